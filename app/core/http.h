@@ -1,0 +1,77 @@
+#pragma once
+// One HTTP helper for the whole process: builds a request, applies an optional time-out and tells the
+// outcome apart (a status with its body, a time-out, no connection, another error). Never throws.
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace net {
+
+struct HttpResponse {
+    enum class Outcome { Status, Timeout, NoConnection, OtherError };
+
+    Outcome outcome = Outcome::OtherError;
+    int status = 0;               // with Outcome::Status
+    QByteArray body;              // with Outcome::Status
+    QString errorText;            // what went wrong, for the log
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    bool hasStatus() const { return outcome == Outcome::Status; }
+    bool isStatus(int code) const { return hasStatus() && status == code; }
+    // The body parsed as JSON; none when there is no body or it is not JSON.
+    std::optional<boost::json::value> json() const;
+};
+
+struct MultipartFile {
+    QString field;
+    QString filePath;
+    QString fileName;       // sent as the part's file name; empty: the file's own name
+    QByteArray contentType; // empty: application/octet-stream
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool multipart = false;
+    std::vector<std::pair<QString, QString>> multipartFields;
+    std::vector<MultipartFile> multipartFiles;
+    std::optional<std::chrono::milliseconds> timeout;
+
+    HttpRequest() = default;
+    HttpRequest(QByteArray method, QUrl url) : method(std::move(method)), url(std::move(url)) {}
+
+    HttpRequest& header(const QByteArray& name, const QByteArray& value);
+    HttpRequest& bearer(const QString& token);             // "Authorization: Bearer <token>"
+    HttpRequest& jsonBody(const boost::json::value& value); // and "Content-Type: application/json"
+    HttpRequest& formBody(const QList<QPair<QString, QString>>& fields); // URL-encoded form
+    HttpRequest& field(const QString& name, const QString& value);       // multipart text field
+    HttpRequest& file(MultipartFile file);                               // multipart file
+    HttpRequest& withTimeout(std::chrono::milliseconds duration);
+};
+
+// The process-wide network access manager.
+QNetworkAccessManager& networkManager();
+
+// base + path + query; base ends with "/", path has no leading "/".
+QUrl endpoint(const QString& base, const QString& path, const QUrlQuery& query = {});
+
+// Sends the request. A multipart file that cannot be read sends nothing and answers OtherError.
+QCoro::Task<HttpResponse> send(HttpRequest request);
+
+} // namespace net

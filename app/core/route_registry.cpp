@@ -1,0 +1,49 @@
+#include "core/route_registry.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace routes {
+
+namespace {
+QHash<QString, Factory>& factories()
+{
+    static QHash<QString, Factory> table;
+    return table;
+}
+} // namespace
+
+void registerFactory(const QString& name, Factory factory)
+{
+    factories().insert(name, std::move(factory));
+}
+
+bool isRegistered(const QString& name)
+{
+    return factories().contains(name);
+}
+
+QWidget* create(const QString& name, const boost::json::value& arguments)
+{
+    if (auto it = factories().constFind(name); it != factories().constEnd())
+        return (*it)(arguments);
+    return placeholder(name);
+}
+
+QWidget* placeholder(const QString& title)
+{
+    auto* screen = new QWidget;
+    screen->setObjectName(title);
+    auto* layout = new QVBoxLayout(screen);
+    auto* label = new QLabel(title, screen);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSize(20);
+    label->setFont(font);
+    layout->addWidget(label);
+    return screen;
+}
+
+} // namespace routes

@@ -1,0 +1,336 @@
+#include "devserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+namespace devserver {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+std::optional<boost::json::value> parseJson(const QByteArray& bytes)
+{
+    boost::json::error_code ec;
+    auto value = boost::json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), ec);
+    if (ec)
+        return std::nullopt;
+    return value;
+}
+
+QString textOf(const boost::json::value& value)
+{
+    if (value.is_string())
+        return QString::fromUtf8(value.get_string().data(), qsizetype(value.get_string().size()));
+    return QString::fromStdString(boost::json::serialize(value));
+}
+
+} // namespace
+
+// ---- request and response -------------------------------------------------------------------
+
+QByteArray Request::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+std::optional<boost::json::value> Request::json() const
+{
+    return parseJson(body);
+}
+
+QUrlQuery Request::form() const
+{
+    QByteArray plus = body;
+    plus.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(plus));
+}
+
+QString Request::bearerToken() const
+{
+    const QByteArray auth = header("Authorization");
+    if (!auth.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(auth.mid(7));
+}
+
+Response Response::json(int status, const boost::json::value& value)
+{
+    const std::string text = boost::json::serialize(value);
+    return {status, QByteArray(text.data(), qsizetype(text.size())), "application/json"};
+}
+
+Response Response::text(int status, QByteArray body, QByteArray contentType)
+{
+    return {status, std::move(body), std::move(contentType)};
+}
+
+// ---- store ----------------------------------------------------------------------------------
+
+void Store::load(const QString& seedDir)
+{
+    models_.clear();
+    users_.clear();
+    const QDir dir(seedDir);
+    for (const QFileInfo& info : dir.entryInfoList({"*.json"}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        auto value = parseJson(file.readAll());
+        if (!value || !value->is_array()) {
+            qWarning("devserver: %s is not a JSON list, skipped", qPrintable(info.fileName()));
+            continue;
+        }
+        if (info.baseName() == QLatin1String("users"))
+            users_ = std::move(value->get_array());
+        else
+            models_[info.baseName()] = std::move(value->get_array());
+    }
+}
+
+boost::json::array& Store::records(const QString& model)
+{
+    return models_[model];
+}
+
+QStringList Store::models() const
+{
+    return models_.keys();
+}
+
+boost::json::object* Store::find(const QString& model, const QString& id)
+{
+    auto it = models_.find(model);
+    if (it == models_.end())
+        return nullptr;
+    for (auto& record : *it) {
+        auto* object = record.if_object();
+        if (object && object->contains("id") && textOf(object->at("id")) == id)
+            return object;
+    }
+    return nullptr;
+}
+
+std::int64_t Store::nextId(const QString& model) const
+{
+    std::int64_t highest = 0;
+    for (const auto& record : models_.value(model)) {
+        if (const auto* object = record.if_object(); object && object->contains("id") && object->at("id").is_int64())
+            highest = std::max(highest, object->at("id").get_int64());
+    }
+    return highest + 1;
+}
+
+const boost::json::object* Store::user(const QString& username) const
+{
+    for (const auto& entry : users_) {
+        const auto* object = entry.if_object();
+        if (object && object->contains("username") && textOf(object->at("username")) == username)
+            return object;
+    }
+    return nullptr;
+}
+
+const boost::json::object* Store::userByToken(const QString& token) const
+{
+    if (token.isEmpty())
+        return nullptr;
+    for (const auto& entry : users_) {
+        const auto* object = entry.if_object();
+        const auto* data = object && object->contains("data") ? object->at("data").if_object() : nullptr;
+        if (data && data->contains("token") && textOf(data->at("token")) == token)
+            return object;
+    }
+    return nullptr;
+}
+
+// ---- server ---------------------------------------------------------------------------------
+
+Server::Server(const QString& seedDir, QObject* parent) : QAbstractHttpServer(parent), seedDir_(seedDir)
+{
+    store_.load(seedDir_);
+    installDefaultRoutes();
+}
+
+Server::~Server() = default;
+
+QString Server::defaultSeedDir()
+{
+    return QStringLiteral(DEVSERVER_SEED_DIR);
+}
+
+quint16 Server::listenLocal(quint16 port)
+{
+    port_ = listen(QHostAddress::LocalHost, port);
+    return port_;
+}
+
+QString Server::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+}
+
+QString Server::apiUrl() const
+{
+    return baseUrl() + QStringLiteral("api/");
+}
+
+void Server::route(const QByteArray& method, const QString& path, Handler handler)
+{
+    routes_[path][method] = std::move(handler);
+}
+
+void Server::routePrefix(const QString& prefix, Handler handler)
+{
+    prefixRoutes_.append({prefix, std::move(handler)});
+}
+
+void Server::setOverride(const QString& path, Override answer)
+{
+    overrides_.insert(path, std::move(answer));
+}
+
+void Server::clearOverride(const QString& path)
+{
+    overrides_.remove(path);
+}
+
+void Server::clearOverrides()
+{
+    overrides_.clear();
+}
+
+QList<Request> Server::requestsTo(const QString& path) const
+{
+    QList<Request> out;
+    for (const Request& r : requests_)
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+void Server::setDomainList(QStringList lines)
+{
+    domainList_ = std::move(lines);
+}
+
+Response Server::dispatch(const Request& request)
+{
+    if (auto it = routes_.constFind(request.path); it != routes_.constEnd()) {
+        if (auto h = it->constFind(request.method); h != it->constEnd())
+            return (*h)(request);
+        if (auto h = it->constFind("*"); h != it->constEnd())
+            return (*h)(request);
+        return Response::json(405, boost::json::object{{"message", "Method not allowed"}});
+    }
+    for (const auto& [prefix, handler] : prefixRoutes_)
+        if (request.path.startsWith(prefix))
+            return handler(request);
+    return Response::json(404, boost::json::object{{"message", "Not found"}});
+}
+
+bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* socket)
+{
+    Request request;
+    request.method = methodName(httpRequest.method());
+    request.path = httpRequest.url().path();
+    if (request.path.startsWith('/'))
+        request.path.remove(0, 1);
+    request.query = httpRequest.query();
+    request.headers = httpRequest.headers();
+    request.body = httpRequest.body();
+    requests_.append(request);
+
+    Response response;
+    std::chrono::milliseconds delay{0};
+    if (auto it = overrides_.constFind(request.path); it != overrides_.constEnd()) {
+        if (it->never) {
+            // Keep the responder alive and silent until the client gives up.
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
+            connect(socket, &QObject::destroyed, this, [responder] {});
+            return true;
+        }
+        response = {it->status, it->body, it->contentType};
+        delay = it->delay;
+    } else {
+        response = dispatch(request);
+    }
+
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
+    auto write = [responder, response, socket = QPointer<QTcpSocket>(socket)] {
+        if (!socket)
+            return;
+        responder->write(response.body, response.contentType,
+                         static_cast<QHttpServerResponder::StatusCode>(response.status));
+    };
+    if (delay.count() > 0)
+        QTimer::singleShot(delay, this, write);
+    else
+        write();
+    return true;
+}
+
+void Server::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+void Server::installDefaultRoutes()
+{
+    route("GET", "domains.txt", [this](const Request&) {
+        const QStringList lines = domainList_.value_or(QStringList{baseUrl()});
+        return Response::text(200, lines.join('\n').toUtf8());
+    });
+
+    route("POST", "api/login", [this](const Request& request) {
+        const QUrlQuery form = request.form();
+        const QString username = form.queryItemValue("username", QUrl::FullyDecoded);
+        const QString password = form.queryItemValue("password", QUrl::FullyDecoded);
+        const boost::json::object* user = store_.user(username);
+        if (!user || !user->contains("password") || textOf(user->at("password")) != password)
+            return Response::json(401, boost::json::object{{"status", false}, {"message", "Invalid credentials"}, {"data", nullptr}});
+        return Response::json(200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", user->at("data")}});
+    });
+
+    routePrefix("storage/", [this](const Request& request) {
+        // Only files inside the storage folder are served.
+        const QDir root(seedDir_ + QStringLiteral("/storage"));
+        const QString relative = QDir::cleanPath(request.path.mid(int(qstrlen("storage/"))));
+        if (relative.startsWith("..") || QDir::isAbsolutePath(relative))
+            return Response::json(404, boost::json::object{{"message", "Not found"}});
+        QFile file(root.filePath(relative));
+        if (!file.open(QIODevice::ReadOnly))
+            return Response::json(404, boost::json::object{{"message", "Not found"}});
+        const QByteArray type = QMimeDatabase().mimeTypeForFile(file.fileName()).name().toUtf8();
+        return Response::text(200, file.readAll(), type);
+    });
+}
+
+} // namespace devserver

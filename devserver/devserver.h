@@ -1,0 +1,129 @@
+#pragma once
+// A tenant server for development and tests, on 127.0.0.1: the domain list, the REST interface under
+// "api/", files under "storage/" and a store of seeded records per server model name. Tests can tell
+// any endpoint to answer a given status and body, after a delay, or never, and read back every request.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace devserver {
+
+struct Request {
+    QByteArray method;
+    QString path; // without the leading "/", e.g. "api/login"
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
+    std::optional<boost::json::value> json() const;  // the body as JSON
+    QUrlQuery form() const;                            // the body as a URL-encoded form
+    QString bearerToken() const;                       // from "Authorization: Bearer …"
+};
+
+struct Response {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+
+    static Response json(int status, const boost::json::value& value);
+    static Response text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
+};
+
+// A scripted answer for one endpoint, in place of its handler.
+struct Override {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    std::chrono::milliseconds delay{0};
+    bool never = false; // keep the connection open and never answer
+};
+
+// The seeded records, per server model name ("Ticket", "Customer" …), and the users who can sign in.
+class Store {
+public:
+    void load(const QString& seedDir);
+    boost::json::array& records(const QString& model);
+    QStringList models() const;
+    boost::json::object* find(const QString& model, const QString& id);
+    std::int64_t nextId(const QString& model) const;
+
+    // Users: {"username", "password", "data": sign-in "data" object}.
+    const boost::json::object* user(const QString& username) const;
+    const boost::json::object* userByToken(const QString& token) const;
+    boost::json::array& users() { return users_; }
+
+private:
+    QMap<QString, boost::json::array> models_;
+    boost::json::array users_;
+};
+
+class Server : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Handler = std::function<Response(const Request&)>;
+
+    explicit Server(const QString& seedDir = defaultSeedDir(), QObject* parent = nullptr);
+    ~Server() override;
+
+    static QString defaultSeedDir();
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Answers the port, 0 on failure.
+    quint16 listenLocal(quint16 port = 0);
+    quint16 port() const { return port_; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>/"
+    QString apiUrl() const;  // baseUrl() + "api/"
+
+    // Adds or replaces the handler of a path ("api/login"); method "*" answers every method.
+    void route(const QByteArray& method, const QString& path, Handler handler);
+    // Answers requests whose path starts with the prefix ("storage/").
+    void routePrefix(const QString& prefix, Handler handler);
+
+    void setOverride(const QString& path, Override answer);
+    void clearOverride(const QString& path);
+    void clearOverrides();
+
+    const QList<Request>& requests() const { return requests_; }
+    QList<Request> requestsTo(const QString& path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // The lines of the domain list served at "domains.txt" (default: this server's own address).
+    void setDomainList(QStringList lines);
+
+    Store& store() { return store_; }
+    QString seedDir() const { return seedDir_; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    void installDefaultRoutes();
+    Response dispatch(const Request& request);
+
+    QString seedDir_;
+    Store store_;
+    quint16 port_ = 0;
+    QHash<QString, QHash<QByteArray, Handler>> routes_;
+    QList<QPair<QString, Handler>> prefixRoutes_;
+    QHash<QString, Override> overrides_;
+    QList<Request> requests_;
+    std::optional<QStringList> domainList_;
+};
+
+} // namespace devserver

@@ -1,0 +1,98 @@
+#pragma once
+// The embedding interface of the UI engine, as the host program sees it. Deliberately free of Qt so
+// that every host (the portable one and the Windows one) compiles against the same declarations.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#  if defined(ENGINE_BUILDING)
+#    define ENGINE_EXPORT __declspec(dllexport)
+#  else
+#    define ENGINE_EXPORT __declspec(dllimport)
+#  endif
+#else
+#  define ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace engine {
+
+class PluginRegistrar;
+class Engine;
+class View;
+
+// Native window handle: an HWND on Windows, a QWidget* on the portable build.
+using NativeWindow = void*;
+
+// What the engine is started on: the project folder (assets and the compiled application code) and
+// the arguments handed to the application's entry point.
+class ENGINE_EXPORT Project {
+public:
+    explicit Project(std::string folder);
+
+    const std::string& folder() const { return folder_; }
+    // Absolute folder, resolved against the program's own folder when relative.
+    std::string resolvedFolder() const;
+    // The compiled application code inside the folder ("app.so", "app.dll" on Windows).
+    std::string applicationLibraryPath() const;
+
+    void setEntrypointArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    const std::vector<std::string>& entrypointArguments() const { return arguments_; }
+
+private:
+    std::string folder_;
+    std::vector<std::string> arguments_;
+};
+
+// Starts an engine on a project and makes its view. Either may be missing when start-up failed.
+class ENGINE_EXPORT ViewController {
+public:
+    ViewController(int width, int height, const Project& project);
+    ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    Engine* engine() const;
+    View* view() const;
+
+    // Offers a top-level window message to the engine and its plug-ins. Answers the result to return
+    // when one of them handled it; never handled off Windows.
+    std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message,
+                                                          std::uintptr_t wparam, std::intptr_t lparam);
+    // Schedules a frame even when nothing changed.
+    void forceRedraw();
+
+    // Why start-up failed, empty when it did not.
+    const std::string& errorText() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+class ENGINE_EXPORT View {
+public:
+    virtual ~View() = default;
+    virtual NativeWindow nativeWindow() const = 0;
+};
+
+class ENGINE_EXPORT Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void reloadSystemFonts() = 0;
+    // Runs once, when the engine has produced its next frame.
+    virtual void setNextFrameCallback(std::function<void()> callback) = 0;
+    // The registrar through which a plug-in attaches its channels; the same object for the same name.
+    virtual PluginRegistrar* registrarForPlugin(const std::string& pluginName) = 0;
+};
+
+// DPI of a monitor (96 is 100 %); 96 when the monitor is unknown.
+ENGINE_EXPORT unsigned monitorDpi(void* monitor);
+// After standard output and error were reopened, the engine's own output follows them.
+ENGINE_EXPORT void resyncOutputStreams();
+
+} // namespace engine

@@ -1,0 +1,232 @@
+#include "engine/application.h"
+#include "engine/embedder.h"
+#include "engine/plugin_registrar.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLibrary>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <map>
+
+namespace engine {
+
+// ---- channels -------------------------------------------------------------------------------
+
+MethodResult MethodResult::success(boost::json::value value)
+{
+    MethodResult r;
+    r.kind = Kind::Success;
+    r.value = std::move(value);
+    return r;
+}
+
+MethodResult MethodResult::error(std::string code, std::string message, boost::json::value details)
+{
+    MethodResult r;
+    r.kind = Kind::Error;
+    r.errorCode = std::move(code);
+    r.errorMessage = std::move(message);
+    r.value = std::move(details);
+    return r;
+}
+
+MethodResult MethodResult::notImplemented()
+{
+    return MethodResult{};
+}
+
+void Messenger::setMethodHandler(const std::string& channel, MethodHandler handler)
+{
+    if (handler)
+        handlers_[channel] = std::move(handler);
+    else
+        handlers_.erase(channel);
+}
+
+bool Messenger::hasHandler(const std::string& channel) const
+{
+    return handlers_.count(channel) != 0;
+}
+
+void Messenger::invokeMethod(const std::string& channel, const std::string& method,
+                             boost::json::value arguments, Reply reply)
+{
+    // Replies always arrive on a later turn of the loop, and at most once, whatever the handler does.
+    auto once = [reply = std::move(reply), done = std::make_shared<bool>(false)](MethodResult result) {
+        if (*done || !reply)
+            return;
+        *done = true;
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [reply, result = std::move(result)]() mutable { reply(std::move(result)); });
+    };
+    auto it = handlers_.find(channel);
+    if (it == handlers_.end()) {
+        MethodResult missing;
+        missing.kind = MethodResult::Kind::MissingPlugin;
+        missing.errorMessage = "No implementation found for method " + method + " on channel " + channel;
+        once(std::move(missing));
+        return;
+    }
+    MethodHandler handler = it->second; // the handler may replace itself while it runs
+    handler(method, arguments, once);
+}
+
+// ---- project --------------------------------------------------------------------------------
+
+Project::Project(std::string folder) : folder_(std::move(folder)) {}
+
+std::string Project::resolvedFolder() const
+{
+    const QString folder = QString::fromStdString(folder_);
+    if (QDir::isAbsolutePath(folder))
+        return QDir::cleanPath(folder).toStdString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(folder).toStdString();
+}
+
+std::string Project::applicationLibraryPath() const
+{
+#if defined(_WIN32)
+    const char* name = "app.dll";
+#else
+    const char* name = "app.so";
+#endif
+    return QDir(QString::fromStdString(resolvedFolder())).filePath(name).toStdString();
+}
+
+// ---- engine and view ------------------------------------------------------------------------
+
+namespace {
+
+class ViewWidget final : public QWidget, public View {
+public:
+    ViewWidget(int width, int height)
+    {
+        setObjectName("engineView");
+        resize(width, height);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    NativeWindow nativeWindow() const override { return const_cast<ViewWidget*>(this); }
+};
+
+class EngineImpl final : public Engine {
+public:
+    explicit EngineImpl(ViewWidget* view) : view_(view) {}
+
+    void reloadSystemFonts() override
+    {
+        // Qt reads the font configuration on demand; dropping its caches picks up changes.
+        QFontDatabase::removeAllApplicationFonts();
+    }
+
+    void setNextFrameCallback(std::function<void()> callback) override { nextFrame_ = std::move(callback); }
+
+    PluginRegistrar* registrarForPlugin(const std::string& pluginName) override
+    {
+        auto it = registrars_.find(pluginName);
+        if (it == registrars_.end())
+            it = registrars_.emplace(pluginName, std::make_unique<PluginRegistrar>(pluginName, messenger_, view_)).first;
+        return it->second.get();
+    }
+
+    void scheduleFrame()
+    {
+        QPointer<QWidget> view(view_.data());
+        QTimer::singleShot(0, view_.data(), [this, view] {
+            if (!view)
+                return;
+            view->update();
+            if (auto callback = std::exchange(nextFrame_, {}))
+                callback();
+        });
+    }
+
+    Messenger messenger_;
+    QPointer<ViewWidget> view_;
+    std::function<void()> nextFrame_;
+    std::map<std::string, std::unique_ptr<PluginRegistrar>> registrars_;
+    QLibrary library_;
+    AppContext context_;
+};
+
+} // namespace
+
+struct ViewController::Impl {
+    std::unique_ptr<ViewWidget> view;
+    std::unique_ptr<EngineImpl> engine;
+    std::string error;
+};
+
+ViewController::ViewController(int width, int height, const Project& project) : d(std::make_unique<Impl>())
+{
+    const QString folder = QString::fromStdString(project.resolvedFolder());
+    if (!QFileInfo(folder).isDir()) {
+        d->error = "The project folder does not exist: " + folder.toStdString();
+        return;
+    }
+    auto view = std::make_unique<ViewWidget>(width, height);
+    auto engine = std::make_unique<EngineImpl>(view.get());
+    engine->library_.setFileName(QString::fromStdString(project.applicationLibraryPath()));
+    if (!engine->library_.load()) {
+        d->error = engine->library_.errorString().toStdString();
+        return;
+    }
+    auto entry = reinterpret_cast<AppEntryPoint>(engine->library_.resolve(kAppEntrySymbol));
+    if (!entry) {
+        d->error = std::string("The application has no entry point ") + kAppEntrySymbol;
+        return;
+    }
+    engine->context_.view = view.get();
+    engine->context_.messenger = &engine->messenger_;
+    engine->context_.arguments = project.entrypointArguments();
+
+    // The entry point runs on the next turn of the loop, after the host has registered its plug-ins.
+    EngineImpl* raw = engine.get();
+    QTimer::singleShot(0, view.get(), [raw, entry] { entry(&raw->context_); });
+
+    d->view = std::move(view);
+    d->engine = std::move(engine);
+}
+
+ViewController::~ViewController()
+{
+    // The view (and the application's widgets inside it) go before the library that holds their code.
+    d->view.reset();
+    d->engine.reset();
+}
+
+Engine* ViewController::engine() const { return d->engine.get(); }
+View* ViewController::view() const { return d->view.get(); }
+const std::string& ViewController::errorText() const { return d->error; }
+
+std::optional<std::intptr_t> ViewController::handleTopLevelWindowProc(NativeWindow, unsigned, std::uintptr_t,
+                                                                       std::intptr_t)
+{
+    return std::nullopt;
+}
+
+void ViewController::forceRedraw()
+{
+    if (d->engine)
+        d->engine->scheduleFrame();
+}
+
+unsigned monitorDpi(void* monitor)
+{
+    // On this build a monitor is a QScreen.
+    if (auto* screen = static_cast<QScreen*>(monitor))
+        return unsigned(screen->logicalDotsPerInch());
+    return 96;
+}
+
+void resyncOutputStreams() {}
+
+} // namespace engine

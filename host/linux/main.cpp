@@ -1,0 +1,52 @@
+// The portable host: one window titled "TOLVANE" that shows the engine's view, shown on the first
+// frame; the process exits with 0 when the window closes.
+
+#include "host_startup.h"
+
+#include "engine/embedder.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+
+    engine::Project project(host::kProjectFolder);
+    project.setEntrypointArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+
+    QWidget window;
+    window.setWindowTitle(QString::fromUtf8(host::kWindowTitle.data(), qsizetype(host::kWindowTitle.size())));
+    QScreen* screen = QGuiApplication::screenAt({host::kOriginX, host::kOriginY});
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const host::Geometry geometry =
+        host::scaleToDpi({host::kOriginX, host::kOriginY, host::kWidth, host::kHeight}, engine::monitorDpi(screen));
+    window.setGeometry(geometry.x, geometry.y, geometry.width, geometry.height);
+
+    auto controller = std::make_unique<engine::ViewController>(geometry.width, geometry.height, project);
+    if (!controller->engine() || !controller->view()) {
+        std::fprintf(stderr, "quenridge: the engine could not start: %s\n", controller->errorText().c_str());
+        return 1;
+    }
+    host::registerNativePlugins(*controller->engine());
+
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = static_cast<QWidget*>(controller->view()->nativeWindow());
+    layout->addWidget(view);
+    view->setFocus();
+
+    controller->engine()->setNextFrameCallback([&window] { window.show(); });
+    controller->forceRedraw();
+
+    const int code = application.exec();
+    layout->removeWidget(view);
+    view->setParent(nullptr); // the controller owns the view
+    controller.reset();
+    return code;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Shared declarations of the native plug-ins: their registration functions and channel names.
+
+#include "engine/plugin_registrar.h"
+
+#if defined(_WIN32)
+#  define PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace plugins {
+inline constexpr const char* kAudioPlaybackChannel = "quenridge/audio_playback";
+inline constexpr const char* kEmojiPickerChannel = "quenridge/emoji_picker";
+inline constexpr const char* kFileSelectorChannel = "quenridge/file_selector";
+inline constexpr const char* kPushCoreChannel = "quenridge/push_core";
+inline constexpr const char* kPdfRenderChannel = "quenridge/pdf_render";
+inline constexpr const char* kPermissionsChannel = "quenridge/permissions";
+inline constexpr const char* kPrintingChannel = "quenridge/printing";
+inline constexpr const char* kAudioRecordingChannel = "quenridge/audio_recording";
+inline constexpr const char* kShareChannel = "quenridge/share";
+inline constexpr const char* kUrlLauncherChannel = "quenridge/url_launcher";
+
+// A plug-in whose methods are not built yet answers every call with "not implemented".
+inline void registerNotImplemented(engine::PluginRegistrar* registrar, const char* channel)
+{
+    registrar->messenger().setMethodHandler(
+        channel, [](const std::string&, const boost::json::value&, engine::Reply reply) {
+            reply(engine::MethodResult::notImplemented());
+        });
+}
+} // namespace plugins

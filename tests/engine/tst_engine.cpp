@@ -1,0 +1,88 @@
+#include "engine/embedder.h"
+#include "engine/plugin_registrar.h"
+#include "host_startup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using engine::MethodResult;
+
+namespace {
+MethodResult call(engine::Messenger& messenger, const std::string& channel, const std::string& method,
+                  boost::json::value arguments = nullptr)
+{
+    std::optional<MethodResult> answer;
+    messenger.invokeMethod(channel, method, std::move(arguments), [&](MethodResult r) { answer = std::move(r); });
+    if (!QTest::qWaitFor([&] { return answer.has_value(); }, 2000))
+        return MethodResult::error("test", "no answer");
+    return *answer;
+}
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsApplicationFromData()
+    {
+        engine::Project project(QUENRIDGE_DATA_DIR);
+        project.setEntrypointArguments({"--one", "zwei drei"});
+        engine::ViewController controller(640, 480, project);
+        QVERIFY2(controller.engine(), controller.errorText().c_str());
+        QVERIFY(controller.view());
+
+        bool framed = false;
+        controller.engine()->setNextFrameCallback([&] { framed = true; });
+        controller.forceRedraw();
+        QTRY_VERIFY(framed);
+
+        // The application's entry point filled the view with its root.
+        auto* view = static_cast<QWidget*>(controller.view()->nativeWindow());
+        QTRY_VERIFY(!view->findChildren<QLabel*>().isEmpty());
+    }
+
+    void missingProjectFolderGivesNoEngine()
+    {
+        engine::ViewController controller(640, 480, engine::Project("/nonexistent/data"));
+        QVERIFY(!controller.engine());
+        QVERIFY(!controller.view());
+        QVERIFY(!controller.errorText().empty());
+    }
+
+    void channelRoundTripsJson()
+    {
+        engine::ViewController controller(100, 100, engine::Project(QUENRIDGE_DATA_DIR));
+        QVERIFY(controller.engine());
+        engine::PluginRegistrar* registrar = controller.engine()->registrarForPlugin("EchoPlugin");
+        QCOMPARE(controller.engine()->registrarForPlugin("EchoPlugin"), registrar);
+        registrar->messenger().setMethodHandler(
+            "test/echo", [](const std::string& method, const boost::json::value& args, engine::Reply reply) {
+                if (method == "echo")
+                    reply(MethodResult::success(args));
+                else
+                    reply(MethodResult::notImplemented());
+            });
+
+        const boost::json::value sent = boost::json::parse(R"({"z":[1,2.5,"x"],"a":{"b":null}})");
+        const MethodResult echoed = call(registrar->messenger(), "test/echo", "echo", sent);
+        QCOMPARE(echoed.kind, MethodResult::Kind::Success);
+        QCOMPARE(boost::json::serialize(echoed.value), boost::json::serialize(sent));
+
+        QCOMPARE(call(registrar->messenger(), "test/echo", "other").kind, MethodResult::Kind::NotImplemented);
+        QCOMPARE(call(registrar->messenger(), "test/nobody", "echo").kind, MethodResult::Kind::MissingPlugin);
+    }
+
+    void nativePluginsAnswerNotImplemented()
+    {
+        engine::ViewController controller(100, 100, engine::Project(QUENRIDGE_DATA_DIR));
+        QVERIFY(controller.engine());
+        host::registerNativePlugins(*controller.engine());
+        auto& messenger = controller.engine()->registrarForPlugin("SharePlugin")->messenger();
+        QVERIFY(messenger.hasHandler("quenridge/share"));
+        QCOMPARE(call(messenger, "quenridge/push_core", "initializeCore").kind, MethodResult::Kind::NotImplemented);
+    }
+};
+
+QTEST_MAIN(TestEngine)
+#include "tst_engine.moc"

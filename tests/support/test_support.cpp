@@ -1,0 +1,25 @@
+#include "test_support.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+namespace testsupport {
+
+std::unique_ptr<devserver::Server> startDevServer()
+{
+    auto server = std::make_unique<devserver::Server>();
+    if (!server->listenLocal(0))
+        qFatal("devserver: cannot listen on 127.0.0.1");
+    return server;
+}
+
+QString refusedBaseUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+} // namespace testsupport
