@@ -171,12 +171,34 @@ const boost::json::object* Store::userByToken(const QString& token) const
     return nullptr;
 }
 
+// ---- endpoint sets --------------------------------------------------------------------------
+
+namespace {
+std::vector<EndpointSet::Installer>& installers()
+{
+    static std::vector<EndpointSet::Installer> list;
+    return list;
+}
+} // namespace
+
+EndpointSet::EndpointSet(Installer installer)
+{
+    installers().push_back(std::move(installer));
+}
+
+void EndpointSet::installAll(Server& server)
+{
+    for (const auto& install : installers())
+        install(server);
+}
+
 // ---- server ---------------------------------------------------------------------------------
 
 Server::Server(const QString& seedDir, QObject* parent) : QAbstractHttpServer(parent), seedDir_(seedDir)
 {
     store_.load(seedDir_);
     installDefaultRoutes();
+    EndpointSet::installAll(*this);
 }
 
 Server::~Server() = default;

@@ -126,4 +126,14 @@ private:
     std::optional<QStringList> domainList_;
 };
 
+// Endpoint sets register themselves from devserver/endpoints/*.cpp:
+//   static devserver::EndpointSet tickets([](devserver::Server& server) { server.route(...); });
+// Every Server installs every set when it is created.
+class EndpointSet {
+public:
+    using Installer = std::function<void(Server&)>;
+    explicit EndpointSet(Installer installer);
+    static void installAll(Server& server);
+};
+
 } // namespace devserver
