@@ -17,7 +17,7 @@ const QString serviceName = QStringLiteral("quenridge");
 struct Backend {
     bool checked = false;
     bool available = true;
-    std::chrono::milliseconds timeout{3000};
+    std::chrono::milliseconds timeout{5000};
 };
 
 Backend& backend()
