@@ -9,7 +9,6 @@
 #include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
 
-
 namespace {
 
 const QString serviceName = QStringLiteral("quenridge");
