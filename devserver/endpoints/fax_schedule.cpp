@@ -157,13 +157,7 @@ std::optional<boost::json::object> jsonObjectBody(const Request& request)
 
 boost::json::object addRecord(Server& server, const QString& model, boost::json::object fields)
 {
-    boost::json::object record{{"id", server.store().nextId(model)}};
-    for (auto& [key, value] : fields)
-        record[key] = std::move(value);
-    record["created_at"] = nowText();
-    record["updated_at"] = record["created_at"];
-    server.store().records(model).push_back(record);
-    return record;
+    return server.store().create(model, std::move(fields));
 }
 
 } // namespace

@@ -21,15 +21,15 @@ QString field(const boost::json::object& filter, std::string_view key)
     return value ? qtext(*value) : QString();
 }
 
-bool ownedBy(const boost::json::value& entry, std::int64_t userId)
+bool ownedBy(const boost::json::object& filter, std::int64_t userId)
 {
-    const auto* filter = entry.if_object();
-    return filter && field(*filter, "user_id") == QString::number(userId);
+    return field(filter, "user_id") == QString::number(userId);
 }
 
 bool belongs(const boost::json::value& entry, std::int64_t userId, const QString& filterModel)
 {
-    return ownedBy(entry, userId) && field(entry.get_object(), "filter_model") == filterModel;
+    const auto* filter = entry.if_object();
+    return filter && ownedBy(*filter, userId) && field(*filter, "filter_model") == filterModel;
 }
 
 bool isActive(const boost::json::object& filter)
@@ -101,14 +101,10 @@ static devserver::EndpointSet savedFilters([](devserver::Server& server) {
         if (!user)
             return unauthenticated();
         const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-        auto& filters = server.store().records(QStringLiteral("Filter"));
-        for (auto it = filters.begin(); it != filters.end(); ++it) {
-            if (ownedBy(*it, callerId(*user)) && field(it->get_object(), "id") == id) {
-                filters.erase(it);
-                return Response::json(200, boost::json::object{{"message", "Deleted successfully"}});
-            }
-        }
-        return notFound();
+        const auto* filter = server.store().find(QStringLiteral("Filter"), id);
+        if (!filter || !ownedBy(*filter, callerId(*user)) || !server.store().remove(QStringLiteral("Filter"), id))
+            return notFound();
+        return Response::json(200, boost::json::object{{"message", "Deleted successfully"}});
     });
 
     server.route("GET", "api/setActiveFilter", [&server](const Request& request) {

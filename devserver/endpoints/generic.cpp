@@ -33,14 +33,8 @@ Response create(Server& server, const Request& request)
     if (!plausibleModel(model))
         return invalid("The model is invalid.");
 
-    boost::json::object record;
-    record["id"] = server.store().nextId(model);
-    for (auto& [key, value] : fields)
-        if (key != "id")
-            record[key] = std::move(value);
-    record["created_at"] = nowText();
-    record["updated_at"] = record["created_at"];
-    server.store().records(model).push_back(record);
+    fields.erase("id"); // the server numbers its records
+    const boost::json::object& record = server.store().create(model, std::move(fields));
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
 }
 
@@ -55,13 +49,9 @@ Response edit(Server& server, const Request& request)
     auto body = request.json();
     if (!body || !body->is_object())
         return invalid("The given data was invalid.");
-    boost::json::object* record = server.store().find(model, id);
+    const boost::json::object* record = server.store().edit(model, id, body->get_object());
     if (!record)
         return notFound();
-    for (auto& [key, value] : body->get_object())
-        if (key != "id")
-            (*record)[key] = std::move(value);
-    (*record)["updated_at"] = nowText();
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Updated successfully"}, {"data", *record}});
 }
 

@@ -3,7 +3,6 @@
 
 #include "devserver.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 namespace devserver::support {
@@ -45,17 +44,6 @@ inline QString qtext(const boost::json::value& value)
     if (value.is_uint64())
         return QString::number(value.get_uint64());
     return {};
-}
-
-inline boost::json::value jsonText(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return boost::json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-inline boost::json::value nowText()
-{
-    return jsonText(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
 }
 
 } // namespace devserver::support
