@@ -3,6 +3,7 @@
 #include "core/bloc.h"
 #include "core/channels.h"
 #include "core/route_registry.h"
+#include "ui/root.h"
 
 #include "engine/application.h"
 
@@ -17,9 +18,9 @@ QCoro::Task<> main(engine::AppContext* context)
     bloc::BlocObserver::install(&observer);
     channels::setMessenger(context->messenger);
 
-    QWidget* root = routes::create(QStringLiteral("TOLVANE"));
-    root->setParent(context->view);
+    auto* root = new ui::Root(context->view);
     context->view->layout()->addWidget(root);
+    root->setHome(routes::create(QStringLiteral("TOLVANE")));
     co_return;
 }
 
