@@ -167,8 +167,9 @@ private slots:
         auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
         QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.at("id") == id; }));
 
+        const auto checks = session.server->requestsTo("api/checkUpdatesSince").size();
         QVERIFY(QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "Printer fixed"}})));
-        QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), 1);
+        QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), checks + 1);
         rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
         const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "1"; });
         QVERIFY(first != rows.end());
