@@ -177,6 +177,18 @@ private slots:
         QCOMPARE(ui.bars, QStringList({"Created successfully", "Updated successfully"}));
     }
 
+    // A change log the refresh cannot use does not turn a stored edit into a reported failure.
+    void failedRefreshStillReportsTheEdit()
+    {
+        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
+        session.server->setOverride("api/checkUpdatesSince", answer(200, R"({"has_changes":"yes","events":[]})"));
+        const auto result = QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "y"}}));
+        QVERIFY(result);
+        QCOMPARE(parse(result->toStdString()).at("data").at("title").as_string(), "y");
+        QCOMPARE(ui.bars, QStringList({"Updated successfully"}));
+        QVERIFY(Session::logText().contains("Cache refresh after updating Ticket failed: "));
+    }
+
     void noRegistryNoRefresh()
     {
         QVERIFY(QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", {{"title", "x"}})));
