@@ -158,18 +158,24 @@ QCoro::Task<bool> AppLogger::init()
         if (documents.isEmpty())
             co_return false;
         const QString dir = documents + QStringLiteral("/logs");
-        const bool started = co_await diskqueue::run([dir, day = Clock::now().date(), limit = s.limit] {
+        const QDate day = Clock::now().date();
+        const qint64 limit = s.limit;
+        const auto start = [dir, day, limit] {
             files().dir = dir;
             return files().choose(day, limit);
-        });
+        };
+        const bool started = co_await diskqueue::run(start);
         if (!started)
             co_return false;
         s.dir = dir;
         s.initialised = true;
     }
     if (clean) {
-        co_await diskqueue::run(
-            [dir = s.dir, now = Clock::now(), days = s.retentionDays] { cleanOldLogs(dir, now, days); });
+        const QString dir = s.dir;
+        const QDateTime now = Clock::now();
+        const int days = s.retentionDays;
+        const auto cleanUp = [dir, now, days] { cleanOldLogs(dir, now, days); };
+        co_await diskqueue::run(cleanUp);
     }
     co_return true;
 }
@@ -179,10 +185,11 @@ QCoro::Task<bool> AppLogger::log(QString message)
     if (!ready() && !co_await init())
         co_return false;
     const QDateTime now = Clock::now();
-    QByteArray line = (stamp(now) + QStringLiteral(": ") + message + QLatin1Char('\n')).toUtf8();
-    co_return co_await diskqueue::run([line = std::move(line), day = now.date(), limit = settings().limit] {
-        return files().append(line, day, limit);
-    });
+    const QByteArray line = (stamp(now) + QStringLiteral(": ") + message + QLatin1Char('\n')).toUtf8();
+    const QDate day = now.date();
+    const qint64 limit = settings().limit;
+    const auto append = [line, day, limit] { return files().append(line, day, limit); };
+    co_return co_await diskqueue::run(append);
 }
 
 QCoro::Task<AppLogger::ReadResult> AppLogger::readLogs()
@@ -190,7 +197,7 @@ QCoro::Task<AppLogger::ReadResult> AppLogger::readLogs()
     if (!ready() && !co_await init())
         co_return ReadResult{false, {}, QStringLiteral("The log folder cannot be used")};
     const QString today = Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
-    co_return co_await diskqueue::run([today] {
+    const auto read = [today] {
         QFileInfoList entries = files().entries();
         std::sort(entries.begin(), entries.end(),
                   [](const QFileInfo& a, const QFileInfo& b) { return a.filePath() < b.filePath(); });
@@ -205,26 +212,31 @@ QCoro::Task<AppLogger::ReadResult> AppLogger::readLogs()
             result.text += QLatin1Char('\n');
         }
         return result;
-    });
+    };
+    co_return co_await diskqueue::run(read);
 }
 
 QCoro::Task<bool> AppLogger::clearLogs()
 {
     if (!ready() && !co_await init())
         co_return false;
-    co_return co_await diskqueue::run([day = Clock::now().date(), limit = settings().limit] {
+    const QDate day = Clock::now().date();
+    const qint64 limit = settings().limit;
+    const auto clear = [day, limit] {
         bool removed = true;
         for (const QFileInfo& entry : files().entries())
             removed = QFile::remove(entry.filePath()) && removed;
         return files().choose(day, limit) && removed;
-    });
+    };
+    co_return co_await diskqueue::run(clear);
 }
 
 QCoro::Task<QString> AppLogger::getLogFile()
 {
     if (!ready() && !co_await init())
         co_return QString();
-    co_return co_await diskqueue::run([] { return files().current; });
+    const auto current = [] { return files().current; };
+    co_return co_await diskqueue::run(current);
 }
 
 QString AppLogger::logDirectory()
