@@ -76,7 +76,7 @@ boost::json::array buildPermissionModules()
     return entries;
 }
 
-boost::json::array prepareRegistry(const boost::json::value* stored, const boost::json::array& seeded)
+boost::json::array mergeRegistry(const boost::json::value* stored, const boost::json::array& seeded)
 {
     boost::json::array merged;
     // The position of each dataKey in `merged`, keyed by the key's JSON text so that 5 and "5" differ.

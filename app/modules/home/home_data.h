@@ -55,7 +55,7 @@ boost::json::array buildPermissionModules();
 // The registry after a preparation: the stored maps (a stored value that is not a list counts as
 // empty; elements that are not maps are dropped), then the seeded entries; entries without a
 // "dataKey" are dropped, and a later entry with the same "dataKey" takes the place of the first.
-boost::json::array prepareRegistry(const boost::json::value* stored, const boost::json::array& seeded);
+boost::json::array mergeRegistry(const boost::json::value* stored, const boost::json::array& seeded);
 
 // A switch of the user record ("active_chat", "active_notification"): on only for the integer 1.
 bool isSwitchedOn(const boost::json::object* authUser, std::string_view key);
