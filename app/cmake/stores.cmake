@@ -2,6 +2,12 @@
 target_sources(app_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../shared/local/known_folders.h
   ${CMAKE_CURRENT_LIST_DIR}/../shared/local/known_folders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shared/local/disk_queue.h
+  ${CMAKE_CURRENT_LIST_DIR}/../shared/local/disk_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shared/local/kv_file.h
+  ${CMAKE_CURRENT_LIST_DIR}/../shared/local/kv_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shared/local/secret_vault.h
+  ${CMAKE_CURRENT_LIST_DIR}/../shared/local/secret_vault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../shared/local/cache_helper.h
   ${CMAKE_CURRENT_LIST_DIR}/../shared/local/cache_helper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../shared/local/hive_service.h

@@ -1,0 +1,26 @@
+#include "shared/local/disk_queue.h"
+
+#include <QThreadPool>
+
+namespace diskqueue {
+
+QThreadPool* pool()
+{
+    // Never destroyed before the jobs are done: the pool's destructor waits for them.
+    static QThreadPool queue;
+    static const bool configured = [] {
+        queue.setMaxThreadCount(1);
+        queue.setExpiryTimeout(-1);
+        queue.setObjectName(QStringLiteral("disk"));
+        return true;
+    }();
+    (void)configured;
+    return &queue;
+}
+
+void drain()
+{
+    pool()->waitForDone();
+}
+
+} // namespace diskqueue
