@@ -8,6 +8,12 @@
 
 #include <chrono>
 
+// ---- used by the generic write, fax and schedule calls below
+#include <QStringList>
+#include <optional>
+class QWidget;
+// ----
+
 class CrudApi {
 public:
     // ---- Module cache reads ---------------------------------------------------------------------
@@ -32,4 +38,36 @@ public:
 
     // Time-out of "fetchData", "isModulesUpdated" and "getModulesData"; tests shorten it.
     static inline std::chrono::milliseconds cacheTimeout{60'000};
+
+    // ---- Generic create and edit, fax and schedule calls (crud_api_write.cpp, crud_api_fax.cpp) ---
+
+    // POST the record to "create?model=<model>" or "edit?model=<model>&id=<id>". A stored record (200
+    // or 201) refreshes the cached pages of the registry: a create through "isModulesUpdated", an edit
+    // through the change log. The outcome is shown on the calling screen (on the application's window
+    // once the screen has gone). Answers the reply body, also for a refusal with another status; none
+    // after a refused burst or an error.
+    static QCoro::Task<std::optional<QString>> create(QWidget* context, QString token, QString model, RecordMap record);
+    static QCoro::Task<std::optional<QString>> edit(QWidget* context, QString token, QString model, QString id,
+                                                    RecordMap record);
+
+    // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad
+    // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.
+    static QCoro::Task<RecordMap> getFaxOptions(QString token);
+    static QCoro::Task<RecordMap> getSchedule(RecordMap body, QString token);
+    // "newFax" and "newFaxMsg": every outcome but success is logged; the caller learns nothing.
+    static QCoro::Task<> newFax(RecordMap body, QString token);
+    static QCoro::Task<> newFaxMessage(RecordMap body, QString token);
+    // Uploads a document to fax; the stored path, "" on any failure (logged).
+    static QCoro::Task<QString> uploadFaxFile(QString filePath, QString token);
+
+    // The result of an image-to-document upload: the stored document's address (one text), nothing after
+    // a missing file or another status (logged), or the error the caller reports itself.
+    struct PdfConversion {
+        QStringList addresses;
+        std::optional<QString> error;
+    };
+    static QCoro::Task<PdfConversion> convertImagesToPdf(QString imagePath, QString token);
+
+    // Time-out of "getPhones" and "getSchedule"; tests shorten it.
+    static inline std::chrono::milliseconds faxScheduleTimeout{60'000};
 };

@@ -1,0 +1,29 @@
+#pragma once
+// Material icons drawn from vector outlines in any colour.
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace ui {
+
+enum class MaterialIcon {
+    ArrowBack,
+    Check,
+    CheckCircle,
+    Close,
+    Error,
+    Home,
+    Info,
+    Menu,
+    Person,
+    Search,
+    Visibility,
+    VisibilityOff,
+    WarningRounded,
+};
+
+QIcon materialIcon(MaterialIcon icon, const QColor& color);
+QPixmap materialPixmap(MaterialIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+} // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// Message bars (snack-bars) at the bottom of the window. One is shown at a time; the others wait in
+// order of arrival.
+
+#include "shared/network/styles/colors.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+namespace ui {
+
+struct SnackBar {
+    QString text;
+    QIcon icon;                                   // shown before the text; none when null
+    QColor background = ColorManager::material::snackBarGrey;
+    QColor textColor = QColor(255, 255, 255);
+    std::chrono::milliseconds duration = std::chrono::seconds(4); // the toolkit's default time
+    bool floating = false;                        // floats above the bottom edge, with a margin
+    bool rounded = false;                         // rounded corners
+    bool showCloseIcon = false;                   // a close button at the end
+};
+
+// Shows the bar on the root that holds the context (else the process root). Does nothing when there
+// is no root.
+void showSnackBar(const QWidget* context, SnackBar bar);
+// Hides the bar on screen; the next waiting one follows.
+void hideCurrentSnackBar(const QWidget* context);
+
+// The overlay that shows the bars; one per root.
+class MessageBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageBar(QWidget* parent);
+    ~MessageBar() override;
+
+    void show(SnackBar bar);
+    void hideCurrent();
+    void clear();               // hides the current bar and drops the waiting ones
+    bool isShowing() const;
+    QString currentText() const; // empty when none is shown
+    int waiting() const;
+
+signals:
+    void barShown(const QString& text);
+    void barHidden(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showNext();
+    void place();
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ui

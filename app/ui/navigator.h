@@ -1,0 +1,70 @@
+#pragma once
+// The stack of full-page screens of the interface, with the dialogs and sheets shown above them.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ui {
+
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator that holds the widget (the nearest one above it), else the root's; nullptr when
+    // there is neither.
+    static Navigator* of(const QWidget* context);
+
+    // Shows the screen as a new route on top of the others and takes ownership of it. Completes with
+    // the value the route is closed with; an invalid QVariant when it is closed without one or removed.
+    // A named route is not pushed while the route on top has the same name: the screen is deleted and
+    // the task completes at once without a value.
+    QCoro::Task<QVariant> push(QWidget* screen, QString name = {});
+    // Puts a new route in place of the top one; the replaced route completes with `result`.
+    QCoro::Task<QVariant> pushReplacement(QWidget* screen, QVariant result = {}, QString name = {});
+    // Pushes a new route and removes every route below it, so that it is the only one left.
+    QCoro::Task<QVariant> pushAndRemoveAll(QWidget* screen, QString name = {});
+
+    // Closes, in this order, the topmost dialog or sheet, the open drawer of the top screen, or the top
+    // route when it is not the only one. True when something was closed.
+    bool pop(QVariant result = {});
+    // Pops routes (and closes dialogs and sheets) until only the first route is left.
+    void popUntilFirst();
+    // Closes the route that holds the widget, wherever it lies in the stack. True when found.
+    bool removeRouteOf(const QWidget* screenOrChild, QVariant result = {});
+
+    int depth() const;
+    bool canPop() const;
+    QWidget* topScreen() const;
+    QString topName() const;
+    QList<QWidget*> screens() const; // bottom first
+    // True when the widget lies in the top route and no dialog or sheet covers it.
+    bool isCurrent(const QWidget* screenOrChild) const;
+
+    // Dialogs and sheets: shown over every route until closed. Used by ui::showDialog and
+    // ui::showBottomSheet; completes with the value the popup is closed with.
+    QCoro::Task<QVariant> pushPopup(QWidget* popup);
+    bool closePopup(const QWidget* popupOrChild, QVariant result = {});
+    int popupCount() const;
+    QWidget* topPopup() const;
+
+signals:
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+// Short notices in a rounded box near the bottom of the window; they do not take input.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+
+namespace ui {
+
+struct ToastStyle {
+    QColor background;
+    QColor textColor;
+    int fontPixelSize = 16;
+    std::chrono::milliseconds duration = std::chrono::seconds(5);
+};
+
+// Shows the toast on the process root; a new toast replaces the one on screen. Does nothing when
+// there is no root.
+void showToast(const QString& text, const ToastStyle& style);
+
+class Toast : public QWidget {
+    Q_OBJECT
+public:
+    explicit Toast(QWidget* parent);
+    void show(const QString& text, const ToastStyle& style);
+    QString text() const;
+    bool isShowing() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    class QLabel* label_ = nullptr;
+    class QTimer* timer_ = nullptr;
+};
+
+} // namespace ui
