@@ -8,14 +8,14 @@
 
 namespace home {
 
-BarSeries ticketSeries(std::vector<ModelData> data)
+BarSeries ticketSeries(const QList<ModelData>& points)
 {
-    return {QStringLiteral("Tickets"), QColor(0, 188, 212), std::move(data)};
+    return BarSeries::ofModelData(QStringLiteral("Tickets"), points, QColor(0, 188, 212));
 }
 
-BarSeries taskSeries(std::vector<ModelData> data)
+BarSeries taskSeries(const QList<ModelData>& points)
 {
-    return {QStringLiteral("Task"), QColor(255, 87, 34), std::move(data)};
+    return BarSeries::ofModelData(QStringLiteral("Task"), points, QColor(255, 87, 34));
 }
 
 ChartPoints chartPoints(const boost::json::value* data)
@@ -39,7 +39,7 @@ ChartPoints chartPoints(const boost::json::value* data)
             out = {{}, QStringLiteral("\"total\" is not an integer: ") + (total ? json::textOf(*total) : QStringLiteral("null"))};
             return out;
         }
-        out.points.push_back({year ? json::textOf(*year) : QStringLiteral("null"), total->get_int64()});
+        out.points.append({year ? json::textOf(*year) : QStringLiteral("null"), int(total->get_int64())});
     }
     std::stable_sort(out.points.begin(), out.points.end(),
                      [](const ModelData& a, const ModelData& b) { return a.year < b.year; });

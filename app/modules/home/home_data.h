@@ -3,39 +3,25 @@
 // registry merge, the bar-chart points and the switches of the signed-in user's record.
 
 #include "core/json.h"
+#include "widgets/dashboard/dashboard_widget.h"
 
-#include <QColor>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace home {
 
-// One point of a home bar chart.
-struct ModelData {
-    QString year;
-    std::int64_t total = 0;
-    bool operator==(const ModelData&) const = default;
-};
-
-// One bar series of a home chart: its id, the colour of every bar and its points.
-struct BarSeries {
-    QString id;
-    QColor color;
-    std::vector<ModelData> data;
-};
-
-// The series of the two home charts.
-BarSeries ticketSeries(std::vector<ModelData> data);
-BarSeries taskSeries(std::vector<ModelData> data);
+// The series of the two home charts: "Tickets" in cyan and "Task" in deep orange.
+BarSeries ticketSeries(const QList<ModelData>& points);
+BarSeries taskSeries(const QList<ModelData>& points);
 
 // The points of a bar-chart reply's "data": each element a map whose "year" is taken in its text form
 // and whose "total" is an integer, sorted by year as text. The error text when the reply breaks that.
 struct ChartPoints {
-    std::vector<ModelData> points;
+    QList<ModelData> points;
     QString error; // empty when the points are good
 };
 ChartPoints chartPoints(const boost::json::value* data);

@@ -64,8 +64,8 @@ public:
     boost::json::object ticketCounts = zeroCounts();
     boost::json::object taskCounts = zeroCounts();
     boost::json::object customerTicketCounts = zeroCounts();
-    std::vector<BarSeries> _seriesTicketList;
-    std::vector<BarSeries> _seriesTasksList;
+    QList<BarSeries> _seriesTicketList;
+    QList<BarSeries> _seriesTasksList;
     std::optional<QString> orgLogo;
     QStringList carouselImages;
     QString customerId;
@@ -168,8 +168,11 @@ private:
     QTimer* notificationTimer = nullptr;
     bool rebuildQueued_ = false;
 
-    struct View;
-    std::unique_ptr<View> view_;
+    struct View; // the widgets the layout keeps up to date
+    struct ViewDeleter {
+        void operator()(View* view) const;
+    };
+    std::unique_ptr<View, ViewDeleter> view_;
     ui::ScreenFrame* frame_ = nullptr;
 };
 

@@ -4,7 +4,6 @@ namespace home {
 
 std::optional<std::int64_t> notificationCount;
 std::optional<std::int64_t> unreadChatCount;
-int selectedNavIndex = 0;
 bool chatOpenFlag = false;
 
 } // namespace home
