@@ -138,7 +138,8 @@ QCoro::Task<bool> CacheHelper::init()
     }
     const QString path = folder + QStringLiteral("/preferences.sqlite");
     const QString suffix = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    KvFile::Opened opened = co_await diskqueue::run([path, suffix] { return file().open(path, suffix); });
+    const auto open = [path, suffix] { return file().open(path, suffix); };
+    KvFile::Opened opened = co_await diskqueue::run(open);
     if (!opened.ok) {
         qWarning().noquote() << "Cannot open the preferences store" << path << ":" << opened.error;
         co_await AppLogger::log(QStringLiteral("Cannot open the preferences store: ") + opened.error);
@@ -186,10 +187,8 @@ std::optional<CacheHelper::Value> CacheHelper::getData(const QString& key)
     std::optional<Value> value;
     if (found != s.values.constEnd())
         value = *found;
-    QString line = QStringLiteral("Read data for key ") + keyText(key);
-    if (!isCredentialKey(key))
-        line += QStringLiteral(": ") + (value ? textOf(*value) : QStringLiteral("null"));
-    AppLogger::log(std::move(line)); // not waited for
+    // The key only: values may be personal, and log files are exported and shared.
+    AppLogger::log(QStringLiteral("Read data for key ") + keyText(key)); // not waited for
     return value;
 }
 
@@ -232,8 +231,9 @@ QCoro::Task<bool> CacheHelper::saveData(const QString& key, Input input)
     if (isCredentialKey(key)) {
         written = co_await s.vault.put(key.toStdString(), toJson(*value));
     } else {
-        const QString error =
-            co_await diskqueue::run([key, text = json::serialize(toJson(*value))] { return file().put(key, text); });
+        const QByteArray text = json::toBytes(toJson(*value));
+        const auto put = [key, text] { return file().put(key, text); };
+        const QString error = co_await diskqueue::run(put);
         written = error.isEmpty();
         if (!written)
             qWarning().noquote() << "Cannot save the preference" << key << ":" << error;
@@ -252,7 +252,8 @@ QCoro::Task<bool> removeKey(const QString& key)
     s.values.remove(key);
     if (CacheHelper::isCredentialKey(key))
         co_return co_await s.vault.erase(key.toStdString());
-    const QString error = co_await diskqueue::run([key] { return file().remove(key); });
+    const auto remove = [key] { return file().remove(key); };
+    const QString error = co_await diskqueue::run(remove);
     if (!error.isEmpty())
         qWarning().noquote() << "Cannot remove the preference" << key << ":" << error;
     co_return error.isEmpty();
@@ -289,7 +290,8 @@ QCoro::Task<bool> CacheHelper::clearData()
         co_return false;
     s.values.clear();
     QCoro::Task<bool> credentialsCleared = s.vault.clear();
-    const QString error = co_await diskqueue::run([] { return file().clear(); });
+    const auto clear = [] { return file().clear(); };
+    const QString error = co_await diskqueue::run(clear);
     co_await credentialsCleared;
     if (!error.isEmpty()) {
         qWarning().noquote() << "Cannot clear the preferences:" << error;
@@ -305,5 +307,5 @@ void CacheHelper::close()
     s.open = false;
     s.values.clear();
     s.vault.forget();
-    QtConcurrent::run(diskqueue::pool(), [] { file().close(); }).waitForFinished();
+    diskqueue::runAndWait([] { file().close(); });
 }

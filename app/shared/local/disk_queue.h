@@ -26,4 +26,13 @@ auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job>>
 // Blocks until every queued job has run (shutdown and tests).
 void drain();
 
+// Queues job behind the others and blocks until all have run. (Never QFuture::waitForFinished: it may
+// run the job on the calling thread, beside the one that is running.)
+template<typename Job>
+void runAndWait(Job job)
+{
+    (void)QtConcurrent::run(pool(), std::move(job));
+    drain();
+}
+
 } // namespace diskqueue

@@ -102,7 +102,8 @@ QCoro::Task<bool> HiveService::initHive()
     }
     const QString path = documents + QLatin1Char('/') + boxName + QStringLiteral(".sqlite");
     const QString suffix = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    KvFile::Opened opened = co_await diskqueue::run([path, suffix] { return file().open(path, suffix); });
+    const auto open = [path, suffix] { return file().open(path, suffix); };
+    KvFile::Opened opened = co_await diskqueue::run(open);
     if (!opened.ok) {
         qWarning().noquote() << "Cannot open the box" << path << ":" << opened.error;
         co_await AppLogger::log(QStringLiteral("Cannot open the box \"myBox\": ") + opened.error);
@@ -160,19 +161,20 @@ QCoro::Task<> HiveService::writeData(const QString& key, boost::json::value valu
                                notOpen);
         co_return;
     }
-    std::string text;
+    QByteArray text;
     std::optional<QCoro::Task<bool>> credentialsSaved;
     if (key == QLatin1String(authUserKey)) {
         auto [onDisk, secrets] = splitCredentials(value);
-        text = json::serialize(onDisk);
+        text = json::toBytes(onDisk);
         // The credentials change in memory at once; the credential store is written alongside the file.
         credentialsSaved = secrets.empty() ? b.vault.erase(authUserKey) : b.vault.put(authUserKey, std::move(secrets));
     } else {
-        text = json::serialize(value);
+        text = json::toBytes(value);
     }
     b.values.insert(key, std::move(value));
 
-    const QString error = co_await diskqueue::run([key, text = std::move(text)] { return file().put(key, text); });
+    const auto put = [key, text] { return file().put(key, text); };
+    const QString error = co_await diskqueue::run(put);
     if (credentialsSaved)
         co_await *credentialsSaved;
     if (!error.isEmpty())
@@ -198,7 +200,8 @@ QCoro::Task<> HiveService::deleteAllData()
     }
     b.values.clear();
     QCoro::Task<bool> credentialsCleared = b.vault.clear();
-    const QString error = co_await diskqueue::run([] { return file().clear(); });
+    const auto clear = [] { return file().clear(); };
+    const QString error = co_await diskqueue::run(clear);
     co_await credentialsCleared;
     if (!error.isEmpty()) {
         co_await reportFailure(QStringLiteral("Error clearing data: "), "Error clearing data:", error);
@@ -227,5 +230,5 @@ void HiveService::close()
     b.open = false;
     b.values.clear();
     b.vault.forget();
-    QtConcurrent::run(diskqueue::pool(), [] { file().close(); }).waitForFinished();
+    diskqueue::runAndWait([] { file().close(); });
 }

@@ -128,13 +128,13 @@ QString KvFile::run(sqlite3_stmt* statement)
     return error;
 }
 
-QString KvFile::put(const QString& key, const std::string& value)
+QString KvFile::put(const QString& key, const QByteArray& value)
 {
     if (!db_)
         return QStringLiteral("the file is not open");
     const QByteArray keyBytes = key.toUtf8();
     sqlite3_bind_text(put_, 1, keyBytes.constData(), int(keyBytes.size()), SQLITE_STATIC);
-    sqlite3_bind_text(put_, 2, value.data(), int(value.size()), SQLITE_STATIC);
+    sqlite3_bind_text(put_, 2, value.constData(), int(value.size()), SQLITE_STATIC);
     return run(put_);
 }
 

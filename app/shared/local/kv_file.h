@@ -32,7 +32,7 @@ public:
     void close();
 
     // Each returns an empty text on success, the error otherwise.
-    QString put(const QString& key, const std::string& value);
+    QString put(const QString& key, const QByteArray& value);
     QString remove(const QString& key);
     QString clear();
 
