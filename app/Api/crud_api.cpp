@@ -71,7 +71,7 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
         }
 
         co_await registerKey(dataKey);
-        boost::json::array page{moduleMap(dataKey)}; // built apart from the co_await (GCC 12)
+        boost::json::array page{moduleMap(dataKey)}; // not inside the co_await: GCC 12 mishandles it
         if (const auto error = co_await SyncCache::loadModulesData(std::move(page)))
             co_return failed(*error);
         auto entry = co_await HiveService::readData(dataKey);

@@ -43,8 +43,13 @@ QCoro::Task<> storePages(boost::json::array records, boost::json::value lastUpda
         const QString key = dataKeyOf(record);
         if (key.isEmpty())
             continue;
-        auto* page = record.get_object().if_contains("data");
-        co_await HiveService::writeData(key, ModuleEntry::make(page ? std::move(*page) : nullptr, lastUpdated));
+        // Arguments of a co_await are built beforehand: GCC 12 mishandles temporaries of a conditional
+        // or a braced initialiser inside a co_await expression.
+        boost::json::value page;
+        if (auto* data = record.get_object().if_contains("data"))
+            page = std::move(*data);
+        boost::json::value entry = ModuleEntry::make(std::move(page), lastUpdated);
+        co_await HiveService::writeData(key, std::move(entry));
     }
 }
 
