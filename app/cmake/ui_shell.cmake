@@ -1,23 +1,37 @@
-# The interface shell: root, navigator, frame, overlays, shared helpers, palette, localisation, the
-# generic table and the PDF viewer screen.
+# The interface shell: root, navigator, frame, overlays, shared helpers, palette and fonts,
+# localisation, the generic table and the PDF viewer screen.
+set(_ui_app ${CMAKE_CURRENT_LIST_DIR}/..)
 target_sources(app_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../shared/network/styles/colors.h
-  ${CMAKE_CURRENT_LIST_DIR}/../shared/network/styles/style_sheet.h
-  ${CMAKE_CURRENT_LIST_DIR}/../shared/components/components.h
-  ${CMAKE_CURRENT_LIST_DIR}/../shared/components/dropdowns.h
-  ${CMAKE_CURRENT_LIST_DIR}/../shared/components/generic_table.h
-  ${CMAKE_CURRENT_LIST_DIR}/../shared/components/pdf_viewer_screen.h
-  ${CMAKE_CURRENT_LIST_DIR}/../generated/l10n.h
-  ${CMAKE_CURRENT_LIST_DIR}/../generated/intl/messages_all.h
-  ${CMAKE_CURRENT_LIST_DIR}/../generated/intl/messages_en.h
-  ${CMAKE_CURRENT_LIST_DIR}/../generated/intl/messages_ar.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/navigator.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/root.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/screen_frame.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/message_bar.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/toast.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/dialogs.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/icons.h
-  ${CMAKE_CURRENT_LIST_DIR}/../ui/shell_stubs.cpp
+  ${_ui_app}/shared/network/styles/colors.h
+  ${_ui_app}/shared/network/styles/style_sheet.h ${_ui_app}/shared/network/styles/style_sheet.cpp
+  ${_ui_app}/shared/components/components.h ${_ui_app}/shared/components/components.cpp
+  ${_ui_app}/shared/components/dropdowns.h ${_ui_app}/shared/components/dropdowns.cpp
+  ${_ui_app}/shared/components/generic_table.h ${_ui_app}/shared/components/generic_table.cpp
+  ${_ui_app}/shared/components/pdf_viewer_screen.h ${_ui_app}/shared/components/pdf_viewer_screen.cpp
+  ${_ui_app}/generated/l10n.h ${_ui_app}/generated/l10n.cpp
+  ${_ui_app}/generated/intl/messages_all.h ${_ui_app}/generated/intl/messages_all.cpp
+  ${_ui_app}/generated/intl/messages_en.h ${_ui_app}/generated/intl/messages_en.cpp
+  ${_ui_app}/generated/intl/messages_ar.h ${_ui_app}/generated/intl/messages_ar.cpp
+  ${_ui_app}/ui/navigator.h ${_ui_app}/ui/navigator.cpp
+  ${_ui_app}/ui/root.h ${_ui_app}/ui/root.cpp
+  ${_ui_app}/ui/screen_frame.h ${_ui_app}/ui/screen_frame.cpp
+  ${_ui_app}/ui/message_bar.h ${_ui_app}/ui/message_bar.cpp
+  ${_ui_app}/ui/toast.h ${_ui_app}/ui/toast.cpp
+  ${_ui_app}/ui/dialogs.h ${_ui_app}/ui/dialogs.cpp
+  ${_ui_app}/ui/icons.h ${_ui_app}/ui/icons.cpp
 )
+# The URL-launching plug-in's channel name.
+target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 target_link_libraries(app_core PUBLIC Qt6::Svg)
+
+set(_ui_fonts ${PROJECT_SOURCE_DIR}/assets/fonts)
+qt_add_resources(app_core "ui_fonts"
+  PREFIX "/fonts"
+  BASE ${_ui_fonts}
+  FILES
+    ${_ui_fonts}/dm-sans-latin-400-normal.woff
+    ${_ui_fonts}/dm-sans-latin-500-normal.woff
+    ${_ui_fonts}/dm-sans-latin-600-normal.woff
+    ${_ui_fonts}/dm-sans-latin-700-normal.woff
+    ${_ui_fonts}/dm-serif-display-latin-400-normal.woff
+)

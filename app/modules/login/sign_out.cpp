@@ -12,9 +12,9 @@ namespace constants {
 QCoro::Task<> signOut(const QWidget* context)
 {
     QPointer<const QWidget> where(context);
-    const bool removed = co_await CacheHelper::removeArrayData(
-        {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("token"), QStringLiteral("email"),
-         QStringLiteral("image"), QStringLiteral("phone")});
+    const QStringList keys{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("token"),
+                           QStringLiteral("email"), QStringLiteral("image"), QStringLiteral("phone")};
+    const bool removed = co_await CacheHelper::removeArrayData(keys);
     // The token is gone from the store; the process keeps no copy of it either.
     authToken.reset();
     if (removed)

@@ -42,6 +42,9 @@ public:
 
     QTableView* view() const { return view_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Model;
     class Delegate;

@@ -1,0 +1,416 @@
+#include "shared/components/components.h"
+
+#include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/toast.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace components {
+
+QCoro::Task<QVariant> navigateTo(const QWidget* context, QWidget* screen)
+{
+    ui::Navigator* navigator = ui::Navigator::of(context);
+    if (!navigator) {
+        qWarning() << "navigateTo: no navigator above" << context;
+        delete screen;
+        co_return QVariant();
+    }
+    co_return co_await navigator->push(screen);
+}
+
+QCoro::Task<QVariant> navigateAndFinish(const QWidget* context, QWidget* screen)
+{
+    ui::Navigator* navigator = ui::Navigator::of(context);
+    if (!navigator) {
+        qWarning() << "navigateAndFinish: no navigator above" << context;
+        delete screen;
+        co_return QVariant();
+    }
+    co_return co_await navigator->pushAndRemoveAll(screen);
+}
+
+namespace {
+
+// A filled button whose label is cut with an ellipsis when it does not fit.
+class DefaultButton : public QPushButton {
+public:
+    DefaultButton(const QString& label, const QColor& textColor)
+        : QPushButton(label)
+        , textColor_(textColor)
+    {
+    }
+
+    QSize minimumSizeHint() const override { return QSize(height(), QPushButton::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        const QRect area = rect().adjusted(12, 0, -12, 0);
+        painter.setFont(font());
+        painter.setPen(isEnabled() ? textColor_ : QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 97));
+        painter.drawText(area, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor(0, 0, 0, 60), 1, Qt::DotLine));
+            painter.drawRect(rect().adjusted(4, 4, -5, -5));
+        }
+    }
+
+private:
+    QColor textColor_;
+};
+
+QColor overlay(const QColor& color, int amount)
+{
+    if (color.alpha() == 0)
+        return QColor(0, 0, 0, amount);
+    return color.darker(100 + amount / 2);
+}
+
+QIcon tinted(const QIcon& icon, const QColor& color)
+{
+    QPixmap pixmap = icon.pixmap(QSize(48, 48));
+    if (pixmap.isNull())
+        return icon;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QLabel* iconLabel(ui::MaterialIcon icon, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(ui::materialPixmap(icon, color, size, parent ? parent->devicePixelRatioF() : 2.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+QPushButton* defaultButton(std::function<void()> function, const QString& text, DefaultButtonOptions options)
+{
+    const QString label = options.isUpperCase ? text.toUpper() : text;
+    auto* button = new DefaultButton(label, options.textColor);
+    button->setObjectName(QStringLiteral("defaultButton"));
+    button->setAccessibleName(label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(styles::dmSansFont(options.fontSize, options.textFontWeight));
+    button->setFixedHeight(options.height);
+    if (options.weight)
+        button->setFixedWidth(*options.weight);
+    else
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const int radius = std::clamp(options.radius, 0, options.height / 2);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 3px solid %2; border-radius: %3px; padding: 0px; }"
+                                         "QPushButton:hover { background: %4; }"
+                                         "QPushButton:pressed { background: %5; }")
+                              .arg(styles::css(options.color), styles::css(options.borderColor))
+                              .arg(radius)
+                              .arg(styles::css(overlay(options.color, 8)), styles::css(overlay(options.color, 20))));
+    QObject::connect(button, &QPushButton::clicked, button, [function = std::move(function)] {
+        if (function)
+            function();
+    });
+    return button;
+}
+
+DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+{
+    setObjectName(QStringLiteral("defaultFormField"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("defaultFormFieldBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 6, 4, 0);
+    row->setSpacing(8);
+    if (options_.prefixWidget) {
+        row->addWidget(options_.prefixWidget, 0, Qt::AlignVCenter);
+        options_.prefixWidget->setParent(box);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    label_ = new QLabel(options_.label, box);
+    label_->setObjectName(QStringLiteral("defaultFormFieldLabel"));
+    label_->setFont(styles::dmSansFont(15, options_.labelFontWeight));
+    texts->addWidget(label_);
+    edit_ = new QLineEdit(box);
+    edit_->setObjectName(QStringLiteral("defaultFormFieldEdit"));
+    edit_->setFont(styles::dmSansFont(15, options_.textFontWeight));
+    edit_->setAccessibleName(options_.label);
+    edit_->setEchoMode(options_.isPassword ? QLineEdit::Password : QLineEdit::Normal);
+    switch (options_.type) {
+    case KeyboardType::emailAddress: edit_->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
+    case KeyboardType::number: edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly); break;
+    case KeyboardType::phone: edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly); break;
+    case KeyboardType::url: edit_->setInputMethodHints(Qt::ImhUrlCharactersOnly); break;
+    case KeyboardType::visiblePassword: edit_->setInputMethodHints(Qt::ImhNoPredictiveText); break;
+    case KeyboardType::text: break;
+    }
+    texts->addWidget(edit_);
+    row->addLayout(texts, 1);
+    suffix_ = new QToolButton(box);
+    suffix_->setObjectName(QStringLiteral("defaultFormFieldSuffix"));
+    suffix_->setIconSize(QSize(24, 24));
+    suffix_->setCursor(Qt::PointingHandCursor);
+    row->addWidget(suffix_, 0, Qt::AlignVCenter);
+    setSuffixIcon(options_.suffix);
+    connect(suffix_, &QToolButton::clicked, this, [this] {
+        if (options_.suffixPressed)
+            options_.suffixPressed();
+    });
+    column->addWidget(box);
+
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("defaultFormFieldError"));
+    error_->setFont(styles::dmSansFont(12));
+    error_->setWordWrap(true);
+    error_->hide();
+    column->addWidget(error_);
+
+    connect(edit_, &QLineEdit::returnPressed, this, [this] {
+        if (options_.onSubmit)
+            options_.onSubmit(edit_->text());
+    });
+    edit_->installEventFilter(this);
+    restyle();
+}
+
+DefaultFormField::~DefaultFormField() = default;
+
+QString DefaultFormField::text() const
+{
+    return edit_->text();
+}
+
+void DefaultFormField::setText(const QString& text)
+{
+    edit_->setText(text);
+}
+
+bool DefaultFormField::validate()
+{
+    std::optional<QString> message;
+    if (options_.validate)
+        message = options_.validate(edit_->text());
+    error_->setText(message.value_or(QString()));
+    error_->setVisible(message.has_value());
+    restyle();
+    return !message.has_value();
+}
+
+QString DefaultFormField::errorText() const
+{
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+void DefaultFormField::setPassword(bool obscured)
+{
+    options_.isPassword = obscured;
+    edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void DefaultFormField::setSuffixIcon(const QIcon& icon)
+{
+    options_.suffix = icon;
+    suffix_->setVisible(!icon.isNull());
+    if (!icon.isNull())
+        suffix_->setIcon(tinted(icon, options_.suffixIconColor));
+}
+
+bool DefaultFormField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        restyle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DefaultFormField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        setEnabled(true); // the field is always enabled
+}
+
+void DefaultFormField::restyle()
+{
+    const bool focused = edit_->hasFocus();
+    const bool failed = !error_->isHidden();
+    const QColor errorColor = QColor(0xD3, 0x2F, 0x2F);
+    const QColor line = failed ? errorColor : (focused ? ColorManager::mainColor : options_.enabledBorderColor);
+    const int width = focused || failed ? 2 : 1;
+    QString border;
+    switch (options_.border) {
+    case InputBorder::underline:
+        border = QStringLiteral("border: none; border-bottom: %1px solid %2; border-top-left-radius: 4px; border-top-right-radius: 4px;")
+                     .arg(width)
+                     .arg(styles::css(line));
+        break;
+    case InputBorder::outline:
+        border = QStringLiteral("border: %1px solid %2; border-radius: 4px;").arg(width).arg(styles::css(line));
+        break;
+    case InputBorder::none:
+        border = QStringLiteral("border: none;");
+        break;
+    }
+    setStyleSheet(QStringLiteral("#defaultFormFieldBox { background: %1; %2 }"
+                                 "#defaultFormFieldLabel { color: %3; }"
+                                 "#defaultFormFieldEdit { background: transparent; border: none; padding: 4px 0px 6px 0px; color: %4;"
+                                 " selection-background-color: %5; }"
+                                 "#defaultFormFieldError { color: %6; }")
+                      .arg(styles::css(options_.fillColor), border, styles::css(failed ? errorColor : ColorManager::mainColor),
+                           styles::css(options_.textColor), styles::css(ColorManager::secondColor), styles::css(errorColor)));
+}
+
+DefaultFormField* defaultFormField(DefaultFormFieldOptions options)
+{
+    return new DefaultFormField(std::move(options));
+}
+
+bool validateForm(QWidget* form)
+{
+    if (!form)
+        return true;
+    bool valid = true;
+    for (auto* field : form->findChildren<DefaultFormField*>())
+        valid = field->validate() && valid;
+    return valid;
+}
+
+QWidget* myDivider()
+{
+    auto* divider = new QWidget;
+    divider->setObjectName(QStringLiteral("myDivider"));
+    divider->setFixedHeight(1);
+    divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(divider);
+    layout->setContentsMargins(20, 0, 0, 0); // the start edge: mirrored in right-to-left layouts
+    auto* line = new QWidget(divider);
+    line->setObjectName(QStringLiteral("myDividerLine"));
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::material::grey200)));
+    layout->addWidget(line);
+    return divider;
+}
+
+QColor chooseToastColor(ToastStates state)
+{
+    return state == ToastStates::SUCCESS ? ColorManager::material::green : ColorManager::material::red;
+}
+
+void displayToast(const QString& text, ToastStates state)
+{
+    ui::showToast(text, ui::ToastStyle{chooseToastColor(state), ColorManager::mainColorDark, 16, std::chrono::seconds(5)});
+}
+
+namespace {
+constexpr auto kBusyTitle = "Sorry, The server is busy";
+constexpr auto kBusyBody = "Please try again later few minutes.";
+} // namespace
+
+QWidget* rateLimitDialog(const QWidget* context)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("rateLimitDialog"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#rateLimitDialog { background: %1; }").arg(styles::css(ColorManager::secondColorHalfOpaque)));
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(40, 24, 40, 24);
+
+    auto* card = new QFrame(page);
+    card->setObjectName(QStringLiteral("rateLimitCard"));
+    card->setStyleSheet(QStringLiteral("#rateLimitCard { background: %1; border-radius: 4px; border: 1px solid %2; }")
+                            .arg(styles::css(QColor(255, 255, 255)), styles::css(ColorManager::material::grey300)));
+    card->setMaximumWidth(560);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(iconLabel(ui::MaterialIcon::WarningRounded, ColorManager::material::orange, 28, card));
+    auto* title = new QLabel(QString::fromUtf8(kBusyTitle), card);
+    title->setObjectName(QStringLiteral("rateLimitTitle"));
+    title->setFont(styles::dmSerifFont(18, 700));
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    auto* body = new QLabel(QString::fromUtf8(kBusyBody), card);
+    body->setObjectName(QStringLiteral("rateLimitBody"));
+    body->setFont(styles::dmSerifFont(16));
+    body->setWordWrap(true);
+    column->addWidget(body);
+
+    auto* back = new QPushButton(QStringLiteral("Back to Dashboard"), card);
+    back->setObjectName(QStringLiteral("backToDashboard"));
+    back->setIcon(ui::materialIcon(ui::MaterialIcon::Home, ColorManager::white));
+    back->setIconSize(QSize(18, 18));
+    back->setFont(styles::dmSansFont(14, 500));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 4px; padding: 8px 16px; }"
+                                       "QPushButton:pressed { background: %3; }")
+                            .arg(styles::css(ColorManager::material::blueAccent), styles::css(ColorManager::white),
+                                 styles::css(ColorManager::material::blueAccent.darker(115))));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(back);
+    column->addLayout(actions);
+
+    outer->addStretch(1);
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+
+    QObject::connect(back, &QPushButton::clicked, page, [page, context = QPointer<const QWidget>(context)] {
+        if (ui::Navigator* navigator = ui::Navigator::of(context ? context.data() : page))
+            navigator->popUntilFirst();
+    });
+    return page;
+}
+
+QWidget* rateLimitDialogForCustomerDetails()
+{
+    auto* notice = new QWidget;
+    notice->setObjectName(QStringLiteral("rateLimitNotice"));
+    auto* outer = new QHBoxLayout(notice);
+    outer->setContentsMargins(16, 8, 16, 8);
+    outer->addStretch(1);
+    outer->addWidget(iconLabel(ui::MaterialIcon::WarningRounded, ColorManager::material::orange, 24, notice));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(QString::fromUtf8(kBusyTitle), notice);
+    title->setFont(styles::dmSansFont(10, 600));
+    auto* body = new QLabel(QString::fromUtf8(kBusyBody), notice);
+    body->setFont(styles::dmSansFont(8));
+    body->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::black54)));
+    texts->addWidget(title);
+    texts->addWidget(body);
+    outer->addLayout(texts);
+    outer->addStretch(1);
+    return notice;
+}
+
+} // namespace components

@@ -1,0 +1,246 @@
+#include "shared/components/generic_table.h"
+
+#include "core/json.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TableCell::TableCell(const boost::json::value& value)
+    : text(json::textOf(value))
+{
+}
+
+namespace {
+constexpr int kIsActionsRole = Qt::UserRole + 1;
+constexpr int kHasWidgetRole = Qt::UserRole + 2;
+
+QColor zebraGrey()
+{
+    QColor grey = ColorManager::gray;
+    grey.setAlphaF(0.2f);
+    return grey;
+}
+} // namespace
+
+class GenericTableWidget::Model : public QAbstractTableModel {
+public:
+    Model(QStringList headers, std::vector<TableRow> rows, bool allowWidgetCells, QObject* parent)
+        : QAbstractTableModel(parent)
+        , headers_(std::move(headers))
+        , rows_(std::move(rows))
+        , allowWidgetCells_(allowWidgetCells)
+    {
+        for (const QString& header : headers_)
+            actions_.push_back(isActionsColumn(header));
+        const std::size_t columns = std::size_t(headers_.size());
+        for (TableRow& row : rows_) {
+            if (row.size() > columns) {
+                qWarning() << "GenericTableWidget: a row has" << row.size() << "cells for" << columns << "columns";
+                row.resize(columns);
+            }
+            if (!allowWidgetCells_) {
+                // A screen element shows as its text: the one given, else its type name.
+                for (TableCell& cell : row) {
+                    if (cell.widget && cell.text.isEmpty()) {
+                        std::unique_ptr<QWidget> built(cell.widget());
+                        cell.text = built ? QString::fromLatin1(built->metaObject()->className()) : QString();
+                    }
+                }
+            }
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(headers_.size()); }
+
+    const TableCell* cell(int row, int column) const
+    {
+        if (row < 0 || row >= int(rows_.size()))
+            return nullptr;
+        const TableRow& cells = rows_[std::size_t(row)];
+        return column >= 0 && column < int(cells.size()) ? &cells[std::size_t(column)] : nullptr;
+    }
+
+    bool showsWidget(int row, int column) const
+    {
+        const TableCell* c = cell(row, column);
+        return allowWidgetCells_ && c && c->widget;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const TableCell* c = cell(index.row(), index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return c && !showsWidget(index.row(), index.column()) ? c->text : QString();
+        case Qt::TextAlignmentRole:
+            return int((actions_[std::size_t(index.column())] ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
+        case kIsActionsRole:
+            return bool(actions_[std::size_t(index.column())]);
+        case kHasWidgetRole:
+            return showsWidget(index.row(), index.column());
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= headers_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return actions_[std::size_t(section)] ? QString() : headers_[section];
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    QStringList headers_;
+    std::vector<TableRow> rows_;
+    std::vector<bool> actions_;
+    bool allowWidgetCells_;
+};
+
+// Draws a cell: the zebra background of its row, the bottom line and the text.
+class GenericTableWidget::Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->fillRect(option.rect, ColorManager::white);
+        if (index.row() % 2 == 1)
+            painter->fillRect(option.rect, zebraGrey());
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), zebraGrey());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const bool actions = index.data(kIsActionsRole).toBool();
+            const QRect area = option.rect.adjusted(8, 0, -8, 0);
+            painter->setFont(option.font);
+            painter->setPen(ColorManager::black);
+            // The actions column keeps its text at the right edge in both reading directions.
+            const Qt::Alignment alignment = actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter;
+            painter->drawText(area, int(alignment | Qt::AlignVCenter),
+                              option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        }
+        painter->restore();
+    }
+};
+
+GenericTableWidget::GenericTableWidget(QStringList headers, std::vector<TableRow> rows,
+                                       std::vector<std::function<void()>> rowTaps, int headerHeight, int rowHeight,
+                                       bool allowWidgetCells, QWidget* parent)
+    : QFrame(parent)
+    , rowTaps_(std::move(rowTaps))
+    , allowWidgetCells_(allowWidgetCells)
+{
+    setObjectName(QStringLiteral("genericTable"));
+    setStyleSheet(QStringLiteral("#genericTable { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                      .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+
+    model_ = new Model(std::move(headers), std::move(rows), allowWidgetCells, this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("genericTableView"));
+    view_->setModel(model_);
+    view_->setItemDelegate(new Delegate(view_));
+    view_->setFont(styles::dmSansFont(13));
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setShowGrid(false);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setWordWrap(false);
+    view_->setTextElideMode(Qt::ElideRight);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setMinimumSectionSize(1);
+    view_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setFixedHeight(headerHeight);
+    header->setFont(styles::dmSansFont(14, 600));
+    header->setDefaultAlignment(Qt::AlignCenter);
+    view_->setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; outline: none; }"
+                                        "QHeaderView { background: %2; border: none; }"
+                                        "QHeaderView::section { background: %2; color: %1; border: none; padding: 0px 4px; }")
+                             .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    layout->addWidget(view_);
+
+    auto tap = [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() < int(rowTaps_.size()) && rowTaps_[std::size_t(index.row())])
+            rowTaps_[std::size_t(index.row())]();
+    };
+    connect(view_, &QTableView::clicked, this, tap);
+    if (allowWidgetCells_) {
+        connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTableWidget::buildVisibleWidgets);
+        view_->viewport()->installEventFilter(this);
+    }
+}
+
+GenericTableWidget::~GenericTableWidget() = default;
+
+bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        buildVisibleWidgets();
+    return QFrame::eventFilter(watched, event);
+}
+
+bool GenericTableWidget::isActionsColumn(const QString& header)
+{
+    return header.trimmed().toLower() == QLatin1String("actions");
+}
+
+void GenericTableWidget::buildVisibleWidgets()
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    int first = view_->rowAt(0);
+    int last = view_->rowAt(view_->viewport()->height() - 1);
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = rows - 1;
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < model_->columnCount(); ++column) {
+            if (!model_->showsWidget(row, column))
+                continue;
+            const QModelIndex index = model_->index(row, column);
+            if (view_->indexWidget(index))
+                continue;
+            QWidget* element = model_->cell(row, column)->widget();
+            if (!element)
+                continue;
+            auto* holder = new QWidget;
+            auto* box = new QHBoxLayout(holder);
+            box->setContentsMargins(8, 0, 8, 0);
+            const bool actions = model_->data(index, kIsActionsRole).toBool();
+            box->addWidget(element, 0, actions ? (Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter) : Qt::AlignCenter);
+            view_->setIndexWidget(index, holder);
+        }
+    }
+}

@@ -1,0 +1,203 @@
+#include "ui/dialogs.h"
+
+#include "shared/network/styles/style_sheet.h"
+#include "ui/navigator.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+// The layer of one dialog or sheet: a dimmed barrier over the whole window with the content on it.
+// Keyboard focus stays inside the layer while it is open.
+class PopupLayer : public QWidget {
+public:
+    enum class Placement { Centre, Bottom };
+
+    PopupLayer(QWidget* content, Placement placement, bool dismissible, int maxHeightPercent)
+        : content_(content)
+        , placement_(placement)
+        , dismissible_(dismissible)
+        , maxHeightPercent_(maxHeightPercent)
+    {
+        setObjectName(placement == Placement::Centre ? QStringLiteral("dialogLayer") : QStringLiteral("bottomSheetLayer"));
+        setFocusPolicy(Qt::StrongFocus);
+        content_->setParent(this);
+        content_->show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ColorManager::material::black54);
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (!content_)
+            return;
+        if (placement_ == Placement::Centre) {
+            // 40 to the sides and 24 above and below stay free; at least 280 wide where it fits.
+            const QSize room(std::max(0, width() - 80), std::max(0, height() - 48));
+            QSize size = content_->sizeHint().expandedTo(content_->minimumSize()).expandedTo(QSize(280, 0));
+            size = size.boundedTo(room).boundedTo(content_->maximumSize());
+            if (content_->hasHeightForWidth())
+                size.setHeight(std::min(room.height(), std::max(size.height(), content_->heightForWidth(size.width()))));
+            content_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+        } else {
+            const int maxHeight = height() * maxHeightPercent_ / 100;
+            int sheetHeight = content_->hasHeightForWidth() ? content_->heightForWidth(width()) : content_->sizeHint().height();
+            sheetHeight = std::clamp(sheetHeight, std::min(content_->minimumHeight(), maxHeight), maxHeight);
+            content_->setGeometry(0, height() - sheetHeight, width(), sheetHeight);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (dismissible_ && content_ && !content_->geometry().contains(event->position().toPoint()))
+            closePopup(this);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && dismissible_) {
+            closePopup(this);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    bool focusNextPrevChild(bool next) override
+    {
+        // Tab moves among the widgets of this layer only.
+        QList<QWidget*> chain;
+        for (QWidget* w : content_->findChildren<QWidget*>())
+            if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                chain.append(w);
+        if (chain.isEmpty())
+            return true;
+        QWidget* current = focusWidget();
+        qsizetype index = chain.indexOf(current);
+        index = index < 0 ? 0 : (index + (next ? 1 : chain.size() - 1)) % chain.size();
+        chain[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> content_;
+    Placement placement_;
+    bool dismissible_;
+    int maxHeightPercent_;
+};
+
+} // namespace
+
+QCoro::Task<QVariant> showDialog(const QWidget* context, QWidget* dialog, DialogOptions options)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator || !dialog) {
+        delete dialog;
+        co_return QVariant();
+    }
+    auto* layer = new PopupLayer(dialog, PopupLayer::Placement::Centre, options.barrierDismissible, 100);
+    co_return co_await navigator->pushPopup(layer);
+}
+
+QCoro::Task<QVariant> showBottomSheet(const QWidget* context, QWidget* sheet, BottomSheetOptions options)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator || !sheet) {
+        delete sheet;
+        co_return QVariant();
+    }
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("bottomSheet"));
+    frame->setStyleSheet(QStringLiteral("#bottomSheet { background: %1; border-top-left-radius: %2px; border-top-right-radius: %2px; }")
+                             .arg(styles::css(options.background))
+                             .arg(options.roundedTop ? 16 : 0));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheet);
+    auto* layer = new PopupLayer(frame, PopupLayer::Placement::Bottom, options.isDismissible,
+                                 std::clamp(options.maxHeightPercent, 10, 100));
+    co_return co_await navigator->pushPopup(layer);
+}
+
+bool closePopup(const QWidget* inside, QVariant result)
+{
+    Navigator* navigator = Navigator::of(inside);
+    return navigator && navigator->closePopup(inside, std::move(result));
+}
+
+AlertDialog::AlertDialog(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("alertDialog"));
+    setBackgroundColor(ColorManager::white);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    setGraphicsEffect(shadow);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(24, 24, 24, 8);
+    layout_->setSpacing(16);
+    titleRow_ = new QHBoxLayout;
+    titleRow_->setSpacing(8);
+    titleLabel_ = new QLabel(this);
+    titleLabel_->setObjectName(QStringLiteral("alertDialogTitle"));
+    titleLabel_->setFont(styles::dmSansFont(20, 500));
+    titleLabel_->setWordWrap(true);
+    titleLabel_->hide();
+    titleRow_->addWidget(titleLabel_, 1);
+    layout_->addLayout(titleRow_);
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(8);
+    actions_->addStretch(1);
+    layout_->addLayout(actions_);
+}
+
+void AlertDialog::setTitle(const QString& title)
+{
+    titleLabel_->setText(title);
+    titleLabel_->setVisible(!title.isEmpty());
+    setAccessibleName(title);
+}
+
+void AlertDialog::setTitleWidget(QWidget* title)
+{
+    titleLabel_->hide();
+    titleRow_->addWidget(title, 1);
+}
+
+void AlertDialog::setContent(QWidget* content)
+{
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = content;
+    layout_->insertWidget(1, content, 1);
+}
+
+void AlertDialog::addAction(QWidget* action)
+{
+    actions_->addWidget(action);
+}
+
+void AlertDialog::setBackgroundColor(const QColor& color)
+{
+    setStyleSheet(QStringLiteral("#alertDialog { background: %1; border-radius: 4px; }").arg(styles::css(color)));
+}
+
+} // namespace ui

@@ -1,0 +1,158 @@
+#include "ui/message_bar.h"
+
+#include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
+#include "ui/root.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <deque>
+
+namespace ui {
+
+void showSnackBar(const QWidget* context, SnackBar bar)
+{
+    if (Root* root = Root::of(context))
+        root->messageBar()->show(std::move(bar));
+}
+
+void hideCurrentSnackBar(const QWidget* context)
+{
+    if (Root* root = Root::of(context))
+        root->messageBar()->hideCurrent();
+}
+
+struct MessageBar::Impl {
+    std::deque<SnackBar> waiting;
+    std::optional<SnackBar> current;
+    QTimer timer;
+    QLabel* icon = nullptr;
+    QLabel* text = nullptr;
+    QToolButton* close = nullptr;
+};
+
+MessageBar::MessageBar(QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Impl>())
+{
+    setObjectName(QStringLiteral("messageBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    d->icon = new QLabel(this);
+    d->text = new QLabel(this);
+    d->text->setObjectName(QStringLiteral("messageBarText"));
+    d->text->setWordWrap(true);
+    d->text->setFont(styles::dmSansFont(14));
+    d->text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    d->close = new QToolButton(this);
+    d->close->setObjectName(QStringLiteral("messageBarClose"));
+    d->close->setAccessibleName(QStringLiteral("Close"));
+    d->close->setIconSize(QSize(20, 20));
+    row->addWidget(d->icon, 0, Qt::AlignVCenter);
+    row->addWidget(d->text, 1, Qt::AlignVCenter);
+    row->addWidget(d->close, 0, Qt::AlignVCenter);
+    connect(d->close, &QToolButton::clicked, this, &MessageBar::hideCurrent);
+    d->timer.setSingleShot(true);
+    connect(&d->timer, &QTimer::timeout, this, &MessageBar::hideCurrent);
+    if (parent)
+        parent->installEventFilter(this);
+    QWidget::hide();
+}
+
+MessageBar::~MessageBar() = default;
+
+void MessageBar::show(SnackBar bar)
+{
+    d->waiting.push_back(std::move(bar));
+    if (!d->current)
+        showNext();
+}
+
+void MessageBar::hideCurrent()
+{
+    if (!d->current)
+        return;
+    const QString text = d->current->text;
+    d->current.reset();
+    d->timer.stop();
+    QWidget::hide();
+    emit barHidden(text);
+    showNext();
+}
+
+void MessageBar::clear()
+{
+    d->waiting.clear();
+    hideCurrent();
+}
+
+bool MessageBar::isShowing() const
+{
+    return d->current.has_value();
+}
+
+QString MessageBar::currentText() const
+{
+    return d->current ? d->current->text : QString();
+}
+
+int MessageBar::waiting() const
+{
+    return int(d->waiting.size());
+}
+
+void MessageBar::showNext()
+{
+    if (d->waiting.empty())
+        return;
+    d->current = std::move(d->waiting.front());
+    d->waiting.pop_front();
+    const SnackBar& bar = *d->current;
+
+    const int radius = bar.rounded ? 10 : (bar.floating ? 4 : 0);
+    setStyleSheet(QStringLiteral("#messageBar { background: %1; border-radius: %2px; } #messageBarText { color: %3; }")
+                      .arg(styles::css(bar.background))
+                      .arg(radius)
+                      .arg(styles::css(bar.textColor)));
+    d->icon->setVisible(!bar.icon.isNull());
+    if (!bar.icon.isNull())
+        d->icon->setPixmap(bar.icon.pixmap(QSize(22, 22), devicePixelRatioF()));
+    d->text->setText(bar.text);
+    setAccessibleName(bar.text);
+    d->close->setVisible(bar.showCloseIcon);
+    d->close->setIcon(materialIcon(MaterialIcon::Close, bar.textColor));
+    place();
+    QWidget::show();
+    raise();
+    d->timer.start(bar.duration);
+    emit barShown(bar.text);
+}
+
+void MessageBar::place()
+{
+    QWidget* area = parentWidget();
+    if (!area || !d->current)
+        return;
+    const bool floating = d->current->floating;
+    const int margin = floating ? 15 : 0;
+    const int width = floating ? std::min(area->width() - 2 * margin, 700) : area->width();
+    const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    const int x = floating ? (area->width() - width) / 2 : 0;
+    const int y = area->height() - height - (floating ? 10 : 0);
+    setGeometry(x, y, width, height);
+}
+
+bool MessageBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,343 @@
+#include "ui/navigator.h"
+
+#include "ui/root.h"
+#include "ui/screen_frame.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+
+#include <coroutine>
+#include <deque>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+// The value a route is closed with, handed to the coroutine that waits for it. The waiter resumes on a
+// later turn of the event loop, never inside the call that closed the route.
+struct Completion {
+    bool done = false;
+    QVariant value;
+    std::coroutine_handle<> waiter;
+
+    void complete(QVariant result)
+    {
+        if (done)
+            return;
+        done = true;
+        value = std::move(result);
+        if (auto handle = std::exchange(waiter, {}))
+            QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
+    }
+};
+
+struct CompletionAwaiter {
+    std::shared_ptr<Completion> completion;
+    bool await_ready() const noexcept { return completion->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { completion->waiter = handle; }
+    QVariant await_resume() const { return completion->value; }
+};
+
+struct Route {
+    QPointer<QWidget> widget;
+    QString name;
+    std::shared_ptr<Completion> completion = std::make_shared<Completion>();
+};
+
+bool holds(const QWidget* ancestor, const QWidget* widget)
+{
+    return ancestor && widget && (ancestor == widget || ancestor->isAncestorOf(widget));
+}
+
+void dispose(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+} // namespace
+
+struct Navigator::Impl {
+    std::deque<Route> pages;
+    std::deque<Route> popups;
+};
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Impl>())
+{
+    setObjectName(QStringLiteral("navigator"));
+    auto* back = new QShortcut(QKeySequence::Back, this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (popupCount() > 0 || canPop())
+            pop();
+    });
+}
+
+Navigator::~Navigator()
+{
+    // The screens go first, so that a waiting caller that resumes later finds them gone.
+    auto pages = std::exchange(d->pages, {});
+    auto popups = std::exchange(d->popups, {});
+    for (auto& route : popups)
+        delete route.widget.data();
+    for (auto& route : pages)
+        delete route.widget.data();
+    for (auto& route : popups)
+        route.completion->complete({});
+    for (auto& route : pages)
+        route.completion->complete({});
+}
+
+Navigator* Navigator::of(const QWidget* context)
+{
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(const_cast<QWidget*>(w)))
+            return navigator;
+    }
+    if (auto* root = Root::of(context))
+        return root->navigator();
+    return nullptr;
+}
+
+static void showOnly(std::deque<Route>& pages, const QRect& rect)
+{
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QWidget* w = pages[i].widget;
+        if (!w)
+            continue;
+        if (i + 1 == pages.size()) {
+            w->setGeometry(rect);
+            w->show();
+            w->raise();
+        } else {
+            w->hide();
+        }
+    }
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget* screen, QString name)
+{
+    if (!screen)
+        co_return QVariant();
+    if (!name.isEmpty() && !d->pages.empty() && d->pages.back().name == name) {
+        dispose(screen);
+        co_return QVariant();
+    }
+    QWidget* previousFocus = QApplication::focusWidget();
+    if (previousFocus && isAncestorOf(previousFocus))
+        previousFocus->clearFocus();
+    Route route{screen, std::move(name)};
+    auto completion = route.completion;
+    screen->setParent(this);
+    d->pages.push_back(std::move(route));
+    showOnly(d->pages, rect());
+    for (auto& popup : d->popups)
+        if (popup.widget)
+            popup.widget->raise();
+    emit routesChanged();
+    co_return co_await CompletionAwaiter{completion};
+}
+
+QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* screen, QVariant result, QString name)
+{
+    if (!screen)
+        co_return QVariant();
+    std::optional<Route> replaced;
+    if (!d->pages.empty()) {
+        replaced = std::move(d->pages.back());
+        d->pages.pop_back();
+    }
+    auto task = push(screen, std::move(name));
+    if (replaced) {
+        dispose(replaced->widget);
+        replaced->completion->complete(std::move(result));
+    }
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* screen, QString name)
+{
+    if (!screen)
+        co_return QVariant();
+    auto below = std::exchange(d->pages, {});
+    auto task = push(screen, std::move(name));
+    for (auto& route : below) {
+        dispose(route.widget);
+        route.completion->complete({});
+    }
+    co_return co_await std::move(task);
+}
+
+bool Navigator::pop(QVariant result)
+{
+    if (!d->popups.empty())
+        return closePopup(d->popups.back().widget, std::move(result));
+    if (QWidget* top = topScreen()) {
+        if (auto* frame = qobject_cast<ScreenFrame*>(top); frame && frame->closeDrawer())
+            return true;
+        for (auto* frame : top->findChildren<ScreenFrame*>())
+            if (frame->closeDrawer())
+                return true;
+    }
+    if (d->pages.size() < 2)
+        return false;
+    Route route = std::move(d->pages.back());
+    d->pages.pop_back();
+    dispose(route.widget);
+    showOnly(d->pages, rect());
+    emit routesChanged();
+    route.completion->complete(std::move(result));
+    return true;
+}
+
+void Navigator::popUntilFirst()
+{
+    while (!d->popups.empty())
+        closePopup(d->popups.back().widget);
+    if (d->pages.size() < 2)
+        return;
+    std::vector<Route> removed;
+    while (d->pages.size() > 1) {
+        removed.push_back(std::move(d->pages.back()));
+        d->pages.pop_back();
+    }
+    for (auto& route : removed)
+        dispose(route.widget);
+    showOnly(d->pages, rect());
+    emit routesChanged();
+    for (auto& route : removed)
+        route.completion->complete({});
+}
+
+bool Navigator::removeRouteOf(const QWidget* screenOrChild, QVariant result)
+{
+    for (auto& popup : d->popups)
+        if (holds(popup.widget, screenOrChild))
+            return closePopup(popup.widget, std::move(result));
+    for (auto it = d->pages.begin(); it != d->pages.end(); ++it) {
+        if (!holds(it->widget, screenOrChild))
+            continue;
+        if (d->pages.size() < 2)
+            return false;
+        Route route = std::move(*it);
+        d->pages.erase(it);
+        dispose(route.widget);
+        showOnly(d->pages, rect());
+        emit routesChanged();
+        route.completion->complete(std::move(result));
+        return true;
+    }
+    return false;
+}
+
+int Navigator::depth() const
+{
+    return int(d->pages.size());
+}
+
+bool Navigator::canPop() const
+{
+    return d->pages.size() > 1;
+}
+
+QWidget* Navigator::topScreen() const
+{
+    return d->pages.empty() ? nullptr : d->pages.back().widget.data();
+}
+
+QString Navigator::topName() const
+{
+    return d->pages.empty() ? QString() : d->pages.back().name;
+}
+
+QList<QWidget*> Navigator::screens() const
+{
+    QList<QWidget*> list;
+    for (const auto& route : d->pages)
+        list.append(route.widget.data());
+    return list;
+}
+
+bool Navigator::isCurrent(const QWidget* screenOrChild) const
+{
+    return d->popups.empty() && !d->pages.empty() && holds(d->pages.back().widget, screenOrChild);
+}
+
+QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup)
+{
+    if (!popup)
+        co_return QVariant();
+    Route route{popup, {}};
+    auto completion = route.completion;
+    popup->setParent(this);
+    popup->setGeometry(rect());
+    d->popups.push_back(std::move(route));
+    popup->show();
+    popup->raise();
+    popup->setFocus(Qt::PopupFocusReason);
+    if (QWidget* next = popup->nextInFocusChain(); next && holds(popup, next))
+        next->setFocus(Qt::PopupFocusReason);
+    emit routesChanged();
+    co_return co_await CompletionAwaiter{completion};
+}
+
+bool Navigator::closePopup(const QWidget* popupOrChild, QVariant result)
+{
+    for (auto it = d->popups.rbegin(); it != d->popups.rend(); ++it) {
+        if (!holds(it->widget, popupOrChild))
+            continue;
+        Route route = std::move(*it);
+        d->popups.erase(std::next(it).base());
+        dispose(route.widget);
+        if (!d->popups.empty() && d->popups.back().widget)
+            d->popups.back().widget->setFocus(Qt::PopupFocusReason);
+        else if (QWidget* top = topScreen())
+            top->setFocus(Qt::OtherFocusReason);
+        emit routesChanged();
+        route.completion->complete(std::move(result));
+        return true;
+    }
+    return false;
+}
+
+int Navigator::popupCount() const
+{
+    return int(d->popups.size());
+}
+
+QWidget* Navigator::topPopup() const
+{
+    return d->popups.empty() ? nullptr : d->popups.back().widget.data();
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (QWidget* top = topScreen())
+        top->setGeometry(rect());
+    for (auto& popup : d->popups)
+        if (popup.widget)
+            popup.widget->setGeometry(rect());
+}
+
+void Navigator::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton && (popupCount() > 0 || canPop())) {
+        pop();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace ui

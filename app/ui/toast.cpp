@@ -1,0 +1,83 @@
+#include "ui/toast.h"
+
+#include "shared/network/styles/style_sheet.h"
+#include "ui/root.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+void showToast(const QString& text, const ToastStyle& style)
+{
+    if (Root* root = Root::instance())
+        root->toast()->show(text, style);
+}
+
+Toast::Toast(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("toast"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 12);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("toastText"));
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label_);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &QWidget::hide);
+    if (parent)
+        parent->installEventFilter(this);
+    hide();
+}
+
+void Toast::show(const QString& text, const ToastStyle& style)
+{
+    setStyleSheet(QStringLiteral("#toast { background: %1; border-radius: 20px; } #toastText { color: %2; }")
+                      .arg(styles::css(style.background), styles::css(style.textColor)));
+    label_->setFont(styles::dmSansFont(style.fontPixelSize));
+    label_->setText(text);
+    setAccessibleName(text);
+    place();
+    QWidget::show();
+    raise();
+    timer_->start(style.duration);
+}
+
+QString Toast::text() const
+{
+    return isVisible() ? label_->text() : QString();
+}
+
+bool Toast::isShowing() const
+{
+    return !isHidden();
+}
+
+void Toast::place()
+{
+    QWidget* area = parentWidget();
+    if (!area)
+        return;
+    const int maxWidth = std::max(120, area->width() * 4 / 5);
+    label_->setMaximumWidth(maxWidth - 48);
+    adjustSize();
+    const QSize size = sizeHint().boundedTo(QSize(maxWidth, area->height()));
+    resize(size);
+    move((area->width() - size.width()) / 2, area->height() - size.height() - 50);
+}
+
+bool Toast::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui
