@@ -39,7 +39,7 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     message_->setFont(styles::dmSansFont(18, 600));
     message_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     message_->setText(QStringLiteral("You have no <span style=\"color: %1;\">%2</span> yet.")
-                          .arg(styles::css(ColorManager::red), options_.entityName.toLower().toHtmlEscaped()));
+                          .arg(ColorManager::red.name(), options_.entityName.toLower().toHtmlEscaped()));
     column->addWidget(message_);
 
     if (!options_.showAddButton)

@@ -23,7 +23,7 @@ constexpr QColor errorColor = ColorManager::material::red;
 
 QString entryStyle(const QColor& color)
 {
-    return QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(styles::css(color));
+    return QStringLiteral("QLineEdit, QLineEdit:disabled { background: transparent; border: none; color: %1; }").arg(styles::css(color));
 }
 
 } // namespace
