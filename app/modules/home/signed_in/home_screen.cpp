@@ -1,17 +1,121 @@
 #include "modules/home/signed_in/home_screen.h"
 
-#include "core/route_registry.h"
+#include "Api/overview_api.h"
+#include "Api/sync_cache.h"
+#include "modules/login/cubit/RolesManager.h"
+#include "modules/notification/local_notification_service.h"
+#include "modules/notification/push_notifications_service.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
 
-#include <QVBoxLayout>
+#include <QDebug>
+#include <QSysInfo>
+
+using namespace std::chrono_literals;
 
 namespace home::signed_in {
 
-HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent)
+HomeTimings HomeScreen::timing{10s, 300s, std::nullopt, std::nullopt, 60s};
+
+namespace {
+
+boost::json::object countsOr(const RecordMap& overview, std::string_view key)
+{
+    const auto* counts = overview.if_contains(key);
+    return counts && counts->is_object() ? counts->get_object() : zeroCounts();
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::AfterSignIn, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(routes::placeholder(QStringLiteral("Home")));
+    token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    takeOverFromPreviousHome();
+    buildView();
+    loadingUserInfo();
+    getUserImage();
+    runDetached(_initializeAsyncOperations(), "_initializeAsyncOperations");
+    startBackgroundCacheLoader();
+    startBackgroundCacheLoaderNotifications();
+    requestPermissionAndGetToken();
+}
+
+bool HomeScreen::customerView() const
+{
+    return RoleManager::hasRole(QStringLiteral("Customer"));
+}
+
+QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
+{
+    QPointer<HomeScreen> self(this);
+    if (RoleManager::hasRole(QStringLiteral("Customer"))) {
+        co_await fetchCustomerId();
+        if (!self)
+            co_return {};
+        runDetached(_fetchTicketCustomersStatus(), "_fetchTicketCustomersStatus");
+        if (const Fault fault = co_await fetchImages())
+            co_return fault;
+    } else {
+        const RecordMap overview = co_await OverviewApi::getTicketAndTasksOverview(token);
+        if (!self)
+            co_return {};
+        setState([&] {
+            taskCounts = countsOr(overview, "tasks");
+            ticketCounts = countsOr(overview, "tickets");
+        });
+        runDetached(getUnreadMessagesCount(), "getUnreadMessagesCount");
+        runDetached(fetchNotificationCount(), "fetchNotificationCount");
+        runDetached(_fetchOrgLogo(), "_fetchOrgLogo");
+        runDetached(_fetchTicketStats(), "_fetchTicketStats");
+        runDetached(_fetchTasksStats(), "_fetchTasksStats");
+    }
+    if (!self)
+        co_return {};
+
+    if (const Fault fault = co_await prepareListModules())
+        co_return fault;
+    if (!self)
+        co_return {};
+    co_await fetchNotifications();
+    if (!self)
+        co_return {};
+    if (const Fault fault = co_await SyncCache::loadModulesData(modules))
+        co_return fault;
+
+    auto push = PushNotificationsService::init();
+    auto local = LocalNotificationService::init();
+    co_await std::move(push);
+    co_await std::move(local);
+    co_return {};
+}
+
+QCoro::Task<Fault> HomeScreen::prepareListModules()
+{
+    QPointer<HomeScreen> self(this);
+    const auto stored = co_await HiveService::readData(QStringLiteral("listModules"));
+    if (!self)
+        co_return {};
+    setState([&] { modules = mergeRegistry(stored ? &*stored : nullptr, buildPermissionModules()); });
+    co_await HiveService::writeData(QStringLiteral("listModules"), modules);
+    co_return {};
+}
+
+void HomeScreen::startBackgroundCacheLoader()
+{
+    startModuleTimer();
+}
+
+void HomeScreen::startBackgroundCacheLoaderNotifications()
+{
+    startNotificationTimer();
+}
+
+QCoro::Task<> HomeScreen::requestPermissionAndGetToken()
+{
+    qDebug().noquote() << QStringLiteral("Push messaging is not supported on this platform: ") + QSysInfo::productType();
+    setState();
+    co_return;
 }
 
 } // namespace home::signed_in

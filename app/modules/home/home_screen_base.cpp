@@ -1,0 +1,574 @@
+#include "modules/home/home_screen_base.h"
+
+#include "Api/sync_cache.h"
+#include "core/http.h"
+#include "modules/home/home_values.h"
+#include "shared/components/constants.h"
+#include "shared/local/app_logger.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "ui/navigator.h"
+
+#include <QDebug>
+#include <QHostInfo>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace home {
+
+namespace {
+
+using Outcome = net::HttpResponse::Outcome;
+
+InternetResolver& internetResolver()
+{
+    static InternetResolver resolver;
+    return resolver;
+}
+
+// The home screen whose timers run; a new home screen takes them over.
+QPointer<HomeScreenBase>& timerOwner()
+{
+    static QPointer<HomeScreenBase> owner;
+    return owner;
+}
+
+void console(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+// The reply's body as a JSON object, or the reason it is not one.
+const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error)
+{
+    const auto* object = body ? body->if_object() : nullptr;
+    if (!object)
+        error = body ? QStringLiteral("the reply is not a JSON object") : QStringLiteral("the reply is not JSON");
+    return object;
+}
+
+QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
+{
+    if (const Fault fault = co_await std::move(task))
+        qWarning().noquote() << "Unhandled error in" << what + QStringLiteral(":") << *fault;
+}
+
+} // namespace
+
+HomeScreenBase::HomeScreenBase(Variant variant, QWidget* parent) : QWidget(parent), variant_(variant)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    const QString link = CacheHelper::getString(QStringLiteral("link")).value_or(QString());
+    baseUrl = link + QStringLiteral("api/");
+    storageUrl = link + QStringLiteral("storage/");
+}
+
+HomeScreenBase::~HomeScreenBase()
+{
+    cancelTimers();
+}
+
+void HomeScreenBase::setInternetResolver(InternetResolver resolver)
+{
+    internetResolver() = std::move(resolver);
+}
+
+QCoro::Task<HostLookup> HomeScreenBase::lookupInternetHost()
+{
+    if (internetResolver())
+        co_return co_await internetResolver()();
+    // A name lookup of a well-known public host, off the interface thread.
+    const QHostInfo info = co_await QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
+    HostLookup lookup;
+    if (info.error() != QHostInfo::NoError) {
+        lookup.outcome = HostLookup::Outcome::SocketError;
+        lookup.error = info.errorString();
+    } else {
+        lookup.outcome = HostLookup::Outcome::Addresses;
+        lookup.addresses = info.addresses();
+    }
+    co_return lookup;
+}
+
+// ---- state updates ----------------------------------------------------------------------------
+
+void HomeScreenBase::setState(const std::function<void()>& change)
+{
+    if (change)
+        change();
+    if (rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        rebuildQueued_ = false;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+QString HomeScreenBase::requestToken(bool fieldToken) const
+{
+    if (variant_ == Variant::Start || fieldToken)
+        return token;
+    return CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+}
+
+QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QString path, QByteArray headerName,
+                                                       bool fieldToken, std::optional<std::chrono::milliseconds> timeout)
+{
+    QUrlQuery query;
+    if (const auto mark = path.indexOf(QLatin1Char('?')); mark >= 0) {
+        query = QUrlQuery(path.mid(mark + 1));
+        path.truncate(mark);
+    }
+    net::HttpRequest request(std::move(method), net::endpoint(baseUrl, path, query));
+    request.bearer(requestToken(fieldToken)).header(headerName, "application/json");
+    if (timeout)
+        request.withTimeout(*timeout);
+    co_return co_await net::send(std::move(request));
+}
+
+void HomeScreenBase::runDetached(QCoro::Task<Fault> task, const char* what)
+{
+    logUnhandled(std::move(task), QString::fromLatin1(what));
+}
+
+// ---- chart series -----------------------------------------------------------------------------
+
+QCoro::Task<Fault> HomeScreenBase::_fetchTicketStats()
+{
+    return fetchStats(true);
+}
+
+QCoro::Task<Fault> HomeScreenBase::_fetchTasksStats()
+{
+    return fetchStats(false);
+}
+
+QCoro::Task<Fault> HomeScreenBase::fetchStats(bool tickets)
+{
+    QPointer<HomeScreenBase> self(this);
+    const net::HttpResponse response = co_await request(
+        "GET", tickets ? QStringLiteral("getModelBarChart?model=Ticket") : QStringLiteral("getModelBarChart?model=Task"),
+        "Accept", false, timings().chartTimeout);
+    if (!self)
+        co_return {};
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto* body = bodyObject(response.json(), error)) {
+            ChartPoints chart = chartPoints(body->if_contains("data"));
+            if (chart.error.isEmpty()) {
+                setState([&] {
+                    if (tickets)
+                        _seriesTicketList = {ticketSeries(std::move(chart.points))};
+                    else
+                        _seriesTasksList = {taskSeries(std::move(chart.points))};
+                });
+                co_return {};
+            }
+            error = chart.error;
+        }
+    } else if (response.hasStatus()) {
+        co_return {};
+    } else {
+        error = response.errorText;
+    }
+    if (variant_ == Variant::AfterSignIn)
+        co_return error;
+    console((tickets ? QStringLiteral("Ticket stats fetch error: ") : QStringLiteral("Task stats fetch error: ")) + error);
+    co_return {};
+}
+
+// ---- organisation logo ------------------------------------------------------------------------
+
+QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
+{
+    QPointer<HomeScreenBase> self(this);
+    const net::HttpResponse response = co_await request("GET", QStringLiteral("getOrgLogo"), "Accept", false, timings().requestTimeout);
+    if (!self)
+        co_return {};
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto* body = bodyObject(response.json(), error)) {
+            const auto* data = body->if_contains("data");
+            std::optional<QString> logo;
+            if (data && !data->is_null())
+                logo = json::textOf(*data);
+            auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()));
+            if (variant_ == Variant::Start) {
+                co_await std::move(stored);
+                if (!self)
+                    co_return {};
+            }
+            setState([&] { orgLogo = logo; });
+            co_return {};
+        }
+    } else if (response.hasStatus()) {
+        co_return {};
+    } else {
+        error = response.errorText;
+    }
+    if (variant_ == Variant::AfterSignIn)
+        co_return error;
+    console(QStringLiteral("Logo fetch error: ") + error);
+    co_return {};
+}
+
+// ---- counters ---------------------------------------------------------------------------------
+
+QCoro::Task<Fault> HomeScreenBase::fetchNotificationCount()
+{
+    QPointer<HomeScreenBase> self(this);
+    const bool start = variant_ == Variant::Start;
+    const net::HttpResponse response =
+        co_await request("GET", QStringLiteral("getNotificationCount"), "Content-Type", false, timings().requestTimeout);
+    if (!self)
+        co_return {};
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto* body = bodyObject(response.json(), error)) {
+            const auto* count = body->if_contains("count");
+            if (!count || count->is_null()) {
+                setState([&] { notificationCount = start ? std::optional<std::int64_t>(0) : std::nullopt; });
+                co_return {};
+            }
+            if (count->is_int64()) {
+                setState([&] { notificationCount = count->get_int64(); });
+                co_return {};
+            }
+            error = QStringLiteral("\"count\" is not an integer: ") + json::textOf(*count);
+        }
+    } else if (response.hasStatus()) {
+        if (!start)
+            setState([] { notificationCount = 0; });
+        co_return {};
+    } else {
+        error = response.errorText;
+    }
+    setState([] { notificationCount = 0; });
+    if (start) {
+        console(QStringLiteral("Notification count fetch error: ") + error);
+        co_return {};
+    }
+    console(QStringLiteral("Error fetching notifications: ") + error);
+    co_return QStringLiteral("Failed to load notifications");
+}
+
+QCoro::Task<Fault> HomeScreenBase::getUnreadMessagesCount()
+{
+    QPointer<HomeScreenBase> self(this);
+    const bool start = variant_ == Variant::Start;
+    const net::HttpResponse response =
+        co_await request("POST", QStringLiteral("getUnreadMessagesCount"), "Content-Type", false, timings().requestTimeout);
+    if (!self)
+        co_return {};
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto* body = bodyObject(response.json(), error)) {
+            const auto* count = body->if_contains("count");
+            if (!count || count->is_null() || count->is_int64()) {
+                std::optional<std::int64_t> value;
+                if (count && count->is_int64())
+                    value = count->get_int64();
+                else if (start)
+                    value = 0;
+                // The start variant rebuilds at once; the other shows the badge at its next rebuild.
+                if (start)
+                    setState([&] { unreadChatCount = value; });
+                else
+                    unreadChatCount = value;
+                co_return {};
+            }
+            error = QStringLiteral("\"count\" is not an integer: ") + json::textOf(*count);
+        }
+    } else if (response.hasStatus()) {
+        if (!start)
+            setState([] { unreadChatCount = 0; });
+        co_return {};
+    } else {
+        error = response.errorText;
+    }
+    setState([] { unreadChatCount = 0; });
+    if (start) {
+        console(QStringLiteral("Error fetching chat count: ") + error);
+        co_return {};
+    }
+    console(QStringLiteral("Error fetching notifications chat: ") + error);
+    co_return QStringLiteral("Failed to load notifications chat");
+}
+
+// ---- customer data ----------------------------------------------------------------------------
+
+QCoro::Task<Fault> HomeScreenBase::_fetchTicketCustomersStatus()
+{
+    QPointer<HomeScreenBase> self(this);
+    const bool start = variant_ == Variant::Start;
+    const net::HttpResponse response =
+        co_await request("GET", QStringLiteral("ticketStatusCounts"), "Accept", false, timings().requestTimeout);
+    if (!self)
+        co_return {};
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto* body = bodyObject(response.json(), error)) {
+            const auto* data = body->if_contains("data");
+            if (data && data->is_object()) {
+                setState([&] { customerTicketCounts = data->get_object(); });
+                co_return {};
+            }
+            if (start && (!data || data->is_null())) {
+                setState([&] { customerTicketCounts = zeroCounts(); });
+                co_return {};
+            }
+            error = QStringLiteral("\"data\" is not a map: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
+        }
+    } else if (response.hasStatus()) {
+        if (!start)
+            customerTicketCounts = zeroCounts();
+        co_return {};
+    } else {
+        error = response.errorText;
+    }
+    if (!start)
+        co_return error;
+    console(QStringLiteral("Ticket status fetch error: ") + error);
+    co_return {};
+}
+
+QCoro::Task<Fault> HomeScreenBase::fetchImages()
+{
+    QPointer<HomeScreenBase> self(this);
+    const bool start = variant_ == Variant::Start;
+    const net::HttpResponse response =
+        co_await request("GET", QStringLiteral("getCarouselHomeScreen"), "Accept", false, timings().requestTimeout);
+    if (!self)
+        co_return {};
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto* body = bodyObject(response.json(), error)) {
+            const auto* data = body->if_contains("data");
+            QStringList images;
+            if (data && data->is_array()) {
+                for (const auto& element : data->get_array()) {
+                    const auto path = json::asString(element);
+                    if (!path) {
+                        error = QStringLiteral("a carousel path is not a text: ") + json::textOf(element);
+                        break;
+                    }
+                    images.append(*path);
+                }
+            } else if (data && !data->is_null()) {
+                error = QStringLiteral("\"data\" is not a list: ") + json::textOf(*data);
+            }
+            if (error.isEmpty()) {
+                setState([&] { carouselImages = std::move(images); });
+                co_return {};
+            }
+        }
+    } else if (response.hasStatus()) {
+        if (!start)
+            setState();
+        co_return {};
+    } else {
+        error = response.errorText;
+    }
+    if (!start)
+        co_return error;
+    console(QStringLiteral("Images fetch error: ") + error);
+    co_return {};
+}
+
+QCoro::Task<> HomeScreenBase::fetchCustomerId()
+{
+    QPointer<HomeScreenBase> self(this);
+    const bool start = variant_ == Variant::Start;
+    const net::HttpResponse response =
+        co_await request("GET", QStringLiteral("getCustomerId"), "Content-Type", true, timings().requestTimeout);
+    if (!self)
+        co_return;
+    QString error;
+    if (response.isStatus(200)) {
+        const auto body = response.json();
+        if (body && body->is_null())
+            co_return;
+        if (const auto* object = bodyObject(body, error)) {
+            const auto* data = object->if_contains("data");
+            if (start) {
+                if (!data || data->is_null())
+                    co_return;
+                customerId = json::textOf(*data);
+                co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId);
+                co_return;
+            }
+            if (const auto id = data ? json::asString(*data) : std::nullopt) {
+                setState([&] { customerId = *id; });
+                CacheHelper::saveData(QStringLiteral("customer_id"), *id);
+                co_return;
+            }
+            error = QStringLiteral("\"data\" is not a text: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
+        }
+    } else if (response.hasStatus()) {
+        co_return;
+    } else {
+        error = response.errorText;
+    }
+    console((start ? QStringLiteral("Customer ID fetch error: ") : QStringLiteral("Error: ")) + error);
+}
+
+// ---- notification list ------------------------------------------------------------------------
+
+QCoro::Task<> HomeScreenBase::fetchNotifications()
+{
+    if (!notificationsActive)
+        co_return;
+    QPointer<HomeScreenBase> self(this);
+    const bool start = variant_ == Variant::Start;
+    const net::HttpResponse response =
+        co_await request("GET", QStringLiteral("notifications"), "Content-Type", false, timings().notificationListTimeout);
+    if (!self)
+        co_return;
+    QString error;
+    if (response.isStatus(200)) {
+        if (const auto body = response.json()) {
+            const bool isList = body->is_array();
+            boost::json::array list = isList ? body->get_array() : boost::json::array{};
+            if (!start && isList)
+                console(QStringLiteral("Notifications is updated"));
+            setState([&] { constants::notifications = list; });
+            if (start)
+                co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+            else if (isList)
+                HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+            co_return;
+        }
+        error = QStringLiteral("the reply is not JSON");
+    } else if (response.hasStatus()) {
+        if (!start)
+            setState([] { constants::notifications.clear(); });
+        co_return;
+    } else {
+        error = response.errorText;
+    }
+    if (start)
+        console(QStringLiteral("Notifications fetch error: ") + error);
+    else if (response.outcome == Outcome::Timeout)
+        console(QStringLiteral("Timeout: Server took too long to respond"));
+    else if (response.outcome == Outcome::NoConnection)
+        console(QStringLiteral("No internet connection"));
+    else
+        console(QStringLiteral("Error fetching notifications: ") + error);
+    setState([] { constants::notifications.clear(); });
+}
+
+// ---- user data --------------------------------------------------------------------------------
+
+QCoro::Task<> HomeScreenBase::loadingUserInfo()
+{
+    QPointer<HomeScreenBase> self(this);
+    const auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
+    if (!self)
+        co_return;
+    const auto* user = stored ? stored->if_object() : nullptr;
+    setState([&] {
+        chatActive = isSwitchedOn(user, "active_chat");
+        notificationsActive = isSwitchedOn(user, "active_notification");
+    });
+    // The chat subsystem builds its socket address from these two preferences.
+    for (const char* key : {"chat_server", "chat_server_ws"})
+        if (const auto* value = user ? user->if_contains(key) : nullptr; value && !value->is_null())
+            CacheHelper::saveData(QString::fromLatin1(key), *value);
+}
+
+QCoro::Task<> HomeScreenBase::getUserImage()
+{
+    QPointer<HomeScreenBase> self(this);
+    const auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
+    if (!self)
+        co_return;
+    const auto* user = stored ? stored->if_object() : nullptr;
+    const auto* image = user ? user->if_contains("image") : nullptr;
+    setState([&] { userImage = image ? json::asString(*image) : std::nullopt; });
+}
+
+// ---- background refresh -----------------------------------------------------------------------
+
+QCoro::Task<> HomeScreenBase::refreshModules()
+{
+    if (isRefreshing)
+        co_return;
+    QPointer<HomeScreenBase> self(this);
+    isRefreshing = true;
+    Fault fault = co_await prepareRegistry();
+    if (!self)
+        co_return;
+    if (!fault) {
+        fault = co_await SyncCache::loadModulesData(modules);
+        if (!self)
+            co_return;
+    }
+    isRefreshing = false;
+    if (fault) {
+        // The tick ends here; the timer runs on.
+        qWarning().noquote() << "Module refresh error:" << *fault;
+        AppLogger::log(QStringLiteral("Module refresh error: ") + *fault);
+    }
+}
+
+void HomeScreenBase::takeOverFromPreviousHome()
+{
+    QPointer<HomeScreenBase> previous = timerOwner();
+    timerOwner() = this;
+    if (!previous || previous == this)
+        return;
+    previous->retired_ = true;
+    previous->cancelTimers();
+    // Once this screen is on the stack, the previous home screen leaves it.
+    QTimer::singleShot(0, previous, [previous] {
+        if (auto* navigator = ui::Navigator::of(previous))
+            navigator->removeRouteOf(previous);
+    });
+}
+
+void HomeScreenBase::startModuleTimer()
+{
+    if (retired_)
+        return;
+    delete moduleRefreshTimer;
+    moduleRefreshTimer = new QTimer(this);
+    moduleRefreshTimer->setInterval(timings().moduleRefresh);
+    connect(moduleRefreshTimer, &QTimer::timeout, this, [this] { refreshModules(); });
+    moduleRefreshTimer->start();
+}
+
+void HomeScreenBase::startNotificationTimer()
+{
+    if (retired_)
+        return;
+    delete notificationTimer;
+    notificationTimer = new QTimer(this);
+    notificationTimer->setInterval(timings().notificationRefresh);
+    connect(notificationTimer, &QTimer::timeout, this, [this] { fetchNotifications(); });
+    notificationTimer->start();
+}
+
+void HomeScreenBase::cancelTimers()
+{
+    delete moduleRefreshTimer;
+    moduleRefreshTimer = nullptr;
+    delete notificationTimer;
+    notificationTimer = nullptr;
+}
+
+bool HomeScreenBase::moduleTimerActive() const
+{
+    return moduleRefreshTimer && moduleRefreshTimer->isActive();
+}
+
+bool HomeScreenBase::notificationTimerActive() const
+{
+    return notificationTimer && notificationTimer->isActive();
+}
+
+} // namespace home

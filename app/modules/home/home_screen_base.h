@@ -1,0 +1,179 @@
+#pragma once
+// What the two home screens share: the data they keep, the requests that fill it, the registry
+// preparation, the module and notification refresh timers, and the layout with its bottom bar.
+// Each variant (the start screen and the screen shown after sign-in) adds its own start sequence and
+// the differences of its failure handling.
+
+#include "modules/home/home_data.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace net {
+struct HttpResponse;
+}
+namespace ui {
+class ScreenFrame;
+}
+
+namespace home {
+
+// The answer of the host lookup behind the internet check.
+struct HostLookup {
+    enum class Outcome { Addresses, SocketError, OtherError };
+    Outcome outcome = Outcome::SocketError;
+    QList<QHostAddress> addresses;
+    QString error;
+};
+using InternetResolver = std::function<QCoro::Task<HostLookup>()>;
+
+// Periods of the two refresh timers and the time-outs of the home requests (none: no time-out).
+struct HomeTimings {
+    std::chrono::milliseconds moduleRefresh;
+    std::chrono::milliseconds notificationRefresh;
+    std::optional<std::chrono::milliseconds> chartTimeout;
+    std::optional<std::chrono::milliseconds> requestTimeout;
+    std::optional<std::chrono::milliseconds> notificationListTimeout;
+};
+
+// An error that ends an operation; none when it went through.
+using Fault = std::optional<QString>;
+
+class HomeScreenBase : public QWidget {
+    Q_OBJECT
+public:
+    enum class Variant { Start, AfterSignIn };
+
+    ~HomeScreenBase() override;
+
+    Variant variant() const { return variant_; }
+
+    // ---- state (read by the layout and by tests) -------------------------------------------------
+    QString token;
+    QString baseUrl;
+    QString storageUrl;
+    boost::json::object ticketCounts = zeroCounts();
+    boost::json::object taskCounts = zeroCounts();
+    boost::json::object customerTicketCounts = zeroCounts();
+    QList<BarSeries> _seriesTicketList;
+    QList<BarSeries> _seriesTasksList;
+    std::optional<QString> orgLogo;
+    QStringList carouselImages;
+    QString customerId;
+    std::optional<QString> userImage;
+    bool chatActive = false;
+    bool notificationsActive = false;
+    boost::json::array modules;
+    bool isRefreshing = false;
+    int currentCarouselIndex = 0;
+
+    bool moduleTimerActive() const;
+    bool notificationTimerActive() const;
+
+    // The frame of the screen (top bar, body, bottom bar, drawers).
+    ui::ScreenFrame* scaffoldKey() const { return frame_; }
+
+    // ---- operations shared by both variants ----------------------------------------------------
+    QCoro::Task<Fault> _fetchTicketStats();
+    QCoro::Task<Fault> _fetchTasksStats();
+    QCoro::Task<Fault> _fetchOrgLogo();
+    QCoro::Task<Fault> fetchNotificationCount();
+    QCoro::Task<Fault> getUnreadMessagesCount();
+    QCoro::Task<Fault> _fetchTicketCustomersStatus();
+    QCoro::Task<Fault> fetchImages();
+    QCoro::Task<> fetchCustomerId();
+    QCoro::Task<> fetchNotifications();
+    QCoro::Task<> loadingUserInfo();
+    QCoro::Task<> getUserImage();
+
+    // One tick of the module refresh: prepares the registry and synchronises the cache over it, unless
+    // a refresh of this screen is still running.
+    QCoro::Task<> refreshModules();
+
+    // The position tapped on the bottom bar.
+    void _onItemTapped(int position);
+
+    // Whether this variant shows the customer content.
+    virtual bool customerView() const = 0;
+    // Whether the body shows the progress indicator in place of the content.
+    virtual bool showsProgress() const { return false; }
+
+    // ---- process-wide settings for tests -------------------------------------------------------
+    // The internet check's host lookup; none: a name lookup of a well-known public host.
+    static void setInternetResolver(InternetResolver resolver);
+    static QCoro::Task<HostLookup> lookupInternetHost();
+
+signals:
+    // After every state update, once the screen has been brought up to date.
+    void rebuilt();
+
+protected:
+    HomeScreenBase(Variant variant, QWidget* parent);
+
+    // The variant's own parts.
+    virtual const HomeTimings& timings() const = 0;
+    virtual HomeScreenBase* createSibling() const = 0; // a new home screen of the same variant
+    // The registry preparation of the variant; answers the error that ended it.
+    virtual QCoro::Task<Fault> prepareRegistry() = 0;
+
+    // Builds the frame and the body; the variant calls it once its own fields are set.
+    void buildView();
+
+    // A state update: runs the change, then brings the widgets up to date (once per turn of the loop).
+    void setState(const std::function<void()>& change = {});
+    void rebuild();
+
+    // The token sent by a request: the start variant's field, or the stored preference.
+    QString requestToken(bool fieldToken) const;
+    QCoro::Task<net::HttpResponse> request(QByteArray method, QString path, QByteArray headerName, bool fieldToken,
+                                           std::optional<std::chrono::milliseconds> timeout);
+
+    // Starts the two timers (each cancels the one it replaces).
+    void startModuleTimer();
+    void startNotificationTimer();
+    void cancelTimers();
+
+    // Runs an operation without waiting for it; an error it ends with goes to the console.
+    void runDetached(QCoro::Task<Fault> task, const char* what);
+
+    // Makes this the one home screen whose timers run: the home screen that had them stops them and
+    // leaves the navigation stack.
+    void takeOverFromPreviousHome();
+
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<Fault> fetchStats(bool tickets);
+    void onModuleTick();
+    void buildFrame();
+    QWidget* buildBody();
+    void updateTopBar();
+    void updateBottomBar();
+    void updateHeader();
+    void updateDashboard();
+    void updateCustomerContent();
+
+    Variant variant_;
+    bool retired_ = false; // a newer home screen has taken over the timers
+    QTimer* moduleRefreshTimer = nullptr;
+    QTimer* notificationTimer = nullptr;
+    bool rebuildQueued_ = false;
+
+    struct View; // the widgets the layout keeps up to date
+    struct ViewDeleter {
+        void operator()(View* view) const;
+    };
+    std::unique_ptr<View, ViewDeleter> view_;
+    ui::ScreenFrame* frame_ = nullptr;
+};
+
+} // namespace home

@@ -1,0 +1,340 @@
+#include "widgets/appBar/custom_app_bar.h"
+
+#include "core/http.h"
+#include "core/route_registry.h"
+#include "modules/home/home_widgets.h"
+#include "modules/login/cubit/RolesManager.h"
+#include "modules/login/progress_indicator.h"
+#include "modules/notification/notification_icon_with_count.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/message_bar.h"
+#include "ui/screen_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int barHeight = 120;
+
+const QString menuIcon = QStringLiteral("assets/icons/duotone-icons/text/menu.svg");
+const QString groupIcon = QStringLiteral("assets/icons/duotone-icons/communication/group.svg");
+const QString clickIcon = QStringLiteral("assets/icons/material/touch-app.svg");
+const QString errorIcon = QStringLiteral("assets/icons/material/error.svg");
+const QString playIcon = QStringLiteral("assets/icons/material/play.svg");
+const QString pauseIcon = QStringLiteral("assets/icons/material/pause.svg");
+const QString pauseCircleIcon = QStringLiteral("assets/icons/material/pause-circle.svg");
+const QString stopCircleIcon = QStringLiteral("assets/icons/material/stop-circle.svg");
+
+const QColor lightGreen(0x8B, 0xC3, 0x4A);
+const QColor green(0x4C, 0xAF, 0x50);
+const QColor grey(0x9E, 0x9E, 0x9E);
+
+QToolButton* iconButton(const QString& asset, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(home::assetIcon(asset, QColor(Qt::white), 30)));
+    button->setIconSize(QSize(30, 30));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 8px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,30); }"));
+    return button;
+}
+
+// Whether a flag of the shift state forbids its action: absent, null or not a boolean does.
+bool isDisabled(const boost::json::object& status, std::string_view key)
+{
+    const auto* flag = status.if_contains(key);
+    return !flag || !flag->is_bool() || flag->get_bool();
+}
+
+} // namespace
+
+// ---- the bar ----------------------------------------------------------------------------------
+
+CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount, QWidget* parent)
+    : QWidget(parent)
+    , storageUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+{
+    setObjectName(QStringLiteral("CustomAppBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#CustomAppBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    setFixedHeight(barHeight);
+
+    const bool administrator = RoleManager::hasRole(QStringLiteral("Administrator"));
+    const bool customer = RoleManager::hasRole(QStringLiteral("Customer"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 16, 0);
+    row->setSpacing(8);
+
+    // The start area: the menu button and, for a customer, the bell.
+    auto* leading = new QWidget(this);
+    leading->setFixedWidth(customer ? 200 : 60);
+    auto* leadingRow = new QHBoxLayout(leading);
+    leadingRow->setContentsMargins(0, 0, 0, 0);
+    leadingRow->setSpacing(4);
+    menu_ = iconButton(menuIcon, QStringLiteral("Menu"), leading);
+    connect(menu_, &QAbstractButton::clicked, this, [this] {
+        if (auto* frame = ui::ScreenFrame::of(this))
+            frame->openStartDrawer();
+    });
+    leadingRow->addWidget(menu_);
+    if (customer) {
+        auto* bell = new QToolButton(leading);
+        bell->setAutoRaise(true);
+        bell->setCursor(Qt::PointingHandCursor);
+        bell->setAccessibleName(QStringLiteral("Notifications"));
+        bell->setToolTip(QStringLiteral("Notifications"));
+        bell->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; }"));
+        auto* icon = new NotificationIconWithCount(notificationCount, bell);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* bellLayout = new QHBoxLayout(bell);
+        bellLayout->setContentsMargins(6, 6, 6, 6);
+        bellLayout->addWidget(icon);
+        bell->setMinimumSize(icon->sizeHint() + QSize(12, 12));
+        connect(bell, &QAbstractButton::clicked, this, [this] {
+            if (auto* frame = ui::ScreenFrame::of(this))
+                frame->openEndDrawer();
+        });
+        bell_ = bell;
+        leadingRow->addWidget(bell);
+    }
+    leadingRow->addStretch();
+    row->addWidget(leading);
+
+    // The role's control.
+    if (administrator) {
+        teams_ = iconButton(groupIcon, QStringLiteral("My teams"), this);
+        connect(teams_, &QAbstractButton::clicked, this,
+                [this] { components::navigateTo(this, routes::create(QStringLiteral("TeamsInformationScreen"))); });
+        row->addWidget(teams_);
+    } else if (!customer) {
+        auto* shift = new QPushButton(QStringLiteral("Manage my shift"), this);
+        shift->setObjectName(QStringLiteral("manageShift"));
+        shift->setIcon(QIcon(home::assetIcon(clickIcon, QColor(Qt::white), 18)));
+        shift->setIconSize(QSize(18, 18));
+        shift->setCursor(Qt::PointingHandCursor);
+        shift->setFont(styles::dmSansFont(14, 600));
+        shift->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft); // text, then icon
+        shift->setStyleSheet(QStringLiteral("QPushButton#manageShift { color: white; background: transparent;"
+                                            " border: 1.5px solid white; border-radius: 18px; padding: 6px 14px; }"
+                                            "QPushButton#manageShift:hover, QPushButton#manageShift:focus"
+                                            " { background: rgba(255,255,255,30); }"));
+        connect(shift, &QPushButton::clicked, this, [this] { showShiftActionsModal(this); });
+        shift_ = shift;
+        row->addWidget(shift);
+    }
+    row->addStretch();
+
+    // The end side: the logo, or the organisation's name.
+    if (orgLogo) {
+        auto* frame = new QWidget(this);
+        frame->setFixedSize(40, 40);
+        auto* picture = new home::PictureBox(frame);
+        picture->setRadius(8);
+        picture->setGeometry(0, 0, 40, 40);
+        picture->setAccessibleName(QStringLiteral("Organisation logo"));
+        QPointer<QWidget> holder(frame);
+        picture->setUrl(QUrl(storageUrl_ + *orgLogo), [holder, picture] {
+            if (!holder)
+                return;
+            auto* error = new QLabel(holder);
+            error->setPixmap(home::assetIcon(errorIcon, QColor(Qt::white), 28));
+            error->setAlignment(Qt::AlignCenter);
+            error->setGeometry(0, 0, 40, 40);
+            error->setAccessibleName(QStringLiteral("Logo not available"));
+            error->show();
+            picture->hide();
+        });
+        logo_ = frame;
+        row->addWidget(frame);
+    } else {
+        name_ = new QLabel(this);
+        if (const auto stored = CacheHelper::getData(QStringLiteral("organizationName")))
+            name_->setText(CacheHelper::textOf(*stored).toUpper());
+        name_->setAlignment(Qt::AlignCenter);
+        name_->setFont(styles::dmSansFont(12, 500));
+        name_->setStyleSheet(QStringLiteral("color: white;"));
+        row->addWidget(name_);
+    }
+}
+
+QSize CustomAppBar::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), barHeight};
+}
+
+void CustomAppBar::showShiftActionsModal(QWidget* context)
+{
+    const QString baseUrl = CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    auto* sheet = new ShiftActionsSheet(baseUrl, token, context);
+    ui::BottomSheetOptions options;
+    options.background = ColorManager::mainColorDark;
+    options.roundedTop = true;
+    ui::showBottomSheet(context, sheet, options);
+}
+
+// ---- the shift sheet --------------------------------------------------------------------------
+
+ShiftActionsSheet::ShiftActionsSheet(QString baseUrl, QString token, QWidget* context, QWidget* parent)
+    : QWidget(parent)
+    , startShiftUrl_(baseUrl + QStringLiteral("start-shift"))
+    , startBreakUrl_(baseUrl + QStringLiteral("start-break"))
+    , endBreakUrl_(baseUrl + QStringLiteral("end-break"))
+    , endShiftUrl_(baseUrl + QStringLiteral("end-shift"))
+    , statusUrl_(baseUrl + QStringLiteral("shift-status"))
+    , token_(std::move(token))
+    , context_(context)
+{
+    setObjectName(QStringLiteral("ShiftActionsSheet"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#ShiftActionsSheet { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 20, 16, 20);
+    body_ = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(new ProgressIndicator(body_), 0, Qt::AlignCenter);
+    layout->addWidget(body_);
+    loadStatus();
+}
+
+QString ShiftActionsSheet::message() const
+{
+    return message_ ? message_->text() : QString();
+}
+
+QCoro::Task<> ShiftActionsSheet::loadStatus()
+{
+    QPointer<ShiftActionsSheet> self(this);
+    net::HttpRequest request("GET", QUrl(statusUrl_));
+    request.bearer(token_).header("Accept", "application/json");
+    const net::HttpResponse response = co_await net::send(std::move(request));
+    if (!self)
+        co_return;
+    if (!response.hasStatus()) {
+        phase_ = Phase::LoadFailed;
+        showMessage(QStringLiteral("Error loading shift status"));
+        co_return;
+    }
+    if (response.status != 200) {
+        phase_ = Phase::StatusRefused;
+        showMessage(QStringLiteral("Failed to fetch status"));
+        co_return;
+    }
+    const auto body = response.json();
+    if (!body || !body->is_object()) {
+        phase_ = Phase::LoadFailed;
+        showMessage(QStringLiteral("Error loading shift status"));
+        co_return;
+    }
+    phase_ = Phase::Ready;
+    showRows(body->get_object());
+}
+
+void ShiftActionsSheet::showMessage(const QString& text)
+{
+    delete body_->layout()->takeAt(0)->widget();
+    message_ = new QLabel(text, body_);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setFont(styles::dmSansFont(16, 500));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    body_->layout()->addWidget(message_);
+}
+
+void ShiftActionsSheet::showRows(const boost::json::object& status)
+{
+    delete body_->layout()->takeAt(0)->widget();
+    auto* layout = static_cast<QVBoxLayout*>(body_->layout());
+    layout->setSpacing(8);
+    struct Row {
+        QString icon;
+        QString label;
+        const char* flag;
+        QString url;
+        std::optional<boost::json::object> body;
+    };
+    const Row rows[] = {
+        {playIcon, QStringLiteral("Start Shift"), "start_shift_disabled", startShiftUrl_, std::nullopt},
+        {pauseIcon, QStringLiteral("Start Break"), "start_break_disabled", startBreakUrl_, boost::json::object{{"break_id", 1}}},
+        {pauseCircleIcon, QStringLiteral("Stop Break"), "end_break_disabled", endBreakUrl_, std::nullopt},
+        {stopCircleIcon, QStringLiteral("Stop Shift"), "end_shift_disabled", endShiftUrl_, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const bool enabled = !isDisabled(status, row.flag);
+        layout->addWidget(actionTile(row.icon, row.label, enabled,
+                                     [this, url = row.url, body = row.body] { performAction(url, body); }));
+    }
+}
+
+QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QString& label, bool enabled,
+                                           std::function<void()> onTap)
+{
+    auto* tile = new QPushButton(label, body_);
+    tile->setObjectName(QStringLiteral("actionTile"));
+    tile->setEnabled(enabled);
+    tile->setIcon(QIcon(home::assetIcon(iconPath, enabled ? green : grey, 26)));
+    tile->setIconSize(QSize(26, 26));
+    tile->setMinimumHeight(52);
+    tile->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    tile->setFont(styles::dmSansFont(16, enabled ? 700 : 400));
+    QColor dimmed = ColorManager::white;
+    dimmed.setAlphaF(0.45);
+    tile->setStyleSheet(QStringLiteral("QPushButton#actionTile { text-align: left; padding: 8px 16px; border: none;"
+                                       " border-radius: 10px; color: %1; background: %2; }"
+                                       "QPushButton#actionTile:hover, QPushButton#actionTile:focus { background: %3; }")
+                            .arg(styles::css(enabled ? lightGreen : dimmed),
+                                 enabled ? QStringLiteral("rgba(139,195,74,28)") : QStringLiteral("transparent"),
+                                 enabled ? QStringLiteral("rgba(139,195,74,56)") : QStringLiteral("transparent")));
+    if (enabled && onTap)
+        connect(tile, &QPushButton::clicked, this, std::move(onTap));
+    rows_.append(tile);
+    return tile;
+}
+
+QCoro::Task<> ShiftActionsSheet::performAction(QString url, std::optional<boost::json::object> body)
+{
+    // The sheet may be dismissed while the request runs; only the snack-bar then follows.
+    QPointer<ShiftActionsSheet> self(this);
+    QPointer<QWidget> context = context_;
+    net::HttpRequest request("POST", QUrl(url));
+    request.bearer(token_).header("Accept", "application/json");
+    request.jsonBody(body ? boost::json::value(*body) : boost::json::value(boost::json::object{}));
+    const net::HttpResponse response = co_await net::send(std::move(request));
+
+    if (self)
+        self->closeSheet();
+    if (response.isStatus(200)) {
+        ui::showSnackBar(context, {.text = QStringLiteral("Action completed"), .duration = std::chrono::seconds(4)});
+    } else if (response.hasStatus()) {
+        const auto reply = response.json();
+        QString text;
+        if (reply && reply->is_object()) {
+            const auto* message = reply->get_object().if_contains("message");
+            text = QStringLiteral("Failed: ") +
+                   (message && !message->is_null() ? json::textOf(*message) : QStringLiteral("Unknown error"));
+        } else {
+            text = QStringLiteral("Error: the reply cannot be read (status %1)").arg(response.status);
+        }
+        ui::showSnackBar(context, {.text = text});
+    } else {
+        ui::showSnackBar(context, {.text = QStringLiteral("Error: ") + response.errorText});
+    }
+}
+
+void ShiftActionsSheet::closeSheet()
+{
+    ui::closePopup(this);
+}
