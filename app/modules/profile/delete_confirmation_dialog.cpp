@@ -1,0 +1,68 @@
+#include "modules/profile/delete_confirmation_dialog.h"
+
+#include "generated/l10n.h"
+#include "modules/AppCubit/app_cubit.h"
+#include "modules/login/cubit/RolesManager.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/root.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace constants {
+
+namespace {
+
+QPushButton* dialogButton(const QString& text, const QString& objectName, QSize size, const QColor& fill, const QColor& textColor,
+                          const QColor& border)
+{
+    auto* button = new QPushButton(text.toUpper());
+    button->setObjectName(objectName);
+    button->setFixedSize(size);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(styles::dmSansFont(13, 600));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; }")
+                              .arg(styles::css(fill), styles::css(textColor), styles::css(border)));
+    return button;
+}
+
+} // namespace
+
+void showDeleteConfirmationDialog(const QWidget* context)
+{
+    const S& s = S::of(context);
+    // Customers see blue borders, staff purple.
+    const QColor border = RoleManager::hasRole(QStringLiteral("Customer")) ? ColorManager::material::blue : ColorManager::mainColor;
+
+    auto* dialog = new ui::AlertDialog;
+    dialog->setObjectName(QStringLiteral("deleteConfirmationDialog"));
+    dialog->setBackgroundColor(ColorManager::material::grey200);
+    dialog->setTitle(s.c_delete());
+    auto* text = new QLabel(s.sure_delete());
+    text->setWordWrap(true);
+    dialog->setContent(text);
+
+    auto* cancel = dialogButton(s.cancel(), QStringLiteral("cancelDelete"), QSize(100, 40), ColorManager::material::grey300,
+                                ColorManager::black, border);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog); });
+    dialog->addAction(cancel);
+
+    // The deletion outlives the dialog: it signs out through the root, not through the dialog.
+    QPointer<const QWidget> root(ui::Root::of(context));
+    QColor lightRed = ColorManager::material::red;
+    lightRed.setAlpha(28);
+    auto* confirm = dialogButton(s.c_delete(), QStringLiteral("confirmDelete"), QSize(150, 40), lightRed,
+                                 ColorManager::material::red, border);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, root] {
+        AppCubit::get(root)->deleteUser(root);
+        ui::closePopup(dialog);
+    });
+    dialog->addAction(confirm);
+
+    ui::showDialog(context, dialog); // runs on by itself
+}
+
+} // namespace constants

@@ -1,0 +1,19 @@
+#include "modules/settings/account_routes.h"
+
+#include "core/route_registry.h"
+#include "modules/profile/profile_screen.h"
+#include "modules/reports/faq_screen.h"
+#include "modules/reports/refund_policy_screen.h"
+#include "modules/settings/settings_screen.h"
+
+namespace account {
+
+void registerScreens()
+{
+    routes::registerFactory(QStringLiteral("SettingsScreen"), [](const boost::json::value&) { return new SettingsScreen; });
+    routes::registerFactory(QStringLiteral("ProfileScreen"), [](const boost::json::value&) { return new ProfileScreen; });
+    routes::registerFactory(QStringLiteral("FAQScreen"), [](const boost::json::value&) { return new FAQScreen; });
+    routes::registerFactory(QStringLiteral("RefundPolicyScreen"), [](const boost::json::value&) { return new RefundPolicyScreen; });
+}
+
+} // namespace account
