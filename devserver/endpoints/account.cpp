@@ -216,11 +216,13 @@ Response updateUserProfile(Server& server, const Request& request)
     for (const char* key : {"name", "phone", "email", "username", "image"})
         if (const auto value = field(key))
             user[key] = value->toStdString();
+    const boost::json::object reply = userReply(user);
+    // (Writing to the entry may move its "data", which `user` refers to: it comes last.)
     if (username)
         (*entry)["username"] = username->toStdString();
     if (password)
         (*entry)["password"] = password->toStdString();
-    return Response::json(200, boost::json::object{{"status", true}, {"message", "Profile updated"}, {"data", userReply(user)}});
+    return Response::json(200, boost::json::object{{"status", true}, {"message", "Profile updated"}, {"data", reply}});
 }
 
 // One page of a model's records, newest numbering kept: {"data": {"current_page", "data", "last_page",

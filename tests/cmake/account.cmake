@@ -1,0 +1,3 @@
+# The account pages: the account state holder, settings, profile, FAQ and terms.
+quenridge_add_test(tst_app_cubit SOURCES account/tst_app_cubit.cpp account/account_fixture.h LIBS app_shell)
+target_include_directories(tst_app_cubit PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
