@@ -236,7 +236,12 @@ struct HomeScreenBase::View {
     CustomerDashboardWidget* customerCard = nullptr;
     QString customerKey;
 
+    // The bars live in slots of their own, so that the frame keeps one top and one bottom part.
+    QWidget* topSlot = nullptr;
+    QWidget* topBar = nullptr;
     QString topBarKey;
+    QWidget* bottomSlot = nullptr;
+    QWidget* bottomBar = nullptr;
     QString bottomBarKey;
     QList<NavBarItem*> navItems;
 };
@@ -258,6 +263,15 @@ void HomeScreenBase::buildView()
     frame_->setStartDrawer([] { return routes::create(QStringLiteral("SideMenuDrawer")); });
     frame_->setEndDrawer([] { return routes::create(QStringLiteral("NotificationDrawer")); });
     layout->addWidget(frame_);
+    for (QWidget** slot : {&view_->topSlot, &view_->bottomSlot}) {
+        *slot = new QWidget;
+        auto* slotLayout = new QVBoxLayout(*slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        slotLayout->setSpacing(0);
+        (*slot)->hide();
+    }
+    frame_->setTopBar(view_->topSlot);
+    frame_->setBottomBar(view_->bottomSlot);
 
     auto* body = new QStackedWidget;
     view_->body = body;
@@ -376,9 +390,13 @@ void HomeScreenBase::updateTopBar()
     if (key == view_->topBarKey)
         return;
     view_->topBarKey = key;
+    delete view_->topBar;
+    view_->topBar = nullptr;
     if (chatOpenFlag) {
-        frame_->setTopBar(nullptr);
-    } else if (!signedIn) {
+        view_->topSlot->hide();
+        return;
+    }
+    if (!signedIn) {
         auto* bar = new QWidget;
         bar->setObjectName(QStringLiteral("loginBar"));
         bar->setAttribute(Qt::WA_StyledBackground);
@@ -396,10 +414,22 @@ void HomeScreenBase::updateTopBar()
         connect(login, &QToolButton::clicked, this, [this] { components::navigateTo(this, new LoginScreen); });
         row->addWidget(login);
         row->addStretch();
-        frame_->setTopBar(bar);
+        view_->topBar = bar;
     } else {
-        frame_->setTopBar(new CustomAppBar(orgLogo, int(notificationCount.value_or(0))));
+        view_->topBar = new CustomAppBar(orgLogo, int(notificationCount.value_or(0)));
     }
+    view_->topSlot->layout()->addWidget(view_->topBar);
+    view_->topSlot->show();
+}
+
+QWidget* HomeScreenBase::topBar() const
+{
+    return view_ ? view_->topBar : nullptr;
+}
+
+QWidget* HomeScreenBase::bottomBar() const
+{
+    return view_ ? view_->bottomBar : nullptr;
 }
 
 void HomeScreenBase::updateBottomBar()
@@ -416,8 +446,10 @@ void HomeScreenBase::updateBottomBar()
         return;
     view_->bottomBarKey = key;
     view_->navItems.clear();
+    delete view_->bottomBar;
+    view_->bottomBar = nullptr;
     if (customer) {
-        frame_->setBottomBar(nullptr);
+        view_->bottomSlot->hide();
         return;
     }
     auto* bar = new QWidget;
@@ -444,7 +476,9 @@ void HomeScreenBase::updateBottomBar()
         const int index = variant_ == Variant::Start && !chatActive ? 2 : 3;
         _buildNavBarItem(new NotificationIconWithCount(int(notificationCount.value_or(0))), index, QStringLiteral("Notification"));
     }
-    frame_->setBottomBar(bar);
+    view_->bottomBar = bar;
+    view_->bottomSlot->layout()->addWidget(bar);
+    view_->bottomSlot->show();
 }
 
 void HomeScreenBase::_onItemTapped(int position)

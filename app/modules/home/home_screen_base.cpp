@@ -22,6 +22,14 @@ namespace {
 
 using Outcome = net::HttpResponse::Outcome;
 
+// Keys of the stores. The stores' operations hold on to the key they are given until they complete,
+// and several writes here are not waited for, so the keys live as long as the process.
+const QString organizationLogoKey = QStringLiteral("organizationLogo");
+const QString customerIdKey = QStringLiteral("customer_id");
+const QString notificationsKey = QStringLiteral("notifications");
+const QString chatServerKey = QStringLiteral("chat_server");
+const QString chatServerWsKey = QStringLiteral("chat_server_ws");
+
 InternetResolver& internetResolver()
 {
     static InternetResolver resolver;
@@ -41,6 +49,8 @@ void console(const QString& line)
 }
 
 // The reply's body as a JSON object, or the reason it is not one.
+const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error);
+const boost::json::object* bodyObject(std::optional<boost::json::value>&& body, QString& error) = delete;
 const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error)
 {
     const auto* object = body ? body->if_object() : nullptr;
@@ -157,8 +167,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchStats(bool tickets)
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             ChartPoints chart = chartPoints(body->if_contains("data"));
             if (chart.error.isEmpty()) {
                 setState([&] {
@@ -191,13 +202,14 @@ QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* data = body->if_contains("data");
             std::optional<QString> logo;
             if (data && !data->is_null())
                 logo = json::textOf(*data);
-            auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()));
+            auto stored = CacheHelper::saveData(organizationLogoKey, logo.value_or(QString()));
             if (variant_ == Variant::Start) {
                 co_await std::move(stored);
                 if (!self)
@@ -228,8 +240,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchNotificationCount()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* count = body->if_contains("count");
             if (!count || count->is_null()) {
                 setState([&] { notificationCount = start ? std::optional<std::int64_t>(0) : std::nullopt; });
@@ -266,8 +279,9 @@ QCoro::Task<Fault> HomeScreenBase::getUnreadMessagesCount()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* count = body->if_contains("count");
             if (!count || count->is_null() || count->is_int64()) {
                 std::optional<std::int64_t> value;
@@ -311,8 +325,9 @@ QCoro::Task<Fault> HomeScreenBase::_fetchTicketCustomersStatus()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* data = body->if_contains("data");
             if (data && data->is_object()) {
                 setState([&] { customerTicketCounts = data->get_object(); });
@@ -346,8 +361,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchImages()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* data = body->if_contains("data");
             QStringList images;
             if (data && data->is_array()) {
@@ -399,12 +415,12 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
                 if (!data || data->is_null())
                     co_return;
                 customerId = json::textOf(*data);
-                co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId);
+                co_await CacheHelper::saveData(customerIdKey, customerId);
                 co_return;
             }
             if (const auto id = data ? json::asString(*data) : std::nullopt) {
                 setState([&] { customerId = *id; });
-                CacheHelper::saveData(QStringLiteral("customer_id"), *id);
+                CacheHelper::saveData(customerIdKey, *id);
                 co_return;
             }
             error = QStringLiteral("\"data\" is not a text: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
@@ -438,9 +454,9 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
                 console(QStringLiteral("Notifications is updated"));
             setState([&] { constants::notifications = list; });
             if (start)
-                co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+                co_await HiveService::writeData(notificationsKey, std::move(list));
             else if (isList)
-                HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+                HiveService::writeData(notificationsKey, std::move(list));
             co_return;
         }
         error = QStringLiteral("the reply is not JSON");
@@ -476,9 +492,9 @@ QCoro::Task<> HomeScreenBase::loadingUserInfo()
         notificationsActive = isSwitchedOn(user, "active_notification");
     });
     // The chat subsystem builds its socket address from these two preferences.
-    for (const char* key : {"chat_server", "chat_server_ws"})
-        if (const auto* value = user ? user->if_contains(key) : nullptr; value && !value->is_null())
-            CacheHelper::saveData(QString::fromLatin1(key), *value);
+    for (const QString* key : {&chatServerKey, &chatServerWsKey})
+        if (const auto* value = user ? user->if_contains(key->toStdString()) : nullptr; value && !value->is_null())
+            CacheHelper::saveData(*key, *value);
 }
 
 QCoro::Task<> HomeScreenBase::getUserImage()

@@ -81,6 +81,10 @@ public:
 
     // The frame of the screen (top bar, body, bottom bar, drawers).
     ui::ScreenFrame* scaffoldKey() const { return frame_; }
+    // The bar shown at the top (none while the chat flag is raised) and at the bottom (none for a
+    // customer).
+    QWidget* topBar() const;
+    QWidget* bottomBar() const;
 
     // ---- operations shared by both variants ----------------------------------------------------
     QCoro::Task<Fault> _fetchTicketStats();
