@@ -284,7 +284,7 @@ private slots:
         const auto profile = std::find_if(buttons.begin(), buttons.end(),
                                           [](auto* b) { return b->accessibleName() == "Profile"; });
         QVERIFY(profile != buttons.end());
-        QVERIFY(!(*profile)->isEnabled());
+        QTRY_VERIFY(!(*profile)->isEnabled());
         screen->topBar()->findChild<QAbstractButton*>("loginButton")->click();
         QTRY_COMPARE(navigator()->depth(), 2);
         QCOMPARE(navigator()->topScreen()->metaObject()->className(), "LoginScreen");

@@ -487,13 +487,8 @@ void HomeScreenBase::_onItemTapped(int position)
         selectedNavIndex = 0;
         if (position == 0) {
             chatOpenFlag = false;
-            // The new home screen takes the place of this one, with the one set of timers.
-            HomeScreenBase* next = createSibling();
-            auto* navigator = ui::Navigator::of(this);
-            if (navigator && navigator->isCurrent(this))
-                navigator->pushReplacement(next);
-            else
-                components::navigateTo(this, next);
+            // The new home screen takes over the timers and this screen leaves the stack.
+            components::navigateTo(this, createSibling());
         } else if (position == 1) {
             chatOpenFlag = false;
             components::navigateTo(this, routes::create(QStringLiteral("ScheduleViewScreen")));

@@ -87,8 +87,10 @@ void HomeScreenBase::setInternetResolver(InternetResolver resolver)
 
 QCoro::Task<HostLookup> HomeScreenBase::lookupInternetHost()
 {
-    if (internetResolver())
-        co_return co_await internetResolver()();
+    if (internetResolver()) {
+        auto lookup = internetResolver()();
+        co_return co_await std::move(lookup);
+    }
     // A name lookup of a well-known public host, off the interface thread.
     const QHostInfo info = co_await QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
     HostLookup lookup;
@@ -138,7 +140,8 @@ QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QStrin
     request.bearer(requestToken(fieldToken)).header(headerName, "application/json");
     if (timeout)
         request.withTimeout(*timeout);
-    co_return co_await net::send(std::move(request));
+    auto reply = net::send(std::move(request));
+    co_return co_await std::move(reply);
 }
 
 void HomeScreenBase::runDetached(QCoro::Task<Fault> task, const char* what)
