@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -136,6 +137,7 @@ public:
             const QRect area = option.rect.adjusted(8, 0, -8, 0);
             painter->setFont(option.font);
             painter->setPen(ColorManager::black);
+            ui::useTextDirection(painter, text);
             // The actions column keeps its text at the right edge in both reading directions.
             const Qt::Alignment alignment = actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter;
             painter->drawText(area, int(alignment | Qt::AlignVCenter),

@@ -4,6 +4,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -180,6 +181,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("PDF Viewer"), bar);
     title->setFont(styles::dmSansFont(20, 500));
     title->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    ui::alignToStart(title);
     barRow->addWidget(close);
     barRow->addWidget(title, 1);
     frame->setTopBar(bar);
