@@ -54,9 +54,8 @@ QCoro::Task<bool> openWithUrlLauncher(QString path)
     boost::json::object arguments;
     arguments["url"] = QUrl::fromLocalFile(path).toString().toStdString();
     const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
-    if (!result.ok())
-        qWarning().noquote() << "Error saving file to downloads: the file could not be opened:"
-                             << QString::fromStdString(result.errorMessage.empty() ? "no application" : result.errorMessage);
+    if (!result.ok() && !result.errorMessage.empty())
+        qDebug().noquote() << "launchUrl:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
 }
 
@@ -236,5 +235,7 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
         ui::showSnackBar(self, ui::SnackBar{.text = QStringLiteral("File saved to: ") + outcome.target});
 
     const FileOpener opener = fileOpener() ? fileOpener() : FileOpener(openWithUrlLauncher);
-    co_await opener(outcome.target);
+    const bool opened = co_await opener(outcome.target);
+    if (!opened)
+        qWarning().noquote() << "Error saving file to downloads: no application opened" << outcome.target;
 }
