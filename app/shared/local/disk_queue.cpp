@@ -1,0 +1,29 @@
+#include "shared/local/disk_queue.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace diskqueue {
+
+QThreadPool* pool()
+{
+    // Never destroyed before the jobs are done: the pool's destructor waits for them.
+    static QThreadPool queue;
+    static const bool configured = [] {
+        queue.setMaxThreadCount(1);
+        queue.setExpiryTimeout(-1);
+        queue.setObjectName(QStringLiteral("disk"));
+        // Everything queued reaches the disk before the application object goes away.
+        qAddPostRoutine(drain);
+        return true;
+    }();
+    (void)configured;
+    return &queue;
+}
+
+void drain()
+{
+    pool()->waitForDone();
+}
+
+} // namespace diskqueue

@@ -1,0 +1,38 @@
+#pragma once
+// One background thread for the stores' and the logger's file work. Jobs run one at a time, in the
+// order they were queued, so writes issued without waiting reach the disk in the order issued.
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <type_traits>
+
+class QThreadPool;
+
+namespace diskqueue {
+
+QThreadPool* pool();
+
+// Runs job on the disk thread; the task completes with its result on the calling thread's loop.
+template<typename Job>
+auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job>>
+{
+    co_return co_await QtConcurrent::run(pool(), std::move(job));
+}
+
+// Blocks until every queued job has run (shutdown and tests).
+void drain();
+
+// Queues job behind the others and blocks until all have run. (Never QFuture::waitForFinished: it may
+// run the job on the calling thread, beside the one that is running.)
+template<typename Job>
+void runAndWait(Job job)
+{
+    (void)QtConcurrent::run(pool(), std::move(job));
+    drain();
+}
+
+} // namespace diskqueue

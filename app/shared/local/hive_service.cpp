@@ -1,0 +1,234 @@
+#include "shared/local/hive_service.h"
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "shared/local/app_logger.h"
+#include "shared/local/disk_queue.h"
+#include "shared/local/known_folders.h"
+#include "shared/local/kv_file.h"
+#include "shared/local/secret_vault.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace {
+
+const QString boxName = QStringLiteral("myBox");
+const QString notOpen = QStringLiteral("the box \"myBox\" is not open");
+
+// The user record's credentials: kept in the credential store, never in the box file.
+constexpr std::string_view authUserKey = "authUser";
+constexpr std::string_view tokenField = "token";
+constexpr std::string_view chatClientField = "chat_client";
+constexpr std::string_view chatTokenName = "chat_client.token";
+
+struct Box {
+    bool open = false;
+    QHash<QString, boost::json::value> values;
+    SecretVault vault{QStringLiteral("myBox")};
+};
+
+Box& box()
+{
+    static Box state;
+    return state;
+}
+
+// Touched only by jobs on the disk thread.
+KvFile& file()
+{
+    static KvFile kv;
+    return kv;
+}
+
+QString keyText(const QString& key)
+{
+    return QLatin1Char('"') + key + QLatin1Char('"');
+}
+
+// Splits the credentials off a user record: the record as the file keeps it (credentials replaced by
+// null, so the key order stays) and the credentials by name.
+std::pair<boost::json::value, boost::json::object> splitCredentials(const boost::json::value& record)
+{
+    boost::json::value onDisk = record;
+    boost::json::object secrets;
+    if (boost::json::object* user = onDisk.if_object()) {
+        if (boost::json::value* token = user->if_contains(tokenField); token && !token->is_null()) {
+            secrets[tokenField] = std::move(*token);
+            *token = nullptr;
+        }
+        if (boost::json::value* chat = user->if_contains(chatClientField); chat && chat->is_object()) {
+            if (boost::json::value* token = chat->as_object().if_contains(tokenField); token && !token->is_null()) {
+                secrets[chatTokenName] = std::move(*token);
+                *token = nullptr;
+            }
+        }
+    }
+    return {std::move(onDisk), std::move(secrets)};
+}
+
+void restoreCredentials(boost::json::value& record, const boost::json::object& secrets)
+{
+    boost::json::object* user = record.if_object();
+    if (!user)
+        return;
+    if (const boost::json::value* token = secrets.if_contains(tokenField); token && user->contains(tokenField))
+        (*user)[tokenField] = *token;
+    if (const boost::json::value* token = secrets.if_contains(chatTokenName)) {
+        if (boost::json::value* chat = user->if_contains(chatClientField); chat && chat->is_object()
+            && chat->as_object().contains(tokenField))
+            chat->as_object()[tokenField] = *token;
+    }
+}
+
+// Logs a failure: the log line first (waited for), then the console line.
+QCoro::Task<> reportFailure(const QString& logLine, const char* consolePrefix, const QString& error)
+{
+    co_await AppLogger::log(logLine + error);
+    qDebug().noquote() << consolePrefix << error;
+}
+
+} // namespace
+
+QCoro::Task<bool> HiveService::initHive()
+{
+    Box& b = box();
+    if (b.open)
+        co_return true;
+    const QString documents = folders::documents();
+    if (documents.isEmpty()) {
+        qWarning() << "The documents folder cannot be found";
+        co_return false;
+    }
+    const QString path = documents + QLatin1Char('/') + boxName + QStringLiteral(".sqlite");
+    const QString suffix = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const auto open = [path, suffix] { return file().open(path, suffix); };
+    KvFile::Opened opened = co_await diskqueue::run(open);
+    if (!opened.ok) {
+        qWarning().noquote() << "Cannot open the box" << path << ":" << opened.error;
+        co_await AppLogger::log(QStringLiteral("Cannot open the box \"myBox\": ") + opened.error);
+        co_return false;
+    }
+
+    co_await b.vault.load();
+    b.values.clear();
+    b.values.reserve(qsizetype(opened.rows.size()));
+    QStringList unreadable;
+    for (auto& [key, text] : opened.rows) {
+        auto value = json::parse(text);
+        if (!value) {
+            unreadable << key;
+            continue;
+        }
+        if (key == QLatin1String(authUserKey)) {
+            if (const boost::json::value* secrets = b.vault.find(authUserKey); secrets && secrets->is_object())
+                restoreCredentials(*value, secrets->as_object());
+        }
+        b.values.insert(key, std::move(*value));
+    }
+    b.open = true;
+
+    if (!opened.movedAside.isEmpty()) {
+        co_await AppLogger::log(QStringLiteral("The box \"myBox\" could not be read (%1); it was moved to %2 and "
+                                               "starts empty")
+                                    .arg(opened.error, opened.movedAside));
+    }
+    if (!unreadable.isEmpty())
+        co_await AppLogger::log(QStringLiteral("Box entries that could not be read were left out: ") + unreadable.join(", "));
+    co_await AppLogger::log(QStringLiteral("Box \"myBox\" opened"));
+    co_return true;
+}
+
+QCoro::Task<std::optional<boost::json::value>> HiveService::readData(const QString& key)
+{
+    const Box& b = box();
+    if (!b.open) {
+        co_await reportFailure(QStringLiteral("Error reading data for key %1: ").arg(keyText(key)), "Error reading data:",
+                               notOpen);
+        co_return std::nullopt;
+    }
+    const auto found = b.values.constFind(key);
+    if (found == b.values.constEnd())
+        co_return std::nullopt;
+    co_return *found;
+}
+
+QCoro::Task<> HiveService::writeData(const QString& key, boost::json::value value)
+{
+    Box& b = box();
+    if (!b.open) {
+        co_await reportFailure(QStringLiteral("Error writing data for key %1: ").arg(keyText(key)), "Error writing data:",
+                               notOpen);
+        co_return;
+    }
+    QByteArray text;
+    std::optional<QCoro::Task<bool>> credentialsSaved;
+    if (key == QLatin1String(authUserKey)) {
+        auto [onDisk, secrets] = splitCredentials(value);
+        text = json::toBytes(onDisk);
+        // The credentials change in memory at once; the credential store is written alongside the file.
+        credentialsSaved = secrets.empty() ? b.vault.erase(authUserKey) : b.vault.put(authUserKey, std::move(secrets));
+    } else {
+        text = json::toBytes(value);
+    }
+    b.values.insert(key, std::move(value));
+
+    const auto put = [key, text] { return file().put(key, text); };
+    const QString error = co_await diskqueue::run(put);
+    if (credentialsSaved)
+        co_await *credentialsSaved;
+    if (!error.isEmpty())
+        co_await reportFailure(QStringLiteral("Error writing data for key %1: ").arg(keyText(key)), "Error writing data:", error);
+}
+
+QCoro::Task<bool> HiveService::isKeyFound(const QString& key)
+{
+    if (!box().open) {
+        co_await reportFailure(QStringLiteral("Error reading data for key %1: ").arg(keyText(key)), "Error reading data:",
+                               notOpen);
+        co_return false;
+    }
+    co_return box().values.contains(key);
+}
+
+QCoro::Task<> HiveService::deleteAllData()
+{
+    Box& b = box();
+    if (!b.open) {
+        co_await reportFailure(QStringLiteral("Error clearing data: "), "Error clearing data:", notOpen);
+        co_return;
+    }
+    b.values.clear();
+    QCoro::Task<bool> credentialsCleared = b.vault.clear();
+    const auto clear = [] { return file().clear(); };
+    const QString error = co_await diskqueue::run(clear);
+    co_await credentialsCleared;
+    if (!error.isEmpty()) {
+        co_await reportFailure(QStringLiteral("Error clearing data: "), "Error clearing data:", error);
+        co_return;
+    }
+    co_await AppLogger::log(QStringLiteral("Box \"myBox\" cleared"));
+}
+
+bool HiveService::isOpen()
+{
+    return box().open;
+}
+
+const boost::json::value* HiveService::peek(const QString& key)
+{
+    const Box& b = box();
+    if (!b.open)
+        return nullptr;
+    const auto found = b.values.constFind(key);
+    return found == b.values.constEnd() ? nullptr : &*found;
+}
+
+void HiveService::close()
+{
+    Box& b = box();
+    b.open = false;
+    b.values.clear();
+    b.vault.forget();
+    diskqueue::runAndWait([] { file().close(); });
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The local document store: the box "myBox" in the documents folder, JSON-like values under text keys.
+// Values are kept in memory (a value written is read back at once, with its kinds and key order) and
+// written through to an SQLite file. Every failure is logged and answered with none, false or nothing.
+// The credentials inside "authUser" ("token" and "chat_client"."token") never reach the file.
+
+#include <boost/json/value.hpp>
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class HiveService {
+public:
+    // Opens the box and logs that it was opened. False when the box cannot be opened (start-up stops);
+    // a corrupt file is moved aside and the box starts empty.
+    static QCoro::Task<bool> initHive();
+
+    // The stored value (a copy), or none when the key is absent or the box is not open.
+    static QCoro::Task<std::optional<boost::json::value>> readData(const QString& key);
+    // Stores the value; visible to every later read at once. Never fails to the caller.
+    static QCoro::Task<> writeData(const QString& key, boost::json::value value);
+    // True when the key is present; false when absent or the box is not open.
+    static QCoro::Task<bool> isKeyFound(const QString& key);
+    // Removes every key and logs that the box was cleared.
+    static QCoro::Task<> deleteAllData();
+
+    static bool isOpen();
+    // The stored value without a copy and without logging; nullptr when absent or the box is not open.
+    // Valid until the key is next written. For readers that must not log (the logger reading its own
+    // settings).
+    static const boost::json::value* peek(const QString& key);
+
+    // Waits for pending writes, closes the file and forgets the values (tests simulate a restart).
+    static void close();
+};

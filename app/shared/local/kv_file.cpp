@@ -1,0 +1,155 @@
+#include "shared/local/kv_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+KvFile::~KvFile()
+{
+    close();
+}
+
+void KvFile::close()
+{
+    for (sqlite3_stmt* statement : {put_, remove_, clear_})
+        sqlite3_finalize(statement);
+    put_ = remove_ = clear_ = nullptr;
+    if (db_)
+        sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+QString KvFile::lastError()
+{
+    lastCode_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+}
+
+KvFile::Opened KvFile::open(const QString& path, const QString& suffix)
+{
+    close();
+    Opened opened;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        opened.error = QStringLiteral("cannot create the folder of %1").arg(path);
+        return opened;
+    }
+    opened.error = tryOpen(path, opened.rows);
+    if (opened.error.isEmpty()) {
+        opened.ok = true;
+        return opened;
+    }
+    // Only a file that is damaged or cannot be opened is moved aside; a file that is busy (another
+    // instance holds it) or a full disk is left alone and reported.
+    const int code = lastCode_ & 0xff;
+    const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN
+        || code == SQLITE_IOERR || code == SQLITE_PERM;
+    if (!damaged || !QFileInfo::exists(path))
+        return opened;
+
+    // The file is unreadable: keep it for inspection and start a new one.
+    close();
+    opened.rows.clear();
+    const QString aside = path + QStringLiteral(".unreadable-") + suffix;
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside)) {
+        opened.error += QStringLiteral("; cannot move %1 aside").arg(path);
+        return opened;
+    }
+    for (const char* extra : {"-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(extra);
+        if (QFileInfo::exists(companion)) {
+            QFile::remove(aside + QLatin1String(extra));
+            QFile::rename(companion, aside + QLatin1String(extra));
+        }
+    }
+    opened.movedAside = aside;
+    const QString retry = tryOpen(path, opened.rows);
+    if (!retry.isEmpty()) {
+        close();
+        opened.error += QStringLiteral("; a new file failed too: ") + retry;
+        return opened;
+    }
+    opened.ok = true;
+    return opened;
+}
+
+QString KvFile::tryOpen(const QString& path, std::vector<std::pair<QString, std::string>>& rows)
+{
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const QString error = lastError();
+        close();
+        return error;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    // WAL with NORMAL sync: a commit survives a crash of the process and costs no fsync of its own.
+    const char* setup = "PRAGMA journal_mode=WAL;"
+                        "PRAGMA synchronous=NORMAL;"
+                        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
+                        " WITHOUT ROWID;";
+    if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return lastError();
+
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM entries", -1, &select, nullptr) != SQLITE_OK)
+        return lastError();
+    int step;
+    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_blob(select, 1));
+        const int keyBytes = sqlite3_column_bytes(select, 0);
+        const int valueBytes = sqlite3_column_bytes(select, 1);
+        rows.emplace_back(QString::fromUtf8(key, keyBytes), std::string(value ? value : "", std::size_t(valueBytes)));
+    }
+    sqlite3_finalize(select);
+    if (step != SQLITE_DONE)
+        return lastError();
+
+    const auto prepare = [this](const char* sql, sqlite3_stmt** statement) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
+    };
+    if (!prepare("INSERT INTO entries (key, value) VALUES (?1, ?2)"
+                 " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                 &put_)
+        || !prepare("DELETE FROM entries WHERE key = ?1", &remove_) || !prepare("DELETE FROM entries", &clear_))
+        return lastError();
+    return {};
+}
+
+QString KvFile::run(sqlite3_stmt* statement)
+{
+    const int step = sqlite3_step(statement);
+    QString error = step == SQLITE_DONE ? QString() : lastError();
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return error;
+}
+
+QString KvFile::put(const QString& key, const QByteArray& value)
+{
+    if (!db_)
+        return QStringLiteral("the file is not open");
+    const QByteArray keyBytes = key.toUtf8();
+    sqlite3_bind_text(put_, 1, keyBytes.constData(), int(keyBytes.size()), SQLITE_STATIC);
+    sqlite3_bind_text(put_, 2, value.constData(), int(value.size()), SQLITE_STATIC);
+    return run(put_);
+}
+
+QString KvFile::remove(const QString& key)
+{
+    if (!db_)
+        return QStringLiteral("the file is not open");
+    const QByteArray keyBytes = key.toUtf8();
+    sqlite3_bind_text(remove_, 1, keyBytes.constData(), int(keyBytes.size()), SQLITE_STATIC);
+    return run(remove_);
+}
+
+QString KvFile::clear()
+{
+    if (!db_)
+        return QStringLiteral("the file is not open");
+    return run(clear_);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A key-value table in one SQLite file (WAL), used by both stores on the disk thread only. Values are
+// kept as the serialised JSON of the store's value, so every kind and key order comes back as written.
+
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class KvFile {
+public:
+    struct Opened {
+        bool ok = false;
+        QString error;      // why the file could not be used (also set when it was moved aside)
+        QString movedAside; // where an unreadable file was moved; empty when none was
+        std::vector<std::pair<QString, std::string>> rows;
+    };
+
+    KvFile() = default;
+    KvFile(const KvFile&) = delete;
+    KvFile& operator=(const KvFile&) = delete;
+    ~KvFile();
+
+    // Opens the file (creating it and its folder) and reads every row. A file that cannot be read is
+    // moved aside to "<path>.unreadable-<suffix>" and a new, empty one is started.
+    Opened open(const QString& path, const QString& suffix);
+    bool isOpen() const { return db_ != nullptr; }
+    void close();
+
+    // Each returns an empty text on success, the error otherwise.
+    QString put(const QString& key, const QByteArray& value);
+    QString remove(const QString& key);
+    QString clear();
+
+private:
+    QString tryOpen(const QString& path, std::vector<std::pair<QString, std::string>>& rows);
+    QString lastError(); // also keeps the error code
+    QString run(sqlite3_stmt* statement);
+
+    sqlite3* db_ = nullptr;
+    int lastCode_ = 0;
+    sqlite3_stmt* put_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+};
