@@ -249,7 +249,8 @@ QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, 
         ui::closePopup(dialog, index.data(Qt::UserRole));
     });
 
-    const QVariant chosen = co_await ui::showDialog(context, dialog, ui::DialogOptions{.barrierDismissible = true});
+    const ui::DialogOptions options{.barrierDismissible = true};
+    const QVariant chosen = co_await ui::showDialog(context, dialog, options);
     if (!chosen.isValid())
         co_return std::nullopt;
     co_return chosen.toString();

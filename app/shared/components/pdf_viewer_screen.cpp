@@ -223,7 +223,8 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
     if (!folder || folder->isEmpty())
         co_return;
 
-    const CopyOutcome outcome = co_await QtConcurrent::run(copyInto, source, *folder);
+    QFuture<CopyOutcome> copying = QtConcurrent::run(copyInto, source, *folder);
+    const CopyOutcome outcome = co_await copying;
     if (!outcome.error.isEmpty()) {
         qWarning().noquote() << "Error saving file to downloads:" << outcome.error;
         co_return;
