@@ -319,7 +319,8 @@ QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
     }
     co_await CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles)));
 
-    auto tokenWrite = CacheHelper::saveData(QStringLiteral("token"), user.token);
+    static const QString tokenKey = QStringLiteral("token"); // read by the write after this statement
+    auto tokenWrite = CacheHelper::saveData(tokenKey, user.token);
     components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
                              components::ToastStates::SUCCESS);
     co_await tokenWrite;
