@@ -35,19 +35,19 @@ Settings& settings()
 
 // The files, touched only by jobs on the disk thread.
 struct Files {
-    QString dir;
-    QString current;
+    QString logDir;
+    QString logFile; // the current file
 
     QString pathFor(QDate day, int n) const
     {
-        return dir + QLatin1Char('/') + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_')
+        return logDir + QLatin1Char('/') + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_')
             + QString::number(n) + QStringLiteral(".txt");
     }
 
     // The first file of the day, counting from 1, that is missing (created empty) or under the limit.
-    bool choose(QDate day, qint64 limit)
+    bool setCurrentLogFile(QDate day, qint64 limit)
     {
-        if (!QDir().mkpath(dir))
+        if (!QDir().mkpath(logDir))
             return false;
         for (int n = 1;; ++n) {
             const QString path = pathFor(day, n);
@@ -56,11 +56,11 @@ struct Files {
                 QFile file(path);
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
                     return false;
-                current = path;
+                logFile = path;
                 return true;
             }
             if (info.size() < limit) {
-                current = path;
+                logFile = path;
                 return true;
             }
         }
@@ -68,11 +68,11 @@ struct Files {
 
     bool append(const QByteArray& line, QDate day, qint64 limit)
     {
-        const QFileInfo info(current);
+        const QFileInfo info(logFile);
         // A full file, or one removed behind the logger's back, gives way to the next one.
-        if ((current.isEmpty() || !info.exists() || info.size() >= limit) && !choose(day, limit))
+        if ((logFile.isEmpty() || !info.exists() || info.size() >= limit) && !setCurrentLogFile(day, limit))
             return false;
-        QFile file(current);
+        QFile file(logFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         return file.write(line) == line.size();
@@ -80,7 +80,7 @@ struct Files {
 
     QFileInfoList entries() const
     {
-        return QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        return QDir(logDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 };
 
@@ -121,7 +121,7 @@ void cleanOldLogs(const QString& dir, const QDateTime& now, int retentionDays)
     }
 }
 
-void readSettings(Settings& s)
+void loadSettings(Settings& s)
 {
     const auto integer = [](const char* key, int fallback) {
         const boost::json::value* value = HiveService::peek(QString::fromLatin1(key));
@@ -150,7 +150,7 @@ QCoro::Task<bool> AppLogger::init()
     bool clean = false;
     if (!s.settingsRead && HiveService::isOpen()) {
         s.settingsRead = true;
-        readSettings(s);
+        loadSettings(s);
         clean = s.autoClean;
     }
     if (!s.initialised) {
@@ -161,8 +161,8 @@ QCoro::Task<bool> AppLogger::init()
         const QDate day = Clock::now().date();
         const qint64 limit = s.limit;
         const auto start = [dir, day, limit] {
-            files().dir = dir;
-            return files().choose(day, limit);
+            files().logDir = dir;
+            return files().setCurrentLogFile(day, limit);
         };
         const bool started = co_await diskqueue::run(start);
         if (!started)
@@ -226,7 +226,7 @@ QCoro::Task<bool> AppLogger::clearLogs()
         bool removed = true;
         for (const QFileInfo& entry : files().entries())
             removed = QFile::remove(entry.filePath()) && removed;
-        return files().choose(day, limit) && removed;
+        return files().setCurrentLogFile(day, limit) && removed;
     };
     co_return co_await diskqueue::run(clear);
 }
@@ -235,7 +235,7 @@ QCoro::Task<QString> AppLogger::getLogFile()
 {
     if (!ready() && !co_await init())
         co_return QString();
-    const auto current = [] { return files().current; };
+    const auto current = [] { return files().logFile; };
     co_return co_await diskqueue::run(current);
 }
 

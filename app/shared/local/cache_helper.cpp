@@ -187,10 +187,8 @@ std::optional<CacheHelper::Value> CacheHelper::getData(const QString& key)
     std::optional<Value> value;
     if (found != s.values.constEnd())
         value = *found;
-    QString line = QStringLiteral("Read data for key ") + keyText(key);
-    if (!isCredentialKey(key))
-        line += QStringLiteral(": ") + (value ? textOf(*value) : QStringLiteral("null"));
-    AppLogger::log(std::move(line)); // not waited for
+    // The key only: values may be personal, and log files are exported and shared.
+    AppLogger::log(QStringLiteral("Read data for key ") + keyText(key)); // not waited for
     return value;
 }
 

@@ -49,8 +49,8 @@ public:
     // corrupt file is moved aside and the store starts empty).
     static QCoro::Task<bool> init();
 
-    // The stored value as it was written, or none when the key is absent. Logs the key (and the value,
-    // unless the key holds a credential); does not wait for the log line.
+    // The stored value as it was written, or none when the key is absent. Logs the key, never the
+    // value; does not wait for the log line.
     static std::optional<Value> getData(const QString& key);
     // getData narrowed to one kind: none when absent or of another kind.
     static std::optional<QString> getString(const QString& key);
@@ -68,7 +68,7 @@ public:
 
     // The text form of a value: "5", "5.0", "true", "[a, b]".
     static QString textOf(const Value& value);
-    // True for the keys whose values are never logged nor written to the file.
+    // True for the keys whose values are credentials: kept out of the file and never logged.
     static bool isCredentialKey(const QString& key);
 
     // Waits for pending writes, closes the file and forgets the values (tests simulate a restart).

@@ -1,5 +1,6 @@
 #include "shared/local/disk_queue.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 namespace diskqueue {
@@ -12,6 +13,8 @@ QThreadPool* pool()
         queue.setMaxThreadCount(1);
         queue.setExpiryTimeout(-1);
         queue.setObjectName(QStringLiteral("disk"));
+        // Everything queued reaches the disk before the application object goes away.
+        qAddPostRoutine(drain);
         return true;
     }();
     (void)configured;

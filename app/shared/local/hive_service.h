@@ -29,7 +29,8 @@ public:
 
     static bool isOpen();
     // The stored value without a copy and without logging; nullptr when absent or the box is not open.
-    // For readers that must not log (the logger reading its own settings).
+    // Valid until the key is next written. For readers that must not log (the logger reading its own
+    // settings).
     static const boost::json::value* peek(const QString& key);
 
     // Waits for pending writes, closes the file and forgets the values (tests simulate a restart).

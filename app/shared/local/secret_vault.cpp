@@ -9,7 +9,6 @@
 #include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
 
-
 namespace {
 
 const QString serviceName = QStringLiteral("quenridge");
@@ -17,7 +16,7 @@ const QString serviceName = QStringLiteral("quenridge");
 struct Backend {
     bool checked = false;
     bool available = true;
-    std::chrono::milliseconds timeout{3000};
+    std::chrono::milliseconds timeout{5000};
 };
 
 Backend& backend()

@@ -61,29 +61,27 @@ private slots:
             QVERIFY(!fixture->logText().contains("Saved data"));
     }
 
-    void logsKeysAndNeverCredentials_data()
+    void readsLogTheKeyNeverTheValue_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("value") << "lang" << R"(Read data for key "lang": secret-looking-value)";
-        QTest::newRow("absent") << "missing" << R"(Read data for key "missing": null)";
-        QTest::newRow("token") << "token" << R"(Read data for key "token")";
-        QTest::newRow("chat token") << "chat_session_token" << R"(Read data for key "chat_session_token")";
-        QTest::newRow("password") << "password" << R"(Read data for key "password")";
+        QTest::newRow("preference") << "lang";
+        QTest::newRow("absent") << "missing";
+        QTest::newRow("token") << "token";
+        QTest::newRow("chat token") << "chat_session_token";
+        QTest::newRow("password") << "password";
     }
-    void logsKeysAndNeverCredentials()
+    void readsLogTheKeyNeverTheValue()
     {
         QFETCH(QString, key);
-        QFETCH(QString, line);
         if (key != "missing")
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "secret-looking-value")));
-        CacheHelper::getData(key);
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "value-7c1e")));
+        QCOMPARE(CacheHelper::getString(key), key == "missing" ? std::nullopt : std::optional<QString>("value-7c1e"));
 
         const QString log = fixture->logText();
-        QVERIFY2(log.contains(": " + line + "\n"), qPrintable(log));
-        QVERIFY(log.contains(QString(R"(Saved data for key "%1")").arg(key) + "\n") || key == "missing");
-        if (CacheHelper::isCredentialKey(key))
-            QVERIFY(!log.contains("secret-looking-value"));
+        QVERIFY2(log.contains(QString(R"(: Read data for key "%1")").arg(key) + "\n"), qPrintable(log));
+        if (key != "missing")
+            QVERIFY(log.contains(QString(R"(: Saved data for key "%1")").arg(key) + "\n"));
+        QVERIFY(!log.contains("value-7c1e"));
     }
 
     void removesKeys()
