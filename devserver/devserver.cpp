@@ -98,6 +98,7 @@ void Store::load(const QString& seedDir)
 {
     models_.clear();
     users_.clear();
+    changeLog_.clear();
     const QDir dir(seedDir);
     for (const QFileInfo& info : dir.entryInfoList({"*.json"}, QDir::Files, QDir::Name)) {
         QFile file(info.filePath());
@@ -146,6 +147,80 @@ std::int64_t Store::nextId(const QString& model) const
             highest = std::max(highest, object->at("id").get_int64());
     }
     return highest + 1;
+}
+
+boost::json::object& Store::create(const QString& model, boost::json::object record)
+{
+    const QDateTime at = stamp();
+    if (!record.contains("id") || record.at("id").is_null())
+        record["id"] = nextId(model);
+    const boost::json::string time(timeText(at).toStdString());
+    record["created_at"] = time;
+    record["updated_at"] = time;
+    auto& list = records(model);
+    list.emplace_back(std::move(record));
+    auto& stored = list.back().as_object();
+    logChange(ChangeEvent::Created, model, stored.at("id"), at);
+    return stored;
+}
+
+boost::json::object* Store::edit(const QString& model, const QString& id, const boost::json::object& fields)
+{
+    boost::json::object* record = find(model, id);
+    if (!record)
+        return nullptr;
+    const QDateTime at = stamp();
+    for (const auto& field : fields)
+        if (field.key() != "id")
+            (*record)[field.key()] = field.value();
+    (*record)["updated_at"] = boost::json::string(timeText(at).toStdString());
+    logChange(ChangeEvent::Updated, model, record->at("id"), at);
+    return record;
+}
+
+bool Store::remove(const QString& model, const QString& id)
+{
+    auto it = models_.find(model);
+    if (it == models_.end())
+        return false;
+    for (auto row = it->begin(); row != it->end(); ++row) {
+        const auto* object = row->if_object();
+        if (!object || !object->contains("id") || textOf(object->at("id")) != id)
+            continue;
+        boost::json::value modelId = object->at("id");
+        it->erase(row);
+        logChange(ChangeEvent::Deleted, model, std::move(modelId), stamp());
+        return true;
+    }
+    return false;
+}
+
+void Store::logChange(int action, const QString& model, boost::json::value modelId, const QDateTime& at)
+{
+    changeLog_.push_back({std::int64_t(changeLog_.size()) + 1, action, model, std::move(modelId), at});
+}
+
+QDateTime Store::stamp()
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    if (lastStamp_.isValid() && now <= lastStamp_)
+        now = lastStamp_.addMSecs(1);
+    lastStamp_ = now;
+    return now;
+}
+
+QString Store::timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+boost::json::object ChangeEvent::toJson() const
+{
+    return {{"id", id},
+            {"action_type", action},
+            {"model", model.toStdString()},
+            {"model_id", modelId},
+            {"created_at", Store::timeText(at).toStdString()}};
 }
 
 const boost::json::object* Store::user(const QString& username) const

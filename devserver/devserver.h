@@ -5,6 +5,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace devserver {
 
@@ -54,14 +56,41 @@ struct Override {
     bool never = false; // keep the connection open and never answer
 };
 
+// One entry of the change log: what happened to which record, at the server's time.
+struct ChangeEvent {
+    enum Action { Created = 10, Updated = 15, Deleted = 20 };
+
+    std::int64_t id = 0;
+    int action = Created;
+    QString model;
+    boost::json::value modelId; // the record's "id" as stored
+    QDateTime at;               // UTC
+
+    boost::json::object toJson() const; // {"id", "action_type", "model", "model_id", "created_at"}
+};
+
 // The seeded records, per server model name ("Ticket", "Customer" …), and the users who can sign in.
 class Store {
 public:
     void load(const QString& seedDir);
     boost::json::array& records(const QString& model);
     QStringList models() const;
+    bool hasModel(const QString& model) const { return models_.contains(model); }
     boost::json::object* find(const QString& model, const QString& id);
     std::int64_t nextId(const QString& model) const;
+
+    // Changes that go into the change log. create() gives the record the next id when it has none and
+    // stamps "created_at" and "updated_at"; edit() merges the fields and stamps "updated_at" (none when
+    // the record does not exist); remove() answers whether a record was removed.
+    boost::json::object& create(const QString& model, boost::json::object record);
+    boost::json::object* edit(const QString& model, const QString& id, const boost::json::object& fields);
+    bool remove(const QString& model, const QString& id);
+    const std::vector<ChangeEvent>& changeLog() const { return changeLog_; }
+
+    // The server's time now (UTC, milliseconds), strictly later than every time handed out before, so
+    // that a change made right after a change-log read is never stamped with the time of that read.
+    QDateTime stamp();
+    static QString timeText(const QDateTime& time); // ISO-8601 UTC with milliseconds
 
     // Users: {"username", "password", "data": sign-in "data" object}.
     const boost::json::object* user(const QString& username) const;
@@ -69,8 +98,12 @@ public:
     boost::json::array& users() { return users_; }
 
 private:
+    void logChange(int action, const QString& model, boost::json::value modelId, const QDateTime& at);
+
     QMap<QString, boost::json::array> models_;
     boost::json::array users_;
+    std::vector<ChangeEvent> changeLog_;
+    QDateTime lastStamp_;
 };
 
 class Server : public QAbstractHttpServer {

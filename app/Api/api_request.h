@@ -1,0 +1,49 @@
+#pragma once
+// What every tenant request of the generic calls shares: the address is the preference "link" followed
+// by "api/" and the endpoint, read at each call; the body is JSON with the bearer token.
+
+#include "core/http.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace api {
+
+// POST of a JSON body to the endpoint under the tenant's "api/", with the bearer token.
+net::HttpRequest post(const QString& endpoint, const QString& token, const boost::json::value& body,
+                      std::optional<std::chrono::milliseconds> timeout);
+
+// What a refresh request writes to the log for each way it can fail.
+struct ListCallTexts {
+    QString notList;      // followed by the kind of value received
+    QString otherStatus;  // followed by the body
+    QString timeout;
+    QString noConnection;
+    QString exception;    // followed by the error
+};
+
+// The answer of a request whose reply is a JSON list of maps: the list, or the status of the failure
+// record to answer instead (300 for another status, 400 for any other failure), already logged.
+struct ListReply {
+    std::optional<boost::json::array> list;
+    int failureStatus = 400;
+};
+QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout,
+                                   ListCallTexts texts);
+
+// The preference "token"; empty when none is stored.
+QString storedToken();
+
+// The kind of a JSON value as a word for the log: "object", "list", "text", "number", "boolean", "null".
+QString kindOf(const boost::json::value& value);
+
+// Writes a line to the log file without waiting for it.
+void log(const QString& message);
+// Writes a line to the debug console.
+void console(const QString& message);
+
+} // namespace api

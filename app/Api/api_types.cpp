@@ -1,0 +1,111 @@
+#include "Api/api_types.h"
+
+namespace {
+
+boost::json::string jsonText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return boost::json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+} // namespace
+
+RecordMap ApiResult::toMap() const
+{
+    return {{"data", data}, {"statusCode", statusCode}};
+}
+
+FilterCriterion FilterCriterion::parent(const QString& attribute, const QString& parentId)
+{
+    return {{parentId}, attribute};
+}
+
+RecordMap FilterCriterion::toMap() const
+{
+    boost::json::array values;
+    values.reserve(std::size_t(value.size()));
+    for (const QString& v : value)
+        values.emplace_back(jsonText(v));
+    return {{"value", std::move(values)}, {"attribute", jsonText(attribute)}};
+}
+
+ListQuery ListQuery::list(const QString& model, int page, const RecordMap* savedFilter)
+{
+    ListQuery query;
+    query.model = model;
+    query.page = page;
+    const RecordMap* filter = savedFilter ? json::object(*savedFilter, "filter") : nullptr;
+    if (!filter)
+        return query;
+    auto take = [filter](std::string_view key, std::optional<boost::json::array>& target) {
+        if (const auto* list = json::array(*filter, key); list && !list->empty())
+            target = *list;
+    };
+    take("filters", query.filters);
+    take("sorting", query.sorting);
+    take("search", query.search);
+    take("period", query.period);
+    return query;
+}
+
+ListQuery ListQuery::child(const QString& model, int page, const QString& parentAttribute, const QString& parentId)
+{
+    ListQuery query;
+    query.model = model;
+    query.page = page;
+    query.filters = boost::json::array{FilterCriterion::parent(parentAttribute, parentId).toMap()};
+    query.sorting.emplace();
+    query.search.emplace();
+    query.period.emplace();
+    return query;
+}
+
+RecordMap ListQuery::toMap() const
+{
+    RecordMap map{{"model", jsonText(model)}, {"page", page}};
+    for (auto [key, list] : {std::pair{"filters", &filters}, {"sorting", &sorting}, {"search", &search}, {"period", &period}})
+        if (*list)
+            map[key] = **list;
+    return map;
+}
+
+QString ListDataKey(const QString& model, const QString& filterId, int page)
+{
+    return model + u'F' + filterId + u'P' + QString::number(page);
+}
+
+QString ChildDataKey(const QString& childModel, const QString& parentAttribute, const QString& parentId, int page)
+{
+    QString attribute = parentAttribute;
+    if (!attribute.isEmpty())
+        attribute[0] = attribute[0].toUpper();
+    return childModel + QLatin1String("ModelId") + attribute + parentId + u'P' + QString::number(page);
+}
+
+const boost::json::array* ModuleEntry::rows(const boost::json::value& entry)
+{
+    const auto* map = entry.if_object();
+    const auto* page = map ? json::object(*map, "data") : nullptr;
+    return page ? json::array(*page, "data") : nullptr;
+}
+
+boost::json::array* ModuleEntry::rows(boost::json::value& entry)
+{
+    return const_cast<boost::json::array*>(rows(std::as_const(entry)));
+}
+
+RecordMap ModuleEntry::make(boost::json::value page, boost::json::value lastUpdated)
+{
+    return {{"data", std::move(page)}, {"lastUpdated", std::move(lastUpdated)}};
+}
+
+RecordMap moduleMap(const QString& dataKey)
+{
+    return {{"dataKey", jsonText(dataKey)}, {"lastUpdated", nullptr}};
+}
+
+QString dataKeyOf(const boost::json::value& module)
+{
+    const auto* map = module.if_object();
+    return map ? json::string(*map, "dataKey").value_or(QString()) : QString();
+}

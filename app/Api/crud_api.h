@@ -1,0 +1,74 @@
+#pragma once
+// The generic server calls of the module screens, all static. Every call builds its address from the
+// preference "link" at the call and answers its failures as values; none throws.
+
+#include "Api/api_types.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+// For the generic write, fax and schedule calls.
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+class CrudApi {
+public:
+    // ---- Module cache reads ---------------------------------------------------------------------
+
+    // One page of rows under `dataKey`: from the cache when it holds the page, without a request;
+    // otherwise the page is registered, brought in by the change-log synchroniser or, failing that, by
+    // a list fetch with `query` (a ListQuery map), and read back from the cache.
+    static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token);
+    // Whether the cache holds the key.
+    static QCoro::Task<bool> useCache(QString dataKey);
+    // The list fetch: stores the reply under `dataKey`, registers the key and answers the reply with
+    // "statusCode" 200 added; on failure an ApiResult map with 300 or 400.
+    static QCoro::Task<RecordMap> index(RecordMap query, QString dataKey, QString token);
+    // Asks the server which of the module maps changed, fetches those pages, stores them and registers
+    // their keys (duplicates of the registry removed).
+    static QCoro::Task<> loadModulesData(boost::json::array modules);
+    // "isModulesUpdated": the module maps whose pages changed, or [{"statusCode", "dataKey": ""}].
+    static QCoro::Task<boost::json::array> getChangedModules(boost::json::array modules);
+    // "getModulesData": [{"dataKey", "data", "lastUpdated"}], or [{"statusCode", "dataKey": "", "data": [],
+    // "eTag": ""}].
+    static QCoro::Task<boost::json::array> getDataModules(boost::json::array modules);
+
+    // Time-out of "fetchData", "isModulesUpdated" and "getModulesData"; tests shorten it.
+    static inline std::chrono::milliseconds cacheTimeout{60'000};
+
+    // ---- Generic create and edit, fax and schedule calls (crud_api_write.cpp, crud_api_fax.cpp) ---
+
+    // POST the record to "create?model=<model>" or "edit?model=<model>&id=<id>". A stored record (200
+    // or 201) refreshes the cached pages of the registry: a create through "isModulesUpdated", an edit
+    // through the change log. The outcome is shown on the calling screen (on the application's window
+    // once the screen has gone). Answers the reply body, also for a refusal with another status; none
+    // after a refused burst or an error.
+    static QCoro::Task<std::optional<QString>> create(QWidget* context, QString token, QString model, RecordMap record);
+    static QCoro::Task<std::optional<QString>> edit(QWidget* context, QString token, QString model, QString id,
+                                                    RecordMap record);
+
+    // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad
+    // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.
+    static QCoro::Task<RecordMap> getFaxOptions(QString token);
+    static QCoro::Task<RecordMap> getSchedule(RecordMap body, QString token);
+    // "newFax" and "newFaxMsg": every outcome but success is logged; the caller learns nothing.
+    static QCoro::Task<> newFax(RecordMap body, QString token);
+    static QCoro::Task<> newFaxMessage(RecordMap body, QString token);
+    // Uploads a document to fax; the stored path, "" on any failure (logged).
+    static QCoro::Task<QString> uploadFaxFile(QString filePath, QString token);
+
+    // The result of an image-to-document upload: the stored document's address (one text), nothing after
+    // a missing file or another status (logged), or the error the caller reports itself.
+    struct PdfConversion {
+        QStringList addresses;
+        std::optional<QString> error;
+    };
+    static QCoro::Task<PdfConversion> convertImagesToPdf(QString imagePath, QString token);
+
+    // Time-out of "getPhones" and "getSchedule"; tests shorten it.
+    static inline std::chrono::milliseconds faxScheduleTimeout{60'000};
+};

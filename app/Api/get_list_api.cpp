@@ -1,0 +1,154 @@
+#include "Api/get_list_api.h"
+
+#include "Api/api_request.h"
+#include "Api/rate_limit.h"
+#include "Api/request_support.h"
+#include "core/http.h"
+#include "shared/local/hive_service.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+enum class Source { WholeReply, Data };
+enum class Shape { IdName, CodeName, UserNameToId };
+
+struct Lookup {
+    Source source;
+    Shape shape;
+    const char* boxKey; // where the last list is kept; nullptr: not kept
+    const char* errorText;
+};
+
+boost::json::array itemsOf(const boost::json::object& source, Shape shape)
+{
+    boost::json::array items;
+    items.reserve(source.size());
+    for (const auto& [key, value] : source) {
+        switch (shape) {
+        case Shape::IdName:
+            items.push_back(boost::json::object{{"id", key}, {"name", value}});
+            break;
+        case Shape::CodeName:
+            items.push_back(boost::json::object{{"code", key}, {"name", value}});
+            break;
+        case Shape::UserNameToId:
+            items.push_back(boost::json::object{{"id", value}, {"username", key}});
+            break;
+        }
+    }
+    return items;
+}
+
+QCoro::Task<boost::json::array> fetch(QWidget* context, net::HttpRequest request, Lookup lookup)
+{
+    const QPointer<QWidget> screen(context);
+    const auto fail = [&](const QString& error) { qDebug().noquote() << lookup.errorText + error; };
+
+    const net::HttpResponse response = co_await net::send(std::move(request));
+    if (!response.hasStatus()) {
+        fail(response.errorText);
+        co_return {};
+    }
+    QString error;
+    const auto reply = api::decode(response.body, &error);
+    if (!reply) {
+        fail(error);
+        co_return {};
+    }
+    if (isRateLimited(response.status, *reply)) {
+        api::showRateLimitMessage(screen);
+        co_return {};
+    }
+    if (response.status != 200)
+        co_return {};
+
+    const boost::json::object* object = reply->if_object();
+    if (object && lookup.source == Source::Data)
+        object = json::object(*object, "data");
+    if (!object) {
+        fail(lookup.source == Source::Data ? QStringLiteral("\"data\" is not a JSON object")
+                                           : QStringLiteral("The reply is not a JSON object"));
+        co_return {};
+    }
+    boost::json::array items = itemsOf(*object, lookup.shape);
+    if (lookup.boxKey)
+        co_await HiveService::writeData(QString::fromLatin1(lookup.boxKey), items);
+    co_return items;
+}
+
+net::HttpRequest get(const QString& path, const QString& token)
+{
+    net::HttpRequest request("GET", QUrl(GetListApi::url() + path));
+    request.bearer(token).header("Accept", "application/json");
+    return request;
+}
+
+} // namespace
+
+QString GetListApi::url()
+{
+    return api::baseUrl();
+}
+
+QString GetListApi::token()
+{
+    return api::storedToken();
+}
+
+QCoro::Task<boost::json::array> GetListApi::getChatClients(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getClients"), token()),
+                 {Source::WholeReply, Shape::UserNameToId, nullptr, "Error fetching clients: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::fetchLanguages(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getAllLanguages"), api::storedToken()),
+                 {Source::Data, Shape::CodeName, nullptr, "Error in fetch language list : "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::getEmployees(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getEmployees"), token()),
+                 {Source::WholeReply, Shape::IdName, "employees", "Error fetching employees: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::getRoles(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getRoles"), token()),
+                 {Source::WholeReply, Shape::IdName, nullptr, "Error fetching getRoles: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::getTypesTask(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getTypesTask"), token()),
+                 {Source::Data, Shape::IdName, "typeTask", "Error fetching types: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::getStatusTask(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getStatusTask"), token()),
+                 {Source::Data, Shape::IdName, "statusTask", "Error fetching status task: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::getParentsTask(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getParentsTask"), token()),
+                 {Source::Data, Shape::IdName, "parentsTask", "Error fetching parents-task: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::getPrioritiesTask(QWidget* context)
+{
+    return fetch(context, get(QStringLiteral("getPrioritiesTask"), token()),
+                 {Source::Data, Shape::IdName, "prioritiesTask", "Error fetching priorities task: "});
+}
+
+QCoro::Task<boost::json::array> GetListApi::fetchProvinces(QWidget* context, QString countryCode)
+{
+    net::HttpRequest request("POST", QUrl(url() + QStringLiteral("getProvinces")));
+    request.bearer(token()).jsonBody(boost::json::object{{"countryCode", countryCode.toStdString()}});
+    return fetch(context, std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetch prov "});
+}

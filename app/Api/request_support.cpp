@@ -1,0 +1,40 @@
+#include "Api/request_support.h"
+
+#include "shared/local/cache_helper.h"
+
+#include <boost/json/parse.hpp>
+
+namespace api {
+
+QString baseUrl()
+{
+    return CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
+}
+
+QUrl address(const QString& path, std::initializer_list<std::pair<QString, QString>> query)
+{
+    QUrl url(baseUrl() + path);
+    if (query.size() == 0)
+        return url;
+    QByteArray encoded;
+    for (const auto& [name, value] : query) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
+std::optional<boost::json::value> decode(const QByteArray& body, QString* error)
+{
+    boost::json::error_code ec;
+    boost::json::value value = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), ec);
+    if (!ec)
+        return value;
+    if (error)
+        *error = QStringLiteral("The reply is not JSON (%1)").arg(QString::fromStdString(ec.message()));
+    return std::nullopt;
+}
+
+} // namespace api

@@ -1,0 +1,28 @@
+#pragma once
+// What the generic write, lookup, saved-filter, fax and schedule calls share: the tenant's API address
+// read from the preferences at each call, query values that cannot change the query, and a JSON
+// decoder that says why a body is not JSON.
+
+#include "core/json.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace api {
+
+// The tenant's API base, the preference "link" followed by "api/". Without a stored link the base has no
+// scheme and every address built on it is refused before anything is sent.
+QString baseUrl();
+
+// baseUrl() + path + "?" + the query, each name and value percent-encoded in full, so that a model
+// name, an id or "App\Models\…" arrives as it was given.
+QUrl address(const QString& path, std::initializer_list<std::pair<QString, QString>> query = {});
+
+// The body decoded as JSON; none with the reason in *error when it is not JSON.
+std::optional<boost::json::value> decode(const QByteArray& body, QString* error);
+
+} // namespace api

@@ -1,0 +1,275 @@
+#include "Api/sync_cache.h"
+
+#include "Api/api_request.h"
+#include "Api/api_types.h"
+#include "core/clock.h"
+#include "shared/local/hive_service.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+constexpr const char* lastSyncTimeKey = "last_sync_time";
+
+RecordMap noChanges()
+{
+    return {{"has_changes", false}, {"updated_models", boost::json::array()}};
+}
+
+// The pages of a refetch, or none when it failed (already logged, with the failure status).
+struct Refetch {
+    std::optional<boost::json::array> records;
+    int failureStatus = 400;
+};
+
+QCoro::Task<Refetch> refetch(boost::json::array modules)
+{
+    RecordMap body{{"models", std::move(modules)}};
+    api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "),
+                             QString::fromUtf8("❗ Server Error: "),
+                             QString::fromUtf8("getDataForChangedModels : Timeout: Server took too long to respond"),
+                             QString::fromUtf8("getDataForChangedModels : No internet connection"),
+                             QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
+    auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body),
+                                           SyncCache::refetchTimeout, std::move(texts));
+    co_return Refetch{std::move(reply.list), reply.failureStatus};
+}
+
+// Stores each refetched page under its key as {"data", "lastUpdated"}; failure records are skipped.
+QCoro::Task<> storePages(boost::json::array records, boost::json::value lastUpdated)
+{
+    for (auto& record : records) {
+        const QString key = dataKeyOf(record);
+        if (key.isEmpty())
+            continue;
+        // Arguments of a co_await are built beforehand: GCC 12 mishandles temporaries of a conditional
+        // or a braced initialiser inside a co_await expression.
+        boost::json::value page;
+        if (auto* data = record.get_object().if_contains("data"))
+            page = std::move(*data);
+        boost::json::value entry = ModuleEntry::make(std::move(page), lastUpdated);
+        co_await HiveService::writeData(key, std::move(entry));
+    }
+}
+
+// The given module maps followed by those of the registry that are not among them: a run applies its
+// check to every cached page, not only to the pages it was started for.
+QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
+{
+    QSet<QString> seen;
+    boost::json::array all;
+    auto add = [&](boost::json::value& module) {
+        const auto* map = module.if_object();
+        if (!map)
+            return;
+        const QString key = dataKeyOf(module);
+        if (!key.isEmpty() && seen.contains(key))
+            return;
+        seen.insert(key);
+        all.push_back(std::move(module));
+    };
+    for (auto& module : modules)
+        add(module);
+    if (auto registry = co_await HiveService::readData(listModules); registry && registry->is_array())
+        for (auto& module : registry->get_array())
+            add(module);
+    co_return all;
+}
+
+// Whether the page key belongs to exactly this model: "<Model>F<filter>P<page>" or "<Model>ModelId…".
+// "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds ticket notes.
+bool isPageOf(const QString& dataKey, const QString& model)
+{
+    static const QRegularExpression listRest(QStringLiteral("^F\\d+P\\d+$"));
+    if (!dataKey.startsWith(model))
+        return false;
+    const QStringView rest = QStringView(dataKey).mid(model.size());
+    return rest.startsWith(QLatin1String("ModelId")) || listRest.match(rest.toString()).hasMatch();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules)
+{
+    RecordMap reply = co_await checkUpdatesSince();
+    const auto* hasChanges = reply.if_contains("has_changes");
+    if (!hasChanges || !hasChanges->is_bool())
+        co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
+    boost::json::value lastUpdated; // none when the check failed
+    if (const auto* replyTime = reply.if_contains(lastSyncTimeKey))
+        lastUpdated = *replyTime;
+
+    if (!hasChanges->get_bool()) {
+        // No changes, or the check failed: refetch every given page.
+        Refetch pages = co_await refetch(std::move(modules));
+        if (!pages.records)
+            co_return std::nullopt; // nothing to store; the cursor stays
+        co_await storePages(std::move(*pages.records), lastUpdated);
+        if (lastUpdated.is_string())
+            co_await HiveService::writeData(lastSyncTimeKey, lastUpdated);
+        co_return std::nullopt;
+    }
+
+    PreparedChanges prepared = prepareModels(reply);
+    if (!prepared.status)
+        co_return std::nullopt;
+    const boost::json::array targets = co_await withRegistry(std::move(modules));
+
+    if (!prepared.deletedEventModels.empty())
+        co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets));
+    if (!prepared.notDeletedEventModels.empty()) {
+        Refetch pages = co_await refetch(getChangedModules(prepared.notDeletedEventModels, targets));
+        if (!pages.records)
+            co_return std::nullopt; // the cursor stays: the next run sees these changes again
+        co_await storePages(std::move(*pages.records), lastUpdated);
+    }
+    // Only now that the check's deletions and pages are stored does the cursor move past its events.
+    boost::json::value cursor(prepared.lastCreatedAt.toStdString());
+    co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor));
+    co_return std::nullopt;
+}
+
+QCoro::Task<RecordMap> SyncCache::checkUpdatesSince()
+{
+    auto stored = co_await HiveService::readData(lastSyncTimeKey);
+    boost::json::value since(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
+    if (stored && !stored->is_null())
+        since = std::move(*stored);
+
+    const RecordMap body{{"last_sync_time", std::move(since)}};
+    const net::HttpResponse response =
+        co_await net::send(api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, checkTimeout));
+    switch (response.outcome) {
+    case net::HttpResponse::Outcome::Timeout:
+        api::log(QString::fromUtf8("checkUpdatesSince : Timeout: Server took too long to respond"));
+        co_return noChanges();
+    case net::HttpResponse::Outcome::NoConnection:
+        api::log(QString::fromUtf8("checkUpdatesSince : No internet connection"));
+        co_return noChanges();
+    case net::HttpResponse::Outcome::OtherError:
+        api::log(QString::fromUtf8("checkUpdatesSince : ") + response.errorText);
+        co_return noChanges();
+    case net::HttpResponse::Outcome::Status:
+        break;
+    }
+    if (response.status != 200) {
+        api::log(QString::fromUtf8("❌ Error response body: ") + QString::fromUtf8(response.body));
+        co_return noChanges();
+    }
+    auto reply = response.json();
+    if (!reply || !reply->is_object()) {
+        api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
+        co_return noChanges();
+    }
+    co_return std::move(reply->get_object());
+}
+
+SyncCache::PreparedChanges SyncCache::prepareModels(const RecordMap& reply)
+{
+    const auto failed = [](const QString& error) {
+        api::console(QString::fromUtf8("'prepareModels ->'Error : ") + error);
+        return PreparedChanges{};
+    };
+    static const boost::json::array none;
+    const auto* eventsValue = reply.if_contains("events");
+    if (eventsValue && !eventsValue->is_array() && !eventsValue->is_null())
+        return failed(QString::fromUtf8("\"events\" is not a list"));
+    const boost::json::array& events = eventsValue && eventsValue->is_array() ? eventsValue->get_array() : none;
+    const auto lastSync = json::string(reply, lastSyncTimeKey);
+    if (!lastSync)
+        return failed(QString::fromUtf8("\"last_sync_time\" is not text"));
+
+    PreparedChanges prepared;
+    prepared.lastCreatedAt = *lastSync;
+    for (const auto& value : events) {
+        const auto* event = value.if_object();
+        if (!event)
+            return failed(QString::fromUtf8("an event is not a map"));
+        const auto field = [event](std::string_view key) {
+            const auto* v = event->if_contains(key);
+            return json::textOf(v ? *v : boost::json::value());
+        };
+        const QString model = field("model");
+        if (field("action_type") == QLatin1String("20")) {
+            auto it = std::find_if(prepared.deletedEventModels.begin(), prepared.deletedEventModels.end(),
+                                   [&](const auto& entry) { return entry.first == model; });
+            if (it == prepared.deletedEventModels.end())
+                it = prepared.deletedEventModels.insert(prepared.deletedEventModels.end(), {model, {}});
+            it->second.append(field("model_id"));
+        } else if (!prepared.notDeletedEventModels.contains(model)) {
+            prepared.notDeletedEventModels.append(model);
+        }
+    }
+    prepared.status = true;
+    return prepared;
+}
+
+SyncCache::DeletionPairs SyncCache::getModulesWithIds(const PreparedChanges::Deletions& deletions,
+                                                      const boost::json::array& modules)
+{
+    DeletionPairs pairs;
+    for (const auto& [model, ids] : deletions) {
+        ModulesWithIds pair{{}, ids};
+        for (const auto& module : modules)
+            if (const QString key = dataKeyOf(module); isPageOf(key, model))
+                pair.dataKeys.append(key);
+        // Names that differ only in case share one pair; the later one replaces the earlier.
+        const QString lower = model.toLower();
+        auto it = std::find_if(pairs.begin(), pairs.end(), [&](const auto& entry) { return entry.first == lower; });
+        if (it != pairs.end())
+            it->second = std::move(pair);
+        else
+            pairs.emplace_back(lower, std::move(pair));
+    }
+    return pairs;
+}
+
+QCoro::Task<> SyncCache::removeIdsFromModules(DeletionPairs pairs)
+{
+    for (const auto& [model, pair] : pairs) {
+        const QSet<QString> deleted(pair.ids.begin(), pair.ids.end());
+        for (const QString& key : pair.dataKeys) {
+            auto entry = co_await HiveService::readData(key);
+            if (!entry)
+                continue; // a registered page that is not cached holds nothing to remove
+            const auto* map = entry->if_object();
+            if (!map || !json::object(*map, "data")) {
+                // A malformed page holds no rows to remove; the next refetch of its model replaces it.
+                api::console(QString::fromUtf8("removeIdsFromModules ") + key + QString::fromUtf8(": not a cached page"));
+                continue;
+            }
+            if (auto* rows = ModuleEntry::rows(*entry)) {
+                const auto kept = std::remove_if(rows->begin(), rows->end(), [&](const boost::json::value& row) {
+                    const auto* object = row.if_object();
+                    const auto* id = object ? object->if_contains("id") : nullptr;
+                    return id && deleted.contains(json::textOf(*id));
+                });
+                rows->erase(kept, rows->end());
+            }
+            co_await HiveService::writeData(key, std::move(*entry));
+        }
+    }
+}
+
+boost::json::array SyncCache::getChangedModules(const QStringList& changedModels, const boost::json::array& modules)
+{
+    boost::json::array pages;
+    for (const auto& module : modules) {
+        const auto* map = module.if_object();
+        const auto* keyValue = map ? map->if_contains("dataKey") : nullptr;
+        const QString key = keyValue && !keyValue->is_null() ? json::textOf(*keyValue) : QString();
+        if (std::any_of(changedModels.begin(), changedModels.end(), [&](const QString& model) { return key.startsWith(model); }))
+            pages.push_back(module);
+    }
+    return pages;
+}
+
+QCoro::Task<boost::json::array> SyncCache::getDataForChangedModels(boost::json::array modules)
+{
+    Refetch pages = co_await refetch(std::move(modules));
+    if (pages.records)
+        co_return std::move(*pages.records);
+    co_return boost::json::array{
+        RecordMap{{"statusCode", pages.failureStatus}, {"dataKey", ""}, {"data", boost::json::array()}, {"eTag", ""}}};
+}

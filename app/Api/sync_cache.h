@@ -1,0 +1,59 @@
+#pragma once
+// Keeps the module cache up to date from the server's change log: removes deleted rows from the cached
+// pages and refetches the pages of the models that changed. All static.
+
+#include "core/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class SyncCache {
+public:
+    // A change-log reply made ready to apply.
+    struct PreparedChanges {
+        using Deletions = std::vector<std::pair<QString, QStringList>>; // model -> deleted ids as texts
+
+        QString lastCreatedAt;                   // the reply's "last_sync_time"
+        Deletions deletedEventModels;            // in order of each model's first deletion
+        QStringList notDeletedEventModels;       // models of every other event, each once
+        bool status = false;                     // false: the reply could not be prepared
+    };
+
+    // For one deleted model: the cached pages of that model and the ids to remove from them.
+    struct ModulesWithIds {
+        QStringList dataKeys;
+        QStringList ids;
+    };
+    using DeletionPairs = std::vector<std::pair<QString, ModulesWithIds>>; // keyed by lower-case model
+
+    // One whole run over the module maps ({"dataKey", "lastUpdated"}). Besides them, the check's
+    // changes are applied to every page of the registry. The change-log cursor moves forward only once
+    // the run has applied its check. Answers the error that failed the run (a change-log reply without
+    // a boolean "has_changes"), none otherwise.
+    static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules);
+
+    // The change log since the stored "last_sync_time" (the current UTC time when none is stored), or
+    // {"has_changes": false, "updated_models": []} on any failure.
+    static QCoro::Task<RecordMap> checkUpdatesSince();
+    static PreparedChanges prepareModels(const RecordMap& reply);
+    // The cached pages of exactly each deleted model (the keys "<Model>F…P…" and "<Model>ModelId…", not
+    // those of a model whose name merely begins with it) with its ids.
+    static DeletionPairs getModulesWithIds(const PreparedChanges::Deletions& deletions, const boost::json::array& modules);
+    static QCoro::Task<> removeIdsFromModules(DeletionPairs pairs);
+    // The module maps whose "dataKey" begins with any of the model names.
+    static boost::json::array getChangedModules(const QStringList& changedModels, const boost::json::array& modules);
+    // "getDataForChangedModels": [{"dataKey", "data"}], or [{"statusCode", "dataKey": "", "data": [],
+    // "eTag": ""}].
+    static QCoro::Task<boost::json::array> getDataForChangedModels(boost::json::array modules);
+
+    // Time-outs of the check and of the refetch; tests shorten them.
+    static inline std::chrono::milliseconds checkTimeout{60'000};
+    static inline std::chrono::milliseconds refetchTimeout{20'000};
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Saved filters of the ticket, lead, task and SMS-conversation lists. The server keeps them and
+// remembers which one is active for each model. No call shows anything or fails towards its caller:
+// the reads give an empty list or map, and their diagnostics go to the debug console.
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+// One saved filter: {"name", "filter_model": "App\Models\<Model>", "user_id", "filter": {"period",
+// "search", "filters", "sorting"}}; as the server returns it also "id" and "active" (1 or 0).
+using SavedFilter = boost::json::object;
+
+class Filter {
+public:
+    // "App\Models\" + the server model name ("Ticket", "Leads", "Task", "Chatgroup").
+    static QString filterModel(const QString& model);
+
+    // The model's saved filters; an empty list on any failure.
+    static QCoro::Task<boost::json::array> getFilter(QString token, QString model);
+    // The model's active filter; an empty map when none is active or on any failure.
+    static QCoro::Task<SavedFilter> getActiveFilter(QString token, QString model);
+    // Stores a new filter; true when the server accepted it.
+    static QCoro::Task<bool> createFilter(QString token, SavedFilter filter);
+    static QCoro::Task<> deleteFilter(QString token, QString filterId);
+    // Makes the filter the model's active one ("0": none).
+    static QCoro::Task<> setActiveFilter(QString token, QString model, QString filterId);
+    // Leaves the model without an active filter; filterModel is "App\Models\<Model>". Uses the stored
+    // token.
+    static QCoro::Task<> resetAllFilter(QString filterModel);
+};

@@ -1,0 +1,68 @@
+#include "modules/messages_errors/message_no_data_screen.h"
+
+#include "shared/components/components.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "widgets/container/asset_image.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int iconHeight = 120;
+} // namespace
+
+MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+    , message_(new QLabel(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(16);
+    column->addStretch(1);
+
+    QColor faint = ColorManager::mainColor;
+    faint.setAlphaF(0.08f);
+    auto* iconBox = new QLabel(this);
+    iconBox->setObjectName(QStringLiteral("noDataIcon"));
+    iconBox->setPixmap(assets::tinted(options_.imagePath, ColorManager::mainColor, QSize(iconHeight, iconHeight)));
+    iconBox->setContentsMargins(20, 20, 20, 20);
+    iconBox->setStyleSheet(QStringLiteral("QLabel#noDataIcon { background: %1; border-radius: 24px; }")
+                               .arg(styles::css(faint)));
+    column->addWidget(iconBox, 0, Qt::AlignHCenter);
+
+    message_->setObjectName(QStringLiteral("noDataMessage"));
+    message_->setTextFormat(Qt::RichText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setFont(styles::dmSansFont(18, 600));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    message_->setText(QStringLiteral("You have no <span style=\"color: %1;\">%2</span> yet.")
+                          .arg(ColorManager::red.name(), options_.entityName.toLower().toHtmlEscaped()));
+    column->addWidget(message_);
+
+    // Centred in the space given: stretches above and below.
+    const auto closeColumn = qScopeGuard([column] { column->addStretch(1); });
+    if (!options_.showAddButton)
+        return;
+    auto* invitation = new QLabel(QStringLiteral("Get started now"), this);
+    invitation->setAlignment(Qt::AlignCenter);
+    invitation->setFont(styles::dmSansFont(16));
+    invitation->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    column->addWidget(invitation);
+
+    addButton_ = new QPushButton(QStringLiteral("NEW ") + options_.entityName.toUpper(), this);
+    addButton_->setObjectName(QStringLiteral("noDataAddButton"));
+    addButton_->setCursor(Qt::PointingHandCursor);
+    addButton_->setFont(styles::dmSansFont(15, 700));
+    addButton_->setStyleSheet(QStringLiteral("QPushButton#noDataAddButton { background: %1; color: %2; border: none;"
+                                             " border-radius: 6px; padding: 12px 28px; }")
+                                  .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    connect(addButton_, &QPushButton::clicked, this, [this] {
+        if (options_.addScreenBuilder)
+            components::navigateTo(this, options_.addScreenBuilder());
+    });
+    column->addWidget(addButton_, 0, Qt::AlignHCenter);
+}

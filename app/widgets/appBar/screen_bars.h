@@ -1,0 +1,118 @@
+#pragma once
+// The top bars of the module screens, each 80 high on the dark main colour with white icons:
+//  - CustomScreenBar for list screens: menu, module icon, chat, bell, add;
+//  - DetailsAppBar for details screens: back (to a fresh list screen), title, edit;
+//  - EditAppBar for create and edit forms: back (closes the form), title;
+//  - ScheduleAppBar for stand-alone screens: back (closes the screen), title, chat, bell.
+// A bar only turns taps into navigation. The menu opens the start drawer and the bell the end drawer of
+// the nearest ScreenFrame above the bar. Builders are called at the moment of the tap, so every tap
+// opens a new screen.
+//
+//     frame->setTopBar(new CustomScreenBar({
+//         .iconPath = "assets/icons/ticket.svg",
+//         .addScreenBuilder = [] { return new TicketCreateScreen; },
+//         .showAddButton = true,
+//         .badgeCount = unreadCount,
+//     }));
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class NotificationIconWithCount;
+class QToolButton;
+
+using ScreenBuilder = std::function<QWidget*()>;
+
+// The part every bar shares: the height, the colour, and the row of start controls, title and end
+// controls, the title centred between equally wide sides where the bar asks for it.
+class ScreenBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 80;
+
+    // The bell of the bar, when it has one.
+    NotificationIconWithCount* bell() const { return bell_; }
+    void setBadgeCount(int count);
+
+protected:
+    explicit ScreenBar(QWidget* parent);
+
+    QToolButton* addIconButton(const QString& objectName, const QString& iconPath, const QString& accessibleName,
+                               std::function<void()> onTap);
+    QToolButton* addBackButton(std::function<void()> onTap);
+    QToolButton* addBellButton(int badgeCount);
+    // Lays the bar out: `start` at the start edge, `title` next to it or centred, `end` at the end edge.
+    void arrange(const QList<QWidget*>& start, QWidget* title, const QList<QWidget*>& end, bool centreTitle);
+
+    // Tap actions shared by the bars.
+    void openChat();
+    void openNotifications();
+    void goBack();
+
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QToolButton* back_ = nullptr;
+    NotificationIconWithCount* bell_ = nullptr;
+};
+
+class CustomScreenBar : public ScreenBar {
+    Q_OBJECT
+public:
+    struct Options {
+        QString iconPath;               // the module's icon, shown as the title; empty: no title
+        ScreenBuilder addScreenBuilder; // the module's create form
+        bool showAddButton = false;
+        bool showChatIcon = true;
+        int badgeCount = 0;             // the number on the bell
+    };
+    explicit CustomScreenBar(Options options, QWidget* parent = nullptr);
+
+private:
+    Options options_;
+};
+
+class DetailsAppBar : public ScreenBar {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;                   // shown upper-cased
+        ScreenBuilder backScreenBuilder; // the module's list screen, shown when the user goes back
+        ScreenBuilder editScreenBuilder; // the record's edit form
+        bool showEditButton = true;
+    };
+    explicit DetailsAppBar(Options options, QWidget* parent = nullptr);
+
+private:
+    // Puts a new list screen in place of the details screen. When the route below is a list screen of
+    // the same kind, it goes too, so going back and forth does not pile up list screens.
+    void backToList();
+
+    Options options_;
+};
+
+class EditAppBar : public ScreenBar {
+    Q_OBJECT
+public:
+    explicit EditAppBar(const QString& title, QWidget* parent = nullptr);
+};
+
+class ScheduleAppBar : public ScreenBar {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;      // shown as given
+        int badgeCount = 0; // the number on the bell
+    };
+    explicit ScheduleAppBar(Options options, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+};
+
+namespace home {
+// The highlighted item of the home screen's bottom bar; the bells of the bars reset it to 0.
+extern int selectedNavIndex;
+} // namespace home

@@ -1,0 +1,316 @@
+#include "widgets/dashboard/dashboard_widget.h"
+
+#include "shared/components/components.h"
+#include "shared/components/constants.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/navigator.h"
+#include "widgets/dashboard/percentage_chart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int cardWidth = 300;
+constexpr QSize chartSize(190, 190);
+
+// The series shown while the home screen has no chart data.
+QList<BarSeries> _getDefaultData()
+{
+    const QList<int> data{10};
+    BarSeries series{.id = QStringLiteral("Tickets")};
+    for (int datum : data)
+        series.bars.append({.domain = QStringLiteral("Category"), .measure = double(datum), .label = QString::number(datum)});
+    return {series};
+}
+
+QString textColor(const QColor& color)
+{
+    return QStringLiteral("color: %1;").arg(styles::css(color));
+}
+
+QLabel* addLabel(QBoxLayout* layout, const QFont& font, const QColor& color, const QString& text = {})
+{
+    auto* label = new QLabel(text, layout->parentWidget());
+    label->setFont(font);
+    label->setStyleSheet(textColor(color));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return label;
+}
+
+struct CardParts {
+    QFrame* card;
+    QLabel* icon;
+    QLabel* title;
+    QLabel* newCount;
+    QLabel* overdueCount;
+    QPushButton* seeMore;
+};
+
+struct CardLook {
+    QColor fill;
+    QColor button;
+    bool serif; // every text in "DMSerifDisplay"; else "DMSans"
+};
+
+// A card 300 wide: icon, title, the two counts side by side and "See More".
+CardParts buildCard(QWidget* parent, const CardLook& look)
+{
+    const auto font = [&](int size, int weight = 400) {
+        return look.serif ? styles::dmSerifFont(size, weight) : styles::dmSansFont(size, weight);
+    };
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("dashboardCard"));
+    card->setFixedWidth(cardWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#dashboardCard { background: %1; border-radius: 12px; }")
+                            .arg(styles::css(look.fill)));
+    auto* raise = new QGraphicsDropShadowEffect(card);
+    raise->setBlurRadius(8);
+    raise->setOffset(0, 2);
+    raise->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(raise);
+
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    CardParts parts{.card = card};
+    parts.icon = addLabel(column, font(14), ColorManager::mainColorDark);
+    parts.title = addLabel(column, font(22, 700), ColorManager::mainColorDark);
+
+    auto* counts = new QHBoxLayout;
+    column->addLayout(counts);
+    const auto countBlock = [&](const QString& caption) {
+        auto* block = new QVBoxLayout;
+        counts->addLayout(block, 1);
+        auto* captionLabel = new QLabel(caption, card);
+        captionLabel->setFont(font(18));
+        captionLabel->setStyleSheet(textColor(ColorManager::mainColorDark));
+        captionLabel->setAlignment(Qt::AlignCenter);
+        block->addWidget(captionLabel);
+        auto* value = new QLabel(card);
+        value->setFont(font(22, 700));
+        value->setStyleSheet(textColor(ColorManager::mainColorDark));
+        value->setAlignment(Qt::AlignCenter);
+        block->addWidget(value);
+        return value;
+    };
+    parts.newCount = countBlock(QStringLiteral("New"));
+    parts.overdueCount = countBlock(QStringLiteral("Overdue"));
+
+    parts.seeMore = new QPushButton(QStringLiteral("See More"), card);
+    parts.seeMore->setObjectName(QStringLiteral("seeMoreButton"));
+    parts.seeMore->setCursor(Qt::PointingHandCursor);
+    parts.seeMore->setFont(font(15, 600));
+    parts.seeMore->setStyleSheet(
+        QStringLiteral("QPushButton#seeMoreButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                       " padding: 10px 28px; }")
+            .arg(styles::css(look.button), styles::css(ColorManager::white)));
+    column->addWidget(parts.seeMore, 0, Qt::AlignHCenter);
+    return parts;
+}
+
+// The list screen slides in from the bottom edge.
+void slideInFromBottom(QWidget* screen)
+{
+    const QPoint target = screen->pos();
+    auto* slide = new QPropertyAnimation(screen, "pos", screen);
+    slide->setDuration(300);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(QPoint(target.x(), target.y() + (screen->parentWidget() ? screen->parentWidget()->height() : 0)));
+    slide->setEndValue(target);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+BarSeries BarSeries::ofModelData(QString id, const QList<ModelData>& points, std::optional<QColor> color)
+{
+    BarSeries series{.id = std::move(id), .color = color};
+    for (const ModelData& point : points)
+        series.bars.append({.domain = point.year, .measure = double(point.total), .label = QString::number(point.total)});
+    return series;
+}
+
+// ---- DashboardWidget
+
+DashboardWidget::DashboardWidget(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignTrailing);
+    column->setSpacing(12);
+
+    const CardParts card = buildCard(this, {ColorManager::primaryBTNColorYellowCard, ColorManager::mainColorDark, false});
+    iconLabel_ = card.icon;
+    titleLabel_ = card.title;
+    newLabel_ = card.newCount;
+    overdueLabel_ = card.overdueCount;
+    seeMore_ = card.seeMore;
+    connect(seeMore_, &QPushButton::clicked, this, &DashboardWidget::seeMore);
+    column->addWidget(card.card, 0, Qt::AlignTrailing);
+
+    auto* chartBox = new QFrame(this);
+    chartBox->setObjectName(QStringLiteral("dashboardChartBox"));
+    chartBox->setStyleSheet(QStringLiteral("QFrame#dashboardChartBox { background: %1; border: 1px solid %2; }")
+                                .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    auto* row = new QHBoxLayout(chartBox);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setAlignment(Qt::AlignCenter);
+    gauge_ = new PercentageChart(ratio(options_.newCount, options_.overdueCount),
+                                 options_.newCount + options_.overdueCount, chartBox);
+    row->addWidget(gauge_, 0, Qt::AlignCenter);
+
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setTitleFont(styles::dmSansFont(14, 700));
+    chart->setTitleBrush(ColorManager::mainColorDark);
+    auto* view = new QChartView(chart, chartBox);
+    view->setObjectName(QStringLiteral("dashboardBarChart"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedSize(chartSize);
+    view->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    chartView_ = view;
+    row->addWidget(view, 0, Qt::AlignCenter);
+    column->addWidget(chartBox, 0, Qt::AlignTrailing);
+
+    showCounts();
+    showChart();
+}
+
+DashboardWidget::~DashboardWidget() = default;
+
+double DashboardWidget::ratio(int newCount, int overdueCount)
+{
+    return double(newCount) / double(overdueCount == 0 ? 1 : overdueCount);
+}
+
+void DashboardWidget::setOptions(Options options)
+{
+    options_ = std::move(options);
+    gauge_->setValues(ratio(options_.newCount, options_.overdueCount), options_.newCount + options_.overdueCount);
+    showCounts();
+    showChart();
+}
+
+void DashboardWidget::showCounts()
+{
+    iconLabel_->setPixmap(options_.icon);
+    iconLabel_->setVisible(!options_.icon.isNull());
+    titleLabel_->setText(options_.title);
+    newLabel_->setText(QString::number(options_.newCount));
+    overdueLabel_->setText(QString::number(options_.overdueCount));
+}
+
+void DashboardWidget::showChart()
+{
+    shownSeries_ = options_.barSeries.isEmpty() ? _getDefaultData() : options_.barSeries;
+
+    // One category per domain, in the order the domains first appear.
+    QStringList domains;
+    for (const BarSeries& series : std::as_const(shownSeries_)) {
+        for (const BarSeries::Bar& bar : series.bars) {
+            if (!domains.contains(bar.domain))
+                domains.append(bar.domain);
+        }
+    }
+    auto* bars = new QBarSeries;
+    double highest = 0;
+    for (const BarSeries& series : std::as_const(shownSeries_)) {
+        auto* set = new QBarSet(series.id);
+        QList<qreal> values(domains.size(), 0);
+        for (const BarSeries::Bar& bar : series.bars) {
+            values[domains.indexOf(bar.domain)] = bar.measure;
+            highest = std::max(highest, bar.measure);
+        }
+        set->append(values);
+        set->setColor(series.color.value_or(ColorManager::mainColor));
+        set->setBorderColor(Qt::transparent);
+        set->setLabelColor(ColorManager::mainColorDark);
+        bars->append(set);
+    }
+    bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+
+    QChart* chart = static_cast<QChartView*>(chartView_)->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    chart->setTitle(options_.title);
+    chart->addSeries(bars);
+    auto* domainAxis = new QBarCategoryAxis;
+    domainAxis->append(domains);
+    domainAxis->setLabelsFont(styles::dmSansFont(11));
+    domainAxis->setGridLineVisible(false);
+    domainAxis->setTruncateLabels(false);
+    auto* measureAxis = new QValueAxis;
+    measureAxis->setRange(0, highest > 0 ? highest * 1.2 : 1);
+    measureAxis->setLabelFormat(QStringLiteral("%d"));
+    measureAxis->setLabelsFont(styles::dmSansFont(10));
+    chart->addAxis(domainAxis, Qt::AlignBottom);
+    chart->addAxis(measureAxis, Qt::AlignLeft);
+    bars->attachAxis(domainAxis);
+    bars->attachAxis(measureAxis);
+}
+
+void DashboardWidget::seeMore()
+{
+    constants::setCurrentScreen(options_.title);
+    if (!options_.listScreenBuilder)
+        return;
+    QWidget* list = options_.listScreenBuilder();
+    components::navigateTo(this, list);
+    slideInFromBottom(list);
+}
+
+// ---- CustomerDashboardWidget
+
+CustomerDashboardWidget::CustomerDashboardWidget(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+{
+    auto* column = new QVBoxLayout(this);
+    const CardParts card = buildCard(this, {ColorManager::primaryBTNColorYellow, ColorManager::mainColor, true});
+    card.title->setText(QStringLiteral("Tickets"));
+    iconLabel_ = card.icon;
+    newLabel_ = card.newCount;
+    overdueLabel_ = card.overdueCount;
+    seeMore_ = card.seeMore;
+    connect(seeMore_, &QPushButton::clicked, this, &CustomerDashboardWidget::seeMore);
+    column->addWidget(card.card, 0, Qt::AlignCenter);
+    setOptions(options_);
+}
+
+void CustomerDashboardWidget::setOptions(Options options)
+{
+    options_ = std::move(options);
+    iconLabel_->setPixmap(options_.icon);
+    iconLabel_->setVisible(!options_.icon.isNull());
+    newLabel_->setText(QString::number(options_.newCount));
+    overdueLabel_->setText(QString::number(options_.overdueCount));
+}
+
+void CustomerDashboardWidget::seeMore()
+{
+    const QString page = QStringLiteral("TicketCustomer");
+    constants::setCurrentScreen(page);
+    CacheHelper::saveData(QStringLiteral("current_page"), page);
+    if (options_.listScreenBuilder)
+        components::navigateTo(this, options_.listScreenBuilder());
+}

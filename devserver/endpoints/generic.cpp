@@ -1,0 +1,63 @@
+// The generic writes: "create?model=<Model>" and "edit?model=<Model>&id=<id>". Both take the record as a
+// JSON object and answer the stored record under "data". A create without a model in its query takes it
+// from the body's "model" (the saved-filter editors post that way).
+
+#include "write_support.h"
+
+namespace {
+
+using namespace devserver;
+using namespace devserver::support;
+
+bool plausibleModel(const QString& model)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,63}$"));
+    return name.match(model).hasMatch();
+}
+
+Response create(Server& server, const Request& request)
+{
+    if (!caller(server, request))
+        return unauthenticated();
+    auto body = request.json();
+    if (!body || !body->is_object())
+        return invalid("The given data was invalid.");
+    boost::json::object fields = std::move(body->get_object());
+
+    QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
+    if (model.isEmpty()) {
+        if (const auto* named = fields.if_contains("model"))
+            model = qtext(*named);
+        fields.erase("model");
+    }
+    if (!plausibleModel(model))
+        return invalid("The model is invalid.");
+
+    fields.erase("id"); // the server numbers its records
+    const boost::json::object& record = server.store().create(model, std::move(fields));
+    return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
+}
+
+Response edit(Server& server, const Request& request)
+{
+    if (!caller(server, request))
+        return unauthenticated();
+    const QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
+    const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (!plausibleModel(model) || id.isEmpty())
+        return invalid("The model and id are required.");
+    auto body = request.json();
+    if (!body || !body->is_object())
+        return invalid("The given data was invalid.");
+    const boost::json::object* record = server.store().edit(model, id, body->get_object());
+    if (!record)
+        return notFound();
+    return Response::json(200, boost::json::object{{"status", true}, {"message", "Updated successfully"}, {"data", *record}});
+}
+
+} // namespace
+
+static devserver::EndpointSet genericWrites([](devserver::Server& server) {
+    server.route("POST", "api/create", [&server](const Request& request) { return create(server, request); });
+    server.route("POST", "api/edit", [&server](const Request& request) { return edit(server, request); });
+});

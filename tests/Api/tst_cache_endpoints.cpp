@@ -1,0 +1,149 @@
+// The devserver's list and change-log endpoints, which the cache tests rely on.
+#include "cache_fixture.h"
+
+using namespace cachetest;
+
+class TestCacheEndpoints : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devserver::Server> server;
+    QString token;
+
+    net::HttpResponse call(const QString& endpoint, const boost::json::value& body, const QString& withToken = {})
+    {
+        net::HttpRequest request("POST", net::endpoint(server->apiUrl(), endpoint));
+        request.bearer(withToken.isEmpty() ? token : withToken).jsonBody(body);
+        return QCoro::waitFor(net::send(request));
+    }
+
+    boost::json::object page(const boost::json::value& body)
+    {
+        const auto response = call("fetchData", body);
+        if (!response.isStatus(200))
+            qWarning() << response.status << response.body;
+        return response.json().value_or(nullptr).as_object().at("data").as_object();
+    }
+
+private slots:
+    void init()
+    {
+        server = testsupport::startDevServer();
+        token = QString::fromUtf8(server->store().user("admin")->at("data").at("token").as_string().c_str());
+    }
+    void cleanup() { server.reset(); }
+
+    void fetchDataPagesFiltersSearchesAndSorts_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("total");
+        QTest::newRow("newest first") << R"({"model":"Ticket","page":1})" << QStringList{"4", "3", "2", "1"} << 4;
+        QTest::newRow("filter") << R"({"model":"Ticket","page":1,"filters":[{"value":["1","3"],"attribute":"customer_id"}]})"
+                                << QStringList{"4", "3", "1"} << 3;
+        QTest::newRow("empty filter narrows nothing") << R"({"model":"Ticket","page":1,"filters":[{"value":[],"attribute":"status"}]})"
+                                                      << QStringList{"4", "3", "2", "1"} << 4;
+        QTest::newRow("search any term") << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"vpn","attribute":"title"},{"type":"like","value":"PRINTER","attribute":"title"}]})"
+                                         << QStringList{"4", "1"} << 2;
+        QTest::newRow("sorting") << R"({"model":"Ticket","page":1,"sorting":[{"attribute":"priority","direction":"asc"},{"attribute":"id","direction":"desc"}]})"
+                                 << QStringList{"4", "1", "3", "2"} << 4;
+        QTest::newRow("child list") << R"({"model":"TicketNote","page":1,"filters":[{"value":["2"],"attribute":"ticket_id"}],"sorting":[],"search":[],"period":[]})"
+                                    << QStringList{"7"} << 1;
+    }
+    void fetchDataPagesFiltersSearchesAndSorts()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, ids);
+        QFETCH(int, total);
+        const auto data = page(parse(body.toStdString()));
+        QCOMPARE(idsOf(data.at("data")), ids);
+        QCOMPARE(data.at("total").as_int64(), total);
+    }
+
+    void fetchDataPages()
+    {
+        for (int i = 0; i < 12; ++i)
+            server->store().create("Ticket", {{"title", "extra"}});
+        const auto second = page(parse(R"({"model":"Ticket","page":2})"));
+        QCOMPARE(second.at("data").as_array().size(), 6u);
+        QCOMPARE(second.at("current_page").as_int64(), 2);
+        QCOMPARE(second.at("last_page").as_int64(), 2);
+        QCOMPARE(second.at("from").as_int64(), 11);
+        QCOMPARE(idsOf(second.at("data")).last(), QString("1"));
+    }
+
+    void refusesUnknownModelsAndStrangers()
+    {
+        QCOMPARE(call("fetchData", parse(R"({"model":"Nope","page":1})")).status, 422);
+        QCOMPARE(call("fetchData", parse(R"({"model":"Ticket","page":1})"), "not-a-token").status, 401);
+        QCOMPARE(call("checkUpdatesSince", parse(R"({"last_sync_time":"yesterday"})")).status, 422);
+    }
+
+    // Every change made through the store is in the log once, after the time it was asked from; a
+    // change made right after a check is never hidden behind that check's time.
+    void changeLogListsChangesSinceAGivenTime()
+    {
+        const auto first = call("checkUpdatesSince", boost::json::object{{"last_sync_time", "2020-01-01T00:00:00.000Z"}});
+        QCOMPARE(first.json()->at("has_changes").as_bool(), false);
+        const auto since = first.json()->at("last_sync_time");
+
+        devserver::Store& store = server->store();
+        const auto id = store.create("Ticket", {{"title", "new"}}).at("id");
+        QVERIFY(store.edit("Ticket", "1", {{"status", "Closed"}}));
+        QVERIFY(store.remove("Ticket", "2"));
+        QVERIFY(!store.remove("Ticket", "2"));
+        QVERIFY(!store.edit("Ticket", "99", {}));
+
+        const auto reply = call("checkUpdatesSince", boost::json::object{{"last_sync_time", since}}).json()->as_object();
+        QCOMPARE(reply.at("has_changes").as_bool(), true);
+        const auto events = reply.at("events").as_array();
+        QCOMPARE(events.size(), 3u);
+        QCOMPARE(events[0].at("action_type").as_int64(), 10);
+        QCOMPARE(events[0].at("model_id"), id);
+        QCOMPARE(events[1].at("action_type").as_int64(), 15);
+        QCOMPARE(events[2].at("action_type").as_int64(), 20);
+        QCOMPARE(json::textOf(events[2].at("model_id")), QString("2"));
+        QCOMPARE(reply.at("updated_models"), boost::json::value(boost::json::array{"Ticket"}));
+        QVERIFY(json::textOf(reply.at("last_sync_time")) > json::textOf(events[2].at("created_at")));
+
+        const auto later = call("checkUpdatesSince", boost::json::object{{"last_sync_time", reply.at("last_sync_time")}});
+        QCOMPARE(later.json()->at("events").as_array().size(), 0u);
+    }
+
+    // Pages served by cache key: list keys with a saved filter, child keys with their parent, unknown
+    // models left out.
+    void pagesByCacheKey()
+    {
+        server->store().create("Filter", {{"id", 5}, {"filter", parse(R"({"filters":[{"value":["High"],"attribute":"priority"}]})")}});
+        const auto response = call("getDataForChangedModels",
+                                   boost::json::object{{"models", modules({"TicketF0P1", "TicketF5P1", "TicketNoteModelIdTicket_id1P1",
+                                                                           "NopeF0P1", "odd"})}});
+        const auto pages = response.json().value_or(nullptr).as_array();
+        QCOMPARE(pages.size(), 3u);
+        QCOMPARE(idsOf(pages[0].at("data").at("data")), (QStringList{"4", "3", "2", "1"}));
+        QCOMPARE(idsOf(pages[1].at("data").at("data")), (QStringList{"4", "1"}));
+        QCOMPARE(pages[2].at("dataKey").as_string(), "TicketNoteModelIdTicket_id1P1");
+        QCOMPARE(idsOf(pages[2].at("data").at("data")), (QStringList{"1"}));
+    }
+
+    // A module changed when it was never loaded or its model changed after its "lastUpdated".
+    void modulesUpdatedSinceTheirLastLoad()
+    {
+        const auto loaded = call("getModulesData", boost::json::object{{"listUpdatedModules", modules({"TicketF0P1", "TaskF0P1"})}});
+        const auto pages = loaded.json().value_or(nullptr).as_array();
+        QCOMPARE(pages.size(), 2u);
+        boost::json::array known;
+        for (const auto& p : pages)
+            known.emplace_back(boost::json::object{{"dataKey", p.at("dataKey")}, {"lastUpdated", p.at("lastUpdated")}});
+        known.emplace_back(moduleMap("CustomerF0P1"));
+
+        server->store().edit("Task", "1", {{"title", "changed"}});
+        const auto changed = call("isModulesUpdated", boost::json::object{{"listModules", known}});
+        QStringList keys;
+        const auto changedList = changed.json().value_or(nullptr).as_array();
+        for (const auto& m : changedList)
+            keys << dataKeyOf(m);
+        QCOMPARE(keys, (QStringList{"TaskF0P1", "CustomerF0P1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCacheEndpoints)
+#include "tst_cache_endpoints.moc"

@@ -1,0 +1,313 @@
+// The small screen parts: the bell's badge, the list search box, the avatar, the form field, the empty
+// view and the section box.
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/notification/notification_icon_with_count.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/known_folders.h"
+#include "shared/network/styles/colors.h"
+#include "widgets/avatars/animated_avatar.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/search/search_field_with_filter.h"
+
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+using FilterOption = SearchFieldWithFilter::FilterOption;
+
+// What the list screen received from the search box, call by call.
+struct SearchLog {
+    QList<boost::json::array> rows;
+    QList<bool> searching;
+
+    SearchFieldWithFilter::OnSearch callback()
+    {
+        return [this](const boost::json::array& shown, bool isSearching) {
+            rows.append(shown);
+            searching.append(isSearching);
+        };
+    }
+};
+
+boost::json::array ticketRows()
+{
+    return boost::json::array{
+        boost::json::object{{"ticket_number", "t-abc-1"}, {"title", "Printer"}},
+        boost::json::object{{"ticket_number", "AbC-2"}, {"title", "Router"}},
+        boost::json::object{{"ticket_number", "zzz"}, {"title", "abc in title"}},
+        boost::json::object{{"title", "no number"}},
+        boost::json::object{{"ticket_number", 123}, {"title", "number"}},
+        boost::json::object{{"ticket_number", nullptr}, {"title", "null number"}},
+    };
+}
+
+QStringList titlesOf(const boost::json::array& rows)
+{
+    QStringList titles;
+    for (const auto& row : rows)
+        titles.append(QString::fromStdString(std::string(row.as_object().at("title").as_string())));
+    return titles;
+}
+
+int redPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.alpha() > 200 && pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+        }
+    return count;
+}
+
+} // namespace
+
+class TestFormParts : public QObject {
+    Q_OBJECT
+    QTemporaryDir folder;
+
+private slots:
+    void initTestCase()
+    {
+        folders::setAppData(folder.path());
+        folders::setDocuments(folder.path());
+        QVERIFY(QCoro::waitFor(CacheHelper::init()));
+    }
+    void cleanupTestCase() { CacheHelper::close(); }
+
+    void badgeShowsTheCountUpTo99_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("5") << 5 << "5";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("150") << 150 << "99+";
+    }
+    void badgeShowsTheCountUpTo99()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, badge);
+        QCOMPARE(NotificationIconWithCount::badgeText(count), badge);
+
+        NotificationIconWithCount icon(count);
+        const QImage painted = icon.grab().toImage();
+        QCOMPARE(redPixels(painted) > 0, !badge.isEmpty());
+    }
+
+    void searchWithoutFilterOptionsOffersTheInitialKey()
+    {
+        SearchLog log;
+        SearchFieldWithFilter search(ticketRows(), {}, QStringLiteral("name"), log.callback());
+        QCOMPARE(search.filters().size(), 1);
+        QCOMPARE(search.filters().first().key, QStringLiteral("name"));
+        QCOMPARE(search.filters().first().label, QStringLiteral("name"));
+        auto* menu = search.findChild<QComboBox*>(QStringLiteral("filterMenu"));
+        QCOMPARE(menu->count(), 1);
+        QCOMPARE(menu->itemText(0), QStringLiteral("name"));
+        QCOMPARE(search.findChild<QLineEdit*>(QStringLiteral("searchField"))->placeholderText(),
+                 QStringLiteral("Search by name..."));
+        QVERIFY(log.rows.isEmpty()); // nothing is reported at start
+    }
+
+    void searchOpensWithEveryRowAndClosesUnfiltered()
+    {
+        SearchLog log;
+        SearchFieldWithFilter search(ticketRows(), {{"title", "Title"}}, QStringLiteral("title"), log.callback());
+        search.show();
+        auto* field = search.findChild<QLineEdit*>(QStringLiteral("searchField"));
+        QVERIFY(!field->isVisible());
+
+        search.findChild<QToolButton*>(QStringLiteral("searchButton"))->click();
+        QVERIFY(search.isSearching());
+        QVERIFY(field->isVisible());
+        QCOMPARE(log.rows.size(), 1);
+        QCOMPARE(log.rows.last().size(), ticketRows().size());
+        QCOMPARE(log.searching.last(), true);
+
+        QTest::keyClicks(field, "rout");
+        QCOMPARE(titlesOf(log.rows.last()), QStringList{"Router"});
+
+        search.findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+        QVERIFY(!search.isSearching());
+        QCOMPARE(log.rows.last(), ticketRows());
+        QCOMPARE(log.searching.last(), false);
+        QVERIFY(field->text().isEmpty());
+    }
+
+    void searchMatchesAnyCaseAndDropsRowsWithoutTheKey()
+    {
+        SearchLog log;
+        const QList<FilterOption> options{{"title", "Title"}, {"ticket_number", "Ticket Number"}};
+        SearchFieldWithFilter search(ticketRows(), options, QStringLiteral("ticket_number"), log.callback());
+        search.show();
+        search.findChild<QToolButton*>(QStringLiteral("searchButton"))->click();
+        QCOMPARE(log.rows.last().size(), ticketRows().size()); // empty text keeps rows without the key
+
+        auto* field = search.findChild<QLineEdit*>(QStringLiteral("searchField"));
+        QCOMPARE(field->placeholderText(), QStringLiteral("Search by Ticket Number..."));
+        QTest::keyClicks(field, "ABC");
+        QCOMPARE(titlesOf(log.rows.last()), (QStringList{"Printer", "Router"}));
+        QCOMPARE(log.searching.last(), true);
+
+        field->clear();
+        QTest::keyClicks(field, "12");
+        QCOMPARE(titlesOf(log.rows.last()), QStringList{"number"}); // an integer is searched as text
+
+        // Another key re-runs the search with the text already typed.
+        field->clear();
+        QTest::keyClicks(field, "abc");
+        auto* menu = search.findChild<QComboBox*>(QStringLiteral("filterMenu"));
+        menu->setCurrentIndex(0);
+        emit menu->activated(0);
+        QCOMPARE(search.selectedFilterKey(), QStringLiteral("title"));
+        QCOMPARE(titlesOf(log.rows.last()), QStringList{"abc in title"});
+        QCOMPARE(field->placeholderText(), QStringLiteral("Search by Title..."));
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+    }
+
+    void searchReadsTheRowsLoadedSince()
+    {
+        SearchLog log;
+        SearchFieldWithFilter search({}, {{"title", "Title"}}, QStringLiteral("title"), log.callback());
+        search.show();
+        search.findChild<QToolButton*>(QStringLiteral("searchButton"))->click();
+        QVERIFY(log.rows.last().empty());
+        search.setItems(ticketRows());
+        QTest::keyClicks(search.findChild<QLineEdit*>(QStringLiteral("searchField")), "print");
+        QCOMPARE(titlesOf(log.rows.last()), QStringList{"Printer"});
+    }
+
+    void avatarInitials_data()
+    {
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << std::optional<QString>("jane doe") << "JD";
+        QTest::newRow("one word") << std::optional<QString>("bob") << "B";
+        QTest::newRow("three words") << std::optional<QString>("anna maria smith") << "AM";
+        QTest::newRow("empty") << std::optional<QString>("") << "-";
+        QTest::newRow("none") << std::optional<QString>() << "-";
+        QTest::newRow("blanks only") << std::optional<QString>("   ") << "-";
+        QTest::newRow("blanks around and between") << std::optional<QString>("  a  b") << "AB";
+        QTest::newRow("two blanks in a row") << std::optional<QString>("jane  doe") << "JD";
+        QTest::newRow("leading blank, one word") << std::optional<QString>(" bob") << "B";
+    }
+    void avatarInitials()
+    {
+        QFETCH(std::optional<QString>, name);
+        QFETCH(QString, initials);
+        QCOMPARE(AnimatedAvatar::buildAvatarByName(name), initials);
+    }
+
+    void avatarLoadsItsPictureFromTheTenantStorage()
+    {
+        auto server = testsupport::startDevServer();
+        QImage red(10, 10, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        server->route("GET", "storage/users/jane.png", [png](const devserver::Request&) {
+            return devserver::Response::text(200, png, "image/png");
+        });
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server->baseUrl())));
+
+        AnimatedAvatar avatar(QStringLiteral("jane doe"), QStringLiteral("users/jane.png"));
+        QCOMPARE(avatar.storageUrl(), server->baseUrl() + "storage/");
+        QSignalSpy loaded(&avatar, &AnimatedAvatar::pictureLoaded);
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(!avatar.picture().isNull());
+        QCOMPARE(server->requestsTo("storage/users/jane.png").size(), 1);
+
+        // The link is read once, when the avatar is made.
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://other/"))));
+        QCOMPARE(avatar.storageUrl(), server->baseUrl() + "storage/");
+    }
+
+    void avatarGrowsWhilePressed()
+    {
+        AnimatedAvatar avatar(QStringLiteral("jane doe"));
+        avatar.show();
+        QTest::mousePress(&avatar, Qt::LeftButton);
+        QTRY_COMPARE(avatar.scale(), 1.1);
+        QTest::mouseRelease(&avatar, Qt::LeftButton);
+        QTRY_COMPARE(avatar.scale(), 1.0);
+    }
+
+    void disabledTextFieldShowsItsTextInTheMainColour()
+    {
+        CustomTextFormField field({.label = QStringLiteral("Account ID"), .enabled = false});
+        field.setText(QStringLiteral("A-17"));
+        field.show();
+        QTest::keyClicks(field.controller(), "xyz");
+        QCOMPARE(field.text(), QStringLiteral("A-17"));
+        field.controller()->ensurePolished();
+        QCOMPARE(field.controller()->palette().color(QPalette::Disabled, QPalette::Text), ColorManager::mainColor);
+    }
+
+    void textFieldStopsAt255AndValidatesWithTheForm()
+    {
+        QWidget form;
+        const auto required = [](const QString& text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return QStringLiteral("Name is required");
+            return std::nullopt;
+        };
+        auto* name = new CustomTextFormField({.label = QStringLiteral("Name"), .validator = required}, &form);
+        auto* email = new employees::CustomTextFormField(
+            {.label = QStringLiteral("Email"), .validator = required, .enabled = false}, &form);
+        form.show();
+        QVERIFY(email->controller()->isEnabled()); // the employee form's field is always editable
+
+        QVERIFY(!CustomTextFormField::validateForm(&form));
+        QCOMPARE(name->errorText(), QStringLiteral("Name is required"));
+        QCOMPARE(email->errorText(), QStringLiteral("Name is required"));
+
+        QTest::keyClicks(name->controller(), QString(300, u'x'));
+        QCOMPARE(name->text().size(), 255);
+        email->setText(QStringLiteral("a@b.c"));
+        QVERIFY(CustomTextFormField::validateForm(&form));
+        QVERIFY(name->errorText().isEmpty());
+    }
+
+    void emptyViewNamesTheListInRed()
+    {
+        MessageNoDataScreen withButton(
+            {.imagePath = QStringLiteral("assets/icons/add-plus.svg"), .entityName = QStringLiteral("Tickets"),
+             .addScreenBuilder = [] { return new QWidget; }, .showAddButton = true});
+        QTextDocument message;
+        message.setHtml(withButton.messageLabel()->text());
+        QCOMPARE(message.toPlainText(), QStringLiteral("You have no tickets yet."));
+        QTextCursor name = message.find(QStringLiteral("tickets"));
+        QCOMPARE(name.charFormat().foreground().color(), ColorManager::red);
+        QVERIFY(message.find(QStringLiteral("You have no ")).charFormat().foreground().color() != ColorManager::red);
+        QCOMPARE(withButton.addButton()->text(), QStringLiteral("NEW TICKETS"));
+        const auto labels = withButton.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* label) { return label->text() == QStringLiteral("Get started now"); }));
+
+        MessageNoDataScreen withoutButton(
+            {.imagePath = QStringLiteral("assets/icons/add-plus.svg"), .entityName = QStringLiteral("Notifications")});
+        QCOMPARE(withoutButton.addButton(), nullptr);
+        QCOMPARE(withoutButton.findChildren<QLabel*>().size(), 2); // the icon and the line
+    }
+};
+
+QTEST_MAIN(TestFormParts)
+#include "tst_form_parts.moc"
