@@ -224,7 +224,8 @@ private slots:
         fixture->server->setOverride("api/getCarouselHomeScreen",
                                      {.body = R"({"data":["carousel/welcome.jpg","carousel/portal.jpg","carousel/welcome.jpg"]})"});
         auto* screen = showHome<home::signed_in::HomeScreen>(*root);
-        QTRY_COMPARE(screen->findChildren<QWidget*>("picturePage").size(), 3);
+        QTRY_COMPARE(screen->carouselImages.size(), 3);
+        QTRY_VERIFY(screen->findChild<home::PictureBox*>("picture")->url().isValid());
         auto* carousel = screen->findChild<home::PageCarousel*>("pictureCarousel");
         const auto current = [&] {
             QList<bool> out;
@@ -236,11 +237,11 @@ private slots:
         QCOMPARE(current(), (QList<bool>{true, false, true}));
         carousel->nextPage();
         QTRY_COMPARE(screen->currentCarouselIndex, 1);
-        QCOMPARE(current(), (QList<bool>{false, true, false}));
+        QTRY_COMPARE(current(), (QList<bool>{false, true, false}));
         // At the second occurrence no page is drawn as current.
         carousel->nextPage();
         QTRY_COMPARE(screen->currentCarouselIndex, 2);
-        QCOMPARE(current(), (QList<bool>{false, false, false}));
+        QTRY_COMPARE(current(), (QList<bool>{false, false, false}));
     }
 
     // Tapping Home puts a new home screen in place of this one: one home screen, one set of timers.
