@@ -327,7 +327,7 @@ QWidget* HomeScreenBase::buildBody()
     nameFont.setPixelSize(24);
     view_->name->setFont(nameFont);
     view_->name->setColor(ColorManager::mainColorDark);
-    row->addWidget(view_->name);
+    row->addWidget(view_->name, 0, Qt::AlignVCenter);
     row->addStretch();
     header->addLayer(front, StackBox::Placement::FillWidth);
     column->addWidget(header);
@@ -630,7 +630,7 @@ void HomeScreenBase::updateDashboard()
             pictureLayout->setContentsMargins(0, 0, 0, 0);
             view_->pictureBox = pictureBox;
             auto* cardBox = new QWidget;
-            cardBox->setFixedSize(300, 250);
+            cardBox->setMinimumSize(300, 250);
             auto* cardLayout = new QVBoxLayout(cardBox);
             cardLayout->setContentsMargins(0, 0, 0, 0);
             view_->customerCard = new CustomerDashboardWidget({});
