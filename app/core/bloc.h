@@ -63,7 +63,7 @@ public:
     using State = std::variant<States...>;
 
     explicit StateHolder(QObject* parent = nullptr)
-        : StateHolderBase(QString::fromUtf8(typeName<Self>().data(), qsizetype(typeName<Self>().size())), parent)
+        : StateHolderBase(QString::fromUtf8(bloc::typeName<Self>().data(), qsizetype(bloc::typeName<Self>().size())), parent)
     {
     }
 
@@ -73,8 +73,8 @@ public:
 
     void emitState(State next)
     {
-        const auto from = std::visit([](const auto& s) { return typeName<std::decay_t<decltype(s)>>(); }, state_);
-        const auto to = std::visit([](const auto& s) { return typeName<std::decay_t<decltype(s)>>(); }, next);
+        const auto from = std::visit([](const auto& s) { return bloc::typeName<std::decay_t<decltype(s)>>(); }, state_);
+        const auto to = std::visit([](const auto& s) { return bloc::typeName<std::decay_t<decltype(s)>>(); }, next);
         state_ = std::move(next);
         reportChange(from, to);
         emit changed();

@@ -1,0 +1,17 @@
+#include "modules/home/start/home_screen.h"
+
+#include "core/route_registry.h"
+
+#include <QVBoxLayout>
+
+namespace home::start {
+
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(routes::placeholder(QStringLiteral("Home")));
+}
+
+} // namespace home::start

@@ -1,0 +1,365 @@
+#include "modules/login/login_screen.h"
+
+#include "core/http.h"
+#include "generated/l10n.h"
+#include "modules/home/signed_in/home_screen.h"
+#include "modules/login/cubit/cubit.h"
+#include "modules/login/progress_indicator.h"
+#include "shared/components/components.h"
+#include "shared/components/constants.h"
+#include "shared/local/cache_helper.h"
+#include "ui/icons.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWideWindow = 800;
+constexpr int kWideCard = 500;
+constexpr int kNarrowCard = 350;
+constexpr int kMinPasswordLength = 6;
+constexpr int kPageMargin = 16;
+
+// A key, drawn in the colour of the field's icons.
+QIcon keyIcon(const QColor& color)
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addEllipse(QPointF(15, 24), 10, 10);
+    path.addEllipse(QPointF(15, 24), 4.5, 4.5);
+    path.addRect(24, 21, 20, 6);
+    path.addRect(36, 27, 5, 7);
+    path.addRect(29, 27, 4, 5);
+    p.fillPath(path, color);
+    return QIcon(pixmap);
+}
+
+// One centred line of text, cut with an ellipsis when it does not fit.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+// The remember-me box: a small rounded square, filled with a white check mark while set.
+class CheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override { return {kSize, kSize}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ColorManager::mainColor);
+            p.drawRoundedRect(box, 3, 3);
+            p.drawPixmap(rect().adjusted(2, 2, -2, -2),
+                         ui::materialPixmap(ui::MaterialIcon::Check, Qt::white, kSize - 4, devicePixelRatioF()));
+        } else {
+            p.setPen(QPen(hasFocus() ? ColorManager::mainColor : ColorManager::material::black54, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+        }
+    }
+
+private:
+    static constexpr int kSize = 20;
+};
+
+} // namespace
+
+LoginScreen::LoginScreen(QWidget* parent)
+    : QWidget(parent), cubit_(new LoginCubit(this)),
+      logoBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+{
+    setObjectName(QStringLiteral("LoginScreen"));
+    build();
+    connect(cubit_, &LoginCubit::changed, this, [this] {
+        rebuild();
+        if (const auto* success = std::get_if<LoginSuccessState>(&cubit_->state()))
+            onLoginSuccess(success->loginModel); // runs on by itself
+    });
+    rebuild();
+    loadLogo(); // runs on by itself
+}
+
+LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::build()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loginPage"));
+    page->setStyleSheet(QStringLiteral("#loginPage { background: white; }"));
+    scroll->setWidget(page);
+    auto* pageLayout = new QGridLayout(page);
+    pageLayout->setContentsMargins(kPageMargin, 24, kPageMargin, 24);
+
+    card_ = new QWidget(page);
+    card_->setObjectName(QStringLiteral("loginCard"));
+    card_->setStyleSheet(QStringLiteral("#loginCard { background: %1; border-radius: 16px; }").arg(ColorManager::white.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(card_);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    card_->setGraphicsEffect(shadow);
+    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    pageLayout->addWidget(card_, 0, 0, Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(16);
+
+    // 1. The organisation's logo, or its name.
+    logo_ = new QStackedWidget(card_);
+    auto* spinner = new ProgressIndicator(logo_);
+    auto* spinnerBox = new QWidget(logo_);
+    auto* spinnerLayout = new QHBoxLayout(spinnerBox);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    logoImage_ = new QLabel(logo_);
+    logoImage_->setAlignment(Qt::AlignCenter);
+    const QString organizationName = CacheHelper::getString(QStringLiteral("organizationName")).value_or(QStringLiteral("Welcome back 👋"));
+    auto* name = new ElidedLabel(organizationName, logo_);
+    name->setObjectName(QStringLiteral("organizationName"));
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(22);
+    nameFont.setWeight(QFont::DemiBold);
+    name->setFont(nameFont);
+    QPalette namePalette = name->palette();
+    namePalette.setColor(QPalette::WindowText, ColorManager::mainColorDark);
+    name->setPalette(namePalette);
+    logo_->addWidget(spinnerBox);
+    logo_->addWidget(logoImage_);
+    logo_->addWidget(name);
+    const bool hasLogoName = !CacheHelper::getString(QStringLiteral("organizationLogo")).value_or(QString()).isEmpty();
+    logo_->setFixedHeight(hasLogoName ? 100 : 50);
+    column->addWidget(logo_);
+
+    // 2. The title.
+    title_ = new QLabel(card_);
+    title_->setObjectName(QStringLiteral("loginTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::WindowText, ColorManager::mainColorDark);
+    title_->setPalette(titlePalette);
+    column->addWidget(title_);
+
+    form_ = new QWidget(card_);
+    auto* formLayout = new QVBoxLayout(form_);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(12);
+    column->addWidget(form_);
+
+    // 3. The user name.
+    auto* accountIcon = new QLabel;
+    accountIcon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::mainColor, 22, devicePixelRatioF()));
+    usernameField_ = components::defaultFormField({
+        .type = components::KeyboardType::text,
+        .label = QStringLiteral("Username"),
+        .validate = [](const QString& text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return QStringLiteral("Please enter your username");
+            return std::nullopt;
+        },
+        .onSubmit = [](const QString&) {},
+        .prefixWidget = accountIcon,
+    });
+    usernameField_->setObjectName(QStringLiteral("usernameField"));
+    usernameController_ = usernameField_->lineEdit();
+    formLayout->addWidget(usernameField_);
+
+    // 4. The password.
+    auto* key = new QLabel;
+    key->setPixmap(keyIcon(ColorManager::mainColor).pixmap(22, 22));
+    passwordField_ = components::defaultFormField({
+        .type = components::KeyboardType::visiblePassword,
+        .label = S::current().password(),
+        .validate = [this](const QString& text) -> std::optional<QString> {
+            const S& s = S::of(this);
+            if (text.isEmpty())
+                return s.validate_password_empty();
+            if (text.size() < kMinPasswordLength)
+                return s.validate_password_length();
+            return std::nullopt;
+        },
+        .onSubmit = [this](const QString&) { submit(); },
+        .isPassword = true,
+        .prefixWidget = key,
+        .suffix = ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor),
+        .suffixIconColor = ColorManager::mainColor,
+        .suffixPressed = [this] {
+            if (!passwordController_->text().isEmpty())
+                cubit_->changePasswordVisibility();
+        },
+    });
+    passwordField_->setObjectName(QStringLiteral("passwordField"));
+    passwordController_ = passwordField_->lineEdit();
+    formLayout->addWidget(passwordField_);
+
+    // 5. Remember me: only the box toggles.
+    auto* rememberRow = new QHBoxLayout;
+    rememberRow->setSpacing(8);
+    rememberMeBox_ = new CheckBox(card_);
+    rememberMeBox_->setCursor(Qt::PointingHandCursor);
+    rememberMeBox_->setObjectName(QStringLiteral("rememberMe"));
+    connect(rememberMeBox_, &QCheckBox::clicked, this, [this] { cubit_->changeRememberMe(); });
+    rememberMeLabel_ = new QLabel(card_);
+    rememberRow->addWidget(rememberMeBox_);
+    rememberRow->addWidget(rememberMeLabel_);
+    rememberRow->addStretch();
+    column->addLayout(rememberRow);
+
+    // 6. The sign-in button, or a progress indicator while an attempt runs.
+    buttonSlot_ = new QStackedWidget(card_);
+    signInButton_ = components::defaultButton([this] { submit(); }, S::current().sign_in());
+    signInButton_->setObjectName(QStringLiteral("signInButton"));
+    auto* busyBox = new QWidget;
+    auto* busyLayout = new QHBoxLayout(busyBox);
+    busyLayout->setContentsMargins(0, 0, 0, 0);
+    busyLayout->addWidget(new ProgressIndicator(busyBox), 0, Qt::AlignCenter);
+    buttonSlot_->addWidget(signInButton_);
+    buttonSlot_->addWidget(busyBox);
+    buttonSlot_->setFixedHeight(50);
+    column->addWidget(buttonSlot_);
+}
+
+void LoginScreen::retranslate()
+{
+    const S& s = S::of(this);
+    title_->setText(s.login());
+    rememberMeLabel_->setText(s.remember_me());
+    rememberMeBox_->setAccessibleName(s.remember_me());
+    signInButton_->setText(s.sign_in().toUpper());
+}
+
+void LoginScreen::rebuild()
+{
+    retranslate();
+    passwordField_->setPassword(cubit_->isPassword());
+    passwordField_->setSuffixIcon(ui::materialIcon(cubit_->suffix() == LoginCubit::EyeIcon::visibility
+                                                       ? ui::MaterialIcon::Visibility
+                                                       : ui::MaterialIcon::VisibilityOff,
+                                                   ColorManager::mainColor));
+    rememberMeBox_->setChecked(cubit_->rememberMe());
+    buttonSlot_->setCurrentIndex(cubit_->is<LoginLoadingState>() ? 1 : 0);
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // As wide as the window allows, up to the card's limit.
+    const bool wide = width() >= kWideWindow;
+    card_->setFixedWidth(qMin(wide ? kWideCard : kNarrowCard, width() - 2 * kPageMargin));
+    QFont font = title_->font();
+    font.setPixelSize(wide ? 32 : 24);
+    font.setWeight(QFont::Bold);
+    title_->setFont(font);
+}
+
+void LoginScreen::submit()
+{
+    if (!components::validateForm(form_))
+        return;
+    cubit_->userLogin(this, usernameController_->text(), passwordController_->text()); // runs on by itself
+}
+
+QCoro::Task<> LoginScreen::loadLogo()
+{
+    QPointer<LoginScreen> self(this);
+    const QUrl url(logoBase_ + CacheHelper::getString(QStringLiteral("organizationLogo")).value_or(QString()));
+    QImage image;
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty()) {
+        const net::HttpResponse response = co_await net::send(net::HttpRequest("GET", url));
+        if (!self)
+            co_return;
+        if (response.isStatus(200))
+            image.loadFromData(response.body);
+    }
+    if (image.isNull()) {
+        logo_->setCurrentIndex(2);
+        co_return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(image.scaledToHeight(int(logo_->height() * ratio), Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    logoImage_->setPixmap(pixmap);
+    logo_->setCurrentIndex(1);
+}
+
+QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
+{
+    if (!model.status || !model.data) {
+        components::displayToast(QStringLiteral("Login failed. Please check your credentials and try again."),
+                                 components::ToastStates::ERROR);
+        co_return;
+    }
+    QPointer<LoginScreen> self(this);
+    const UserData& user = *model.data;
+
+    co_await CacheHelper::saveData(QStringLiteral("id"), user.id);
+    co_await CacheHelper::saveData(QStringLiteral("name"), user.name);
+    co_await CacheHelper::saveData(QStringLiteral("email"), user.email);
+    if (user.customer) {
+        if (user.customer->phone)
+            co_await CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone);
+        if (user.image)
+            co_await CacheHelper::saveData(QStringLiteral("image"), *user.image);
+    } else {
+        co_await CacheHelper::removeData(QStringLiteral("phone"));
+        co_await CacheHelper::removeData(QStringLiteral("image"));
+    }
+    co_await CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles)));
+
+    static const QString tokenKey = QStringLiteral("token"); // read by the write after this statement
+    auto tokenWrite = CacheHelper::saveData(tokenKey, user.token);
+    components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
+                             components::ToastStates::SUCCESS);
+    co_await tokenWrite;
+    constants::authToken = user.token;
+    if (self)
+        components::navigateAndFinish(self, new home::signed_in::HomeScreen); // runs on by itself
+}

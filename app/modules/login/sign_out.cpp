@@ -1,0 +1,24 @@
+#include "modules/login/sign_out.h"
+
+#include "modules/login/login_screen.h"
+#include "shared/components/components.h"
+#include "shared/components/constants.h"
+#include "shared/local/cache_helper.h"
+
+#include <QPointer>
+
+namespace constants {
+
+QCoro::Task<> signOut(const QWidget* context)
+{
+    QPointer<const QWidget> where(context);
+    const QStringList keys{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("token"),
+                           QStringLiteral("email"), QStringLiteral("image"), QStringLiteral("phone")};
+    const bool removed = co_await CacheHelper::removeArrayData(keys);
+    // The token is gone from the store; the process keeps no copy of it either.
+    authToken.reset();
+    if (removed)
+        components::navigateAndFinish(where, new LoginScreen); // completes only when that route closes
+}
+
+} // namespace constants

@@ -1,0 +1,217 @@
+#include "my_app.h"
+
+#include "main.h"
+
+#include "core/bloc.h"
+#include "core/channels.h"
+#include "core/json.h"
+#include "core/route_registry.h"
+#include "generated/l10n.h"
+#include "modules/forgot_password/cubit/cubit.h"
+#include "modules/home/start/home_screen.h"
+#include "modules/login/login_screen.h"
+#include "modules/notification/local_notification_service.h"
+#include "shared/components/constants.h"
+#include "shared/local/app_logger.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/known_folders.h"
+#include "shared/network/remote/dio_helper.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+
+#include "engine/application.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<MyApp> g_lastApp;
+}
+
+MyApp::MyApp(QWidget* home, QWidget* parent) : QWidget(parent), root_(new ui::Root(this))
+{
+    g_lastApp = this;
+    setObjectName(QStringLiteral("MyApp"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root_);
+    root_->setLocale(constants::appLocale);
+    root_->setHome(home, home ? home->metaObject()->className() : QString());
+}
+
+MyApp::~MyApp() = default;
+
+MyApp* MyApp::of(const QWidget* context)
+{
+    for (const QWidget* w = context; w; w = w->parentWidget())
+        if (auto* app = qobject_cast<MyApp*>(const_cast<QWidget*>(w)))
+            return app;
+    return g_lastApp;
+}
+
+ForgotPasswordCubit* MyApp::forgotPasswordCubit()
+{
+    if (!forgotPasswordCubit_)
+        forgotPasswordCubit_ = new ForgotPasswordCubit(this);
+    return forgotPasswordCubit_;
+}
+
+void MyApp::build()
+{
+    // No part of the system writes "organicationName", so the title stays "TOLVANE".
+    const QString title = CacheHelper::getString(QStringLiteral("organicationName")).value_or(QStringLiteral("TOLVANE"));
+    window()->setWindowTitle(title);
+    if (root_->localeName() != constants::appLocale)
+        root_->setLocale(constants::appLocale);
+}
+
+namespace main {
+
+namespace {
+
+std::function<void(int)> g_exit = [](int code) { QCoreApplication::exit(code); };
+
+// Shows which step failed and why, logs it, and ends the process with a non-zero code once the
+// message is closed.
+QCoro::Task<> failStartup(QWidget* view, const QString& step, const QString& reason)
+{
+    const QString line = QStringLiteral("Start-up failed at \"%1\": %2").arg(step, reason);
+    qCritical().noquote() << line;
+    AppLogger::log(line); // runs on by itself; the logger may be what failed
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("TOLVANE"),
+                                QStringLiteral("The application could not start.\n\nStep: %1\nReason: %2").arg(step, reason),
+                                QMessageBox::Close, view ? view->window() : nullptr);
+    box->setObjectName(QStringLiteral("startupFailure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, [] { g_exit(1); });
+    box->open();
+    co_return;
+}
+
+} // namespace
+
+void setExitHandler(std::function<void(int)> handler)
+{
+    g_exit = std::move(handler);
+}
+
+QCoro::Task<> main(engine::AppContext* context)
+{
+    QWidget* view = context->view;
+
+    // 1-2. The toolkit is up (the engine made it); every state holder reports to the observer.
+    static MyBlocObserver observer;
+    bloc::BlocObserver::install(&observer);
+    if (context->messenger)
+        channels::setMessenger(context->messenger);
+
+    // 3. The preferences store.
+    if (!co_await CacheHelper::init()) {
+        co_await failStartup(view, QStringLiteral("Opening the preferences store"),
+                             QStringLiteral("the store in \"%1\" could not be opened").arg(folders::appData()));
+        co_return;
+    }
+    constants::setCurrentScreenSource([] { return CacheHelper::getString(QStringLiteral("current_page")); });
+
+    // 4. The local document store in the documents folder.
+    const QString documents = folders::documents();
+    if (documents.isEmpty()) {
+        co_await failStartup(view, QStringLiteral("Finding the documents folder"),
+                             QStringLiteral("this system reports no documents folder"));
+        co_return;
+    }
+    if (!co_await HiveService::initHive()) {
+        co_await failStartup(view, QStringLiteral("Opening the local document store"),
+                             QStringLiteral("the box \"myBox\" in \"%1\" could not be opened").arg(documents));
+        co_return;
+    }
+
+    // 5. The HTTP client helper on the stored base address.
+    static std::unique_ptr<DioHelper> dio;
+    dio = std::make_unique<DioHelper>(DioHelper::startBaseUrl());
+    if (!co_await dio->init()) {
+        co_await failStartup(view, QStringLiteral("Building the HTTP client"),
+                             QStringLiteral("\"%1\" is not an absolute address with a host").arg(DioHelper::startBaseUrl()));
+        co_return;
+    }
+
+    // 6. The stored token.
+    constants::authToken = CacheHelper::getString(QStringLiteral("token"));
+
+    // 7. The locale: English unless "ar" is stored exactly.
+    if (!CacheHelper::getData(QStringLiteral("lang"))) {
+        constants::appLocale = QStringLiteral("en");
+        // The store reads the key after this call returns: it must outlive the statement.
+        static const QString lang = QStringLiteral("lang");
+        CacheHelper::saveData(lang, QStringLiteral("en")); // runs on by itself
+    } else {
+        constants::appLocale = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar") ? QStringLiteral("ar")
+                                                                                                     : QStringLiteral("en");
+    }
+
+    S::load(constants::appLocale);
+
+    // 8. The first screen.
+    QWidget* home = nullptr;
+    if (!constants::authToken) {
+        home = new LoginScreen;
+    } else {
+        constants::setCurrentScreen(QStringLiteral("home"));
+        home = new home::start::HomeScreen;
+    }
+
+    // 9. The interface.
+    auto* app = new MyApp(home, view);
+    if (view) {
+        if (!view->layout())
+            new QVBoxLayout(view);
+        view->layout()->setContentsMargins(0, 0, 0, 0);
+        view->layout()->addWidget(app);
+    }
+    app->build();
+
+    // 10. Notification taps.
+    LocalNotificationService::streamController().listen(&_handleNotificationNavigation);
+}
+
+void _handleNotificationNavigation(const NotificationResponse& response)
+{
+    if (!response.payload)
+        return;
+    const auto payload = json::parse(response.payload->toUtf8());
+    if (!payload || !payload->is_object()) {
+        qDebug().noquote() << "Error handling notification navigation: the payload is not a JSON object";
+        return;
+    }
+    const auto& data = payload->get_object();
+    if (json::string(data, "action") != QStringLiteral("open_chat"))
+        return;
+    const auto* roomId = data.if_contains("room_id");
+    if (!roomId || roomId->is_null())
+        return;
+    const auto* roomName = data.if_contains("room_name");
+
+    auto* navigator = ui::Navigator::of(nullptr);
+    if (!navigator) {
+        qDebug().noquote() << "Error handling notification navigation: there is no interface to open the room in";
+        return;
+    }
+    const boost::json::object arguments{
+        {"room", json::stdTextOf(*roomId)},
+        {"name", roomName && !roomName->is_null() ? json::stdTextOf(*roomName) : std::string("Chat")},
+        {"userName", CacheHelper::getString(QStringLiteral("username")).value_or(QString()).toStdString()},
+        {"sessionToken", CacheHelper::getString(QStringLiteral("chat_session_token")).value_or(QString()).toStdString()},
+        {"description", "Chat notification"},
+    };
+    navigator->push(routes::create(QStringLiteral("ChatScreen"), arguments), QStringLiteral("ChatScreen")); // runs on by itself
+}
+
+} // namespace main
