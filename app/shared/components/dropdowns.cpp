@@ -205,8 +205,8 @@ QWidget* buildSingleDropdown(QWidget* context, const boost::json::array& items, 
     return box;
 }
 
-QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, const boost::json::array& items,
-                                                              std::optional<QString> selectedId, const QString& label)
+QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items,
+                                                              std::optional<QString> selectedId, QString label)
 {
     auto* dialog = new ui::AlertDialog;
     dialog->setObjectName(QStringLiteral("singleSelectionDialog"));
