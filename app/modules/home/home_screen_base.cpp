@@ -22,14 +22,6 @@ namespace {
 
 using Outcome = net::HttpResponse::Outcome;
 
-// Keys of the stores. The stores' operations hold on to the key they are given until they complete,
-// and several writes here are not waited for, so the keys live as long as the process.
-const QString organizationLogoKey = QStringLiteral("organizationLogo");
-const QString customerIdKey = QStringLiteral("customer_id");
-const QString notificationsKey = QStringLiteral("notifications");
-const QString chatServerKey = QStringLiteral("chat_server");
-const QString chatServerWsKey = QStringLiteral("chat_server_ws");
-
 InternetResolver& internetResolver()
 {
     static InternetResolver resolver;
@@ -212,7 +204,7 @@ QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
             std::optional<QString> logo;
             if (data && !data->is_null())
                 logo = json::textOf(*data);
-            auto stored = CacheHelper::saveData(organizationLogoKey, logo.value_or(QString()));
+            auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()));
             if (variant_ == Variant::Start) {
                 co_await std::move(stored);
                 if (!self)
@@ -418,12 +410,12 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
                 if (!data || data->is_null())
                     co_return;
                 customerId = json::textOf(*data);
-                co_await CacheHelper::saveData(customerIdKey, customerId);
+                co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId);
                 co_return;
             }
             if (const auto id = data ? json::asString(*data) : std::nullopt) {
                 setState([&] { customerId = *id; });
-                CacheHelper::saveData(customerIdKey, *id);
+                CacheHelper::saveData(QStringLiteral("customer_id"), *id);
                 co_return;
             }
             error = QStringLiteral("\"data\" is not a text: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
@@ -457,9 +449,9 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
                 console(QStringLiteral("Notifications is updated"));
             setState([&] { constants::notifications = list; });
             if (start)
-                co_await HiveService::writeData(notificationsKey, std::move(list));
+                co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list));
             else if (isList)
-                HiveService::writeData(notificationsKey, std::move(list));
+                HiveService::writeData(QStringLiteral("notifications"), std::move(list));
             co_return;
         }
         error = QStringLiteral("the reply is not JSON");
@@ -495,9 +487,9 @@ QCoro::Task<> HomeScreenBase::loadingUserInfo()
         notificationsActive = isSwitchedOn(user, "active_notification");
     });
     // The chat subsystem builds its socket address from these two preferences.
-    for (const QString* key : {&chatServerKey, &chatServerWsKey})
-        if (const auto* value = user ? user->if_contains(key->toStdString()) : nullptr; value && !value->is_null())
-            CacheHelper::saveData(*key, *value);
+    for (const char* key : {"chat_server", "chat_server_ws"})
+        if (const auto* value = user ? user->if_contains(key) : nullptr; value && !value->is_null())
+            CacheHelper::saveData(QString::fromLatin1(key), *value);
 }
 
 QCoro::Task<> HomeScreenBase::getUserImage()
