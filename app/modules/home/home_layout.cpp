@@ -363,7 +363,6 @@ void HomeScreenBase::rebuild()
         updateHeader();
         updateDashboard();
     }
-    emit rebuilt();
 }
 
 void HomeScreenBase::resizeEvent(QResizeEvent* event)

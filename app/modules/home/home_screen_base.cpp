@@ -84,7 +84,8 @@ QCoro::Task<HostLookup> HomeScreenBase::lookupInternetHost()
         co_return co_await std::move(lookup);
     }
     // A name lookup of a well-known public host, off the interface thread.
-    const QHostInfo info = co_await QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
+    auto answer = QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
+    const QHostInfo info = co_await answer;
     HostLookup lookup;
     if (info.error() != QHostInfo::NoError) {
         lookup.outcome = HostLookup::Outcome::SocketError;
