@@ -95,7 +95,8 @@ ArchiveResult writeArchiveNow(const QString& zipPath, const QStringList& files)
 
 QCoro::Task<ArchiveResult> writeArchive(QString zipPath, QStringList files)
 {
-    co_return co_await QtConcurrent::run([zipPath, files] { return writeArchiveNow(zipPath, files); });
+    QFuture<ArchiveResult> writing = QtConcurrent::run(writeArchiveNow, zipPath, files);
+    co_return co_await writing;
 }
 
 } // namespace logs

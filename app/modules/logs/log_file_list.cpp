@@ -105,6 +105,7 @@ void LogFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(Qt::LayoutDirectionAuto); // each text reads in its own direction
 
     const QRect card = row.adjusted(marginX, marginY, -marginX, -marginY);
     QPainterPath path;

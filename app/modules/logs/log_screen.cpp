@@ -61,6 +61,28 @@ QCoro::Task<bool> shareFiles(QStringList paths, QString text)
     co_return result.ok();
 }
 
+// The ".txt" files of the folder, sorted by path, descending; none when the folder does not exist.
+QStringList listLogFiles(const QString& folder)
+{
+    QStringList found;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return found;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.filePath().endsWith(QLatin1String(".txt")))
+            found.append(entry.filePath());
+    std::sort(found.begin(), found.end(), std::greater<>());
+    return found;
+}
+
+std::optional<QString> readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
 QPushButton* panelButton(const QString& label, const QString& icon, const QColor& colour, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
@@ -70,9 +92,10 @@ QPushButton* panelButton(const QString& label, const QString& icon, const QColor
     button->setIcon(assets::tintedIcon(icon, QColor(Qt::white), QSize(20, 20)));
     button->setIconSize(QSize(20, 20));
     button->setFont(styles::dmSansFont(14, 600));
-    button->setMinimumHeight(44);
+    button->setFixedHeight(46);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 0 12px; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                                         " padding: 0 12px; min-height: 46px; }"
                                          "QPushButton:hover, QPushButton:focus { background: %2; }"
                                          "QPushButton:pressed { background: %3; }")
                               .arg(styles::css(colour), styles::css(colour.lighter(112)), styles::css(colour.darker(115))));
@@ -205,17 +228,8 @@ QCoro::Task<> LogScreen::_loadLogFiles()
 {
     QPointer<LogScreen> self(this);
     const QString folder = AppLogger::logDirectory();
-    QStringList files = co_await QtConcurrent::run([folder] {
-        QStringList found;
-        const QDir dir(folder);
-        if (folder.isEmpty() || !dir.exists())
-            return found;
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            if (entry.filePath().endsWith(QLatin1String(".txt")))
-                found.append(entry.filePath());
-        std::sort(found.begin(), found.end(), std::greater<>());
-        return found;
-    });
+    QFuture<QStringList> listing = QtConcurrent::run(listLogFiles, folder);
+    QStringList files = co_await listing;
     if (!self)
         co_return;
     logFiles_ = std::move(files);
@@ -312,12 +326,8 @@ QCoro::Task<> LogScreen::_downloadAsZip()
 QCoro::Task<> LogScreen::viewFile(QString path)
 {
     QPointer<LogScreen> self(this);
-    const std::optional<QString> text = co_await QtConcurrent::run([path]() -> std::optional<QString> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return QString::fromUtf8(file.readAll());
-    });
+    QFuture<std::optional<QString>> reading = QtConcurrent::run(readText, path);
+    const std::optional<QString> text = co_await reading;
     if (!text) {
         qWarning().noquote() << "Could not read" << path;
         co_return;
@@ -350,8 +360,9 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
     mono.setPixelSize(12);
     content->setFont(mono);
     content->setFrameShape(QFrame::NoFrame);
-    content->setMinimumSize(280, 320);
-    content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: %1; selection-background-color: %2; }")
+    content->setMinimumSize(std::clamp(window()->width() - 120, 240, 640), std::clamp(window()->height() - 240, 160, 480));
+    content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: %1; border: none;"
+                                          " selection-background-color: %2; }")
                                .arg(styles::css(ColorManager::logs::greenAccent), styles::css(ColorManager::mainColor)));
     dialog->setContent(content);
 

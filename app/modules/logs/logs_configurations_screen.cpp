@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +56,12 @@ protected:
     }
 };
 
+// English texts start at the layout's start edge in Arabic too.
+void alignToStart(QLabel* label)
+{
+    label->setAlignment(Qt::AlignVCenter | QStyle::visualAlignment(label->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute);
+}
+
 QWidget* card(QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -93,6 +100,7 @@ QWidget* dropDownCard(const QString& label, QComboBox* box, QWidget* parent)
     caption->setFont(styles::dmSansFont(13));
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
     caption->setBuddy(box);
+    alignToStart(caption);
     box->setParent(holder);
     box->setAccessibleName(label);
     column->addWidget(caption);
@@ -154,6 +162,8 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     subtitle->setFont(styles::dmSansFont(13));
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+    alignToStart(title);
+    alignToStart(subtitle);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

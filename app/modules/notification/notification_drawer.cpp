@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -179,6 +180,7 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     title->setFont(styles::dmSansFont(20, 700));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     title->setContentsMargins(16, 0, 16, 0);
+    title->setAlignment(Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute);
     column->addWidget(title);
 
     auto* actions = new QHBoxLayout;

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -46,6 +48,22 @@ public:
 protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
+
+// Pictures are never shown: their places are removed from the text.
+void dropImages(QTextDocument& document)
+{
+    QList<QPair<int, int>> spans;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment fragment = it.fragment(); fragment.isValid() && fragment.charFormat().isImageFormat())
+                spans.append({fragment.position(), fragment.length()});
+    QTextCursor cursor(&document);
+    for (auto span = spans.crbegin(); span != spans.crend(); ++span) {
+        cursor.setPosition(span->first);
+        cursor.setPosition(span->first + span->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
 
 int rowWidthFor(const QStyleOptionViewItem& option)
 {
@@ -142,11 +160,14 @@ QTextDocument* NotificationListModel::bodyDocument(int row) const
         document->setDocumentMargin(0);
         document->setDefaultFont(bodyFont());
         document->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(ColorManager::mainColor.name()));
+        // Texts keep their own reading direction and start at the layout's start edge.
         QTextOption option = document->defaultTextOption();
-        option.setTextDirection(QGuiApplication::layoutDirection());
+        option.setAlignment((QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                            | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document->setDefaultTextOption(option);
         document->setHtml(data(index(row), BodyRole).toString());
+        dropImages(*document);
     }
     return document.get();
 }
@@ -203,6 +224,7 @@ void NotificationDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(Qt::LayoutDirectionAuto); // each text reads in its own direction
     if (option.state & QStyle::State_HasFocus) {
         QColor focus = ColorManager::mainColor;
         focus.setAlpha(18);

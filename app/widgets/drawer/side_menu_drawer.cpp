@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -144,6 +145,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     label->setFont(styles::dmSansFont(12, 500));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     label->setContentsMargins(24, 14, 24, 4);
+    label->setAlignment(Qt::AlignVCenter | QStyle::visualAlignment(label->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute);
     return label;
 }
 
@@ -167,6 +169,61 @@ protected:
         painter.drawPixmap(QRect((width() - size) / 2, (height() - size) / 2, size, size),
                            ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::mainColor, size, devicePixelRatioF()));
     }
+};
+
+// Text on at most two lines at a given width, the second cut with an ellipsis, starting at the left
+// or the right edge.
+class TwoLineText : public QWidget {
+public:
+    TwoLineText(QString text, const QFont& font, int maxWidth, bool fromRight, QWidget* parent)
+        : QWidget(parent), text_(std::move(text)), fromRight_(fromRight)
+    {
+        setFont(font);
+        setAccessibleName(text_);
+        const QFontMetrics metrics(font);
+        const int width = std::min(maxWidth, metrics.horizontalAdvance(text_) + 2);
+        lines_ = layoutLines(width);
+        setFixedSize(std::max(width, 1), std::max<int>(1, int(lines_.size())) * metrics.lineSpacing());
+    }
+
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(ColorManager::mainColorDark);
+        painter.setFont(font());
+        const int step = fontMetrics().lineSpacing();
+        for (int i = 0; i < lines_.size(); ++i)
+            painter.drawText(QRect(0, i * step, width(), step), Qt::AlignVCenter | Qt::AlignAbsolute
+                                 | (fromRight_ ? Qt::AlignRight : Qt::AlignLeft), lines_.at(i));
+    }
+
+private:
+    QStringList layoutLines(int width) const
+    {
+        QStringList lines;
+        QTextLayout layout(text_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == 1) { // the last line allowed takes the rest, cut with an ellipsis
+                lines.append(fontMetrics().elidedText(text_.mid(line.textStart()), Qt::ElideRight, width));
+                break;
+            }
+            lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    QString text_;
+    bool fromRight_;
+    QStringList lines_;
 };
 
 std::optional<QString> nonEmptyPreference(const char* key)
@@ -381,12 +438,9 @@ QWidget* SideMenuDrawer::buildOrganisationBlock()
     // The name, upper-cased, on at most two lines, at the start side given by the stored language.
     auto showName = [block, layout] {
         const bool arabic = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar");
-        auto* name = new home::ElidedText(CacheHelper::getString(QStringLiteral("organizationName")).value_or(QString()).toUpper(), 2, block);
+        auto* name = new TwoLineText(CacheHelper::getString(QStringLiteral("organizationName")).value_or(QString()).toUpper(),
+                                     styles::dmSerifFont(22, 700), 150, arabic, block);
         name->setObjectName(QStringLiteral("organisationName"));
-        name->setFont(styles::dmSerifFont(22, 700));
-        name->setColor(ColorManager::mainColorDark);
-        name->setMaximumWidth(150);
-        name->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         layout->setContentsMargins(arabic ? 0 : 15, 0, arabic ? 15 : 0, 0);
         layout->addWidget(name, 0, (arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     };
