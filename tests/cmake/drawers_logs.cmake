@@ -2,3 +2,4 @@
 set(_dl ${CMAKE_CURRENT_LIST_DIR}/..)
 quenridge_add_test(tst_side_menu SOURCES ${_dl}/drawers/tst_side_menu.cpp ${_dl}/drawers/drawers_fixture.h LIBS app_shell)
 quenridge_add_test(tst_drawers_gallery SOURCES ${_dl}/drawers/tst_drawers_gallery.cpp ${_dl}/drawers/drawers_fixture.h LIBS app_shell LABELS screenshots)
+quenridge_add_test(tst_notification_drawer SOURCES ${_dl}/drawers/tst_notification_drawer.cpp ${_dl}/drawers/drawers_fixture.h LIBS app_shell)
