@@ -145,11 +145,14 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     box->setObjectName(QStringLiteral("defaultFormFieldBox"));
     box->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 6, 4, 0);
-    row->setSpacing(8);
+    // Spacer items rather than margins: box layouts mirror their items in right-to-left layouts.
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(12);
     if (options_.prefixWidget) {
         row->addWidget(options_.prefixWidget, 0, Qt::AlignVCenter);
         options_.prefixWidget->setParent(box);
+        row->addSpacing(8);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -176,7 +179,9 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     suffix_->setObjectName(QStringLiteral("defaultFormFieldSuffix"));
     suffix_->setIconSize(QSize(24, 24));
     suffix_->setCursor(Qt::PointingHandCursor);
+    row->addSpacing(8);
     row->addWidget(suffix_, 0, Qt::AlignVCenter);
+    row->addSpacing(4);
     setSuffixIcon(options_.suffix);
     connect(suffix_, &QToolButton::clicked, this, [this] {
         if (options_.suffixPressed)
@@ -307,7 +312,9 @@ QWidget* myDivider()
     divider->setFixedHeight(1);
     divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(divider);
-    layout->setContentsMargins(20, 0, 0, 0); // the start edge: mirrored in right-to-left layouts
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(20); // the start edge: box layouts mirror their items in right-to-left layouts
     auto* line = new QWidget(divider);
     line->setObjectName(QStringLiteral("myDividerLine"));
     line->setAttribute(Qt::WA_StyledBackground);

@@ -168,7 +168,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     bar->setStyleSheet(QStringLiteral("#pdfViewerBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
     bar->setFixedHeight(56);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(4, 0, 16, 0);
+    barRow->setContentsMargins(4, 0, 4, 0);
     barRow->setSpacing(16);
     auto* close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("pdfViewerClose"));
