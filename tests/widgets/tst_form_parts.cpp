@@ -223,7 +223,7 @@ private slots:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         red.save(&buffer, "PNG");
-        server->routePrefix("storage/", [png](const devserver::Request&) {
+        server->route("GET", "storage/users/jane.png", [png](const devserver::Request&) {
             return devserver::Response::text(200, png, "image/png");
         });
         QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server->baseUrl())));

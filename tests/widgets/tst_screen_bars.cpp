@@ -200,6 +200,12 @@ private slots:
         const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
         QCOMPARE(centre.rgb(), ColorManager::white.rgb());
         QCOMPARE(shown.pixelColor(1, 1).alpha(), 0);
+
+        // A file that is missing draws nothing, and nothing breaks.
+        CustomScreenBar missing({.iconPath = folder.filePath(QStringLiteral("gone.png"))});
+        const QImage blank = missing.findChild<QLabel*>(QStringLiteral("barIcon"))->pixmap().toImage();
+        QVERIFY(!blank.isNull());
+        QCOMPARE(blank.pixelColor(blank.width() / 2, blank.height() / 2).alpha(), 0);
     }
 
     void emptyViewButtonOpensTheCreateForm()

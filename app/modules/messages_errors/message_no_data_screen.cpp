@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,8 +20,8 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     , message_(new QLabel(this))
 {
     auto* column = new QVBoxLayout(this);
-    column->setAlignment(Qt::AlignCenter);
     column->setSpacing(16);
+    column->addStretch(1);
 
     QColor faint = ColorManager::mainColor;
     faint.setAlphaF(0.08f);
@@ -42,6 +43,8 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
                           .arg(ColorManager::red.name(), options_.entityName.toLower().toHtmlEscaped()));
     column->addWidget(message_);
 
+    // Centred in the space given: stretches above and below.
+    const auto closeColumn = qScopeGuard([column] { column->addStretch(1); });
     if (!options_.showAddButton)
         return;
     auto* invitation = new QLabel(QStringLiteral("Get started now"), this);
@@ -54,9 +57,8 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     addButton_->setObjectName(QStringLiteral("noDataAddButton"));
     addButton_->setCursor(Qt::PointingHandCursor);
     addButton_->setFont(styles::dmSansFont(15, 700));
-    addButton_->setMinimumHeight(44);
     addButton_->setStyleSheet(QStringLiteral("QPushButton#noDataAddButton { background: %1; color: %2; border: none;"
-                                             " border-radius: 6px; padding: 0 24px; }")
+                                             " border-radius: 6px; padding: 12px 28px; }")
                                   .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (options_.addScreenBuilder)

@@ -73,5 +73,5 @@ void NotificationIconWithCount::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(badgeBox, badgeHeight / 2.0, badgeHeight / 2.0);
     painter.setPen(ColorManager::white);
     painter.setFont(font);
-    painter.drawText(badgeBox, Qt::AlignCenter, badge);
+    painter.drawText(badgeBox, Qt::AlignCenter | Qt::TextForceLeftToRight, badge);
 }

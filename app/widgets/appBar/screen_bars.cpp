@@ -54,7 +54,9 @@ protected:
         QPainter painter(this);
         painter.setFont(font_);
         painter.setPen(ColorManager::white);
-        painter.drawText(rect(), Qt::AlignCenter, QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width()));
+        const int direction = text_.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        painter.drawText(rect(), Qt::AlignCenter | direction,
+                         QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width()));
     }
 
 private:

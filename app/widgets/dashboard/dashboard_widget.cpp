@@ -114,10 +114,9 @@ CardParts buildCard(QWidget* parent, const CardLook& look)
     parts.seeMore->setObjectName(QStringLiteral("seeMoreButton"));
     parts.seeMore->setCursor(Qt::PointingHandCursor);
     parts.seeMore->setFont(font(15, 600));
-    parts.seeMore->setMinimumHeight(40);
     parts.seeMore->setStyleSheet(
         QStringLiteral("QPushButton#seeMoreButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                       " padding: 0 24px; }")
+                       " padding: 10px 28px; }")
             .arg(styles::css(look.button), styles::css(ColorManager::white)));
     column->addWidget(parts.seeMore, 0, Qt::AlignHCenter);
     return parts;
@@ -177,7 +176,7 @@ DashboardWidget::DashboardWidget(Options options, QWidget* parent)
 
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setTitleFont(styles::dmSansFont(14, 700));
@@ -259,6 +258,7 @@ void DashboardWidget::showChart()
     domainAxis->append(domains);
     domainAxis->setLabelsFont(styles::dmSansFont(11));
     domainAxis->setGridLineVisible(false);
+    domainAxis->setTruncateLabels(false);
     auto* measureAxis = new QValueAxis;
     measureAxis->setRange(0, highest > 0 ? highest * 1.2 : 1);
     measureAxis->setLabelFormat(QStringLiteral("%d"));

@@ -176,4 +176,6 @@ void PercentageChart::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(0, 0, 0, 4 + 2 * (shadowRoom - step)));
         painter.drawRoundedRect(box.adjusted(-step, -step + 2, step, step + 2), step + 2, step + 2);
     }
+    painter.setBrush(ColorManager::white);
+    painter.drawRoundedRect(box, 2, 2);
 }

@@ -42,6 +42,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     edit_->setStyleSheet(entryStyle(options_.enabled ? ColorManager::black : ColorManager::mainColor));
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+    alignEntry();
 }
 
 QString CustomTextFormField::text() const
@@ -95,6 +96,20 @@ bool CustomTextFormField::labelFloats() const
 QRectF CustomTextFormField::outlineRect() const
 {
     return QRectF(0.5, labelRoom + 0.5, width() - 1.0, outlineHeight - 1.0);
+}
+
+void CustomTextFormField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignEntry();
+    QWidget::changeEvent(event);
+}
+
+void CustomTextFormField::alignEntry()
+{
+    // The text starts at the start edge whatever its script, as the label does.
+    edit_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 bool CustomTextFormField::eventFilter(QObject* watched, QEvent* event)

@@ -47,8 +47,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void alignEntry();
     bool labelFloats() const;
     QRectF outlineRect() const;
 

@@ -10,6 +10,11 @@ namespace {
 constexpr int spacing = 2;
 QFont labelFont() { return styles::dmSansFont(12); }
 QFont valueFont() { return styles::dmSansFont(14, 700); }
+// Each text keeps its own direction (an English value stays whole in an Arabic layout).
+int directionOf(const QString& text)
+{
+    return text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
 } // namespace
 
 TextCustomfield::TextCustomfield(QString label, QString value, QWidget* parent)
@@ -46,6 +51,9 @@ QSize TextCustomfield::minimumSizeHint() const
 void TextCustomfield::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The start edge, whatever the direction of the text itself.
+    const int start = Qt::AlignAbsolute | Qt::AlignVCenter |
+                      (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     const QFontMetrics labelMetrics(labelFont());
     const QFontMetrics valueMetrics(valueFont());
     const QRect labelLine(0, 0, width(), labelMetrics.height());
@@ -53,10 +61,10 @@ void TextCustomfield::paintEvent(QPaintEvent*)
 
     painter.setPen(ColorManager::material::black54);
     painter.setFont(labelFont());
-    painter.drawText(labelLine, Qt::AlignLeading | Qt::AlignVCenter,
+    painter.drawText(labelLine, start | directionOf(label_),
                      labelMetrics.elidedText(label_, Qt::ElideRight, width()));
     painter.setPen(ColorManager::black);
     painter.setFont(valueFont());
-    painter.drawText(valueLine, Qt::AlignLeading | Qt::AlignVCenter,
+    painter.drawText(valueLine, start | directionOf(value_),
                      valueMetrics.elidedText(value_, Qt::ElideRight, width()));
 }
