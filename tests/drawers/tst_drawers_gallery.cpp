@@ -11,13 +11,14 @@
 #include "shared/local/hive_service.h"
 #include "widgets/drawer/side_menu_drawer.h"
 
+#include "screenshot.h"
+
 #include <QDir>
 #include <QFile>
 #include <QListView>
 
 class TestDrawersGallery : public QObject {
     Q_OBJECT
-    QString folder;
 
     boost::json::array sampleNotifications()
     {
@@ -37,19 +38,17 @@ class TestDrawersGallery : public QObject {
 
     void shoot(DrawersFixture& world, const QString& name)
     {
-        QTest::qWait(150);
-        const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-        QVERIFY(world.root->grab().save(file));
+        testsupport::settle(150);
+        const QString file = testsupport::saveScreenshot(world.root.get(), name);
+        QVERIFY(testsupport::hasContent(file));
         qInfo().noquote() << "wrote" << file;
     }
 
 private slots:
     void initTestCase()
     {
-        folder = qEnvironmentVariable("QUENRIDGE_SCREENSHOT_DIR");
-        if (folder.isEmpty())
+        if (qEnvironmentVariable("QUENRIDGE_SCREENSHOT_DIR").isEmpty())
             QSKIP("QUENRIDGE_SCREENSHOT_DIR is not set");
-        QDir().mkpath(folder);
     }
 
     void drawers_data()

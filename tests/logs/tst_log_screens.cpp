@@ -183,7 +183,11 @@ private slots:
         tap(screen, "2026-12-03_1.txt", LogFileDelegate::Mark::Select);
         tap(screen, "2026-12-02_1.txt", LogFileDelegate::Mark::Select);
         tap(screen, "2026-12-02_1.txt", LogFileDelegate::Mark::Select); // and off again
-        tap(screen, "2026-12-01_1.txt", LogFileDelegate::Mark::Select);
+        // The keyboard selects the current row.
+        QListView* list = screen->fileList();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(int(screen->logFiles().indexOf(QDir(logs()).filePath("2026-12-01_1.txt"))), 0));
+        QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(screen->isTicked(QDir(logs()).filePath("2026-12-03_1.txt")));
         QVERIFY(!screen->isTicked(QDir(logs()).filePath("2026-12-02_1.txt")));
 
