@@ -73,6 +73,11 @@ private slots:
         QTRY_VERIFY(world.frame->findChild<QWidget*>(QStringLiteral("userAvatar")));
         shoot(world, QStringLiteral("side_menu_") + locale);
 
+        if (locale == QLatin1String("en")) {
+            auto* empty = world.openDrawer<NotificationDrawer>(true);
+            QTRY_VERIFY(!empty->isLoading());
+            shoot(world, QStringLiteral("notification_drawer_empty"));
+        }
         constants::notifications = sampleNotifications();
         QCoro::waitFor(HiveService::writeData("notifications", sampleNotifications()));
         auto* drawer = world.openDrawer<NotificationDrawer>(true);
