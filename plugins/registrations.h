@@ -1,6 +1,10 @@
 #pragma once
-// Registration functions of the ten native plug-ins.
-#include "plugin_api.h"
+// Registration functions of the ten native plug-ins. Only declarations, so that a host compiles them
+// without the plug-ins' own headers.
+
+namespace engine {
+class PluginRegistrar;
+}
 
 extern "C" {
 void AudioPlaybackPluginRegisterWithRegistrar(engine::PluginRegistrar*);

@@ -10,7 +10,11 @@ packages=(
   qtkeychain-qt6-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
 )
-# Extra packages asked for by the environment (the Windows host's cross build sets this).
+# The Windows host's cross build and its tests under Wine; on unless QUENRIDGE_WINDOWS=0.
+if [ "${QUENRIDGE_WINDOWS:-1}" != 0 ]; then
+  packages+=(g++-mingw-w64-x86-64 wine64 wine)
+fi
+# Extra packages asked for by the environment.
 read -r -a extra <<< "${QUENRIDGE_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")
 

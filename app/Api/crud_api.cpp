@@ -155,10 +155,10 @@ QCoro::Task<boost::json::array> CrudApi::getChangedModules(boost::json::array mo
 {
     RecordMap body{{"listModules", std::move(modules)}};
     api::ListCallTexts texts{QString::fromUtf8("❌ Error: Expected a list response but got "),
-                                            QString::fromUtf8("❌ Error response body: "),
-                                            QString::fromUtf8("getChangedModules : Timeout: Server took too long to respond"),
-                                            QString::fromUtf8("getChangedModules : No internet connection"),
-                                            QString::fromUtf8("💥 Exception caught in getChangedModules: ")};
+                             QString::fromUtf8("❌ Error response body: "),
+                             QString::fromUtf8("getChangedModules : Timeout: Server took too long to respond"),
+                             QString::fromUtf8("getChangedModules : No internet connection"),
+                             QString::fromUtf8("💥 Exception caught in getChangedModules: ")};
     auto reply = co_await api::postForList(QString::fromUtf8("isModulesUpdated"), std::move(body), cacheTimeout, std::move(texts));
     if (reply.list)
         co_return std::move(*reply.list);
@@ -169,10 +169,10 @@ QCoro::Task<boost::json::array> CrudApi::getDataModules(boost::json::array modul
 {
     RecordMap body{{"listUpdatedModules", std::move(modules)}};
     api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "),
-                                            QString::fromUtf8("❗ Server Error: "),
-                                            QString::fromUtf8("getDataModules : Timeout: Server took too long to respond"),
-                                            QString::fromUtf8("getDataModules : No internet connection"),
-                                            QString::fromUtf8("🚨 Exception in getDataModules: ")};
+                             QString::fromUtf8("❗ Server Error: "),
+                             QString::fromUtf8("getDataModules : Timeout: Server took too long to respond"),
+                             QString::fromUtf8("getDataModules : No internet connection"),
+                             QString::fromUtf8("🚨 Exception in getDataModules: ")};
     auto reply = co_await api::postForList(QString::fromUtf8("getModulesData"), std::move(body), cacheTimeout, std::move(texts));
     if (reply.list)
         co_return std::move(*reply.list);

@@ -8,11 +8,12 @@
 
 #include <chrono>
 
-// ---- used by the generic write, fax and schedule calls below
+// For the generic write, fax and schedule calls.
 #include <QStringList>
+
 #include <optional>
+
 class QWidget;
-// ----
 
 class CrudApi {
 public:

@@ -17,27 +17,27 @@ namespace {
 
 enum class Write { Create, Edit };
 
-constexpr QColor successGreen = ColorManager::argb(0xFF43A047);
-constexpr QColor failureRed = ColorManager::argb(0xFFD32F2F);
+enum class Outcome { Stored, Refused, Failed };
 
-void showBar(const QWidget* context, QString text, std::optional<ui::MaterialIcon> icon, QColor background,
-             std::optional<std::chrono::milliseconds> duration)
+// Stored (green, check mark, 3 s) and refused (red, error sign, 5 s) float with rounded corners; a
+// failed call shows a plain red bar for the message bar's default time.
+void showOutcome(const QWidget* context, Outcome outcome, QString text)
 {
     ui::SnackBar bar;
     bar.text = std::move(text);
-    bar.background = background;
-    if (icon) {
-        bar.icon = ui::materialIcon(*icon, Qt::white);
+    bar.background = ColorManager::argb(outcome == Outcome::Stored ? 0xFF43A047 : 0xFFD32F2F);
+    if (outcome != Outcome::Failed) {
+        const bool stored = outcome == Outcome::Stored;
+        bar.icon = ui::materialIcon(stored ? ui::MaterialIcon::CheckCircle : ui::MaterialIcon::Error, Qt::white);
+        bar.duration = stored ? std::chrono::seconds(3) : std::chrono::seconds(5);
         bar.floating = true;
         bar.rounded = true;
     }
-    if (duration)
-        bar.duration = *duration;
     ui::showSnackBar(context, std::move(bar));
 }
 
 // Brings the cached pages of the registry up to date after a stored record.
-QCoro::Task<> refreshCache(Write kind, const QString& model)
+QCoro::Task<> refreshCache(Write kind, QString model)
 {
     const auto registry = co_await HiveService::readData(QString::fromLatin1(listModules));
     if (!registry || !registry->is_array())
@@ -61,6 +61,7 @@ QCoro::Task<std::optional<QString>> write(Write kind, QWidget* context, QString 
     const QPointer<QWidget> screen(context);
     const bool creating = kind == Write::Create;
     const QString verb = creating ? QStringLiteral("create") : QStringLiteral("update");
+    const QString doing = creating ? QStringLiteral("creating") : QStringLiteral("updating");
 
     net::HttpRequest request("POST", creating ? api::address(QStringLiteral("create"), {{"model", model}})
                                               : api::address(QStringLiteral("edit"), {{"model", model}, {"id", id}}));
@@ -68,9 +69,8 @@ QCoro::Task<std::optional<QString>> write(Write kind, QWidget* context, QString 
     const net::HttpResponse response = co_await net::send(std::move(request));
 
     const auto failWith = [&](const QString& error) -> std::optional<QString> {
-        api::log(QStringLiteral("❗ Error %1 %2: %3").arg(creating ? QStringLiteral("creating") : QStringLiteral("updating"), model, error));
-        showBar(screen, QStringLiteral("❌ Failed to %1 %2: %3").arg(verb, model, error), std::nullopt, failureRed,
-                std::nullopt);
+        api::log(QStringLiteral("❗ Error %1 %2: %3").arg(doing, model, error));
+        showOutcome(screen, Outcome::Failed, QStringLiteral("❌ Failed to %1 %2: %3").arg(verb, model, error));
         return std::nullopt;
     };
 
@@ -90,13 +90,13 @@ QCoro::Task<std::optional<QString>> write(Write kind, QWidget* context, QString 
     const QString body = QString::fromUtf8(response.body);
     if (response.status == 200 || response.status == 201) {
         co_await refreshCache(kind, model);
-        showBar(screen, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"),
-                ui::MaterialIcon::CheckCircle, successGreen, std::chrono::seconds(3));
+        showOutcome(screen, Outcome::Stored,
+                    creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
         co_return body;
     }
     const QString refusal = QStringLiteral("Failed to %1 %2: %3").arg(verb, model, json::textOf(*reply));
     api::log(QStringLiteral("❌ ") + refusal);
-    showBar(screen, refusal, ui::MaterialIcon::Error, failureRed, std::chrono::seconds(5));
+    showOutcome(screen, Outcome::Refused, refusal);
     co_return body;
 }
 

@@ -1,5 +1,6 @@
 #include "Api/get_list_api.h"
 
+#include "Api/api_request.h"
 #include "Api/rate_limit.h"
 #include "Api/request_support.h"
 #include "core/http.h"
@@ -94,7 +95,7 @@ QString GetListApi::url()
 
 QString GetListApi::token()
 {
-    return api::preferenceText(QStringLiteral("token"));
+    return api::storedToken();
 }
 
 QCoro::Task<boost::json::array> GetListApi::getChatClients(QWidget* context)
@@ -105,7 +106,7 @@ QCoro::Task<boost::json::array> GetListApi::getChatClients(QWidget* context)
 
 QCoro::Task<boost::json::array> GetListApi::fetchLanguages(QWidget* context)
 {
-    return fetch(context, get(QStringLiteral("getAllLanguages"), api::preferenceText(QStringLiteral("token"))),
+    return fetch(context, get(QStringLiteral("getAllLanguages"), api::storedToken()),
                  {Source::Data, Shape::CodeName, nullptr, "Error in fetch language list : "});
 }
 

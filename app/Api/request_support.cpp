@@ -6,14 +6,9 @@
 
 namespace api {
 
-QString preferenceText(const QString& key)
-{
-    return CacheHelper::getString(key).value_or(QString());
-}
-
 QString baseUrl()
 {
-    return preferenceText(QStringLiteral("link")) + QStringLiteral("api/");
+    return CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
 }
 
 QUrl address(const QString& path, std::initializer_list<std::pair<QString, QString>> query)

@@ -14,9 +14,6 @@
 
 namespace api {
 
-// A stored preference as text; "" when it is absent or not text.
-QString preferenceText(const QString& key);
-
 // The tenant's API base, the preference "link" followed by "api/". Without a stored link the base has no
 // scheme and every address built on it is refused before anything is sent.
 QString baseUrl();

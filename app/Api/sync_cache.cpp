@@ -27,10 +27,10 @@ QCoro::Task<Refetch> refetch(boost::json::array modules)
 {
     RecordMap body{{"models", std::move(modules)}};
     api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "),
-                                            QString::fromUtf8("❗ Server Error: "),
-                                            QString::fromUtf8("getDataForChangedModels : Timeout: Server took too long to respond"),
-                                            QString::fromUtf8("getDataForChangedModels : No internet connection"),
-                                            QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
+                             QString::fromUtf8("❗ Server Error: "),
+                             QString::fromUtf8("getDataForChangedModels : Timeout: Server took too long to respond"),
+                             QString::fromUtf8("getDataForChangedModels : No internet connection"),
+                             QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
     auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body),
                                            SyncCache::refetchTimeout, std::move(texts));
     co_return Refetch{std::move(reply.list), reply.failureStatus};
@@ -96,8 +96,9 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
     const auto* hasChanges = reply.if_contains("has_changes");
     if (!hasChanges || !hasChanges->is_bool())
         co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
-    const auto* replyTime = reply.if_contains(lastSyncTimeKey);
-    const boost::json::value lastUpdated = replyTime ? *replyTime : boost::json::value();
+    boost::json::value lastUpdated; // none when the check failed
+    if (const auto* replyTime = reply.if_contains(lastSyncTimeKey))
+        lastUpdated = *replyTime;
 
     if (!hasChanges->get_bool()) {
         // No changes, or the check failed: refetch every given page.
@@ -124,16 +125,17 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
         co_await storePages(std::move(*pages.records), lastUpdated);
     }
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
-    co_await HiveService::writeData(lastSyncTimeKey, boost::json::string(prepared.lastCreatedAt.toStdString()));
+    boost::json::value cursor(prepared.lastCreatedAt.toStdString());
+    co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor));
     co_return std::nullopt;
 }
 
 QCoro::Task<RecordMap> SyncCache::checkUpdatesSince()
 {
     auto stored = co_await HiveService::readData(lastSyncTimeKey);
-    boost::json::value since = stored && !stored->is_null()
-        ? std::move(*stored)
-        : boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
+    boost::json::value since(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
+    if (stored && !stored->is_null())
+        since = std::move(*stored);
 
     const RecordMap body{{"last_sync_time", std::move(since)}};
     const net::HttpResponse response =

@@ -1,8 +1,5 @@
 #include "host_startup.h"
 
-#include "engine/embedder.h"
-#include "registrations.h"
-
 namespace host {
 
 Geometry scaleToDpi(Geometry logical, unsigned dpi)
@@ -50,29 +47,6 @@ std::optional<std::int32_t> darkTitleBarFlag(std::optional<std::uint32_t> appsUs
     if (!appsUseLightTheme)
         return std::nullopt;
     return *appsUseLightTheme == 0 ? 1 : 0;
-}
-
-const std::vector<NativePlugin>& nativePlugins()
-{
-    static const std::vector<NativePlugin> plugins = {
-        {"AudioPlaybackPlugin", AudioPlaybackPluginRegisterWithRegistrar},
-        {"EmojiPickerPlugin", EmojiPickerPluginRegisterWithRegistrar},
-        {"FileSelectorPlugin", FileSelectorPluginRegisterWithRegistrar},
-        {"PushCorePlugin", PushCorePluginRegisterWithRegistrar},
-        {"PdfRenderPlugin", PdfRenderPluginRegisterWithRegistrar},
-        {"PermissionsPlugin", PermissionsPluginRegisterWithRegistrar},
-        {"PrintingPlugin", PrintingPluginRegisterWithRegistrar},
-        {"AudioRecordingPlugin", AudioRecordingPluginRegisterWithRegistrar},
-        {"SharePlugin", SharePluginRegisterWithRegistrar},
-        {"UrlLauncherPlugin", UrlLauncherPluginRegisterWithRegistrar},
-    };
-    return plugins;
-}
-
-void registerNativePlugins(engine::Engine& engine)
-{
-    for (const NativePlugin& plugin : nativePlugins())
-        plugin.registerWithRegistrar(engine.registrarForPlugin(plugin.registrationName));
 }
 
 } // namespace host

@@ -8,9 +8,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+QString writeFile(const Session& session, const QString& name, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(name);
+    const QString path = session.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
@@ -102,12 +102,12 @@ private slots:
         QCOMPARE(boost::json::value(reply), parse(result.toStdString()));
         const QString log = Session::logText();
         QVERIFY2(log.contains(": " + logLine), qPrintable(log));
-        QCOMPARE(log.count(fax ? "fax options" : "getSchedule"), 1);
+        QCOMPARE(log.count(logLine), 1);
     }
 
     void newFaxOnTheDevserver()
     {
-        const QString path = QCoro::waitFor(CrudApi::uploadFaxFile(writeFile(session.dir, "memo.pdf", "%PDF-1.4"), session.token));
+        const QString path = QCoro::waitFor(CrudApi::uploadFaxFile(writeFile(session, "memo.pdf", "%PDF-1.4"), session.token));
         QVERIFY(!path.isEmpty());
         QCoro::waitFor(CrudApi::newFax({{"local", "+14165550100"}, {"remote_fax_source", "customers"},
                                         {"remote", "+14165550110"}, {"fax_path", path.toStdString()}},
@@ -155,7 +155,7 @@ private slots:
     void uploadsTheDocument()
     {
         const QByteArray bytes = "%PDF-1.4 scanned letter";
-        const QString path = QCoro::waitFor(CrudApi::uploadFaxFile(writeFile(session.dir, "letter.pdf", bytes), session.token));
+        const QString path = QCoro::waitFor(CrudApi::uploadFaxFile(writeFile(session, "letter.pdf", bytes), session.token));
         QVERIFY(path.endsWith("letter.pdf"));
 
         const auto sent = session.server->requestsTo("api/uploadFaxFile");
@@ -174,7 +174,7 @@ private slots:
     // A name that looks like a path in either convention still sends only its last element.
     void uploadNameNeverNamesAFolder()
     {
-        const QString path = writeFile(session.dir, "..\\..\\evil.pdf", "x");
+        const QString path = writeFile(session, "..\\..\\evil.pdf", "x");
         QVERIFY(!QCoro::waitFor(CrudApi::uploadFaxFile(path, session.token)).isEmpty());
         const auto sent = session.server->requestsTo("api/uploadFaxFile");
         QVERIFY(sent[0].body.contains(R"(filename="evil.pdf")"));
@@ -206,7 +206,7 @@ private slots:
             session.setLink(testsupport::refusedBaseUrl());
         else
             session.server->setOverride("api/uploadFaxFile", answer(status, reply, "text/plain"));
-        const QString file = writeFile(session.dir, "doc.pdf", "x");
+        const QString file = writeFile(session, "doc.pdf", "x");
         QCOMPARE(QCoro::waitFor(CrudApi::uploadFaxFile(file, session.token)), result);
         if (!logLine.isEmpty()) {
             const QString log = Session::logText();
@@ -216,7 +216,7 @@ private slots:
 
     void convertsTheImage()
     {
-        const QString image = writeFile(session.dir, "photo.jpg", "\xFF\xD8\xFF\xE0 jpeg");
+        const QString image = writeFile(session, "photo.jpg", "\xFF\xD8\xFF\xE0 jpeg");
         const CrudApi::PdfConversion converted = QCoro::waitFor(CrudApi::convertImagesToPdf(image, session.token));
         QVERIFY(!converted.error);
         QCOMPARE(converted.addresses.size(), 1);
@@ -251,7 +251,7 @@ private slots:
             session.setLink(testsupport::refusedBaseUrl());
         else
             session.server->setOverride("api/convertImagesToPdf", answer(status, reply));
-        const QString image = writeFile(session.dir, "photo.jpg", "x");
+        const QString image = writeFile(session, "photo.jpg", "x");
         const auto converted = QCoro::waitFor(CrudApi::convertImagesToPdf(image, session.token));
         QCOMPARE(converted.addresses, addresses);
         QCOMPARE(converted.error.has_value(), error);
@@ -261,7 +261,7 @@ private slots:
 
     void missingFilesSendNothing()
     {
-        const QString missing = session.dir.filePath("gone.pdf");
+        const QString missing = session.filePath("gone.pdf");
         QCOMPARE(QCoro::waitFor(CrudApi::uploadFaxFile(missing, session.token)), QString());
         const auto converted = QCoro::waitFor(CrudApi::convertImagesToPdf(missing, session.token));
         QVERIFY(converted.addresses.isEmpty() && !converted.error);

@@ -1,4 +1,248 @@
+// The change-log synchroniser against the devserver's change log.
 #include "cache_fixture.h"
-class TestSyncCache : public QObject { Q_OBJECT };
+
+using namespace cachetest;
+
+Q_DECLARE_METATYPE(devserver::Override)
+
+namespace {
+
+QString deletionsText(const SyncCache::PreparedChanges::Deletions& deletions)
+{
+    QStringList parts;
+    for (const auto& [model, ids] : deletions)
+        parts << model + ':' + ids.join(',');
+    return parts.join(';');
+}
+
+QString pageJson(std::initializer_list<const char*> rows)
+{
+    QStringList list;
+    for (const char* row : rows)
+        list << row;
+    return R"({"data":{"data":[)" + list.join(',') + R"(]},"lastUpdated":null})";
+}
+
+} // namespace
+
+class TestSyncCache : public QObject {
+    Q_OBJECT
+    Session session;
+
+    devserver::Server& server() { return *session.server; }
+
+    std::optional<QString> sync(const QStringList& keys)
+    {
+        return QCoro::waitFor(SyncCache::loadModulesData(modules(keys)));
+    }
+
+    // The cursor as a signed-in client holds it: the server's time now, so only later changes count.
+    boost::json::value startCursorNow()
+    {
+        auto now = serverNow(server());
+        write("last_sync_time", now);
+        return now;
+    }
+
+    // The rows the server gives for a page now.
+    boost::json::value serverRows(const QString& key)
+    {
+        const auto reply = post(session, "getDataForChangedModels", boost::json::object{{"models", modules({key})}});
+        return reply.json().value_or(nullptr).as_array().at(0).at("data").at("data");
+    }
+
+private slots:
+    void init() { session.open(); }
+    void cleanup() { session.close(); }
+
+    void withoutStoredTimeTheCheckSendsCurrentUtcTime()
+    {
+        Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0, 250), Qt::OffsetFromUTC, 3600));
+        QVERIFY(!sync({"TicketF0P1"}));
+        QCOMPARE(onlyBody(server(), "api/checkUpdatesSince"), parse(R"({"last_sync_time":"2026-12-10T08:30:00.250Z"})"));
+        QCOMPARE(server().requestsTo("api/checkUpdatesSince").first().bearerToken(), session.token);
+        QVERIFY(read("last_sync_time").value_or(nullptr).is_string());
+    }
+
+    // No changes: every given page is refetched in one request and stored with the check's time.
+    void withoutChangesEveryGivenPageIsRefetched()
+    {
+        startCursorNow();
+        const QStringList keys{"TicketF0P1", "TaskF0P1", "TicketNoteModelIdTicket_id2P1"};
+        QVERIFY(!sync(keys));
+        QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"), boost::json::value(boost::json::object{{"models", modules(keys)}}));
+        const auto cursor = read("last_sync_time").value_or(nullptr);
+        QVERIFY(cursor.is_string());
+        for (const QString& key : keys) {
+            const auto entry = read(key);
+            QVERIFY2(entry, qPrintable(key));
+            QCOMPARE(entry->at("lastUpdated"), cursor);
+            QCOMPARE(cachedRows(key), serverRows(key));
+        }
+        QCOMPARE(idsOf(cachedRows("TicketNoteModelIdTicket_id2P1")), QStringList{"7"});
+    }
+
+    // Deleting ticket 7 removes it from the ticket pages alone, not from a ticket-notes page whose key
+    // also begins with "Ticket" and holds a note 7; no page is refetched.
+    void deletionRemovesRowsOnlyFromPagesOfThatModel()
+    {
+        server().store().records("Ticket").emplace_back(boost::json::object{{"id", 7}, {"title", "to go"}});
+        write("TicketF0P1", parse(pageJson({R"({"id":7})", R"({"id":8})", R"({"title":"no id"})"}).toStdString()));
+        write("TicketModelIdCreator_id5P1", parse(pageJson({R"({"id":"7"})"}).toStdString()));
+        write("TicketNoteModelIdTicket_id2P1", parse(pageJson({R"({"id":7,"note":"kept"})"}).toStdString()));
+        write("TaskF0P1", parse(pageJson({R"({"id":7})"}).toStdString()));
+        const auto before = startCursorNow();
+        QVERIFY(server().store().remove("Ticket", "7"));
+
+        QVERIFY(!sync({"TicketF0P1", "TicketModelIdCreator_id5P1", "TicketNoteModelIdTicket_id2P1", "TaskF0P1"}));
+        QCOMPARE(json::serialize(cachedRows("TicketF0P1")), std::string(R"([{"id":8},{"title":"no id"}])"));
+        QCOMPARE(idsOf(cachedRows("TicketModelIdCreator_id5P1")), QStringList{});
+        QCOMPARE(idsOf(cachedRows("TicketNoteModelIdTicket_id2P1")), QStringList{"7"});
+        QCOMPARE(idsOf(cachedRows("TaskF0P1")), QStringList{"7"});
+        QVERIFY(server().requestsTo("api/getDataForChangedModels").isEmpty());
+        QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+    }
+
+    void prepareModels_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<QString>("deletions");
+        QTest::addColumn<QStringList>("changed");
+        const QString time = R"("last_sync_time":"2026-12-10T08:30:00.000Z")";
+        QTest::newRow("deletion as number and as text")
+            << "{" + time + R"(,"has_changes":true,"events":[{"action_type":20,"model":"Ticket","model_id":7},
+                                {"action_type":"20","model":"Ticket","model_id":"8"},{"action_type":20,"model":"Task","model_id":1}]})"
+            << true << "Ticket:7,8;Task:1" << QStringList{};
+        QTest::newRow("other actions, each model once")
+            << "{" + time + R"(,"events":[{"action_type":15,"model":"Task","model_id":1},{"action_type":10,"model":"Leads","model_id":2},
+                                {"action_type":15,"model":"Task","model_id":3},{"action_type":20.0,"model":"Vendor","model_id":3}]})"
+            << true << "" << QStringList{"Task", "Leads", "Vendor"};
+        QTest::newRow("no events") << "{" + time + "}" << true << "" << QStringList{};
+        QTest::newRow("event not a map") << "{" + time + R"(,"events":[5]})" << false << "" << QStringList{};
+        QTest::newRow("events not a list") << "{" + time + R"(,"events":"x"})" << false << "" << QStringList{};
+        QTest::newRow("time not text") << R"({"last_sync_time":5,"events":[]})" << false << "" << QStringList{};
+    }
+    void prepareModels()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, status);
+        QFETCH(QString, deletions);
+        QFETCH(QStringList, changed);
+        if (!status)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^'prepareModels ->'Error : "));
+        const auto prepared = SyncCache::prepareModels(parse(reply.toStdString()).as_object());
+        QCOMPARE(prepared.status, status);
+        QCOMPARE(deletionsText(prepared.deletedEventModels), deletions);
+        QCOMPARE(prepared.notDeletedEventModels, changed);
+        if (status)
+            QCOMPARE(prepared.lastCreatedAt, QString("2026-12-10T08:30:00.000Z"));
+    }
+
+    // Two "Task" changes and one "Leads" change: one refetch of the pages beginning with either name,
+    // then the cursor is stored.
+    void changedModelsAreRefetchedInOneRequest()
+    {
+        const auto before = startCursorNow();
+        server().store().edit("Task", "1", {{"name", "Patch the servers"}});
+        server().store().edit("Task", "2", {{"status", "Done"}});
+        server().store().create("Leads", {{"name", "Acme"}});
+
+        QVERIFY(!sync({"TaskF0P1", "TicketF0P1", "LeadsF0P1", "TaskNoteModelIdTask_id1P1"}));
+        QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
+                 boost::json::value(boost::json::object{{"models", modules({"TaskF0P1", "LeadsF0P1", "TaskNoteModelIdTask_id1P1"})}}));
+        QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        QCOMPARE(idsOf(cachedRows("LeadsF0P1")), QStringList{"1"});
+        QVERIFY(!read("TicketF0P1"));
+        const auto cursor = read("last_sync_time").value_or(nullptr);
+        QVERIFY(cursor != before);
+        QCOMPARE(read("TaskF0P1")->at("lastUpdated"), cursor);
+    }
+
+    // A run whose refetch fails keeps the cursor, so the next run applies the same changes.
+    void failedRefetchKeepsTheCursor_data()
+    {
+        QTest::addColumn<devserver::Override>("answer");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("500") << devserver::Override{.status = 500, .body = "busy"} << "❗ Server Error: busy";
+        QTest::newRow("time-out") << devserver::Override{.never = true}
+                                  << "getDataForChangedModels : Timeout: Server took too long to respond";
+    }
+    void failedRefetchKeepsTheCursor()
+    {
+        QFETCH(devserver::Override, answer);
+        QFETCH(QString, log);
+        SyncCache::refetchTimeout = 200ms;
+        write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"old"})"}).toStdString()));
+        const auto before = startCursorNow();
+        server().store().edit("Task", "1", {{"name", "new"}});
+
+        server().setOverride("api/getDataForChangedModels", answer);
+        QVERIFY(!sync({"TaskF0P1"}));
+        QCOMPARE(read("last_sync_time").value_or(nullptr), before);
+        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"old"}])"));
+        QVERIFY(logText().contains(log));
+
+        server().clearOverrides();
+        QVERIFY(!sync({"TaskF0P1"}));
+        QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+    }
+
+    // A run started for one new page applies its check to every registered page: deletions reach a
+    // cached page of the registry (past one that is registered but not cached) and changed pages of the
+    // registry are refetched.
+    void runAppliesItsChangesToTheWholeRegistry()
+    {
+        write("TicketF0P1", parse(pageJson({R"({"id":4})", R"({"id":3})", R"({"id":2})"}).toStdString()));
+        write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"old"})"}).toStdString()));
+        write(listModules, modules({"TicketF5P1", "TicketF0P1", "TaskF0P1"}));
+        startCursorNow();
+        QVERIFY(server().store().remove("Ticket", "3"));
+        server().store().edit("Task", "1", {{"name", "new"}});
+
+        QVERIFY(!sync({"CustomerF0P1"}));
+        QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
+                 boost::json::value(boost::json::object{{"models", modules({"TaskF0P1"})}}));
+        QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"4", "2"}));
+        QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        QVERIFY(!read("TicketF5P1"));
+    }
+
+    void changeLogWithoutBooleanFailsTheRun()
+    {
+        server().setOverride("api/checkUpdatesSince", {.status = 200, .body = R"({"events":[],"last_sync_time":"x"})"});
+        QVERIFY(sync({"TicketF0P1"}));
+        QVERIFY(server().requestsTo("api/getDataForChangedModels").isEmpty());
+    }
+
+    // Read a page, change tickets on the server, synchronise: the cached page is what a fresh fetch
+    // gives.
+    void cachedPageFollowsTheServer()
+    {
+        write("last_sync_time", boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString()));
+        const ApiResult first = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
+        QCOMPARE(first.statusCode, 200);
+        QCOMPARE(idsOf(first.data), (QStringList{"4", "3", "2", "1"}));
+
+        devserver::Store& store = server().store();
+        QVERIFY(store.edit("Ticket", "1", {{"title", "Printer replaced"}, {"status", "Closed"}}));
+        QVERIFY(store.remove("Ticket", "2"));
+        store.create("Ticket", {{"title", "Badge reader broken"}, {"status", "Open"}, {"customer_id", 2}});
+
+        const auto registry = read(listModules).value_or(nullptr).as_array();
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry)));
+
+        const auto fresh = post(session, "fetchData", ListQuery::list("Ticket", 1).toMap());
+        QCOMPARE(cachedRows("TicketF0P1"), fresh.json().value_or(nullptr).at("data").at("data"));
+        QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"5", "4", "3", "1"}));
+
+        server().clearRequests();
+        const ApiResult again = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
+        QCOMPARE(boost::json::value(again.data), cachedRows("TicketF0P1"));
+        QVERIFY(server().requests().isEmpty());
+    }
+};
+
 QTEST_GUILESS_MAIN(TestSyncCache)
 #include "tst_sync_cache.moc"

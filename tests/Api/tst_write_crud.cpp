@@ -167,13 +167,26 @@ private slots:
         auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
         QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.at("id") == id; }));
 
+        const auto checks = session.server->requestsTo("api/checkUpdatesSince").size();
         QVERIFY(QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "Printer fixed"}})));
-        QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), 1);
+        QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), checks + 1);
         rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
         const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "1"; });
         QVERIFY(first != rows.end());
         QCOMPARE(first->at("title").as_string(), "Printer fixed");
         QCOMPARE(ui.bars, QStringList({"Created successfully", "Updated successfully"}));
+    }
+
+    // A change log the refresh cannot use does not turn a stored edit into a reported failure.
+    void failedRefreshStillReportsTheEdit()
+    {
+        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
+        session.server->setOverride("api/checkUpdatesSince", answer(200, R"({"has_changes":"yes","events":[]})"));
+        const auto result = QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "y"}}));
+        QVERIFY(result);
+        QCOMPARE(parse(result->toStdString()).at("data").at("title").as_string(), "y");
+        QCOMPARE(ui.bars, QStringList({"Updated successfully"}));
+        QVERIFY(Session::logText().contains("Cache refresh after updating Ticket failed: "));
     }
 
     void noRegistryNoRefresh()

@@ -19,16 +19,18 @@
 namespace writetest {
 
 struct Session {
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> scratch; // fresh for every test
     std::unique_ptr<devserver::Server> server;
     QString token;
 
     void open()
     {
-        folders::setDocuments(dir.path() + "/documents");
-        folders::setAppData(dir.path() + "/appdata");
-        QDir().mkpath(dir.path() + "/documents");
-        QDir().mkpath(dir.path() + "/appdata");
+        scratch = std::make_unique<QTemporaryDir>();
+        const QString dir = scratch->path();
+        folders::setDocuments(dir + "/documents");
+        folders::setAppData(dir + "/appdata");
+        QDir().mkpath(dir + "/documents");
+        QDir().mkpath(dir + "/appdata");
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
         server = testsupport::startDevServer();
@@ -45,7 +47,10 @@ struct Session {
         CacheHelper::close();
         AppLogger::reset();
         server.reset();
+        scratch.reset();
     }
+
+    QString filePath(const QString& name) const { return scratch->filePath(name); }
 
     void setLink(const QString& link) { QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", link))); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A screen on a root whose message bars are recorded.
+// A screen on a root whose message bars are recorded. Each bar is dismissed as soon as it is shown, so
+// the next one follows at once.
 
 #include "ui/message_bar.h"
 #include "ui/root.h"
@@ -22,8 +23,11 @@ struct Screen {
         root->resize(800, 600);
         screen = new QWidget;
         root->setHome(screen, QStringLiteral("home"));
-        QObject::connect(root->messageBar(), &ui::MessageBar::barShown, root.get(),
-                         [this](const QString& text) { bars << text; });
+        ui::MessageBar* messages = root->messageBar();
+        QObject::connect(messages, &ui::MessageBar::barShown, root.get(), [this, messages](const QString& text) {
+            bars << text;
+            QMetaObject::invokeMethod(messages, &ui::MessageBar::hideCurrent, Qt::QueuedConnection);
+        });
     }
 
     void close()

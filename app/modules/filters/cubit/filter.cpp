@@ -1,5 +1,6 @@
 #include "modules/filters/cubit/filter.h"
 
+#include "Api/api_request.h"
 #include "Api/request_support.h"
 #include "core/http.h"
 
@@ -106,6 +107,6 @@ QCoro::Task<> Filter::setActiveFilter(QString token, QString model, QString filt
 QCoro::Task<> Filter::resetAllFilter(QString filterModel)
 {
     const auto url = api::address(QStringLiteral("resetAllFilter"), {{"filter_model", filterModel}});
-    const QString token = api::preferenceText(QStringLiteral("token"));
+    const QString token = api::storedToken();
     report(co_await net::send(request("GET", url, token)), "resetAllFilter:");
 }
