@@ -139,6 +139,17 @@ private slots:
         QVERIFY(QDir(downloads.path()).entryList(QDir::Files).isEmpty());
     }
 
+    void aFailedOpenIsLoggedAfterTheMessage()
+    {
+        auto root = makeRoot();
+        PdfViewerScreen::setFileOpener([](QString) -> QCoro::Task<bool> { co_return false; });
+        auto* screen = new PdfViewerScreen(write(temp.filePath(QStringLiteral("c.pdf")), "pdf"));
+        root->setHome(screen);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error saving file to downloads: no application opened "));
+        QCoro::waitFor(screen->_saveToDownloads());
+        QVERIFY(root->messageBar()->currentText().startsWith(QStringLiteral("File saved to: ")));
+    }
+
     void closingWhileCopyingStillOpensWithoutAMessage()
     {
         auto root = makeRoot();

@@ -4,6 +4,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -53,9 +54,8 @@ QCoro::Task<bool> openWithUrlLauncher(QString path)
     boost::json::object arguments;
     arguments["url"] = QUrl::fromLocalFile(path).toString().toStdString();
     const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
-    if (!result.ok())
-        qWarning().noquote() << "Error saving file to downloads: the file could not be opened:"
-                             << QString::fromStdString(result.errorMessage.empty() ? "no application" : result.errorMessage);
+    if (!result.ok() && !result.errorMessage.empty())
+        qDebug().noquote() << "launchUrl:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
 }
 
@@ -180,6 +180,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("PDF Viewer"), bar);
     title->setFont(styles::dmSansFont(20, 500));
     title->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    ui::alignToStart(title);
     barRow->addWidget(close);
     barRow->addWidget(title, 1);
     frame->setTopBar(bar);
@@ -234,5 +235,7 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
         ui::showSnackBar(self, ui::SnackBar{.text = QStringLiteral("File saved to: ") + outcome.target});
 
     const FileOpener opener = fileOpener() ? fileOpener() : FileOpener(openWithUrlLauncher);
-    co_await opener(outcome.target);
+    const bool opened = co_await opener(outcome.target);
+    if (!opened)
+        qWarning().noquote() << "Error saving file to downloads: no application opened" << outcome.target;
 }
