@@ -6,6 +6,7 @@
 #include "core/channels.h"
 #include "core/json.h"
 #include "core/route_registry.h"
+#include "generated/l10n.h"
 #include "modules/forgot_password/cubit/cubit.h"
 #include "modules/home/start/home_screen.h"
 #include "modules/login/login_screen.h"
@@ -148,11 +149,15 @@ QCoro::Task<> main(engine::AppContext* context)
     // 7. The locale: English unless "ar" is stored exactly.
     if (!CacheHelper::getData(QStringLiteral("lang"))) {
         constants::appLocale = QStringLiteral("en");
-        CacheHelper::saveData(QStringLiteral("lang"), QStringLiteral("en")); // runs on by itself
+        // The store reads the key after this call returns: it must outlive the statement.
+        static const QString lang = QStringLiteral("lang");
+        CacheHelper::saveData(lang, QStringLiteral("en")); // runs on by itself
     } else {
         constants::appLocale = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar") ? QStringLiteral("ar")
                                                                                                      : QStringLiteral("en");
     }
+
+    S::load(constants::appLocale);
 
     // 8. The first screen.
     QWidget* home = nullptr;
