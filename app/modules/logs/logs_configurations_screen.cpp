@@ -7,6 +7,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,12 +56,6 @@ protected:
     }
 };
 
-// English texts start at the layout's start edge in Arabic too.
-void alignToStart(QLabel* label)
-{
-    label->setAlignment(Qt::AlignVCenter | QStyle::visualAlignment(label->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute);
-}
-
 QWidget* card(QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -100,7 +94,7 @@ QWidget* dropDownCard(const QString& label, QComboBox* box, QWidget* parent)
     caption->setFont(styles::dmSansFont(13));
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
     caption->setBuddy(box);
-    alignToStart(caption);
+    ui::alignToStart(caption);
     box->setParent(holder);
     box->setAccessibleName(label);
     column->addWidget(caption);
@@ -162,8 +156,8 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     subtitle->setFont(styles::dmSansFont(13));
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
-    alignToStart(title);
-    alignToStart(subtitle);
+    ui::alignToStart(title);
+    ui::alignToStart(subtitle);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -13,6 +13,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "widgets/drawer/drawer_assets.h"
 
 #include <QDebug>
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -180,7 +180,7 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     title->setFont(styles::dmSansFont(20, 700));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     title->setContentsMargins(16, 0, 16, 0);
-    title->setAlignment(Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute);
+    ui::alignToStart(title);
     column->addWidget(title);
 
     auto* actions = new QHBoxLayout;

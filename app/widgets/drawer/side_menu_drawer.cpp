@@ -14,6 +14,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -145,7 +146,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     label->setFont(styles::dmSansFont(12, 500));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     label->setContentsMargins(24, 14, 24, 4);
-    label->setAlignment(Qt::AlignVCenter | QStyle::visualAlignment(label->layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute);
+    ui::alignToStart(label);
     return label;
 }
 
