@@ -19,6 +19,7 @@
 #include "shared/network/remote/dio_helper.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "widgets/drawer/drawer_routes.h"
 
 #include "engine/application.h"
 
@@ -112,6 +113,8 @@ QCoro::Task<> main(engine::AppContext* context)
     bloc::BlocObserver::install(&observer);
     if (context->messenger)
         channels::setMessenger(context->messenger);
+    // Screens that lower parts of the application open by name.
+    drawers::registerRoutes();
 
     // 3. The preferences store.
     if (!co_await CacheHelper::init()) {
