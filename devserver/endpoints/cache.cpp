@@ -3,7 +3,7 @@
 // and serve them; "checkUpdatesSince" reads the change log; "getDataForChangedModels" serves the pages
 // of a list of cache keys.
 
-#include "devserver.h"
+#include "write_support.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +14,8 @@
 
 namespace devserver {
 namespace {
+
+using namespace support;
 
 constexpr std::int64_t perPage = 10;
 
@@ -195,16 +197,6 @@ QDateTime parseTime(const boost::json::value& value)
     if (!time.isValid())
         time = QDateTime::fromString(t, Qt::ISODate);
     return time.toUTC();
-}
-
-Response unauthenticated()
-{
-    return Response::json(401, boost::json::object{{"message", "Unauthenticated."}});
-}
-
-Response invalid(const char* message)
-{
-    return Response::json(422, boost::json::object{{"message", message}});
 }
 
 // The body as an object when the caller is signed in; otherwise the answer to give.

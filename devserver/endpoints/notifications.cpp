@@ -1,6 +1,6 @@
 // What the notification drawer changes: read one, delete one, read all and delete all of the signed-in
 // user's notifications. The list and the unread count are served with the home screen's endpoints.
-#include "devserver.h"
+#include "write_support.h"
 
 #include <QDateTime>
 
@@ -11,28 +11,13 @@ using boost::json::object;
 using boost::json::value;
 using devserver::Request;
 using devserver::Response;
-
-QString text(const value& v)
-{
-    if (const auto* s = v.if_string())
-        return QString::fromUtf8(s->data(), qsizetype(s->size()));
-    if (v.is_int64())
-        return QString::number(v.get_int64());
-    return {};
-}
-
-QString field(const object& record, std::string_view key)
-{
-    const auto* v = record.if_contains(key);
-    return v ? text(*v) : QString();
-}
+using namespace devserver::support;
 
 // The "id" of the signed-in user, or empty when the bearer token belongs to nobody.
 QString userIdOf(devserver::Store& store, const Request& request)
 {
-    const object* user = store.userByToken(request.bearerToken());
-    const auto* data = user ? user->if_contains("data") : nullptr;
-    return data && data->is_object() ? field(data->get_object(), "id") : QString();
+    const object* user = caller(store, request);
+    return user ? field(*user, "id") : QString();
 }
 
 bool belongsTo(const value& record, const QString& userId)
@@ -44,11 +29,6 @@ bool belongsTo(const value& record, const QString& userId)
 std::string nowUtc()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
-}
-
-Response unauthenticated()
-{
-    return Response::json(401, object{{"message", "Unauthenticated."}});
 }
 
 Response done(std::string_view message)
