@@ -9,13 +9,8 @@
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/home/start/home_screen.h"
 #include "shared/components/constants.h"
-#include "shared/local/app_logger.h"
-#include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
-#include "shared/local/known_folders.h"
-#include "test_support.h"
+#include "scratch_stores.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -27,9 +22,6 @@ class HomeFixture {
 public:
     HomeFixture()
     {
-        folders::setAppData(dir_.filePath(QStringLiteral("data")));
-        folders::setDocuments(dir_.filePath(QStringLiteral("documents")));
-        opened_ = QCoro::waitFor(CacheHelper::init()) && QCoro::waitFor(HiveService::initHive());
         server = testsupport::startDevServer();
         // Timers that do not fire during a test unless it shortens them.
         home::start::HomeScreen::timing = {1h, 1h, 15s, 10s, 30s};
@@ -41,17 +33,9 @@ public:
         home::chatOpenFlag = false;
         constants::notifications.clear();
     }
-    ~HomeFixture()
-    {
-        home::HomeScreenBase::setInternetResolver({});
-        AppLogger::reset();
-        CacheHelper::close();
-        HiveService::close();
-        folders::setAppData({});
-        folders::setDocuments({});
-    }
+    ~HomeFixture() { home::HomeScreenBase::setInternetResolver({}); }
 
-    bool opened() const { return opened_; }
+    bool opened() const { return stores_.opened(); }
 
     // The internet check answers online (an address) or offline (a socket error).
     static void setOnline(bool online)
@@ -98,6 +82,5 @@ public:
     std::unique_ptr<devserver::Server> server;
 
 private:
-    QTemporaryDir dir_;
-    bool opened_ = false;
+    ScratchStores stores_; // open before the server starts, closed before it stops
 };

@@ -13,7 +13,7 @@
 #include "ui/toast.h"
 
 #include "screenshot.h"
-#include "stores_fixture.h"
+#include "scratch_stores.h"
 #include "test_support.h"
 
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 
 #include "engine/application.h"
 
-#include "stores_fixture.h"
+#include "scratch_stores.h"
 #include "test_support.h"
 
 #include <QMessageBox>
