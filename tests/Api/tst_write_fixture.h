@@ -27,4 +27,14 @@ inline devserver::Override answer(int status, QByteArray body, QByteArray conten
     return {.status = status, .body = std::move(body), .contentType = std::move(contentType)};
 }
 
+// The endpoint answers the status and body; a status below 0 stands for a server that cannot be reached.
+inline void replyWith(Session& session, const QString& path, int status, QByteArray body,
+                      QByteArray contentType = "application/json")
+{
+    if (status < 0)
+        session.setLink(testsupport::refusedBaseUrl());
+    else
+        session.server->setOverride(path, answer(status, std::move(body), std::move(contentType)));
+}
+
 } // namespace writetest
