@@ -204,10 +204,10 @@ std::variant<boost::json::object, Response> signedInBody(Store& store, const Req
 {
     if (!store.userByToken(request.bearerToken()))
         return unauthenticated();
-    auto body = request.json();
-    if (!body || !body->is_object())
+    auto body = jsonObjectBody(request);
+    if (!body)
         return invalid("The request body must be a JSON object.");
-    return std::move(body->get_object());
+    return std::move(*body);
 }
 
 QString keyOf(const boost::json::value& module)

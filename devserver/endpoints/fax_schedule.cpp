@@ -141,14 +141,6 @@ boost::json::object phonesOf(Server& server, const QString& model)
     return out;
 }
 
-std::optional<boost::json::object> jsonObjectBody(const Request& request)
-{
-    auto body = request.json();
-    if (!body || !body->is_object())
-        return std::nullopt;
-    return std::move(body->get_object());
-}
-
 boost::json::object addRecord(Server& server, const QString& model, boost::json::object fields)
 {
     return server.store().create(model, std::move(fields));

@@ -55,6 +55,15 @@ Server::Handler signedIn(Server& server, Handler handler)
     return signedIn(server.store(), std::move(handler));
 }
 
+// The request body when it is a JSON object.
+inline std::optional<boost::json::object> jsonObjectBody(const Request& request)
+{
+    auto body = request.json();
+    if (!body || !body->is_object())
+        return std::nullopt;
+    return std::move(body->get_object());
+}
+
 inline std::int64_t callerId(const boost::json::object& user)
 {
     const auto* id = user.if_contains("id");
