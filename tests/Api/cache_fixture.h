@@ -84,7 +84,7 @@ inline boost::json::array modules(const QStringList& keys)
 // Today's log text.
 inline QString logText()
 {
-    return QCoro::waitFor(AppLogger::readLogs()).text;
+    return Session::logText();
 }
 
 // The body of the only request to the path.
