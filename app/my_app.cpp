@@ -6,6 +6,7 @@
 #include "core/channels.h"
 #include "core/json.h"
 #include "core/route_registry.h"
+#include "generated/l10n.h"
 #include "modules/forgot_password/cubit/cubit.h"
 #include "modules/home/start/home_screen.h"
 #include "modules/login/login_screen.h"
@@ -18,6 +19,7 @@
 #include "shared/network/remote/dio_helper.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "widgets/drawer/drawer_routes.h"
 
 #include "engine/application.h"
 
@@ -111,6 +113,8 @@ QCoro::Task<> main(engine::AppContext* context)
     bloc::BlocObserver::install(&observer);
     if (context->messenger)
         channels::setMessenger(context->messenger);
+    // Screens that lower parts of the application open by name.
+    drawers::registerRoutes();
 
     // 3. The preferences store.
     if (!co_await CacheHelper::init()) {
@@ -148,11 +152,15 @@ QCoro::Task<> main(engine::AppContext* context)
     // 7. The locale: English unless "ar" is stored exactly.
     if (!CacheHelper::getData(QStringLiteral("lang"))) {
         constants::appLocale = QStringLiteral("en");
-        CacheHelper::saveData(QStringLiteral("lang"), QStringLiteral("en")); // runs on by itself
+        // The store reads the key after this call returns: it must outlive the statement.
+        static const QString lang = QStringLiteral("lang");
+        CacheHelper::saveData(lang, QStringLiteral("en")); // runs on by itself
     } else {
         constants::appLocale = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar") ? QStringLiteral("ar")
                                                                                                      : QStringLiteral("en");
     }
+
+    S::load(constants::appLocale);
 
     // 8. The first screen.
     QWidget* home = nullptr;

@@ -19,6 +19,7 @@ target_sources(app_core PRIVATE
   ${_ui_app}/ui/toast.h ${_ui_app}/ui/toast.cpp
   ${_ui_app}/ui/dialogs.h ${_ui_app}/ui/dialogs.cpp
   ${_ui_app}/ui/icons.h ${_ui_app}/ui/icons.cpp
+  ${_ui_app}/ui/direction.h ${_ui_app}/ui/direction.cpp
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/navigator.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -158,6 +159,7 @@ AlertDialog::AlertDialog(QWidget* parent)
     titleLabel_->setObjectName(QStringLiteral("alertDialogTitle"));
     titleLabel_->setFont(styles::dmSansFont(20, 500));
     titleLabel_->setWordWrap(true);
+    ui::alignToStart(titleLabel_);
     titleLabel_->hide();
     titleRow_->addWidget(titleLabel_, 1);
     layout_->addLayout(titleRow_);
@@ -197,7 +199,17 @@ void AlertDialog::addAction(QWidget* action)
 
 void AlertDialog::setBackgroundColor(const QColor& color)
 {
-    setStyleSheet(QStringLiteral("#alertDialog { background: %1; border-radius: 4px; }").arg(styles::css(color)));
+    background_ = color;
+    update();
+}
+
+void AlertDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
 }
 
 } // namespace ui

@@ -51,7 +51,11 @@ public:
     void setBackgroundColor(const QColor& color);
     QLabel* titleLabel() const { return titleLabel_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QColor background_ = ColorManager::white;
     QBoxLayout* layout_ = nullptr;
     QBoxLayout* titleRow_ = nullptr;
     QBoxLayout* actions_ = nullptr;

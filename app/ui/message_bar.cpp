@@ -1,6 +1,7 @@
 #include "ui/message_bar.h"
 
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/root.h"
 
@@ -50,6 +51,7 @@ MessageBar::MessageBar(QWidget* parent)
     d->text->setWordWrap(true);
     d->text->setFont(styles::dmSansFont(14));
     d->text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui::alignToStart(d->text);
     d->close = new QToolButton(this);
     d->close->setObjectName(QStringLiteral("messageBarClose"));
     d->close->setAccessibleName(QStringLiteral("Close"));

@@ -36,8 +36,10 @@ struct Completion {
     }
 };
 
+// Held by name in the waiting coroutine: it keeps only a plain pointer to the completion, which the
+// coroutine keeps alive.
 struct CompletionAwaiter {
-    std::shared_ptr<Completion> completion;
+    Completion* completion;
     bool await_ready() const noexcept { return completion->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { completion->waiter = handle; }
     QVariant await_resume() const { return completion->value; }
@@ -145,7 +147,9 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen, QString name)
         if (popup.widget)
             popup.widget->raise();
     emit routesChanged();
-    co_return co_await CompletionAwaiter{completion};
+    CompletionAwaiter awaiter{completion.get()};
+    QVariant result = co_await awaiter;
+    co_return result;
 }
 
 QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* screen, QVariant result, QString name)
@@ -162,7 +166,8 @@ QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* screen, QVariant resul
         dispose(replaced->widget);
         replaced->completion->complete(std::move(result));
     }
-    co_return co_await std::move(task);
+    QVariant value = co_await task;
+    co_return value;
 }
 
 QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* screen, QString name)
@@ -175,7 +180,8 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* screen, QString name)
         dispose(route.widget);
         route.completion->complete({});
     }
-    co_return co_await std::move(task);
+    QVariant value = co_await task;
+    co_return value;
 }
 
 bool Navigator::pop(QVariant result)
@@ -288,7 +294,9 @@ QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup)
     if (QWidget* next = popup->nextInFocusChain(); next && holds(popup, next))
         next->setFocus(Qt::PopupFocusReason);
     emit routesChanged();
-    co_return co_await CompletionAwaiter{completion};
+    CompletionAwaiter awaiter{completion.get()};
+    QVariant result = co_await awaiter;
+    co_return result;
 }
 
 bool Navigator::closePopup(const QWidget* popupOrChild, QVariant result)

@@ -3,7 +3,7 @@
 // and serve them; "checkUpdatesSince" reads the change log; "getDataForChangedModels" serves the pages
 // of a list of cache keys.
 
-#include "devserver.h"
+#include "write_support.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +14,8 @@
 
 namespace devserver {
 namespace {
+
+using namespace support;
 
 constexpr std::int64_t perPage = 10;
 
@@ -197,25 +199,15 @@ QDateTime parseTime(const boost::json::value& value)
     return time.toUTC();
 }
 
-Response unauthenticated()
-{
-    return Response::json(401, boost::json::object{{"message", "Unauthenticated."}});
-}
-
-Response invalid(const char* message)
-{
-    return Response::json(422, boost::json::object{{"message", message}});
-}
-
 // The body as an object when the caller is signed in; otherwise the answer to give.
 std::variant<boost::json::object, Response> signedInBody(Store& store, const Request& request)
 {
     if (!store.userByToken(request.bearerToken()))
         return unauthenticated();
-    auto body = request.json();
-    if (!body || !body->is_object())
+    auto body = jsonObjectBody(request);
+    if (!body)
         return invalid("The request body must be a JSON object.");
-    return std::move(body->get_object());
+    return std::move(*body);
 }
 
 QString keyOf(const boost::json::value& module)

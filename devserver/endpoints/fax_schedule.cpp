@@ -127,12 +127,6 @@ private:
     int counter_ = 0;
 };
 
-QString textField(const boost::json::object& body, std::string_view key)
-{
-    const auto* value = body.if_contains(key);
-    return value ? qtext(*value) : QString();
-}
-
 boost::json::object phonesOf(Server& server, const QString& model)
 {
     boost::json::object out; // number -> label
@@ -140,19 +134,11 @@ boost::json::object phonesOf(Server& server, const QString& model)
         const auto* record = entry.if_object();
         if (!record)
             continue;
-        const QString phone = textField(*record, "fax").isEmpty() ? textField(*record, "phone") : textField(*record, "fax");
+        const QString phone = field(*record, "fax").isEmpty() ? field(*record, "phone") : field(*record, "fax");
         if (!phone.isEmpty())
-            out[phone.toStdString()] = (textField(*record, "name") + QStringLiteral(" (") + phone + ')').toStdString();
+            out[phone.toStdString()] = (field(*record, "name") + QStringLiteral(" (") + phone + ')').toStdString();
     }
     return out;
-}
-
-std::optional<boost::json::object> jsonObjectBody(const Request& request)
-{
-    auto body = request.json();
-    if (!body || !body->is_object())
-        return std::nullopt;
-    return std::move(body->get_object());
 }
 
 boost::json::object addRecord(Server& server, const QString& model, boost::json::object fields)
@@ -182,7 +168,7 @@ static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
         if (!caller(server, request))
             return unauthenticated();
         auto body = jsonObjectBody(request);
-        if (!body || textField(*body, "remote").isEmpty() || textField(*body, "fax_path").isEmpty())
+        if (!body || field(*body, "remote").isEmpty() || field(*body, "fax_path").isEmpty())
             return invalid("The remote number and the document are required.");
         boost::json::object group = addRecord(server, QStringLiteral("FaxGroup"),
             {{"local", (*body)["local"]}, {"remote", (*body)["remote"]},
@@ -196,9 +182,9 @@ static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
         if (!caller(server, request))
             return unauthenticated();
         auto body = jsonObjectBody(request);
-        if (!body || textField(*body, "fax_path").isEmpty())
+        if (!body || field(*body, "fax_path").isEmpty())
             return invalid("The document is required.");
-        if (!server.store().find(QStringLiteral("FaxGroup"), textField(*body, "faxgroups_id")))
+        if (!server.store().find(QStringLiteral("FaxGroup"), field(*body, "faxgroups_id")))
             return notFound();
         boost::json::object message = addRecord(server, QStringLiteral("FaxMsg"),
             {{"faxgroups_id", (*body)["faxgroups_id"]}, {"fax_path", (*body)["fax_path"]},
@@ -238,7 +224,7 @@ static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
         boost::json::array events;
         for (const auto& entry : server.store().records(QStringLiteral("Schedule"))) {
             const auto* event = entry.if_object();
-            if (!event || textField(*event, "user_id") != qtext(*userId))
+            if (!event || field(*event, "user_id") != qtext(*userId))
                 continue;
             events.push_back({{"date", event->at("date")}, {"type", event->at("type")}, {"data", event->at("data")}});
         }

@@ -7,6 +7,7 @@ namespace {
 
 using namespace devserver;
 using namespace devserver::support;
+using boost::json::object;
 
 const QString modelPrefix = QStringLiteral("App\\Models\\");
 
@@ -15,13 +16,7 @@ QString fullFilterModel(const QString& model)
     return model.startsWith(modelPrefix) ? model : modelPrefix + model;
 }
 
-QString field(const boost::json::object& filter, std::string_view key)
-{
-    const auto* value = filter.if_contains(key);
-    return value ? qtext(*value) : QString();
-}
-
-bool ownedBy(const boost::json::object& filter, std::int64_t userId)
+bool ownedBy(const object& filter, std::int64_t userId)
 {
     return field(filter, "user_id") == QString::number(userId);
 }
@@ -32,7 +27,7 @@ bool belongs(const boost::json::value& entry, std::int64_t userId, const QString
     return filter && ownedBy(*filter, userId) && field(*filter, "filter_model") == filterModel;
 }
 
-bool isActive(const boost::json::object& filter)
+bool isActive(const object& filter)
 {
     return field(filter, "active") == QLatin1String("1");
 }
@@ -72,61 +67,46 @@ void activate(Server& server, std::int64_t userId, const QString& filterModel, c
 } // namespace
 
 static devserver::EndpointSet savedFilters([](devserver::Server& server) {
-    server.route("POST", "api/getFilter", [&server](const Request& request) {
-        const auto* user = caller(server, request);
-        if (!user)
-            return unauthenticated();
+    server.route("POST", "api/getFilter", signedIn(server, [&server](const Request& request, const object& user) {
         const auto model = bodyFilterModel(request);
         if (!model)
             return invalid("The filter model is required.");
-        return Response::json(200, boost::json::object{{"data", filtersOf(server, callerId(*user), *model)}});
-    });
+        return Response::json(200, object{{"data", filtersOf(server, callerId(user), *model)}});
+    }));
 
-    server.route("POST", "api/getActiveFilterV2", [&server](const Request& request) {
-        const auto* user = caller(server, request);
-        if (!user)
-            return unauthenticated();
+    server.route("POST", "api/getActiveFilterV2", signedIn(server, [&server](const Request& request, const object& user) {
         const auto model = bodyFilterModel(request);
         if (!model)
             return invalid("The filter model is required.");
         boost::json::value active = nullptr;
-        for (auto& filter : filtersOf(server, callerId(*user), *model))
+        for (auto& filter : filtersOf(server, callerId(user), *model))
             if (isActive(filter.get_object()))
                 active = filter;
-        return Response::json(200, boost::json::object{{"data", active}});
-    });
+        return Response::json(200, object{{"data", active}});
+    }));
 
-    server.route("POST", "api/deleteFilter", [&server](const Request& request) {
-        const auto* user = caller(server, request);
-        if (!user)
-            return unauthenticated();
+    server.route("POST", "api/deleteFilter", signedIn(server, [&server](const Request& request, const object& user) {
         const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
         const auto* filter = server.store().find(QStringLiteral("Filter"), id);
-        if (!filter || !ownedBy(*filter, callerId(*user)) || !server.store().remove(QStringLiteral("Filter"), id))
+        if (!filter || !ownedBy(*filter, callerId(user)) || !server.store().remove(QStringLiteral("Filter"), id))
             return notFound();
-        return Response::json(200, boost::json::object{{"message", "Deleted successfully"}});
-    });
+        return Response::json(200, object{{"message", "Deleted successfully"}});
+    }));
 
-    server.route("GET", "api/setActiveFilter", [&server](const Request& request) {
-        const auto* user = caller(server, request);
-        if (!user)
-            return unauthenticated();
+    server.route("GET", "api/setActiveFilter", signedIn(server, [&server](const Request& request, const object& user) {
         const QString model = request.query.queryItemValue(QStringLiteral("filter_model"), QUrl::FullyDecoded);
         const QString id = request.query.queryItemValue(QStringLiteral("filter_id"), QUrl::FullyDecoded);
         if (model.isEmpty() || id.isEmpty())
             return invalid("The filter model and id are required.");
-        activate(server, callerId(*user), fullFilterModel(model), id);
-        return Response::json(200, boost::json::object{{"message", "Filter activated"}});
-    });
+        activate(server, callerId(user), fullFilterModel(model), id);
+        return Response::json(200, object{{"message", "Filter activated"}});
+    }));
 
-    server.route("GET", "api/resetAllFilter", [&server](const Request& request) {
-        const auto* user = caller(server, request);
-        if (!user)
-            return unauthenticated();
+    server.route("GET", "api/resetAllFilter", signedIn(server, [&server](const Request& request, const object& user) {
         const QString model = request.query.queryItemValue(QStringLiteral("filter_model"), QUrl::FullyDecoded);
         if (model.isEmpty())
             return invalid("The filter model is required.");
-        activate(server, callerId(*user), fullFilterModel(model), QString());
-        return Response::json(200, boost::json::object{{"message", "Filters reset"}});
-    });
+        activate(server, callerId(user), fullFilterModel(model), QString());
+        return Response::json(200, object{{"message", "Filters reset"}});
+    }));
 });

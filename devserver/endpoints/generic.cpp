@@ -19,10 +19,10 @@ Response create(Server& server, const Request& request)
 {
     if (!caller(server, request))
         return unauthenticated();
-    auto body = request.json();
-    if (!body || !body->is_object())
+    auto body = jsonObjectBody(request);
+    if (!body)
         return invalid("The given data was invalid.");
-    boost::json::object fields = std::move(body->get_object());
+    boost::json::object fields = std::move(*body);
 
     QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
     if (model.isEmpty()) {
@@ -46,10 +46,10 @@ Response edit(Server& server, const Request& request)
     const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     if (!plausibleModel(model) || id.isEmpty())
         return invalid("The model and id are required.");
-    auto body = request.json();
-    if (!body || !body->is_object())
+    const auto body = jsonObjectBody(request);
+    if (!body)
         return invalid("The given data was invalid.");
-    const boost::json::object* record = server.store().edit(model, id, body->get_object());
+    const boost::json::object* record = server.store().edit(model, id, *body);
     if (!record)
         return notFound();
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Updated successfully"}, {"data", *record}});

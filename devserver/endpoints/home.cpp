@@ -1,6 +1,6 @@
 // What the home screen reads: bar-chart totals per year, the organisation logo, notification and
 // unread-chat counts, the customer's ticket counts, carousel and customer id, and the notification list.
-#include "devserver.h"
+#include "write_support.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,21 +18,7 @@ using boost::json::object;
 using boost::json::value;
 using devserver::Request;
 using devserver::Response;
-
-QString text(const value& v)
-{
-    if (const auto* s = v.if_string())
-        return QString::fromUtf8(s->data(), qsizetype(s->size()));
-    if (v.is_int64())
-        return QString::number(v.get_int64());
-    return {};
-}
-
-QString field(const object& record, std::string_view key)
-{
-    const auto* v = record.if_contains(key);
-    return v ? text(*v) : QString();
-}
+using namespace devserver::support;
 
 // The home seed: {"organizationLogo", "carousel": [paths], "unreadMessages": {username: count}}.
 object loadHomeSeed(const QString& seedDir)
@@ -48,26 +34,6 @@ object loadHomeSeed(const QString& seedDir)
         return {};
     }
     return std::move(parsed.get_object());
-}
-
-Response unauthenticated()
-{
-    return Response::json(401, object{{"message", "Unauthenticated."}});
-}
-
-const object* userData(const object& user)
-{
-    const auto* data = user.if_contains("data");
-    return data ? data->if_object() : nullptr;
-}
-
-bool isCustomer(const object& data)
-{
-    if (const auto* roles = data.if_contains("roles_name"); roles && roles->is_array())
-        for (const auto& role : roles->get_array())
-            if (text(role) == QLatin1String("Customer"))
-                return true;
-    return false;
 }
 
 // The customer record of a customer user: the one with the user's e-mail address.
@@ -154,18 +120,7 @@ static devserver::EndpointSet home([](devserver::Server& server) {
     auto seed = std::make_shared<object>(loadHomeSeed(server.seedDir()));
     devserver::Store* store = &server.store();
 
-    // Runs the handler with the signed-in user's "data", or answers 401.
-    auto authed = [store](auto handler) {
-        return [store, handler](const Request& request) -> Response {
-            const object* user = store->userByToken(request.bearerToken());
-            const object* data = user ? userData(*user) : nullptr;
-            if (!data)
-                return unauthenticated();
-            return handler(request, *data);
-        };
-    };
-
-    server.route("GET", "api/getModelBarChart", authed([store](const Request& request, const object&) {
+    server.route("GET", "api/getModelBarChart", signedIn(*store, [store](const Request& request, const object&) {
         const QString model = request.query.queryItemValue(QStringLiteral("model"));
         if (model != QLatin1String("Ticket") && model != QLatin1String("Task"))
             return Response::json(422, object{{"message", "Unknown model."}});
@@ -187,19 +142,19 @@ static devserver::EndpointSet home([](devserver::Server& server) {
         return Response::json(200, object{{"data", std::move(data)}});
     }));
 
-    server.route("GET", "api/getOrgLogo", authed([seed](const Request&, const object&) {
+    server.route("GET", "api/getOrgLogo", signedIn(*store, [seed](const Request&, const object&) {
         const auto* logo = seed->if_contains("organizationLogo");
         return Response::json(200, object{{"data", logo ? *logo : value(nullptr)}});
     }));
 
-    server.route("GET", "api/getNotificationCount", authed([store](const Request&, const object& data) {
+    server.route("GET", "api/getNotificationCount", signedIn(*store, [store](const Request&, const object& data) {
         std::int64_t unread = 0;
         for (const auto& n : notificationsOf(*store, data))
             unread += isUnread(n.get_object());
         return Response::json(200, object{{"count", unread}});
     }));
 
-    server.route("POST", "api/getUnreadMessagesCount", authed([seed](const Request&, const object& data) {
+    server.route("POST", "api/getUnreadMessagesCount", signedIn(*store, [seed](const Request&, const object& data) {
         std::int64_t count = 0;
         if (const auto* perUser = seed->if_contains("unreadMessages"); perUser && perUser->is_object())
             if (const auto* n = perUser->get_object().if_contains(field(data, "username").toStdString()); n && n->is_int64())
@@ -207,7 +162,7 @@ static devserver::EndpointSet home([](devserver::Server& server) {
         return Response::json(200, object{{"count", count}});
     }));
 
-    server.route("GET", "api/ticketStatusCounts", authed([store](const Request&, const object& data) {
+    server.route("GET", "api/ticketStatusCounts", signedIn(*store, [store](const Request&, const object& data) {
         // A customer counts the tickets of their own customer record; staff count every ticket.
         const object* customer = isCustomer(data) ? customerOf(*store, data) : nullptr;
         if (isCustomer(data) && !customer)
@@ -218,19 +173,19 @@ static devserver::EndpointSet home([](devserver::Server& server) {
                                             })}});
     }));
 
-    server.route("GET", "api/getCarouselHomeScreen", authed([seed](const Request&, const object&) {
+    server.route("GET", "api/getCarouselHomeScreen", signedIn(*store, [seed](const Request&, const object&) {
         const auto* images = seed->if_contains("carousel");
         return Response::json(200, object{{"data", images ? *images : value(array{})}});
     }));
 
-    server.route("GET", "api/getCustomerId", authed([store](const Request&, const object& data) {
+    server.route("GET", "api/getCustomerId", signedIn(*store, [store](const Request&, const object& data) {
         const object* customer = isCustomer(data) ? customerOf(*store, data) : nullptr;
         if (!customer)
             return Response::json(404, object{{"message", "No customer record for this user."}});
         return Response::json(200, object{{"data", field(*customer, "id").toStdString()}});
     }));
 
-    server.route("GET", "api/notifications", authed([store](const Request&, const object& data) {
+    server.route("GET", "api/notifications", signedIn(*store, [store](const Request&, const object& data) {
         return Response::json(200, notificationsOf(*store, data));
     }));
 });

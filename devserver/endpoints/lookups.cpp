@@ -52,12 +52,6 @@ boost::json::object provincesOf(const QString& countryCode)
     return {};
 }
 
-QString field(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value ? qtext(*value) : QString();
-}
-
 // "new": records still open or pending; "overDue": past their due or end date and not finished.
 boost::json::object countsOf(Server& server, const QString& model, const QDate& today)
 {

@@ -1,6 +1,6 @@
 // Shift and break controls of staff users: the state of each user's shift and the four actions that
 // move it. Customers have no shifts.
-#include "devserver.h"
+#include "write_support.h"
 
 #include <QHash>
 
@@ -11,6 +11,7 @@ namespace {
 using boost::json::object;
 using devserver::Request;
 using devserver::Response;
+using namespace devserver::support;
 
 enum class Shift { Off, OnShift, OnBreak };
 
@@ -39,15 +40,6 @@ object statusOf(Shift shift)
     };
 }
 
-bool isCustomer(const object& data)
-{
-    if (const auto* roles = data.if_contains("roles_name"); roles && roles->is_array())
-        for (const auto& role : roles->get_array())
-            if (const auto* name = role.if_string(); name && *name == "Customer")
-                return true;
-    return false;
-}
-
 static devserver::EndpointSet shifts([](devserver::Server& server) {
     auto states = std::make_shared<QHash<QString, Shift>>(); // by bearer token
     devserver::Store* store = &server.store();
@@ -55,10 +47,9 @@ static devserver::EndpointSet shifts([](devserver::Server& server) {
     // The signed-in staff user's token, or the refusal to answer.
     auto staffToken = [store](const Request& request) -> std::variant<QString, Response> {
         const QString token = request.bearerToken();
-        const object* user = store->userByToken(token);
-        const auto* data = user && user->contains("data") ? user->at("data").if_object() : nullptr;
+        const object* data = caller(*store, request);
         if (!data)
-            return Response::json(401, object{{"message", "Unauthenticated."}});
+            return unauthenticated();
         if (isCustomer(*data))
             return Response::json(403, object{{"message", "Customers have no shifts."}});
         return token;

@@ -1,36 +1,27 @@
 // Notes of one record, a page at a time: GET api/getNotes?page=&model=&field=&id=.
-#include "devserver.h"
+#include "write_support.h"
 
 namespace {
 
-constexpr std::int64_t kNotesPerPage = 10;
+using namespace devserver::support;
 
-QString textOf(const boost::json::value& value)
-{
-    if (const auto* s = value.if_string())
-        return QString::fromUtf8(s->data(), qsizetype(s->size()));
-    if (value.is_int64())
-        return QString::number(value.get_int64());
-    if (value.is_uint64())
-        return QString::number(value.get_uint64());
-    return {};
-}
+constexpr std::int64_t kNotesPerPage = 10;
 
 devserver::Response notes(devserver::Server& server, const devserver::Request& request)
 {
     if (!server.store().userByToken(request.bearerToken()))
-        return devserver::Response::json(401, boost::json::object{{"message", "Unauthenticated."}});
+        return unauthenticated();
     const QString model = request.query.queryItemValue("model");
     const QString field = request.query.queryItemValue("field");
     const QString id = request.query.queryItemValue("id");
     const std::int64_t page = std::max<std::int64_t>(1, request.query.queryItemValue("page").toLongLong());
     if (model.isEmpty() || field.isEmpty())
-        return devserver::Response::json(422, boost::json::object{{"message", "model and field are required"}});
+        return invalid("model and field are required");
 
     boost::json::array matching;
     const std::string key = field.toStdString();
     for (const auto& record : server.store().records(model))
-        if (const auto* object = record.if_object(); object && object->contains(key) && textOf(object->at(key)) == id)
+        if (const auto* object = record.if_object(); object && object->contains(key) && qtext(object->at(key)) == id)
             matching.push_back(record);
 
     const auto total = std::int64_t(matching.size());

@@ -6,44 +6,17 @@
 #include "Api/sync_cache.h"
 #include "core/clock.h"
 #include "core/http.h"
-#include "shared/local/app_logger.h"
-#include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
-#include "shared/local/known_folders.h"
-#include "test_support.h"
-
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <qcoro/qcorotask.h>
-
-#include <memory>
+#include "scratch_stores.h"
 
 namespace cachetest {
 
 using namespace std::chrono_literals;
 
-struct Session {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<devserver::Server> server;
-    QString token;
-
-    // Opens the stores and signs in against a fresh devserver; `link` replaces the server's address.
+// The cache time-outs long enough that no test meets them unless it shortens them.
+struct Session : testsupport::SignedInSession {
     void open(const QString& link = {})
     {
-        dir = std::make_unique<QTemporaryDir>();
-        folders::setDocuments(dir->path() + "/documents");
-        folders::setAppData(dir->path() + "/appdata");
-        QDir().mkpath(dir->path() + "/documents");
-        QDir().mkpath(dir->path() + "/appdata");
-        QVERIFY(QCoro::waitFor(CacheHelper::init()));
-        QVERIFY(QCoro::waitFor(HiveService::initHive()));
-        server = testsupport::startDevServer();
-        const auto* admin = server->store().user("admin");
-        QVERIFY(admin);
-        token = QString::fromUtf8(admin->at("data").at("token").as_string().c_str());
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", link.isEmpty() ? server->baseUrl() : link)));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", token)));
+        SignedInSession::open(link);
         CrudApi::cacheTimeout = 60s;
         SyncCache::checkTimeout = 60s;
         SyncCache::refetchTimeout = 20s;
@@ -52,11 +25,7 @@ struct Session {
     void close()
     {
         Clock::setNow(std::nullopt);
-        HiveService::close();
-        CacheHelper::close();
-        AppLogger::reset();
-        server.reset();
-        dir.reset();
+        SignedInSession::close();
     }
 };
 
@@ -115,7 +84,7 @@ inline boost::json::array modules(const QStringList& keys)
 // Today's log text.
 inline QString logText()
 {
-    return QCoro::waitFor(AppLogger::readLogs()).text;
+    return Session::logText();
 }
 
 // The body of the only request to the path.

@@ -140,10 +140,7 @@ private slots:
         QFETCH(bool, message);
         QFETCH(int, status);
         QFETCH(QString, logLine);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride(message ? "api/newFaxMsg" : "api/newFax", answer(status, R"({"message":"no"})"));
+        replyWith(session, message ? "api/newFaxMsg" : "api/newFax", status, R"({"message":"no"})");
         QCoro::waitFor(message ? CrudApi::newFaxMessage({{"faxgroups_id", "1"}}, session.token)
                                : CrudApi::newFax({{"remote", "1"}}, session.token));
         const QString log = Session::logText();
@@ -202,10 +199,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, result);
         QFETCH(QString, logLine);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride("api/uploadFaxFile", answer(status, reply, "text/plain"));
+        replyWith(session, "api/uploadFaxFile", status, reply, "text/plain");
         const QString file = writeFile(session, "doc.pdf", "x");
         QCOMPARE(QCoro::waitFor(CrudApi::uploadFaxFile(file, session.token)), result);
         if (!logLine.isEmpty()) {
@@ -247,10 +241,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, addresses);
         QFETCH(bool, error);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride("api/convertImagesToPdf", answer(status, reply));
+        replyWith(session, "api/convertImagesToPdf", status, reply);
         const QString image = writeFile(session, "photo.jpg", "x");
         const auto converted = QCoro::waitFor(CrudApi::convertImagesToPdf(image, session.token));
         QCOMPARE(converted.addresses, addresses);

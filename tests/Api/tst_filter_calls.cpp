@@ -120,10 +120,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride(path, answer(status, body));
+        replyWith(session, path, status, body);
         if (path.endsWith("getFilter"))
             QVERIFY(QCoro::waitFor(Filter::getFilter(session.token, "Ticket")).empty());
         else
@@ -145,10 +142,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(bool, accepted);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride("api/create", answer(status, R"({"message":"x"})"));
+        replyWith(session, "api/create", status, R"({"message":"x"})");
         QCOMPARE(QCoro::waitFor(Filter::createFilter(session.token, ticketFilter("Mine"))), accepted);
     }
 };

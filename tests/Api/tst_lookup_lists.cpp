@@ -140,10 +140,7 @@ private slots:
         QFETCH(QString, debugLine);
         QFETCH(bool, limited);
         const Lookup& lookup = lookups().at(name);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride(lookup.path, answer(status, reply));
+        replyWith(session, lookup.path, status, reply);
         if (!debugLine.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^" + QRegularExpression::escape(debugLine) + "."));
 
@@ -197,10 +194,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, result);
         QFETCH(QString, storedTag);
-        if (status < 0)
-            session.setLink(testsupport::refusedBaseUrl());
-        else
-            session.server->setOverride("api/getTicketAndTasksOverview", answer(status, reply));
+        replyWith(session, "api/getTicketAndTasksOverview", status, reply);
 
         QCOMPARE(boost::json::value(QCoro::waitFor(OverviewApi::getTicketAndTasksOverview(session.token))),
                  parse(result.toStdString()));

@@ -3,60 +3,11 @@
 // scratch folder, "link" and "token" pointing at a devserver on 127.0.0.1.
 
 #include "core/http.h"
-#include "shared/local/app_logger.h"
-#include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
-#include "shared/local/known_folders.h"
-#include "test_support.h"
-
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <qcoro/qcorotask.h>
-
-#include <memory>
+#include "scratch_stores.h"
 
 namespace writetest {
 
-struct Session {
-    std::unique_ptr<QTemporaryDir> scratch; // fresh for every test
-    std::unique_ptr<devserver::Server> server;
-    QString token;
-
-    void open()
-    {
-        scratch = std::make_unique<QTemporaryDir>();
-        const QString dir = scratch->path();
-        folders::setDocuments(dir + "/documents");
-        folders::setAppData(dir + "/appdata");
-        QDir().mkpath(dir + "/documents");
-        QDir().mkpath(dir + "/appdata");
-        QVERIFY(QCoro::waitFor(CacheHelper::init()));
-        QVERIFY(QCoro::waitFor(HiveService::initHive()));
-        server = testsupport::startDevServer();
-        const auto* admin = server->store().user("admin");
-        QVERIFY(admin);
-        token = QString::fromUtf8(admin->at("data").at("token").as_string().c_str());
-        setLink(server->baseUrl());
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", token)));
-    }
-
-    void close()
-    {
-        HiveService::close();
-        CacheHelper::close();
-        AppLogger::reset();
-        server.reset();
-        scratch.reset();
-    }
-
-    QString filePath(const QString& name) const { return scratch->filePath(name); }
-
-    void setLink(const QString& link) { QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", link))); }
-
-    // Today's log text.
-    static QString logText() { return QCoro::waitFor(AppLogger::readLogs()).text; }
-};
+using Session = testsupport::SignedInSession;
 
 inline std::optional<boost::json::value> boxValue(const QString& key)
 {
@@ -74,6 +25,16 @@ inline boost::json::value parse(std::string_view text)
 inline devserver::Override answer(int status, QByteArray body, QByteArray contentType = "application/json")
 {
     return {.status = status, .body = std::move(body), .contentType = std::move(contentType)};
+}
+
+// The endpoint answers the status and body; a status below 0 stands for a server that cannot be reached.
+inline void replyWith(Session& session, const QString& path, int status, QByteArray body,
+                      QByteArray contentType = "application/json")
+{
+    if (status < 0)
+        session.setLink(testsupport::refusedBaseUrl());
+    else
+        session.server->setOverride(path, answer(status, std::move(body), std::move(contentType)));
 }
 
 } // namespace writetest

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using engine::MethodResult;
@@ -23,7 +24,17 @@ MethodResult call(engine::Messenger& messenger, const std::string& channel, cons
 
 class TestEngine : public QObject {
     Q_OBJECT
+    QTemporaryDir home;
 private slots:
+    // The application's start-up opens its stores in the user's folders: give it a scratch home.
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    }
+
     void loadsApplicationFromData()
     {
         engine::Project project(QUENRIDGE_DATA_DIR);

@@ -4,6 +4,7 @@
 
 #include "engine_double.h"
 #include "test_record.h"
+#include "wide_text.h"
 
 #include <windows.h>
 #include <io.h>
@@ -27,33 +28,13 @@ namespace {
 constexpr UINT kFrameMessage = WM_APP + 1;
 constexpr wchar_t kViewClassName[] = L"QUENRIDGE_ENGINE_VIEW";
 
-std::wstring toWide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string toUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
-
 std::string programFolder()
 {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, length);
     folder.resize(folder.find_last_of(L"\\/"));
-    return toUtf8(folder);
+    return widetext::utf8(folder);
 }
 
 bool isAbsolute(const std::string& path)
@@ -188,7 +169,7 @@ ViewController::ViewController(int width, int height, const Project& project) : 
     for (const std::string& argument : project.entrypointArguments())
         testrecord::append("argument " + testrecord::hex(argument));
 
-    const DWORD attributes = GetFileAttributesW(toWide(project.resolvedFolder()).c_str());
+    const DWORD attributes = GetFileAttributesW(widetext::wide(project.resolvedFolder()).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         d->error = "The project folder does not exist: " + project.resolvedFolder();
         testrecord::append("error no project folder");

@@ -148,16 +148,6 @@ bool pumpUntil(const std::function<bool()>& ready, DWORD milliseconds)
     return true;
 }
 
-std::string utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
-
 } // namespace harness
 
 std::ostream& operator<<(std::ostream& out, const std::vector<std::string>& list)

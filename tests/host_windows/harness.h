@@ -2,6 +2,8 @@
 // A small test harness for the Windows tests (Qt Test is not built for this target): named cases,
 // checks that report the file and line, and helpers for the call record and the Wine registry.
 
+#include "wide_text.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -68,7 +70,7 @@ std::wstring programFolder();
 // Runs the thread's message loop until ready() holds or the time is up.
 bool pumpUntil(const std::function<bool()>& ready, DWORD milliseconds = 10000);
 
-std::string utf8(const std::wstring& text);
+using widetext::utf8;
 
 } // namespace harness
 

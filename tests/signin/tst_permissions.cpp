@@ -2,7 +2,7 @@
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/permissions/permissions.h"
 
-#include "stores_fixture.h"
+#include "scratch_stores.h"
 
 #include <QTest>
 

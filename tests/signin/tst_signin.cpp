@@ -12,7 +12,8 @@
 #include "ui/root.h"
 #include "ui/toast.h"
 
-#include "stores_fixture.h"
+#include "screenshot.h"
+#include "scratch_stores.h"
 #include "test_support.h"
 
 #include <QCheckBox>
@@ -468,6 +469,39 @@ private slots:
         // A new screen reads the stored flag.
         LoginScreen other;
         QVERIFY(!other.cubit()->rememberMe());
+    }
+
+    // Pictures of the screen to look at: wide and narrow, English and Arabic, fresh and after a
+    // failed check of the fields.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("en wide") << "en" << QSize(1280, 720) << false;
+        QTest::newRow("ar wide") << "ar" << QSize(1280, 720) << false;
+        QTest::newRow("en narrow checked") << "en" << QSize(420, 760) << true;
+        QTest::newRow("ar narrow checked") << "ar" << QSize(420, 760) << true;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        QFETCH(bool, checked);
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("organizationName", "Demo Services")));
+        auto shot = testsupport::makeRoot(size, locale);
+        auto* screen = new LoginScreen;
+        shot->setHome(screen, "LoginScreen");
+        testsupport::settle(100);
+        if (checked) {
+            screen->passwordController()->setText("12345");
+            QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+            QVERIFY(!screen->passwordField()->errorText().isEmpty());
+        }
+        QTRY_VERIFY(screen->findChild<QLabel*>("organizationName")->isVisible());
+        testsupport::settle(50);
+        const QString path = testsupport::saveScreenshot(shot.get(), "login_" + QString(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(testsupport::hasContent(path));
     }
 };
 

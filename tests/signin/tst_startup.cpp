@@ -14,7 +14,7 @@
 
 #include "engine/application.h"
 
-#include "stores_fixture.h"
+#include "scratch_stores.h"
 #include "test_support.h"
 
 #include <QMessageBox>
@@ -39,15 +39,14 @@ class TestStartup : public QObject {
     engine::AppContext context;
     std::optional<int> exitCode;
 
-    // Writes the values, closes the stores as a process end would, and runs start-up.
+    // Writes the values as a previous run would have left them, and runs start-up. The stores stay
+    // open (a test run keeps credentials in memory only), so opening them again does nothing.
     void start(const Stored& stored)
     {
         for (const auto& [key, value] : {std::pair{"token", stored.token}, {"lang", stored.lang},
                                          {"current_page", stored.currentPage}, {"link", stored.link}})
             if (value)
                 QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, *value)));
-        CacheHelper::close();
-        HiveService::close();
         QCoro::waitFor(main::main(&context));
     }
 
@@ -72,7 +71,6 @@ private slots:
         exitCode.reset();
         constants::authToken.reset();
         constants::appLocale = "en";
-        constants::setCurrentScreen(std::nullopt);
     }
     void cleanup()
     {
@@ -91,8 +89,8 @@ private slots:
     {
         QFETCH(std::optional<QString>, token);
         QFETCH(bool, home);
-        // currentScreen is read lazily from "current_page" when start-up leaves it alone.
-        constants::setCurrentScreenSource({});
+        // currentScreen is read lazily from "current_page" when start-up leaves it alone. Nothing
+        // has read it before the first row in this process.
         start({.token = token, .currentPage = "Ticket"});
         QVERIFY(!exitCode);
         QCOMPARE(constants::authToken, token);

@@ -2,13 +2,13 @@
 // and "See More".
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
-#include "shared/local/known_folders.h"
 #include "shared/network/styles/colors.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/dashboard/dashboard_widget.h"
 #include "widgets/dashboard/percentage_chart.h"
 
+#include "scratch_stores.h"
 #include "test_support.h"
 
 #include <QBarCategoryAxis>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -58,16 +57,15 @@ QString totalShown(PercentageChart& chart)
 
 class TestDashboard : public QObject {
     Q_OBJECT
-    QTemporaryDir folder;
+    std::unique_ptr<ScratchStores> stores;
 
 private slots:
     void initTestCase()
     {
-        folders::setAppData(folder.path());
-        folders::setDocuments(folder.path());
-        QVERIFY(QCoro::waitFor(CacheHelper::init()));
+        stores = std::make_unique<ScratchStores>();
+        QVERIFY(stores->opened());
     }
-    void cleanupTestCase() { CacheHelper::close(); }
+    void cleanupTestCase() { stores.reset(); }
 
     void gaugeShowsNewAgainstOverdue_data()
     {

@@ -3,12 +3,12 @@
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/local/cache_helper.h"
-#include "shared/local/known_folders.h"
 #include "shared/network/styles/colors.h"
 #include "widgets/avatars/animated_avatar.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/search/search_field_with_filter.h"
 
+#include "scratch_stores.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -78,16 +77,15 @@ int redPixels(const QImage& image)
 
 class TestFormParts : public QObject {
     Q_OBJECT
-    QTemporaryDir folder;
+    std::unique_ptr<ScratchStores> stores;
 
 private slots:
     void initTestCase()
     {
-        folders::setAppData(folder.path());
-        folders::setDocuments(folder.path());
-        QVERIFY(QCoro::waitFor(CacheHelper::init()));
+        stores = std::make_unique<ScratchStores>();
+        QVERIFY(stores->opened());
     }
-    void cleanupTestCase() { CacheHelper::close(); }
+    void cleanupTestCase() { stores.reset(); }
 
     void badgeShowsTheCountUpTo99_data()
     {

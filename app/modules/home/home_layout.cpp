@@ -236,7 +236,12 @@ struct HomeScreenBase::View {
     CustomerDashboardWidget* customerCard = nullptr;
     QString customerKey;
 
+    // The bars live in slots of their own, so that the frame keeps one top and one bottom part.
+    QWidget* topSlot = nullptr;
+    QWidget* topBar = nullptr;
     QString topBarKey;
+    QWidget* bottomSlot = nullptr;
+    QWidget* bottomBar = nullptr;
     QString bottomBarKey;
     QList<NavBarItem*> navItems;
 };
@@ -258,6 +263,15 @@ void HomeScreenBase::buildView()
     frame_->setStartDrawer([] { return routes::create(QStringLiteral("SideMenuDrawer")); });
     frame_->setEndDrawer([] { return routes::create(QStringLiteral("NotificationDrawer")); });
     layout->addWidget(frame_);
+    for (QWidget** slot : {&view_->topSlot, &view_->bottomSlot}) {
+        *slot = new QWidget;
+        auto* slotLayout = new QVBoxLayout(*slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        slotLayout->setSpacing(0);
+        (*slot)->hide();
+    }
+    frame_->setTopBar(view_->topSlot);
+    frame_->setBottomBar(view_->bottomSlot);
 
     auto* body = new QStackedWidget;
     view_->body = body;
@@ -313,7 +327,7 @@ QWidget* HomeScreenBase::buildBody()
     nameFont.setPixelSize(24);
     view_->name->setFont(nameFont);
     view_->name->setColor(ColorManager::mainColorDark);
-    row->addWidget(view_->name);
+    row->addWidget(view_->name, 0, Qt::AlignVCenter);
     row->addStretch();
     header->addLayer(front, StackBox::Placement::FillWidth);
     column->addWidget(header);
@@ -349,7 +363,6 @@ void HomeScreenBase::rebuild()
         updateHeader();
         updateDashboard();
     }
-    emit rebuilt();
 }
 
 void HomeScreenBase::resizeEvent(QResizeEvent* event)
@@ -376,9 +389,13 @@ void HomeScreenBase::updateTopBar()
     if (key == view_->topBarKey)
         return;
     view_->topBarKey = key;
+    delete view_->topBar;
+    view_->topBar = nullptr;
     if (chatOpenFlag) {
-        frame_->setTopBar(nullptr);
-    } else if (!signedIn) {
+        view_->topSlot->hide();
+        return;
+    }
+    if (!signedIn) {
         auto* bar = new QWidget;
         bar->setObjectName(QStringLiteral("loginBar"));
         bar->setAttribute(Qt::WA_StyledBackground);
@@ -396,10 +413,22 @@ void HomeScreenBase::updateTopBar()
         connect(login, &QToolButton::clicked, this, [this] { components::navigateTo(this, new LoginScreen); });
         row->addWidget(login);
         row->addStretch();
-        frame_->setTopBar(bar);
+        view_->topBar = bar;
     } else {
-        frame_->setTopBar(new CustomAppBar(orgLogo, int(notificationCount.value_or(0))));
+        view_->topBar = new CustomAppBar(orgLogo, int(notificationCount.value_or(0)));
     }
+    view_->topSlot->layout()->addWidget(view_->topBar);
+    view_->topSlot->show();
+}
+
+QWidget* HomeScreenBase::topBar() const
+{
+    return view_ ? view_->topBar : nullptr;
+}
+
+QWidget* HomeScreenBase::bottomBar() const
+{
+    return view_ ? view_->bottomBar : nullptr;
 }
 
 void HomeScreenBase::updateBottomBar()
@@ -416,8 +445,10 @@ void HomeScreenBase::updateBottomBar()
         return;
     view_->bottomBarKey = key;
     view_->navItems.clear();
+    delete view_->bottomBar;
+    view_->bottomBar = nullptr;
     if (customer) {
-        frame_->setBottomBar(nullptr);
+        view_->bottomSlot->hide();
         return;
     }
     auto* bar = new QWidget;
@@ -444,7 +475,9 @@ void HomeScreenBase::updateBottomBar()
         const int index = variant_ == Variant::Start && !chatActive ? 2 : 3;
         _buildNavBarItem(new NotificationIconWithCount(int(notificationCount.value_or(0))), index, QStringLiteral("Notification"));
     }
-    frame_->setBottomBar(bar);
+    view_->bottomBar = bar;
+    view_->bottomSlot->layout()->addWidget(bar);
+    view_->bottomSlot->show();
 }
 
 void HomeScreenBase::_onItemTapped(int position)
@@ -453,13 +486,8 @@ void HomeScreenBase::_onItemTapped(int position)
         selectedNavIndex = 0;
         if (position == 0) {
             chatOpenFlag = false;
-            // The new home screen takes the place of this one, with the one set of timers.
-            HomeScreenBase* next = createSibling();
-            auto* navigator = ui::Navigator::of(this);
-            if (navigator && navigator->isCurrent(this))
-                navigator->pushReplacement(next);
-            else
-                components::navigateTo(this, next);
+            // The new home screen takes over the timers and this screen leaves the stack.
+            components::navigateTo(this, createSibling());
         } else if (position == 1) {
             chatOpenFlag = false;
             components::navigateTo(this, routes::create(QStringLiteral("ScheduleViewScreen")));
@@ -601,7 +629,7 @@ void HomeScreenBase::updateDashboard()
             pictureLayout->setContentsMargins(0, 0, 0, 0);
             view_->pictureBox = pictureBox;
             auto* cardBox = new QWidget;
-            cardBox->setFixedSize(300, 250);
+            cardBox->setMinimumSize(300, 250);
             auto* cardLayout = new QVBoxLayout(cardBox);
             cardLayout->setContentsMargins(0, 0, 0, 0);
             view_->customerCard = new CustomerDashboardWidget({});

@@ -41,6 +41,8 @@ void console(const QString& line)
 }
 
 // The reply's body as a JSON object, or the reason it is not one.
+const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error);
+const boost::json::object* bodyObject(std::optional<boost::json::value>&& body, QString& error) = delete;
 const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error)
 {
     const auto* object = body ? body->if_object() : nullptr;
@@ -77,10 +79,13 @@ void HomeScreenBase::setInternetResolver(InternetResolver resolver)
 
 QCoro::Task<HostLookup> HomeScreenBase::lookupInternetHost()
 {
-    if (internetResolver())
-        co_return co_await internetResolver()();
+    if (internetResolver()) {
+        auto lookup = internetResolver()();
+        co_return co_await std::move(lookup);
+    }
     // A name lookup of a well-known public host, off the interface thread.
-    const QHostInfo info = co_await QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
+    auto answer = QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
+    const QHostInfo info = co_await answer;
     HostLookup lookup;
     if (info.error() != QHostInfo::NoError) {
         lookup.outcome = HostLookup::Outcome::SocketError;
@@ -128,7 +133,8 @@ QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QStrin
     request.bearer(requestToken(fieldToken)).header(headerName, "application/json");
     if (timeout)
         request.withTimeout(*timeout);
-    co_return co_await net::send(std::move(request));
+    auto reply = net::send(std::move(request));
+    co_return co_await std::move(reply);
 }
 
 void HomeScreenBase::runDetached(QCoro::Task<Fault> task, const char* what)
@@ -157,8 +163,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchStats(bool tickets)
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             ChartPoints chart = chartPoints(body->if_contains("data"));
             if (chart.error.isEmpty()) {
                 setState([&] {
@@ -191,8 +198,9 @@ QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* data = body->if_contains("data");
             std::optional<QString> logo;
             if (data && !data->is_null())
@@ -228,8 +236,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchNotificationCount()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* count = body->if_contains("count");
             if (!count || count->is_null()) {
                 setState([&] { notificationCount = start ? std::optional<std::int64_t>(0) : std::nullopt; });
@@ -266,8 +275,9 @@ QCoro::Task<Fault> HomeScreenBase::getUnreadMessagesCount()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* count = body->if_contains("count");
             if (!count || count->is_null() || count->is_int64()) {
                 std::optional<std::int64_t> value;
@@ -311,8 +321,9 @@ QCoro::Task<Fault> HomeScreenBase::_fetchTicketCustomersStatus()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* data = body->if_contains("data");
             if (data && data->is_object()) {
                 setState([&] { customerTicketCounts = data->get_object(); });
@@ -346,8 +357,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchImages()
     if (!self)
         co_return {};
     QString error;
+    const auto reply = response.json();
     if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(response.json(), error)) {
+        if (const auto* body = bodyObject(reply, error)) {
             const auto* data = body->if_contains("data");
             QStringList images;
             if (data && data->is_array()) {

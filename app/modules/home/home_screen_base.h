@@ -81,6 +81,10 @@ public:
 
     // The frame of the screen (top bar, body, bottom bar, drawers).
     ui::ScreenFrame* scaffoldKey() const { return frame_; }
+    // The bar shown at the top (none while the chat flag is raised) and at the bottom (none for a
+    // customer).
+    QWidget* topBar() const;
+    QWidget* bottomBar() const;
 
     // ---- operations shared by both variants ----------------------------------------------------
     QCoro::Task<Fault> _fetchTicketStats();
@@ -107,14 +111,9 @@ public:
     // Whether the body shows the progress indicator in place of the content.
     virtual bool showsProgress() const { return false; }
 
-    // ---- process-wide settings for tests -------------------------------------------------------
-    // The internet check's host lookup; none: a name lookup of a well-known public host.
+    // The internet check's host lookup (tests answer it themselves); none: a name lookup of a
+    // well-known public host.
     static void setInternetResolver(InternetResolver resolver);
-    static QCoro::Task<HostLookup> lookupInternetHost();
-
-signals:
-    // After every state update, once the screen has been brought up to date.
-    void rebuilt();
 
 protected:
     HomeScreenBase(Variant variant, QWidget* parent);
@@ -145,6 +144,8 @@ protected:
     // Runs an operation without waiting for it; an error it ends with goes to the console.
     void runDetached(QCoro::Task<Fault> task, const char* what);
 
+    static QCoro::Task<HostLookup> lookupInternetHost();
+
     // Makes this the one home screen whose timers run: the home screen that had them stops them and
     // leaves the navigation stack.
     void takeOverFromPreviousHome();
@@ -153,8 +154,6 @@ protected:
 
 private:
     QCoro::Task<Fault> fetchStats(bool tickets);
-    void onModuleTick();
-    void buildFrame();
     QWidget* buildBody();
     void updateTopBar();
     void updateBottomBar();

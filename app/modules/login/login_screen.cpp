@@ -31,6 +31,7 @@ constexpr int kWideWindow = 800;
 constexpr int kWideCard = 500;
 constexpr int kNarrowCard = 350;
 constexpr int kMinPasswordLength = 6;
+constexpr int kPageMargin = 16;
 
 // A key, drawn in the colour of the field's icons.
 QIcon keyIcon(const QColor& color)
@@ -64,6 +65,37 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
+};
+
+// The remember-me box: a small rounded square, filled with a white check mark while set.
+class CheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override { return {kSize, kSize}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ColorManager::mainColor);
+            p.drawRoundedRect(box, 3, 3);
+            p.drawPixmap(rect().adjusted(2, 2, -2, -2),
+                         ui::materialPixmap(ui::MaterialIcon::Check, Qt::white, kSize - 4, devicePixelRatioF()));
+        } else {
+            p.setPen(QPen(hasFocus() ? ColorManager::mainColor : ColorManager::material::black54, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+        }
+    }
+
+private:
+    static constexpr int kSize = 20;
 };
 
 } // namespace
@@ -104,7 +136,7 @@ void LoginScreen::build()
     page->setStyleSheet(QStringLiteral("#loginPage { background: white; }"));
     scroll->setWidget(page);
     auto* pageLayout = new QGridLayout(page);
-    pageLayout->setContentsMargins(16, 24, 16, 24);
+    pageLayout->setContentsMargins(kPageMargin, 24, kPageMargin, 24);
 
     card_ = new QWidget(page);
     card_->setObjectName(QStringLiteral("loginCard"));
@@ -211,7 +243,8 @@ void LoginScreen::build()
     // 5. Remember me: only the box toggles.
     auto* rememberRow = new QHBoxLayout;
     rememberRow->setSpacing(8);
-    rememberMeBox_ = new QCheckBox(card_);
+    rememberMeBox_ = new CheckBox(card_);
+    rememberMeBox_->setCursor(Qt::PointingHandCursor);
     rememberMeBox_->setObjectName(QStringLiteral("rememberMe"));
     connect(rememberMeBox_, &QCheckBox::clicked, this, [this] { cubit_->changeRememberMe(); });
     rememberMeLabel_ = new QLabel(card_);
@@ -239,6 +272,7 @@ void LoginScreen::retranslate()
     const S& s = S::of(this);
     title_->setText(s.login());
     rememberMeLabel_->setText(s.remember_me());
+    rememberMeBox_->setAccessibleName(s.remember_me());
     signInButton_->setText(s.sign_in().toUpper());
 }
 
@@ -257,8 +291,9 @@ void LoginScreen::rebuild()
 void LoginScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // As wide as the window allows, up to the card's limit.
     const bool wide = width() >= kWideWindow;
-    card_->setMaximumWidth(wide ? kWideCard : kNarrowCard);
+    card_->setFixedWidth(qMin(wide ? kWideCard : kNarrowCard, width() - 2 * kPageMargin));
     QFont font = title_->font();
     font.setPixelSize(wide ? 32 : 24);
     font.setWeight(QFont::Bold);
@@ -319,7 +354,8 @@ QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
     }
     co_await CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles)));
 
-    auto tokenWrite = CacheHelper::saveData(QStringLiteral("token"), user.token);
+    static const QString tokenKey = QStringLiteral("token"); // read by the write after this statement
+    auto tokenWrite = CacheHelper::saveData(tokenKey, user.token);
     components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
                              components::ToastStates::SUCCESS);
     co_await tokenWrite;

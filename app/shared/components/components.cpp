@@ -1,6 +1,7 @@
 #include "shared/components/components.h"
 
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/toast.h"
@@ -45,9 +46,10 @@ namespace {
 // A filled button whose label is cut with an ellipsis when it does not fit.
 class DefaultButton : public QPushButton {
 public:
-    DefaultButton(const QString& label, const QColor& textColor)
+    DefaultButton(const QString& label, const QColor& textColor, int radius)
         : QPushButton(label)
         , textColor_(textColor)
+        , radius_(radius)
     {
     }
 
@@ -64,16 +66,21 @@ protected:
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         const QRect area = rect().adjusted(12, 0, -12, 0);
         painter.setFont(font());
+        ui::useTextDirection(&painter, text());
         painter.setPen(isEnabled() ? textColor_ : QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 97));
         painter.drawText(area, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
         if (hasFocus()) {
-            painter.setPen(QPen(QColor(0, 0, 0, 60), 1, Qt::DotLine));
-            painter.drawRect(rect().adjusted(4, 4, -5, -5));
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 150), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            const qreal r = std::max(0, radius_ - 5);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), r, r);
         }
     }
 
 private:
     QColor textColor_;
+    int radius_;
 };
 
 QColor overlay(const QColor& color, int amount)
@@ -108,7 +115,8 @@ QLabel* iconLabel(ui::MaterialIcon icon, const QColor& color, int size, QWidget*
 QPushButton* defaultButton(std::function<void()> function, const QString& text, DefaultButtonOptions options)
 {
     const QString label = options.isUpperCase ? text.toUpper() : text;
-    auto* button = new DefaultButton(label, options.textColor);
+    const int radius = std::clamp(options.radius, 0, options.height / 2);
+    auto* button = new DefaultButton(label, options.textColor, radius);
     button->setObjectName(QStringLiteral("defaultButton"));
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
@@ -118,7 +126,6 @@ QPushButton* defaultButton(std::function<void()> function, const QString& text, 
         button->setFixedWidth(*options.weight);
     else
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const int radius = std::clamp(options.radius, 0, options.height / 2);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 3px solid %2; border-radius: %3px; padding: 0px; }"
                                          "QPushButton:hover { background: %4; }"
                                          "QPushButton:pressed { background: %5; }")
@@ -145,17 +152,21 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     box->setObjectName(QStringLiteral("defaultFormFieldBox"));
     box->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 6, 4, 0);
-    row->setSpacing(8);
+    // Spacer items rather than margins: box layouts mirror their items in right-to-left layouts.
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(12);
     if (options_.prefixWidget) {
         row->addWidget(options_.prefixWidget, 0, Qt::AlignVCenter);
         options_.prefixWidget->setParent(box);
+        row->addSpacing(8);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     label_ = new QLabel(options_.label, box);
     label_->setObjectName(QStringLiteral("defaultFormFieldLabel"));
     label_->setFont(styles::dmSansFont(15, options_.labelFontWeight));
+    ui::alignToStart(label_);
     texts->addWidget(label_);
     edit_ = new QLineEdit(box);
     edit_->setObjectName(QStringLiteral("defaultFormFieldEdit"));
@@ -176,7 +187,9 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     suffix_->setObjectName(QStringLiteral("defaultFormFieldSuffix"));
     suffix_->setIconSize(QSize(24, 24));
     suffix_->setCursor(Qt::PointingHandCursor);
+    row->addSpacing(8);
     row->addWidget(suffix_, 0, Qt::AlignVCenter);
+    row->addSpacing(4);
     setSuffixIcon(options_.suffix);
     connect(suffix_, &QToolButton::clicked, this, [this] {
         if (options_.suffixPressed)
@@ -188,8 +201,12 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     error_->setObjectName(QStringLiteral("defaultFormFieldError"));
     error_->setFont(styles::dmSansFont(12));
     error_->setWordWrap(true);
+    ui::alignToStart(error_);
     error_->hide();
-    column->addWidget(error_);
+    auto* errorRow = new QHBoxLayout;
+    errorRow->addSpacing(12); // in line with the text above it
+    errorRow->addWidget(error_, 1);
+    column->addLayout(errorRow);
 
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
         if (options_.onSubmit)
@@ -307,7 +324,9 @@ QWidget* myDivider()
     divider->setFixedHeight(1);
     divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(divider);
-    layout->setContentsMargins(20, 0, 0, 0); // the start edge: mirrored in right-to-left layouts
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(20); // the start edge: box layouts mirror their items in right-to-left layouts
     auto* line = new QWidget(divider);
     line->setObjectName(QStringLiteral("myDividerLine"));
     line->setAttribute(Qt::WA_StyledBackground);
@@ -344,6 +363,7 @@ QWidget* rateLimitDialog(const QWidget* context)
     card->setObjectName(QStringLiteral("rateLimitCard"));
     card->setStyleSheet(QStringLiteral("#rateLimitCard { background: %1; border-radius: 4px; border: 1px solid %2; }")
                             .arg(styles::css(QColor(255, 255, 255)), styles::css(ColorManager::material::grey300)));
+    card->setMinimumWidth(420);
     card->setMaximumWidth(560);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
@@ -356,6 +376,7 @@ QWidget* rateLimitDialog(const QWidget* context)
     title->setObjectName(QStringLiteral("rateLimitTitle"));
     title->setFont(styles::dmSerifFont(18, 700));
     title->setWordWrap(true);
+    ui::alignToStart(title);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 
@@ -363,6 +384,7 @@ QWidget* rateLimitDialog(const QWidget* context)
     body->setObjectName(QStringLiteral("rateLimitBody"));
     body->setFont(styles::dmSerifFont(16));
     body->setWordWrap(true);
+    ui::alignToStart(body);
     column->addWidget(body);
 
     auto* back = new QPushButton(QStringLiteral("Back to Dashboard"), card);
@@ -403,8 +425,10 @@ QWidget* rateLimitDialogForCustomerDetails()
     texts->setSpacing(2);
     auto* title = new QLabel(QString::fromUtf8(kBusyTitle), notice);
     title->setFont(styles::dmSansFont(10, 600));
+    ui::alignToStart(title);
     auto* body = new QLabel(QString::fromUtf8(kBusyBody), notice);
     body->setFont(styles::dmSansFont(8));
+    ui::alignToStart(body);
     body->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::black54)));
     texts->addWidget(title);
     texts->addWidget(body);

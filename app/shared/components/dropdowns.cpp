@@ -4,6 +4,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 
 #include <QAbstractListModel>
@@ -70,15 +71,15 @@ protected:
         painter.setBrush(underMouse() ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 0));
         painter.drawRoundedRect(box, 8, 8);
 
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int iconSize = 22;
         const QRect iconRect = QStyle::visualRect(layoutDirection(), rect(), QRect(12, (height() - iconSize) / 2, iconSize, iconSize));
         painter.drawPixmap(iconRect, ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::material::black54, iconSize, devicePixelRatioF()));
         const QRect textRect = QStyle::visualRect(layoutDirection(), rect(), QRect(12 + iconSize + 10, 0, width() - (12 + iconSize + 10) - 12, height()));
         painter.setFont(font());
         painter.setPen(chosen_ ? ColorManager::black : ColorManager::material::black54);
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        const Qt::Alignment start = ui::startAlignment(layoutDirection());
+        ui::useTextDirection(&painter, text());
+        painter.drawText(textRect, int(Qt::AlignVCenter | start), fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
     }
 
 private:
@@ -155,7 +156,8 @@ public:
                                                   opt.rect.adjusted(16, 0, -(16 + (selected ? check + 8 : 0)), 0));
         painter->setFont(opt.font);
         painter->setPen(ColorManager::material::black87);
-        painter->drawText(textArea, Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+        ui::useTextDirection(painter, opt.text);
+        painter->drawText(textArea, int(Qt::AlignVCenter | ui::startAlignment(direction)),
                           opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textArea.width()));
         if (selected) {
             const QRect checkRect = QStyle::visualRect(
@@ -203,8 +205,8 @@ QWidget* buildSingleDropdown(QWidget* context, const boost::json::array& items, 
     return box;
 }
 
-QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, const boost::json::array& items,
-                                                              std::optional<QString> selectedId, const QString& label)
+QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items,
+                                                              std::optional<QString> selectedId, QString label)
 {
     auto* dialog = new ui::AlertDialog;
     dialog->setObjectName(QStringLiteral("singleSelectionDialog"));
@@ -247,7 +249,8 @@ QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, 
         ui::closePopup(dialog, index.data(Qt::UserRole));
     });
 
-    const QVariant chosen = co_await ui::showDialog(context, dialog, ui::DialogOptions{.barrierDismissible = true});
+    const ui::DialogOptions options{.barrierDismissible = true};
+    const QVariant chosen = co_await ui::showDialog(context, dialog, options);
     if (!chosen.isValid())
         co_return std::nullopt;
     co_return chosen.toString();

@@ -24,8 +24,8 @@ QWidget* buildSingleDropdown(QWidget* context, const boost::json::array& items, 
 
 // A modal dialog titled with the label: a search field over the list of items; answers the chosen
 // item's "id", or none when dismissed.
-QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, const boost::json::array& items,
+QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items,
                                                               std::optional<QString> selectedId,
-                                                              const QString& label);
+                                                              QString label);
 
 } // namespace constants

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ TableCell::TableCell(const boost::json::value& value)
 }
 
 namespace {
+constexpr int kShadow = 4;
 constexpr int kIsActionsRole = Qt::UserRole + 1;
 constexpr int kHasWidgetRole = Qt::UserRole + 2;
 
@@ -136,6 +138,7 @@ public:
             const QRect area = option.rect.adjusted(8, 0, -8, 0);
             painter->setFont(option.font);
             painter->setPen(ColorManager::black);
+            ui::useTextDirection(painter, text);
             // The actions column keeps its text at the right edge in both reading directions.
             const Qt::Alignment alignment = actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter;
             painter->drawText(area, int(alignment | Qt::AlignVCenter),
@@ -153,10 +156,9 @@ GenericTableWidget::GenericTableWidget(QStringList headers, std::vector<TableRow
     , allowWidgetCells_(allowWidgetCells)
 {
     setObjectName(QStringLiteral("genericTable"));
-    setStyleSheet(QStringLiteral("#genericTable { background: %1; border: 1px solid %2; border-radius: 4px; }")
-                      .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300)));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    // Room for the shadow around the card, then the card's 1-pixel border.
+    layout->setContentsMargins(kShadow + 1, kShadow + 1, kShadow + 1, kShadow + 3);
 
     model_ = new Model(std::move(headers), std::move(rows), allowWidgetCells, this);
     view_ = new QTableView(this);
@@ -207,6 +209,22 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched == view_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         buildVisibleWidgets();
     return QFrame::eventFilter(watched, event);
+}
+
+void GenericTableWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow - 2);
+    // A soft shadow: a few widening, fading rounded outlines below the card.
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= kShadow; ++i) {
+        painter.setPen(QPen(QColor(0, 0, 0, 22 - 4 * i), 1));
+        painter.drawRoundedRect(card.adjusted(-i + 0.5, -i + 1.5, i - 0.5, i + 1.5), 4 + i, 4 + i);
+    }
+    painter.setPen(QPen(ColorManager::material::grey300, 1));
+    painter.setBrush(ColorManager::white);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 bool GenericTableWidget::isActionsColumn(const QString& header)

@@ -4,6 +4,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -53,9 +54,8 @@ QCoro::Task<bool> openWithUrlLauncher(QString path)
     boost::json::object arguments;
     arguments["url"] = QUrl::fromLocalFile(path).toString().toStdString();
     const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
-    if (!result.ok())
-        qWarning().noquote() << "Error saving file to downloads: the file could not be opened:"
-                             << QString::fromStdString(result.errorMessage.empty() ? "no application" : result.errorMessage);
+    if (!result.ok() && !result.errorMessage.empty())
+        qDebug().noquote() << "launchUrl:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
 }
 
@@ -168,7 +168,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     bar->setStyleSheet(QStringLiteral("#pdfViewerBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
     bar->setFixedHeight(56);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(4, 0, 16, 0);
+    barRow->setContentsMargins(4, 0, 4, 0);
     barRow->setSpacing(16);
     auto* close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("pdfViewerClose"));
@@ -180,6 +180,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("PDF Viewer"), bar);
     title->setFont(styles::dmSansFont(20, 500));
     title->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    ui::alignToStart(title);
     barRow->addWidget(close);
     barRow->addWidget(title, 1);
     frame->setTopBar(bar);
@@ -222,7 +223,8 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
     if (!folder || folder->isEmpty())
         co_return;
 
-    const CopyOutcome outcome = co_await QtConcurrent::run(copyInto, source, *folder);
+    QFuture<CopyOutcome> copying = QtConcurrent::run(copyInto, source, *folder);
+    const CopyOutcome outcome = co_await copying;
     if (!outcome.error.isEmpty()) {
         qWarning().noquote() << "Error saving file to downloads:" << outcome.error;
         co_return;
@@ -234,5 +236,7 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
         ui::showSnackBar(self, ui::SnackBar{.text = QStringLiteral("File saved to: ") + outcome.target});
 
     const FileOpener opener = fileOpener() ? fileOpener() : FileOpener(openWithUrlLauncher);
-    co_await opener(outcome.target);
+    const bool opened = co_await opener(outcome.target);
+    if (!opened)
+        qWarning().noquote() << "Error saving file to downloads: no application opened" << outcome.target;
 }

@@ -216,7 +216,7 @@ std::optional<bool> CacheHelper::getBool(const QString& key)
     return std::nullopt;
 }
 
-QCoro::Task<bool> CacheHelper::saveData(const QString& key, Input input)
+QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
 {
     std::optional<Value> value = typed(input.json());
     if (!value)
@@ -261,7 +261,7 @@ QCoro::Task<bool> removeKey(const QString& key)
 
 } // namespace
 
-QCoro::Task<bool> CacheHelper::removeData(const QString& key)
+QCoro::Task<bool> CacheHelper::removeData(QString key)
 {
     if (!store().open)
         co_return false;

@@ -58,9 +58,9 @@ public:
     static std::optional<bool> getBool(const QString& key);
 
     // Stores the value; true when it was written. The value is visible to getData at once.
-    static QCoro::Task<bool> saveData(const QString& key, Input value);
+    static QCoro::Task<bool> saveData(QString key, Input value);
     // Removes one key; true when the store reports it removed.
-    static QCoro::Task<bool> removeData(const QString& key);
+    static QCoro::Task<bool> removeData(QString key);
     // Removes the keys one after the other; true once all have been processed.
     static QCoro::Task<bool> removeArrayData(QStringList keys);
     // Removes every key.

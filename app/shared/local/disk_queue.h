@@ -20,7 +20,12 @@ QThreadPool* pool();
 template<typename Job>
 auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job>>
 {
-    co_return co_await QtConcurrent::run(pool(), std::move(job));
+    // The future is a named local: GCC 12 mishandles a temporary awaited inside co_return.
+    auto future = QtConcurrent::run(pool(), std::move(job));
+    if constexpr (std::is_void_v<std::invoke_result_t<Job>>)
+        co_await future;
+    else
+        co_return co_await future;
 }
 
 // Blocks until every queued job has run (shutdown and tests).

@@ -139,7 +139,7 @@ QCoro::Task<bool> HiveService::initHive()
     co_return true;
 }
 
-QCoro::Task<std::optional<boost::json::value>> HiveService::readData(const QString& key)
+QCoro::Task<std::optional<boost::json::value>> HiveService::readData(QString key)
 {
     const Box& b = box();
     if (!b.open) {
@@ -153,7 +153,7 @@ QCoro::Task<std::optional<boost::json::value>> HiveService::readData(const QStri
     co_return *found;
 }
 
-QCoro::Task<> HiveService::writeData(const QString& key, boost::json::value value)
+QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
 {
     Box& b = box();
     if (!b.open) {
@@ -181,7 +181,7 @@ QCoro::Task<> HiveService::writeData(const QString& key, boost::json::value valu
         co_await reportFailure(QStringLiteral("Error writing data for key %1: ").arg(keyText(key)), "Error writing data:", error);
 }
 
-QCoro::Task<bool> HiveService::isKeyFound(const QString& key)
+QCoro::Task<bool> HiveService::isKeyFound(QString key)
 {
     if (!box().open) {
         co_await reportFailure(QStringLiteral("Error reading data for key %1: ").arg(keyText(key)), "Error reading data:",

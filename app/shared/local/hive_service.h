@@ -19,11 +19,11 @@ public:
     static QCoro::Task<bool> initHive();
 
     // The stored value (a copy), or none when the key is absent or the box is not open.
-    static QCoro::Task<std::optional<boost::json::value>> readData(const QString& key);
+    static QCoro::Task<std::optional<boost::json::value>> readData(QString key);
     // Stores the value; visible to every later read at once. Never fails to the caller.
-    static QCoro::Task<> writeData(const QString& key, boost::json::value value);
+    static QCoro::Task<> writeData(QString key, boost::json::value value);
     // True when the key is present; false when absent or the box is not open.
-    static QCoro::Task<bool> isKeyFound(const QString& key);
+    static QCoro::Task<bool> isKeyFound(QString key);
     // Removes every key and logs that the box was cleared.
     static QCoro::Task<> deleteAllData();
 

@@ -128,7 +128,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         shift->setFont(styles::dmSansFont(14, 600));
         shift->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft); // text, then icon
         shift->setStyleSheet(QStringLiteral("QPushButton#manageShift { color: white; background: transparent;"
-                                            " border: 1.5px solid white; border-radius: 18px; padding: 6px 14px; }"
+                                            " border: 2px solid white; border-radius: 15px; padding: 5px 14px; }"
                                             "QPushButton#manageShift:hover, QPushButton#manageShift:focus"
                                             " { background: rgba(255,255,255,30); }"));
         connect(shift, &QPushButton::clicked, this, [this] { showShiftActionsModal(this); });
@@ -203,6 +203,8 @@ ShiftActionsSheet::ShiftActionsSheet(QString baseUrl, QString token, QWidget* co
     setStyleSheet(QStringLiteral("#ShiftActionsSheet { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 20, 16, 20);
+    // Room for the four rows from the start: the sheet is placed once, while the state loads.
+    setMinimumHeight(4 * 52 + 3 * 8 + 40);
     body_ = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -2,11 +2,9 @@
 // Scratch folders for the stores and the logger, and a simulated restart of the process.
 
 #include "core/clock.h"
-#include "shared/local/app_logger.h"
-#include "shared/local/cache_helper.h"
 #include "shared/local/disk_queue.h"
-#include "shared/local/hive_service.h"
-#include "shared/local/known_folders.h"
+
+#include "scratch_stores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,17 +39,9 @@ public:
     QString logs() const { return documents() + QStringLiteral("/logs"); }
 
     // Everything back to the state of a process that has not started yet; the files stay.
-    static void restart()
-    {
-        CacheHelper::close();
-        HiveService::close();
-        AppLogger::reset();
-    }
+    static void restart() { testsupport::closeStores(); }
 
-    static bool openStores()
-    {
-        return QCoro::waitFor(CacheHelper::init()) && QCoro::waitFor(HiveService::initHive());
-    }
+    static bool openStores() { return testsupport::openStores(); }
 
     // Lets every store operation and log line that was started run to its end.
     static void settle()

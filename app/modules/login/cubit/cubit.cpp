@@ -87,7 +87,9 @@ QCoro::Task<std::optional<QStringList>> LoginCubit::getDomains()
 
 void LoginCubit::changeRememberMe()
 {
-    CacheHelper::saveData(QStringLiteral("rememberMe"), !rememberMe_); // runs on by itself
+    // The store reads the key after this call returns: it must outlive the statement.
+    static const QString key = QStringLiteral("rememberMe");
+    CacheHelper::saveData(key, !rememberMe_); // runs on by itself
     rememberMe_ = !rememberMe_;
     emitState(changeRememberMeState{});
 }

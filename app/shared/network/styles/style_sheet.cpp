@@ -105,7 +105,7 @@ QString applicationStyleSheet()
     // No font properties here: they would override the fonts that screens set on their widgets.
     QString sheet = QStringLiteral(R"(
 QToolTip { background: %mainColorDark%; color: %white%; border: none; padding: 4px 8px; }
-QPushButton { background: %blue%; color: #ffffff; border: none; border-radius: 4px; padding: 8px 16px; min-height: 20px; }
+QPushButton { background: %blue%; color: #ffffff; border: none; border-radius: 4px; padding: 8px 16px; }
 QPushButton:hover { background: %blueHover%; }
 QPushButton:pressed { background: %bluePressed%; }
 QPushButton:disabled { background: %grey300%; color: %black38%; }
@@ -125,7 +125,7 @@ QScrollBar::handle:horizontal { background: %black26%; border-radius: 4px; min-w
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QScrollArea { background: transparent; border: none; }
-QProgressBar { background: %secondColor%; border: none; border-radius: 2px; max-height: 4px; }
+QProgressBar { background: %secondColor%; border: none; border-radius: 2px; }
 QProgressBar::chunk { background: %mainColor%; border-radius: 2px; }
 QTabBar::tab { background: transparent; color: %black54%; padding: 10px 16px; border: none; border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { color: %mainColor%; border-bottom: 2px solid %mainColor%; }

@@ -1,0 +1,402 @@
+#include "modules/logs/log_screen.h"
+
+#include "core/channels.h"
+#include "modules/home/home_values.h"
+#include "modules/logs/log_archive.h"
+#include "modules/logs/log_file_list.h"
+#include "modules/logs/log_palette.h"
+#include "modules/notification/notification_drawer.h"
+#include "plugin_api.h"
+#include "shared/local/app_logger.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/message_bar.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+void registerLogAssets()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(logs);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+constexpr int copiedLines = 100;
+
+// Hands files to the system share with an accompanying text; true once the share has returned
+// without an error.
+QCoro::Task<bool> shareFiles(QStringList paths, QString text)
+{
+    boost::json::array list;
+    for (const QString& path : paths)
+        list.emplace_back(path.toStdString());
+    boost::json::object arguments{{"paths", std::move(list)}, {"text", text.toStdString()}};
+    const engine::MethodResult result
+        = co_await channels::invoke(plugins::kShareChannel, std::string("shareFiles"), std::move(arguments));
+    if (!result.ok())
+        qWarning().noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
+    co_return result.ok();
+}
+
+// The ".txt" files of the folder, sorted by path, descending; none when the folder does not exist.
+QStringList listLogFiles(const QString& folder)
+{
+    QStringList found;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return found;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.filePath().endsWith(QLatin1String(".txt")))
+            found.append(entry.filePath());
+    std::sort(found.begin(), found.end(), std::greater<>());
+    return found;
+}
+
+std::optional<QString> readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+QPushButton* panelButton(const QString& label, const QString& icon, const QColor& colour, QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    button->setObjectName(label);
+    button->setAccessibleName(label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(assets::tintedIcon(icon, QColor(Qt::white), QSize(20, 20)));
+    button->setIconSize(QSize(20, 20));
+    button->setFont(styles::dmSansFont(14, 600));
+    button->setFixedHeight(46);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                                         " padding: 0 12px; min-height: 46px; }"
+                                         "QPushButton:hover, QPushButton:focus { background: %2; }"
+                                         "QPushButton:pressed { background: %3; }")
+                              .arg(styles::css(colour), styles::css(colour.lighter(112)), styles::css(colour.darker(115))));
+    return button;
+}
+
+QPushButton* dialogAction(const QString& label, QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    button->setObjectName(QStringLiteral("logDialog") + label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setFont(styles::dmSansFont(14, 600));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 8px 12px; background: transparent; }"
+                                         "QPushButton:hover, QPushButton:focus { background: rgba(255, 255, 255, 30); border-radius: 4px; }"));
+    return button;
+}
+
+} // namespace
+
+LogScreen::LogScreen(QWidget* parent)
+    : ui::ScreenFrame(parent)
+{
+    registerLogAssets();
+    setObjectName(QStringLiteral("LogScreen"));
+    setTopBar(new ScheduleAppBar({.title = QStringLiteral("Application Logs"),
+                                  .badgeCount = int(home::notificationCount.value_or(0))}));
+    setEndDrawer([] { return new NotificationDrawer; });
+
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    model_ = new LogFileListModel(this);
+    model_->setTickedTest([this](const QString& path) { return isTicked(path); });
+    list_ = new QListView(body);
+    list_->setObjectName(QStringLiteral("logFileList"));
+    list_->setModel(model_);
+    auto* delegate = new LogFileDelegate(list_);
+    list_->setItemDelegate(delegate);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setMouseTracking(true);
+    list_->setAccessibleName(QStringLiteral("Log files"));
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 6px; }"));
+    list_->installEventFilter(this);
+    connect(delegate, &LogFileDelegate::markTapped, this, [this](int row, LogFileDelegate::Mark mark) {
+        if (row < 0 || row >= logFiles_.size())
+            return;
+        const QString path = logFiles_.at(row);
+        switch (mark) {
+        case LogFileDelegate::Mark::View:
+            viewFile(path);
+            break;
+        case LogFileDelegate::Mark::Share:
+            shareFile(path);
+            break;
+        case LogFileDelegate::Mark::Select:
+            toggleSelection(path);
+            break;
+        }
+    });
+    column->addWidget(list_, 1);
+
+    auto* panel = new QWidget(body);
+    panel->setObjectName(QStringLiteral("logPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("QWidget#logPanel { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    auto* copy = panelButton(QStringLiteral("Copy"), QStringLiteral("assets/icons/material/copy.svg"), ColorManager::logs::indigo, panel);
+    auto* exportFile = panelButton(QStringLiteral("Export File"), QStringLiteral("assets/icons/material/download.svg"),
+                                   ColorManager::material::blue, panel);
+    auto* clear = panelButton(QStringLiteral("Clear Logs"), QStringLiteral("assets/icons/material/delete.svg"),
+                              ColorManager::logs::clearRed, panel);
+    auto* zip = panelButton(QStringLiteral("Export as ZIP"), QStringLiteral("assets/icons/material/archive.svg"),
+                            ColorManager::logs::deepPurple, panel);
+    grid->addWidget(copy, 0, 0);
+    grid->addWidget(exportFile, 0, 1);
+    grid->addWidget(clear, 1, 0);
+    grid->addWidget(zip, 1, 1);
+    connect(copy, &QPushButton::clicked, this, [this] { _copyLogs(); });
+    connect(exportFile, &QPushButton::clicked, this, [this] { _shareLogs(); });
+    connect(clear, &QPushButton::clicked, this, [this] { _clearLogs(); });
+    connect(zip, &QPushButton::clicked, this, [this] { _downloadAsZip(); });
+    column->addWidget(panel);
+    setBody(body);
+
+    _loadLogs();     // runs on by itself
+    _loadLogFiles(); // runs on by itself
+}
+
+LogScreen::~LogScreen() = default;
+
+bool LogScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keyboard reaches the marks of the current row: Enter views the file, Space selects it.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = list_->currentIndex();
+        if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            viewFile(current.data(LogFileListModel::PathRole).toString());
+            return true;
+        }
+        if (current.isValid() && key == Qt::Key_Space) {
+            toggleSelection(current.data(LogFileListModel::PathRole).toString());
+            return true;
+        }
+    }
+    return ui::ScreenFrame::eventFilter(watched, event);
+}
+
+QString LogScreen::zipPath()
+{
+    return QDir::tempPath() + QStringLiteral("/selected_logs.zip");
+}
+
+void LogScreen::showMessage(const QString& text)
+{
+    ui::showSnackBar(this, {.text = text, .duration = std::chrono::seconds(4)});
+}
+
+QCoro::Task<> LogScreen::_loadLogs()
+{
+    QPointer<LogScreen> self(this);
+    logs_.clear();
+    const AppLogger::ReadResult read = co_await AppLogger::readLogs();
+    if (!self)
+        co_return;
+    if (!read.ok) {
+        AppLogger::log(read.error); // runs on by itself
+        co_return;
+    }
+    QStringList lines;
+    for (const QString& line : read.text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    logs_ = std::move(lines);
+}
+
+QCoro::Task<> LogScreen::_loadLogFiles()
+{
+    QPointer<LogScreen> self(this);
+    const QString folder = AppLogger::logDirectory();
+    QFuture<QStringList> listing = QtConcurrent::run(listLogFiles, folder);
+    QStringList files = co_await listing;
+    if (!self)
+        co_return;
+    logFiles_ = std::move(files);
+    ++listGeneration_;
+    model_->setFiles(logFiles_);
+}
+
+void LogScreen::_copyLogs()
+{
+    QGuiApplication::clipboard()->setText(QStringList(logs_.mid(0, copiedLines)).join(QLatin1Char('\n')));
+    showMessage(QStringLiteral("Logs copied to clipboard"));
+}
+
+QCoro::Task<> LogScreen::_shareLogs()
+{
+    const QString file = co_await AppLogger::getLogFile();
+    if (file.isEmpty())
+        co_return;
+    co_await shareFiles(QStringList(file), QStringLiteral("Logs from my app"));
+}
+
+QCoro::Task<> LogScreen::_clearLogs()
+{
+    QPointer<LogScreen> self(this);
+    if (!co_await AppLogger::clearLogs()) {
+        qWarning() << "Clearing the logs failed";
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await _loadLogs();
+    if (!self)
+        co_return;
+    co_await _loadLogFiles();
+    if (self)
+        showMessage(QStringLiteral("Logs cleared"));
+}
+
+QStringList LogScreen::selectedFiles() const
+{
+    QStringList files;
+    for (const Choice& choice : selection_)
+        files.append(choice.path);
+    return files;
+}
+
+bool LogScreen::isTicked(const QString& path) const
+{
+    return std::any_of(selection_.begin(), selection_.end(),
+                       [&](const Choice& c) { return c.path == path && c.listGeneration == listGeneration_; });
+}
+
+void LogScreen::toggleSelection(const QString& path)
+{
+    auto shown = std::find_if(selection_.begin(), selection_.end(),
+                              [&](const Choice& c) { return c.path == path && c.listGeneration == listGeneration_; });
+    if (shown != selection_.end())
+        selection_.erase(shown);
+    else
+        selection_.append({path, listGeneration_});
+    model_->refresh();
+}
+
+QCoro::Task<> LogScreen::_downloadAsZip()
+{
+    QPointer<LogScreen> self(this);
+    // A file chosen twice (before and after the list was read again) is packed once; a file removed
+    // since it was chosen is passed over.
+    QStringList files;
+    for (const Choice& choice : selection_)
+        if (!files.contains(choice.path) && QFileInfo(choice.path).isFile())
+            files.append(choice.path);
+    if (files.isEmpty()) {
+        showMessage(QStringLiteral("No files selected"));
+        co_return;
+    }
+    const QString archive = zipPath();
+    const logs::ArchiveResult written = co_await logs::writeArchive(archive, files);
+    if (!written.ok) {
+        qWarning().noquote() << "Export as ZIP failed:" << written.error;
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString text = QStringLiteral("Selected Logs ZIP");
+    if (!co_await shareFiles(QStringList(archive), text))
+        co_return;
+    if (!self)
+        co_return;
+    selection_.clear();
+    model_->refresh();
+}
+
+QCoro::Task<> LogScreen::viewFile(QString path)
+{
+    QPointer<LogScreen> self(this);
+    QFuture<std::optional<QString>> reading = QtConcurrent::run(readText, path);
+    const std::optional<QString> text = co_await reading;
+    if (!text) {
+        qWarning().noquote() << "Could not read" << path;
+        co_return;
+    }
+    if (self)
+        _showLogDialog(QFileInfo(path).fileName(), *text);
+}
+
+QCoro::Task<> LogScreen::shareFile(QString path)
+{
+    const QString text = QFileInfo(path).fileName();
+    co_await shareFiles(QStringList(path), text);
+}
+
+void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
+{
+    auto* dialog = new ui::AlertDialog;
+    dialog->setProperty("logDialog", true);
+    dialog->setBackgroundColor(ColorManager::black);
+    dialog->setTitle(fileName);
+    dialog->titleLabel()->setFont(styles::dmSansFont(18, 600));
+    dialog->titleLabel()->setStyleSheet(QStringLiteral("color: white;"));
+
+    auto* content = new QPlainTextEdit(dialog);
+    content->setObjectName(QStringLiteral("logDialogText"));
+    content->setReadOnly(true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    content->setPlainText(text);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    content->setFont(mono);
+    content->setFrameShape(QFrame::NoFrame);
+    content->setMinimumSize(std::clamp(window()->width() - 120, 240, 640), std::clamp(window()->height() - 240, 160, 480));
+    content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: %1; border: none;"
+                                          " selection-background-color: %2; }")
+                               .arg(styles::css(ColorManager::logs::greenAccent), styles::css(ColorManager::mainColor)));
+    dialog->setContent(content);
+
+    auto* copy = dialogAction(QStringLiteral("Copy"), dialog);
+    auto* close = dialogAction(QStringLiteral("Close"), dialog);
+    dialog->addAction(copy);
+    dialog->addAction(close);
+    QPointer<LogScreen> self(this);
+    connect(copy, &QPushButton::clicked, dialog, [self, dialog, text] {
+        QGuiApplication::clipboard()->setText(text);
+        ui::closePopup(dialog);
+        if (self)
+            self->showMessage(QStringLiteral("Content copied to clipboard"));
+    });
+    connect(close, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog); });
+    ui::showDialog(this, dialog); // runs on by itself
+}

@@ -1,0 +1,454 @@
+#include "modules/notification/notification_drawer.h"
+
+#include "core/clock.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "core/route_registry.h"
+#include "modules/home/home_values.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/notification/notification_list.h"
+#include "shared/components/components.h"
+#include "shared/components/constants.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
+#include "widgets/drawer/drawer_assets.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+const QString storageKey = QStringLiteral("notifications");
+const QString notificationsOffIcon = QStringLiteral("assets/icons/material/notifications-off.svg");
+
+// One call of the notification endpoints below the base address, with the JSON content type and the
+// stored token; no time-out.
+QCoro::Task<net::HttpResponse> call(QByteArray method, QString baseUrl, QString path)
+{
+    net::HttpRequest request(std::move(method), net::endpoint(baseUrl, path));
+    request.header("Content-Type", "application/json");
+    request.bearer(CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    co_return co_await net::send(std::move(request));
+}
+
+QString describe(const net::HttpResponse& response)
+{
+    return response.hasStatus() ? QStringLiteral("status %1").arg(response.status) : response.errorText;
+}
+
+// The id as one path segment: an id can never reach another endpoint.
+QString segment(const QString& id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// "notifications/<id>/read"; true on 200.
+QCoro::Task<bool> sendRead(QString baseUrl, QString id)
+{
+    const QString path = QStringLiteral("notifications/%1/read").arg(segment(id));
+    const net::HttpResponse response = co_await call("POST", baseUrl, path);
+    if (!response.isStatus(200))
+        qDebug().noquote() << "Failed to mark notification as read:" << describe(response);
+    co_return response.isStatus(200);
+}
+
+// Reads the unread count into notificationCount: the reply's integer "count", else 0.
+QCoro::Task<> readCount(QString baseUrl)
+{
+    const QString path = QStringLiteral("getNotificationCount");
+    const net::HttpResponse response = co_await call("GET", baseUrl, path);
+    std::optional<std::int64_t> count;
+    if (response.isStatus(200))
+        if (const auto reply = response.json(); reply && reply->is_object())
+            if (const auto* value = reply->get_object().if_contains("count"); value && value->is_int64())
+                count = value->get_int64();
+    if (!count)
+        qDebug().noquote() << "Failed to fetch notification count:"
+                           << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply") : describe(response));
+    home::notificationCount = count.value_or(0);
+}
+
+// The item's "id" when it is the text `id`. Ids that the server sends as numbers never match.
+bool hasTextId(const boost::json::value& item, const QString& id)
+{
+    const auto* object = item.if_object();
+    const auto* value = object ? object->if_contains("id") : nullptr;
+    return value && value->is_string() && json::textOf(*value) == id;
+}
+
+bool isUnread(const boost::json::object& item)
+{
+    const auto* readAt = item.if_contains("read_at");
+    return !readAt || readAt->is_null();
+}
+
+std::string nowText()
+{
+    return Clock::now().toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The card shown while the stored list is read: grey bars with a light band sweeping over them.
+class LoadingCard : public QWidget {
+public:
+    explicit LoadingCard(QWidget* parent) : QWidget(parent), sweep_(new QVariantAnimation(this))
+    {
+        setObjectName(QStringLiteral("notificationLoading"));
+        setAccessibleName(QStringLiteral("Loading"));
+        sweep_->setStartValue(-0.5);
+        sweep_->setEndValue(1.5);
+        sweep_->setDuration(1200);
+        sweep_->setLoopCount(-1);
+        connect(sweep_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { sweep_->start(); }
+    void hideEvent(QHideEvent*) override { sweep_->stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(16, 12, -16, -12);
+        const qreal at = sweep_->currentValue().toReal();
+        QLinearGradient shine(card.left() + card.width() * (at - 0.3), 0, card.left() + card.width() * (at + 0.3), 0);
+        shine.setColorAt(0, ColorManager::material::grey300);
+        shine.setColorAt(0.5, ColorManager::material::grey200);
+        shine.setColorAt(1, ColorManager::material::grey300);
+        QPainterPath bars;
+        const qreal widths[] = {0.55, 0.95, 0.8, 0.35};
+        qreal y = card.top() + 8;
+        for (qreal width : widths) {
+            bars.addRoundedRect(QRectF(card.left(), y, card.width() * width, 14), 4, 4);
+            y += 26;
+        }
+        if (layoutDirection() == Qt::RightToLeft)
+            bars = QTransform(-1, 0, 0, 1, width(), 0).map(bars);
+        painter.fillPath(bars, shine);
+    }
+    QSize sizeHint() const override { return QSize(260, 140); }
+
+private:
+    QVariantAnimation* sweep_;
+};
+
+QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setFont(styles::dmSansFont(14, 600));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; background: transparent; }"
+                                         "QPushButton:disabled { color: %2; }"
+                                         "QPushButton:hover:enabled, QPushButton:focus { background: %3; border-radius: 6px; }")
+                              .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::material::grey),
+                                   styles::css(ColorManager::secondColorHalfOpaque)));
+    return button;
+}
+
+} // namespace
+
+NotificationDrawer::NotificationDrawer(QWidget* parent)
+    : QWidget(parent)
+{
+    registerDrawerAssets();
+    setObjectName(QStringLiteral("NotificationDrawer"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("NotificationDrawer { background: %1; }").arg(styles::css(QColor(Qt::white))));
+    baseUrl_ = CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 0);
+    column->setSpacing(8);
+
+    auto* title = new QLabel(QStringLiteral("Notifications"), this);
+    title->setObjectName(QStringLiteral("notificationTitle"));
+    title->setFont(styles::dmSansFont(20, 700));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    title->setContentsMargins(16, 0, 16, 0);
+    ui::alignToStart(title);
+    column->addWidget(title);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(8, 0, 8, 0);
+    clearAll_ = textButton(QStringLiteral("Clear All"), QStringLiteral("clearAllButton"), this);
+    markAll_ = textButton(QStringLiteral("Mark All As Read"), QStringLiteral("markAllButton"), this);
+    actions->addWidget(clearAll_);
+    actions->addStretch(1);
+    actions->addWidget(markAll_);
+    column->addLayout(actions);
+    connect(clearAll_, &QPushButton::clicked, this, [this] { deleteAllNotification(); });
+    connect(markAll_, &QPushButton::clicked, this, [this] { markAllAsRead(); });
+
+    pages_ = new QStackedWidget(this);
+    loadingCard_ = new LoadingCard(pages_);
+    auto* loadingPage = new QWidget(pages_);
+    auto* loadingLayout = new QVBoxLayout(loadingPage);
+    loadingLayout->setContentsMargins(0, 0, 0, 0);
+    loadingLayout->addWidget(loadingCard_);
+    loadingLayout->addStretch(1);
+    emptyView_ = new MessageNoDataScreen({.imagePath = notificationsOffIcon, .entityName = QStringLiteral("Notifications")}, pages_);
+    emptyView_->setObjectName(QStringLiteral("notificationEmpty"));
+
+    model_ = new NotificationListModel(this);
+    list_ = new QListView(pages_);
+    list_->setObjectName(QStringLiteral("notificationList"));
+    list_->setModel(model_);
+    auto* delegate = new NotificationDelegate(list_);
+    list_->setItemDelegate(delegate);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setMouseTracking(true);
+    list_->setAccessibleName(QStringLiteral("Notifications"));
+    list_->installEventFilter(this);
+    connect(delegate, &NotificationDelegate::readTapped, this, [this](int row) { onRowAction(row, false); });
+    connect(delegate, &NotificationDelegate::deleteTapped, this, [this](int row) { onRowAction(row, true); });
+    connect(delegate, &NotificationDelegate::linkTapped, this, [this](const QString& href) { openLink(href); });
+
+    pages_->addWidget(loadingPage);
+    pages_->addWidget(emptyView_);
+    pages_->addWidget(list_);
+    column->addWidget(pages_, 1);
+
+    rebuild();
+    fetchNotifications();     // runs on by itself
+    fetchNotificationCount(); // runs on by itself
+}
+
+NotificationDrawer::~NotificationDrawer() = default;
+
+void NotificationDrawer::rebuild()
+{
+    clearAll_->setEnabled(!constants::notifications.empty());
+    markAll_->setEnabled(home::notificationCount.value_or(-1) != 0);
+    if (loading_)
+        pages_->setCurrentIndex(0);
+    else if (shown_.empty())
+        pages_->setCurrentWidget(emptyView_);
+    else
+        pages_->setCurrentWidget(list_);
+}
+
+bool NotificationDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keyboard reaches the marks of the current row: Enter reads it, Delete deletes it.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = list_->currentIndex();
+        if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (current.data(NotificationListModel::UnreadRole).toBool())
+                onRowAction(current.row(), false);
+            return true;
+        }
+        if (current.isValid() && key == Qt::Key_Delete) {
+            onRowAction(current.row(), true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotificationDrawer::onRowAction(int row, bool remove)
+{
+    if (row < 0 || std::size_t(row) >= shown_.size())
+        return;
+    const QString id = model_->data(model_->index(row), NotificationListModel::IdRole).toString();
+    if (remove)
+        deleteNotificationById(shown_, id, row);
+    else
+        readNotificationById(constants::notifications, id);
+}
+
+QCoro::Task<> NotificationDrawer::fetchNotifications()
+{
+    QPointer<NotificationDrawer> self(this);
+    loading_ = true;
+    rebuild();
+    const std::optional<boost::json::value> stored = co_await HiveService::readData(storageKey);
+    if (!self)
+        co_return;
+    shown_ = stored && stored->is_array() ? stored->get_array() : boost::json::array();
+    model_->setItems(shown_);
+    loading_ = false;
+    rebuild();
+}
+
+QCoro::Task<> NotificationDrawer::fetchNotificationCount()
+{
+    QPointer<NotificationDrawer> self(this);
+    co_await readCount(baseUrl_);
+    if (self)
+        rebuild();
+}
+
+QCoro::Task<bool> NotificationDrawer::markAsRead(QString id)
+{
+    return sendRead(baseUrl_, std::move(id));
+}
+
+QCoro::Task<> NotificationDrawer::readNotificationById(boost::json::array& list, QString id)
+{
+    QPointer<NotificationDrawer> self(this);
+    const QString base = baseUrl_;
+    auto item = std::find_if(list.begin(), list.end(), [&](const boost::json::value& v) { return hasTextId(v, id); });
+    if (item == list.end()) {
+        qDebug().noquote() << "Notification not found with id: " + id;
+        co_return;
+    }
+    item->get_object()["read_at"] = nowText();
+    co_await HiveService::writeData(storageKey, list);
+    sendRead(base, id); // runs on by itself; its outcome changes nothing here
+    if (self)
+        fetchNotifications(); // runs on by itself
+    co_await readCount(base);
+    if (self)
+        rebuild();
+}
+
+QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, const boost::json::array& list)
+{
+    if (index < 0 || std::size_t(index) >= list.size() || !list[std::size_t(index)].is_object()) {
+        qDebug().noquote() << "Failed to delete notification: no row" << index;
+        co_return false;
+    }
+    const auto* id = list[std::size_t(index)].get_object().if_contains("id");
+    const QString path = QStringLiteral("notifications/") + segment(id ? json::textOf(*id) : QString());
+    const net::HttpResponse response = co_await call("DELETE", baseUrl_, path);
+    if (!response.isStatus(200))
+        qDebug().noquote() << "Failed to delete notification:" << describe(response);
+    co_return response.isStatus(200);
+}
+
+QCoro::Task<> NotificationDrawer::deleteNotificationById(boost::json::array list, QString id, int index)
+{
+    QPointer<NotificationDrawer> self(this);
+    const QString base = baseUrl_;
+    if (!co_await deleteNotification(index, list))
+        co_return;
+    co_await readCount(base);
+    if (self)
+        co_await fetchNotifications();
+
+    const auto matches = [&id](const boost::json::value& v) { return hasTextId(v, id); };
+    list.erase(std::remove_if(list.begin(), list.end(), matches), list.end());
+    // The item is gone from the server: the process-wide list drops it too, so that a later
+    // "Mark All As Read" does not store it again.
+    auto& all = constants::notifications;
+    all.erase(std::remove_if(all.begin(), all.end(), matches), all.end());
+    co_await HiveService::writeData(storageKey, std::move(list));
+    if (self)
+        co_await fetchNotifications();
+    co_await readCount(base);
+    if (self)
+        rebuild();
+}
+
+QCoro::Task<> NotificationDrawer::markAllAsRead()
+{
+    QPointer<NotificationDrawer> self(this);
+    const QString base = baseUrl_;
+    const QString path = QStringLiteral("markAllAsRead");
+    const net::HttpResponse response = co_await call("GET", base, path);
+    if (!response.isStatus(200)) {
+        qDebug().noquote() << "Failed to mark all notifications as read:" << describe(response);
+        co_return;
+    }
+    const std::string now = nowText();
+    boost::json::array marked;
+    marked.reserve(constants::notifications.size());
+    for (const auto& item : constants::notifications) {
+        if (const auto* object = item.if_object(); object && isUnread(*object)) {
+            boost::json::object copy = *object;
+            copy["read_at"] = now;
+            marked.push_back(std::move(copy));
+        } else {
+            marked.push_back(item);
+        }
+    }
+    constants::notifications = std::move(marked);
+    if (self)
+        rebuild();
+    co_await HiveService::writeData(storageKey, constants::notifications);
+    co_await readCount(base);
+    if (self)
+        co_await fetchNotifications();
+}
+
+QCoro::Task<> NotificationDrawer::deleteAllNotification()
+{
+    QPointer<NotificationDrawer> self(this);
+    const QString base = baseUrl_;
+    const QString path = QStringLiteral("deleteAllNotifications");
+    const net::HttpResponse response = co_await call("GET", base, path);
+    if (!response.isStatus(200)) {
+        qDebug().noquote() << "Failed to delete all notifications:" << describe(response);
+        co_return;
+    }
+    constants::notifications.clear();
+    co_await HiveService::writeData(storageKey, boost::json::array());
+    co_await readCount(base);
+    if (self)
+        co_await fetchNotifications();
+}
+
+QCoro::Task<> NotificationDrawer::openLink(QString href)
+{
+    if (href.isEmpty())
+        co_return;
+    QString path = QUrl(href).path();
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    const QStringList segments = path.isEmpty() ? QStringList() : path.split(QLatin1Char('/'));
+    if (segments.size() < 3) {
+        qDebug().noquote() << QStringLiteral("❌ URL format not valid");
+        co_return;
+    }
+    const QString& kind = segments[1];
+    const QString& id = segments[2];
+    QString cacheKey, screen;
+    if (kind == QLatin1String("tickets")) {
+        cacheKey = QStringLiteral("TicketF0P1");
+        screen = QStringLiteral("TicketDetailsScreen");
+    } else if (kind == QLatin1String("tasks")) {
+        cacheKey = QStringLiteral("TaskF0P1");
+        screen = QStringLiteral("TaskDetailsScreen");
+    } else {
+        co_return;
+    }
+
+    QPointer<NotificationDrawer> self(this);
+    const std::optional<boost::json::value> entry = co_await HiveService::readData(cacheKey);
+    if (!self || !entry || !entry->is_object())
+        co_return;
+    const auto* page = json::object(entry->get_object(), "data");
+    const auto* rows = page ? json::array(*page, "data") : nullptr;
+    if (!rows)
+        co_return;
+    RecordMap record;
+    for (const auto& row : *rows) {
+        const auto* object = row.if_object();
+        const auto* rowId = object ? object->if_contains("id") : nullptr;
+        if (rowId && json::textOf(*rowId) == id) {
+            record = *object;
+            break;
+        }
+    }
+    components::navigateTo(this, routes::create(screen, record));
+}

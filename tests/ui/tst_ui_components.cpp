@@ -1,0 +1,169 @@
+#include "screenshot.h"
+
+#include "shared/components/components.h"
+#include "ui/message_bar.h"
+#include "ui/root.h"
+#include "ui/toast.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using testsupport::makeRoot;
+using testsupport::settle;
+
+class TestComponents : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultButtonLabel_data()
+    {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("capitals by default") << true << "SAVE CHANGES";
+        QTest::newRow("as given") << false << "Save changes";
+    }
+    void defaultButtonLabel()
+    {
+        QFETCH(bool, upper);
+        QFETCH(QString, shown);
+        int taps = 0;
+        std::unique_ptr<QPushButton> button(components::defaultButton([&taps] { ++taps; }, QStringLiteral("Save changes"),
+                                                                      {.isUpperCase = upper}));
+        QCOMPARE(button->text(), shown);
+        QCOMPARE(button->height(), 50);
+        button->click();
+        QCOMPARE(taps, 1);
+    }
+
+    void defaultButtonHonoursWidthAndHeight()
+    {
+        std::unique_ptr<QPushButton> button(components::defaultButton({}, QStringLiteral("Go"), {.weight = 120, .height = 40}));
+        QCOMPARE(button->minimumWidth(), 120);
+        QCOMPARE(button->maximumWidth(), 120);
+        QCOMPARE(button->height(), 40);
+        button->click(); // no callback: nothing happens
+    }
+
+    void formFieldValidatesAndSubmits()
+    {
+        QString submitted;
+        components::DefaultFormFieldOptions options;
+        options.label = QStringLiteral("Password");
+        options.isPassword = true;
+        options.validate = [](const QString& text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return QStringLiteral("Password must not be empty");
+            return std::nullopt;
+        };
+        options.onSubmit = [&submitted](const QString& text) { submitted = text; };
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* field = components::defaultFormField(options);
+        layout->addWidget(field);
+        QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(!field->suffixButton()->isVisibleTo(field));
+
+        QVERIFY(!components::validateForm(&form));
+        QCOMPARE(field->errorText(), QStringLiteral("Password must not be empty"));
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("secret"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted, QStringLiteral("secret"));
+        QVERIFY(components::validateForm(&form));
+        QVERIFY(field->errorText().isEmpty());
+    }
+
+    void dividerIndentsTheStartEdge_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("lineX");
+        QTest::newRow("left to right") << "en" << 20;
+        QTest::newRow("right to left") << "ar" << 0;
+    }
+    void dividerIndentsTheStartEdge()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, lineX);
+        auto root = makeRoot(QSize(400, 300), locale);
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget* divider = components::myDivider();
+        layout->addWidget(divider);
+        layout->addStretch();
+        root->setHome(page);
+        settle();
+        const QWidget* line = divider->findChild<QWidget*>(QStringLiteral("myDividerLine"));
+        QCOMPARE(divider->height(), 1);
+        QCOMPARE(divider->width(), 400);
+        QCOMPARE(line->x(), lineX);
+        QCOMPARE(line->width(), 380);
+    }
+
+    void toastShowsAndGoes()
+    {
+        auto root = makeRoot(QSize(600, 400));
+        components::displayToast(QStringLiteral("Login failed"), components::ToastStates::ERROR);
+        QVERIFY(root->toast()->isShowing());
+        QCOMPARE(root->toast()->text(), QStringLiteral("Login failed"));
+        QVERIFY(root->toast()->geometry().bottom() < 400);
+        QVERIFY(root->toast()->y() > 200);
+        QCOMPARE(components::chooseToastColor(components::ToastStates::SUCCESS), ColorManager::material::green);
+        QCOMPARE(components::chooseToastColor(components::ToastStates::ERROR), ColorManager::material::red);
+        components::displayToast(QStringLiteral("Welcome"), components::ToastStates::SUCCESS);
+        QCOMPARE(root->toast()->text(), QStringLiteral("Welcome"));
+        ui::showToast(QStringLiteral("brief"), {.background = Qt::black, .textColor = Qt::white, .duration = std::chrono::milliseconds(20)});
+        QTRY_VERIFY(!root->toast()->isShowing());
+    }
+
+    void messageBarsWaitTheirTurn()
+    {
+        auto root = makeRoot(QSize(600, 400));
+        auto* bar = root->messageBar();
+        ui::showSnackBar(root.get(), {.text = QStringLiteral("first"), .duration = std::chrono::milliseconds(40)});
+        ui::showSnackBar(root.get(), {.text = QStringLiteral("second"), .duration = std::chrono::seconds(30), .showCloseIcon = true});
+        QCOMPARE(bar->currentText(), QStringLiteral("first"));
+        QCOMPARE(bar->waiting(), 1);
+        QCOMPARE(bar->geometry().bottom(), 399);
+        QCOMPARE(bar->width(), 600);
+        QTRY_COMPARE(bar->currentText(), QStringLiteral("second"));
+        auto* close = bar->findChild<QToolButton*>(QStringLiteral("messageBarClose"));
+        QVERIFY(close->isVisible());
+        close->click();
+        QVERIFY(!bar->isShowing());
+    }
+
+    void floatingBarKeepsClearOfTheEdges()
+    {
+        auto root = makeRoot(QSize(600, 400));
+        ui::showSnackBar(root.get(), {.text = QStringLiteral("Created successfully"), .floating = true, .rounded = true});
+        const QRect geometry = root->messageBar()->geometry();
+        QCOMPARE(geometry.left(), 15);
+        QCOMPARE(geometry.right(), 600 - 16);
+        QCOMPARE(geometry.bottom(), 400 - 11);
+    }
+
+    void busyPanels()
+    {
+        std::unique_ptr<QWidget> panel(components::rateLimitDialog(nullptr));
+        QStringList texts;
+        for (auto* label : panel->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(texts.contains(QStringLiteral("Please try again later few minutes.")));
+        QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("backToDashboard")));
+
+        std::unique_ptr<QWidget> notice(components::rateLimitDialogForCustomerDetails());
+        texts.clear();
+        for (auto* label : notice->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        QCOMPARE(texts, QStringList({"Sorry, The server is busy", "Please try again later few minutes."}));
+        QVERIFY(notice->findChildren<QPushButton*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestComponents)
+#include "tst_ui_components.moc"
