@@ -123,7 +123,7 @@ QWidget* ProfileScreen::buildTopBar()
     tabs_->addTab(QStringLiteral("Security"));
     tabs_->setFont(styles::dmSansFont(15, 600));
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 12px 16px;"
-                                        " border: none; border-bottom: 2px solid transparent; }"
+                                        " border: none; border-bottom: 3px solid transparent; }"
                                         "QTabBar::tab:selected { color: %2; border-bottom: 3px solid %2; }")
                              .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::mainColor)));
     column->addWidget(tabs_);

@@ -58,6 +58,7 @@ QLabel* html(const QString& text, int pixelSize, int weight, const QColor& color
     label->setFont(styles::dmSansFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    account::alignToStart(label, Qt::AlignVCenter);
     return label;
 }
 
@@ -100,6 +101,10 @@ FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
 {
     account::initResources();
     setObjectName(QStringLiteral("faqList"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#faqList { background: white; }"));
+    QColor band = ColorManager::secondColor;
+    band.setAlpha(90);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
@@ -110,8 +115,7 @@ FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
         auto* header = new QWidget(this);
         header->setObjectName(QStringLiteral("faqHeader"));
         header->setAttribute(Qt::WA_StyledBackground);
-        header->setStyleSheet(QStringLiteral("#faqHeader { background: %1; border-radius: 6px; }")
-                                  .arg(styles::css(ColorManager::secondColorHalfOpaque)));
+        header->setStyleSheet(QStringLiteral("#faqHeader { background: %1; border-radius: 6px; }").arg(styles::css(band)));
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(12, 8, 4, 8);
         auto* question = html(faq.question, 17, 700, ColorManager::black);

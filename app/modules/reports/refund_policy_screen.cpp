@@ -101,6 +101,7 @@ QLabel* text(const QString& value, int pixelSize, int weight, const QColor& colo
     label->setTextFormat(Qt::PlainText);
     label->setFont(styles::dmSansFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
+    account::alignToStart(label);
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/navigator.h"
 #include "widgets/container/asset_image.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +44,12 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     p.drawText(contentsRect(), int(align | Qt::TextSingleLine),
                fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+}
+
+void alignToStart(QLabel* label, Qt::Alignment vertical)
+{
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | vertical);
 }
 
 QToolButton* backButton(QWidget* page, const QString& objectName)

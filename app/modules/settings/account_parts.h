@@ -41,6 +41,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Puts the label's text at the start edge of the interface (the right in Arabic), whatever the
+// direction of the text itself, so that English text lines up with the mirrored layout.
+void alignToStart(QLabel* label, Qt::Alignment vertical = Qt::AlignTop);
+
 // A tool button with the back arrow that closes the page holding it.
 QToolButton* backButton(QWidget* page, const QString& objectName = QStringLiteral("backButton"));
 

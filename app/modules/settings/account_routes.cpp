@@ -8,7 +8,7 @@
 
 namespace account {
 
-void registerScreens()
+void registerRoutes()
 {
     routes::registerFactory(QStringLiteral("SettingsScreen"), [](const boost::json::value&) { return new SettingsScreen; });
     routes::registerFactory(QStringLiteral("ProfileScreen"), [](const boost::json::value&) { return new ProfileScreen; });

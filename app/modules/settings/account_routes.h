@@ -4,6 +4,6 @@
 
 namespace account {
 
-void registerScreens();
+void registerRoutes();
 
 } // namespace account
