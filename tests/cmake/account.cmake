@@ -3,3 +3,5 @@ quenridge_add_test(tst_app_cubit SOURCES account/tst_app_cubit.cpp account/accou
 target_include_directories(tst_app_cubit PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 quenridge_add_test(tst_account_screenshots SOURCES account/tst_account_screenshots.cpp account/account_fixture.h
   LIBS app_shell test_screenshot LABELS screenshots)
+quenridge_add_test(tst_account_pages SOURCES account/tst_account_pages.cpp account/account_fixture.h LIBS app_shell)
+target_include_directories(tst_account_pages PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
