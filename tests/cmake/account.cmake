@@ -5,3 +5,4 @@ quenridge_add_test(tst_account_screenshots SOURCES account/tst_account_screensho
   LIBS app_shell test_screenshot LABELS screenshots)
 quenridge_add_test(tst_account_pages SOURCES account/tst_account_pages.cpp account/account_fixture.h LIBS app_shell)
 target_include_directories(tst_account_pages PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+quenridge_add_test(tst_file_selector SOURCES account/tst_file_selector.cpp LIBS file_selector_plugin engine)

@@ -1,0 +1,97 @@
+// The file-selection plug-in: "openFile" shows a file dialog filtered to the accepted types and
+// answers the chosen path, or null when the dialog is cancelled.
+#include "plugin_api.h"
+#include "registrations.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+class TestFileSelector : public QObject {
+    Q_OBJECT
+    engine::Messenger messenger;
+    QWidget view;
+    std::unique_ptr<engine::PluginRegistrar> registrar;
+
+    std::optional<engine::MethodResult> answer;
+
+    void call(const std::string& method, boost::json::value arguments)
+    {
+        answer.reset();
+        messenger.invokeMethod(plugins::kFileSelectorChannel, method, std::move(arguments),
+                               [this](engine::MethodResult result) { answer = std::move(result); });
+    }
+
+    QFileDialog* openDialog()
+    {
+        QFileDialog* dialog = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!(dialog = view.findChild<QFileDialog*>()) && !deadline.hasExpired())
+            QTest::qWait(5);
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        view.resize(800, 600);
+        view.show();
+        registrar = std::make_unique<engine::PluginRegistrar>("FileSelectorPlugin", messenger, &view);
+        FileSelectorPluginRegisterWithRegistrar(registrar.get());
+    }
+
+    void chooseOrCancel_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void chooseOrCancel()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("face.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+
+        call("openFile", boost::json::object{
+                             {"acceptedTypeGroups", boost::json::array{boost::json::object{
+                                                        {"label", "Images"}, {"extensions", boost::json::array{"png", "j*pg"}}}}},
+                             {"initialDirectory", dir.path().toStdString()}});
+        QFileDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameFilters(), QStringList{"Images (*.png *.jpg)"}); // only letters and digits pass
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        QVERIFY(!answer); // nothing before the dialog closes
+        if (accept) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            dialog->reject();
+        }
+        QTRY_VERIFY(answer);
+        QVERIFY(answer->ok());
+        if (accept)
+            QCOMPARE(QFileInfo(QString::fromStdString(std::string(answer->value.as_string()))).canonicalFilePath(),
+                     QFileInfo(path).canonicalFilePath());
+        else
+            QVERIFY(answer->value.is_null());
+        QTRY_VERIFY(!view.findChild<QFileDialog*>());
+    }
+
+    void unknownMethod()
+    {
+        call("getDirectoryPath", nullptr);
+        QTRY_VERIFY(answer);
+        QCOMPARE(answer->kind, engine::MethodResult::Kind::NotImplemented);
+    }
+};
+
+QTEST_MAIN(TestFileSelector)
+#include "tst_file_selector.moc"
