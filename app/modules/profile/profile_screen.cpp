@@ -15,6 +15,7 @@
 #include "widgets/container/asset_image.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,11 @@ ProfileScreen::ProfileScreen(QWidget* parent)
     pages_->addWidget(scrolling(buildSecurityTab()));
     column->addWidget(pages_, 1);
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    // What is typed starts at the start edge, also an English value in the Arabic layout.
+    const Qt::Alignment start = QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignAbsolute | Qt::AlignRight
+                                                                                     : Qt::AlignLeft;
+    for (QLineEdit* edit : {nameController, emailController, phoneController, usernameController, passwordController})
+        edit->setAlignment(start | Qt::AlignVCenter);
 
     connect(AppCubit::get(this), &AppCubit::changed, this, [this] {
         if (AppCubit::get(this)->is<AppStates::changePasswordVisibilityState>())
