@@ -1,5 +1,6 @@
 #include "modules/home/home_screen_base.h"
 
+#include "Api/overview_api.h"
 #include "Api/sync_cache.h"
 #include "core/http.h"
 #include "modules/home/home_values.h"
@@ -62,6 +63,12 @@ struct Reply {
     bool otherStatus = false;               // a status other than 200
     QString error;                          // why the reply carries no object
 };
+
+boost::json::object countsOr(const RecordMap& overview, std::string_view key)
+{
+    const auto* counts = overview.if_contains(key);
+    return counts && counts->is_object() ? counts->get_object() : zeroCounts();
+}
 
 QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
 {
@@ -198,6 +205,18 @@ QCoro::Task<Fault> HomeScreenBase::fetchStats(bool tickets)
         reply.error = chart.error;
     }
     co_return failure(tickets ? "Ticket stats fetch error: " : "Task stats fetch error: ", reply.error);
+}
+
+QCoro::Task<> HomeScreenBase::fetchOverview()
+{
+    QPointer<HomeScreenBase> self(this);
+    const RecordMap overview = co_await OverviewApi::getTicketAndTasksOverview(token);
+    if (!self)
+        co_return;
+    setState([&] {
+        taskCounts = countsOr(overview, "tasks");
+        ticketCounts = countsOr(overview, "tickets");
+    });
 }
 
 // ---- organisation logo ------------------------------------------------------------------------
@@ -484,20 +503,33 @@ QCoro::Task<> HomeScreenBase::refreshModules()
         co_return;
     QPointer<HomeScreenBase> self(this);
     isRefreshing = true;
-    Fault fault = co_await prepareRegistry();
+    co_await prepareModules();
     if (!self)
         co_return;
-    if (!fault) {
-        fault = co_await SyncCache::loadModulesData(modules);
-        if (!self)
-            co_return;
-    }
+    const Fault fault = co_await SyncCache::loadModulesData(modules);
+    if (!self)
+        co_return;
     isRefreshing = false;
     if (fault) {
         // The tick ends here; the timer runs on.
         qWarning().noquote() << "Module refresh error:" << *fault;
         AppLogger::log(QStringLiteral("Module refresh error: ") + *fault);
     }
+}
+
+QCoro::Task<> HomeScreenBase::prepareModules()
+{
+    QPointer<HomeScreenBase> self(this);
+    const auto stored = co_await HiveService::readData(QStringLiteral("listModules"));
+    if (!self)
+        co_return;
+    auto merged = mergeRegistry(stored ? &*stored : nullptr, buildPermissionModules());
+    // The signed-in variant shows the new registry at once; the start variant at its next rebuild.
+    if (variant_ == Variant::AfterSignIn)
+        setState([&] { modules = std::move(merged); });
+    else
+        modules = std::move(merged);
+    co_await HiveService::writeData(QStringLiteral("listModules"), modules);
 }
 
 void HomeScreenBase::takeOverFromPreviousHome()

@@ -121,8 +121,11 @@ protected:
     // The variant's own parts.
     virtual const HomeTimings& timings() const = 0;
     virtual HomeScreenBase* createSibling() const = 0; // a new home screen of the same variant
-    // The registry preparation of the variant; answers the error that ended it.
-    virtual QCoro::Task<Fault> prepareRegistry() = 0;
+
+    // Merges the stored module registry with the user's permission modules and stores the result.
+    QCoro::Task<> prepareModules();
+    // Reads the ticket and task counts of the dashboard.
+    QCoro::Task<> fetchOverview();
 
     // Builds the frame and the body; the variant calls it once its own fields are set.
     void buildView();
