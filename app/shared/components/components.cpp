@@ -276,7 +276,7 @@ void DefaultFormField::restyle()
 {
     const bool focused = edit_->hasFocus();
     const bool failed = !error_->isHidden();
-    const QColor errorColor = QColor(0xD3, 0x2F, 0x2F);
+    const QColor errorColor = ColorManager::material::red700;
     const QColor line = failed ? errorColor : (focused ? ColorManager::mainColor : options_.enabledBorderColor);
     const int width = focused || failed ? 2 : 1;
     QString border;
