@@ -547,26 +547,25 @@ void HomeScreenBase::takeOverFromPreviousHome()
     });
 }
 
-void HomeScreenBase::startModuleTimer()
+void HomeScreenBase::restartTimer(QTimer*& timer, std::chrono::milliseconds period, QCoro::Task<> (HomeScreenBase::*tick)())
 {
     if (retired_)
         return;
-    delete moduleRefreshTimer;
-    moduleRefreshTimer = new QTimer(this);
-    moduleRefreshTimer->setInterval(timings().moduleRefresh);
-    connect(moduleRefreshTimer, &QTimer::timeout, this, [this] { refreshModules(); });
-    moduleRefreshTimer->start();
+    delete timer;
+    timer = new QTimer(this);
+    timer->setInterval(period);
+    connect(timer, &QTimer::timeout, this, [this, tick] { (this->*tick)(); });
+    timer->start();
+}
+
+void HomeScreenBase::startModuleTimer()
+{
+    restartTimer(moduleRefreshTimer, timings().moduleRefresh, &HomeScreenBase::refreshModules);
 }
 
 void HomeScreenBase::startNotificationTimer()
 {
-    if (retired_)
-        return;
-    delete notificationTimer;
-    notificationTimer = new QTimer(this);
-    notificationTimer->setInterval(timings().notificationRefresh);
-    connect(notificationTimer, &QTimer::timeout, this, [this] { fetchNotifications(); });
-    notificationTimer->start();
+    restartTimer(notificationTimer, timings().notificationRefresh, &HomeScreenBase::fetchNotifications);
 }
 
 void HomeScreenBase::cancelTimers()

@@ -162,6 +162,8 @@ private:
     // How an operation ends on an error: the signed-in variant hands the error on, the start variant
     // writes it to the console after startMessage and goes on.
     Fault failure(const char* startMessage, const QString& error) const;
+    // Replaces timer with a new one that calls tick every period (none once retired).
+    void restartTimer(QTimer*& timer, std::chrono::milliseconds period, QCoro::Task<> (HomeScreenBase::*tick)());
     QWidget* buildBody();
     void updateTopBar();
     void updateBottomBar();
