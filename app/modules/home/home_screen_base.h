@@ -55,8 +55,6 @@ public:
 
     ~HomeScreenBase() override;
 
-    Variant variant() const { return variant_; }
-
     // ---- state (read by the layout and by tests) -------------------------------------------------
     QString token;
     QString baseUrl;
