@@ -8,7 +8,6 @@ target_sources(app_shell PRIVATE
   ${_drawers_app}/widgets/drawer/drawer.qrc
   ${_drawers_app}/modules/notification/notification_list.h ${_drawers_app}/modules/notification/notification_list.cpp
   ${_drawers_app}/modules/notification/notification_drawer.h ${_drawers_app}/modules/notification/notification_drawer.cpp
-  ${_drawers_app}/modules/logs/log_palette.h
   ${_drawers_app}/modules/logs/log_archive.h ${_drawers_app}/modules/logs/log_archive.cpp
   ${_drawers_app}/modules/logs/log_file_list.h ${_drawers_app}/modules/logs/log_file_list.cpp
   ${_drawers_app}/modules/logs/log_screen.h ${_drawers_app}/modules/logs/log_screen.cpp

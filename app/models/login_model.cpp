@@ -29,12 +29,5 @@ std::optional<UserData> UserData::fromJson(const boost::json::object& json, QStr
 
 std::optional<LoginModel> LoginModel::fromJson(const boost::json::object& json, QString* error)
 {
-    return records::read<LoginModel>([&] {
-        const records::Reader r(json);
-        LoginModel model;
-        model.status = r.boolean("status");
-        model.message = r.optionalText("message");
-        model.data = r.optionalRecord<UserData>("data");
-        return model;
-    }, error);
+    return records::readStatusReply<LoginModel>(json, error);
 }

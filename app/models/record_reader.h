@@ -68,4 +68,19 @@ std::optional<Record> read(Read&& readRecord, QString* error)
     }
 }
 
+// Reads the reply shape {status, message, data} into Reply, its data read with the data record's own
+// reading.
+template <class Reply>
+std::optional<Reply> readStatusReply(const boost::json::object& json, QString* error)
+{
+    return read<Reply>([&] {
+        const Reader r(json);
+        Reply reply;
+        reply.status = r.boolean("status");
+        reply.message = r.optionalText("message");
+        reply.data = r.optionalRecord<typename decltype(reply.data)::value_type>("data");
+        return reply;
+    }, error);
+}
+
 } // namespace records

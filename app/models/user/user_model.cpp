@@ -26,12 +26,5 @@ std::optional<UserData> UserData::fromJson(const boost::json::object& json, QStr
 
 std::optional<UserModel> UserModel::fromJson(const boost::json::object& json, QString* error)
 {
-    return records::read<UserModel>([&] {
-        const records::Reader r(json);
-        UserModel model;
-        model.status = r.boolean("status");
-        model.message = r.optionalText("message");
-        model.data = r.optionalRecord<user_model::UserData>("data");
-        return model;
-    }, error);
+    return records::readStatusReply<UserModel>(json, error);
 }

@@ -658,20 +658,21 @@ void HomeScreenBase::updateDashboard()
                                  .arg(seriesKey(_seriesTicketList), seriesKey(_seriesTasksList));
     if (cardsKey != view_->cardsKey) {
         view_->cardsKey = cardsKey;
-        if (view_->ticketCard)
-            view_->ticketCard->setOptions({.newCount = int(countOf(ticketCounts, "new")),
-                                           .icon = assetIcon(stickyNoteIcon, ColorManager::mainColorDark, 52),
-                                           .overdueCount = int(countOf(ticketCounts, "overDue")),
-                                           .barSeries = _seriesTicketList,
-                                           .title = QStringLiteral("Tickets"),
-                                           .listScreenBuilder = [] { return routes::create(QStringLiteral("TicketViewScreen")); }});
-        if (view_->taskCard)
-            view_->taskCard->setOptions({.newCount = int(countOf(taskCounts, "new")),
-                                         .icon = assetIcon(taskDoneIcon, ColorManager::mainColorDark, 52),
-                                         .overdueCount = int(countOf(taskCounts, "overDue")),
-                                         .barSeries = _seriesTasksList,
-                                         .title = QStringLiteral("Tasks"),
-                                         .listScreenBuilder = [] { return routes::create(QStringLiteral("TaskViewScreen")); }});
+        const auto show = [](DashboardWidget* card, const boost::json::object& counts, const QString& icon,
+                             const QList<BarSeries>& series, const QString& title, const QString& listRoute) {
+            if (!card)
+                return;
+            card->setOptions({.newCount = int(countOf(counts, "new")),
+                              .icon = assetIcon(icon, ColorManager::mainColorDark, 52),
+                              .overdueCount = int(countOf(counts, "overDue")),
+                              .barSeries = series,
+                              .title = title,
+                              .listScreenBuilder = [listRoute] { return routes::create(listRoute); }});
+        };
+        show(view_->ticketCard, ticketCounts, stickyNoteIcon, _seriesTicketList, QStringLiteral("Tickets"),
+             QStringLiteral("TicketViewScreen"));
+        show(view_->taskCard, taskCounts, taskDoneIcon, _seriesTasksList, QStringLiteral("Tasks"),
+             QStringLiteral("TaskViewScreen"));
     }
     updateCustomerContent();
 }

@@ -1,5 +1,6 @@
 #include "modules/home/home_screen_base.h"
 
+#include "Api/overview_api.h"
 #include "Api/sync_cache.h"
 #include "core/http.h"
 #include "modules/home/home_values.h"
@@ -40,15 +41,33 @@ void console(const QString& line)
     qDebug().noquote() << line;
 }
 
-// The reply's body as a JSON object, or the reason it is not one.
-const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error);
-const boost::json::object* bodyObject(std::optional<boost::json::value>&& body, QString& error) = delete;
-const boost::json::object* bodyObject(const std::optional<boost::json::value>& body, QString& error)
+// A home request's reply, read the same way by every home request.
+struct Reply {
+    explicit Reply(const net::HttpResponse& response)
+    {
+        if (response.isStatus(200)) {
+            json = response.json();
+            if (!body())
+                error = json ? QStringLiteral("the reply is not a JSON object") : QStringLiteral("the reply is not JSON");
+        } else if (response.hasStatus()) {
+            otherStatus = true;
+        } else {
+            error = response.errorText;
+        }
+    }
+
+    // The object of a 200 reply; none for any other reply.
+    const boost::json::object* body() const { return json ? json->if_object() : nullptr; }
+
+    std::optional<boost::json::value> json; // what a 200 reply carries
+    bool otherStatus = false;               // a status other than 200
+    QString error;                          // why the reply carries no object
+};
+
+boost::json::object countsOr(const RecordMap& overview, std::string_view key)
 {
-    const auto* object = body ? body->if_object() : nullptr;
-    if (!object)
-        error = body ? QStringLiteral("the reply is not a JSON object") : QStringLiteral("the reply is not JSON");
-    return object;
+    const auto* counts = overview.if_contains(key);
+    return counts && counts->is_object() ? counts->get_object() : zeroCounts();
 }
 
 QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
@@ -144,6 +163,14 @@ void HomeScreenBase::runDetached(QCoro::Task<Fault> task, const char* what)
 
 // ---- chart series -----------------------------------------------------------------------------
 
+Fault HomeScreenBase::failure(const char* startMessage, const QString& error) const
+{
+    if (variant_ == Variant::AfterSignIn)
+        return error;
+    console(QString::fromLatin1(startMessage) + error);
+    return {};
+}
+
 QCoro::Task<Fault> HomeScreenBase::_fetchTicketStats()
 {
     return fetchStats(true);
@@ -157,36 +184,39 @@ QCoro::Task<Fault> HomeScreenBase::_fetchTasksStats()
 QCoro::Task<Fault> HomeScreenBase::fetchStats(bool tickets)
 {
     QPointer<HomeScreenBase> self(this);
-    const net::HttpResponse response = co_await request(
-        "GET", tickets ? QStringLiteral("getModelBarChart?model=Ticket") : QStringLiteral("getModelBarChart?model=Task"),
-        "Accept", false, timings().chartTimeout);
+    const QString path = tickets ? QStringLiteral("getModelBarChart?model=Ticket") : QStringLiteral("getModelBarChart?model=Task");
+    const net::HttpResponse response = co_await request("GET", path, "Accept", false, timings().chartTimeout);
     if (!self)
         co_return {};
-    QString error;
-    const auto reply = response.json();
-    if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(reply, error)) {
-            ChartPoints chart = chartPoints(body->if_contains("data"));
-            if (chart.error.isEmpty()) {
-                setState([&] {
-                    if (tickets)
-                        _seriesTicketList = {ticketSeries(std::move(chart.points))};
-                    else
-                        _seriesTasksList = {taskSeries(std::move(chart.points))};
-                });
-                co_return {};
-            }
-            error = chart.error;
-        }
-    } else if (response.hasStatus()) {
+    Reply reply(response);
+    if (reply.otherStatus)
         co_return {};
-    } else {
-        error = response.errorText;
+    if (const auto* body = reply.body()) {
+        ChartPoints chart = chartPoints(body->if_contains("data"));
+        if (chart.error.isEmpty()) {
+            setState([&] {
+                if (tickets)
+                    _seriesTicketList = {ticketSeries(std::move(chart.points))};
+                else
+                    _seriesTasksList = {taskSeries(std::move(chart.points))};
+            });
+            co_return {};
+        }
+        reply.error = chart.error;
     }
-    if (variant_ == Variant::AfterSignIn)
-        co_return error;
-    console((tickets ? QStringLiteral("Ticket stats fetch error: ") : QStringLiteral("Task stats fetch error: ")) + error);
-    co_return {};
+    co_return failure(tickets ? "Ticket stats fetch error: " : "Task stats fetch error: ", reply.error);
+}
+
+QCoro::Task<> HomeScreenBase::fetchOverview()
+{
+    QPointer<HomeScreenBase> self(this);
+    const RecordMap overview = co_await OverviewApi::getTicketAndTasksOverview(token);
+    if (!self)
+        co_return;
+    setState([&] {
+        taskCounts = countsOr(overview, "tasks");
+        ticketCounts = countsOr(overview, "tickets");
+    });
 }
 
 // ---- organisation logo ------------------------------------------------------------------------
@@ -197,117 +227,104 @@ QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
     const net::HttpResponse response = co_await request("GET", QStringLiteral("getOrgLogo"), "Accept", false, timings().requestTimeout);
     if (!self)
         co_return {};
-    QString error;
-    const auto reply = response.json();
-    if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(reply, error)) {
-            const auto* data = body->if_contains("data");
-            std::optional<QString> logo;
-            if (data && !data->is_null())
-                logo = json::textOf(*data);
-            auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()));
-            if (variant_ == Variant::Start) {
-                co_await std::move(stored);
-                if (!self)
-                    co_return {};
-            }
-            setState([&] { orgLogo = logo; });
-            co_return {};
-        }
-    } else if (response.hasStatus()) {
+    Reply reply(response);
+    if (reply.otherStatus)
         co_return {};
-    } else {
-        error = response.errorText;
+    if (const auto* body = reply.body()) {
+        const auto* data = body->if_contains("data");
+        std::optional<QString> logo;
+        if (data && !data->is_null())
+            logo = json::textOf(*data);
+        auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()));
+        if (variant_ == Variant::Start) {
+            co_await std::move(stored);
+            if (!self)
+                co_return {};
+        }
+        setState([&] { orgLogo = logo; });
+        co_return {};
     }
-    if (variant_ == Variant::AfterSignIn)
-        co_return error;
-    console(QStringLiteral("Logo fetch error: ") + error);
-    co_return {};
+    co_return failure("Logo fetch error: ", reply.error);
 }
 
 // ---- counters ---------------------------------------------------------------------------------
 
+// A counter the bars show, and how each variant reports a failure to read it.
+struct HomeScreenBase::CountRequest {
+    QByteArray method;
+    QString path;
+    QByteArray headerName;
+    std::optional<std::int64_t>* count;
+    const char* startError;  // the start variant's console line
+    const char* error;       // the other variant's console line
+    const char* fault;       // and the error it ends with
+    bool waitsForRebuild;    // the other variant shows a new value at its next rebuild
+};
+
 QCoro::Task<Fault> HomeScreenBase::fetchNotificationCount()
 {
-    QPointer<HomeScreenBase> self(this);
-    const bool start = variant_ == Variant::Start;
-    const net::HttpResponse response =
-        co_await request("GET", QStringLiteral("getNotificationCount"), "Content-Type", false, timings().requestTimeout);
-    if (!self)
-        co_return {};
-    QString error;
-    const auto reply = response.json();
-    if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(reply, error)) {
-            const auto* count = body->if_contains("count");
-            if (!count || count->is_null()) {
-                setState([&] { notificationCount = start ? std::optional<std::int64_t>(0) : std::nullopt; });
-                co_return {};
-            }
-            if (count->is_int64()) {
-                setState([&] { notificationCount = count->get_int64(); });
-                co_return {};
-            }
-            error = QStringLiteral("\"count\" is not an integer: ") + json::textOf(*count);
-        }
-    } else if (response.hasStatus()) {
-        if (!start)
-            setState([] { notificationCount = 0; });
-        co_return {};
-    } else {
-        error = response.errorText;
-    }
-    setState([] { notificationCount = 0; });
-    if (start) {
-        console(QStringLiteral("Notification count fetch error: ") + error);
-        co_return {};
-    }
-    console(QStringLiteral("Error fetching notifications: ") + error);
-    co_return QStringLiteral("Failed to load notifications");
+    static const CountRequest notifications{"GET",
+                                            QStringLiteral("getNotificationCount"),
+                                            "Content-Type",
+                                            &notificationCount,
+                                            "Notification count fetch error: ",
+                                            "Error fetching notifications: ",
+                                            "Failed to load notifications",
+                                            false};
+    return fetchCount(notifications);
 }
 
 QCoro::Task<Fault> HomeScreenBase::getUnreadMessagesCount()
 {
+    static const CountRequest chat{"POST",
+                                   QStringLiteral("getUnreadMessagesCount"),
+                                   "Content-Type",
+                                   &unreadChatCount,
+                                   "Error fetching chat count: ",
+                                   "Error fetching notifications chat: ",
+                                   "Failed to load notifications chat",
+                                   true};
+    return fetchCount(chat);
+}
+
+QCoro::Task<Fault> HomeScreenBase::fetchCount(const CountRequest& what)
+{
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
     const net::HttpResponse response =
-        co_await request("POST", QStringLiteral("getUnreadMessagesCount"), "Content-Type", false, timings().requestTimeout);
+        co_await request(what.method, what.path, what.headerName, false, timings().requestTimeout);
     if (!self)
         co_return {};
-    QString error;
-    const auto reply = response.json();
-    if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(reply, error)) {
-            const auto* count = body->if_contains("count");
-            if (!count || count->is_null() || count->is_int64()) {
-                std::optional<std::int64_t> value;
-                if (count && count->is_int64())
-                    value = count->get_int64();
-                else if (start)
-                    value = 0;
-                // The start variant rebuilds at once; the other shows the badge at its next rebuild.
-                if (start)
-                    setState([&] { unreadChatCount = value; });
-                else
-                    unreadChatCount = value;
-                co_return {};
-            }
-            error = QStringLiteral("\"count\" is not an integer: ") + json::textOf(*count);
-        }
-    } else if (response.hasStatus()) {
+    auto& count = *what.count;
+    Reply reply(response);
+    if (reply.otherStatus) {
         if (!start)
-            setState([] { unreadChatCount = 0; });
+            setState([&] { count = 0; });
         co_return {};
-    } else {
-        error = response.errorText;
     }
-    setState([] { unreadChatCount = 0; });
+    if (const auto* body = reply.body()) {
+        const auto* value = body->if_contains("count");
+        if (!value || value->is_null() || value->is_int64()) {
+            std::optional<std::int64_t> read;
+            if (value && value->is_int64())
+                read = value->get_int64();
+            else if (start)
+                read = 0;
+            if (start || !what.waitsForRebuild)
+                setState([&] { count = read; });
+            else
+                count = read;
+            co_return {};
+        }
+        reply.error = QStringLiteral("\"count\" is not an integer: ") + json::textOf(*value);
+    }
+    setState([&] { count = 0; });
     if (start) {
-        console(QStringLiteral("Error fetching chat count: ") + error);
+        console(QString::fromLatin1(what.startError) + reply.error);
         co_return {};
     }
-    console(QStringLiteral("Error fetching notifications chat: ") + error);
-    co_return QStringLiteral("Failed to load notifications chat");
+    console(QString::fromLatin1(what.error) + reply.error);
+    co_return QString::fromLatin1(what.fault);
 }
 
 // ---- customer data ----------------------------------------------------------------------------
@@ -320,76 +337,61 @@ QCoro::Task<Fault> HomeScreenBase::_fetchTicketCustomersStatus()
         co_await request("GET", QStringLiteral("ticketStatusCounts"), "Accept", false, timings().requestTimeout);
     if (!self)
         co_return {};
-    QString error;
-    const auto reply = response.json();
-    if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(reply, error)) {
-            const auto* data = body->if_contains("data");
-            if (data && data->is_object()) {
-                setState([&] { customerTicketCounts = data->get_object(); });
-                co_return {};
-            }
-            if (start && (!data || data->is_null())) {
-                setState([&] { customerTicketCounts = zeroCounts(); });
-                co_return {};
-            }
-            error = QStringLiteral("\"data\" is not a map: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
-        }
-    } else if (response.hasStatus()) {
+    Reply reply(response);
+    if (reply.otherStatus) {
         if (!start)
             customerTicketCounts = zeroCounts();
         co_return {};
-    } else {
-        error = response.errorText;
     }
-    if (!start)
-        co_return error;
-    console(QStringLiteral("Ticket status fetch error: ") + error);
-    co_return {};
+    if (const auto* body = reply.body()) {
+        const auto* data = body->if_contains("data");
+        if (data && data->is_object()) {
+            setState([&] { customerTicketCounts = data->get_object(); });
+            co_return {};
+        }
+        if (start && (!data || data->is_null())) {
+            setState([&] { customerTicketCounts = zeroCounts(); });
+            co_return {};
+        }
+        reply.error = QStringLiteral("\"data\" is not a map: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
+    }
+    co_return failure("Ticket status fetch error: ", reply.error);
 }
 
 QCoro::Task<Fault> HomeScreenBase::fetchImages()
 {
     QPointer<HomeScreenBase> self(this);
-    const bool start = variant_ == Variant::Start;
     const net::HttpResponse response =
         co_await request("GET", QStringLiteral("getCarouselHomeScreen"), "Accept", false, timings().requestTimeout);
     if (!self)
         co_return {};
-    QString error;
-    const auto reply = response.json();
-    if (response.isStatus(200)) {
-        if (const auto* body = bodyObject(reply, error)) {
-            const auto* data = body->if_contains("data");
-            QStringList images;
-            if (data && data->is_array()) {
-                for (const auto& element : data->get_array()) {
-                    const auto path = json::asString(element);
-                    if (!path) {
-                        error = QStringLiteral("a carousel path is not a text: ") + json::textOf(element);
-                        break;
-                    }
-                    images.append(*path);
-                }
-            } else if (data && !data->is_null()) {
-                error = QStringLiteral("\"data\" is not a list: ") + json::textOf(*data);
-            }
-            if (error.isEmpty()) {
-                setState([&] { carouselImages = std::move(images); });
-                co_return {};
-            }
-        }
-    } else if (response.hasStatus()) {
-        if (!start)
+    Reply reply(response);
+    if (reply.otherStatus) {
+        if (variant_ == Variant::AfterSignIn)
             setState();
         co_return {};
-    } else {
-        error = response.errorText;
     }
-    if (!start)
-        co_return error;
-    console(QStringLiteral("Images fetch error: ") + error);
-    co_return {};
+    if (const auto* body = reply.body()) {
+        const auto* data = body->if_contains("data");
+        QStringList images;
+        if (data && data->is_array()) {
+            for (const auto& element : data->get_array()) {
+                const auto path = json::asString(element);
+                if (!path) {
+                    reply.error = QStringLiteral("a carousel path is not a text: ") + json::textOf(element);
+                    break;
+                }
+                images.append(*path);
+            }
+        } else if (data && !data->is_null()) {
+            reply.error = QStringLiteral("\"data\" is not a list: ") + json::textOf(*data);
+        }
+        if (reply.error.isEmpty()) {
+            setState([&] { carouselImages = std::move(images); });
+            co_return {};
+        }
+    }
+    co_return failure("Images fetch error: ", reply.error);
 }
 
 QCoro::Task<> HomeScreenBase::fetchCustomerId()
@@ -400,33 +402,26 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
         co_await request("GET", QStringLiteral("getCustomerId"), "Content-Type", true, timings().requestTimeout);
     if (!self)
         co_return;
-    QString error;
-    if (response.isStatus(200)) {
-        const auto body = response.json();
-        if (body && body->is_null())
-            co_return;
-        if (const auto* object = bodyObject(body, error)) {
-            const auto* data = object->if_contains("data");
-            if (start) {
-                if (!data || data->is_null())
-                    co_return;
-                customerId = json::textOf(*data);
-                co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId);
-                co_return;
-            }
-            if (const auto id = data ? json::asString(*data) : std::nullopt) {
-                setState([&] { customerId = *id; });
-                CacheHelper::saveData(QStringLiteral("customer_id"), *id);
-                co_return;
-            }
-            error = QStringLiteral("\"data\" is not a text: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
-        }
-    } else if (response.hasStatus()) {
+    Reply reply(response);
+    if (reply.otherStatus || (reply.json && reply.json->is_null()))
         co_return;
-    } else {
-        error = response.errorText;
+    if (const auto* body = reply.body()) {
+        const auto* data = body->if_contains("data");
+        if (start) {
+            if (!data || data->is_null())
+                co_return;
+            customerId = json::textOf(*data);
+            co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId);
+            co_return;
+        }
+        if (const auto id = data ? json::asString(*data) : std::nullopt) {
+            setState([&] { customerId = *id; });
+            CacheHelper::saveData(QStringLiteral("customer_id"), *id);
+            co_return;
+        }
+        reply.error = QStringLiteral("\"data\" is not a text: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
     }
-    console((start ? QStringLiteral("Customer ID fetch error: ") : QStringLiteral("Error: ")) + error);
+    console((start ? QStringLiteral("Customer ID fetch error: ") : QStringLiteral("Error: ")) + reply.error);
 }
 
 // ---- notification list ------------------------------------------------------------------------
@@ -441,36 +436,32 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
         co_await request("GET", QStringLiteral("notifications"), "Content-Type", false, timings().notificationListTimeout);
     if (!self)
         co_return;
-    QString error;
-    if (response.isStatus(200)) {
-        if (const auto body = response.json()) {
-            const bool isList = body->is_array();
-            boost::json::array list = isList ? body->get_array() : boost::json::array{};
-            if (!start && isList)
-                console(QStringLiteral("Notifications is updated"));
-            setState([&] { constants::notifications = list; });
-            if (start)
-                co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list));
-            else if (isList)
-                HiveService::writeData(QStringLiteral("notifications"), std::move(list));
-            co_return;
-        }
-        error = QStringLiteral("the reply is not JSON");
-    } else if (response.hasStatus()) {
+    const Reply reply(response);
+    if (reply.otherStatus) {
         if (!start)
             setState([] { constants::notifications.clear(); });
         co_return;
-    } else {
-        error = response.errorText;
+    }
+    if (reply.json) {
+        const bool isList = reply.json->is_array();
+        boost::json::array list = isList ? reply.json->get_array() : boost::json::array{};
+        if (!start && isList)
+            console(QStringLiteral("Notifications is updated"));
+        setState([&] { constants::notifications = list; });
+        if (start)
+            co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+        else if (isList)
+            HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+        co_return;
     }
     if (start)
-        console(QStringLiteral("Notifications fetch error: ") + error);
+        console(QStringLiteral("Notifications fetch error: ") + reply.error);
     else if (response.outcome == Outcome::Timeout)
         console(QStringLiteral("Timeout: Server took too long to respond"));
     else if (response.outcome == Outcome::NoConnection)
         console(QStringLiteral("No internet connection"));
     else
-        console(QStringLiteral("Error fetching notifications: ") + error);
+        console(QStringLiteral("Error fetching notifications: ") + reply.error);
     setState([] { constants::notifications.clear(); });
 }
 
@@ -512,20 +503,33 @@ QCoro::Task<> HomeScreenBase::refreshModules()
         co_return;
     QPointer<HomeScreenBase> self(this);
     isRefreshing = true;
-    Fault fault = co_await prepareRegistry();
+    co_await prepareModules();
     if (!self)
         co_return;
-    if (!fault) {
-        fault = co_await SyncCache::loadModulesData(modules);
-        if (!self)
-            co_return;
-    }
+    const Fault fault = co_await SyncCache::loadModulesData(modules);
+    if (!self)
+        co_return;
     isRefreshing = false;
     if (fault) {
         // The tick ends here; the timer runs on.
         qWarning().noquote() << "Module refresh error:" << *fault;
         AppLogger::log(QStringLiteral("Module refresh error: ") + *fault);
     }
+}
+
+QCoro::Task<> HomeScreenBase::prepareModules()
+{
+    QPointer<HomeScreenBase> self(this);
+    const auto stored = co_await HiveService::readData(QStringLiteral("listModules"));
+    if (!self)
+        co_return;
+    auto merged = mergeRegistry(stored ? &*stored : nullptr, buildPermissionModules());
+    // The signed-in variant shows the new registry at once; the start variant at its next rebuild.
+    if (variant_ == Variant::AfterSignIn)
+        setState([&] { modules = std::move(merged); });
+    else
+        modules = std::move(merged);
+    co_await HiveService::writeData(QStringLiteral("listModules"), modules);
 }
 
 void HomeScreenBase::takeOverFromPreviousHome()
@@ -543,26 +547,25 @@ void HomeScreenBase::takeOverFromPreviousHome()
     });
 }
 
-void HomeScreenBase::startModuleTimer()
+void HomeScreenBase::restartTimer(QTimer*& timer, std::chrono::milliseconds period, QCoro::Task<> (HomeScreenBase::*tick)())
 {
     if (retired_)
         return;
-    delete moduleRefreshTimer;
-    moduleRefreshTimer = new QTimer(this);
-    moduleRefreshTimer->setInterval(timings().moduleRefresh);
-    connect(moduleRefreshTimer, &QTimer::timeout, this, [this] { refreshModules(); });
-    moduleRefreshTimer->start();
+    delete timer;
+    timer = new QTimer(this);
+    timer->setInterval(period);
+    connect(timer, &QTimer::timeout, this, [this, tick] { (this->*tick)(); });
+    timer->start();
+}
+
+void HomeScreenBase::startModuleTimer()
+{
+    restartTimer(moduleRefreshTimer, timings().moduleRefresh, &HomeScreenBase::refreshModules);
 }
 
 void HomeScreenBase::startNotificationTimer()
 {
-    if (retired_)
-        return;
-    delete notificationTimer;
-    notificationTimer = new QTimer(this);
-    notificationTimer->setInterval(timings().notificationRefresh);
-    connect(notificationTimer, &QTimer::timeout, this, [this] { fetchNotifications(); });
-    notificationTimer->start();
+    restartTimer(notificationTimer, timings().notificationRefresh, &HomeScreenBase::fetchNotifications);
 }
 
 void HomeScreenBase::cancelTimers()

@@ -55,8 +55,6 @@ public:
 
     ~HomeScreenBase() override;
 
-    Variant variant() const { return variant_; }
-
     // ---- state (read by the layout and by tests) -------------------------------------------------
     QString token;
     QString baseUrl;
@@ -121,8 +119,11 @@ protected:
     // The variant's own parts.
     virtual const HomeTimings& timings() const = 0;
     virtual HomeScreenBase* createSibling() const = 0; // a new home screen of the same variant
-    // The registry preparation of the variant; answers the error that ended it.
-    virtual QCoro::Task<Fault> prepareRegistry() = 0;
+
+    // Merges the stored module registry with the user's permission modules and stores the result.
+    QCoro::Task<> prepareModules();
+    // Reads the ticket and task counts of the dashboard.
+    QCoro::Task<> fetchOverview();
 
     // Builds the frame and the body; the variant calls it once its own fields are set.
     void buildView();
@@ -153,7 +154,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct CountRequest;
     QCoro::Task<Fault> fetchStats(bool tickets);
+    QCoro::Task<Fault> fetchCount(const CountRequest& what); // what: one of the fixed counter requests
+    // How an operation ends on an error: the signed-in variant hands the error on, the start variant
+    // writes it to the console after startMessage and goes on.
+    Fault failure(const char* startMessage, const QString& error) const;
+    // Replaces timer with a new one that calls tick every period (none once retired).
+    void restartTimer(QTimer*& timer, std::chrono::milliseconds period, QCoro::Task<> (HomeScreenBase::*tick)());
     QWidget* buildBody();
     void updateTopBar();
     void updateBottomBar();

@@ -1,6 +1,6 @@
 #include "modules/logs/log_file_list.h"
 
-#include "modules/logs/log_palette.h"
+#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/asset_image.h"
 
@@ -110,7 +110,7 @@ void LogFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QRect card = row.adjusted(marginX, marginY, -marginX, -marginY);
     QPainterPath path;
     path.addRoundedRect(card, 6, 6);
-    painter->fillPath(path, ColorManager::logs::entryBackground);
+    painter->fillPath(path, ColorManager::material::grey850);
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(ColorManager::mainColorWhite, 2));
         painter->drawPath(path);
@@ -131,7 +131,7 @@ void LogFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(QColor(Qt::white));
     painter->drawText(nameRect, start, QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideMiddle, nameRect.width()));
     painter->setFont(sizeFont);
-    painter->setPen(ColorManager::logs::sizeGrey);
+    painter->setPen(ColorManager::material::grey400);
     painter->drawText(sizeRect, start, index.data(LogFileListModel::SizeRole).toString());
 
     // The three marks, at the end.
@@ -140,7 +140,7 @@ void LogFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawPixmap(QRect(box.center().x() - iconSize / 2 + 1, box.center().y() - iconSize / 2 + 1, iconSize, iconSize),
                             assets::tinted(icon, colour, QSize(iconSize, iconSize), ratio));
     };
-    drawMark(Mark::View, viewIcon, ColorManager::logs::greenAccent);
+    drawMark(Mark::View, viewIcon, ColorManager::material::greenAccent);
     drawMark(Mark::Share, shareIcon, ColorManager::material::blueAccent);
     drawMark(Mark::Select, index.data(LogFileListModel::TickedRole).toBool() ? tickedIcon : untickedIcon, QColor(Qt::white));
     painter->restore();

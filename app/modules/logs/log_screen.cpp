@@ -4,10 +4,10 @@
 #include "modules/home/home_values.h"
 #include "modules/logs/log_archive.h"
 #include "modules/logs/log_file_list.h"
-#include "modules/logs/log_palette.h"
 #include "modules/notification/notification_drawer.h"
 #include "plugin_api.h"
 #include "shared/local/app_logger.h"
+#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
@@ -174,13 +174,13 @@ LogScreen::LogScreen(QWidget* parent)
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    auto* copy = panelButton(QStringLiteral("Copy"), QStringLiteral("assets/icons/material/copy.svg"), ColorManager::logs::indigo, panel);
+    auto* copy = panelButton(QStringLiteral("Copy"), QStringLiteral("assets/icons/material/copy.svg"), ColorManager::material::indigo, panel);
     auto* exportFile = panelButton(QStringLiteral("Export File"), QStringLiteral("assets/icons/material/download.svg"),
                                    ColorManager::material::blue, panel);
     auto* clear = panelButton(QStringLiteral("Clear Logs"), QStringLiteral("assets/icons/material/delete.svg"),
-                              ColorManager::logs::clearRed, panel);
+                              ColorManager::material::red600, panel);
     auto* zip = panelButton(QStringLiteral("Export as ZIP"), QStringLiteral("assets/icons/material/archive.svg"),
-                            ColorManager::logs::deepPurple, panel);
+                            ColorManager::material::deepPurple, panel);
     grid->addWidget(copy, 0, 0);
     grid->addWidget(exportFile, 0, 1);
     grid->addWidget(clear, 1, 0);
@@ -383,7 +383,7 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
     content->setMinimumSize(std::clamp(window()->width() - 120, 240, 640), std::clamp(window()->height() - 240, 160, 480));
     content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: %1; border: none;"
                                           " selection-background-color: %2; }")
-                               .arg(styles::css(ColorManager::logs::greenAccent), styles::css(ColorManager::mainColor)));
+                               .arg(styles::css(ColorManager::material::greenAccent), styles::css(ColorManager::mainColor)));
     dialog->setContent(content);
 
     auto* copy = dialogAction(QStringLiteral("Copy"), dialog);

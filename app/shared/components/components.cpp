@@ -19,25 +19,34 @@
 
 namespace components {
 
-QCoro::Task<QVariant> navigateTo(const QWidget* context, QWidget* screen)
+namespace {
+
+// The navigator above context; none, with the screen deleted and a warning written, when there is none.
+ui::Navigator* navigatorFor(const QWidget* context, QWidget* screen, const char* caller)
 {
     ui::Navigator* navigator = ui::Navigator::of(context);
     if (!navigator) {
-        qWarning() << "navigateTo: no navigator above" << context;
+        qWarning().nospace() << caller << ": no navigator above " << context;
         delete screen;
-        co_return QVariant();
     }
+    return navigator;
+}
+
+} // namespace
+
+QCoro::Task<QVariant> navigateTo(const QWidget* context, QWidget* screen)
+{
+    ui::Navigator* navigator = navigatorFor(context, screen, "navigateTo");
+    if (!navigator)
+        co_return QVariant();
     co_return co_await navigator->push(screen);
 }
 
 QCoro::Task<QVariant> navigateAndFinish(const QWidget* context, QWidget* screen)
 {
-    ui::Navigator* navigator = ui::Navigator::of(context);
-    if (!navigator) {
-        qWarning() << "navigateAndFinish: no navigator above" << context;
-        delete screen;
+    ui::Navigator* navigator = navigatorFor(context, screen, "navigateAndFinish");
+    if (!navigator)
         co_return QVariant();
-    }
     co_return co_await navigator->pushAndRemoveAll(screen);
 }
 
@@ -276,7 +285,7 @@ void DefaultFormField::restyle()
 {
     const bool focused = edit_->hasFocus();
     const bool failed = !error_->isHidden();
-    const QColor errorColor = QColor(0xD3, 0x2F, 0x2F);
+    const QColor errorColor = ColorManager::material::red700;
     const QColor line = failed ? errorColor : (focused ? ColorManager::mainColor : options_.enabledBorderColor);
     const int width = focused || failed ? 2 : 1;
     QString border;

@@ -192,28 +192,32 @@ std::optional<CacheHelper::Value> CacheHelper::getData(const QString& key)
     return value;
 }
 
+namespace {
+
+template <class T>
+std::optional<T> getAs(const QString& key)
+{
+    const auto value = CacheHelper::getData(key);
+    if (const T* held = value ? std::get_if<T>(&*value) : nullptr)
+        return *held;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> CacheHelper::getString(const QString& key)
 {
-    const auto value = getData(key);
-    if (const QString* text = value ? std::get_if<QString>(&*value) : nullptr)
-        return *text;
-    return std::nullopt;
+    return getAs<QString>(key);
 }
 
 std::optional<qint64> CacheHelper::getInteger(const QString& key)
 {
-    const auto value = getData(key);
-    if (const qint64* number = value ? std::get_if<qint64>(&*value) : nullptr)
-        return *number;
-    return std::nullopt;
+    return getAs<qint64>(key);
 }
 
 std::optional<bool> CacheHelper::getBool(const QString& key)
 {
-    const auto value = getData(key);
-    if (const bool* flag = value ? std::get_if<bool>(&*value) : nullptr)
-        return *flag;
-    return std::nullopt;
+    return getAs<bool>(key);
 }
 
 QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)

@@ -81,11 +81,17 @@ void restoreCredentials(boost::json::value& record, const boost::json::object& s
     }
 }
 
-// Logs a failure: the log line first (waited for), then the console line.
-QCoro::Task<> reportFailure(const QString& logLine, const char* consolePrefix, const QString& error)
+// Logs a failure to read, write or clear (the key, when there is one): the log line first (waited
+// for), then the console line.
+QCoro::Task<> reportFailure(const char* action, const QString& error, const QString& key = QString())
 {
-    co_await AppLogger::log(logLine + error);
-    qDebug().noquote() << consolePrefix << error;
+    const QString what = QStringLiteral("Error %1 data").arg(QLatin1String(action));
+    QString line = what;
+    if (!key.isEmpty())
+        line += QStringLiteral(" for key ") + keyText(key);
+    line += QStringLiteral(": ") + error;
+    co_await AppLogger::log(std::move(line));
+    qDebug().noquote() << what + QLatin1Char(':') << error;
 }
 
 } // namespace
@@ -143,8 +149,7 @@ QCoro::Task<std::optional<boost::json::value>> HiveService::readData(QString key
 {
     const Box& b = box();
     if (!b.open) {
-        co_await reportFailure(QStringLiteral("Error reading data for key %1: ").arg(keyText(key)), "Error reading data:",
-                               notOpen);
+        co_await reportFailure("reading", notOpen, key);
         co_return std::nullopt;
     }
     const auto found = b.values.constFind(key);
@@ -157,8 +162,7 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
 {
     Box& b = box();
     if (!b.open) {
-        co_await reportFailure(QStringLiteral("Error writing data for key %1: ").arg(keyText(key)), "Error writing data:",
-                               notOpen);
+        co_await reportFailure("writing", notOpen, key);
         co_return;
     }
     QByteArray text;
@@ -178,14 +182,13 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     if (credentialsSaved)
         co_await *credentialsSaved;
     if (!error.isEmpty())
-        co_await reportFailure(QStringLiteral("Error writing data for key %1: ").arg(keyText(key)), "Error writing data:", error);
+        co_await reportFailure("writing", error, key);
 }
 
 QCoro::Task<bool> HiveService::isKeyFound(QString key)
 {
     if (!box().open) {
-        co_await reportFailure(QStringLiteral("Error reading data for key %1: ").arg(keyText(key)), "Error reading data:",
-                               notOpen);
+        co_await reportFailure("reading", notOpen, key);
         co_return false;
     }
     co_return box().values.contains(key);
@@ -195,7 +198,7 @@ QCoro::Task<> HiveService::deleteAllData()
 {
     Box& b = box();
     if (!b.open) {
-        co_await reportFailure(QStringLiteral("Error clearing data: "), "Error clearing data:", notOpen);
+        co_await reportFailure("clearing", notOpen);
         co_return;
     }
     b.values.clear();
@@ -204,7 +207,7 @@ QCoro::Task<> HiveService::deleteAllData()
     const QString error = co_await diskqueue::run(clear);
     co_await credentialsCleared;
     if (!error.isEmpty()) {
-        co_await reportFailure(QStringLiteral("Error clearing data: "), "Error clearing data:", error);
+        co_await reportFailure("clearing", error);
         co_return;
     }
     co_await AppLogger::log(QStringLiteral("Box \"myBox\" cleared"));

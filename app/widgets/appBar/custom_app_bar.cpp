@@ -33,10 +33,6 @@ const QString pauseIcon = QStringLiteral("assets/icons/material/pause.svg");
 const QString pauseCircleIcon = QStringLiteral("assets/icons/material/pause-circle.svg");
 const QString stopCircleIcon = QStringLiteral("assets/icons/material/stop-circle.svg");
 
-const QColor lightGreen(0x8B, 0xC3, 0x4A);
-const QColor green(0x4C, 0xAF, 0x50);
-const QColor grey(0x9E, 0x9E, 0x9E);
-
 QToolButton* iconButton(const QString& asset, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -287,7 +283,7 @@ QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QStrin
     auto* tile = new QPushButton(label, body_);
     tile->setObjectName(QStringLiteral("actionTile"));
     tile->setEnabled(enabled);
-    tile->setIcon(QIcon(home::assetIcon(iconPath, enabled ? green : grey, 26)));
+    tile->setIcon(QIcon(home::assetIcon(iconPath, enabled ? ColorManager::material::green : ColorManager::material::grey, 26)));
     tile->setIconSize(QSize(26, 26));
     tile->setMinimumHeight(52);
     tile->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -297,7 +293,7 @@ QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QStrin
     tile->setStyleSheet(QStringLiteral("QPushButton#actionTile { text-align: left; padding: 8px 16px; border: none;"
                                        " border-radius: 10px; color: %1; background: %2; }"
                                        "QPushButton#actionTile:hover, QPushButton#actionTile:focus { background: %3; }")
-                            .arg(styles::css(enabled ? lightGreen : dimmed),
+                            .arg(styles::css(enabled ? ColorManager::material::lightGreen : dimmed),
                                  enabled ? QStringLiteral("rgba(139,195,74,28)") : QStringLiteral("transparent"),
                                  enabled ? QStringLiteral("rgba(139,195,74,56)") : QStringLiteral("transparent")));
     if (enabled && onTap)

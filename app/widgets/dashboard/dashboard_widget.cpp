@@ -51,15 +51,6 @@ QLabel* addLabel(QBoxLayout* layout, const QFont& font, const QColor& color, con
     return label;
 }
 
-struct CardParts {
-    QFrame* card;
-    QLabel* icon;
-    QLabel* title;
-    QLabel* newCount;
-    QLabel* overdueCount;
-    QPushButton* seeMore;
-};
-
 struct CardLook {
     QColor fill;
     QColor button;
@@ -67,7 +58,7 @@ struct CardLook {
 };
 
 // A card 300 wide: icon, title, the two counts side by side and "See More".
-CardParts buildCard(QWidget* parent, const CardLook& look)
+DashboardCard buildCard(QWidget* parent, const CardLook& look)
 {
     const auto font = [&](int size, int weight = 400) {
         return look.serif ? styles::dmSerifFont(size, weight) : styles::dmSansFont(size, weight);
@@ -86,7 +77,7 @@ CardParts buildCard(QWidget* parent, const CardLook& look)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    CardParts parts{.card = card};
+    DashboardCard parts{.frame = card};
     parts.icon = addLabel(column, font(14), ColorManager::mainColorDark);
     parts.title = addLabel(column, font(22, 700), ColorManager::mainColorDark);
 
@@ -95,17 +86,8 @@ CardParts buildCard(QWidget* parent, const CardLook& look)
     const auto countBlock = [&](const QString& caption) {
         auto* block = new QVBoxLayout;
         counts->addLayout(block, 1);
-        auto* captionLabel = new QLabel(caption, card);
-        captionLabel->setFont(font(18));
-        captionLabel->setStyleSheet(textColor(ColorManager::mainColorDark));
-        captionLabel->setAlignment(Qt::AlignCenter);
-        block->addWidget(captionLabel);
-        auto* value = new QLabel(card);
-        value->setFont(font(22, 700));
-        value->setStyleSheet(textColor(ColorManager::mainColorDark));
-        value->setAlignment(Qt::AlignCenter);
-        block->addWidget(value);
-        return value;
+        addLabel(block, font(18), ColorManager::mainColorDark, caption);
+        return addLabel(block, font(22, 700), ColorManager::mainColorDark);
     };
     parts.newCount = countBlock(QStringLiteral("New"));
     parts.overdueCount = countBlock(QStringLiteral("Overdue"));
@@ -136,6 +118,14 @@ void slideInFromBottom(QWidget* screen)
 
 } // namespace
 
+void DashboardCard::showCounts(const QPixmap& pixmap, int newItems, int overdueItems) const
+{
+    icon->setPixmap(pixmap);
+    icon->setVisible(!pixmap.isNull());
+    newCount->setText(QString::number(newItems));
+    overdueCount->setText(QString::number(overdueItems));
+}
+
 BarSeries BarSeries::ofModelData(QString id, const QList<ModelData>& points, std::optional<QColor> color)
 {
     BarSeries series{.id = std::move(id), .color = color};
@@ -154,14 +144,9 @@ DashboardWidget::DashboardWidget(Options options, QWidget* parent)
     column->setAlignment(Qt::AlignTrailing);
     column->setSpacing(12);
 
-    const CardParts card = buildCard(this, {ColorManager::primaryBTNColorYellowCard, ColorManager::mainColorDark, false});
-    iconLabel_ = card.icon;
-    titleLabel_ = card.title;
-    newLabel_ = card.newCount;
-    overdueLabel_ = card.overdueCount;
-    seeMore_ = card.seeMore;
-    connect(seeMore_, &QPushButton::clicked, this, &DashboardWidget::seeMore);
-    column->addWidget(card.card, 0, Qt::AlignTrailing);
+    card_ = buildCard(this, {ColorManager::primaryBTNColorYellowCard, ColorManager::mainColorDark, false});
+    connect(card_.seeMore, &QPushButton::clicked, this, &DashboardWidget::seeMore);
+    column->addWidget(card_.frame, 0, Qt::AlignTrailing);
 
     auto* chartBox = new QFrame(this);
     chartBox->setObjectName(QStringLiteral("dashboardChartBox"));
@@ -211,11 +196,8 @@ void DashboardWidget::setOptions(Options options)
 
 void DashboardWidget::showCounts()
 {
-    iconLabel_->setPixmap(options_.icon);
-    iconLabel_->setVisible(!options_.icon.isNull());
-    titleLabel_->setText(options_.title);
-    newLabel_->setText(QString::number(options_.newCount));
-    overdueLabel_->setText(QString::number(options_.overdueCount));
+    card_.showCounts(options_.icon, options_.newCount, options_.overdueCount);
+    card_.title->setText(options_.title);
 }
 
 void DashboardWidget::showChart()
@@ -286,24 +268,17 @@ CustomerDashboardWidget::CustomerDashboardWidget(Options options, QWidget* paren
     , options_(std::move(options))
 {
     auto* column = new QVBoxLayout(this);
-    const CardParts card = buildCard(this, {ColorManager::primaryBTNColorYellow, ColorManager::mainColor, true});
-    card.title->setText(QStringLiteral("Tickets"));
-    iconLabel_ = card.icon;
-    newLabel_ = card.newCount;
-    overdueLabel_ = card.overdueCount;
-    seeMore_ = card.seeMore;
-    connect(seeMore_, &QPushButton::clicked, this, &CustomerDashboardWidget::seeMore);
-    column->addWidget(card.card, 0, Qt::AlignCenter);
+    card_ = buildCard(this, {ColorManager::primaryBTNColorYellow, ColorManager::mainColor, true});
+    card_.title->setText(QStringLiteral("Tickets"));
+    connect(card_.seeMore, &QPushButton::clicked, this, &CustomerDashboardWidget::seeMore);
+    column->addWidget(card_.frame, 0, Qt::AlignCenter);
     setOptions(options_);
 }
 
 void CustomerDashboardWidget::setOptions(Options options)
 {
     options_ = std::move(options);
-    iconLabel_->setPixmap(options_.icon);
-    iconLabel_->setVisible(!options_.icon.isNull());
-    newLabel_->setText(QString::number(options_.newCount));
-    overdueLabel_->setText(QString::number(options_.overdueCount));
+    card_.showCounts(options_.icon, options_.newCount, options_.overdueCount);
 }
 
 void CustomerDashboardWidget::seeMore()

@@ -14,6 +14,7 @@
 #include <optional>
 
 class PercentageChart;
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -39,6 +40,18 @@ struct BarSeries {
     static BarSeries ofModelData(QString id, const QList<ModelData>& points, std::optional<QColor> color);
 };
 
+// The card both dashboards show: icon, title, the counts of new and overdue items and "See More".
+struct DashboardCard {
+    QFrame* frame = nullptr;
+    QLabel* icon = nullptr;
+    QLabel* title = nullptr;
+    QLabel* newCount = nullptr;
+    QLabel* overdueCount = nullptr;
+    QPushButton* seeMore = nullptr;
+
+    void showCounts(const QPixmap& pixmap, int newItems, int overdueItems) const;
+};
+
 class DashboardWidget : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +73,7 @@ public:
     PercentageChart* gauge() const { return gauge_; }
     // The series the chart shows: the given ones, or the placeholder when none was given.
     const QList<BarSeries>& shownSeries() const { return shownSeries_; }
-    QPushButton* seeMoreButton() const { return seeMore_; }
+    QPushButton* seeMoreButton() const { return card_.seeMore; }
 
     // The gauge's value for the counts: new divided by overdue (by 1 when there is nothing overdue).
     static double ratio(int newCount, int overdueCount);
@@ -72,11 +85,7 @@ private:
 
     Options options_;
     QList<BarSeries> shownSeries_;
-    QLabel* iconLabel_;
-    QLabel* titleLabel_;
-    QLabel* newLabel_;
-    QLabel* overdueLabel_;
-    QPushButton* seeMore_;
+    DashboardCard card_;
     PercentageChart* gauge_;
     QWidget* chartView_;
 };
@@ -94,14 +103,11 @@ public:
     explicit CustomerDashboardWidget(Options options, QWidget* parent = nullptr);
 
     void setOptions(Options options);
-    QPushButton* seeMoreButton() const { return seeMore_; }
+    QPushButton* seeMoreButton() const { return card_.seeMore; }
 
 private:
     void seeMore();
 
     Options options_;
-    QLabel* iconLabel_;
-    QLabel* newLabel_;
-    QLabel* overdueLabel_;
-    QPushButton* seeMore_;
+    DashboardCard card_;
 };

@@ -1,12 +1,10 @@
 #include "modules/home/signed_in/home_screen.h"
 
-#include "Api/overview_api.h"
 #include "Api/sync_cache.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/notification/local_notification_service.h"
 #include "modules/notification/push_notifications_service.h"
 #include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
 
 #include <QDebug>
 #include <QSysInfo>
@@ -16,16 +14,6 @@ using namespace std::chrono_literals;
 namespace home::signed_in {
 
 HomeTimings HomeScreen::timing{10s, 300s, std::nullopt, std::nullopt, 60s};
-
-namespace {
-
-boost::json::object countsOr(const RecordMap& overview, std::string_view key)
-{
-    const auto* counts = overview.if_contains(key);
-    return counts && counts->is_object() ? counts->get_object() : zeroCounts();
-}
-
-} // namespace
 
 HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::AfterSignIn, parent)
 {
@@ -57,13 +45,9 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
         if (const Fault fault = co_await fetchImages())
             co_return fault;
     } else {
-        const RecordMap overview = co_await OverviewApi::getTicketAndTasksOverview(token);
+        co_await fetchOverview();
         if (!self)
             co_return {};
-        setState([&] {
-            taskCounts = countsOr(overview, "tasks");
-            ticketCounts = countsOr(overview, "tickets");
-        });
         runDetached(getUnreadMessagesCount(), "getUnreadMessagesCount");
         runDetached(fetchNotificationCount(), "fetchNotificationCount");
         runDetached(_fetchOrgLogo(), "_fetchOrgLogo");
@@ -92,12 +76,7 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 
 QCoro::Task<Fault> HomeScreen::prepareListModules()
 {
-    QPointer<HomeScreen> self(this);
-    const auto stored = co_await HiveService::readData(QStringLiteral("listModules"));
-    if (!self)
-        co_return {};
-    setState([&] { modules = mergeRegistry(stored ? &*stored : nullptr, buildPermissionModules()); });
-    co_await HiveService::writeData(QStringLiteral("listModules"), modules);
+    co_await prepareModules();
     co_return {};
 }
 

@@ -27,7 +27,6 @@ public:
 protected:
     const HomeTimings& timings() const override { return timing; }
     HomeScreenBase* createSibling() const override { return new HomeScreen; }
-    QCoro::Task<Fault> prepareRegistry() override { return prepareListModules(); }
 };
 
 } // namespace home::signed_in

@@ -1,12 +1,10 @@
 #include "modules/home/start/home_screen.h"
 
-#include "Api/overview_api.h"
 #include "Api/sync_cache.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/notification/local_notification_service.h"
 #include "modules/notification/push_notifications_service.h"
 #include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
 
 #include <QDebug>
 
@@ -15,16 +13,6 @@ using namespace std::chrono_literals;
 namespace home::start {
 
 HomeTimings HomeScreen::timing{30s, 300s, 15s, 10s, 30s};
-
-namespace {
-
-boost::json::object countsOr(const RecordMap& overview, std::string_view key)
-{
-    const auto* counts = overview.if_contains(key);
-    return counts && counts->is_object() ? counts->get_object() : zeroCounts();
-}
-
-} // namespace
 
 HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::Start, parent)
 {
@@ -128,13 +116,9 @@ QCoro::Task<Fault> HomeScreen::_loadAdminData()
     if (!self || check.error || !check.online)
         co_return check.error;
 
-    const RecordMap overview = co_await OverviewApi::getTicketAndTasksOverview(token);
+    co_await fetchOverview();
     if (!self)
         co_return {};
-    setState([&] {
-        taskCounts = countsOr(overview, "tasks");
-        ticketCounts = countsOr(overview, "tickets");
-    });
 
     auto unread = getUnreadMessagesCount();
     auto count = fetchNotificationCount();
@@ -150,25 +134,9 @@ QCoro::Task<Fault> HomeScreen::_loadAdminData()
     co_return {};
 }
 
-boost::json::array HomeScreen::_buildPermissionModules()
-{
-    return buildPermissionModules();
-}
-
 QCoro::Task<> HomeScreen::_prepareListModules()
 {
-    QPointer<HomeScreen> self(this);
-    const auto stored = co_await HiveService::readData(QStringLiteral("listModules"));
-    if (!self)
-        co_return;
-    modules = mergeRegistry(stored ? &*stored : nullptr, _buildPermissionModules());
-    co_await HiveService::writeData(QStringLiteral("listModules"), modules);
-}
-
-QCoro::Task<Fault> HomeScreen::prepareRegistry()
-{
-    co_await _prepareListModules();
-    co_return {};
+    return prepareModules();
 }
 
 void HomeScreen::_startBackgroundTasks()

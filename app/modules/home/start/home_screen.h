@@ -25,7 +25,6 @@ public:
     QCoro::Task<Fault> _initializeAsyncOperations();
     QCoro::Task<InternetCheck> _checkInternetConnection();
     QCoro::Task<Fault> _loadAdminData();
-    boost::json::array _buildPermissionModules();
     QCoro::Task<> _prepareListModules();
     void _startBackgroundTasks();
     QCoro::Task<> _requestPermissionAndGetToken();
@@ -39,7 +38,6 @@ public:
 protected:
     const HomeTimings& timings() const override { return timing; }
     HomeScreenBase* createSibling() const override { return new HomeScreen; }
-    QCoro::Task<Fault> prepareRegistry() override;
 
 private:
     void _initializeConstants();

@@ -35,7 +35,9 @@ inline constexpr QColor red = argb(0xFFFF0000);
 // The toolkit's standard colours that screens name by their own name (green, red, orange …).
 namespace ColorManager::material {
 inline constexpr QColor green = argb(0xFF4CAF50);
+inline constexpr QColor lightGreen = argb(0xFF8BC34A);
 inline constexpr QColor red = argb(0xFFF44336);
+inline constexpr QColor red700 = argb(0xFFD32F2F); // the error colour of form fields
 inline constexpr QColor orange = argb(0xFFFF9800);
 inline constexpr QColor amber = argb(0xFFFFC107);
 inline constexpr QColor blue = argb(0xFF2196F3);
@@ -46,4 +48,10 @@ inline constexpr QColor grey300 = argb(0xFFE0E0E0);
 inline constexpr QColor black54 = argb(0x8A000000);
 inline constexpr QColor black87 = argb(0xDD000000);
 inline constexpr QColor snackBarGrey = argb(0xFF323232);
+inline constexpr QColor indigo = argb(0xFF3F51B5);
+inline constexpr QColor deepPurple = argb(0xFF673AB7);
+inline constexpr QColor red600 = argb(0xFFE53935);
+inline constexpr QColor greenAccent = argb(0xFF69F0AE);
+inline constexpr QColor grey850 = argb(0xFF303030);
+inline constexpr QColor grey400 = argb(0xFFBDBDBD);
 } // namespace ColorManager::material
