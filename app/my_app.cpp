@@ -19,6 +19,7 @@
 #include "shared/network/remote/dio_helper.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "modules/settings/account_routes.h"
 #include "widgets/drawer/drawer_routes.h"
 
 #include "engine/application.h"
@@ -115,6 +116,7 @@ QCoro::Task<> main(engine::AppContext* context)
         channels::setMessenger(context->messenger);
     // Screens that lower parts of the application open by name.
     drawers::registerRoutes();
+    account::registerRoutes();
 
     // 3. The preferences store.
     if (!co_await CacheHelper::init()) {
