@@ -1,5 +1,7 @@
 #include "modules/home/home_screen_base.h"
 
+#include "modules/AppCubit/app_cubit.h"
+
 #include "Api/overview_api.h"
 #include "Api/sync_cache.h"
 #include "core/http.h"
@@ -84,6 +86,8 @@ HomeScreenBase::HomeScreenBase(Variant variant, QWidget* parent) : QWidget(paren
     const QString link = CacheHelper::getString(QStringLiteral("link")).value_or(QString());
     baseUrl = link + QStringLiteral("api/");
     storageUrl = link + QStringLiteral("storage/");
+    // Every account state (language, profile, picture) is a signal to bring the screen up to date.
+    connect(AppCubit::get(this), &bloc::StateHolderBase::changed, this, [this] { setState(); });
 }
 
 HomeScreenBase::~HomeScreenBase()
