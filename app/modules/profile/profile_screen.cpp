@@ -66,16 +66,7 @@ QScrollArea* scrolling(QWidget* content)
 ProfileScreen::ProfileScreen(QWidget* parent)
     : QWidget(parent), storageUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
-    account::initResources();
-    setObjectName(QStringLiteral("ProfileScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = account::setUpPage(this, QStringLiteral("ProfileScreen"));
     column->addWidget(buildTopBar());
     pages_ = new QStackedWidget(this);
     pages_->addWidget(scrolling(buildDetailsTab()));

@@ -188,16 +188,7 @@ void FAQList::rebuild(int index)
 FAQScreen::FAQScreen(QWidget* parent)
     : QWidget(parent), baseUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/"))
 {
-    account::initResources();
-    setObjectName(QStringLiteral("FAQScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = account::setUpPage(this, QStringLiteral("FAQScreen"));
     column->addWidget(new account::PageBar(account::icons::infoCircle, QStringLiteral("FAQ"), this));
     body_ = new QStackedWidget(this);
     auto* waiting = new QWidget(body_);

@@ -123,16 +123,7 @@ QWidget* divider(const QColor& color, int indent)
 
 RefundPolicyScreen::RefundPolicyScreen(QWidget* parent) : QWidget(parent), sections_(builtInSections())
 {
-    account::initResources();
-    setObjectName(QStringLiteral("RefundPolicyScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = account::setUpPage(this, QStringLiteral("RefundPolicyScreen"));
     column->addWidget(new account::PageBar(account::icons::policy, QStringLiteral("Policy"), this));
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("policyScroll"));

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 static void registerAccountAssets()
 {
@@ -29,6 +30,21 @@ void initResources()
         return true;
     }();
     Q_UNUSED(done);
+}
+
+QVBoxLayout* setUpPage(QWidget* page, const QString& name)
+{
+    initResources();
+    page->setObjectName(name);
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    page->setPalette(pal);
+
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -10,11 +10,16 @@
 #include <qcoro/qcorotask.h>
 
 class QToolButton;
+class QVBoxLayout;
 
 namespace account {
 
 // Registers the icons of the account pages once; later calls do nothing.
 void initResources();
+
+// Sets an account page up: its icons, object name and white background. Answers the page's
+// column, without margins or spacing, for the bar and the body.
+QVBoxLayout* setUpPage(QWidget* page, const QString& name);
 
 // Asset paths of the account pages.
 namespace icons {

@@ -119,16 +119,7 @@ QSize SettingAppBar::sizeHint() const
 
 SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent)
 {
-    account::initResources();
-    setObjectName(QStringLiteral("SettingsScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = account::setUpPage(this, QStringLiteral("SettingsScreen"));
     column->addWidget(new SettingAppBar(QStringLiteral("SETTINGS"), this));
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
