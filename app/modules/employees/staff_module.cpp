@@ -1,0 +1,9 @@
+#include "modules/employees/staff_module.h"
+
+namespace staff {
+
+void registerModule()
+{
+}
+
+} // namespace staff

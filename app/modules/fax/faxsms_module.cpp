@@ -1,0 +1,9 @@
+#include "modules/fax/faxsms_module.h"
+
+namespace faxsms {
+
+void registerModule()
+{
+}
+
+} // namespace faxsms

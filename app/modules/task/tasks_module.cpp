@@ -1,0 +1,9 @@
+#include "modules/task/tasks_module.h"
+
+namespace tasks {
+
+void registerModule()
+{
+}
+
+} // namespace tasks

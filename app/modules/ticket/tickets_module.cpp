@@ -1,0 +1,9 @@
+#include "modules/ticket/tickets_module.h"
+
+namespace tickets {
+
+void registerModule()
+{
+}
+
+} // namespace tickets

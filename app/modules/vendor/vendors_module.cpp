@@ -1,0 +1,9 @@
+#include "modules/vendor/vendors_module.h"
+
+namespace vendors {
+
+void registerModule()
+{
+}
+
+} // namespace vendors
