@@ -1,6 +1,5 @@
 #pragma once
-// A signed-in session against a local devserver: scratch stores holding what sign-in leaves behind,
-// an interface root on the home placeholder, and helpers to wait for message bars and routes.
+// A signed-in test world, an interface root on the home placeholder, and helpers to wait for message bars and routes.
 
 #include "core/json.h"
 #include "modules/AppCubit/app_cubit.h"
@@ -9,8 +8,10 @@
 #include "ui/navigator.h"
 #include "ui/root.h"
 
-#include "../shared/local/store_fixture.h"
-#include "test_support.h"
+#include "devserver.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "world.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -22,27 +23,16 @@ inline const char* kAdminToken = "dev-admin-7f3a9c2e51d04b86";
 
 class Session {
 public:
-    // Signs "admin" (or another seeded user) in on a fresh devserver: the preferences and the local
-    // store hold what sign-in writes.
-    explicit Session(const QString& username = QStringLiteral("admin"))
+    // Signs "admin" (or another seeded user) in on a fresh devserver through the test world, with the
+    // interface in English, and shows a root on the home placeholder.
+    explicit Session(const QString& username = QStringLiteral("admin")) : world({.user = username})
     {
-        opened = StoreFixture::openStores();
-        server = testsupport::startDevServer();
-        user = server->store().user(username)->at("data").as_object();
-        const QString token = json::string(user, "token").value_or(QString());
-        save("link", server->baseUrl());
-        save("token", token);
-        save("id", *json::integer(user, "id"));
-        for (const char* key : {"name", "email", "username", "phone", "image"})
-            if (const auto value = json::string(user, key))
-                save(key, *value);
+        opened = world.ready();
+        server = &world.server();
+        user = world.user();
         save("lang", QStringLiteral("en"));
-        save("organizationName", QStringLiteral("Demo Services"));
         save("organizationLogo", QStringLiteral("logos/demo.png"));
-        save("roles_name", QString::fromStdString(json::serialize(user.at("roles_name"))));
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), user));
         QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{"TicketF0P1"}));
-        constants::authToken = token;
         constants::appLocale = QStringLiteral("en");
 
         root = std::make_unique<ui::Root>();
@@ -58,11 +48,9 @@ public:
     }
     ~Session()
     {
+        bars.reset();
         root.reset();
-        server.reset();
-        constants::authToken.reset();
-        constants::appLocale = QStringLiteral("en");
-        StoreFixture::settle();
+        testsupport::World::settle();
     }
 
     static void save(const char* key, CacheHelper::Input value)
@@ -92,9 +80,10 @@ public:
         return screen;
     }
 
-    StoreFixture scratch; // first: the scratch folders outlive everything below
+    testsupport::World world; // first: the scratch folders and the server outlive everything below
+    testsupport::World& scratch = world;
     bool opened = false;
-    std::unique_ptr<devserver::Server> server;
+    devserver::Server* server = nullptr;
     boost::json::object user;
     std::unique_ptr<ui::Root> root;
     std::unique_ptr<QSignalSpy> bars;

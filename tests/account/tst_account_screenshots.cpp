@@ -1,5 +1,6 @@
-// Pictures of the account pages in English and Arabic, wide and narrow, so that a person can look at
-// them: settings with its language sheet, both tabs of the profile, the deletion dialog, FAQ and terms.
+// The account pages in English and Arabic, wide and narrow: settings with its language sheet, both
+// tabs of the profile, the deletion dialog, FAQ and terms, each with its main part shown whole and laid
+// out in the window's direction. scripts/screenshots.sh keeps the pictures for a person to look at.
 #include "generated/l10n.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/profile/profile_screen.h"
@@ -25,9 +26,10 @@ class TestAccountScreenshots : public QObject {
     Q_OBJECT
     std::unique_ptr<Session> s;
 
-    // Shows the screen on a root of that size and language, lets `prepare` act on it, and saves it.
+    // Shows the screen on a root of that size and language, lets `prepare` act on it, and checks the
+    // picture: the part `prepare` answers (the open dialog or sheet, else the screen) shown whole.
     void shoot(const std::function<QWidget*()>& make, const QString& name, QSize size, const QString& locale,
-               const std::function<void(QWidget*, ui::Root*)>& prepare = {})
+               const std::function<QWidget*(QWidget*, ui::Root*)>& prepare = {})
     {
         Session::save("lang", locale);
         constants::appLocale = locale;
@@ -35,12 +37,11 @@ class TestAccountScreenshots : public QObject {
         QWidget* screen = make(); // in the root's language
         root->setHome(screen);
         testsupport::settle(100);
-        if (prepare)
-            prepare(screen, root.get());
+        QWidget* key = prepare ? prepare(screen, root.get()) : nullptr;
         testsupport::settle(500); // pictures from the devserver and fades
-        const QString path = testsupport::saveScreenshot(root.get(), name);
-        QVERIFY(!path.isEmpty());
-        QVERIFY(testsupport::hasContent(path));
+        if (!key)
+            key = root->navigator()->popupCount() ? root->navigator()->topPopup() : screen;
+        QUENRIDGE_VERIFY_PICTURE(root.get(), name, key);
         root.reset();
         testsupport::settle(10);
     }
@@ -80,34 +81,43 @@ private slots:
         const QString locale = name.endsWith("_ar") ? QStringLiteral("ar") : QStringLiteral("en");
         if (page.startsWith("settings")) {
             SettingsScreen::setVersionSource([] { return QStringLiteral("1.4.2"); });
-            shoot([] { return new SettingsScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) {
+            shoot([] { return new SettingsScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) -> QWidget* {
+                const auto rows = screen->findChildren<QPushButton*>("settingItem");
                 if (page == "settings_language")
-                    for (auto* row : screen->findChildren<QPushButton*>("settingItem"))
+                    for (auto* row : rows)
                         if (row->accessibleName() == S::of(screen).language())
                             row->click();
+                return page == "settings_language" || rows.isEmpty() ? nullptr : rows.first();
             });
             SettingsScreen::setVersionSource({});
         } else if (page.startsWith("profile")) {
-            shoot([] { return new ProfileScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) {
+            shoot([] { return new ProfileScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) -> QWidget* {
                 auto* profile = static_cast<ProfileScreen*>(screen);
                 if (page == "profile_security") {
                     profile->tabBar()->setCurrentIndex(1);
                     profile->resetPasswordButton()->click();
                     profile->passwordController->setText("short");
                     profile->passwordSaveButton()->click(); // shows the length message
-                } else if (page == "profile_delete_dialog") {
+                    return profile->passwordSaveButton();
+                }
+                if (page == "profile_delete_dialog") {
                     profile->tabBar()->setCurrentIndex(1);
                     profile->deleteAccountButton()->click();
+                    return nullptr;
                 }
+                return profile->tabBar();
             });
         } else if (page == "faq") {
-            shoot([] { return new FAQScreen; }, name, size, locale, [](QWidget* screen, ui::Root*) {
+            bool loaded = false;
+            shoot([] { return new FAQScreen; }, name, size, locale, [&loaded](QWidget* screen, ui::Root*) -> QWidget* {
                 auto* faq = static_cast<FAQScreen*>(screen);
-                QTRY_VERIFY(!faq->isLoading());
+                loaded = QTest::qWaitFor([faq] { return !faq->isLoading(); });
                 faq->list()->toggle(1); // one answer folded away
+                return faq->list();
             });
+            QVERIFY(loaded);
         } else if (page == "image_editor") {
-            shoot([] { return new QLabel; }, name, size, locale, [this](QWidget* screen, ui::Root*) {
+            shoot([] { return new QLabel; }, name, size, locale, [](QWidget* screen, ui::Root*) -> QWidget* {
                 QImage picture(640, 400, QImage::Format_RGB32);
                 picture.fill(ColorManager::secondColor);
                 QPainter p(&picture);
@@ -117,14 +127,17 @@ private slots:
                 auto* editor = new account::ImageEditorDialog(picture);
                 editor->setCropRect(QRect(120, 40, 400, 320));
                 ui::showDialog(screen, editor); // closed with the root
+                return nullptr;
             });
         } else {
-            shoot([] { return new RefundPolicyScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) {
+            shoot([] { return new RefundPolicyScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) -> QWidget* {
+                auto* scroll = screen->findChild<QScrollArea*>("policyScroll");
                 if (page == "terms_end") {
-                    auto* bar = screen->findChild<QScrollArea*>("policyScroll")->verticalScrollBar();
+                    auto* bar = scroll->verticalScrollBar();
                     testsupport::settle(50);
                     bar->setValue(bar->maximum());
                 }
+                return scroll;
             });
         }
     }

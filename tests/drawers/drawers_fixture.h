@@ -1,5 +1,5 @@
 #pragma once
-// One test's world: scratch stores, a devserver signed in as the seeded administrator, and a root
+// The test world with the seeded administrator signed in, and a root
 // whose first screen is a frame that hosts the drawer under test.
 
 #include "../shared/local/store_fixture.h"
@@ -11,7 +11,8 @@
 #include "ui/root.h"
 #include "ui/screen_frame.h"
 
-#include "test_support.h"
+#include "devserver.h"
+#include "world.h"
 
 #include <QTest>
 
@@ -23,11 +24,8 @@ public:
 
     DrawersFixture()
     {
-        stores_ = std::make_unique<StoreFixture>();
-        opened_ = StoreFixture::openStores();
-        server = testsupport::startDevServer();
-        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server->baseUrl()));
-        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), QString::fromLatin1(adminToken)));
+        opened_ = world_.ready();
+        server = &world_.server();
         constants::setCurrentScreen(std::nullopt);
         constants::notifications.clear();
 
@@ -43,10 +41,8 @@ public:
     ~DrawersFixture()
     {
         root.reset();
-        server.reset();
         constants::notifications.clear();
         constants::setCurrentScreen(std::nullopt);
-        stores_.reset();
     }
 
     bool opened() const { return opened_; }
@@ -75,11 +71,16 @@ public:
         return names;
     }
 
-    std::unique_ptr<devserver::Server> server;
+    testsupport::World& world() { return world_; }
+
+private:
+    testsupport::World world_; // first: the scratch folders and the server outlive the root
+
+public:
+    devserver::Server* server = nullptr;
     std::unique_ptr<ui::Root> root;
     ui::ScreenFrame* frame = nullptr;
 
 private:
-    std::unique_ptr<StoreFixture> stores_;
     bool opened_ = false;
 };

@@ -1,5 +1,6 @@
-// Renders the side menu and the notification drawer in English and Arabic, and both log screens, to
-// the folder named by QUENRIDGE_SCREENSHOT_DIR, so that a person can look at them. Skipped without it.
+// Renders the side menu and the notification drawer in English and Arabic, and both log screens, and
+// checks each picture: the drawer or screen shown whole, the side menu at the start edge, everything laid
+// out in the window's direction. scripts/screenshots.sh keeps the pictures for a person to look at.
 #include "drawers_fixture.h"
 
 #include "core/clock.h"
@@ -36,21 +37,13 @@ class TestDrawersGallery : public QObject {
         };
     }
 
-    void shoot(DrawersFixture& world, const QString& name)
+    void shoot(DrawersFixture& world, const QString& name, QWidget* key, QWidget* start = nullptr)
     {
         testsupport::settle(150);
-        const QString file = testsupport::saveScreenshot(world.root.get(), name);
-        QVERIFY(testsupport::hasContent(file));
-        qInfo().noquote() << "wrote" << file;
+        QUENRIDGE_VERIFY_PICTURE(world.root.get(), name, key, start);
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (qEnvironmentVariable("QUENRIDGE_SCREENSHOT_DIR").isEmpty())
-            QSKIP("QUENRIDGE_SCREENSHOT_DIR is not set");
-    }
-
     void drawers_data()
     {
         QTest::addColumn<QString>("locale");
@@ -69,20 +62,20 @@ private slots:
         QCoro::waitFor(CacheHelper::saveData("lang", locale));
         constants::setCurrentScreen(QStringLiteral("leads"));
         QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"image", "users/admin.png"}}));
-        world.openDrawer<SideMenuDrawer>(false);
+        auto* menu = world.openDrawer<SideMenuDrawer>(false);
         QTRY_VERIFY(world.frame->findChild<QWidget*>(QStringLiteral("userAvatar")));
-        shoot(world, QStringLiteral("side_menu_") + locale);
+        shoot(world, QStringLiteral("side_menu_") + locale, menu, menu);
 
         if (locale == QLatin1String("en")) {
             auto* empty = world.openDrawer<NotificationDrawer>(true);
             QTRY_VERIFY(!empty->isLoading());
-            shoot(world, QStringLiteral("notification_drawer_empty"));
+            shoot(world, QStringLiteral("notification_drawer_empty"), empty);
         }
         constants::notifications = sampleNotifications();
         QCoro::waitFor(HiveService::writeData("notifications", sampleNotifications()));
         auto* drawer = world.openDrawer<NotificationDrawer>(true);
         QTRY_VERIFY(!drawer->isLoading());
-        shoot(world, QStringLiteral("notification_drawer_") + locale);
+        shoot(world, QStringLiteral("notification_drawer_") + locale, drawer);
     }
 
     void logScreens()
@@ -102,15 +95,16 @@ private slots:
         world.navigator()->push(screen);
         QTRY_COMPARE(screen->logFiles().size(), 4);
         screen->toggleSelection(screen->logFiles().at(1));
-        shoot(world, QStringLiteral("log_screen"));
+        shoot(world, QStringLiteral("log_screen"), screen);
 
         screen->viewFile(screen->logFiles().at(0));
         QTRY_VERIFY(world.navigator()->popupCount() == 1);
-        shoot(world, QStringLiteral("log_dialog"));
+        shoot(world, QStringLiteral("log_dialog"), world.navigator()->topPopup());
         world.navigator()->pop();
 
-        world.navigator()->push(new LogsConfigurationsScreen);
-        shoot(world, QStringLiteral("logs_configurations"));
+        auto* configurations = new LogsConfigurationsScreen;
+        world.navigator()->push(configurations);
+        shoot(world, QStringLiteral("logs_configurations"), configurations);
         home::notificationCount.reset();
     }
 };

@@ -1,7 +1,6 @@
 #pragma once
-// A signed-in session for the home screens: both stores in a scratch folder, a devserver, the
-// preferences and the user record that a sign-in of one of its seeded users leaves behind, short timer
-// periods and an internet check that answers at once.
+// The home screens' test world: scratch stores, a devserver where a test signs one of the seeded users
+// in, timer periods that do not fire by themselves and an internet check that answers at once.
 
 #include "core/json.h"
 #include "modules/home/home_screen_base.h"
@@ -9,7 +8,10 @@
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/home/start/home_screen.h"
 #include "shared/components/constants.h"
-#include "scratch_stores.h"
+#include "devserver.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "world.h"
 
 #include <QTest>
 
@@ -22,7 +24,7 @@ class HomeFixture {
 public:
     HomeFixture()
     {
-        server = testsupport::startDevServer();
+        server = &world_.server();
         // Timers that do not fire during a test unless it shortens them.
         home::start::HomeScreen::timing = {1h, 1h, 15s, 10s, 30s};
         home::signed_in::HomeScreen::timing = {1h, 1h, std::nullopt, std::nullopt, 60s};
@@ -35,7 +37,7 @@ public:
     }
     ~HomeFixture() { home::HomeScreenBase::setInternetResolver({}); }
 
-    bool opened() const { return stores_.opened(); }
+    bool opened() const { return world_.ready(); }
 
     // The internet check answers online (an address) or offline (a socket error).
     static void setOnline(bool online)
@@ -50,22 +52,11 @@ public:
         });
     }
 
-    // What a sign-in of the seeded user stores; `changes` are merged into the user record first.
+    // Signs the seeded user in through the test world; `changes` are merged into the user record first.
+    // The last synchronisation lies far back so that a refresh asks for every change.
     void signIn(const QString& username, const boost::json::object& changes = {})
     {
-        const auto* user = server->store().user(username);
-        QVERIFY(user);
-        boost::json::object data = user->at("data").as_object();
-        for (const auto& [key, value] : changes)
-            data[key] = value;
-        save(QStringLiteral("link"), server->baseUrl());
-        save(QStringLiteral("token"), json::textOf(data.at("token")));
-        save(QStringLiteral("name"), json::textOf(data.at("name")));
-        save(QStringLiteral("organizationName"), json::textOf(data.at("organizationName")));
-        save(QStringLiteral("permissions"), QString::fromStdString(json::serialize(data.at("permissions"))));
-        save(QStringLiteral("roles_name"), QString::fromStdString(json::serialize(data.at("roles_name"))));
-        save(QStringLiteral("roles"), QString::fromStdString(json::serialize(data.at("roles"))));
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), data));
+        QVERIFY(world_.signIn(username, changes));
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), "2000-01-01T00:00:00.000Z"));
     }
 
@@ -79,8 +70,11 @@ public:
         return QCoro::waitFor(HiveService::readData(key));
     }
 
-    std::unique_ptr<devserver::Server> server;
+    testsupport::World& world() { return world_; }
 
 private:
-    ScratchStores stores_; // open before the server starts, closed before it stops
+    testsupport::World world_{{.user = {}}}; // first: stores and server outlive everything below
+
+public:
+    devserver::Server* server = nullptr;
 };

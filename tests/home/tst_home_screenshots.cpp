@@ -1,5 +1,6 @@
-// Pictures of both home screens for a staff user and for a customer, wide and narrow, in English and
-// Arabic, with the shift sheet open, so that a person can look at them.
+// Both home screens for a staff user and for a customer, wide and narrow, in English and Arabic, and
+// the shift sheet, each with its app bar or sheet shown whole and laid out in the window's direction.
+// scripts/screenshots.sh keeps the pictures for a person to look at.
 #include "home_fixture.h"
 
 #include "screenshot.h"
@@ -12,7 +13,8 @@ class TestHomeScreenshots : public QObject {
 
     std::unique_ptr<HomeFixture> fixture;
 
-    // Shows the screen on a root of that size and language once its data is in, and saves it.
+    // Shows the screen on a root of that size and language once its data is in, and checks the picture:
+    // the app bar shown whole and laid out in the window's direction.
     void shoot(home::HomeScreenBase* screen, const QString& name, QSize size, const QString& locale,
                const std::function<bool()>& loaded)
     {
@@ -20,9 +22,7 @@ class TestHomeScreenshots : public QObject {
         root->setHome(screen);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000);
         testsupport::settle(1200); // pictures, the gauge's run and the carousel's first slide
-        const QString path = testsupport::saveScreenshot(root.get(), name);
-        QVERIFY(!path.isEmpty());
-        QVERIFY(testsupport::hasContent(path));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), name, screen->topBar());
     }
 
 private slots:
@@ -94,7 +94,7 @@ private slots:
         CustomAppBar::showShiftActionsModal(screen);
         QTRY_COMPARE(root->navigator()->popupCount(), 1);
         testsupport::settle(600);
-        QVERIFY(testsupport::hasContent(testsupport::saveScreenshot(root.get(), "home_shift_sheet")));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "home_shift_sheet", root->navigator()->topPopup());
     }
 };
 

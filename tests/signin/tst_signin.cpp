@@ -471,8 +471,8 @@ private slots:
         QVERIFY(!other.cubit()->rememberMe());
     }
 
-    // Pictures of the screen to look at: wide and narrow, English and Arabic, fresh and after a
-    // failed check of the fields.
+    // The screen wide and narrow, English and Arabic, fresh and after a failed check of the fields:
+    // the sign-in button shown whole and laid out in the window's direction.
     void screenshots_data()
     {
         QTest::addColumn<QString>("locale");
@@ -500,8 +500,8 @@ private slots:
         }
         QTRY_VERIFY(screen->findChild<QLabel*>("organizationName")->isVisible());
         testsupport::settle(50);
-        const QString path = testsupport::saveScreenshot(shot.get(), "login_" + QString(QTest::currentDataTag()).replace(' ', '_'));
-        QVERIFY(testsupport::hasContent(path));
+        QUENRIDGE_VERIFY_PICTURE(shot.get(), "login_" + QString(QTest::currentDataTag()).replace(' ', '_'),
+                                 screen->signInButton());
     }
 };
 

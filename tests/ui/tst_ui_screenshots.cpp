@@ -1,5 +1,5 @@
-// Renders each screen of the interface shell in English and Arabic and checks that something was
-// drawn; the pictures land in the screenshot folder for a look.
+// Renders each screen of the interface shell in English and Arabic and checks that its main part is
+// shown whole and laid out in the window's direction, an open start drawer at the start edge.
 #include "screenshot.h"
 
 #include "core/json.h"
@@ -19,10 +19,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using testsupport::hasContent;
 using testsupport::makeRoot;
-using testsupport::saveScreenshot;
-using testsupport::settle;
 
 namespace {
 boost::json::array people()
@@ -55,7 +52,9 @@ QWidget* formPage()
     column->addWidget(constants::buildSingleDropdown(page, people(), QStringLiteral("Employee"), {}, std::nullopt));
     column->addWidget(constants::buildSingleDropdown(page, people(), QStringLiteral("Employee"), {}, QStringLiteral("2")));
     column->addWidget(components::myDivider());
-    column->addWidget(components::defaultButton({}, S::current().sign_in()));
+    auto* signIn = components::defaultButton({}, S::current().sign_in());
+    signIn->setObjectName(QStringLiteral("signIn"));
+    column->addWidget(signIn);
     column->addWidget(components::defaultButton({}, S::current().logout(),
                                                 {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::mainColor,
                                                  .isUpperCase = false, .textColor = ColorManager::mainColor}));
@@ -131,27 +130,28 @@ private slots:
         auto root = makeRoot(QSize(1280, 720), locale);
 
         root->setHome(formPage());
-        QVERIFY(hasContent(saveScreenshot(root.get(), "form" + suffix)));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "form" + suffix, root->findChild<QWidget*>(QStringLiteral("signIn")));
 
         auto sheet = constants::showSingleSelectionDialog(root->navigator(), people(), QStringLiteral("2"), QStringLiteral("Employee"));
-        QVERIFY(hasContent(saveScreenshot(root.get(), "selection_dialog" + suffix)));
+        QTRY_COMPARE(root->navigator()->popupCount(), 1);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "selection_dialog" + suffix, root->navigator()->topPopup());
         root->navigator()->pop();
 
         root->setHome(framedPage());
-        QVERIFY(hasContent(saveScreenshot(root.get(), "table" + suffix)));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "table" + suffix, root->findChild<GenericTableWidget*>());
         auto* frame = qobject_cast<ui::ScreenFrame*>(root->navigator()->topScreen());
         frame->openStartDrawer();
         ui::showSnackBar(root.get(), {.text = QStringLiteral("Updated successfully"),
                                       .icon = ui::materialIcon(ui::MaterialIcon::CheckCircle, Qt::white),
                                       .background = QColor(0xFF43A047), .floating = true, .rounded = true});
-        QVERIFY(hasContent(saveScreenshot(root.get(), "start_drawer" + suffix)));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "start_drawer" + suffix, frame->openDrawerWidget(), frame->openDrawerWidget());
         frame->openEndDrawer();
         root->messageBar()->clear();
         ui::showSnackBar(root.get(), {.text = QStringLiteral("Incorrect username or password."),
                                       .background = QColor(0xFFD32F2F), .showCloseIcon = true});
         components::displayToast(QStringLiteral("Login failed. Please check your credentials and try again."),
                                  components::ToastStates::ERROR);
-        QVERIFY(hasContent(saveScreenshot(root.get(), "end_drawer" + suffix)));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "end_drawer" + suffix, frame->openDrawerWidget());
         frame->closeDrawer();
         root->messageBar()->clear();
 
@@ -162,15 +162,17 @@ private slots:
             sheetColumn->addWidget(components::myDivider());
         }
         ui::showBottomSheet(root->navigator(), sheetContent);
-        QVERIFY(hasContent(saveScreenshot(root.get(), "bottom_sheet" + suffix)));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "bottom_sheet" + suffix, sheetContent);
         root->navigator()->pop();
 
-        root->setHome(components::rateLimitDialog(nullptr));
-        QVERIFY(hasContent(saveScreenshot(root.get(), "server_busy" + suffix)));
+        auto* busy = components::rateLimitDialog(nullptr);
+        root->setHome(busy);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "server_busy" + suffix, busy);
 
         root->setHome(new QWidget);
-        root->navigator()->push(new PdfViewerScreen(QStringLiteral("/tmp/quote.pdf")));
-        QVERIFY(hasContent(saveScreenshot(root.get(), "pdf_viewer" + suffix)));
+        auto* viewer = new PdfViewerScreen(QStringLiteral("/tmp/quote.pdf"));
+        root->navigator()->push(viewer);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "pdf_viewer" + suffix, viewer);
     }
 };
 

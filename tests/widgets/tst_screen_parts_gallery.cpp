@@ -1,5 +1,6 @@
-// Renders every shared screen part at a phone-like and a desktop width, in English and Arabic, to the
-// folder named by QUENRIDGE_SCREENSHOT_DIR, so that a person can look at them. Skipped without it.
+// Renders every shared screen part at a phone-like and a desktop width, in English and Arabic, and
+// checks each picture: the screen's bar shown whole and laid out in the window's direction.
+// scripts/screenshots.sh keeps the pictures for a person to look at.
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/network/styles/colors.h"
@@ -15,6 +16,8 @@
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/text_custom_field.h"
 #include "widgets/search/search_field_with_filter.h"
+
+#include "screenshot.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -108,7 +111,7 @@ ui::ScreenFrame* scheduleScreen()
     return frame(new ScheduleAppBar({.title = QStringLiteral("My Schedule"), .badgeCount = 150}), column({}));
 }
 
-QWidget* dashboards()
+ui::ScreenFrame* dashboards()
 {
     const QPixmap note = assets::tinted(assets::icons::stickyNote, ColorManager::mainColorDark, QSize(52, 52));
     const QPixmap done = assets::tinted(assets::icons::taskDone, ColorManager::mainColorDark, QSize(52, 52));
@@ -139,17 +142,8 @@ QWidget* dashboards()
 
 class TestScreenPartsGallery : public QObject {
     Q_OBJECT
-    QString folder;
 
 private slots:
-    void initTestCase()
-    {
-        folder = qEnvironmentVariable("QUENRIDGE_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            QSKIP("QUENRIDGE_SCREENSHOT_DIR is not set");
-        QDir().mkpath(folder);
-    }
-
     void render_data()
     {
         QTest::addColumn<QString>("page");
@@ -165,18 +159,18 @@ private slots:
         QFETCH(QString, page);
         QFETCH(int, width);
         QFETCH(QString, language);
-        const QHash<QString, std::function<QWidget*()>> pages{
+        const QHash<QString, std::function<ui::ScreenFrame*()>> pages{
             {"list", listScreen},   {"details", detailsScreen},   {"edit", editScreen},
             {"uploading", uploadingScreen}, {"schedule", scheduleScreen}, {"dashboard", dashboards}};
 
         ui::Root root;
         root.setLocale(language);
         root.resize(width, page == "dashboard" ? 620 : 760);
-        root.setHome(pages.value(page)());
+        ui::ScreenFrame* screen = pages.value(page)();
+        root.setHome(screen);
         root.show();
         QTest::qWait(400); // let the search box and the charts settle
-        const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png").arg(page).arg(width).arg(language));
-        QVERIFY(root.grab().save(file));
+        QUENRIDGE_VERIFY_PICTURE(&root, QStringLiteral("%1-%2-%3").arg(page).arg(width).arg(language), screen->topBar());
     }
 };
 
