@@ -1,6 +1,5 @@
 #pragma once
-// A signed-in session for the module cache tests: both stores open in a scratch folder, "link" and
-// "token" pointing at a devserver on 127.0.0.1.
+// A signed-in test world for the module cache tests, and helpers to read and shape the cache.
 
 #include "Api/crud_api.h"
 #include "Api/sync_cache.h"
@@ -12,11 +11,13 @@ namespace cachetest {
 
 using namespace std::chrono_literals;
 
-// The cache time-outs long enough that no test meets them unless it shortens them.
+// The cache time-outs long enough that no test meets them unless it shortens them, and no
+// synchronisation done yet (the sign-in's cursor cleared).
 struct Session : testsupport::SignedInSession {
     void open(const QString& link = {})
     {
         SignedInSession::open(link);
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), nullptr));
         CrudApi::cacheTimeout = 60s;
         SyncCache::checkTimeout = 60s;
         SyncCache::refetchTimeout = 20s;

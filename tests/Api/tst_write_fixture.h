@@ -1,6 +1,5 @@
 #pragma once
-// A signed-in session for the write, lookup, filter and fax tests: both stores and the logger in a
-// scratch folder, "link" and "token" pointing at a devserver on 127.0.0.1.
+// A signed-in test world for the write, lookup, filter and fax tests, and helpers to shape replies.
 
 #include "core/http.h"
 #include "scratch_stores.h"

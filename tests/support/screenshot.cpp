@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace testsupport {

@@ -133,6 +133,7 @@ bool World::signIn(const QString& username, const boost::json::object& changes)
 
     user_ = body->at("data").as_object();
     token_ = user.token;
+    server_->clearRequests(); // a test sees only the requests it caused
     return ok;
 }
 
