@@ -30,6 +30,10 @@ public:
         opened = world.ready();
         server = &world.server();
         user = world.user();
+        // The pages start with the user's picture and phone stored (a sign-in keeps them for customers only).
+        for (const char* key : {"image", "phone"})
+            if (const auto value = json::string(user, key))
+                save(key, *value);
         save("lang", QStringLiteral("en"));
         save("organizationLogo", QStringLiteral("logos/demo.png"));
         QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{"TicketF0P1"}));
