@@ -68,6 +68,8 @@ private slots:
     {
         world = std::make_unique<DrawersFixture>();
         QVERIFY(world->opened());
+        // The menu's inputs start unset; each test stores the ones it is about.
+        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "roles", "roles_name", "permissions"})));
     }
     void cleanup() { world.reset(); }
 
