@@ -215,12 +215,11 @@ private slots:
 
     void notesOfATask()
     {
-        auto server = testsupport::startDevServer();
+        QVERIFY(stores->signIn(QStringLiteral("admin")));
+        devserver::Server* server = &stores->server();
         auto& notes = server->store().records("TaskNote");
         for (int i = 1; i <= 12; ++i)
             notes.push_back(boost::json::object{{"id", i}, {"task_id", i <= 11 ? 4 : 5}, {"note", "n"}});
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl())));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", "dev-admin-7f3a9c2e51d04b86")));
 
         CubitApp cubit;
         QCOMPARE(cubit.notesBaseUrl(), server->apiUrl());

@@ -70,7 +70,7 @@ World::~World()
 bool World::signIn(const QString& username, const boost::json::object& changes)
 {
     if (!server_)
-        return false;
+        server_ = startDevServer();
     QString password;
     for (auto& entry : server_->store().users()) {
         auto& record = entry.as_object();

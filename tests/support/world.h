@@ -42,7 +42,8 @@ public:
     devserver::Server& server() const { return *server_; }
     bool hasServer() const { return server_ != nullptr; }
 
-    // Signs the seeded user in through the devserver's sign-in request and stores the reply as the
+    // Signs the seeded user in through the devserver's sign-in request (starting the devserver when the
+    // world has none yet) and stores the reply as the
     // sign-in screen does. `changes` are merged into the user's record on the server first. The
     // server's request record is cleared afterwards.
     bool signIn(const QString& username, const boost::json::object& changes = {});
