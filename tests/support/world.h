@@ -43,9 +43,8 @@ public:
     bool hasServer() const { return server_ != nullptr; }
 
     // Signs the seeded user in through the devserver's sign-in request (starting the devserver when the
-    // world has none yet) and stores the reply as the
-    // sign-in screen does. `changes` are merged into the user's record on the server first. The
-    // server's request record is cleared afterwards.
+    // world has none yet) and stores the reply as the sign-in screen does. `changes` are merged into the
+    // user's record on the server first; the server's request record is cleared afterwards.
     bool signIn(const QString& username, const boost::json::object& changes = {});
 
     // The signed-in user's record ("data" of the sign-in reply) and token; empty when nobody is in.
