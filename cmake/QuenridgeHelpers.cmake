@@ -5,18 +5,27 @@
 #   test_pch               the widgets one plus Qt Test (tests/CMakeLists.txt, every test program)
 set(QUENRIDGE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# GCC uses a precompiled header only where every macro it was built with is defined alike, so each
+# header comes with <name>_usage: the definitions and include folders of the libraries it was built
+# against, without linking them.
 function(quenridge_pch_library name header)
+  add_library(${name}_usage INTERFACE)
+  target_include_directories(${name}_usage INTERFACE ${QUENRIDGE_PCH_DIR})
+  foreach(lib IN LISTS ARGN)
+    target_compile_definitions(${name}_usage INTERFACE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+    target_include_directories(${name}_usage SYSTEM INTERFACE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
   add_library(${name} OBJECT ${QUENRIDGE_PCH_DIR}/pch_anchor.cpp)
-  target_link_libraries(${name} PRIVATE ${ARGN})
-  target_include_directories(${name} PRIVATE ${QUENRIDGE_PCH_DIR})
+  target_link_libraries(${name} PRIVATE ${ARGN} ${name}_usage)
   # Named as "header", not by its path: the generated wrapper is then the same in every clone folder,
   # and ccache shares the header between clones.
   target_precompile_headers(${name} PRIVATE "\"${header}\"")
 endfunction()
 
-quenridge_pch_library(quenridge_pch_core pch_core.h Qt6::Core Qt6::Network Boost::json QCoro6::Core)
+quenridge_pch_library(quenridge_pch_core pch_core.h
+  Qt6::Core Qt6::Network Boost::json Boost::container QCoro6::Core)
 quenridge_pch_library(quenridge_pch_widgets pch_widgets.h
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Boost::json QCoro6::Core)
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Boost::json Boost::container QCoro6::Core)
 
 # Whether <target> links Qt6::Widgets, directly or through the libraries it links.
 function(_quenridge_links_widgets target result)
@@ -66,7 +75,7 @@ function(_quenridge_pch_apply target variant)
   set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM quenridge_pch_${variant})
   # The PCH target must be built before the units that include its header.
   add_dependencies(${target} quenridge_pch_${variant})
-  target_include_directories(${target} PRIVATE ${QUENRIDGE_PCH_DIR})
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:quenridge_pch_${variant}_usage>)
 endfunction()
 
 # quenridge_pch(<target> [CORE|WIDGETS])
@@ -93,7 +102,7 @@ function(quenridge_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test test_support ${T_LIBS})
   target_precompile_headers(${name} REUSE_FROM test_pch)
-  target_include_directories(${name} PRIVATE ${QUENRIDGE_PCH_DIR})
+  target_link_libraries(${name} PRIVATE test_pch_usage)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1"
