@@ -23,7 +23,7 @@ include(ExternalProject)
 set(windows_build ${CMAKE_BINARY_DIR}/host_windows)
 set(windows_launcher "")
 if(CCACHE_PROGRAM)
-  set(windows_launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
+  set(windows_launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_BINARY_DIR}/ccache-launcher)
 endif()
 ExternalProject_Add(host_windows
   SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/host_windows

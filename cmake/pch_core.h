@@ -1,5 +1,5 @@
 #pragma once
-// Heavy, stable headers shared by most translation units.
+// Precompiled header of the targets that show nothing: Qt Core and Network, Boost.JSON, QCoro.
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
@@ -11,9 +11,6 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
-#include <QtWidgets/QWidget>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QBoxLayout>
 #include <QtNetwork/QNetworkReply>
 #include <boost/json.hpp>
 #include <functional>
