@@ -52,9 +52,9 @@ public:
     // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.
     static QCoro::Task<RecordMap> getFaxOptions(QString token);
     static QCoro::Task<RecordMap> getSchedule(RecordMap body, QString token);
-    // "newFax" and "newFaxMsg": every outcome but success is logged; the caller learns nothing.
-    static QCoro::Task<> newFax(RecordMap body, QString token);
-    static QCoro::Task<> newFaxMessage(RecordMap body, QString token);
+    // "newFax" and "newFaxMsg": stored on 200; every other outcome is logged too.
+    static QCoro::Task<WriteOutcome> newFax(RecordMap body, QString token);
+    static QCoro::Task<WriteOutcome> newFaxMessage(RecordMap body, QString token);
     // Uploads a document to fax; the stored path, "" on any failure (logged).
     static QCoro::Task<QString> uploadFaxFile(QString filePath, QString token);
 
