@@ -55,4 +55,9 @@ WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<
     return WriteOutcome::refusedWith(response.status, response.body, std::move(object), limited || response.status == 429);
 }
 
+WriteOutcome outcomeOf(const net::HttpResponse& response)
+{
+    return outcomeOf(response, {200});
+}
+
 } // namespace api

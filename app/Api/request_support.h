@@ -33,6 +33,8 @@ std::optional<boost::json::value> decode(const QByteArray& body, QString* error)
 // A write's reply as a WriteOutcome: stored when the status is one of `storedStatuses` (the reply object,
 // if any, as the record), refused on another status ("message" and "errors" taken from a JSON object,
 // a refused burst marked), not reached without a reply.
-WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses = {200});
+WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses);
+// The same with 200 the one stored status.
+WriteOutcome outcomeOf(const net::HttpResponse& response);
 
 } // namespace api

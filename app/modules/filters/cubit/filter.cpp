@@ -43,9 +43,10 @@ std::optional<boost::json::value> replyData(const net::HttpResponse& response, c
 }
 
 // The write's outcome; every one but stored is reported on the debug console.
-WriteOutcome report(const net::HttpResponse& response, const char* call, std::initializer_list<int> stored = {200})
+// `created`: the create endpoint, which answers a stored record with 200 or 201.
+WriteOutcome report(const net::HttpResponse& response, const char* call, bool created = false)
 {
-    WriteOutcome outcome = api::outcomeOf(response, stored);
+    WriteOutcome outcome = created ? api::outcomeOf(response, {200, 201}) : api::outcomeOf(response);
     if (!response.hasStatus())
         qDebug().noquote() << call << response.errorText;
     else if (!outcome.stored())
@@ -87,8 +88,7 @@ QCoro::Task<WriteOutcome> Filter::createFilter(QString token, SavedFilter filter
         body[key] = std::move(value);
     auto call = request("POST", api::address(QStringLiteral("create")), token);
     call.jsonBody(body);
-    // The create endpoint answers a stored record with 200 or 201.
-    co_return report(co_await net::send(std::move(call)), "createFilter:", {200, 201});
+    co_return report(co_await net::send(std::move(call)), "createFilter:", true);
 }
 
 QCoro::Task<WriteOutcome> Filter::deleteFilter(QString token, QString filterId)
