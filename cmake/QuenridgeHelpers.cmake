@@ -95,14 +95,27 @@ function(quenridge_pch target)
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _quenridge_pch_apply [[${target}]] ${variant})")
 endfunction()
 
+# A test program reuses the widgets test header when it links Qt6::Widgets, else the core one.
+function(_quenridge_test_pch_apply target)
+  _quenridge_links_widgets(${target} widgets)
+  if(widgets)
+    set(header test_pch)
+  else()
+    set(header test_core_pch)
+  endif()
+  set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${header})
+  add_dependencies(${target} ${header})
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:${header}_usage>)
+endfunction()
+
 # quenridge_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One Qt Test executable, registered with CTest and run offscreen.
 function(quenridge_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test test_support ${T_LIBS})
-  target_precompile_headers(${name} REUSE_FROM test_pch)
-  target_link_libraries(${name} PRIVATE test_pch_usage)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _quenridge_test_pch_apply [[${name}]])")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1"

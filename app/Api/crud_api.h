@@ -3,6 +3,7 @@
 // preference "link" at the call and answers its failures as values; none throws.
 
 #include "Api/api_types.h"
+#include "Api/write_outcome.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -12,8 +13,6 @@
 #include <QStringList>
 
 #include <optional>
-
-class QWidget;
 
 class CrudApi {
 public:
@@ -44,20 +43,18 @@ public:
 
     // POST the record to "create?model=<model>" or "edit?model=<model>&id=<id>". A stored record (200
     // or 201) refreshes the cached pages of the registry: a create through "isModulesUpdated", an edit
-    // through the change log. The outcome is shown on the calling screen (on the application's window
-    // once the screen has gone). Answers the reply body, also for a refusal with another status; none
-    // after a refused burst or an error.
-    static QCoro::Task<std::optional<QString>> create(QWidget* context, QString token, QString model, RecordMap record);
-    static QCoro::Task<std::optional<QString>> edit(QWidget* context, QString token, QString model, QString id,
-                                                    RecordMap record);
+    // through the change log; a failed refresh is logged and the record still counts as stored. Shows
+    // nothing: the caller shows the outcome (ui::showWriteOutcome). Refusals and failures are logged.
+    static QCoro::Task<WriteOutcome> create(QString token, QString model, RecordMap record);
+    static QCoro::Task<WriteOutcome> edit(QString token, QString model, QString id, RecordMap record);
 
     // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad
     // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.
     static QCoro::Task<RecordMap> getFaxOptions(QString token);
     static QCoro::Task<RecordMap> getSchedule(RecordMap body, QString token);
-    // "newFax" and "newFaxMsg": every outcome but success is logged; the caller learns nothing.
-    static QCoro::Task<> newFax(RecordMap body, QString token);
-    static QCoro::Task<> newFaxMessage(RecordMap body, QString token);
+    // "newFax" and "newFaxMsg": stored on 200; every other outcome is logged too.
+    static QCoro::Task<WriteOutcome> newFax(RecordMap body, QString token);
+    static QCoro::Task<WriteOutcome> newFaxMessage(RecordMap body, QString token);
     // Uploads a document to fax; the stored path, "" on any failure (logged).
     static QCoro::Task<QString> uploadFaxFile(QString filePath, QString token);
 

@@ -55,9 +55,10 @@ struct SendTexts {
     QString exception;           // followed by the error
 };
 
-QCoro::Task<> send(QString endpoint, RecordMap body, QString token, SendTexts texts)
+QCoro::Task<WriteOutcome> send(QString endpoint, RecordMap body, QString token, SendTexts texts)
 {
     const net::HttpResponse response = co_await net::send(api::post(endpoint, token, body, std::nullopt));
+    WriteOutcome outcome = api::outcomeOf(response);
     switch (response.outcome) {
     case net::HttpResponse::Outcome::Status:
         if (response.status != 200)
@@ -71,6 +72,7 @@ QCoro::Task<> send(QString endpoint, RecordMap body, QString token, SendTexts te
         api::log(texts.exception + response.errorText);
         break;
     }
+    co_return outcome;
 }
 
 // The part's file name: the last element of the path, so no name can point the server at a folder.
@@ -108,14 +110,14 @@ QCoro::Task<RecordMap> CrudApi::getSchedule(RecordMap body, QString token)
                  QStringLiteral("getSchedule : No internet connection"), QStringLiteral("❗ getSchedule exception: ")});
 }
 
-QCoro::Task<> CrudApi::newFax(RecordMap body, QString token)
+QCoro::Task<WriteOutcome> CrudApi::newFax(RecordMap body, QString token)
 {
     return send(QStringLiteral("newFax"), std::move(body), std::move(token),
                 {QStringLiteral("❌ New Fax is not added"), QStringLiteral("❗ Error while adding new fax: "), true,
                  QStringLiteral("❗ Error while adding new fax: ")});
 }
 
-QCoro::Task<> CrudApi::newFaxMessage(RecordMap body, QString token)
+QCoro::Task<WriteOutcome> CrudApi::newFaxMessage(RecordMap body, QString token)
 {
     return send(QStringLiteral("newFaxMsg"), std::move(body), std::move(token),
                 {QStringLiteral("❌ New Fax Message is not added"), QStringLiteral("❗ No internet connection"), false,

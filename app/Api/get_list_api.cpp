@@ -7,8 +7,6 @@
 #include "shared/local/hive_service.h"
 
 #include <QDebug>
-#include <QPointer>
-#include <QWidget>
 
 namespace {
 
@@ -42,9 +40,8 @@ boost::json::array itemsOf(const boost::json::object& source, Shape shape)
     return items;
 }
 
-QCoro::Task<boost::json::array> fetch(QWidget* context, net::HttpRequest request, Lookup lookup)
+QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
 {
-    const QPointer<QWidget> screen(context);
     const auto fail = [&](const QString& error) { qDebug().noquote() << lookup.errorText + error; };
 
     const net::HttpResponse response = co_await net::send(std::move(request));
@@ -59,8 +56,7 @@ QCoro::Task<boost::json::array> fetch(QWidget* context, net::HttpRequest request
         co_return {};
     }
     if (isRateLimited(response.status, *reply)) {
-        api::showRateLimitMessage(screen);
-        co_return {};
+        co_return LookupList{{}, true};
     }
     if (response.status != 200)
         co_return {};
@@ -76,7 +72,7 @@ QCoro::Task<boost::json::array> fetch(QWidget* context, net::HttpRequest request
     boost::json::array items = itemsOf(*object, lookup.shape);
     if (lookup.boxKey)
         co_await HiveService::writeData(QString::fromLatin1(lookup.boxKey), items);
-    co_return items;
+    co_return LookupList{std::move(items), false};
 }
 
 net::HttpRequest get(const QString& path, const QString& token)
@@ -98,57 +94,57 @@ QString GetListApi::token()
     return api::storedToken();
 }
 
-QCoro::Task<boost::json::array> GetListApi::getChatClients(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getChatClients()
 {
-    return fetch(context, get(QStringLiteral("getClients"), token()),
+    return fetch(get(QStringLiteral("getClients"), token()),
                  {Source::WholeReply, Shape::UserNameToId, nullptr, "Error fetching clients: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::fetchLanguages(QWidget* context)
+QCoro::Task<LookupList> GetListApi::fetchLanguages()
 {
-    return fetch(context, get(QStringLiteral("getAllLanguages"), api::storedToken()),
+    return fetch(get(QStringLiteral("getAllLanguages"), api::storedToken()),
                  {Source::Data, Shape::CodeName, nullptr, "Error in fetch language list : "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::getEmployees(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getEmployees()
 {
-    return fetch(context, get(QStringLiteral("getEmployees"), token()),
+    return fetch(get(QStringLiteral("getEmployees"), token()),
                  {Source::WholeReply, Shape::IdName, "employees", "Error fetching employees: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::getRoles(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getRoles()
 {
-    return fetch(context, get(QStringLiteral("getRoles"), token()),
+    return fetch(get(QStringLiteral("getRoles"), token()),
                  {Source::WholeReply, Shape::IdName, nullptr, "Error fetching getRoles: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::getTypesTask(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getTypesTask()
 {
-    return fetch(context, get(QStringLiteral("getTypesTask"), token()),
+    return fetch(get(QStringLiteral("getTypesTask"), token()),
                  {Source::Data, Shape::IdName, "typeTask", "Error fetching types: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::getStatusTask(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getStatusTask()
 {
-    return fetch(context, get(QStringLiteral("getStatusTask"), token()),
+    return fetch(get(QStringLiteral("getStatusTask"), token()),
                  {Source::Data, Shape::IdName, "statusTask", "Error fetching status task: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::getParentsTask(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getParentsTask()
 {
-    return fetch(context, get(QStringLiteral("getParentsTask"), token()),
+    return fetch(get(QStringLiteral("getParentsTask"), token()),
                  {Source::Data, Shape::IdName, "parentsTask", "Error fetching parents-task: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::getPrioritiesTask(QWidget* context)
+QCoro::Task<LookupList> GetListApi::getPrioritiesTask()
 {
-    return fetch(context, get(QStringLiteral("getPrioritiesTask"), token()),
+    return fetch(get(QStringLiteral("getPrioritiesTask"), token()),
                  {Source::Data, Shape::IdName, "prioritiesTask", "Error fetching priorities task: "});
 }
 
-QCoro::Task<boost::json::array> GetListApi::fetchProvinces(QWidget* context, QString countryCode)
+QCoro::Task<LookupList> GetListApi::fetchProvinces(QString countryCode)
 {
     net::HttpRequest request("POST", QUrl(url() + QStringLiteral("getProvinces")));
     request.bearer(token()).jsonBody(boost::json::object{{"countryCode", countryCode.toStdString()}});
-    return fetch(context, std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetch prov "});
+    return fetch(std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetch prov "});
 }

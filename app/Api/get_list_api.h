@@ -1,7 +1,8 @@
 #pragma once
 // The small lookup lists that forms fill their pickers from and screens translate ids with. Each call
 // turns one JSON object of the server into a list of LookupItem maps, one per key in the reply's order,
-// and gives an empty list on any failure; only a refused burst is shown to the user.
+// and gives an empty list on any failure. None shows anything: a refused burst is answered as a fact,
+// which the caller shows with ui::showRateLimitMessage.
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -10,10 +11,15 @@
 
 #include <qcoro/qcorotask.h>
 
-class QWidget;
-
 // {"id", "name"}; {"code", "name"} for languages; {"id", "username"} for chat users.
 using LookupItem = boost::json::object;
+
+// One lookup call's answer: the items (empty on any failure) and whether the server refused a burst of
+// requests.
+struct LookupList {
+    boost::json::array items;
+    bool rateLimited = false;
+};
 
 class GetListApi {
 public:
@@ -22,14 +28,13 @@ public:
     static QString url();
     static QString token();
 
-    // Each takes the calling screen, on which a refused burst is shown.
-    static QCoro::Task<boost::json::array> getChatClients(QWidget* context);
-    static QCoro::Task<boost::json::array> fetchLanguages(QWidget* context);
-    static QCoro::Task<boost::json::array> getEmployees(QWidget* context);
-    static QCoro::Task<boost::json::array> getRoles(QWidget* context);
-    static QCoro::Task<boost::json::array> getTypesTask(QWidget* context);
-    static QCoro::Task<boost::json::array> getStatusTask(QWidget* context);
-    static QCoro::Task<boost::json::array> getParentsTask(QWidget* context);
-    static QCoro::Task<boost::json::array> getPrioritiesTask(QWidget* context);
-    static QCoro::Task<boost::json::array> fetchProvinces(QWidget* context, QString countryCode);
+    static QCoro::Task<LookupList> getChatClients();
+    static QCoro::Task<LookupList> fetchLanguages();
+    static QCoro::Task<LookupList> getEmployees();
+    static QCoro::Task<LookupList> getRoles();
+    static QCoro::Task<LookupList> getTypesTask();
+    static QCoro::Task<LookupList> getStatusTask();
+    static QCoro::Task<LookupList> getParentsTask();
+    static QCoro::Task<LookupList> getPrioritiesTask();
+    static QCoro::Task<LookupList> fetchProvinces(QString countryCode);
 };

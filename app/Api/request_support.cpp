@@ -1,6 +1,10 @@
 #include "Api/request_support.h"
 
+#include "Api/rate_limit.h"
+#include "core/http.h"
 #include "shared/local/cache_helper.h"
+
+#include <algorithm>
 
 #include <boost/json/parse.hpp>
 
@@ -35,6 +39,25 @@ std::optional<boost::json::value> decode(const QByteArray& body, QString* error)
     if (error)
         *error = QStringLiteral("The reply is not JSON (%1)").arg(QString::fromStdString(ec.message()));
     return std::nullopt;
+}
+
+WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses)
+{
+    if (!response.hasStatus())
+        return WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+    const auto reply = json::parse(response.body);
+    boost::json::object object;
+    if (reply && reply->is_object())
+        object = reply->get_object();
+    if (std::find(storedStatuses.begin(), storedStatuses.end(), response.status) != storedStatuses.end())
+        return WriteOutcome::storedWith(response.status, response.body, std::move(object));
+    const bool limited = reply && isRateLimited(response.status, *reply);
+    return WriteOutcome::refusedWith(response.status, response.body, std::move(object), limited || response.status == 429);
+}
+
+WriteOutcome outcomeOf(const net::HttpResponse& response)
+{
+    return outcomeOf(response, {200});
 }
 
 } // namespace api

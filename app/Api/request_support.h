@@ -3,6 +3,7 @@
 // read from the preferences at each call, query values that cannot change the query, and a JSON
 // decoder that says why a body is not JSON.
 
+#include "Api/write_outcome.h"
 #include "core/json.h"
 
 #include <QString>
@@ -11,6 +12,10 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+
+namespace net {
+struct HttpResponse;
+}
 
 namespace api {
 
@@ -24,5 +29,12 @@ QUrl address(const QString& path, std::initializer_list<std::pair<QString, QStri
 
 // The body decoded as JSON; none with the reason in *error when it is not JSON.
 std::optional<boost::json::value> decode(const QByteArray& body, QString* error);
+
+// A write's reply as a WriteOutcome: stored when the status is one of `storedStatuses` (the reply object,
+// if any, as the record), refused on another status ("message" and "errors" taken from a JSON object,
+// a refused burst marked), not reached without a reply.
+WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses);
+// The same with 200 the one stored status.
+WriteOutcome outcomeOf(const net::HttpResponse& response);
 
 } // namespace api

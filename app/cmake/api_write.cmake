@@ -1,5 +1,7 @@
 # Generic create and edit, lookup lists, overview, saved filters, fax and schedule calls.
 target_sources(app_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../Api/write_outcome.h
+  ${CMAKE_CURRENT_LIST_DIR}/../Api/write_outcome.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../Api/request_support.h
   ${CMAKE_CURRENT_LIST_DIR}/../Api/request_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../Api/rate_limit.h

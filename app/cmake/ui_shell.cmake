@@ -1,17 +1,13 @@
-# The interface shell: root, navigator, frame, overlays, shared helpers, palette and fonts,
-# localisation, the generic table and the PDF viewer screen.
+# The interface shell (app_ui): root, navigator, frame, overlays, the placeholder screen, the outcome
+# messages, shared helpers, palette and fonts, the generic table and the PDF viewer screen.
 set(_ui_app ${CMAKE_CURRENT_LIST_DIR}/..)
-target_sources(app_core PRIVATE
+target_sources(app_ui PRIVATE
   ${_ui_app}/shared/network/styles/colors.h
   ${_ui_app}/shared/network/styles/style_sheet.h ${_ui_app}/shared/network/styles/style_sheet.cpp
   ${_ui_app}/shared/components/components.h ${_ui_app}/shared/components/components.cpp
   ${_ui_app}/shared/components/dropdowns.h ${_ui_app}/shared/components/dropdowns.cpp
   ${_ui_app}/shared/components/generic_table.h ${_ui_app}/shared/components/generic_table.cpp
   ${_ui_app}/shared/components/pdf_viewer_screen.h ${_ui_app}/shared/components/pdf_viewer_screen.cpp
-  ${_ui_app}/generated/l10n.h ${_ui_app}/generated/l10n.cpp
-  ${_ui_app}/generated/intl/messages_all.h ${_ui_app}/generated/intl/messages_all.cpp
-  ${_ui_app}/generated/intl/messages_en.h ${_ui_app}/generated/intl/messages_en.cpp
-  ${_ui_app}/generated/intl/messages_ar.h ${_ui_app}/generated/intl/messages_ar.cpp
   ${_ui_app}/ui/navigator.h ${_ui_app}/ui/navigator.cpp
   ${_ui_app}/ui/root.h ${_ui_app}/ui/root.cpp
   ${_ui_app}/ui/screen_frame.h ${_ui_app}/ui/screen_frame.cpp
@@ -20,13 +16,15 @@ target_sources(app_core PRIVATE
   ${_ui_app}/ui/dialogs.h ${_ui_app}/ui/dialogs.cpp
   ${_ui_app}/ui/icons.h ${_ui_app}/ui/icons.cpp
   ${_ui_app}/ui/direction.h ${_ui_app}/ui/direction.cpp
+  ${_ui_app}/ui/placeholder_screen.h ${_ui_app}/ui/placeholder_screen.cpp
+  ${_ui_app}/ui/outcome_messages.h ${_ui_app}/ui/outcome_messages.cpp
 )
 # The URL-launching plug-in's channel name.
-target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
-target_link_libraries(app_core PUBLIC Qt6::Svg)
+target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+target_link_libraries(app_ui PUBLIC Qt6::Svg)
 
 set(_ui_fonts ${PROJECT_SOURCE_DIR}/assets/fonts)
-qt_add_resources(app_core "ui_fonts"
+qt_add_resources(app_ui "ui_fonts"
   PREFIX "/fonts"
   BASE ${_ui_fonts}
   FILES

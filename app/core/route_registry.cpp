@@ -1,12 +1,7 @@
 #include "core/route_registry.h"
 
-#include "ui/navigator.h"
-
+#include <QDebug>
 #include <QHash>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 namespace routes {
 
@@ -15,6 +10,12 @@ QHash<QString, Factory>& factories()
 {
     static QHash<QString, Factory> table;
     return table;
+}
+
+PlaceholderFactory& placeholderFactory()
+{
+    static PlaceholderFactory factory = nullptr;
+    return factory;
 }
 } // namespace
 
@@ -32,31 +33,15 @@ QWidget* create(const QString& name, const boost::json::value& arguments)
 {
     if (auto it = factories().constFind(name); it != factories().constEnd())
         return (*it)(arguments);
-    return placeholder(name);
+    if (const PlaceholderFactory factory = placeholderFactory())
+        return factory(name);
+    qWarning().noquote() << "No screen is registered for" << name;
+    return nullptr;
 }
 
-QWidget* placeholder(const QString& title)
+void setPlaceholderFactory(PlaceholderFactory factory)
 {
-    auto* screen = new QWidget;
-    screen->setObjectName(title);
-    auto* layout = new QVBoxLayout(screen);
-    layout->addStretch();
-    auto* label = new QLabel(title, screen);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSize(20);
-    label->setFont(font);
-    layout->addWidget(label);
-    // A way back to the screen that opened it, until the real screen is built.
-    auto* back = new QPushButton(QStringLiteral("Back"), screen);
-    back->setObjectName(QStringLiteral("placeholderBack"));
-    QObject::connect(back, &QPushButton::clicked, screen, [screen] {
-        if (auto* navigator = ui::Navigator::of(screen); navigator && navigator->depth() > 1)
-            navigator->removeRouteOf(screen);
-    });
-    layout->addWidget(back, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return screen;
+    placeholderFactory() = factory;
 }
 
 } // namespace routes

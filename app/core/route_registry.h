@@ -1,6 +1,7 @@
 #pragma once
 // Screens of higher subsystems, reached by name from lower ones. Each subsystem registers its
-// factories at start; a name nobody registered yet gives a simple placeholder screen.
+// factories at start; a name nobody registered yet gives the placeholder screen that the interface
+// library installs (ui/placeholder_screen.h).
 
 #include <boost/json/value.hpp>
 
@@ -19,7 +20,9 @@ bool isRegistered(const QString& name);
 // A new screen for the name; a placeholder titled with the name when none is registered.
 QWidget* create(const QString& name, const boost::json::value& arguments = nullptr);
 
-// The placeholder screen itself.
-QWidget* placeholder(const QString& title);
+// The screen for a name nobody registered: the interface library sets it at start. Without it, create()
+// answers no screen for such a name.
+using PlaceholderFactory = QWidget* (*)(const QString& title);
+void setPlaceholderFactory(PlaceholderFactory factory);
 
 } // namespace routes

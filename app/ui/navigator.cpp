@@ -1,5 +1,7 @@
 #include "ui/navigator.h"
 
+#include "core/route_registry.h"
+#include "ui/placeholder_screen.h"
 #include "ui/root.h"
 #include "ui/screen_frame.h"
 
@@ -17,6 +19,10 @@
 namespace ui {
 
 namespace {
+
+// Routes opened by a name nobody registered get the placeholder screen; set here, where every program
+// that opens screens links it in.
+[[maybe_unused]] const bool placeholderInstalled = (routes::setPlaceholderFactory(&placeholderScreen), true);
 
 // The value a route is closed with, handed to the coroutine that waits for it. The waiter resumes on a
 // later turn of the event loop, never inside the call that closed the route.

@@ -109,16 +109,16 @@ private slots:
     {
         const QString path = QCoro::waitFor(CrudApi::uploadFaxFile(writeFile(session, "memo.pdf", "%PDF-1.4"), session.token));
         QVERIFY(!path.isEmpty());
-        QCoro::waitFor(CrudApi::newFax({{"local", "+14165550100"}, {"remote_fax_source", "customers"},
-                                        {"remote", "+14165550110"}, {"fax_path", path.toStdString()}},
-                                       session.token));
+        QVERIFY(QCoro::waitFor(CrudApi::newFax({{"local", "+14165550100"}, {"remote_fax_source", "customers"},
+                                                {"remote", "+14165550110"}, {"fax_path", path.toStdString()}},
+                                               session.token)).stored());
         const auto& groups = session.server->store().records("FaxGroup");
         QCOMPARE(groups.size(), 1u);
         const auto groupId = groups.at(0).at("id");
 
-        QCoro::waitFor(CrudApi::newFaxMessage({{"faxgroups_id", json::textOf(groupId).toStdString()}, {"fax_path", path.toStdString()},
-                                               {"remote", "+14165550110"}, {"local", "+14165550100"}},
-                                              session.token));
+        QVERIFY(QCoro::waitFor(CrudApi::newFaxMessage({{"faxgroups_id", json::textOf(groupId).toStdString()}, {"fax_path", path.toStdString()},
+                                                       {"remote", "+14165550110"}, {"local", "+14165550100"}},
+                                                      session.token)).stored());
         const auto& messages = session.server->store().records("FaxMsg");
         QCOMPARE(messages.size(), 2u);
         QCOMPARE(messages.at(1).at("fax_path"), boost::json::value(path.toStdString()));
@@ -141,8 +141,11 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, logLine);
         replyWith(session, message ? "api/newFaxMsg" : "api/newFax", status, R"({"message":"no"})");
-        QCoro::waitFor(message ? CrudApi::newFaxMessage({{"faxgroups_id", "1"}}, session.token)
-                               : CrudApi::newFax({{"remote", "1"}}, session.token));
+        const WriteOutcome outcome = QCoro::waitFor(message ? CrudApi::newFaxMessage({{"faxgroups_id", "1"}}, session.token)
+                                                            : CrudApi::newFax({{"remote", "1"}}, session.token));
+        QCOMPARE(outcome.kind, status < 0 ? WriteOutcome::Kind::NotReached : WriteOutcome::Kind::Refused);
+        if (status > 0)
+            QCOMPARE(outcome.message, QString("no"));
         const QString log = Session::logText();
         QVERIFY2(log.contains(": " + logLine), qPrintable(log));
         if (message && status < 0)

@@ -3,13 +3,12 @@
 #include "Api/get_list_api.h"
 #include "Api/overview_api.h"
 #include "tst_write_fixture.h"
-#include "tst_write_screen.h"
 
 using namespace writetest;
 
 namespace {
 
-using Call = QCoro::Task<boost::json::array> (*)(QWidget*);
+using Call = QCoro::Task<LookupList> (*)();
 
 struct Lookup {
     const char* path;
@@ -34,10 +33,10 @@ const std::map<QString, Lookup>& lookups()
     return table;
 }
 
-QCoro::Task<boost::json::array> run(const QString& name, QWidget* screen)
+QCoro::Task<LookupList> run(const QString& name)
 {
     const Lookup& lookup = lookups().at(name);
-    return lookup.call ? lookup.call(screen) : GetListApi::fetchProvinces(screen, "CA");
+    return lookup.call ? lookup.call() : GetListApi::fetchProvinces("CA");
 }
 
 } // namespace
@@ -45,17 +44,14 @@ QCoro::Task<boost::json::array> run(const QString& name, QWidget* screen)
 class TestLookupLists : public QObject {
     Q_OBJECT
     Session session;
-    Screen ui;
 
 private slots:
     void init()
     {
         session.open();
-        ui.open();
     }
     void cleanup()
     {
-        ui.close();
         session.close();
     }
 
@@ -86,18 +82,18 @@ private slots:
         const Lookup& lookup = lookups().at(name);
         session.server->setOverride(lookup.path, answer(200, reply));
 
-        const boost::json::array list = QCoro::waitFor(run(name, ui.screen));
-        QCOMPARE(boost::json::value(list), parse(items.toStdString()));
+        const LookupList result = QCoro::waitFor(run(name));
+        QCOMPARE(boost::json::value(result.items), parse(items.toStdString()));
         if (*lookup.boxKey)
-            QCOMPARE(boxValue(lookup.boxKey), std::optional(boost::json::value(list)));
-        QVERIFY(ui.bars.isEmpty());
+            QCOMPARE(boxValue(lookup.boxKey), std::optional(boost::json::value(result.items)));
+        QVERIFY(!result.rateLimited);
     }
 
     // The devserver's own lists, with the request each call sends.
     void requests()
     {
         for (const auto& [name, lookup] : lookups()) {
-            const auto list = QCoro::waitFor(run(name, ui.screen));
+            const auto list = QCoro::waitFor(run(name)).items;
             QVERIFY2(!list.empty(), qPrintable(name));
             const auto sent = session.server->requestsTo(lookup.path);
             QCOMPARE(sent.size(), 1);
@@ -144,8 +140,9 @@ private slots:
         if (!debugLine.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^" + QRegularExpression::escape(debugLine) + "."));
 
-        QVERIFY(QCoro::waitFor(run(name, ui.screen)).empty());
-        QCOMPARE(ui.bars, limited ? QStringList{rateLimitText} : QStringList{});
+        const LookupList result = QCoro::waitFor(run(name));
+        QVERIFY(result.items.empty());
+        QCOMPARE(result.rateLimited, limited);
         if (*lookup.boxKey)
             QVERIFY(!boxValue(lookup.boxKey));
     }
@@ -154,17 +151,17 @@ private slots:
     void wholeReplyTakesEveryKey()
     {
         session.server->setOverride("api/getRoles", answer(200, R"({"data":[]})"));
-        QCOMPARE(boost::json::value(QCoro::waitFor(GetListApi::getRoles(ui.screen))), parse(R"([{"id":"data","name":[]}])"));
+        QCOMPARE(boost::json::value(QCoro::waitFor(GetListApi::getRoles()).items), parse(R"([{"id":"data","name":[]}])"));
     }
 
     // The address and token are read at each call: a new sign-in is used at once.
     void followsANewSignIn()
     {
-        QCoro::waitFor(GetListApi::getEmployees(ui.screen));
+        QCoro::waitFor(GetListApi::getEmployees());
         auto other = testsupport::startDevServer();
         session.setLink(other->baseUrl());
         QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", "next-user")));
-        QCoro::waitFor(GetListApi::getEmployees(ui.screen));
+        QCoro::waitFor(GetListApi::getEmployees());
         QCOMPARE(session.server->requestsTo("api/getEmployees").size(), 1);
         const auto sent = other->requestsTo("api/getEmployees");
         QCOMPARE(sent.size(), 1);

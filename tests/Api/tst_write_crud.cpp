@@ -1,20 +1,29 @@
-// The generic create and edit calls against the devserver: every outcome, the request they send and
-// the refresh of the cached pages after a stored record.
+// The generic create and edit calls against the devserver: every outcome, what a screen shows of it
+// through ui::showWriteOutcome, the request they send and the refresh of the cached pages after a
+// stored record.
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
 #include "tst_write_fixture.h"
 #include "tst_write_screen.h"
+#include "ui/outcome_messages.h"
 
 using namespace writetest;
 
+Q_DECLARE_METATYPE(WriteOutcome::Kind)
+
 namespace {
 
-QCoro::Task<std::optional<QString>> call(bool creating, QWidget* screen, const QString& token, const QString& model,
-                                         RecordMap record)
+// A form's write as the screens make it: the call, then its outcome shown on the screen (on the
+// application's window once the screen has gone).
+QCoro::Task<WriteOutcome> write(bool creating, QWidget* screen, QString token, QString model, RecordMap record,
+                                QString id = QStringLiteral("1"))
 {
-    return creating ? CrudApi::create(screen, token, model, std::move(record))
-                    : CrudApi::edit(screen, token, model, QStringLiteral("1"), std::move(record));
+    const QPointer<QWidget> guard(screen);
+    WriteOutcome outcome = co_await (creating ? CrudApi::create(token, model, std::move(record))
+                                              : CrudApi::edit(token, model, id, std::move(record)));
+    ui::showWriteOutcome(guard, outcome, creating ? ui::WriteNotice::created(model) : ui::WriteNotice::updated(model));
+    co_return outcome;
 }
 
 QString endpointOf(bool creating)
@@ -46,7 +55,7 @@ private slots:
         QTest::addColumn<bool>("creating");
         QTest::addColumn<int>("status");      // 0: the devserver's own answer; -1: no connection
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("givesBody");
+        QTest::addColumn<WriteOutcome::Kind>("kind");
         QTest::addColumn<QString>("bar");     // the message bar's text, or its start
         QTest::addColumn<QString>("logLine"); // the start of the log line; empty: no line
 
@@ -57,21 +66,21 @@ private slots:
             const QString gerund = creating ? "creating" : "updating";
             const QString done = creating ? "Created successfully" : "Updated successfully";
             const auto row = [&](const char* name) { return &QTest::addRow("%s %s", qPrintable(verb), name); };
-            *row("stored") << creating << 0 << QByteArray() << true << done << QString();
-            *row("201") << creating << 201 << QByteArray(R"({"data":{"id":9}})") << true << done << QString();
-            *row("429") << creating << 429 << QByteArray(R"({"message":"slow down"})") << false << rateLimitText << QString();
-            *row("200 with the limit message") << creating << 200 << limited << false << rateLimitText << QString();
-            *row("429 with a list") << creating << 429 << QByteArray("[]") << false << rateLimitText << QString();
-            *row("other status") << creating << 422 << refused << true
+            *row("stored") << creating << 0 << QByteArray() << WriteOutcome::Kind::Stored << done << QString();
+            *row("201") << creating << 201 << QByteArray(R"({"data":{"id":9}})") << WriteOutcome::Kind::Stored << done << QString();
+            *row("429") << creating << 429 << QByteArray(R"({"message":"slow down"})") << WriteOutcome::Kind::Refused << rateLimitText << QString();
+            *row("200 with the limit message") << creating << 200 << limited << WriteOutcome::Kind::Refused << rateLimitText << QString();
+            *row("429 with a list") << creating << 429 << QByteArray("[]") << WriteOutcome::Kind::Refused << rateLimitText << QString();
+            *row("other status") << creating << 422 << refused << WriteOutcome::Kind::Refused
                                  << "Failed to " + verb + " Ticket: {message: The title field is required., errors: {title: [required]}}"
                                  << "❌ Failed to " + verb + " Ticket: {message: The title field is required.";
-            *row("429 not JSON") << creating << 429 << QByteArray("slow down") << false
+            *row("429 not JSON") << creating << 429 << QByteArray("slow down") << WriteOutcome::Kind::NotReached
                                  << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
-            *row("500 HTML page") << creating << 500 << QByteArray("<html>Server Error</html>") << false
+            *row("500 HTML page") << creating << 500 << QByteArray("<html>Server Error</html>") << WriteOutcome::Kind::NotReached
                                   << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
-            *row("200 with a list") << creating << 200 << QByteArray("[1,2]") << false
+            *row("200 with a list") << creating << 200 << QByteArray("[1,2]") << WriteOutcome::Kind::NotReached
                                     << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
-            *row("no connection") << creating << -1 << QByteArray() << false
+            *row("no connection") << creating << -1 << QByteArray() << WriteOutcome::Kind::NotReached
                                   << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
         }
     }
@@ -80,7 +89,7 @@ private slots:
         QFETCH(bool, creating);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, givesBody);
+        QFETCH(WriteOutcome::Kind, kind);
         QFETCH(QString, bar);
         QFETCH(QString, logLine);
 
@@ -91,13 +100,24 @@ private slots:
         if (status < 0)
             session.setLink(testsupport::refusedBaseUrl());
 
-        const auto result = QCoro::waitFor(call(creating, ui.screen, session.token, "Ticket", {{"title", "Printer jam"}}));
+        const auto result = QCoro::waitFor(write(creating, ui.screen, session.token, "Ticket", {{"title", "Printer jam"}}));
 
-        QCOMPARE(result.has_value(), givesBody);
-        if (givesBody && status > 0)
-            QCOMPARE(*result, QString::fromUtf8(body));
-        if (givesBody && status == 0)
-            QCOMPARE(parse(result->toStdString()).at("data").at("title").as_string(), "Printer jam");
+        QCOMPARE(result.kind, kind);
+        QCOMPARE(result.rateLimited, bar == rateLimitText);
+        if (kind != WriteOutcome::Kind::NotReached && status > 0) {
+            QCOMPARE(result.status, status);
+            QCOMPARE(result.body, body);
+        }
+        if (kind == WriteOutcome::Kind::Stored && status == 0)
+            QCOMPARE(result.reply.at("data").at("title").as_string(), "Printer jam");
+        if (status < 0)
+            QCOMPARE(result.status, 0);
+        if (status == 422) {
+            // The server's own words, as the refusal carries them and as the bar shows them.
+            QCOMPARE(result.message, QString("The title field is required."));
+            QCOMPARE(boost::json::value(result.errors), parse(R"({"title":["required"]})"));
+            QCOMPARE(ui.bars.value(0), bar);
+        }
         QCOMPARE(ui.bars.size(), 1);
         QVERIFY2(ui.bars.first().startsWith(bar), qPrintable(ui.bars.first()));
 
@@ -115,8 +135,8 @@ private slots:
     void sendsTheRecordUnchanged()
     {
         const RecordMap record{{"title", "Lift & shift"}, {"customer_id", 2}, {"tags", boost::json::array{"a", "b"}}};
-        QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", record));
-        QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", record));
+        QCoro::waitFor(CrudApi::create(session.token, "Ticket", record));
+        QCoro::waitFor(CrudApi::edit(session.token, "Ticket", "1", record));
 
         for (const QString& path : {QStringLiteral("api/create"), QStringLiteral("api/edit")}) {
             const auto sent = session.server->requestsTo(path);
@@ -133,7 +153,7 @@ private slots:
     void encodesModelAndId()
     {
         session.server->setOverride("api/edit", answer(200, "{}"));
-        QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Fax Group&x=1", "7+1/2#", {}));
+        QCoro::waitFor(CrudApi::edit(session.token, "Fax Group&x=1", "7+1/2#", {}));
         const auto sent = session.server->requestsTo("api/edit");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].query.queryItemValue("model", QUrl::FullyDecoded), QString("Fax Group&x=1"));
@@ -145,9 +165,9 @@ private slots:
     void readsTheLinkAtEachCall()
     {
         auto other = testsupport::startDevServer();
-        QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", {{"title", "first"}}));
+        QCoro::waitFor(CrudApi::create(session.token, "Ticket", {{"title", "first"}}));
         session.setLink(other->baseUrl());
-        QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", {{"title", "second"}}));
+        QCoro::waitFor(CrudApi::create(session.token, "Ticket", {{"title", "second"}}));
         QCOMPARE(session.server->requestsTo("api/create").size(), 1);
         QCOMPARE(other->requestsTo("api/create").size(), 1);
     }
@@ -159,16 +179,16 @@ private slots:
         const RecordMap query = ListQuery::list("Ticket", 1).toMap();
         QCOMPARE(QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).statusCode, 200);
 
-        const auto created = QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", {{"title", "Fresh ticket"}}));
-        QVERIFY(created);
-        const auto id = parse(created->toStdString()).at("data").at("id");
+        const auto created = QCoro::waitFor(write(true, ui.screen, session.token, "Ticket", {{"title", "Fresh ticket"}}));
+        QVERIFY(created.stored());
+        const auto id = created.reply.at("data").at("id");
         QCOMPARE(session.server->requestsTo("api/isModulesUpdated").size(), 1);
         QCOMPARE(session.server->requestsTo("api/getModulesData").size(), 1);
         auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
         QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.at("id") == id; }));
 
         const auto checks = session.server->requestsTo("api/checkUpdatesSince").size();
-        QVERIFY(QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "Printer fixed"}})));
+        QVERIFY(QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "Printer fixed"}})).stored());
         QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), checks + 1);
         rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
         const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "1"; });
@@ -182,17 +202,17 @@ private slots:
     {
         QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
         session.server->setOverride("api/checkUpdatesSince", answer(200, R"({"has_changes":"yes","events":[]})"));
-        const auto result = QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "y"}}));
-        QVERIFY(result);
-        QCOMPARE(parse(result->toStdString()).at("data").at("title").as_string(), "y");
+        const auto result = QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "y"}}));
+        QVERIFY(result.stored());
+        QCOMPARE(result.reply.at("data").at("title").as_string(), "y");
         QCOMPARE(ui.bars, QStringList({"Updated successfully"}));
         QVERIFY(Session::logText().contains("Cache refresh after updating Ticket failed: "));
     }
 
     void noRegistryNoRefresh()
     {
-        QVERIFY(QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", {{"title", "x"}})));
-        QVERIFY(QCoro::waitFor(CrudApi::edit(ui.screen, session.token, "Ticket", "1", {{"title", "y"}})));
+        QVERIFY(QCoro::waitFor(write(true, ui.screen, session.token, "Ticket", {{"title", "x"}})).stored());
+        QVERIFY(QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "y"}})).stored());
         QCOMPARE(session.server->requests().size(), 2);
         QCOMPARE(ui.bars, QStringList({"Created successfully", "Updated successfully"}));
     }
@@ -203,9 +223,9 @@ private slots:
     {
         session.server->setOverride("api/create", {.status = 200, .body = R"({"data":{}})", .delay = std::chrono::milliseconds(50)});
         auto* form = new QWidget(ui.screen);
-        auto task = CrudApi::create(form, session.token, "Ticket", {});
+        auto task = write(true, form, session.token, "Ticket", {});
         delete form;
-        QVERIFY(QCoro::waitFor(std::move(task)));
+        QVERIFY(QCoro::waitFor(std::move(task)).stored());
         QCOMPARE(ui.bars, QStringList({"Created successfully"}));
     }
 };

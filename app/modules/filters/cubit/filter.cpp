@@ -42,12 +42,16 @@ std::optional<boost::json::value> replyData(const net::HttpResponse& response, c
     return data ? *data : boost::json::value();
 }
 
-void report(const net::HttpResponse& response, const char* call)
+// The write's outcome; every one but stored is reported on the debug console.
+// `created`: the create endpoint, which answers a stored record with 200 or 201.
+WriteOutcome report(const net::HttpResponse& response, const char* call, bool created = false)
 {
+    WriteOutcome outcome = created ? api::outcomeOf(response, {200, 201}) : api::outcomeOf(response);
     if (!response.hasStatus())
         qDebug().noquote() << call << response.errorText;
-    else if (response.status != 200)
+    else if (!outcome.stored())
         qDebug().noquote() << call << "status" << response.status;
+    return outcome;
 }
 
 } // namespace
@@ -77,36 +81,31 @@ QCoro::Task<SavedFilter> Filter::getActiveFilter(QString token, QString model)
     co_return {};
 }
 
-QCoro::Task<bool> Filter::createFilter(QString token, SavedFilter filter)
+QCoro::Task<WriteOutcome> Filter::createFilter(QString token, SavedFilter filter)
 {
     boost::json::object body{{"model", "Filter"}};
     for (auto& [key, value] : filter)
         body[key] = std::move(value);
     auto call = request("POST", api::address(QStringLiteral("create")), token);
     call.jsonBody(body);
-    const net::HttpResponse response = co_await net::send(std::move(call));
-    // The create endpoint answers a stored record with 200 or 201.
-    const bool accepted = response.isStatus(200) || response.isStatus(201);
-    if (!accepted)
-        report(response, "createFilter:");
-    co_return accepted;
+    co_return report(co_await net::send(std::move(call)), "createFilter:", true);
 }
 
-QCoro::Task<> Filter::deleteFilter(QString token, QString filterId)
+QCoro::Task<WriteOutcome> Filter::deleteFilter(QString token, QString filterId)
 {
     const auto url = api::address(QStringLiteral("deleteFilter"), {{"model", "Filter"}, {"id", filterId}});
-    report(co_await net::send(request("POST", url, token)), "deleteFilter:");
+    co_return report(co_await net::send(request("POST", url, token)), "deleteFilter:");
 }
 
-QCoro::Task<> Filter::setActiveFilter(QString token, QString model, QString filterId)
+QCoro::Task<WriteOutcome> Filter::setActiveFilter(QString token, QString model, QString filterId)
 {
     const auto url = api::address(QStringLiteral("setActiveFilter"), {{"filter_model", model}, {"filter_id", filterId}});
-    report(co_await net::send(request("GET", url, token)), "setActiveFilter:");
+    co_return report(co_await net::send(request("GET", url, token)), "setActiveFilter:");
 }
 
-QCoro::Task<> Filter::resetAllFilter(QString filterModel)
+QCoro::Task<WriteOutcome> Filter::resetAllFilter(QString filterModel)
 {
     const auto url = api::address(QStringLiteral("resetAllFilter"), {{"filter_model", filterModel}});
     const QString token = api::storedToken();
-    report(co_await net::send(request("GET", url, token)), "resetAllFilter:");
+    co_return report(co_await net::send(request("GET", url, token)), "resetAllFilter:");
 }

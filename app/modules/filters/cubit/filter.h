@@ -1,8 +1,9 @@
 #pragma once
 // Saved filters of the ticket, lead, task and SMS-conversation lists. The server keeps them and
-// remembers which one is active for each model. No call shows anything or fails towards its caller:
-// the reads give an empty list or map, and their diagnostics go to the debug console.
+// remembers which one is active for each model. No call shows anything: the reads give an empty list
+// or map on any failure, the writes answer a WriteOutcome, and their diagnostics go to the debug console.
 
+#include "Api/write_outcome.h"
 #include "core/json.h"
 
 #include <QString>
@@ -22,12 +23,12 @@ public:
     static QCoro::Task<boost::json::array> getFilter(QString token, QString model);
     // The model's active filter; an empty map when none is active or on any failure.
     static QCoro::Task<SavedFilter> getActiveFilter(QString token, QString model);
-    // Stores a new filter; true when the server accepted it.
-    static QCoro::Task<bool> createFilter(QString token, SavedFilter filter);
-    static QCoro::Task<> deleteFilter(QString token, QString filterId);
+    // Stores a new filter; stored when the server answers 200 or 201.
+    static QCoro::Task<WriteOutcome> createFilter(QString token, SavedFilter filter);
+    static QCoro::Task<WriteOutcome> deleteFilter(QString token, QString filterId);
     // Makes the filter the model's active one ("0": none).
-    static QCoro::Task<> setActiveFilter(QString token, QString model, QString filterId);
+    static QCoro::Task<WriteOutcome> setActiveFilter(QString token, QString model, QString filterId);
     // Leaves the model without an active filter; filterModel is "App\Models\<Model>". Uses the stored
     // token.
-    static QCoro::Task<> resetAllFilter(QString filterModel);
+    static QCoro::Task<WriteOutcome> resetAllFilter(QString filterModel);
 };

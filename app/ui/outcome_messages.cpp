@@ -1,0 +1,58 @@
+#include "ui/outcome_messages.h"
+
+#include "Api/write_outcome.h"
+#include "core/json.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+
+namespace ui {
+
+WriteNotice WriteNotice::created(QString model)
+{
+    return {QStringLiteral("create"), std::move(model), QStringLiteral("Created successfully")};
+}
+
+WriteNotice WriteNotice::updated(QString model)
+{
+    return {QStringLiteral("update"), std::move(model), QStringLiteral("Updated successfully")};
+}
+
+void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const WriteNotice& notice)
+{
+    if (outcome.refused() && outcome.rateLimited) {
+        showRateLimitMessage(context);
+        return;
+    }
+    SnackBar bar;
+    bar.background = ColorManager::argb(outcome.stored() ? 0xFF43A047 : 0xFFD32F2F);
+    switch (outcome.kind) {
+    case WriteOutcome::Kind::Stored:
+    case WriteOutcome::Kind::Refused: {
+        const bool stored = outcome.stored();
+        bar.text = stored ? notice.storedText
+                          : QStringLiteral("Failed to %1 %2: %3")
+                                .arg(notice.verb, notice.subject, json::textOf(boost::json::value(outcome.reply)));
+        bar.icon = materialIcon(stored ? MaterialIcon::CheckCircle : MaterialIcon::Error, Qt::white);
+        bar.duration = stored ? std::chrono::seconds(3) : std::chrono::seconds(5);
+        bar.floating = true;
+        bar.rounded = true;
+        break;
+    }
+    case WriteOutcome::Kind::NotReached:
+        bar.text = QStringLiteral("❌ Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.message);
+        break;
+    }
+    showSnackBar(context, std::move(bar));
+}
+
+void showRateLimitMessage(const QWidget* context)
+{
+    SnackBar bar;
+    bar.text = QStringLiteral("Too many attempts. Please wait one minute before trying again.");
+    bar.background = ColorManager::argb(0xFFEF6C00);
+    bar.duration = std::chrono::seconds(5);
+    bar.floating = true;
+    showSnackBar(context, std::move(bar));
+}
+
+} // namespace ui

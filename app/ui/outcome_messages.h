@@ -1,0 +1,34 @@
+#pragma once
+// What the user sees of a server call's outcome: the one place that turns a WriteOutcome, or a refused
+// burst of requests, into a message bar.
+
+#include <QString>
+
+class QWidget;
+struct WriteOutcome;
+
+namespace ui {
+
+// The words of a write's messages: "Failed to <verb> <subject>: …" and the text shown when stored.
+struct WriteNotice {
+    QString verb;
+    QString subject;
+    QString storedText;
+
+    // The generic create and edit: "create"/"update" the model, "Created/Updated successfully".
+    static WriteNotice created(QString model);
+    static WriteNotice updated(QString model);
+};
+
+// Shows the outcome on the screen's window (on the application's window once the screen has gone):
+// - stored: the notice's stored text, green with a check mark, floating, rounded, 3 s;
+// - refused: "Failed to <verb> <subject>: <the reply>", red with an error sign, floating, rounded, 5 s;
+//   a refused burst shows the rate-limit message instead;
+// - not reached: "❌ Failed to <verb> <subject>: <why>", a plain red bar for the default time.
+void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const WriteNotice& notice);
+
+// "Too many attempts. Please wait one minute before trying again." for 5 s on the screen's window
+// (orange, floating); on the application's window when the screen has gone.
+void showRateLimitMessage(const QWidget* context);
+
+} // namespace ui

@@ -1,0 +1,36 @@
+#include "ui/placeholder_screen.h"
+
+#include "ui/navigator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace ui {
+
+QWidget* placeholderScreen(const QString& title)
+{
+    auto* screen = new QWidget;
+    screen->setObjectName(title);
+    auto* layout = new QVBoxLayout(screen);
+    layout->addStretch();
+    auto* label = new QLabel(title, screen);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSize(20);
+    label->setFont(font);
+    layout->addWidget(label);
+    // A way back to the screen that opened it, until the real screen is built.
+    auto* back = new QPushButton(QStringLiteral("Back"), screen);
+    back->setObjectName(QStringLiteral("placeholderBack"));
+    QObject::connect(back, &QPushButton::clicked, screen, [screen] {
+        if (auto* navigator = Navigator::of(screen); navigator && navigator->depth() > 1)
+            navigator->removeRouteOf(screen);
+    });
+    layout->addWidget(back, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return screen;
+}
+
+} // namespace ui
