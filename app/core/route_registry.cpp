@@ -1,5 +1,7 @@
 #include "core/route_registry.h"
 
+#include "core/route_names.h"
+
 #include "ui/navigator.h"
 
 #include <QHash>
@@ -33,6 +35,27 @@ QWidget* create(const QString& name, const boost::json::value& arguments)
     if (auto it = factories().constFind(name); it != factories().constEnd())
         return (*it)(arguments);
     return placeholder(name);
+}
+
+void registerFactory(const route::Route& route, Factory factory)
+{
+    registerFactory(route.text(), std::move(factory));
+}
+
+void registerPlaceholder(const route::Route& route)
+{
+    registerFactory(route.text(), [title = route.text()](const boost::json::value&) { return placeholder(title); });
+}
+
+QWidget* create(const route::Route& route, const boost::json::value& arguments)
+{
+    if (const auto* object = arguments.if_object()) {
+        for (const auto& entry : *object) {
+            if (!route.accepts(entry.key()))
+                qWarning().noquote() << "Route" << route.text() << "takes no argument" << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
+        }
+    }
+    return create(route.text(), arguments);
 }
 
 QWidget* placeholder(const QString& title)

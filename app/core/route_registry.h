@@ -1,6 +1,7 @@
 #pragma once
 // Screens of higher subsystems, reached by name from lower ones. Each subsystem registers its
-// factories at start; a name nobody registered yet gives a simple placeholder screen.
+// factories at start; a name nobody registered yet gives a simple placeholder screen. The names and
+// the arguments each takes are the constants of core/route_names.h.
 
 #include <boost/json/value.hpp>
 
@@ -10,6 +11,10 @@
 
 class QWidget;
 
+namespace route {
+struct Route;
+}
+
 namespace routes {
 
 using Factory = std::function<QWidget*(const boost::json::value& arguments)>;
@@ -18,6 +23,12 @@ void registerFactory(const QString& name, Factory factory);
 bool isRegistered(const QString& name);
 // A new screen for the name; a placeholder titled with the name when none is registered.
 QWidget* create(const QString& name, const boost::json::value& arguments = nullptr);
+
+void registerFactory(const route::Route& route, Factory factory);
+// Registers the placeholder screen under the route, until its module builds the real one.
+void registerPlaceholder(const route::Route& route);
+// A new screen for the route. An argument key the route does not take is logged (a caller's typo).
+QWidget* create(const route::Route& route, const boost::json::value& arguments = nullptr);
 
 // The placeholder screen itself.
 QWidget* placeholder(const QString& title);

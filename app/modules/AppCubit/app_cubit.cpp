@@ -1,5 +1,6 @@
 #include "modules/AppCubit/app_cubit.h"
 
+#include "core/detach.h"
 #include "core/channels.h"
 #include "core/http.h"
 #include "core/json.h"
@@ -48,7 +49,7 @@ QString apiBase()
 
 void log(const QString& line)
 {
-    AppLogger::log(line); // runs on by itself
+    detach(AppLogger::log(line));
 }
 
 void showBar(const QWidget* context, const QString& text, const QColor& background)
@@ -201,7 +202,7 @@ QCoro::Task<> AppCubit::endSession(const QWidget* context)
 void AppCubit::deleteUser(const QWidget* context)
 {
     // The sign-out after the reply needs a widget that outlives the confirmation dialog: the root.
-    runDeletion(ui::Root::of(context)); // runs on by itself
+    detach(runDeletion(ui::Root::of(context)));
 }
 
 QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
@@ -363,7 +364,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
 
 void AppCubit::changeLanguageServer(const QString& code)
 {
-    runLanguageSwitch(code); // runs on by itself
+    detach(runLanguageSwitch(code));
 }
 
 QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
@@ -384,7 +385,7 @@ QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
         emitState(AppErrorChangeLanguageServerState{});
         co_return;
     }
-    CacheHelper::saveData(QStringLiteral("lang"), code); // runs on by itself
+    detach(CacheHelper::saveData(QStringLiteral("lang"), code));
     constants::appLocale = code;
     if (ui::Root* root = ui::Root::instance())
         root->setLocale(code);

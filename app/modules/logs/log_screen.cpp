@@ -1,5 +1,6 @@
 #include "modules/logs/log_screen.h"
 
+#include "core/detach.h"
 #include "core/channels.h"
 #include "modules/home/home_values.h"
 #include "modules/logs/log_archive.h"
@@ -192,8 +193,8 @@ LogScreen::LogScreen(QWidget* parent)
     column->addWidget(panel);
     setBody(body);
 
-    _loadLogs();     // runs on by itself
-    _loadLogFiles(); // runs on by itself
+    detach(_loadLogs());
+    detach(_loadLogFiles());
 }
 
 LogScreen::~LogScreen() = default;
@@ -234,7 +235,7 @@ QCoro::Task<> LogScreen::_loadLogs()
     if (!self)
         co_return;
     if (!read.ok) {
-        AppLogger::log(read.error); // runs on by itself
+        detach(AppLogger::log(read.error));
         co_return;
     }
     QStringList lines;
@@ -398,5 +399,5 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
             self->showMessage(QStringLiteral("Content copied to clipboard"));
     });
     connect(close, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog); });
-    ui::showDialog(this, dialog); // runs on by itself
+    detach(ui::showDialog(this, dialog));
 }

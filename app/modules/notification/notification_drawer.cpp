@@ -1,8 +1,10 @@
 #include "modules/notification/notification_drawer.h"
 
+#include "core/detach.h"
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -228,8 +230,8 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     column->addWidget(pages_, 1);
 
     rebuild();
-    fetchNotifications();     // runs on by itself
-    fetchNotificationCount(); // runs on by itself
+    detach(fetchNotifications());
+    detach(fetchNotificationCount());
 }
 
 NotificationDrawer::~NotificationDrawer() = default;
@@ -273,7 +275,7 @@ void NotificationDrawer::onRowAction(int row, bool remove)
     if (remove)
         deleteNotificationById(shown_, id, row);
     else
-        readNotificationById(constants::notifications, id);
+        readNotificationById(id);
 }
 
 QCoro::Task<> NotificationDrawer::fetchNotifications()
@@ -303,8 +305,9 @@ QCoro::Task<bool> NotificationDrawer::markAsRead(QString id)
     return sendRead(baseUrl_, std::move(id));
 }
 
-QCoro::Task<> NotificationDrawer::readNotificationById(boost::json::array& list, QString id)
+QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
 {
+    boost::json::array& list = constants::notifications;
     QPointer<NotificationDrawer> self(this);
     const QString base = baseUrl_;
     auto item = std::find_if(list.begin(), list.end(), [&](const boost::json::value& v) { return hasTextId(v, id); });
@@ -314,15 +317,15 @@ QCoro::Task<> NotificationDrawer::readNotificationById(boost::json::array& list,
     }
     item->get_object()["read_at"] = nowText();
     co_await HiveService::writeData(storageKey, list);
-    sendRead(base, id); // runs on by itself; its outcome changes nothing here
+    detach(sendRead(base, id)); // its outcome changes nothing here
     if (self)
-        fetchNotifications(); // runs on by itself
+        detach(fetchNotifications());
     co_await readCount(base);
     if (self)
         rebuild();
 }
 
-QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, const boost::json::array& list)
+QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, boost::json::array list)
 {
     if (index < 0 || std::size_t(index) >= list.size() || !list[std::size_t(index)].is_object()) {
         qDebug().noquote() << "Failed to delete notification: no row" << index;
@@ -422,13 +425,14 @@ QCoro::Task<> NotificationDrawer::openLink(QString href)
     }
     const QString& kind = segments[1];
     const QString& id = segments[2];
-    QString cacheKey, screen;
+    QString cacheKey;
+    const route::Route* screen = nullptr;
     if (kind == QLatin1String("tickets")) {
         cacheKey = QStringLiteral("TicketF0P1");
-        screen = QStringLiteral("TicketDetailsScreen");
+        screen = &route::TicketDetailsScreen;
     } else if (kind == QLatin1String("tasks")) {
         cacheKey = QStringLiteral("TaskF0P1");
-        screen = QStringLiteral("TaskDetailsScreen");
+        screen = &route::TaskDetailsScreen;
     } else {
         co_return;
     }
@@ -450,5 +454,5 @@ QCoro::Task<> NotificationDrawer::openLink(QString href)
             break;
         }
     }
-    components::navigateTo(this, routes::create(screen, record));
+    components::navigateTo(this, routes::create(*screen, record));
 }

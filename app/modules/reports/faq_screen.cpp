@@ -1,5 +1,6 @@
 #include "modules/reports/faq_screen.h"
 
+#include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "modules/login/cubit/RolesManager.h"
@@ -197,7 +198,7 @@ FAQScreen::FAQScreen(QWidget* parent)
     body_->addWidget(waiting);
     column->addWidget(body_, 1);
 
-    load(); // runs on by itself
+    detach(load());
 }
 
 FAQScreen::~FAQScreen() = default;

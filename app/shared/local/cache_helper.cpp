@@ -250,7 +250,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
 namespace {
 
 // Removes one key from memory, then from the file or the credential store.
-QCoro::Task<bool> removeKey(const QString& key)
+QCoro::Task<bool> removeKey(QString key)
 {
     Store& s = store();
     s.values.remove(key);

@@ -83,7 +83,7 @@ void restoreCredentials(boost::json::value& record, const boost::json::object& s
 
 // Logs a failure to read, write or clear (the key, when there is one): the log line first (waited
 // for), then the console line.
-QCoro::Task<> reportFailure(const char* action, const QString& error, const QString& key = QString())
+QCoro::Task<> reportFailure(const char* action, QString error, QString key = QString())
 {
     const QString what = QStringLiteral("Error %1 data").arg(QLatin1String(action));
     QString line = what;

@@ -1,5 +1,6 @@
 #include "modules/login/cubit/cubit.h"
 
+#include "core/detach.h"
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
@@ -89,7 +90,7 @@ void LoginCubit::changeRememberMe()
 {
     // The store reads the key after this call returns: it must outlive the statement.
     static const QString key = QStringLiteral("rememberMe");
-    CacheHelper::saveData(key, !rememberMe_); // runs on by itself
+    detach(CacheHelper::saveData(key, !rememberMe_));
     rememberMe_ = !rememberMe_;
     emitState(changeRememberMeState{});
 }
