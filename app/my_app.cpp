@@ -1,6 +1,7 @@
 #include "my_app.h"
 
 #include "core/detach.h"
+#include "core/logging.h"
 #include "main.h"
 
 #include "core/bloc.h"
@@ -89,7 +90,7 @@ std::function<void(int)> g_exit = [](int code) { QCoreApplication::exit(code); }
 QCoro::Task<> failStartup(QPointer<QWidget> view, QString step, QString reason)
 {
     const QString line = QStringLiteral("Start-up failed at \"%1\": %2").arg(step, reason);
-    qCritical().noquote() << line;
+    qCCritical(lcShell).noquote() << line;
     detach(AppLogger::log(line)); // the logger may be what failed
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("TOLVANE"),
                                 QStringLiteral("The application could not start.\n\nStep: %1\nReason: %2").arg(step, reason),
@@ -121,7 +122,7 @@ QCoro::Task<> main(engine::AppContext* context)
     drawers::registerRoutes();
     account::registerRoutes();
     if (const QStringList missing = route::unregistered(); !missing.isEmpty())
-        qWarning().noquote() << "Routes without a screen:" << missing.join(QStringLiteral(", "));
+        qCWarning(lcShell).noquote() << "Routes without a screen:" << missing.join(QStringLiteral(", "));
 
     // 3. The preferences store.
     if (!co_await CacheHelper::init()) {
@@ -205,7 +206,7 @@ void _handleNotificationNavigation(const NotificationResponse& response)
         return;
     const auto payload = json::parse(response.payload->toUtf8());
     if (!payload || !payload->is_object()) {
-        qDebug().noquote() << "Error handling notification navigation: the payload is not a JSON object";
+        qCDebug(lcShell).noquote() << "Error handling notification navigation: the payload is not a JSON object";
         return;
     }
     const auto& data = payload->get_object();
@@ -218,7 +219,7 @@ void _handleNotificationNavigation(const NotificationResponse& response)
 
     auto* navigator = ui::Navigator::of(nullptr);
     if (!navigator) {
-        qDebug().noquote() << "Error handling notification navigation: there is no interface to open the room in";
+        qCDebug(lcShell).noquote() << "Error handling notification navigation: there is no interface to open the room in";
         return;
     }
     const boost::json::object arguments{

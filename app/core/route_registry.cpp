@@ -1,5 +1,6 @@
 #include "core/route_registry.h"
 
+#include "core/logging.h"
 #include "core/route_names.h"
 
 #include "ui/navigator.h"
@@ -52,7 +53,7 @@ QWidget* create(const route::Route& route, const boost::json::value& arguments)
     if (const auto* object = arguments.if_object()) {
         for (const auto& entry : *object) {
             if (!route.accepts(entry.key()))
-                qWarning().noquote() << "Route" << route.text() << "takes no argument" << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
+                qCWarning(lcCore).noquote() << "Route" << route.text() << "takes no argument" << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
         }
     }
     return create(route.text(), arguments);

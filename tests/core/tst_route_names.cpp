@@ -69,8 +69,7 @@ private slots:
         const boost::json::object arguments{{key.toStdString(), "5"}};
         std::unique_ptr<QWidget> screen(routes::create(*found, arguments));
         QVERIFY(screen);
-        if (name != QLatin1String("ChatScreen"))
-            QCOMPARE(screen->objectName(), name);
+        QCOMPARE(screen->objectName(), name);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/channels.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "models/user/user_model.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"
@@ -235,7 +236,7 @@ QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
         confirmed = model.has_value();
     }
     if (!confirmed) {
-        qDebug().noquote() << "Account deletion failed:" << why;
+        qCDebug(lcShell).noquote() << "Account deletion failed:" << why;
         emitState(AppErrorDeleteUserState{});
         co_return;
     }
@@ -380,7 +381,7 @@ QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
         co_return;
     // A refusal (404, 422 …) leaves the language as it was, like a failure to connect.
     if (!reply.ok || !isSuccess(reply.statusCode)) {
-        qDebug().noquote() << "Language change failed:"
+        qCDebug(lcShell).noquote() << "Language change failed:"
                            << (reply.ok ? QStringLiteral("status %1").arg(reply.statusCode) : reply.error);
         emitState(AppErrorChangeLanguageServerState{});
         co_return;

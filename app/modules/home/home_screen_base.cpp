@@ -1,5 +1,6 @@
 #include "modules/home/home_screen_base.h"
 
+#include "core/logging.h"
 #include "modules/AppCubit/app_cubit.h"
 
 #include "Api/overview_api.h"
@@ -40,7 +41,7 @@ QPointer<HomeScreenBase>& timerOwner()
 
 void console(const QString& line)
 {
-    qDebug().noquote() << line;
+    qCDebug(lcShell).noquote() << line;
 }
 
 // A home request's reply, read the same way by every home request.
@@ -75,7 +76,7 @@ boost::json::object countsOr(const RecordMap& overview, std::string_view key)
 QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
 {
     if (const Fault fault = co_await std::move(task))
-        qWarning().noquote() << "Unhandled error in" << what + QStringLiteral(":") << *fault;
+        qCWarning(lcShell).noquote() << "Unhandled error in" << what + QStringLiteral(":") << *fault;
 }
 
 } // namespace
@@ -516,7 +517,7 @@ QCoro::Task<> HomeScreenBase::refreshModules()
     isRefreshing = false;
     if (fault) {
         // The tick ends here; the timer runs on.
-        qWarning().noquote() << "Module refresh error:" << *fault;
+        qCWarning(lcShell).noquote() << "Module refresh error:" << *fault;
         AppLogger::log(QStringLiteral("Module refresh error: ") + *fault);
     }
 }

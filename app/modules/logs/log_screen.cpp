@@ -2,6 +2,7 @@
 
 #include "core/detach.h"
 #include "core/channels.h"
+#include "core/logging.h"
 #include "modules/home/home_values.h"
 #include "modules/logs/log_archive.h"
 #include "modules/logs/log_file_list.h"
@@ -59,7 +60,7 @@ QCoro::Task<bool> shareFiles(QStringList paths, QString text)
     const engine::MethodResult result
         = co_await channels::invoke(plugins::kShareChannel, std::string("shareFiles"), std::move(arguments));
     if (!result.ok())
-        qWarning().noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
+        qCWarning(lcShell).noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
 }
 
@@ -276,7 +277,7 @@ QCoro::Task<> LogScreen::_clearLogs()
 {
     QPointer<LogScreen> self(this);
     if (!co_await AppLogger::clearLogs()) {
-        qWarning() << "Clearing the logs failed";
+        qCWarning(lcShell) << "Clearing the logs failed";
         co_return;
     }
     if (!self)
@@ -330,7 +331,7 @@ QCoro::Task<> LogScreen::_downloadAsZip()
     const QString archive = zipPath();
     const logs::ArchiveResult written = co_await logs::writeArchive(archive, files);
     if (!written.ok) {
-        qWarning().noquote() << "Export as ZIP failed:" << written.error;
+        qCWarning(lcShell).noquote() << "Export as ZIP failed:" << written.error;
         co_return;
     }
     if (!self)
@@ -350,7 +351,7 @@ QCoro::Task<> LogScreen::viewFile(QString path)
     QFuture<std::optional<QString>> reading = QtConcurrent::run(readText, path);
     const std::optional<QString> text = co_await reading;
     if (!text) {
-        qWarning().noquote() << "Could not read" << path;
+        qCWarning(lcShell).noquote() << "Could not read" << path;
         co_return;
     }
     if (self)
