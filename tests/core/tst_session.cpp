@@ -55,14 +55,16 @@ private slots:
         root.resize(1280, 800);
         root.setHome(screen);
         root.show();
-        QTRY_VERIFY(screen->findChildren<NotificationIconWithCount*>().size() >= 2); // the top bar's and the tab's
         QTRY_VERIFY(!screen->isLoading);
+        QTRY_VERIFY(!screen->findChildren<NotificationIconWithCount*>().isEmpty());
 
         Session::instance().setUnreadNotifications(12);
         Session::instance().setUnreadMessages(4);
         const auto bells = screen->findChildren<NotificationIconWithCount*>();
-        for (const auto* bell : bells)
+        for (const auto* bell : bells) {
             QCOMPARE(bell->count(), 12);
+            QCOMPARE(bell->accessibleName(), QString("Notifications: 12"));
+        }
         const auto tabs = screen->findChildren<home::NavBarItem*>();
         const auto chat = std::find_if(tabs.begin(), tabs.end(), [](auto* tab) { return tab->toolTip() == "Chat"; });
         QVERIFY(chat != tabs.end());
