@@ -94,11 +94,7 @@ public:
     {
         return get().value_or(std::forward<U>(fallback));
     }
-    template <typename U>
-    friend bool operator==(const Field& field, const U& other)
-    {
-        return field.get() == other;
-    }
+    friend bool operator==(const Field& field, const T& other) { return field.get() == other; }
 };
 
 } // namespace session
