@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "core/detach.h"
 #include "engine/application.h"
 #include "modules/chatV2/chat_module.h"
 #include "modules/customer/customers_module.h"
@@ -23,5 +24,5 @@ extern "C" Q_DECL_EXPORT void quenridge_app_main(engine::AppContext* context)
     tasks::registerModule();
     vendors::registerModule();
     staff::registerModule();
-    main::main(context); // runs on by itself
+    detach(main::main(context));
 }

@@ -1,11 +1,15 @@
 #include "my_app.h"
 
+#include "core/detach.h"
+#include "core/logging.h"
 #include "main.h"
 
 #include "core/bloc.h"
 #include "core/channels.h"
 #include "core/json.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/session.h"
 #include "generated/l10n.h"
 #include "modules/forgot_password/cubit/cubit.h"
 #include "modules/home/start/home_screen.h"
@@ -83,11 +87,11 @@ std::function<void(int)> g_exit = [](int code) { QCoreApplication::exit(code); }
 
 // Shows which step failed and why, logs it, and ends the process with a non-zero code once the
 // message is closed.
-QCoro::Task<> failStartup(QWidget* view, const QString& step, const QString& reason)
+QCoro::Task<> failStartup(QPointer<QWidget> view, QString step, QString reason)
 {
     const QString line = QStringLiteral("Start-up failed at \"%1\": %2").arg(step, reason);
-    qCritical().noquote() << line;
-    AppLogger::log(line); // runs on by itself; the logger may be what failed
+    qCCritical(lcShell).noquote() << line;
+    detach(AppLogger::log(line)); // the logger may be what failed
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("TOLVANE"),
                                 QStringLiteral("The application could not start.\n\nStep: %1\nReason: %2").arg(step, reason),
                                 QMessageBox::Close, view ? view->window() : nullptr);
@@ -117,6 +121,8 @@ QCoro::Task<> main(engine::AppContext* context)
     // Screens that lower parts of the application open by name.
     drawers::registerRoutes();
     account::registerRoutes();
+    if (const QStringList missing = route::unregistered(); !missing.isEmpty())
+        qCWarning(lcShell).noquote() << "Routes without a screen:" << missing.join(QStringLiteral(", "));
 
     // 3. The preferences store.
     if (!co_await CacheHelper::init()) {
@@ -148,15 +154,22 @@ QCoro::Task<> main(engine::AppContext* context)
         co_return;
     }
 
-    // 6. The stored token.
+    // 6. The stored token, and the signed-in user the store remembers.
     constants::authToken = CacheHelper::getString(QStringLiteral("token"));
+    if (constants::authToken) {
+        const auto id = CacheHelper::getData(QStringLiteral("id"));
+        const qint64* storedId = id ? std::get_if<qint64>(&*id) : nullptr;
+        Session::instance().setUser({.id = storedId ? *storedId : 0,
+                                     .name = CacheHelper::getString(QStringLiteral("name")).value_or(QString()),
+                                     .email = CacheHelper::getString(QStringLiteral("email")).value_or(QString())});
+    }
 
     // 7. The locale: English unless "ar" is stored exactly.
     if (!CacheHelper::getData(QStringLiteral("lang"))) {
         constants::appLocale = QStringLiteral("en");
         // The store reads the key after this call returns: it must outlive the statement.
         static const QString lang = QStringLiteral("lang");
-        CacheHelper::saveData(lang, QStringLiteral("en")); // runs on by itself
+        detach(CacheHelper::saveData(lang, QStringLiteral("en")));
     } else {
         constants::appLocale = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar") ? QStringLiteral("ar")
                                                                                                      : QStringLiteral("en");
@@ -193,7 +206,7 @@ void _handleNotificationNavigation(const NotificationResponse& response)
         return;
     const auto payload = json::parse(response.payload->toUtf8());
     if (!payload || !payload->is_object()) {
-        qDebug().noquote() << "Error handling notification navigation: the payload is not a JSON object";
+        qCDebug(lcShell).noquote() << "Error handling notification navigation: the payload is not a JSON object";
         return;
     }
     const auto& data = payload->get_object();
@@ -206,7 +219,7 @@ void _handleNotificationNavigation(const NotificationResponse& response)
 
     auto* navigator = ui::Navigator::of(nullptr);
     if (!navigator) {
-        qDebug().noquote() << "Error handling notification navigation: there is no interface to open the room in";
+        qCDebug(lcShell).noquote() << "Error handling notification navigation: there is no interface to open the room in";
         return;
     }
     const boost::json::object arguments{
@@ -216,7 +229,7 @@ void _handleNotificationNavigation(const NotificationResponse& response)
         {"sessionToken", CacheHelper::getString(QStringLiteral("chat_session_token")).value_or(QString()).toStdString()},
         {"description", "Chat notification"},
     };
-    navigator->push(routes::create(QStringLiteral("ChatScreen"), arguments), QStringLiteral("ChatScreen")); // runs on by itself
+    detach(navigator->push(routes::create(route::ChatScreen, arguments), route::ChatScreen.text()));
 }
 
 } // namespace main

@@ -1,5 +1,7 @@
 #include "core/bloc.h"
 
+#include "core/logging.h"
+
 #include <QDebug>
 
 namespace bloc {
@@ -43,20 +45,20 @@ void StateHolderBase::reportChange(std::string_view from, std::string_view to)
 
 void MyBlocObserver::onCreate(const bloc::StateHolderBase& holder)
 {
-    qDebug().noquote() << "onCreate -- " + holder.typeName();
+    qCDebug(lcCore).noquote() << "onCreate -- " + holder.typeName();
 }
 
 void MyBlocObserver::onChange(const bloc::StateHolderBase& holder, const QString& change)
 {
-    qDebug().noquote() << "onChange -- " + holder.typeName() + ", " + change;
+    qCDebug(lcCore).noquote() << "onChange -- " + holder.typeName() + ", " + change;
 }
 
 void MyBlocObserver::onError(const bloc::StateHolderBase& holder, const QString& error)
 {
-    qDebug().noquote() << "onError -- " + holder.typeName() + ", " + error;
+    qCDebug(lcCore).noquote() << "onError -- " + holder.typeName() + ", " + error;
 }
 
 void MyBlocObserver::onClose(const bloc::StateHolderBase& holder)
 {
-    qDebug().noquote() << "onClose -- " + holder.typeName();
+    qCDebug(lcCore).noquote() << "onClose -- " + holder.typeName();
 }

@@ -1,6 +1,8 @@
 #include "core/route_registry.h"
 
-#include <QDebug>
+#include "core/logging.h"
+#include "core/route_names.h"
+
 #include <QHash>
 
 namespace routes {
@@ -35,8 +37,32 @@ QWidget* create(const QString& name, const boost::json::value& arguments)
         return (*it)(arguments);
     if (const PlaceholderFactory factory = placeholderFactory())
         return factory(name);
-    qWarning().noquote() << "No screen is registered for" << name;
+    qCWarning(lcCore).noquote() << "No screen is registered for" << name;
     return nullptr;
+}
+
+void registerFactory(const route::Route& route, Factory factory)
+{
+    registerFactory(route.text(), std::move(factory));
+}
+
+void registerPlaceholder(const route::Route& route)
+{
+    registerFactory(route.text(), [title = route.text()](const boost::json::value&) -> QWidget* {
+        const PlaceholderFactory factory = placeholderFactory();
+        return factory ? factory(title) : nullptr;
+    });
+}
+
+QWidget* create(const route::Route& route, const boost::json::value& arguments)
+{
+    if (const auto* object = arguments.if_object()) {
+        for (const auto& entry : *object) {
+            if (!route.accepts(entry.key()))
+                qCWarning(lcCore).noquote() << "Route" << route.text() << "takes no argument" << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
+        }
+    }
+    return create(route.text(), arguments);
 }
 
 void setPlaceholderFactory(PlaceholderFactory factory)

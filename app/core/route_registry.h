@@ -1,7 +1,8 @@
 #pragma once
 // Screens of higher subsystems, reached by name from lower ones. Each subsystem registers its
 // factories at start; a name nobody registered yet gives the placeholder screen that the interface
-// library installs (ui/placeholder_screen.h).
+// library installs (ui/placeholder_screen.h). The names and the arguments each takes are the constants
+// of core/route_names.h.
 
 #include <boost/json/value.hpp>
 
@@ -10,6 +11,10 @@
 #include <functional>
 
 class QWidget;
+
+namespace route {
+struct Route;
+}
 
 namespace routes {
 
@@ -24,5 +29,11 @@ QWidget* create(const QString& name, const boost::json::value& arguments = nullp
 // answers no screen for such a name.
 using PlaceholderFactory = QWidget* (*)(const QString& title);
 void setPlaceholderFactory(PlaceholderFactory factory);
+
+void registerFactory(const route::Route& route, Factory factory);
+// Registers the placeholder screen under the route, until its module builds the real one.
+void registerPlaceholder(const route::Route& route);
+// A new screen for the route. An argument key the route does not take is logged (a caller's typo).
+QWidget* create(const route::Route& route, const boost::json::value& arguments = nullptr);
 
 } // namespace routes

@@ -1,8 +1,10 @@
 #include "modules/AppCubit/app_cubit.h"
 
+#include "core/detach.h"
 #include "core/channels.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "models/user/user_model.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"
@@ -48,7 +50,7 @@ QString apiBase()
 
 void log(const QString& line)
 {
-    AppLogger::log(line); // runs on by itself
+    detach(AppLogger::log(line));
 }
 
 void showBar(const QWidget* context, const QString& text, const QColor& background)
@@ -201,7 +203,7 @@ QCoro::Task<> AppCubit::endSession(const QWidget* context)
 void AppCubit::deleteUser(const QWidget* context)
 {
     // The sign-out after the reply needs a widget that outlives the confirmation dialog: the root.
-    runDeletion(ui::Root::of(context)); // runs on by itself
+    detach(runDeletion(ui::Root::of(context)));
 }
 
 QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
@@ -234,7 +236,7 @@ QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
         confirmed = model.has_value();
     }
     if (!confirmed) {
-        qDebug().noquote() << "Account deletion failed:" << why;
+        qCDebug(lcShell).noquote() << "Account deletion failed:" << why;
         emitState(AppErrorDeleteUserState{});
         co_return;
     }
@@ -363,7 +365,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
 
 void AppCubit::changeLanguageServer(const QString& code)
 {
-    runLanguageSwitch(code); // runs on by itself
+    detach(runLanguageSwitch(code));
 }
 
 QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
@@ -379,12 +381,12 @@ QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
         co_return;
     // A refusal (404, 422 …) leaves the language as it was, like a failure to connect.
     if (!reply.ok || !isSuccess(reply.statusCode)) {
-        qDebug().noquote() << "Language change failed:"
+        qCDebug(lcShell).noquote() << "Language change failed:"
                            << (reply.ok ? QStringLiteral("status %1").arg(reply.statusCode) : reply.error);
         emitState(AppErrorChangeLanguageServerState{});
         co_return;
     }
-    CacheHelper::saveData(QStringLiteral("lang"), code); // runs on by itself
+    detach(CacheHelper::saveData(QStringLiteral("lang"), code));
     constants::appLocale = code;
     if (ui::Root* root = ui::Root::instance())
         root->setLocale(code);

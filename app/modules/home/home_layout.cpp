@@ -2,6 +2,7 @@
 // cards and the customer's pictures and ticket card, and where the bottom bar leads.
 #include "modules/home/home_screen_base.h"
 
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/home/home_values.h"
 #include "modules/home/home_widgets.h"
@@ -260,8 +261,8 @@ void HomeScreenBase::buildView()
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new ui::ScreenFrame(this);
     frame_->setBackgroundColor(QColor(Qt::white));
-    frame_->setStartDrawer([] { return routes::create(QStringLiteral("SideMenuDrawer")); });
-    frame_->setEndDrawer([] { return routes::create(QStringLiteral("NotificationDrawer")); });
+    frame_->setStartDrawer([] { return routes::create(route::SideMenuDrawer); });
+    frame_->setEndDrawer([] { return routes::create(route::NotificationDrawer); });
     layout->addWidget(frame_);
     for (QWidget** slot : {&view_->topSlot, &view_->bottomSlot}) {
         *slot = new QWidget;
@@ -318,7 +319,7 @@ QWidget* HomeScreenBase::buildBody()
     view_->avatarPicture->hide();
     connect(avatar, &QAbstractButton::clicked, this, [this] {
         if (CacheHelper::getData(QStringLiteral("token")))
-            components::navigateTo(this, routes::create(QStringLiteral("ProfileScreen")));
+            components::navigateTo(this, routes::create(route::ProfileScreen));
     });
     view_->avatar = avatar;
     row->addWidget(avatar);
@@ -469,8 +470,11 @@ void HomeScreenBase::updateBottomBar()
     };
     _buildNavBarItem(iconLabel(homeIcon, QColor(Qt::white), 26), 0, QStringLiteral("Home"));
     _buildNavBarItem(iconLabel(calendarIcon, QColor(Qt::white), 26), 1, QStringLiteral("My Schedule"));
-    if (chatActive)
-        _buildNavBarItem(iconLabel(chatIcon, QColor(Qt::white), 26), 2, QStringLiteral("Chat"))->setBadge(unreadChatCount);
+    if (chatActive) {
+        NavBarItem* chat = _buildNavBarItem(iconLabel(chatIcon, QColor(Qt::white), 26), 2, QStringLiteral("Chat"));
+        chat->setBadge(unreadChatCount);
+        connect(&Session::instance(), &Session::unreadMessagesChanged, chat, &NavBarItem::setBadge);
+    }
     if (notificationsActive) {
         const int index = variant_ == Variant::Start && !chatActive ? 2 : 3;
         _buildNavBarItem(new NotificationIconWithCount(int(notificationCount.value_or(0))), index, QStringLiteral("Notification"));
@@ -490,10 +494,10 @@ void HomeScreenBase::_onItemTapped(int position)
             components::navigateTo(this, createSibling());
         } else if (position == 1) {
             chatOpenFlag = false;
-            components::navigateTo(this, routes::create(QStringLiteral("ScheduleViewScreen")));
+            components::navigateTo(this, routes::create(route::ScheduleViewScreen));
         } else if (position == 2 && chatActive) {
             chatOpenFlag = true;
-            components::navigateTo(this, routes::create(QStringLiteral("ChatListScreen")));
+            components::navigateTo(this, routes::create(route::ChatListScreen));
             chatOpenFlag = false;
         } else if (position == 3 || position == 2) {
             chatOpenFlag = false;
@@ -659,7 +663,7 @@ void HomeScreenBase::updateDashboard()
     if (cardsKey != view_->cardsKey) {
         view_->cardsKey = cardsKey;
         const auto show = [](DashboardWidget* card, const boost::json::object& counts, const QString& icon,
-                             const QList<BarSeries>& series, const QString& title, const QString& listRoute) {
+                             const QList<BarSeries>& series, const QString& title, const route::Route& listRoute) {
             if (!card)
                 return;
             card->setOptions({.newCount = int(countOf(counts, "new")),
@@ -667,12 +671,12 @@ void HomeScreenBase::updateDashboard()
                               .overdueCount = int(countOf(counts, "overDue")),
                               .barSeries = series,
                               .title = title,
-                              .listScreenBuilder = [listRoute] { return routes::create(listRoute); }});
+                              .listScreenBuilder = [&listRoute] { return routes::create(listRoute); }});
         };
         show(view_->ticketCard, ticketCounts, stickyNoteIcon, _seriesTicketList, QStringLiteral("Tickets"),
-             QStringLiteral("TicketViewScreen"));
+             route::TicketViewScreen);
         show(view_->taskCard, taskCounts, taskDoneIcon, _seriesTasksList, QStringLiteral("Tasks"),
-             QStringLiteral("TaskViewScreen"));
+             route::TaskViewScreen);
     }
     updateCustomerContent();
 }
@@ -688,7 +692,7 @@ void HomeScreenBase::updateCustomerContent()
         view_->customerCard->setOptions({.newCount = int(countOf(customerTicketCounts, "new")),
                                          .icon = assetIcon(stickyNoteIcon, ColorManager::mainColor, 52),
                                          .overdueCount = int(countOf(customerTicketCounts, "overDue")),
-                                         .listScreenBuilder = [] { return routes::create(QStringLiteral("CustomerTicketViewScreen")); }});
+                                         .listScreenBuilder = [] { return routes::create(route::CustomerTicketViewScreen); }});
     }
 
     // The pictures: the server's, or the three default ones.

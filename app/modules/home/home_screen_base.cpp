@@ -1,5 +1,6 @@
 #include "modules/home/home_screen_base.h"
 
+#include "core/logging.h"
 #include "modules/AppCubit/app_cubit.h"
 
 #include "Api/overview_api.h"
@@ -40,7 +41,7 @@ QPointer<HomeScreenBase>& timerOwner()
 
 void console(const QString& line)
 {
-    qDebug().noquote() << line;
+    qCDebug(lcShell).noquote() << line;
 }
 
 // A home request's reply, read the same way by every home request.
@@ -75,7 +76,7 @@ boost::json::object countsOr(const RecordMap& overview, std::string_view key)
 QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
 {
     if (const Fault fault = co_await std::move(task))
-        qWarning().noquote() << "Unhandled error in" << what + QStringLiteral(":") << *fault;
+        qCWarning(lcShell).noquote() << "Unhandled error in" << what + QStringLiteral(":") << *fault;
 }
 
 } // namespace
@@ -258,7 +259,7 @@ struct HomeScreenBase::CountRequest {
     QByteArray method;
     QString path;
     QByteArray headerName;
-    std::optional<std::int64_t>* count;
+    void (Session::*store)(Session::Count); // the session count it reads
     const char* startError;  // the start variant's console line
     const char* error;       // the other variant's console line
     const char* fault;       // and the error it ends with
@@ -270,7 +271,7 @@ QCoro::Task<Fault> HomeScreenBase::fetchNotificationCount()
     static const CountRequest notifications{"GET",
                                             QStringLiteral("getNotificationCount"),
                                             "Content-Type",
-                                            &notificationCount,
+                                            &Session::setUnreadNotifications,
                                             "Notification count fetch error: ",
                                             "Error fetching notifications: ",
                                             "Failed to load notifications",
@@ -283,7 +284,7 @@ QCoro::Task<Fault> HomeScreenBase::getUnreadMessagesCount()
     static const CountRequest chat{"POST",
                                    QStringLiteral("getUnreadMessagesCount"),
                                    "Content-Type",
-                                   &unreadChatCount,
+                                   &Session::setUnreadMessages,
                                    "Error fetching chat count: ",
                                    "Error fetching notifications chat: ",
                                    "Failed to load notifications chat",
@@ -291,7 +292,7 @@ QCoro::Task<Fault> HomeScreenBase::getUnreadMessagesCount()
     return fetchCount(chat);
 }
 
-QCoro::Task<Fault> HomeScreenBase::fetchCount(const CountRequest& what)
+QCoro::Task<Fault> HomeScreenBase::fetchCount(CountRequest what)
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
@@ -299,11 +300,11 @@ QCoro::Task<Fault> HomeScreenBase::fetchCount(const CountRequest& what)
         co_await request(what.method, what.path, what.headerName, false, timings().requestTimeout);
     if (!self)
         co_return {};
-    auto& count = *what.count;
+    const auto count = [&what](Session::Count value) { (Session::instance().*what.store)(value); };
     Reply reply(response);
     if (reply.otherStatus) {
         if (!start)
-            setState([&] { count = 0; });
+            setState([&] { count(0); });
         co_return {};
     }
     if (const auto* body = reply.body()) {
@@ -315,14 +316,14 @@ QCoro::Task<Fault> HomeScreenBase::fetchCount(const CountRequest& what)
             else if (start)
                 read = 0;
             if (start || !what.waitsForRebuild)
-                setState([&] { count = read; });
+                setState([&] { count(read); });
             else
-                count = read;
+                count(read);
             co_return {};
         }
         reply.error = QStringLiteral("\"count\" is not an integer: ") + json::textOf(*value);
     }
-    setState([&] { count = 0; });
+    setState([&] { count(0); });
     if (start) {
         console(QString::fromLatin1(what.startError) + reply.error);
         co_return {};
@@ -516,7 +517,7 @@ QCoro::Task<> HomeScreenBase::refreshModules()
     isRefreshing = false;
     if (fault) {
         // The tick ends here; the timer runs on.
-        qWarning().noquote() << "Module refresh error:" << *fault;
+        qCWarning(lcShell).noquote() << "Module refresh error:" << *fault;
         AppLogger::log(QStringLiteral("Module refresh error: ") + *fault);
     }
 }

@@ -156,7 +156,7 @@ protected:
 private:
     struct CountRequest;
     QCoro::Task<Fault> fetchStats(bool tickets);
-    QCoro::Task<Fault> fetchCount(const CountRequest& what); // what: one of the fixed counter requests
+    QCoro::Task<Fault> fetchCount(CountRequest what); // what: one of the fixed counter requests
     // How an operation ends on an error: the signed-in variant hands the error on, the start variant
     // writes it to the console after startMessage and goes on.
     Fault failure(const char* startMessage, const QString& error) const;

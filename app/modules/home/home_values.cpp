@@ -2,8 +2,6 @@
 
 namespace home {
 
-std::optional<std::int64_t> notificationCount;
-std::optional<std::int64_t> unreadChatCount;
 bool chatOpenFlag = false;
 
 } // namespace home

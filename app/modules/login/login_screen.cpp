@@ -1,6 +1,9 @@
 #include "modules/login/login_screen.h"
 
+#include "core/detach.h"
 #include "core/http.h"
+#include "core/json.h"
+#include "core/session.h"
 #include "generated/l10n.h"
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/login/cubit/cubit.h"
@@ -98,6 +101,16 @@ private:
     static constexpr int kSize = 20;
 };
 
+// The text forms of a list of ids or names.
+QStringList textsOf(const boost::json::array& values)
+{
+    QStringList texts;
+    texts.reserve(qsizetype(values.size()));
+    for (const auto& value : values)
+        texts.append(json::textOf(value));
+    return texts;
+}
+
 } // namespace
 
 LoginScreen::LoginScreen(QWidget* parent)
@@ -109,10 +122,10 @@ LoginScreen::LoginScreen(QWidget* parent)
     connect(cubit_, &LoginCubit::changed, this, [this] {
         rebuild();
         if (const auto* success = std::get_if<LoginSuccessState>(&cubit_->state()))
-            onLoginSuccess(success->loginModel); // runs on by itself
+            detach(onLoginSuccess(success->loginModel));
     });
     rebuild();
-    loadLogo(); // runs on by itself
+    detach(loadLogo());
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -304,7 +317,7 @@ void LoginScreen::submit()
 {
     if (!components::validateForm(form_))
         return;
-    cubit_->userLogin(this, usernameController_->text(), passwordController_->text()); // runs on by itself
+    detach(cubit_->userLogin(this, usernameController_->text(), passwordController_->text()));
 }
 
 QCoro::Task<> LoginScreen::loadLogo()
@@ -359,7 +372,11 @@ QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
     components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
                              components::ToastStates::SUCCESS);
     co_await tokenWrite;
+    Session& session = Session::instance();
+    session.setUser({.id = user.id, .name = user.name, .email = user.email});
+    session.setPermissions(textsOf(user.permissions));
+    session.setRoles(textsOf(user.rolesName));
     constants::authToken = user.token;
     if (self)
-        components::navigateAndFinish(self, new home::signed_in::HomeScreen); // runs on by itself
+        detach(components::navigateAndFinish(self, new home::signed_in::HomeScreen));
 }

@@ -1,5 +1,7 @@
 #include "modules/login/sign_out.h"
 
+#include "core/session.h"
+
 #include "modules/login/login_screen.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
@@ -15,8 +17,8 @@ QCoro::Task<> signOut(const QWidget* context)
     const QStringList keys{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("token"),
                            QStringLiteral("email"), QStringLiteral("image"), QStringLiteral("phone")};
     const bool removed = co_await CacheHelper::removeArrayData(keys);
-    // The token is gone from the store; the process keeps no copy of it either.
-    authToken.reset();
+    // The token is gone from the store; the process keeps no copy of it (nor of the rest of the session).
+    Session::instance().reset();
     if (removed)
         components::navigateAndFinish(where, new LoginScreen); // completes only when that route closes
 }

@@ -1,6 +1,8 @@
 #include "modules/logs/log_screen.h"
 
+#include "core/detach.h"
 #include "core/channels.h"
+#include "core/logging.h"
 #include "modules/home/home_values.h"
 #include "modules/logs/log_archive.h"
 #include "modules/logs/log_file_list.h"
@@ -58,7 +60,7 @@ QCoro::Task<bool> shareFiles(QStringList paths, QString text)
     const engine::MethodResult result
         = co_await channels::invoke(plugins::kShareChannel, std::string("shareFiles"), std::move(arguments));
     if (!result.ok())
-        qWarning().noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
+        qCWarning(lcShell).noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
 }
 
@@ -192,8 +194,8 @@ LogScreen::LogScreen(QWidget* parent)
     column->addWidget(panel);
     setBody(body);
 
-    _loadLogs();     // runs on by itself
-    _loadLogFiles(); // runs on by itself
+    detach(_loadLogs());
+    detach(_loadLogFiles());
 }
 
 LogScreen::~LogScreen() = default;
@@ -234,7 +236,7 @@ QCoro::Task<> LogScreen::_loadLogs()
     if (!self)
         co_return;
     if (!read.ok) {
-        AppLogger::log(read.error); // runs on by itself
+        detach(AppLogger::log(read.error));
         co_return;
     }
     QStringList lines;
@@ -275,7 +277,7 @@ QCoro::Task<> LogScreen::_clearLogs()
 {
     QPointer<LogScreen> self(this);
     if (!co_await AppLogger::clearLogs()) {
-        qWarning() << "Clearing the logs failed";
+        qCWarning(lcShell) << "Clearing the logs failed";
         co_return;
     }
     if (!self)
@@ -329,7 +331,7 @@ QCoro::Task<> LogScreen::_downloadAsZip()
     const QString archive = zipPath();
     const logs::ArchiveResult written = co_await logs::writeArchive(archive, files);
     if (!written.ok) {
-        qWarning().noquote() << "Export as ZIP failed:" << written.error;
+        qCWarning(lcShell).noquote() << "Export as ZIP failed:" << written.error;
         co_return;
     }
     if (!self)
@@ -349,7 +351,7 @@ QCoro::Task<> LogScreen::viewFile(QString path)
     QFuture<std::optional<QString>> reading = QtConcurrent::run(readText, path);
     const std::optional<QString> text = co_await reading;
     if (!text) {
-        qWarning().noquote() << "Could not read" << path;
+        qCWarning(lcShell).noquote() << "Could not read" << path;
         co_return;
     }
     if (self)
@@ -398,5 +400,5 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
             self->showMessage(QStringLiteral("Content copied to clipboard"));
     });
     connect(close, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog); });
-    ui::showDialog(this, dialog); // runs on by itself
+    detach(ui::showDialog(this, dialog));
 }

@@ -1,5 +1,6 @@
 #include "modules/logs/logs_configurations_screen.h"
 
+#include "core/detach.h"
 #include "core/json.h"
 #include "modules/home/home_values.h"
 #include "modules/notification/notification_drawer.h"
@@ -198,7 +199,7 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     setBody(scroll);
 
     rebuild();
-    _loadSettings(); // runs on by itself
+    detach(_loadSettings());
 }
 
 LogsConfigurationsScreen::~LogsConfigurationsScreen() = default;
@@ -219,12 +220,12 @@ QCoro::Task<> LogsConfigurationsScreen::_loadSettings()
 
 void LogsConfigurationsScreen::_saveSetting(const QString& key, bool value)
 {
-    HiveService::writeData(key, value); // visible at once; runs on by itself
+    detach(HiveService::writeData(key, value)); // visible at once
 }
 
 void LogsConfigurationsScreen::_saveSetting(const QString& key, int value)
 {
-    HiveService::writeData(key, value); // visible at once; runs on by itself
+    detach(HiveService::writeData(key, value)); // visible at once
 }
 
 void LogsConfigurationsScreen::rebuild()

@@ -1,5 +1,7 @@
 #include "modules/notification/local_notification_service.h"
 
+#include "core/logging.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
@@ -22,7 +24,7 @@ void NotificationTapStream::add(NotificationResponse response)
 
 QCoro::Task<> LocalNotificationService::init()
 {
-    qDebug().noquote() << "Local notifications are not supported on this platform.";
+    qCDebug(lcNotifications).noquote() << "Local notifications are not supported on this platform.";
     co_return;
 }
 

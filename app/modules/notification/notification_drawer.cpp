@@ -1,8 +1,11 @@
 #include "modules/notification/notification_drawer.h"
 
+#include "core/detach.h"
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -62,7 +65,7 @@ QCoro::Task<bool> sendRead(QString baseUrl, QString id)
     const QString path = QStringLiteral("notifications/%1/read").arg(segment(id));
     const net::HttpResponse response = co_await call("POST", baseUrl, path);
     if (!response.isStatus(200))
-        qDebug().noquote() << "Failed to mark notification as read:" << describe(response);
+        qCDebug(lcNotifications).noquote() << "Failed to mark notification as read:" << describe(response);
     co_return response.isStatus(200);
 }
 
@@ -77,7 +80,7 @@ QCoro::Task<> readCount(QString baseUrl)
             if (const auto* value = reply->get_object().if_contains("count"); value && value->is_int64())
                 count = value->get_int64();
     if (!count)
-        qDebug().noquote() << "Failed to fetch notification count:"
+        qCDebug(lcNotifications).noquote() << "Failed to fetch notification count:"
                            << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply") : describe(response));
     home::notificationCount = count.value_or(0);
 }
@@ -228,8 +231,8 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     column->addWidget(pages_, 1);
 
     rebuild();
-    fetchNotifications();     // runs on by itself
-    fetchNotificationCount(); // runs on by itself
+    detach(fetchNotifications());
+    detach(fetchNotificationCount());
 }
 
 NotificationDrawer::~NotificationDrawer() = default;
@@ -273,7 +276,7 @@ void NotificationDrawer::onRowAction(int row, bool remove)
     if (remove)
         deleteNotificationById(shown_, id, row);
     else
-        readNotificationById(constants::notifications, id);
+        readNotificationById(id);
 }
 
 QCoro::Task<> NotificationDrawer::fetchNotifications()
@@ -303,36 +306,37 @@ QCoro::Task<bool> NotificationDrawer::markAsRead(QString id)
     return sendRead(baseUrl_, std::move(id));
 }
 
-QCoro::Task<> NotificationDrawer::readNotificationById(boost::json::array& list, QString id)
+QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
 {
+    boost::json::array& list = constants::notifications;
     QPointer<NotificationDrawer> self(this);
     const QString base = baseUrl_;
     auto item = std::find_if(list.begin(), list.end(), [&](const boost::json::value& v) { return hasTextId(v, id); });
     if (item == list.end()) {
-        qDebug().noquote() << "Notification not found with id: " + id;
+        qCDebug(lcNotifications).noquote() << "Notification not found with id: " + id;
         co_return;
     }
     item->get_object()["read_at"] = nowText();
     co_await HiveService::writeData(storageKey, list);
-    sendRead(base, id); // runs on by itself; its outcome changes nothing here
+    detach(sendRead(base, id)); // its outcome changes nothing here
     if (self)
-        fetchNotifications(); // runs on by itself
+        detach(fetchNotifications());
     co_await readCount(base);
     if (self)
         rebuild();
 }
 
-QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, const boost::json::array& list)
+QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, boost::json::array list)
 {
     if (index < 0 || std::size_t(index) >= list.size() || !list[std::size_t(index)].is_object()) {
-        qDebug().noquote() << "Failed to delete notification: no row" << index;
+        qCDebug(lcNotifications).noquote() << "Failed to delete notification: no row" << index;
         co_return false;
     }
     const auto* id = list[std::size_t(index)].get_object().if_contains("id");
     const QString path = QStringLiteral("notifications/") + segment(id ? json::textOf(*id) : QString());
     const net::HttpResponse response = co_await call("DELETE", baseUrl_, path);
     if (!response.isStatus(200))
-        qDebug().noquote() << "Failed to delete notification:" << describe(response);
+        qCDebug(lcNotifications).noquote() << "Failed to delete notification:" << describe(response);
     co_return response.isStatus(200);
 }
 
@@ -367,7 +371,7 @@ QCoro::Task<> NotificationDrawer::markAllAsRead()
     const QString path = QStringLiteral("markAllAsRead");
     const net::HttpResponse response = co_await call("GET", base, path);
     if (!response.isStatus(200)) {
-        qDebug().noquote() << "Failed to mark all notifications as read:" << describe(response);
+        qCDebug(lcNotifications).noquote() << "Failed to mark all notifications as read:" << describe(response);
         co_return;
     }
     const std::string now = nowText();
@@ -398,7 +402,7 @@ QCoro::Task<> NotificationDrawer::deleteAllNotification()
     const QString path = QStringLiteral("deleteAllNotifications");
     const net::HttpResponse response = co_await call("GET", base, path);
     if (!response.isStatus(200)) {
-        qDebug().noquote() << "Failed to delete all notifications:" << describe(response);
+        qCDebug(lcNotifications).noquote() << "Failed to delete all notifications:" << describe(response);
         co_return;
     }
     constants::notifications.clear();
@@ -417,18 +421,19 @@ QCoro::Task<> NotificationDrawer::openLink(QString href)
         path.remove(0, 1);
     const QStringList segments = path.isEmpty() ? QStringList() : path.split(QLatin1Char('/'));
     if (segments.size() < 3) {
-        qDebug().noquote() << QStringLiteral("❌ URL format not valid");
+        qCDebug(lcNotifications).noquote() << QStringLiteral("❌ URL format not valid");
         co_return;
     }
     const QString& kind = segments[1];
     const QString& id = segments[2];
-    QString cacheKey, screen;
+    QString cacheKey;
+    const route::Route* screen = nullptr;
     if (kind == QLatin1String("tickets")) {
         cacheKey = QStringLiteral("TicketF0P1");
-        screen = QStringLiteral("TicketDetailsScreen");
+        screen = &route::TicketDetailsScreen;
     } else if (kind == QLatin1String("tasks")) {
         cacheKey = QStringLiteral("TaskF0P1");
-        screen = QStringLiteral("TaskDetailsScreen");
+        screen = &route::TaskDetailsScreen;
     } else {
         co_return;
     }
@@ -450,5 +455,5 @@ QCoro::Task<> NotificationDrawer::openLink(QString href)
             break;
         }
     }
-    components::navigateTo(this, routes::create(screen, record));
+    components::navigateTo(this, routes::create(*screen, record));
 }

@@ -26,15 +26,15 @@ public:
     QCoro::Task<> fetchNotifications();
     // Reads the unread count into notificationCount; 0 on any failure.
     QCoro::Task<> fetchNotificationCount();
-    // Marks the item of `list` whose "id" is the text `id` as read, stores the list and tells the
-    // server; nothing when no such item exists.
-    QCoro::Task<> readNotificationById(boost::json::array& list, QString id);
+    // Marks the item of the process-wide list whose "id" is the text `id` as read, stores the list and
+    // tells the server; nothing when no such item exists.
+    QCoro::Task<> readNotificationById(QString id);
     // The server side of a read mark; true on 200.
     QCoro::Task<bool> markAsRead(QString id);
     // Deletes the row at `index` on the server, then the items of `list` whose "id" is `id` locally.
     QCoro::Task<> deleteNotificationById(boost::json::array list, QString id, int index);
     // The server side of a delete, for the row at `index` of `list`; true on 200.
-    QCoro::Task<bool> deleteNotification(int index, const boost::json::array& list);
+    QCoro::Task<bool> deleteNotification(int index, boost::json::array list);
     QCoro::Task<> markAllAsRead();
     QCoro::Task<> deleteAllNotification();
     // Follows a link of a notification's body: "…/tickets/<id>" and "…/tasks/<id>" open the record's

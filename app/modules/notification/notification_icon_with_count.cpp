@@ -1,5 +1,6 @@
 #include "modules/notification/notification_icon_with_count.h"
 
+#include "core/session.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/asset_image.h"
@@ -20,6 +21,9 @@ NotificationIconWithCount::NotificationIconWithCount(int count, QWidget* parent)
 {
     setFixedSize(widgetSize);
     setCount(count);
+    // Built with the count of the moment; follows the session's count from then on.
+    connect(&Session::instance(), &Session::unreadNotificationsChanged, this,
+            [this](std::optional<std::int64_t> unread) { setCount(int(unread.value_or(0))); });
 }
 
 void NotificationIconWithCount::setCount(int count)

@@ -1,9 +1,11 @@
 #include "modules/notification/push_notifications_service.h"
 
+#include "core/logging.h"
+
 #include <QDebug>
 
 QCoro::Task<> PushNotificationsService::init()
 {
-    qDebug().noquote() << "🔕 Push Notifications not supported on this platform";
+    qCDebug(lcNotifications).noquote() << "🔕 Push Notifications not supported on this platform";
     co_return;
 }

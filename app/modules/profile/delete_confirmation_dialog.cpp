@@ -1,5 +1,6 @@
 #include "modules/profile/delete_confirmation_dialog.h"
 
+#include "core/detach.h"
 #include "generated/l10n.h"
 #include "modules/AppCubit/app_cubit.h"
 #include "modules/login/cubit/RolesManager.h"
@@ -62,7 +63,7 @@ void showDeleteConfirmationDialog(const QWidget* context)
     });
     dialog->addAction(confirm);
 
-    ui::showDialog(context, dialog); // runs on by itself
+    detach(ui::showDialog(context, dialog));
 }
 
 } // namespace constants

@@ -1,5 +1,6 @@
 #include "modules/profile/profile_screen.h"
 
+#include "core/detach.h"
 #include "core/json.h"
 #include "generated/l10n.h"
 #include "modules/AppCubit/app_cubit.h"
@@ -84,7 +85,7 @@ ProfileScreen::ProfileScreen(QWidget* parent)
             rebuildPasswordField();
     });
     rebuildPasswordField();
-    prepareData(); // runs on by itself
+    detach(prepareData());
 }
 
 ProfileScreen::~ProfileScreen() = default;
@@ -153,7 +154,7 @@ QWidget* ProfileScreen::buildDetailsTab()
         send({.name = nameController->text(), .phone = phoneController->text(), .email = emailController->text(),
               .image = QStringLiteral("null")},
              {}); // runs on by itself
-        CacheHelper::saveData(QStringLiteral("image"), QString()); // runs on by itself
+        detach(CacheHelper::saveData(QStringLiteral("image"), QString()));
     });
     buttons->addWidget(change_);
     buttons->addWidget(remove_);

@@ -1,7 +1,9 @@
 #include "modules/reports/faq_screen.h"
 
+#include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/settings/account_parts.h"
@@ -197,7 +199,7 @@ FAQScreen::FAQScreen(QWidget* parent)
     body_->addWidget(waiting);
     column->addWidget(body_, 1);
 
-    load(); // runs on by itself
+    detach(load());
 }
 
 FAQScreen::~FAQScreen() = default;
@@ -219,14 +221,14 @@ QCoro::Task<QList<FAQ>> FAQScreen::fetchAllFAQDetails()
     const net::HttpResponse reply = co_await net::send(std::move(request));
 
     if (!reply.isStatus(200)) {
-        qDebug().noquote() << "FAQ list failed:" << (reply.hasStatus() ? QString::number(reply.status) : reply.errorText);
+        qCDebug(lcShell).noquote() << "FAQ list failed:" << (reply.hasStatus() ? QString::number(reply.status) : reply.errorText);
         co_return placeholder;
     }
     const auto decoded = reply.json();
     const auto* outer = decoded && decoded->is_object() ? json::object(decoded->get_object(), "data") : nullptr;
     const auto* rows = outer ? json::array(*outer, "data") : nullptr;
     if (!rows) {
-        qDebug().noquote() << "FAQ list failed: the reply has no list under data.data";
+        qCDebug(lcShell).noquote() << "FAQ list failed: the reply has no list under data.data";
         co_return placeholder;
     }
     QList<FAQ> faqs;
@@ -235,7 +237,7 @@ QCoro::Task<QList<FAQ>> FAQScreen::fetchAllFAQDetails()
         const auto* object = row.if_object();
         auto faq = object ? FAQ::fromJson(*object) : std::nullopt;
         if (!faq) {
-            qDebug().noquote() << "FAQ list failed: a record does not read";
+            qCDebug(lcShell).noquote() << "FAQ list failed: a record does not read";
             co_return placeholder;
         }
         faqs << std::move(*faq);

@@ -1,5 +1,6 @@
 #include "modules/settings/account_parts.h"
 
+#include "core/detach.h"
 #include "core/http.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -117,7 +118,7 @@ NetworkImage::NetworkImage(const QString& url, Shape shape, QSize size, QWidget*
         setFixedSize(size_);
     else
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    load(url); // runs on by itself
+    detach(load(url));
 }
 
 QSize NetworkImage::sizeHint() const

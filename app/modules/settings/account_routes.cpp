@@ -1,5 +1,6 @@
 #include "modules/settings/account_routes.h"
 
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/reports/faq_screen.h"
@@ -10,10 +11,10 @@ namespace account {
 
 void registerRoutes()
 {
-    routes::registerFactory(QStringLiteral("SettingsScreen"), [](const boost::json::value&) { return new SettingsScreen; });
-    routes::registerFactory(QStringLiteral("ProfileScreen"), [](const boost::json::value&) { return new ProfileScreen; });
-    routes::registerFactory(QStringLiteral("FAQScreen"), [](const boost::json::value&) { return new FAQScreen; });
-    routes::registerFactory(QStringLiteral("RefundPolicyScreen"), [](const boost::json::value&) { return new RefundPolicyScreen; });
+    routes::registerFactory(route::SettingsScreen, [](const boost::json::value&) { return new SettingsScreen; });
+    routes::registerFactory(route::ProfileScreen, [](const boost::json::value&) { return new ProfileScreen; });
+    routes::registerFactory(route::FAQScreen, [](const boost::json::value&) { return new FAQScreen; });
+    routes::registerFactory(route::RefundPolicyScreen, [](const boost::json::value&) { return new RefundPolicyScreen; });
 }
 
 } // namespace account

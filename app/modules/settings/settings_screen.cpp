@@ -1,6 +1,8 @@
 #include "modules/settings/settings_screen.h"
 
+#include "core/detach.h"
 #include "build_settings.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "generated/l10n.h"
 #include "modules/AppCubit/app_cubit.h"
@@ -129,7 +131,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent)
 
     connect(AppCubit::get(this), &AppCubit::changed, this, &SettingsScreen::rebuild);
     rebuild();
-    _getAppVersion(); // runs on by itself
+    detach(_getAppVersion());
 }
 
 SettingsScreen::~SettingsScreen() = default;
@@ -158,7 +160,7 @@ QList<SettingsModel> SettingsScreen::generalSettings() const
     return {
         {account::icons::user, s.account_information(), [] { return new ProfileScreen; }},
         {account::icons::logConfigurations, QStringLiteral("Logs Configurations"),
-         [] { return routes::create(QStringLiteral("LogsConfigurationsScreen")); }},
+         [] { return routes::create(route::LogsConfigurationsScreen); }},
         {account::icons::translation, s.language(), {}},
     };
 }
@@ -169,7 +171,7 @@ QList<SettingsModel> SettingsScreen::supportSettings() const
     return {
         {account::icons::infoCircle, QStringLiteral("FAQ"), [] { return new FAQScreen; }},
         {account::icons::policy, s.refund_policy(), [] { return new RefundPolicyScreen; }},
-        {account::icons::selectedFile, QStringLiteral("Logs"), [] { return routes::create(QStringLiteral("LogScreen")); }},
+        {account::icons::selectedFile, QStringLiteral("Logs"), [] { return routes::create(route::LogScreen); }},
     };
 }
 
@@ -258,11 +260,11 @@ QWidget* SettingsScreen::buildSettingItem(const SettingsModel& model)
 void SettingsScreen::onTap(const SettingsModel& model)
 {
     if (model.label == S::of(this).language()) {
-        ui::showBottomSheet(this, LangBottomSheet(languages)); // runs on by itself
+        detach(ui::showBottomSheet(this, LangBottomSheet(languages)));
         return;
     }
     if (model.target)
-        components::navigateTo(this, model.target()); // runs on by itself
+        detach(components::navigateTo(this, model.target()));
 }
 
 QWidget* SettingsScreen::LangBottomSheet(const QList<LangModel>& list)

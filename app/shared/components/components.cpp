@@ -1,5 +1,6 @@
 #include "shared/components/components.h"
 
+#include "core/logging.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
@@ -26,7 +27,7 @@ ui::Navigator* navigatorFor(const QWidget* context, QWidget* screen, const char*
 {
     ui::Navigator* navigator = ui::Navigator::of(context);
     if (!navigator) {
-        qWarning().nospace() << caller << ": no navigator above " << context;
+        qCWarning(lcUi).nospace() << caller << ": no navigator above " << context;
         delete screen;
     }
     return navigator;

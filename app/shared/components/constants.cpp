@@ -4,7 +4,6 @@
 
 namespace constants {
 
-std::optional<QString> authToken;
 QString appLocale = QStringLiteral("en");
 boost::json::array notifications;
 

@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide values. They live until the process ends and only the UI thread touches them.
 
+#include "core/session.h"
+
 #include <boost/json/array.hpp>
 
 #include <QString>
@@ -10,8 +12,8 @@
 
 namespace constants {
 
-// The bearer token of the signed-in user; none when signed out.
-extern std::optional<QString> authToken;
+// The bearer token of the signed-in user; none when signed out. (The session's token.)
+inline session::Field<std::optional<QString>, &Session::token, &Session::setToken> authToken;
 // The interface locale, "en" or "ar".
 extern QString appLocale;
 // The notification items shown by the drawer and the bell.

@@ -1,6 +1,7 @@
 #include "shared/components/generic_table.h"
 
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
@@ -45,7 +46,7 @@ public:
         const std::size_t columns = std::size_t(headers_.size());
         for (TableRow& row : rows_) {
             if (row.size() > columns) {
-                qWarning() << "GenericTableWidget: a row has" << row.size() << "cells for" << columns << "columns";
+                qCWarning(lcUi) << "GenericTableWidget: a row has" << row.size() << "cells for" << columns << "columns";
                 row.resize(columns);
             }
             if (!allowWidgetCells_) {

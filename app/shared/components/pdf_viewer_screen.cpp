@@ -1,6 +1,7 @@
 #include "shared/components/pdf_viewer_screen.h"
 
 #include "core/channels.h"
+#include "core/logging.h"
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -55,7 +56,7 @@ QCoro::Task<bool> openWithUrlLauncher(QString path)
     arguments["url"] = QUrl::fromLocalFile(path).toString().toStdString();
     const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
     if (!result.ok() && !result.errorMessage.empty())
-        qDebug().noquote() << "launchUrl:" << QString::fromStdString(result.errorMessage);
+        qCDebug(lcUi).noquote() << "launchUrl:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
 }
 
@@ -226,11 +227,11 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
     QFuture<CopyOutcome> copying = QtConcurrent::run(copyInto, source, *folder);
     const CopyOutcome outcome = co_await copying;
     if (!outcome.error.isEmpty()) {
-        qWarning().noquote() << "Error saving file to downloads:" << outcome.error;
+        qCWarning(lcUi).noquote() << "Error saving file to downloads:" << outcome.error;
         co_return;
     }
     if (outcome.copied)
-        qDebug().noquote() << "File saved to:" << outcome.target;
+        qCDebug(lcUi).noquote() << "File saved to:" << outcome.target;
 
     if (self && self->parentWidget()) // still on its route
         ui::showSnackBar(self, ui::SnackBar{.text = QStringLiteral("File saved to: ") + outcome.target});
@@ -238,5 +239,5 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
     const FileOpener opener = fileOpener() ? fileOpener() : FileOpener(openWithUrlLauncher);
     const bool opened = co_await opener(outcome.target);
     if (!opened)
-        qWarning().noquote() << "Error saving file to downloads: no application opened" << outcome.target;
+        qCWarning(lcUi).noquote() << "Error saving file to downloads: no application opened" << outcome.target;
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/disk_queue.h"
 #include "shared/local/known_folders.h"
@@ -133,7 +134,7 @@ QCoro::Task<bool> CacheHelper::init()
         co_return true;
     const QString folder = folders::appData();
     if (folder.isEmpty()) {
-        qWarning() << "The application-data folder cannot be found";
+        qCWarning(lcStores) << "The application-data folder cannot be found";
         co_return false;
     }
     const QString path = folder + QStringLiteral("/preferences.sqlite");
@@ -141,7 +142,7 @@ QCoro::Task<bool> CacheHelper::init()
     const auto open = [path, suffix] { return file().open(path, suffix); };
     KvFile::Opened opened = co_await diskqueue::run(open);
     if (!opened.ok) {
-        qWarning().noquote() << "Cannot open the preferences store" << path << ":" << opened.error;
+        qCWarning(lcStores).noquote() << "Cannot open the preferences store" << path << ":" << opened.error;
         co_await AppLogger::log(QStringLiteral("Cannot open the preferences store: ") + opened.error);
         co_return false;
     }
@@ -180,7 +181,7 @@ std::optional<CacheHelper::Value> CacheHelper::getData(const QString& key)
 {
     const Store& s = store();
     if (!s.open) {
-        qWarning().noquote() << "The preferences store was read before it was opened:" << key;
+        qCWarning(lcStores).noquote() << "The preferences store was read before it was opened:" << key;
         return std::nullopt;
     }
     const auto found = s.values.constFind(key);
@@ -227,7 +228,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
         co_return false;
     Store& s = store();
     if (!s.open) {
-        qWarning().noquote() << "The preferences store was written before it was opened:" << key;
+        qCWarning(lcStores).noquote() << "The preferences store was written before it was opened:" << key;
         co_return false;
     }
     s.values.insert(key, *value);
@@ -240,7 +241,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
         const QString error = co_await diskqueue::run(put);
         written = error.isEmpty();
         if (!written)
-            qWarning().noquote() << "Cannot save the preference" << key << ":" << error;
+            qCWarning(lcStores).noquote() << "Cannot save the preference" << key << ":" << error;
     }
     if (written)
         co_await AppLogger::log(QStringLiteral("Saved data for key ") + keyText(key));
@@ -250,7 +251,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
 namespace {
 
 // Removes one key from memory, then from the file or the credential store.
-QCoro::Task<bool> removeKey(const QString& key)
+QCoro::Task<bool> removeKey(QString key)
 {
     Store& s = store();
     s.values.remove(key);
@@ -259,7 +260,7 @@ QCoro::Task<bool> removeKey(const QString& key)
     const auto remove = [key] { return file().remove(key); };
     const QString error = co_await diskqueue::run(remove);
     if (!error.isEmpty())
-        qWarning().noquote() << "Cannot remove the preference" << key << ":" << error;
+        qCWarning(lcStores).noquote() << "Cannot remove the preference" << key << ":" << error;
     co_return error.isEmpty();
 }
 
@@ -298,7 +299,7 @@ QCoro::Task<bool> CacheHelper::clearData()
     const QString error = co_await diskqueue::run(clear);
     co_await credentialsCleared;
     if (!error.isEmpty()) {
-        qWarning().noquote() << "Cannot clear the preferences:" << error;
+        qCWarning(lcStores).noquote() << "Cannot clear the preferences:" << error;
         co_return false;
     }
     co_await AppLogger::log(QStringLiteral("All preferences cleared"));

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/disk_queue.h"
 #include "shared/local/known_folders.h"
@@ -83,7 +84,7 @@ void restoreCredentials(boost::json::value& record, const boost::json::object& s
 
 // Logs a failure to read, write or clear (the key, when there is one): the log line first (waited
 // for), then the console line.
-QCoro::Task<> reportFailure(const char* action, const QString& error, const QString& key = QString())
+QCoro::Task<> reportFailure(const char* action, QString error, QString key = QString())
 {
     const QString what = QStringLiteral("Error %1 data").arg(QLatin1String(action));
     QString line = what;
@@ -91,7 +92,7 @@ QCoro::Task<> reportFailure(const char* action, const QString& error, const QStr
         line += QStringLiteral(" for key ") + keyText(key);
     line += QStringLiteral(": ") + error;
     co_await AppLogger::log(std::move(line));
-    qDebug().noquote() << what + QLatin1Char(':') << error;
+    qCDebug(lcStores).noquote() << what + QLatin1Char(':') << error;
 }
 
 } // namespace
@@ -103,7 +104,7 @@ QCoro::Task<bool> HiveService::initHive()
         co_return true;
     const QString documents = folders::documents();
     if (documents.isEmpty()) {
-        qWarning() << "The documents folder cannot be found";
+        qCWarning(lcStores) << "The documents folder cannot be found";
         co_return false;
     }
     const QString path = documents + QLatin1Char('/') + boxName + QStringLiteral(".sqlite");
@@ -111,7 +112,7 @@ QCoro::Task<bool> HiveService::initHive()
     const auto open = [path, suffix] { return file().open(path, suffix); };
     KvFile::Opened opened = co_await diskqueue::run(open);
     if (!opened.ok) {
-        qWarning().noquote() << "Cannot open the box" << path << ":" << opened.error;
+        qCWarning(lcStores).noquote() << "Cannot open the box" << path << ":" << opened.error;
         co_await AppLogger::log(QStringLiteral("Cannot open the box \"myBox\": ") + opened.error);
         co_return false;
     }

@@ -1,6 +1,7 @@
 #include "shared/local/secret_vault.h"
 
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/local/app_logger.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ void markUnavailable(const QString& reason)
     const QString line = QStringLiteral("Credential store unavailable (%1): credentials are kept in memory for "
                                         "this run only")
                              .arg(reason);
-    qWarning().noquote() << line;
+    qCWarning(lcStores).noquote() << line;
     AppLogger::log(line);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/appBar/custom_app_bar.h"
 
 #include "core/http.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/home/home_widgets.h"
 #include "modules/login/cubit/RolesManager.h"
@@ -113,7 +114,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
     if (administrator) {
         teams_ = iconButton(groupIcon, QStringLiteral("My teams"), this);
         connect(teams_, &QAbstractButton::clicked, this,
-                [this] { components::navigateTo(this, routes::create(QStringLiteral("TeamsInformationScreen"))); });
+                [this] { components::navigateTo(this, routes::create(route::TeamsInformationScreen)); });
         row->addWidget(teams_);
     } else if (!customer) {
         auto* shift = new QPushButton(QStringLiteral("Manage my shift"), this);

@@ -1,5 +1,6 @@
 #include "widgets/appBar/screen_bars.h"
 
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/components/components.h"
@@ -168,7 +169,7 @@ void ScreenBar::arrange(const QList<QWidget*>& start, QWidget* title, const QLis
 
 void ScreenBar::openChat()
 {
-    components::navigateTo(this, routes::create(QStringLiteral("ChatListScreen")));
+    components::navigateTo(this, routes::create(route::ChatListScreen));
 }
 
 void ScreenBar::openNotifications()

@@ -1,5 +1,6 @@
 #include "widgets/drawer/drawer_routes.h"
 
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/logs/log_screen.h"
 #include "modules/logs/logs_configurations_screen.h"
@@ -10,10 +11,10 @@ namespace drawers {
 
 void registerRoutes()
 {
-    routes::registerFactory(QStringLiteral("SideMenuDrawer"), [](const boost::json::value&) { return new SideMenuDrawer; });
-    routes::registerFactory(QStringLiteral("NotificationDrawer"), [](const boost::json::value&) { return new NotificationDrawer; });
-    routes::registerFactory(QStringLiteral("LogScreen"), [](const boost::json::value&) { return new LogScreen; });
-    routes::registerFactory(QStringLiteral("LogsConfigurationsScreen"),
+    routes::registerFactory(route::SideMenuDrawer, [](const boost::json::value&) { return new SideMenuDrawer; });
+    routes::registerFactory(route::NotificationDrawer, [](const boost::json::value&) { return new NotificationDrawer; });
+    routes::registerFactory(route::LogScreen, [](const boost::json::value&) { return new LogScreen; });
+    routes::registerFactory(route::LogsConfigurationsScreen,
                             [](const boost::json::value&) { return new LogsConfigurationsScreen; });
 }
 

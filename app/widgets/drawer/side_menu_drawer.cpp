@@ -1,6 +1,8 @@
 #include "widgets/drawer/side_menu_drawer.h"
 
+#include "core/detach.h"
 #include "core/json.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "generated/l10n.h"
 #include "modules/home/home_widgets.h"
@@ -14,6 +16,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/placeholder_screen.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "widgets/container/asset_image.h"
@@ -315,7 +318,7 @@ SideMenuDrawer::SideMenuDrawer(QWidget* parent)
     layout->addStretch(1);
     scroll->setWidget(column);
 
-    getUserImage(); // runs on by itself
+    detach(getUserImage());
 }
 
 SideMenuDrawer::~SideMenuDrawer() = default;
@@ -398,33 +401,34 @@ void SideMenuDrawer::open(const MenuEntry& entry)
 {
     const QString key = QString::fromLatin1(entry.key);
     constants::setCurrentScreen(key);
-    CacheHelper::saveData(QStringLiteral("current_page"), key); // runs on by itself
+    detach(CacheHelper::saveData(QStringLiteral("current_page"), key));
 
     QWidget* screen = nullptr;
     if (key == QLatin1String("home"))
         screen = new home::signed_in::HomeScreen;
     else if (key == QLatin1String("Task"))
-        screen = new CubitAppScope(routes::create(QStringLiteral("TaskViewScreen")));
+        screen = new CubitAppScope(routes::create(route::TaskViewScreen));
     else {
-        static const QHash<QString, QString> screens{
-            {"InvoiceCustomer", "CustomerInvoiceViewScreen"},
-            {"TicketCustomer", "CustomerTicketViewScreen"},
-            {"sms", "SmschatViewScreen"},
-            {"fax", "FaxViewScreen"},
-            {"customer", "CustomerViewScreen"},
-            {"service", "ServiceViewScreen"},
-            {"leads", "LeadsViewScreen"},
-            {"quotes", "QuoteViewScreen"},
-            {"vendor", "VendorViewScreen"},
-            {"serviceContact", "ServiceContactViewScreen"},
-            {"employees", "EmployeesViewScreen"},
-            {"teams", "TeamsViewScreen"},
-            {"availabilityRequest", "NewAvailabilityRequestScreen"},
-            {"actualTimesheet", "TimesheetViewScreen"},
-            {"Ticket", "TicketViewScreen"},
-            {"setting", "SettingsScreen"},
+        static const QHash<QString, const route::Route*> screens{
+            {"InvoiceCustomer", &route::CustomerInvoiceViewScreen},
+            {"TicketCustomer", &route::CustomerTicketViewScreen},
+            {"sms", &route::SmschatViewScreen},
+            {"fax", &route::FaxViewScreen},
+            {"customer", &route::CustomerViewScreen},
+            {"service", &route::ServiceViewScreen},
+            {"leads", &route::LeadsViewScreen},
+            {"quotes", &route::QuoteViewScreen},
+            {"vendor", &route::VendorViewScreen},
+            {"serviceContact", &route::ServiceContactViewScreen},
+            {"employees", &route::EmployeesViewScreen},
+            {"teams", &route::TeamsViewScreen},
+            {"availabilityRequest", &route::NewAvailabilityRequestScreen},
+            {"actualTimesheet", &route::TimesheetViewScreen},
+            {"Ticket", &route::TicketViewScreen},
+            {"setting", &route::SettingsScreen},
         };
-        screen = routes::create(screens.value(key));
+        const route::Route* target = screens.value(key);
+        screen = target ? routes::create(*target) : ui::placeholderScreen(QString());
     }
     components::navigateTo(this, screen); // the menu stays open below the new screen
 }
@@ -541,7 +545,7 @@ QCoro::Task<> SideMenuDrawer::getUserImage()
         if (const auto* value = user->get_object().if_contains("image"))
             image = json::asString(*value);
     if (image)
-        CacheHelper::saveData(QStringLiteral("image"), *image); // runs on by itself
+        detach(CacheHelper::saveData(QStringLiteral("image"), *image));
     if (!self)
         co_return;
     userImage_ = image;

@@ -1,6 +1,7 @@
 #include "modules/home/signed_in/home_screen.h"
 
 #include "Api/sync_cache.h"
+#include "core/logging.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/notification/local_notification_service.h"
 #include "modules/notification/push_notifications_service.h"
@@ -92,7 +93,7 @@ void HomeScreen::startBackgroundCacheLoaderNotifications()
 
 QCoro::Task<> HomeScreen::requestPermissionAndGetToken()
 {
-    qDebug().noquote() << QStringLiteral("Push messaging is not supported on this platform: ") + QSysInfo::productType();
+    qCDebug(lcShell).noquote() << QStringLiteral("Push messaging is not supported on this platform: ") + QSysInfo::productType();
     setState();
     co_return;
 }

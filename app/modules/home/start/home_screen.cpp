@@ -1,6 +1,7 @@
 #include "modules/home/start/home_screen.h"
 
 #include "Api/sync_cache.h"
+#include "core/logging.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/notification/local_notification_service.h"
 #include "modules/notification/push_notifications_service.h"
@@ -40,7 +41,7 @@ QCoro::Task<> HomeScreen::_initializeApp()
     if (!self)
         co_return;
     if (fault) {
-        qDebug().noquote() << QStringLiteral("Initialization error: ") + *fault;
+        qCDebug(lcShell).noquote() << QStringLiteral("Initialization error: ") + *fault;
         co_return;
     }
     _startBackgroundTasks();

@@ -5,7 +5,7 @@
 #include "modules/login/cubit/stored_list.h"
 #include "shared/local/cache_helper.h"
 
-QCoro::Task<> RoleManager::saveRoles(const LoginModel& model)
+QCoro::Task<> RoleManager::saveRoles(LoginModel model)
 {
     if (!model.data)
         co_return;

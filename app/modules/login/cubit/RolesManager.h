@@ -11,7 +11,7 @@ struct LoginModel;
 class RoleManager {
 public:
     // Stores the signed-in user's role names as JSON text in "roles_name"; nothing without a user.
-    static QCoro::Task<> saveRoles(const LoginModel& model);
+    static QCoro::Task<> saveRoles(LoginModel model);
     // The stored role names; empty when none are stored.
     static QStringList getRoles();
     // Exact, case-sensitive test ("Customer", "Administrator").

@@ -1,8 +1,10 @@
 #include "modules/login/cubit/cubit.h"
 
+#include "core/detach.h"
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/login/login_screen.h"
@@ -76,7 +78,7 @@ QCoro::Task<std::optional<QStringList>> LoginCubit::getDomains()
 {
     const net::HttpResponse response = co_await net::send(net::HttpRequest("GET", QUrl(domainListUrl())));
     if (!response.hasStatus()) {
-        qDebug().noquote() << "The domain list could not be fetched:" << response.errorText;
+        qCDebug(lcShell).noquote() << "The domain list could not be fetched:" << response.errorText;
         co_return std::nullopt;
     }
     if (response.status != 200)
@@ -89,7 +91,7 @@ void LoginCubit::changeRememberMe()
 {
     // The store reads the key after this call returns: it must outlive the statement.
     static const QString key = QStringLiteral("rememberMe");
-    CacheHelper::saveData(key, !rememberMe_); // runs on by itself
+    detach(CacheHelper::saveData(key, !rememberMe_));
     rememberMe_ = !rememberMe_;
     emitState(changeRememberMeState{});
 }
@@ -141,7 +143,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     boost::json::object reply;
     for (const QString& candidate : candidates) {
         if (!mayReceivePassword(candidate)) {
-            qDebug().noquote() << "Skipping" << candidate << "- credentials go only over HTTPS or to a server on this machine";
+            qCDebug(lcShell).noquote() << "Skipping" << candidate << "- credentials go only over HTTPS or to a server on this machine";
             continue;
         }
         net::HttpRequest request("POST", net::endpoint(candidate, QStringLiteral("api/login")));
@@ -150,13 +152,13 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
         if (!self)
             co_return false;
         if (!response.hasStatus()) {
-            qDebug().noquote() << "Error with link " + candidate + ": " + response.errorText;
+            qCDebug(lcShell).noquote() << "Error with link " + candidate + ": " + response.errorText;
             continue;
         }
-        qDebug().noquote() << candidate << "answered" << response.status;
+        qCDebug(lcShell).noquote() << candidate << "answered" << response.status;
         auto body = response.json();
         if (!body || !body->is_object()) {
-            qDebug().noquote() << "Error with link " + candidate + ": the reply is not a JSON object";
+            qCDebug(lcShell).noquote() << "Error with link " + candidate + ": the reply is not a JSON object";
             continue;
         }
         const auto* data = body->get_object().if_contains("data");
@@ -173,7 +175,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     const std::optional<LoginModel> model = LoginModel::fromJson(reply, &broken);
     if (!model || !model->data) {
         if (!reply.empty())
-            qDebug().noquote() << "The sign-in reply could not be read:" << broken;
+            qCDebug(lcShell).noquote() << "The sign-in reply could not be read:" << broken;
         co_return false;
     }
     const UserData& user = *model->data;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-QCoro::Task<> PermissionManager::savePermissions(const LoginModel& model)
+QCoro::Task<> PermissionManager::savePermissions(LoginModel model)
 {
     if (!model.data)
         co_return;

@@ -12,7 +12,7 @@ struct LoginModel;
 class PermissionManager {
 public:
     // Stores the signed-in user's permission ids as JSON text in "permissions"; nothing without a user.
-    static QCoro::Task<> savePermissions(const LoginModel& model);
+    static QCoro::Task<> savePermissions(LoginModel model);
     // The stored ids; empty when none are stored. Elements that are not integers (ids sent as texts)
     // match no id.
     static std::vector<std::int64_t> getPermissions();

@@ -1,6 +1,7 @@
 #include "modules/login/cubit/stored_list.h"
 
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/local/cache_helper.h"
 
 #include <QDebug>
@@ -14,7 +15,7 @@ boost::json::array read(const QString& key)
         return {};
     auto value = json::parse(text->toUtf8());
     if (!value || !value->is_array()) {
-        qWarning().noquote() << "The stored" << key << "is not a JSON list; it counts as empty.";
+        qCWarning(lcStores).noquote() << "The stored" << key << "is not a JSON list; it counts as empty.";
         return {};
     }
     return std::move(value->get_array());

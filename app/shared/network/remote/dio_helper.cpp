@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/http.h"
+#include "core/logging.h"
 #include "shared/local/cache_helper.h"
 
 namespace {
@@ -22,7 +23,7 @@ QCoro::Task<bool> DioHelper::init()
 {
     const QUrl url(baseUrl_);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
-        qWarning().noquote() << "The API address is not an absolute address:" << baseUrl_;
+        qCWarning(lcHttp).noquote() << "The API address is not an absolute address:" << baseUrl_;
         co_return false;
     }
     clientBase() = baseUrl_;

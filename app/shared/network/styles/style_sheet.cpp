@@ -1,5 +1,6 @@
 #include "shared/network/styles/style_sheet.h"
 
+#include "core/logging.h"
 #include "shared/network/styles/colors.h"
 
 #include <QColor>
@@ -21,7 +22,7 @@ QString addFont(const QString& resource)
 {
     const int id = QFontDatabase::addApplicationFont(resource);
     if (id < 0) {
-        qWarning() << "Font not loaded:" << resource;
+        qCWarning(lcUi) << "Font not loaded:" << resource;
         return {};
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

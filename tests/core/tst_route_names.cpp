@@ -1,0 +1,77 @@
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/chatV2/chat_module.h"
+#include "modules/customer/customers_module.h"
+#include "modules/employees/staff_module.h"
+#include "modules/fax/faxsms_module.h"
+#include "modules/leads/leads_module.h"
+#include "modules/settings/account_routes.h"
+#include "modules/task/tasks_module.h"
+#include "modules/ticket/tickets_module.h"
+#include "modules/vendor/vendors_module.h"
+#include "widgets/drawer/drawer_routes.h"
+
+#include <boost/json/object.hpp>
+
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+class TestRouteNames : public QObject {
+    Q_OBJECT
+private slots:
+    // Every route name used has a screen once the shell and every module have registered theirs.
+    void everyNameIsRegistered()
+    {
+        QVERIFY(!route::unregistered().isEmpty());
+        drawers::registerRoutes();
+        account::registerRoutes();
+        chat::registerModule();
+        faxsms::registerModule();
+        customers::registerModule();
+        tickets::registerModule();
+        leads::registerModule();
+        tasks::registerModule();
+        vendors::registerModule();
+        staff::registerModule();
+        QCOMPARE(route::unregistered(), QStringList());
+        QCOMPARE(route::all().size(), std::size_t(32));
+    }
+
+    // A route opens its screen (a placeholder named after the route until the module builds it) with
+    // the argument keys it takes; a key it does not take is reported.
+    void arguments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("fax number") << "FaxCreateScreen" << "number" << true;
+        QTest::newRow("sms source") << "SmschatCreateScreen" << "source" << true;
+        QTest::newRow("chat room") << "ChatScreen" << "room" << true;
+        QTest::newRow("a record") << "TicketDetailsScreen" << "id" << true;
+        QTest::newRow("misspelt key") << "FaxCreateScreen" << "numbr" << false;
+        QTest::newRow("no arguments") << "TicketViewScreen" << "id" << false;
+    }
+    void arguments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QFETCH(bool, accepted);
+        const route::Route* found = nullptr;
+        for (const route::Route* r : route::all())
+            if (r->text() == name)
+                found = r;
+        QVERIFY(found);
+        QCOMPARE(found->accepts(key.toStdString()), accepted);
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Route %1 takes no argument %2").arg(name, key)));
+        const boost::json::object arguments{{key.toStdString(), "5"}};
+        std::unique_ptr<QWidget> screen(routes::create(*found, arguments));
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), name);
+    }
+};
+
+QTEST_MAIN(TestRouteNames)
+#include "tst_route_names.moc"
