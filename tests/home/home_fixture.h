@@ -37,10 +37,11 @@ public:
 
     bool opened() const { return stores_.opened(); }
 
-    // The internet check answers online (an address) or offline (a socket error).
+    // The internet check's lookup of the tenant's host answers online (an address) or offline (a
+    // socket error).
     static void setOnline(bool online)
     {
-        home::HomeScreenBase::setInternetResolver([online]() -> QCoro::Task<home::HostLookup> {
+        home::HomeScreenBase::setInternetResolver([online](QString) -> QCoro::Task<home::HostLookup> {
             co_await QCoro::sleepFor(1ms); // an answer on a later turn of the loop, like a real lookup
             home::HostLookup lookup;
             lookup.outcome = online ? home::HostLookup::Outcome::Addresses : home::HostLookup::Outcome::SocketError;
@@ -58,7 +59,8 @@ public:
         boost::json::object data = user->at("data").as_object();
         for (const auto& [key, value] : changes)
             data[key] = value;
-        save(QStringLiteral("link"), server->baseUrl());
+        // A host name, so that the internet check asks the resolver (an IP literal needs no lookup).
+        save(QStringLiteral("link"), QStringLiteral("http://localhost:%1/").arg(server->port()));
         save(QStringLiteral("token"), json::textOf(data.at("token")));
         save(QStringLiteral("name"), json::textOf(data.at("name")));
         save(QStringLiteral("organizationName"), json::textOf(data.at("organizationName")));
