@@ -292,7 +292,10 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
         response.body = raw->readAll();
         for (const auto& pair : raw->rawHeaderPairs())
             response.headers.append(pair);
-    } else if (raw->error() == QNetworkReply::RemoteHostClosedError) {
+    } else if (raw->error() == QNetworkReply::RemoteHostClosedError || raw->error() == QNetworkReply::ContentReSendError
+               || raw->error() == QNetworkReply::NoError) {
+        // Closed before any reply: Qt could not send the request again (its body cannot be rewound)
+        // and ends the reply without a status.
         attempt.lostBeforeReply = true;
         response.outcome = HttpResponse::Outcome::NoConnection;
         response.errorText = QStringLiteral("Not reached: the connection closed before the server answered");

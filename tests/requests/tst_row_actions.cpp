@@ -46,7 +46,7 @@ QStringList namesOf(QAccessibleInterface* node)
 QMenu* openMenu()
 {
     QMenu* menu = nullptr;
-    QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000);
+    (void)QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000);
     return menu;
 }
 
@@ -62,6 +62,7 @@ class TestRowActions : public QObject {
     // reader finds under that name.
     QWidget* tabTo(QWidget* from, const QString& name)
     {
+        (void)QTest::qWaitFor([&] { return findNamed(window(), name) != nullptr; }, 2000); // the buttons follow the row
         QWidget* focus = from;
         for (int step = 0; step < 4; ++step) {
             QTest::keyClick(focus, Qt::Key_Tab);
@@ -177,7 +178,7 @@ private slots:
         QVERIFY(list->hasFocus());
 
         // The menu key opens the row's menu with "View" active; Enter shows the file.
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
         QApplication::sendEvent(list, &menuKey);
         QMenu* menu = openMenu();
         QVERIFY(menu);

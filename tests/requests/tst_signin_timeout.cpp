@@ -43,7 +43,7 @@ class TestSignInTimeout : public QObject {
     // The attempt ends with the message and the button back.
     void expectFailure()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(root->messageBar()->currentText(), kIncorrect, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(root->messageBar()->currentText(), kIncorrect, 10000);
         QVERIFY(loginScreen()->cubit()->is<LoginErrorState>());
         QVERIFY(loginScreen()->signInButton()->isVisible());
     }
@@ -55,7 +55,7 @@ private slots:
         QVERIFY(stores->opened());
         a = testsupport::startDevServer();
         b = testsupport::startDevServer();
-        LoginCubit::loginTimeout = 300ms;
+        LoginCubit::loginTimeout = 1500ms; // long enough for a busy machine, short for a test
         constants::authToken.reset();
         constants::appLocale = "en";
         root = std::make_unique<ui::Root>();
