@@ -367,7 +367,17 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
 
     Response response;
     std::chrono::milliseconds delay{0};
-    if (auto it = overrides_.constFind(request.path); it != overrides_.constEnd()) {
+    if (auto it = overrides_.find(request.path); it != overrides_.end()) {
+        if (it->closeWithoutReply != 0) {
+            if (it->closeWithoutReply > 0)
+                --it->closeWithoutReply;
+            // The request has been read in full; the connection ends once this call has returned.
+            QMetaObject::invokeMethod(socket, [socket = QPointer<QTcpSocket>(socket)] {
+                if (socket)
+                    socket->disconnectFromHost();
+            }, Qt::QueuedConnection);
+            return true;
+        }
         if (it->never) {
             // Keep the responder alive and silent until the client gives up.
             auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));

@@ -1,7 +1,8 @@
 #pragma once
 // A tenant server for development and tests, on 127.0.0.1: the domain list, the REST interface under
 // "api/", files under "storage/" and a store of seeded records per server model name. Tests can tell
-// any endpoint to answer a given status and body, after a delay, or never, and read back every request.
+// any endpoint to answer a given status and body, after a delay, never, or by closing the connection
+// without a reply, and read back every request.
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -54,6 +55,9 @@ struct Override {
     QByteArray contentType = "application/json";
     std::chrono::milliseconds delay{0};
     bool never = false; // keep the connection open and never answer
+    // Read the request, then close the connection without a reply: for this many requests (-1: for
+    // every one), after which the endpoint answers as above.
+    int closeWithoutReply = 0;
 };
 
 // One entry of the change log: what happened to which record, at the server's time.

@@ -1,14 +1,17 @@
 #include "core/http.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+
+#include <cstring>
 
 namespace net {
 
@@ -113,63 +116,156 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     }
 }
 
-// Builds the multipart body; none when a file cannot be opened.
-std::unique_ptr<QHttpMultiPart> buildMultipart(const HttpRequest& request, QString& error)
-{
-    auto multi = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const auto& [name, value] : request.multipartFields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(name));
-        part.setBody(value.toUtf8());
-        multi->append(part);
+// The body of one request, handed to the network layer once and never rewound. Qt sends a request a
+// second time by itself when the connection closes before the reply and it can rewind the body; with
+// this body it reports the lost connection instead, so that one action is one request.
+class OneShotBody final : public QIODevice {
+public:
+    void append(QByteArray bytes)
+    {
+        const qint64 length = bytes.size();
+        total_ += length;
+        pieces_.push_back({std::move(bytes), nullptr, length});
     }
+
+    // The file's content, read while the body is sent; false when it cannot be opened.
+    bool appendFile(const QString& path)
+    {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly))
+            return false;
+        const qint64 length = file->size();
+        total_ += length;
+        pieces_.push_back({{}, std::move(file), length});
+        return true;
+    }
+
+    bool start() { return open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    bool isSequential() const override { return false; } // the length is known: sent as Content-Length
+    qint64 size() const override { return total_; }
+    bool reset() override { return false; }
+    bool seek(qint64 position) override { return position == pos() && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize && current_ < pieces_.size()) {
+            Piece& piece = pieces_[current_];
+            const qint64 wanted = std::min(piece.length - piece.sent, maxSize - done);
+            if (wanted == 0) {
+                ++current_;
+                continue;
+            }
+            qint64 got = wanted;
+            if (piece.file)
+                got = piece.file->read(data + done, wanted);
+            else
+                std::memcpy(data + done, piece.bytes.constData() + piece.sent, std::size_t(wanted));
+            if (got <= 0)
+                return -1; // the file shrank or cannot be read: the request fails rather than sends less
+            piece.sent += got;
+            done += got;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    struct Piece {
+        QByteArray bytes;
+        std::unique_ptr<QFile> file;
+        qint64 length = 0;
+        qint64 sent = 0;
+    };
+    std::vector<Piece> pieces_;
+    std::size_t current_ = 0;
+    qint64 total_ = 0;
+};
+
+// A header value for a multipart part: quotes and line breaks cannot end the value or start a header.
+QByteArray partValue(const QString& text)
+{
+    QByteArray value = text.toUtf8();
+    for (char& c : value)
+        if (c == '"' || c == '\r' || c == '\n')
+            c = '_';
+    return value;
+}
+
+// The multipart/form-data body of the request (fields, then files) and its content type; none when a
+// file cannot be opened.
+std::unique_ptr<OneShotBody> buildMultipart(const HttpRequest& request, QByteArray& contentType, QString& error)
+{
+    const QByteArray boundary = "boundary_.oOo._" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+                              + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    contentType = "multipart/form-data; boundary=\"" + boundary + '"';
+    auto body = std::make_unique<OneShotBody>();
+    const QByteArray delimiter = "--" + boundary + "\r\n";
+    for (const auto& [name, value] : request.multipartFields)
+        body->append(delimiter + "Content-Disposition: form-data; name=\"" + partValue(name) + "\"\r\n\r\n"
+                     + value.toUtf8() + "\r\n");
     for (const MultipartFile& f : request.multipartFiles) {
-        auto* file = new QFile(f.filePath, multi.get());
-        if (!file->open(QIODevice::ReadOnly)) {
+        const QString fileName = f.fileName.isEmpty() ? QFileInfo(f.filePath).fileName() : f.fileName;
+        body->append(delimiter + "Content-Disposition: form-data; name=\"" + partValue(f.field) + "\"; filename=\""
+                     + partValue(fileName) + "\"\r\nContent-Type: "
+                     + (f.contentType.isEmpty() ? QByteArray("application/octet-stream") : partValue(QString::fromLatin1(f.contentType)))
+                     + "\r\n\r\n");
+        if (!body->appendFile(f.filePath)) {
             error = QStringLiteral("Cannot read the file %1").arg(f.filePath);
             return nullptr;
         }
-        QString fileName = f.fileName.isEmpty() ? QFileInfo(f.filePath).fileName() : f.fileName;
-        fileName.replace('"', '_');
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.field, fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader,
-                       f.contentType.isEmpty() ? QByteArray("application/octet-stream") : f.contentType);
-        part.setBodyDevice(file);
-        multi->append(part);
+        body->append("\r\n");
     }
-    return multi;
+    body->append("--" + boundary + "--\r\n");
+    return body;
 }
 
-} // namespace
-
-QCoro::Task<HttpResponse> send(HttpRequest request)
+// Whether the network layer may send the request again after the connection was lost before the
+// reply: only a read without a body.
+bool mayRepeat(const HttpRequest& request)
 {
+    return (request.method == "GET" || request.method == "HEAD") && request.body.isEmpty() && !request.multipart;
+}
+
+struct Attempt {
     HttpResponse response;
-    if (!request.url.isValid() || request.url.scheme().isEmpty()) {
-        response.errorText = QStringLiteral("Invalid address: %1").arg(request.url.toString());
-        co_return response;
-    }
+    bool lostBeforeReply = false; // the connection closed before any reply arrived
+};
+
+// Sends the request once; `deadline` bounds the wait when the request has a time-out.
+QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
+{
+    Attempt attempt;
+    HttpResponse& response = attempt.response;
 
     QNetworkRequest netRequest(request.url);
     for (const auto& [name, value] : request.headers)
         netRequest.setRawHeader(name, value);
 
-    std::unique_ptr<QHttpMultiPart> multipart;
+    std::unique_ptr<OneShotBody> body;
     if (request.multipart) {
-        multipart = buildMultipart(request, response.errorText);
-        if (!multipart)
-            co_return response;
+        QByteArray contentType;
+        body = buildMultipart(request, contentType, response.errorText);
+        if (!body)
+            co_return attempt;
+        netRequest.setRawHeader("Content-Type", contentType);
+    } else {
+        body = std::make_unique<OneShotBody>();
+        body->append(request.body);
+    }
+    body->start();
+
+    if (request.timeout && deadline.hasExpired()) {
+        response.outcome = HttpResponse::Outcome::Timeout;
+        response.errorText = QStringLiteral("The request timed out");
+        co_return attempt;
     }
 
-    QNetworkAccessManager& manager = networkManager();
-    QNetworkReply* raw = multipart ? manager.sendCustomRequest(netRequest, request.method, multipart.get())
-                                   : manager.sendCustomRequest(netRequest, request.method, request.body);
+    QNetworkReply* raw = networkManager().sendCustomRequest(netRequest, request.method, body.get());
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-    if (multipart)
-        multipart.release()->setParent(raw); // the body lives as long as the reply
+    body.release()->setParent(raw); // the body lives as long as the reply
 
     bool timedOut = false;
     QTimer timer;
@@ -179,7 +275,7 @@ QCoro::Task<HttpResponse> send(HttpRequest request)
             timedOut = true;
             raw->abort();
         });
-        timer.start(*request.timeout);
+        timer.start(std::max<qint64>(0, deadline.remainingTime()));
     }
 
     if (!raw->isFinished())
@@ -196,6 +292,13 @@ QCoro::Task<HttpResponse> send(HttpRequest request)
         response.body = raw->readAll();
         for (const auto& pair : raw->rawHeaderPairs())
             response.headers.append(pair);
+    } else if (raw->error() == QNetworkReply::RemoteHostClosedError || raw->error() == QNetworkReply::ContentReSendError
+               || raw->error() == QNetworkReply::NoError) {
+        // Closed before any reply: Qt could not send the request again (its body cannot be rewound)
+        // and ends the reply without a status.
+        attempt.lostBeforeReply = true;
+        response.outcome = HttpResponse::Outcome::NoConnection;
+        response.errorText = QStringLiteral("Not reached: the connection closed before the server answered");
     } else if (isConnectionFailure(raw->error())) {
         response.outcome = HttpResponse::Outcome::NoConnection;
         response.errorText = raw->errorString();
@@ -203,7 +306,23 @@ QCoro::Task<HttpResponse> send(HttpRequest request)
         response.outcome = HttpResponse::Outcome::OtherError;
         response.errorText = raw->errorString();
     }
-    co_return response;
+    co_return attempt;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> send(HttpRequest request)
+{
+    if (!request.url.isValid() || request.url.scheme().isEmpty()) {
+        HttpResponse response;
+        response.errorText = QStringLiteral("Invalid address: %1").arg(request.url.toString());
+        co_return response;
+    }
+    const QDeadlineTimer deadline = request.timeout ? QDeadlineTimer(*request.timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    Attempt attempt = co_await sendOnce(request, deadline);
+    if (attempt.lostBeforeReply && mayRepeat(request))
+        attempt = co_await sendOnce(request, deadline); // a read may be repeated once
+    co_return std::move(attempt.response);
 }
 
 } // namespace net

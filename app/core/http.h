@@ -1,6 +1,8 @@
 #pragma once
 // One HTTP helper for the whole process: builds a request, applies an optional time-out and tells the
 // outcome apart (a status with its body, a time-out, no connection, another error). Never throws.
+// One call sends one request: a request is never sent again by itself when the connection is lost
+// before the reply, except a read without a body (GET, HEAD), which is repeated once.
 
 #include "core/json.h"
 
@@ -22,6 +24,8 @@ class QNetworkAccessManager;
 namespace net {
 
 struct HttpResponse {
+    // NoConnection: the server was not reached, or the connection closed before it answered ("not
+    // reached"; the request may have arrived, so only the user's own retry sends it again).
     enum class Outcome { Status, Timeout, NoConnection, OtherError };
 
     Outcome outcome = Outcome::OtherError;
@@ -71,7 +75,8 @@ QNetworkAccessManager& networkManager();
 // base + path + query; base ends with "/", path has no leading "/".
 QUrl endpoint(const QString& base, const QString& path, const QUrlQuery& query = {});
 
-// Sends the request. A multipart file that cannot be read sends nothing and answers OtherError.
+// Sends the request. A multipart file that cannot be read sends nothing and answers OtherError. The
+// time-out bounds the whole call, a repeated read included.
 QCoro::Task<HttpResponse> send(HttpRequest request);
 
 } // namespace net

@@ -265,7 +265,7 @@ private slots:
         QVERIFY(drawer);
         QPushButton* clearAll = button(drawer, "clearAllButton");
         QVERIFY(clearAll->isEnabled());
-        QCOMPARE(page(drawer), drawer->listView());
+        QVERIFY(page(drawer)->isAncestorOf(drawer->listView())); // the list with its row actions
         clearAll->click();
         QTRY_COMPARE(page(drawer)->objectName(), QStringLiteral("notificationEmpty"));
         QVERIFY(!clearAll->isEnabled());
@@ -281,7 +281,7 @@ private slots:
         seed(seedList(), false);
         NotificationDrawer* drawer = openDrawer();
         QVERIFY(drawer);
-        QCOMPARE(page(drawer), drawer->listView());
+        QVERIFY(page(drawer)->isAncestorOf(drawer->listView())); // the list with its row actions
         QVERIFY(!button(drawer, "clearAllButton")->isEnabled());
     }
 

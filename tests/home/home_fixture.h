@@ -39,10 +39,11 @@ public:
 
     bool opened() const { return world_.ready(); }
 
-    // The internet check answers online (an address) or offline (a socket error).
+    // The internet check's lookup of the tenant's host answers online (an address) or offline (a
+    // socket error).
     static void setOnline(bool online)
     {
-        home::HomeScreenBase::setInternetResolver([online]() -> QCoro::Task<home::HostLookup> {
+        home::HomeScreenBase::setInternetResolver([online](QString) -> QCoro::Task<home::HostLookup> {
             co_await QCoro::sleepFor(1ms); // an answer on a later turn of the loop, like a real lookup
             home::HostLookup lookup;
             lookup.outcome = online ? home::HostLookup::Outcome::Addresses : home::HostLookup::Outcome::SocketError;
@@ -57,6 +58,8 @@ public:
     void signIn(const QString& username, const boost::json::object& changes = {})
     {
         QVERIFY(world_.signIn(username, changes));
+        // A host name, so that the internet check asks the resolver (an IP literal needs no lookup).
+        world_.setLink(QStringLiteral("http://localhost:%1/").arg(world_.server().port()));
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), "2000-01-01T00:00:00.000Z"));
     }
 

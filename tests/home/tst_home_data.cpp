@@ -227,7 +227,7 @@ private slots:
     void startCheckFails()
     {
         fixture->signIn("admin");
-        home::HomeScreenBase::setInternetResolver([]() -> QCoro::Task<home::HostLookup> {
+        home::HomeScreenBase::setInternetResolver([](QString) -> QCoro::Task<home::HostLookup> {
             co_return home::HostLookup{home::HostLookup::Outcome::OtherError, {}, "resolver broke"};
         });
         home::start::HomeScreen screen;

@@ -101,14 +101,19 @@ void HomeScreenBase::setInternetResolver(InternetResolver resolver)
     internetResolver() = std::move(resolver);
 }
 
-QCoro::Task<HostLookup> HomeScreenBase::lookupInternetHost()
+QCoro::Task<HostLookup> HomeScreenBase::lookupInternetHost(QString baseAddress)
 {
+    const QString host = QUrl(baseAddress).host();
+    if (host.isEmpty())
+        co_return HostLookup{HostLookup::Outcome::SocketError, {}, QStringLiteral("The address has no host: ") + baseAddress};
+    if (const QHostAddress literal(host); !literal.isNull())
+        co_return HostLookup{HostLookup::Outcome::Addresses, {literal}, {}};
     if (internetResolver()) {
-        auto lookup = internetResolver()();
+        auto lookup = internetResolver()(host);
         co_return co_await std::move(lookup);
     }
-    // A name lookup of a well-known public host, off the interface thread.
-    auto answer = QtConcurrent::run([] { return QHostInfo::fromName(QStringLiteral("google.com")); });
+    // The system's name lookup, off the interface thread.
+    auto answer = QtConcurrent::run([host] { return QHostInfo::fromName(host); });
     const QHostInfo info = co_await answer;
     HostLookup lookup;
     if (info.error() != QHostInfo::NoError) {

@@ -34,7 +34,8 @@ struct HostLookup {
     QList<QHostAddress> addresses;
     QString error;
 };
-using InternetResolver = std::function<QCoro::Task<HostLookup>()>;
+// Looks up the addresses of a host name.
+using InternetResolver = std::function<QCoro::Task<HostLookup>(QString host)>;
 
 // Periods of the two refresh timers and the time-outs of the home requests (none: no time-out).
 struct HomeTimings {
@@ -109,8 +110,7 @@ public:
     // Whether the body shows the progress indicator in place of the content.
     virtual bool showsProgress() const { return false; }
 
-    // The internet check's host lookup (tests answer it themselves); none: a name lookup of a
-    // well-known public host.
+    // The internet check's host lookup (tests answer it themselves); none: the system's name lookup.
     static void setInternetResolver(InternetResolver resolver);
 
 protected:
@@ -145,7 +145,9 @@ protected:
     // Runs an operation without waiting for it; an error it ends with goes to the console.
     void runDetached(QCoro::Task<Fault> task, const char* what);
 
-    static QCoro::Task<HostLookup> lookupInternetHost();
+    // The addresses of the host of a base address: an address given as an IP literal at once, a name
+    // through the resolver; a base address without a host is a socket error.
+    static QCoro::Task<HostLookup> lookupInternetHost(QString baseAddress);
 
     // Makes this the one home screen whose timers run: the home screen that had them stops them and
     // leaves the navigation stack.

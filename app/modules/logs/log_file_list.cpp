@@ -4,9 +4,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/asset_image.h"
 
-#include <QAbstractItemView>
 #include <QFileInfo>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -18,6 +16,9 @@ constexpr int marginX = 10;
 constexpr int marginY = 4;
 constexpr int markSize = 40;
 constexpr int iconSize = 22;
+
+// View, share and select, side by side at the row's end.
+constexpr RowActionsDelegate::Geometry marks{markSize, 0, marginX + 8};
 
 const QString viewIcon = QStringLiteral("assets/icons/material/visibility.svg");
 const QString shareIcon = QStringLiteral("assets/icons/material/share.svg");
@@ -84,13 +85,24 @@ QVariant LogFileListModel::data(const QModelIndex& index, int role) const
 
 // ---- delegate -------------------------------------------------------------------------------------
 
-LogFileDelegate::LogFileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+LogFileDelegate::LogFileDelegate(QObject* parent) : RowActionsDelegate(marks, parent)
+{
+    setFocusColour(ColorManager::mainColorWhite);
+    connect(this, &RowActionsDelegate::actionTriggered, this, [this](int row, int action) { emit markTapped(row, Mark(action)); });
+}
+
+QList<RowActionsDelegate::Action> LogFileDelegate::actions(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    return {{QStringLiteral("View"), true, std::nullopt, {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)}},
+            {QStringLiteral("Share"), true, std::nullopt, {}},
+            {QStringLiteral("Select"), true, index.data(LogFileListModel::TickedRole).toBool(), {QKeyCombination(Qt::Key_Space)}}};
+}
 
 QRect LogFileDelegate::markRect(const QRect& row, Qt::LayoutDirection direction, Mark mark)
 {
-    const int fromEnd = marginX + 8 + (2 - int(mark)) * markSize;
-    const QRect logical(row.right() - fromEnd - markSize + 1, row.top() + (row.height() - markSize) / 2, markSize, markSize);
-    return QStyle::visualRect(direction, row, logical);
+    return actionRect(marks, row, direction, int(mark), 3);
 }
 
 QSize LogFileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -144,30 +156,4 @@ void LogFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     drawMark(Mark::Share, shareIcon, ColorManager::material::blueAccent);
     drawMark(Mark::Select, index.data(LogFileListModel::TickedRole).toBool() ? tickedIcon : untickedIcon, QColor(Qt::white));
     painter->restore();
-}
-
-bool LogFileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index)
-{
-    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint pos = mouse->position().toPoint();
-    std::optional<Mark> hit;
-    for (Mark mark : {Mark::View, Mark::Share, Mark::Select})
-        if (markRect(option.rect, option.direction, mark).contains(pos))
-            hit = mark;
-    if (event->type() == QEvent::MouseMove) {
-        if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
-            if (hit)
-                view->viewport()->setCursor(Qt::PointingHandCursor);
-            else
-                view->viewport()->unsetCursor();
-        }
-        return false;
-    }
-    if (!hit || mouse->button() != Qt::LeftButton)
-        return false;
-    emit markTapped(index.row(), *hit);
-    return true;
 }

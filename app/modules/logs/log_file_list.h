@@ -2,9 +2,10 @@
 // The rows of the log screen: one log file per row with its name, its size (read each time the row is
 // drawn) and three marks at the end: view, share and select.
 
+#include "shared/components/row_actions.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -36,7 +37,7 @@ private:
     std::function<bool(const QString&)> ticked_;
 };
 
-class LogFileDelegate : public QStyledItemDelegate {
+class LogFileDelegate : public RowActionsDelegate {
     Q_OBJECT
 public:
     explicit LogFileDelegate(QObject* parent = nullptr);
@@ -45,13 +46,12 @@ public:
     // Where a mark lies within the row's rectangle, for the row's layout direction.
     static QRect markRect(const QRect& row, Qt::LayoutDirection direction, Mark mark);
 
+    // "View" (Enter), "Share" and "Select" (a toggle; Space), in the order of the marks.
+    QList<Action> actions(const QModelIndex& index) const override;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
     void markTapped(int row, LogFileDelegate::Mark mark);
-
-protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
 };

@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -139,7 +138,7 @@ LogScreen::LogScreen(QWidget* parent)
     list_->setObjectName(QStringLiteral("logFileList"));
     list_->setModel(model_);
     auto* delegate = new LogFileDelegate(list_);
-    list_->setItemDelegate(delegate);
+    QWidget* listFrame = delegate->attach(list_);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -147,7 +146,6 @@ LogScreen::LogScreen(QWidget* parent)
     list_->setMouseTracking(true);
     list_->setAccessibleName(QStringLiteral("Log files"));
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 6px; }"));
-    list_->installEventFilter(this);
     connect(delegate, &LogFileDelegate::markTapped, this, [this](int row, LogFileDelegate::Mark mark) {
         if (row < 0 || row >= logFiles_.size())
             return;
@@ -164,7 +162,7 @@ LogScreen::LogScreen(QWidget* parent)
             break;
         }
     });
-    column->addWidget(list_, 1);
+    column->addWidget(listFrame, 1);
 
     auto* panel = new QWidget(body);
     panel->setObjectName(QStringLiteral("logPanel"));
@@ -199,24 +197,6 @@ LogScreen::LogScreen(QWidget* parent)
 }
 
 LogScreen::~LogScreen() = default;
-
-bool LogScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    // The keyboard reaches the marks of the current row: Enter views the file, Space selects it.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const QModelIndex current = list_->currentIndex();
-        if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            viewFile(current.data(LogFileListModel::PathRole).toString());
-            return true;
-        }
-        if (current.isValid() && key == Qt::Key_Space) {
-            toggleSelection(current.data(LogFileListModel::PathRole).toString());
-            return true;
-        }
-    }
-    return ui::ScreenFrame::eventFilter(watched, event);
-}
 
 QString LogScreen::zipPath()
 {

@@ -47,9 +47,6 @@ public:
     // The archive "Export as ZIP" writes: the temporary folder and "selected_logs.zip".
     static QString zipPath();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void _showLogDialog(const QString& fileName, const QString& text);
     void showMessage(const QString& text);

@@ -20,8 +20,8 @@
 #include "widgets/drawer/drawer_assets.h"
 
 #include <QDebug>
+#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListView>
@@ -212,7 +212,7 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     list_->setObjectName(QStringLiteral("notificationList"));
     list_->setModel(model_);
     auto* delegate = new NotificationDelegate(list_);
-    list_->setItemDelegate(delegate);
+    listFrame_ = delegate->attach(list_);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setResizeMode(QListView::Adjust);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -220,14 +220,13 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     list_->setAccessibleName(QStringLiteral("Notifications"));
-    list_->installEventFilter(this);
     connect(delegate, &NotificationDelegate::readTapped, this, [this](int row) { onRowAction(row, false); });
     connect(delegate, &NotificationDelegate::deleteTapped, this, [this](int row) { onRowAction(row, true); });
     connect(delegate, &NotificationDelegate::linkTapped, this, [this](const QString& href) { openLink(href); });
 
     pages_->addWidget(loadingPage);
     pages_->addWidget(emptyView_);
-    pages_->addWidget(list_);
+    pages_->addWidget(listFrame_);
     column->addWidget(pages_, 1);
 
     rebuild();
@@ -241,31 +240,20 @@ void NotificationDrawer::rebuild()
 {
     clearAll_->setEnabled(!constants::notifications.empty());
     markAll_->setEnabled(home::notificationCount.value_or(-1) != 0);
+    // The list keeps the keyboard focus across a reload: the loading card stands in for it a moment.
+    const bool listFocused = listFrame_->isAncestorOf(QApplication::focusWidget());
+    refocusList_ = refocusList_ || (listFocused && (loading_ || shown_.empty()));
     if (loading_)
         pages_->setCurrentIndex(0);
     else if (shown_.empty())
         pages_->setCurrentWidget(emptyView_);
     else
-        pages_->setCurrentWidget(list_);
-}
-
-bool NotificationDrawer::eventFilter(QObject* watched, QEvent* event)
-{
-    // The keyboard reaches the marks of the current row: Enter reads it, Delete deletes it.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const QModelIndex current = list_->currentIndex();
-        if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            if (current.data(NotificationListModel::UnreadRole).toBool())
-                onRowAction(current.row(), false);
-            return true;
-        }
-        if (current.isValid() && key == Qt::Key_Delete) {
-            onRowAction(current.row(), true);
-            return true;
-        }
+        pages_->setCurrentWidget(listFrame_);
+    if (refocusList_ && !loading_) {
+        refocusList_ = false;
+        if (!shown_.empty())
+            list_->setFocus(Qt::OtherFocusReason);
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 void NotificationDrawer::onRowAction(int row, bool remove)

@@ -45,9 +45,6 @@ public:
     const boost::json::array& shownList() const { return shown_; }
     QListView* listView() const { return list_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void rebuild();
     void onRowAction(int row, bool remove);
@@ -62,5 +59,7 @@ private:
     QWidget* loadingCard_ = nullptr;
     QWidget* emptyView_ = nullptr;
     QListView* list_ = nullptr;
+    QWidget* listFrame_ = nullptr; // the list with its row actions
+    bool refocusList_ = false;     // the list had the focus when a reload hid it
     NotificationListModel* model_ = nullptr;
 };

@@ -31,6 +31,11 @@ constexpr int markGap = 2;
 constexpr int textToMarks = 8;
 constexpr int lineGap = 4;
 
+// The read mark, then the delete mark, at the row's end.
+constexpr RowActionsDelegate::Geometry marks{markSize, markGap, padEnd};
+constexpr int readAction = 0;
+constexpr int deleteAction = 1;
+
 QFont titleFont(bool unread) { return styles::dmSansFont(15, unread ? 700 : 400); }
 QFont bodyFont() { return styles::dmSansFont(13); }
 QFont dateFont() { return styles::dmSansFont(11); }
@@ -174,15 +179,30 @@ QTextDocument* NotificationListModel::bodyDocument(int row) const
 
 // ---- delegate -------------------------------------------------------------------------------------
 
-NotificationDelegate::NotificationDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+NotificationDelegate::NotificationDelegate(QObject* parent) : RowActionsDelegate(marks, parent)
+{
+    connect(this, &RowActionsDelegate::actionTriggered, this, [this](int row, int action) {
+        if (action == readAction)
+            emit readTapped(row);
+        else
+            emit deleteTapped(row);
+    });
+}
+
+QList<RowActionsDelegate::Action> NotificationDelegate::actions(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.data(NotificationListModel::HiddenRole).toBool())
+        return {};
+    return {{QStringLiteral("Mark as read"), index.data(NotificationListModel::UnreadRole).toBool(), std::nullopt,
+             {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)}},
+            {QStringLiteral("Delete"), true, std::nullopt, {QKeyCombination(Qt::Key_Delete)}}};
+}
 
 QRect NotificationDelegate::markRect(const QRect& row, Qt::LayoutDirection direction, Part mark)
 {
     if (mark != Part::ReadMark && mark != Part::DeleteMark)
         return {};
-    const int fromEnd = padEnd + (mark == Part::DeleteMark ? 0 : markSize + markGap);
-    const QRect logical(row.right() - fromEnd - markSize + 1, row.top() + (row.height() - markSize) / 2, markSize, markSize);
-    return QStyle::visualRect(direction, row, logical);
+    return actionRect(marks, row, direction, mark == Part::ReadMark ? readAction : deleteAction, 2);
 }
 
 QRect NotificationDelegate::bodyRect(const QRect& row, Qt::LayoutDirection direction, const QModelIndex& index)
@@ -287,50 +307,28 @@ bool NotificationDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     const bool release = event->type() == QEvent::MouseButtonRelease;
     const bool move = event->type() == QEvent::MouseMove;
     if ((!release && !move) || index.data(NotificationListModel::HiddenRole).toBool())
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        return RowActionsDelegate::editorEvent(event, model, option, index);
 
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // The marks are the row actions'; a link of the body is followed here.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint pos = mouse->position().toPoint();
-    const bool unread = index.data(NotificationListModel::UnreadRole).toBool();
     QString href;
-    Part part = Part::None;
-    if (markRect(option.rect, option.direction, Part::ReadMark).contains(pos))
-        part = Part::ReadMark;
-    else if (markRect(option.rect, option.direction, Part::DeleteMark).contains(pos))
-        part = Part::DeleteMark;
-    else if (const QRect body = bodyRect(option.rect, option.direction, index); body.contains(pos)) {
-        const auto* list = qobject_cast<const NotificationListModel*>(model);
-        if (QTextDocument* document = list ? list->bodyDocument(index.row()) : nullptr)
-            href = document->documentLayout()->anchorAt(QPointF(pos - body.topLeft()));
-        if (!href.isEmpty())
-            part = Part::Body;
-    }
-
-    if (move) {
-        if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
-            const bool active = part == Part::DeleteMark || part == Part::Body || (part == Part::ReadMark && unread);
-            if (active)
-                view->viewport()->setCursor(Qt::PointingHandCursor);
-            else
-                view->viewport()->unsetCursor();
+    if (actionAt(option, index, pos) < 0) {
+        if (const QRect body = bodyRect(option.rect, option.direction, index); body.contains(pos)) {
+            const auto* list = qobject_cast<const NotificationListModel*>(model);
+            if (QTextDocument* document = list ? list->bodyDocument(index.row()) : nullptr)
+                href = document->documentLayout()->anchorAt(QPointF(pos - body.topLeft()));
         }
+    }
+    if (href.isEmpty())
+        return RowActionsDelegate::editorEvent(event, model, option, index);
+    if (move) {
+        if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+            view->viewport()->setCursor(Qt::PointingHandCursor);
         return false;
     }
     if (mouse->button() != Qt::LeftButton)
         return false;
-    switch (part) {
-    case Part::ReadMark:
-        if (unread)
-            emit readTapped(index.row());
-        return true;
-    case Part::DeleteMark:
-        emit deleteTapped(index.row());
-        return true;
-    case Part::Body:
-        emit linkTapped(href);
-        return true;
-    case Part::None:
-        break;
-    }
-    return false;
+    emit linkTapped(href);
+    return true;
 }

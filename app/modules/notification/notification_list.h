@@ -1,12 +1,13 @@
 #pragma once
 // The rows of the notification drawer: a list model over the stored notification items and the
 // delegate that draws a row (title, the body as rich text, the date line, a read mark and a delete
-// mark) and turns taps on the marks and on the body's links into signals.
+// mark) and turns the marks' actions and taps on the body's links into signals.
 
 #include <boost/json/array.hpp>
 
+#include "shared/components/row_actions.h"
+
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
@@ -46,7 +47,7 @@ private:
     mutable std::vector<std::unique_ptr<QTextDocument>> documents_;
 };
 
-class NotificationDelegate : public QStyledItemDelegate {
+class NotificationDelegate : public RowActionsDelegate {
     Q_OBJECT
 public:
     explicit NotificationDelegate(QObject* parent = nullptr);
@@ -55,6 +56,9 @@ public:
     // Where the parts of a row lie within the row's rectangle, for the row's layout direction.
     static QRect markRect(const QRect& row, Qt::LayoutDirection direction, Part mark);
     static QRect bodyRect(const QRect& row, Qt::LayoutDirection direction, const QModelIndex& index);
+
+    // "Mark as read" (inert once read; Enter) and "Delete" (the Delete key); none for an empty row.
+    QList<Action> actions(const QModelIndex& index) const override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -98,7 +98,9 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 
 QCoro::Task<HomeScreen::InternetCheck> HomeScreen::_checkInternetConnection()
 {
-    const HostLookup lookup = co_await lookupInternetHost();
+    // The tenant's own host, which every request of this screen goes to: a tenant on a closed network
+    // is reachable although no public name resolves.
+    const HostLookup lookup = co_await lookupInternetHost(baseUrl);
     switch (lookup.outcome) {
     case HostLookup::Outcome::Addresses:
         co_return InternetCheck{!lookup.addresses.isEmpty() && !lookup.addresses.first().isNull(), {}};

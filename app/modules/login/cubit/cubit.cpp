@@ -76,7 +76,7 @@ bool LoginCubit::mayReceivePassword(const QString& baseAddress)
 
 QCoro::Task<std::optional<QStringList>> LoginCubit::getDomains()
 {
-    const net::HttpResponse response = co_await net::send(net::HttpRequest("GET", QUrl(domainListUrl())));
+    const net::HttpResponse response = co_await net::send(net::HttpRequest("GET", QUrl(domainListUrl())).withTimeout(loginTimeout));
     if (!response.hasStatus()) {
         qCDebug(lcShell).noquote() << "The domain list could not be fetched:" << response.errorText;
         co_return std::nullopt;
@@ -147,7 +147,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
             continue;
         }
         net::HttpRequest request("POST", net::endpoint(candidate, QStringLiteral("api/login")));
-        request.formBody({{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
+        request.formBody({{QStringLiteral("username"), username}, {QStringLiteral("password"), password}}).withTimeout(loginTimeout);
         const net::HttpResponse response = co_await net::send(std::move(request));
         if (!self)
             co_return false;

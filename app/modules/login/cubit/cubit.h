@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 class QWidget;
@@ -46,6 +47,10 @@ public:
     static QString domainListUrl();
     static QString devServerLink();
     static void setAddresses(std::optional<QString> domainListUrl, std::optional<QString> devServerLink);
+
+    // How long the domain list and each candidate's "api/login" may take before the attempt moves on
+    // (a candidate that runs out counts as failed); tests shorten it.
+    static inline std::chrono::milliseconds loginTimeout{60'000};
 
 private:
     QCoro::Task<bool> attempt(QWidget* context, QString username, QString password);
