@@ -282,8 +282,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
                 log(QStringLiteral("✅ Image uploaded successfully: ") + *imageUrl);
         } else if (reply.hasStatus()) {
             log(QStringLiteral("❌ Image upload failed. Status code: %1\nResponse: %2")
-                    .arg(reply.status)
-                    .arg(QString::fromUtf8(reply.body)));
+                    .arg(QString::number(reply.status), QString::fromUtf8(reply.body)));
         } else {
             log(QStringLiteral("❌ Exception during image upload: ") + reply.errorText);
         }
