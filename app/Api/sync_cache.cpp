@@ -82,8 +82,6 @@ QCoro::Task<> dropPage(QString key)
 // still to be applied and the caller keeps the cursor.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated)
 {
-    if (modules.empty())
-        co_return true;
     Refetch pages = co_await refetch(modules);
     if (pages.records) {
         co_await storePages(std::move(*pages.records), lastUpdated);
@@ -96,7 +94,9 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         co_return true;
     }
     for (const auto& module : modules) {
-        Refetch page = co_await refetch(boost::json::array{module});
+        boost::json::array single; // built beforehand: GCC 12 mishandles a braced temporary in co_await
+        single.push_back(module);
+        Refetch page = co_await refetch(std::move(single));
         if (page.records)
             co_await storePages(std::move(*page.records), lastUpdated);
         else if (!page.answered)

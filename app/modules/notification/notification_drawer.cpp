@@ -14,6 +14,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "ui/message_bar.h"
 #include "widgets/drawer/drawer_assets.h"
 
 #include <QDebug>
@@ -66,7 +67,8 @@ QCoro::Task<bool> sendRead(QString baseUrl, QString id)
     co_return response.isStatus(200);
 }
 
-// Reads the unread count into notificationCount: the reply's integer "count", else 0.
+// Reads the unread count into notificationCount: the reply's integer "count"; unknown (none) when the
+// reply holds no count; 0 when the call failed.
 QCoro::Task<> readCount(QString baseUrl)
 {
     const QString path = QStringLiteral("getNotificationCount");
@@ -79,7 +81,7 @@ QCoro::Task<> readCount(QString baseUrl)
     if (!count)
         qDebug().noquote() << "Failed to fetch notification count:"
                            << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply") : describe(response));
-    home::notificationCount = count.value_or(0);
+    home::notificationCount = count || response.isStatus(200) ? count : std::optional<std::int64_t>(0);
 }
 
 // The item's "id" when it is the text `id`. Ids that the server sends as numbers never match.
@@ -312,14 +314,37 @@ QCoro::Task<> NotificationDrawer::readNotificationById(boost::json::array& list,
         qDebug().noquote() << "Notification not found with id: " + id;
         co_return;
     }
-    item->get_object()["read_at"] = nowText();
+    const boost::json::value* before = item->get_object().if_contains("read_at");
+    const std::optional<boost::json::value> previous = before ? std::optional(*before) : std::nullopt;
+    const std::string stamp = nowText();
+    item->get_object()["read_at"] = stamp;
     co_await HiveService::writeData(storageKey, list);
-    sendRead(base, id); // runs on by itself; its outcome changes nothing here
+    QCoro::Task<bool> accepted = sendRead(base, id); // runs beside the refresh below
     if (self)
         fetchNotifications(); // runs on by itself
     co_await readCount(base);
     if (self)
         rebuild();
+    if (co_await accepted)
+        co_return;
+
+    // The server refused the read mark: the item is unread again, here and in the stored list.
+    auto again = std::find_if(list.begin(), list.end(), [&](const boost::json::value& v) { return hasTextId(v, id); });
+    if (again == list.end())
+        co_return;
+    boost::json::object& object = again->get_object();
+    if (const auto* now = object.if_contains("read_at"); !now || !now->is_string() || now->get_string() != stamp)
+        co_return; // changed meanwhile: the later change stands
+    if (previous)
+        object["read_at"] = *previous;
+    else
+        object.erase("read_at");
+    co_await HiveService::writeData(storageKey, list);
+    if (!self)
+        co_return;
+    fetchNotifications(); // runs on by itself
+    ui::showSnackBar(this, {.text = QStringLiteral("Failed to mark notification as read"),
+                            .background = ColorManager::material::red});
 }
 
 QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, const boost::json::array& list)

@@ -207,6 +207,7 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     column->addWidget(box);
 
     error_ = new QLabel(this);
+    error_->setTextFormat(Qt::PlainText);
     error_->setObjectName(QStringLiteral("defaultFormFieldError"));
     error_->setFont(styles::dmSansFont(12));
     error_->setWordWrap(true);
