@@ -278,8 +278,14 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
             const auto decoded = reply.json();
             if (decoded && decoded->is_object())
                 imageUrl = json::string(decoded->get_object(), "imageUrl");
-            if (imageUrl)
+            if (imageUrl) {
                 log(QStringLiteral("✅ Image uploaded successfully: ") + *imageUrl);
+                // Uploaded: a later save must not upload the same picture again.
+                if (chosenImage_ == path) {
+                    chosenImage_.reset();
+                    chosenFor_.reset();
+                }
+            }
         } else if (reply.hasStatus()) {
             log(QStringLiteral("❌ Image upload failed. Status code: %1\nResponse: %2")
                     .arg(QString::number(reply.status), QString::fromUtf8(reply.body)));

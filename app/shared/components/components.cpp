@@ -233,6 +233,13 @@ QString DefaultFormField::text() const
     return edit_->text();
 }
 
+void DefaultFormField::setLabel(const QString& label)
+{
+    options_.label = label;
+    label_->setText(label);
+    edit_->setAccessibleName(label);
+}
+
 void DefaultFormField::setText(const QString& text)
 {
     edit_->setText(text);
