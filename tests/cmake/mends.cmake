@@ -5,3 +5,4 @@ quenridge_add_test(tst_mends_sync SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst
 quenridge_add_test(tst_mends_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_texts.cpp LIBS app_core test_screenshot)
 quenridge_add_test(tst_mends_signin SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_signin.cpp LIBS app_shell)
 target_compile_definitions(tst_mends_signin PRIVATE QUENRIDGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+quenridge_add_test(tst_mends_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_shell.cpp LIBS app_shell)

@@ -68,20 +68,24 @@ QCoro::Task<bool> sendRead(QString baseUrl, QString id)
 }
 
 // Reads the unread count into notificationCount: the reply's integer "count"; unknown (none) when the
-// reply holds no count; 0 when the call failed.
+// reply holds no "count"; 0 otherwise.
 QCoro::Task<> readCount(QString baseUrl)
 {
     const QString path = QStringLiteral("getNotificationCount");
     const net::HttpResponse response = co_await call("GET", baseUrl, path);
     std::optional<std::int64_t> count;
+    bool noCount = false; // the server answered, but with no count at all
     if (response.isStatus(200))
-        if (const auto reply = response.json(); reply && reply->is_object())
-            if (const auto* value = reply->get_object().if_contains("count"); value && value->is_int64())
+        if (const auto reply = response.json(); reply && reply->is_object()) {
+            const auto* value = reply->get_object().if_contains("count");
+            if (value && value->is_int64())
                 count = value->get_int64();
+            noCount = !value;
+        }
     if (!count)
         qDebug().noquote() << "Failed to fetch notification count:"
                            << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply") : describe(response));
-    home::notificationCount = count || response.isStatus(200) ? count : std::optional<std::int64_t>(0);
+    home::notificationCount = count || noCount ? count : std::optional<std::int64_t>(0);
 }
 
 // The item's "id" when it is the text `id`. Ids that the server sends as numbers never match.
