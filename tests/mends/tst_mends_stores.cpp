@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sqlite3.h>

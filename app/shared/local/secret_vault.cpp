@@ -252,8 +252,11 @@ QCoro::Task<bool> SecretVault::save()
         if (values_.empty()) {
             answer = co_await store->remove(entry_);
         } else {
-            const boost::json::object entry{{"generation", generation.toStdString()}, {"values", values_}};
-            answer = co_await store->write(entry_, json::toBytes(entry));
+            boost::json::object entry;
+            entry["generation"] = json::toJson(generation);
+            entry["values"] = values_;
+            QByteArray bytes = json::toBytes(entry);
+            answer = co_await store->write(entry_, std::move(bytes));
         }
         if (answer.kind == Answer::Kind::Failed)
             reportFailure(answer.error);
