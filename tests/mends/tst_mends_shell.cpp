@@ -109,7 +109,7 @@ private slots:
         QVERIFY(world.opened());
         auto* screen = new LoginScreen;
         world.navigator()->push(screen);
-        auto* field = screen->findChild<DefaultFormField*>(QStringLiteral("passwordField"));
+        auto* field = screen->findChild<components::DefaultFormField*>(QStringLiteral("passwordField"));
         QVERIFY(field);
         auto* label = field->findChild<QLabel*>(QStringLiteral("defaultFormFieldLabel"));
         QCOMPARE(label->text(), S::of(screen).password());

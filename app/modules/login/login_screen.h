@@ -19,8 +19,8 @@ class QStackedWidget;
 
 namespace components {
 class DefaultFormField;
-class ProgressIndicator;
 }
+class ProgressIndicator;
 
 class LoginScreen : public QWidget {
     Q_OBJECT
