@@ -15,7 +15,7 @@ private slots:
     {
         QFile settings(QStringLiteral(QUENRIDGE_SOURCE_DIR "/cmake/BuildSettings.cmake"));
         QVERIFY(settings.open(QIODevice::ReadOnly));
-        const QRegularExpression devLink(R"re(set\(QUENRIDGE_DEV_SERVER_LINK\s+"([^"]*)")re");
+        const QRegularExpression devLink(QStringLiteral("set\\(QUENRIDGE_DEV_SERVER_LINK\\s+\"([^\"]*)\""));
         const auto match = devLink.match(QString::fromUtf8(settings.readAll()));
         QVERIFY(match.hasMatch());
         QCOMPARE(match.captured(1), QString());
