@@ -38,7 +38,7 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
     case net::HttpResponse::Outcome::Status:
         if (response.status != 200) {
             log(texts.otherStatus + QString::fromUtf8(response.body));
-            co_return ListReply{std::nullopt, 300};
+            co_return ListReply{std::nullopt, 300, true};
         }
         if (auto reply = response.json(); !reply) {
             error = QString::fromUtf8("The reply is not JSON");
@@ -49,12 +49,12 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
                                 [](const boost::json::value& v) { return v.is_object(); })) {
             error = QString::fromUtf8("Expected a list of maps");
         } else {
-            co_return ListReply{std::move(reply->get_array()), 200};
+            co_return ListReply{std::move(reply->get_array()), 200, true};
         }
         break;
     }
     log(texts.exception + error);
-    co_return ListReply{};
+    co_return ListReply{std::nullopt, 400, response.outcome == net::HttpResponse::Outcome::Status};
 }
 
 QString storedToken()

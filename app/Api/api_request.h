@@ -31,6 +31,7 @@ struct ListCallTexts {
 struct ListReply {
     std::optional<boost::json::array> list;
     int failureStatus = 400;
+    bool answered = false; // the server answered (with any status), as opposed to a time-out or no connection
 };
 QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout,
                                    ListCallTexts texts);

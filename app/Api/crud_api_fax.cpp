@@ -137,7 +137,7 @@ QCoro::Task<QString> CrudApi::uploadFaxFile(QString filePath, QString token)
     }
     const QString text = QString::fromUtf8(response.body);
     if (response.status != 200) {
-        api::log(QStringLiteral("❌ Upload failed: %1. Status: %2, Response: %3").arg(filePath).arg(response.status).arg(text));
+        api::log(QStringLiteral("❌ Upload failed: %1. Status: %2, Response: %3").arg(filePath, QString::number(response.status), text));
         co_return QString();
     }
     const auto reply = json::parse(response.body);
@@ -164,7 +164,7 @@ QCoro::Task<CrudApi::PdfConversion> CrudApi::convertImagesToPdf(QString imagePat
     const QString text = QString::fromUtf8(response.body);
     if (response.status != 200) {
         api::log(QStringLiteral("❌ Failed to upload image: %1. Status code: %2. Response: %3")
-                     .arg(imagePath).arg(response.status).arg(text));
+                     .arg(imagePath, QString::number(response.status), text));
         co_return PdfConversion{};
     }
     QString error;

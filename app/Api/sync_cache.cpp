@@ -5,8 +5,11 @@
 #include "core/clock.h"
 #include "shared/local/hive_service.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,7 @@ RecordMap noChanges()
 struct Refetch {
     std::optional<boost::json::array> records;
     int failureStatus = 400;
+    bool answered = false; // the server answered; false for a time-out or no connection
 };
 
 QCoro::Task<Refetch> refetch(boost::json::array modules)
@@ -33,7 +37,7 @@ QCoro::Task<Refetch> refetch(boost::json::array modules)
                              QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
     auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body),
                                            SyncCache::refetchTimeout, std::move(texts));
-    co_return Refetch{std::move(reply.list), reply.failureStatus};
+    co_return Refetch{std::move(reply.list), reply.failureStatus, reply.answered};
 }
 
 // Stores each refetched page under its key as {"data", "lastUpdated"}; failure records are skipped.
@@ -51,6 +55,56 @@ QCoro::Task<> storePages(boost::json::array records, boost::json::value lastUpda
         boost::json::value entry = ModuleEntry::make(std::move(page), lastUpdated);
         co_await HiveService::writeData(key, std::move(entry));
     }
+}
+
+// Drops a page that the server cannot answer: from the cache and from the registry, so it is fetched
+// afresh when a screen opens it and no later run asks for it again.
+QCoro::Task<> dropPage(QString key)
+{
+    api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key
+                 + QString::fromUtf8(" cannot be refetched; it is dropped from the cache"));
+    co_await HiveService::deleteData(key);
+    auto registry = co_await HiveService::readData(listModules);
+    if (!registry || !registry->is_array())
+        co_return;
+    boost::json::array& modules = registry->get_array();
+    const auto size = modules.size();
+    modules.erase(std::remove_if(modules.begin(), modules.end(),
+                                 [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }),
+                  modules.end());
+    if (modules.size() != size)
+        co_await HiveService::writeData(listModules, std::move(*registry));
+}
+
+// Refetches the pages and stores them. When the server refuses the whole set, each page is asked for
+// on its own, so one page that can never be answered does not hold back the others: such a page is
+// dropped. False when the server could not be reached (time-out, no connection): the changes are
+// still to be applied and the caller keeps the cursor.
+QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated)
+{
+    Refetch pages = co_await refetch(modules);
+    if (pages.records) {
+        co_await storePages(std::move(*pages.records), lastUpdated);
+        co_return true;
+    }
+    if (!pages.answered)
+        co_return false;
+    if (modules.size() == 1) {
+        co_await dropPage(dataKeyOf(modules.front()));
+        co_return true;
+    }
+    for (const auto& module : modules) {
+        boost::json::array single; // built beforehand: GCC 12 mishandles a braced temporary in co_await
+        single.push_back(module);
+        Refetch page = co_await refetch(std::move(single));
+        if (page.records)
+            co_await storePages(std::move(*page.records), lastUpdated);
+        else if (!page.answered)
+            co_return false;
+        else
+            co_await dropPage(dataKeyOf(module));
+    }
+    co_return true;
 }
 
 // The given module maps followed by those of the registry that are not among them: a run applies its
@@ -77,15 +131,26 @@ QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
     co_return all;
 }
 
-// Whether the page key belongs to exactly this model: "<Model>F<filter>P<page>" or "<Model>ModelId…".
-// "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds ticket notes.
+// Key forms of their own that screens use for a model's pages, after the model name.
+QHash<QString, QStringList>& keyForms()
+{
+    static QHash<QString, QStringList> forms;
+    return forms;
+}
+
+// Whether the page key belongs to exactly this model: "<Model>F<filter>P<page>", "<Model>ModelId…" or
+// a form registered for the model. "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds
+// ticket notes.
 bool isPageOf(const QString& dataKey, const QString& model)
 {
     static const QRegularExpression listRest(QStringLiteral("^F\\d+P\\d+$"));
     if (!dataKey.startsWith(model))
         return false;
     const QStringView rest = QStringView(dataKey).mid(model.size());
-    return rest.startsWith(QLatin1String("ModelId")) || listRest.match(rest.toString()).hasMatch();
+    if (rest.startsWith(QLatin1String("ModelId")) || listRest.match(rest.toString()).hasMatch())
+        return true;
+    const QStringList forms = keyForms().value(model);
+    return std::any_of(forms.begin(), forms.end(), [&rest](const QString& form) { return rest.startsWith(form); });
 }
 
 } // namespace
@@ -102,10 +167,8 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
 
     if (!hasChanges->get_bool()) {
         // No changes, or the check failed: refetch every given page.
-        Refetch pages = co_await refetch(std::move(modules));
-        if (!pages.records)
+        if (!co_await refetchAndStore(std::move(modules), lastUpdated))
             co_return std::nullopt; // nothing to store; the cursor stays
-        co_await storePages(std::move(*pages.records), lastUpdated);
         if (lastUpdated.is_string())
             co_await HiveService::writeData(lastSyncTimeKey, lastUpdated);
         co_return std::nullopt;
@@ -118,16 +181,20 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
 
     if (!prepared.deletedEventModels.empty())
         co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets));
-    if (!prepared.notDeletedEventModels.empty()) {
-        Refetch pages = co_await refetch(getChangedModules(prepared.notDeletedEventModels, targets));
-        if (!pages.records)
-            co_return std::nullopt; // the cursor stays: the next run sees these changes again
-        co_await storePages(std::move(*pages.records), lastUpdated);
-    }
+    if (!prepared.notDeletedEventModels.empty()
+        && !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated))
+        co_return std::nullopt; // the server was not reached: the next run sees these changes again
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
     boost::json::value cursor(prepared.lastCreatedAt.toStdString());
     co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor));
     co_return std::nullopt;
+}
+
+void SyncCache::registerKeyForm(QString model, QString form)
+{
+    QStringList& forms = keyForms()[model];
+    if (!forms.contains(form))
+        forms.append(std::move(form));
 }
 
 QCoro::Task<RecordMap> SyncCache::checkUpdatesSince()

@@ -43,8 +43,11 @@ public:
     // {"has_changes": false, "updated_models": []} on any failure.
     static QCoro::Task<RecordMap> checkUpdatesSince();
     static PreparedChanges prepareModels(const RecordMap& reply);
-    // The cached pages of exactly each deleted model (the keys "<Model>F…P…" and "<Model>ModelId…", not
-    // those of a model whose name merely begins with it) with its ids.
+    // Registers a key form of a model's pages beside "<Model>F…P…" and "<Model>ModelId…": keys that
+    // begin with the model name followed by `form` (a screen's own cache keys).
+    static void registerKeyForm(QString model, QString form);
+    // The cached pages of exactly each deleted model (the keys "<Model>F…P…", "<Model>ModelId…" and the
+    // registered forms, not those of a model whose name merely begins with it) with its ids.
     static DeletionPairs getModulesWithIds(const PreparedChanges::Deletions& deletions, const boost::json::array& modules);
     static QCoro::Task<> removeIdsFromModules(DeletionPairs pairs);
     // The module maps whose "dataKey" begins with any of the model names.

@@ -156,6 +156,7 @@ AlertDialog::AlertDialog(QWidget* parent)
     titleRow_ = new QHBoxLayout;
     titleRow_->setSpacing(8);
     titleLabel_ = new QLabel(this);
+    titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setObjectName(QStringLiteral("alertDialogTitle"));
     titleLabel_->setFont(styles::dmSansFont(20, 500));
     titleLabel_->setWordWrap(true);

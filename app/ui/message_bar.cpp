@@ -47,6 +47,7 @@ MessageBar::MessageBar(QWidget* parent)
     row->setSpacing(12);
     d->icon = new QLabel(this);
     d->text = new QLabel(this);
+    d->text->setTextFormat(Qt::PlainText); // server and user texts are shown as they are
     d->text->setObjectName(QStringLiteral("messageBarText"));
     d->text->setWordWrap(true);
     d->text->setFont(styles::dmSansFont(14));

@@ -25,6 +25,7 @@ Toast::Toast(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 12);
     label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
     label_->setObjectName(QStringLiteral("toastText"));
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignCenter);

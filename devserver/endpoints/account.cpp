@@ -151,7 +151,7 @@ public:
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
         if (name.isEmpty())
             name = QStringLiteral("image");
-        const QString path = QStringLiteral("users/uploads/%1-%2").arg(++counter_).arg(name);
+        const QString path = QStringLiteral("users/uploads/%1-%2").arg(QString::number(++counter_), name);
         QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(bytes)] {
             server.route("GET", QStringLiteral("storage/") + path, [bytes](const Request&) {
                 return Response::text(200, bytes, "application/octet-stream");

@@ -114,7 +114,7 @@ public:
     // added once the current request has been answered, never while the server dispatches it.
     QString store(Server& server, const QString& name, QByteArray bytes, QByteArray contentType)
     {
-        const QString path = QStringLiteral("fax/%1-%2").arg(++counter_).arg(name);
+        const QString path = QStringLiteral("fax/%1-%2").arg(QString::number(++counter_), name);
         QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(bytes), contentType] {
             server.route("GET", QStringLiteral("storage/") + path, [bytes, contentType](const Request&) {
                 return Response::text(200, bytes, contentType);

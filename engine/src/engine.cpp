@@ -9,6 +9,11 @@
 #include <QLibrary>
 #include <QPointer>
 #include <QScreen>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellscalingapi.h>
+#endif
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -221,10 +226,18 @@ void ViewController::forceRedraw()
 
 unsigned monitorDpi(void* monitor)
 {
-    // On this build a monitor is a QScreen.
-    if (auto* screen = static_cast<QScreen*>(monitor))
-        return unsigned(screen->logicalDotsPerInch());
-    return 96;
+    if (!monitor)
+        return 96;
+#ifdef Q_OS_WIN
+    // An HMONITOR: the system answers its effective DPI.
+    UINT x = 96;
+    UINT y = 96;
+    if (FAILED(GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &x, &y)))
+        return 96;
+    return unsigned(x);
+#else
+    return unsigned(static_cast<QScreen*>(monitor)->logicalDotsPerInch());
+#endif
 }
 
 void resyncOutputStreams() {}

@@ -50,6 +50,6 @@ struct NativePlugin {
 const std::vector<NativePlugin>& nativePlugins();
 
 // Asks the engine for each plug-in's registrar, in order, and registers the plug-in with it.
-void registerNativePlugins(engine::Engine& engine);
+void RegisterNativePlugins(engine::Engine& engine);
 
 } // namespace host

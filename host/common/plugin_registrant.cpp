@@ -24,7 +24,7 @@ const std::vector<NativePlugin>& nativePlugins()
     return plugins;
 }
 
-void registerNativePlugins(engine::Engine& engine)
+void RegisterNativePlugins(engine::Engine& engine)
 {
     for (const NativePlugin& plugin : nativePlugins())
         plugin.registerWithRegistrar(engine.registrarForPlugin(plugin.registrationName));

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quenridge: the engine could not start: %s\n", controller->errorText().c_str());
         return 1;
     }
-    host::registerNativePlugins(*controller->engine());
+    host::RegisterNativePlugins(*controller->engine());
 
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

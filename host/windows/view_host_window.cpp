@@ -37,7 +37,7 @@ bool ViewHostWindow::OnWindowCreated()
     if (!engine || !view_controller->view())
         return false;
 
-    host::registerNativePlugins(*engine);
+    host::RegisterNativePlugins(*engine);
     EmbedChildWindow(static_cast<HWND>(view_controller->view()->nativeWindow()));
     engine->setNextFrameCallback([this] { MakeVisible(); });
     view_controller->forceRedraw();

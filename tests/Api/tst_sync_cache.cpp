@@ -159,19 +159,23 @@ private slots:
         QCOMPARE(read("TaskF0P1")->at("lastUpdated"), cursor);
     }
 
-    // A run whose refetch fails keeps the cursor, so the next run applies the same changes.
+    // A run whose refetch is not answered keeps the cursor, so the next run applies the same changes.
+    // A page that the server refuses is dropped (it is fetched afresh when opened) and the cursor
+    // moves on.
     void failedRefetchKeepsTheCursor_data()
     {
         QTest::addColumn<devserver::Override>("answer");
         QTest::addColumn<QString>("log");
-        QTest::newRow("500") << devserver::Override{.status = 500, .body = "busy"} << "❗ Server Error: busy";
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("500") << devserver::Override{.status = 500, .body = "busy"} << "❗ Server Error: busy" << true;
         QTest::newRow("time-out") << devserver::Override{.never = true}
-                                  << "getDataForChangedModels : Timeout: Server took too long to respond";
+                                  << "getDataForChangedModels : Timeout: Server took too long to respond" << false;
     }
     void failedRefetchKeepsTheCursor()
     {
         QFETCH(devserver::Override, answer);
         QFETCH(QString, log);
+        QFETCH(bool, answered);
         SyncCache::refetchTimeout = 200ms;
         write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"old"})"}).toStdString()));
         const auto before = startCursorNow();
@@ -179,8 +183,11 @@ private slots:
 
         server().setOverride("api/getDataForChangedModels", answer);
         QVERIFY(!sync({"TaskF0P1"}));
-        QCOMPARE(read("last_sync_time").value_or(nullptr), before);
-        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"old"}])"));
+        QCOMPARE(read("last_sync_time").value_or(nullptr) == before, !answered);
+        if (answered)
+            QVERIFY(!read("TaskF0P1"));
+        else
+            QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"old"}])"));
         QVERIFY(logText().contains(log));
 
         server().clearOverrides();

@@ -334,7 +334,8 @@ private slots:
         QCOMPARE(profileRequests().size(), 0);
     }
 
-    // With a chosen picture, the Security Save sends the picture alone.
+    // With a chosen picture, the Security Save sends the picture and the typed user name; the picture is
+    // then forgotten, so no later save uploads it again.
     void securitySaveSendsChosenPicture()
     {
         QImage image(20, 20, QImage::Format_RGB32);
@@ -354,12 +355,14 @@ private slots:
         QCOMPARE(s->cubit()->chosenImage(), path);
 
         profile->tabBar()->setCurrentIndex(1);
+        profile->usernameController->setText(QStringLiteral("ada.new"));
         QTest::mouseClick(profile->securitySaveButton(), Qt::LeftButton);
         QTRY_COMPARE(profileRequests().size(), 1);
         const auto request = profileRequests().first();
         QVERIFY(formValue(request, "image").startsWith("users/uploads/"));
-        QVERIFY(!formHas(request, "username"));
+        QCOMPARE(formValue(request, "username"), QStringLiteral("ada.new"));
         QCOMPARE(s->server->requestsTo("api/upload-image").size(), 1);
+        QVERIFY(!s->cubit()->chosenImage());
     }
 
     // "Remove" empties the stored picture at once and sends the removal.

@@ -88,7 +88,7 @@ private slots:
     {
         engine::ViewController controller(100, 100, engine::Project(QUENRIDGE_DATA_DIR));
         QVERIFY(controller.engine());
-        host::registerNativePlugins(*controller.engine());
+        host::RegisterNativePlugins(*controller.engine());
         auto& messenger = controller.engine()->registrarForPlugin("SharePlugin")->messenger();
         QVERIFY(messenger.hasHandler("quenridge/share"));
         QCOMPARE(call(messenger, "quenridge/push_core", "initializeCore").kind, MethodResult::Kind::NotImplemented);

@@ -280,12 +280,17 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
             const auto decoded = reply.json();
             if (decoded && decoded->is_object())
                 imageUrl = json::string(decoded->get_object(), "imageUrl");
-            if (imageUrl)
+            if (imageUrl) {
                 log(QStringLiteral("✅ Image uploaded successfully: ") + *imageUrl);
+                // Uploaded: a later save must not upload the same picture again.
+                if (chosenImage_ == path) {
+                    chosenImage_.reset();
+                    chosenFor_.reset();
+                }
+            }
         } else if (reply.hasStatus()) {
             log(QStringLiteral("❌ Image upload failed. Status code: %1\nResponse: %2")
-                    .arg(reply.status)
-                    .arg(QString::fromUtf8(reply.body)));
+                    .arg(QString::number(reply.status), QString::fromUtf8(reply.body)));
         } else {
             log(QStringLiteral("❌ Exception during image upload: ") + reply.errorText);
         }

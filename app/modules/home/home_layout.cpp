@@ -383,10 +383,10 @@ void HomeScreenBase::updateTopBar()
     const QString key = chatOpenFlag ? QStringLiteral("none")
                         : !signedIn  ? QStringLiteral("login")
                                      : QStringLiteral("bar|%1|%2|%3|%4")
-                                          .arg(orgLogo ? QStringLiteral("1") + *orgLogo : QStringLiteral("0"))
-                                          .arg(notificationCount.value_or(0))
-                                          .arg(RoleManager::hasRole(QStringLiteral("Customer")))
-                                          .arg(RoleManager::hasRole(QStringLiteral("Administrator")));
+                                          .arg(orgLogo ? QStringLiteral("1") + *orgLogo : QStringLiteral("0"),
+                                               QString::number(notificationCount.value_or(0)),
+                                               QString::number(RoleManager::hasRole(QStringLiteral("Customer"))),
+                                               QString::number(RoleManager::hasRole(QStringLiteral("Administrator"))));
     if (key == view_->topBarKey)
         return;
     view_->topBarKey = key;

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -27,6 +29,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <qcoro/qcoronetworkreply.h>
 
 namespace {
 
@@ -168,7 +172,7 @@ void LoginScreen::build()
 
     // 1. The organisation's logo, or its name.
     logo_ = new QStackedWidget(card_);
-    auto* spinner = new ProgressIndicator(logo_);
+    auto* spinner = logoProgress_ = new ProgressIndicator(logo_);
     auto* spinnerBox = new QWidget(logo_);
     auto* spinnerLayout = new QHBoxLayout(spinnerBox);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
@@ -286,6 +290,7 @@ void LoginScreen::retranslate()
     title_->setText(s.login());
     rememberMeLabel_->setText(s.remember_me());
     rememberMeBox_->setAccessibleName(s.remember_me());
+    passwordField_->setLabel(s.password());
     signInButton_->setText(s.sign_in().toUpper());
 }
 
@@ -299,6 +304,13 @@ void LoginScreen::rebuild()
                                                    ColorManager::mainColor));
     rememberMeBox_->setChecked(cubit_->rememberMe());
     buttonSlot_->setCurrentIndex(cubit_->is<LoginLoadingState>() ? 1 : 0);
+}
+
+void LoginScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange && title_)
+        retranslate();
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* event)
@@ -326,11 +338,19 @@ QCoro::Task<> LoginScreen::loadLogo()
     const QUrl url(logoBase_ + CacheHelper::getString(QStringLiteral("organizationLogo")).value_or(QString()));
     QImage image;
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty()) {
-        const net::HttpResponse response = co_await net::send(net::HttpRequest("GET", url));
+        // Fetched here, not through net::send, to follow the download: the indicator shows the loaded
+        // fraction once the size is known.
+        QNetworkReply* reply = net::networkManager().get(QNetworkRequest(url));
+        connect(reply, &QNetworkReply::downloadProgress, logoProgress_, [progress = logoProgress_](qint64 got, qint64 total) {
+            if (total > 0)
+                progress->setFraction(double(got) / double(total));
+        });
+        co_await qCoro(reply).waitForFinished();
+        reply->deleteLater();
         if (!self)
             co_return;
-        if (response.isStatus(200))
-            image.loadFromData(response.body);
+        if (reply->error() == QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            image.loadFromData(reply->readAll());
     }
     if (image.isNull()) {
         logo_->setCurrentIndex(2);

@@ -20,6 +20,7 @@ class QStackedWidget;
 namespace components {
 class DefaultFormField;
 }
+class ProgressIndicator;
 
 class LoginScreen : public QWidget {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override; // a language change retranslates the screen
 
 private:
     void build();
@@ -56,6 +58,7 @@ private:
     QWidget* form_ = nullptr; // the form key: validated as a whole
     QStackedWidget* logo_ = nullptr;
     QLabel* logoImage_ = nullptr;
+    ProgressIndicator* logoProgress_ = nullptr;
     QLabel* title_ = nullptr;
     components::DefaultFormField* usernameField_ = nullptr;
     components::DefaultFormField* passwordField_ = nullptr;

@@ -3,6 +3,8 @@
 #include "shared/network/styles/colors.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QVariantAnimation>
 
 ProgressIndicator::ProgressIndicator(QWidget* parent, int diameter)
@@ -22,6 +24,14 @@ QSize ProgressIndicator::sizeHint() const
     return {diameter_, diameter_};
 }
 
+void ProgressIndicator::setFraction(std::optional<double> fraction)
+{
+    if (fraction)
+        fraction = std::clamp(*fraction, 0.0, 1.0);
+    fraction_ = fraction;
+    update();
+}
+
 void ProgressIndicator::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -29,6 +39,12 @@ void ProgressIndicator::paintEvent(QPaintEvent*)
     const int stroke = qMax(3, diameter_ / 9);
     p.setPen(QPen(ColorManager::mainColor, stroke, Qt::SolidLine, Qt::RoundCap));
     const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
+    if (fraction_) {
+        // From the top, clockwise (mirrored in Arabic).
+        const int span = int(*fraction_ * 360 * 16);
+        p.drawArc(box, 90 * 16, layoutDirection() == Qt::RightToLeft ? span : -span);
+        return;
+    }
     const int angle = turn_->currentValue().toInt();
     p.drawArc(box, -angle * 16, 270 * 16);
 }

@@ -3,12 +3,17 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QVariantAnimation;
 
 class ProgressIndicator : public QWidget {
 public:
     explicit ProgressIndicator(QWidget* parent = nullptr, int diameter = 36);
     QSize sizeHint() const override;
+    // The loaded fraction (0…1): the arc shows it instead of turning; none: it turns.
+    void setFraction(std::optional<double> fraction);
+    std::optional<double> fraction() const { return fraction_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -18,4 +23,5 @@ protected:
 private:
     int diameter_;
     QVariantAnimation* turn_ = nullptr;
+    std::optional<double> fraction_;
 };

@@ -17,6 +17,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "ui/message_bar.h"
 #include "widgets/drawer/drawer_assets.h"
 
 #include <QDebug>
@@ -69,20 +70,25 @@ QCoro::Task<bool> sendRead(QString baseUrl, QString id)
     co_return response.isStatus(200);
 }
 
-// Reads the unread count into notificationCount: the reply's integer "count", else 0.
+// Reads the unread count into notificationCount: the reply's integer "count"; unknown (none) when the
+// reply holds no "count"; 0 otherwise.
 QCoro::Task<> readCount(QString baseUrl)
 {
     const QString path = QStringLiteral("getNotificationCount");
     const net::HttpResponse response = co_await call("GET", baseUrl, path);
     std::optional<std::int64_t> count;
+    bool noCount = false; // the server answered, but with no count at all
     if (response.isStatus(200))
-        if (const auto reply = response.json(); reply && reply->is_object())
-            if (const auto* value = reply->get_object().if_contains("count"); value && value->is_int64())
+        if (const auto reply = response.json(); reply && reply->is_object()) {
+            const auto* value = reply->get_object().if_contains("count");
+            if (value && value->is_int64())
                 count = value->get_int64();
+            noCount = !value;
+        }
     if (!count)
         qCDebug(lcNotifications).noquote() << "Failed to fetch notification count:"
                            << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply") : describe(response));
-    home::notificationCount = count.value_or(0);
+    home::notificationCount = count || noCount ? count : std::optional<std::int64_t>(0);
 }
 
 // The item's "id" when it is the text `id`. Ids that the server sends as numbers never match.
@@ -304,14 +310,37 @@ QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
         qCDebug(lcNotifications).noquote() << "Notification not found with id: " + id;
         co_return;
     }
-    item->get_object()["read_at"] = nowText();
+    const boost::json::value* before = item->get_object().if_contains("read_at");
+    const std::optional<boost::json::value> previous = before ? std::optional(*before) : std::nullopt;
+    const std::string stamp = nowText();
+    item->get_object()["read_at"] = stamp;
     co_await HiveService::writeData(storageKey, list);
-    detach(sendRead(base, id)); // its outcome changes nothing here
+    QCoro::Task<bool> accepted = sendRead(base, id); // runs beside the refresh below
     if (self)
         detach(fetchNotifications());
     co_await readCount(base);
     if (self)
         rebuild();
+    if (co_await accepted)
+        co_return;
+
+    // The server refused the read mark: the item is unread again, here and in the stored list.
+    auto again = std::find_if(list.begin(), list.end(), [&](const boost::json::value& v) { return hasTextId(v, id); });
+    if (again == list.end())
+        co_return;
+    boost::json::object& object = again->get_object();
+    if (const auto* now = object.if_contains("read_at"); !now || !now->is_string() || now->get_string() != stamp)
+        co_return; // changed meanwhile: the later change stands
+    if (previous)
+        object["read_at"] = *previous;
+    else
+        object.erase("read_at");
+    co_await HiveService::writeData(storageKey, list);
+    if (!self)
+        co_return;
+    detach(fetchNotifications());
+    ui::showSnackBar(this, {.text = QStringLiteral("Failed to mark notification as read"),
+                            .background = ColorManager::material::red});
 }
 
 QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, boost::json::array list)

@@ -124,11 +124,11 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case TitleRole: {
         const auto* title = item.if_contains("title");
-        return title ? json::textOf(*title) : QStringLiteral("No Title");
+        return title && !title->is_null() ? json::textOf(*title) : QStringLiteral("No Title");
     }
     case BodyRole: {
         const auto* body = item.if_contains("body");
-        return body ? json::textOf(*body) : QStringLiteral("No Body");
+        return body && !body->is_null() ? json::textOf(*body) : QStringLiteral("No Body");
     }
     case DateRole:
         return dateLine(item);

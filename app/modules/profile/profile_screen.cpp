@@ -281,7 +281,11 @@ QWidget* ProfileScreen::buildSecurityTab()
     securitySave_ = components::defaultButton(
         [this] {
             if (const auto chosen = AppCubit::get(this)->chosenImage()) {
-                send({.image = *chosen}, [this] { closePage(); }); // runs on by itself
+                // The picture, and the user name typed beside it when it is valid.
+                ProfileUpdate update{.image = *chosen};
+                if (usernameField_->validate())
+                    update.username = usernameController->text();
+                send(std::move(update), [this] { closePage(); }); // runs on by itself
                 return;
             }
             if (!validateSecurityForm()) {

@@ -208,6 +208,7 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     column->addWidget(box);
 
     error_ = new QLabel(this);
+    error_->setTextFormat(Qt::PlainText);
     error_->setObjectName(QStringLiteral("defaultFormFieldError"));
     error_->setFont(styles::dmSansFont(12));
     error_->setWordWrap(true);
@@ -231,6 +232,13 @@ DefaultFormField::~DefaultFormField() = default;
 QString DefaultFormField::text() const
 {
     return edit_->text();
+}
+
+void DefaultFormField::setLabel(const QString& label)
+{
+    options_.label = label;
+    label_->setText(label);
+    edit_->setAccessibleName(label);
 }
 
 void DefaultFormField::setText(const QString& text)

@@ -82,6 +82,8 @@ public:
     QLineEdit* lineEdit() const { return edit_; }
     QString text() const;
     void setText(const QString& text);
+    // The field's label (a language change).
+    void setLabel(const QString& label);
 
     // Runs the validator and shows its message under the field; true when the text is valid.
     bool validate();

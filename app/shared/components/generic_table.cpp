@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -21,6 +22,10 @@ TableCell::TableCell(const boost::json::value& value)
 }
 
 namespace {
+
+// The row of a widget cell's holder.
+constexpr const char* kRowProperty = "genericTableRow";
+
 constexpr int kShadow = 4;
 constexpr int kIsActionsRole = Qt::UserRole + 1;
 constexpr int kHasWidgetRole = Qt::UserRole + 2;
@@ -192,11 +197,10 @@ GenericTableWidget::GenericTableWidget(QStringList headers, std::vector<TableRow
                              .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
     layout->addWidget(view_);
 
-    auto tap = [this](const QModelIndex& index) {
-        if (index.isValid() && index.row() < int(rowTaps_.size()) && rowTaps_[std::size_t(index.row())])
-            rowTaps_[std::size_t(index.row())]();
-    };
-    connect(view_, &QTableView::clicked, this, tap);
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            tapRow(index.row());
+    });
     if (allowWidgetCells_) {
         connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTableWidget::buildVisibleWidgets);
         view_->viewport()->installEventFilter(this);
@@ -209,7 +213,24 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         buildVisibleWidgets();
+    // A click on a widget cell that its element leaves unanswered (anything but a control) reaches
+    // the cell's holder: the row answers it, as a click on a text cell.
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if ((press || event->type() == QEvent::MouseButtonRelease) && watched != view_->viewport()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (const QVariant row = watched->property(kRowProperty); row.isValid()) {
+            if (!press && static_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                tapRow(row.toInt());
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+void GenericTableWidget::tapRow(int row)
+{
+    if (row >= 0 && row < int(rowTaps_.size()) && rowTaps_[std::size_t(row)])
+        rowTaps_[std::size_t(row)]();
 }
 
 void GenericTableWidget::paintEvent(QPaintEvent*)
@@ -255,6 +276,8 @@ void GenericTableWidget::buildVisibleWidgets()
             if (!element)
                 continue;
             auto* holder = new QWidget;
+            holder->setProperty(kRowProperty, row);
+            holder->installEventFilter(this);
             auto* box = new QHBoxLayout(holder);
             box->setContentsMargins(8, 0, 8, 0);
             const bool actions = model_->data(index, kIsActionsRole).toBool();

@@ -50,6 +50,7 @@ private:
     class Model;
     class Delegate;
     void buildVisibleWidgets();
+    void tapRow(int row);
 
     Model* model_ = nullptr;
     QTableView* view_ = nullptr;

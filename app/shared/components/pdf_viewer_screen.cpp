@@ -106,7 +106,7 @@ CopyOutcome copyInto(const QString& source, const QString& folder)
     const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
     const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 0;; ++n) {
-        const QString candidate = n == 0 ? name : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        const QString candidate = n == 0 ? name : QStringLiteral("%1 (%2)%3").arg(base, QString::number(n), suffix);
         const QString target = dir.absoluteFilePath(candidate);
         if (QFileInfo(target).absolutePath() != dir.absolutePath()) {
             outcome.error = QStringLiteral("file name leaves the folder: ") + candidate;

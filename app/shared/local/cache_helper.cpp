@@ -21,10 +21,18 @@ namespace {
 // Keys whose values are credentials: never logged, never in the file.
 constexpr const char* credentialKeys[] = {"token", "chat_session_token", "password"};
 
+// Touched only by jobs on the disk thread.
+KvFile& file()
+{
+    static KvFile kv;
+    return kv;
+}
+
 struct Store {
     bool open = false;
     QHash<QString, CacheHelper::Value> values;
-    SecretVault vault{QStringLiteral("preferences")};
+    QHash<QString, quint64> writes; // writes issued per key, to tell whether a later one replaced a value
+    SecretVault vault{QStringLiteral("preferences"), &file};
 };
 
 Store& store()
@@ -33,11 +41,13 @@ Store& store()
     return state;
 }
 
-// Touched only by jobs on the disk thread.
-KvFile& file()
+// The generation of the credentials that the file was last written with.
+std::optional<QString> generationOf(const KvFile::Opened& opened)
 {
-    static KvFile kv;
-    return kv;
+    for (const auto& [key, value] : opened.meta)
+        if (key == QLatin1String(SecretVault::generationKey))
+            return value;
+    return std::nullopt;
 }
 
 QString keyText(const QString& key)
@@ -147,7 +157,7 @@ QCoro::Task<bool> CacheHelper::init()
         co_return false;
     }
 
-    co_await s.vault.load();
+    co_await s.vault.load(generationOf(opened));
     s.values.clear();
     QStringList unreadable;
     for (const auto& [key, text] : opened.rows) {
@@ -231,7 +241,9 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
         qCWarning(lcStores).noquote() << "The preferences store was written before it was opened:" << key;
         co_return false;
     }
+    const std::optional<Value> previous = s.values.contains(key) ? std::optional(s.values.value(key)) : std::nullopt;
     s.values.insert(key, *value);
+    const quint64 issued = ++s.writes[key];
     bool written;
     if (isCredentialKey(key)) {
         written = co_await s.vault.put(key.toStdString(), toJson(*value));
@@ -240,8 +252,16 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
         const auto put = [key, text] { return file().put(key, text); };
         const QString error = co_await diskqueue::run(put);
         written = error.isEmpty();
-        if (!written)
+        if (!written) {
             qCWarning(lcStores).noquote() << "Cannot save the preference" << key << ":" << error;
+            // The file keeps the previous value, so memory does too (unless a later write replaced it).
+            if (s.open && s.writes.value(key) == issued) {
+                if (previous)
+                    s.values.insert(key, *previous);
+                else
+                    s.values.remove(key);
+            }
+        }
     }
     if (written)
         co_await AppLogger::log(QStringLiteral("Saved data for key ") + keyText(key));
@@ -255,6 +275,7 @@ QCoro::Task<bool> removeKey(QString key)
 {
     Store& s = store();
     s.values.remove(key);
+    ++s.writes[key];
     if (CacheHelper::isCredentialKey(key))
         co_return co_await s.vault.erase(key.toStdString());
     const auto remove = [key] { return file().remove(key); };
@@ -294,6 +315,7 @@ QCoro::Task<bool> CacheHelper::clearData()
     if (!s.open)
         co_return false;
     s.values.clear();
+    s.writes.clear();
     QCoro::Task<bool> credentialsCleared = s.vault.clear();
     const auto clear = [] { return file().clear(); };
     const QString error = co_await diskqueue::run(clear);

@@ -23,10 +23,18 @@ constexpr std::string_view tokenField = "token";
 constexpr std::string_view chatClientField = "chat_client";
 constexpr std::string_view chatTokenName = "chat_client.token";
 
+// Touched only by jobs on the disk thread.
+KvFile& file()
+{
+    static KvFile kv;
+    return kv;
+}
+
 struct Box {
     bool open = false;
     QHash<QString, boost::json::value> values;
-    SecretVault vault{QStringLiteral("myBox")};
+    QHash<QString, quint64> writes; // writes issued per key, to tell whether a later one replaced a value
+    SecretVault vault{QStringLiteral("myBox"), &file};
 };
 
 Box& box()
@@ -35,11 +43,13 @@ Box& box()
     return state;
 }
 
-// Touched only by jobs on the disk thread.
-KvFile& file()
+// The generation of the credentials that the file was last written with.
+std::optional<QString> generationOf(const KvFile::Opened& opened)
 {
-    static KvFile kv;
-    return kv;
+    for (const auto& [key, value] : opened.meta)
+        if (key == QLatin1String(SecretVault::generationKey))
+            return value;
+    return std::nullopt;
 }
 
 QString keyText(const QString& key)
@@ -117,7 +127,7 @@ QCoro::Task<bool> HiveService::initHive()
         co_return false;
     }
 
-    co_await b.vault.load();
+    co_await b.vault.load(generationOf(opened));
     b.values.clear();
     b.values.reserve(qsizetype(opened.rows.size()));
     QStringList unreadable;
@@ -176,14 +186,26 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     } else {
         text = json::toBytes(value);
     }
+    std::optional<boost::json::value> previous;
+    if (const auto found = b.values.constFind(key); found != b.values.constEnd())
+        previous = *found;
     b.values.insert(key, std::move(value));
+    const quint64 written = ++b.writes[key];
 
     const auto put = [key, text] { return file().put(key, text); };
     const QString error = co_await diskqueue::run(put);
     if (credentialsSaved)
         co_await *credentialsSaved;
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // The file keeps the previous value, so memory does too (unless a later write replaced it).
+        if (b.open && b.writes.value(key) == written) {
+            if (previous)
+                b.values.insert(key, std::move(*previous));
+            else
+                b.values.remove(key);
+        }
         co_await reportFailure("writing", error, key);
+    }
 }
 
 QCoro::Task<bool> HiveService::isKeyFound(QString key)
@@ -195,6 +217,26 @@ QCoro::Task<bool> HiveService::isKeyFound(QString key)
     co_return box().values.contains(key);
 }
 
+QCoro::Task<> HiveService::deleteData(QString key)
+{
+    Box& b = box();
+    if (!b.open) {
+        co_await reportFailure("deleting", notOpen, key);
+        co_return;
+    }
+    b.values.remove(key);
+    ++b.writes[key];
+    std::optional<QCoro::Task<bool>> credentialsErased;
+    if (key == QLatin1String(authUserKey))
+        credentialsErased = b.vault.erase(authUserKey);
+    const auto remove = [key] { return file().remove(key); };
+    const QString error = co_await diskqueue::run(remove);
+    if (credentialsErased)
+        co_await *credentialsErased;
+    if (!error.isEmpty())
+        co_await reportFailure("deleting", error, key);
+}
+
 QCoro::Task<> HiveService::deleteAllData()
 {
     Box& b = box();
@@ -203,6 +245,7 @@ QCoro::Task<> HiveService::deleteAllData()
         co_return;
     }
     b.values.clear();
+    b.writes.clear();
     QCoro::Task<bool> credentialsCleared = b.vault.clear();
     const auto clear = [] { return file().clear(); };
     const QString error = co_await diskqueue::run(clear);

@@ -24,6 +24,8 @@ public:
     static QCoro::Task<> writeData(QString key, boost::json::value value);
     // True when the key is present; false when absent or the box is not open.
     static QCoro::Task<bool> isKeyFound(QString key);
+    // Removes one key.
+    static QCoro::Task<> deleteData(QString key);
     // Removes every key and logs that the box was cleared.
     static QCoro::Task<> deleteAllData();
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -13,12 +14,18 @@ KvFile::~KvFile()
 
 void KvFile::close()
 {
-    for (sqlite3_stmt* statement : {put_, remove_, clear_})
+    for (sqlite3_stmt* statement : {put_, remove_, clear_, setMeta_})
         sqlite3_finalize(statement);
-    put_ = remove_ = clear_ = nullptr;
+    put_ = remove_ = clear_ = setMeta_ = nullptr;
     if (db_)
         sqlite3_close(db_);
     db_ = nullptr;
+}
+
+bool KvFile::isDamaged() const
+{
+    const int code = lastCode_ & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
 QString KvFile::lastError()
@@ -35,22 +42,29 @@ KvFile::Opened KvFile::open(const QString& path, const QString& suffix)
         opened.error = QStringLiteral("cannot create the folder of %1").arg(path);
         return opened;
     }
-    opened.error = tryOpen(path, opened.rows);
-    if (opened.error.isEmpty()) {
-        opened.ok = true;
-        return opened;
+    // A busy, locked or momentarily failing file is tried again a few times before it is reported.
+    for (int attempt = 0;; ++attempt) {
+        opened.rows.clear();
+        opened.meta.clear();
+        opened.error = tryOpen(path, opened);
+        if (opened.error.isEmpty()) {
+            opened.ok = true;
+            return opened;
+        }
+        close();
+        if (isDamaged() || attempt == 2)
+            break;
+        QThread::msleep(100);
     }
-    // Only a file that is damaged or cannot be opened is moved aside; a file that is busy (another
-    // instance holds it) or a full disk is left alone and reported.
-    const int code = lastCode_ & 0xff;
-    const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN
-        || code == SQLITE_IOERR || code == SQLITE_PERM;
-    if (!damaged || !QFileInfo::exists(path))
+    // Only a damaged file (corrupt, or not a database at all) is moved aside. A busy, locked, read-only
+    // or unreadable file, a full disk or a missing permission is left alone and reported: moving it
+    // aside would drop the user's session and cache for a passing fault.
+    if (!isDamaged() || !QFileInfo::exists(path))
         return opened;
 
-    // The file is unreadable: keep it for inspection and start a new one.
-    close();
+    // The file is damaged: keep it for inspection and start a new one.
     opened.rows.clear();
+    opened.meta.clear();
     const QString aside = path + QStringLiteral(".unreadable-") + suffix;
     QFile::remove(aside);
     if (!QFile::rename(path, aside)) {
@@ -65,7 +79,7 @@ KvFile::Opened KvFile::open(const QString& path, const QString& suffix)
         }
     }
     opened.movedAside = aside;
-    const QString retry = tryOpen(path, opened.rows);
+    const QString retry = tryOpen(path, opened);
     if (!retry.isEmpty()) {
         close();
         opened.error += QStringLiteral("; a new file failed too: ") + retry;
@@ -75,7 +89,7 @@ KvFile::Opened KvFile::open(const QString& path, const QString& suffix)
     return opened;
 }
 
-QString KvFile::tryOpen(const QString& path, std::vector<std::pair<QString, std::string>>& rows)
+QString KvFile::tryOpen(const QString& path, Opened& opened)
 {
     const QByteArray file = QFile::encodeName(path);
     if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -89,6 +103,8 @@ QString KvFile::tryOpen(const QString& path, std::vector<std::pair<QString, std:
     const char* setup = "PRAGMA journal_mode=WAL;"
                         "PRAGMA synchronous=NORMAL;"
                         "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
+                        " WITHOUT ROWID;"
+                        "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
                         " WITHOUT ROWID;";
     if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError();
@@ -102,7 +118,18 @@ QString KvFile::tryOpen(const QString& path, std::vector<std::pair<QString, std:
         const auto* value = reinterpret_cast<const char*>(sqlite3_column_blob(select, 1));
         const int keyBytes = sqlite3_column_bytes(select, 0);
         const int valueBytes = sqlite3_column_bytes(select, 1);
-        rows.emplace_back(QString::fromUtf8(key, keyBytes), std::string(value ? value : "", std::size_t(valueBytes)));
+        opened.rows.emplace_back(QString::fromUtf8(key, keyBytes), std::string(value ? value : "", std::size_t(valueBytes)));
+    }
+    sqlite3_finalize(select);
+    if (step != SQLITE_DONE)
+        return lastError();
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM meta", -1, &select, nullptr) != SQLITE_OK)
+        return lastError();
+    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        opened.meta.emplace_back(QString::fromUtf8(key, sqlite3_column_bytes(select, 0)),
+                                 QString::fromUtf8(value, sqlite3_column_bytes(select, 1)));
     }
     sqlite3_finalize(select);
     if (step != SQLITE_DONE)
@@ -114,7 +141,9 @@ QString KvFile::tryOpen(const QString& path, std::vector<std::pair<QString, std:
     if (!prepare("INSERT INTO entries (key, value) VALUES (?1, ?2)"
                  " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                  &put_)
-        || !prepare("DELETE FROM entries WHERE key = ?1", &remove_) || !prepare("DELETE FROM entries", &clear_))
+        || !prepare("DELETE FROM entries WHERE key = ?1", &remove_) || !prepare("DELETE FROM entries", &clear_)
+        || !prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                    &setMeta_))
         return lastError();
     return {};
 }
@@ -152,4 +181,15 @@ QString KvFile::clear()
     if (!db_)
         return QStringLiteral("the file is not open");
     return run(clear_);
+}
+
+QString KvFile::setMeta(const QString& key, const QString& value)
+{
+    if (!db_)
+        return QStringLiteral("the file is not open");
+    const QByteArray keyBytes = key.toUtf8();
+    const QByteArray valueBytes = value.toUtf8();
+    sqlite3_bind_text(setMeta_, 1, keyBytes.constData(), int(keyBytes.size()), SQLITE_STATIC);
+    sqlite3_bind_text(setMeta_, 2, valueBytes.constData(), int(valueBytes.size()), SQLITE_STATIC);
+    return run(setMeta_);
 }

@@ -18,6 +18,7 @@ public:
         QString error;      // why the file could not be used (also set when it was moved aside)
         QString movedAside; // where an unreadable file was moved; empty when none was
         std::vector<std::pair<QString, std::string>> rows;
+        std::vector<std::pair<QString, QString>> meta; // the store's own bookkeeping, beside the rows
     };
 
     KvFile() = default;
@@ -25,8 +26,9 @@ public:
     KvFile& operator=(const KvFile&) = delete;
     ~KvFile();
 
-    // Opens the file (creating it and its folder) and reads every row. A file that cannot be read is
-    // moved aside to "<path>.unreadable-<suffix>" and a new, empty one is started.
+    // Opens the file (creating it and its folder) and reads every row. A damaged file (corrupt, or not
+    // a database) is moved aside to "<path>.unreadable-<suffix>" and a new, empty one is started; any
+    // other failure is tried again briefly and then reported, and the file is left as it is.
     Opened open(const QString& path, const QString& suffix);
     bool isOpen() const { return db_ != nullptr; }
     void close();
@@ -34,11 +36,14 @@ public:
     // Each returns an empty text on success, the error otherwise.
     QString put(const QString& key, const QByteArray& value);
     QString remove(const QString& key);
-    QString clear();
+    QString clear(); // the rows only: the bookkeeping stays
+    // Sets one bookkeeping value (kept apart from the rows).
+    QString setMeta(const QString& key, const QString& value);
 
 private:
-    QString tryOpen(const QString& path, std::vector<std::pair<QString, std::string>>& rows);
+    QString tryOpen(const QString& path, Opened& opened);
     QString lastError(); // also keeps the error code
+    bool isDamaged() const; // whether the last error says the file itself is damaged
     QString run(sqlite3_stmt* statement);
 
     sqlite3* db_ = nullptr;
@@ -46,4 +51,5 @@ private:
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
+    sqlite3_stmt* setMeta_ = nullptr;
 };

@@ -3,8 +3,11 @@
 #include "core/json.h"
 #include "core/logging.h"
 #include "shared/local/app_logger.h"
+#include "shared/local/disk_queue.h"
+#include "shared/local/kv_file.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <qt6keychain/keychain.h>
@@ -13,11 +16,64 @@
 namespace {
 
 const QString serviceName = QStringLiteral("quenridge");
+using Answer = SecretVault::CredentialStore::Answer;
+
+// The operating system's credential store through QtKeychain.
+class SystemCredentialStore final : public SecretVault::CredentialStore {
+public:
+    std::chrono::milliseconds timeout{5000};
+
+    QCoro::Task<Answer> read(QString entry) override
+    {
+        auto* job = new QKeychain::ReadPasswordJob(serviceName);
+        job->setKey(entry);
+        co_return co_await run(job);
+    }
+    QCoro::Task<Answer> write(QString entry, QByteArray data) override
+    {
+        auto* job = new QKeychain::WritePasswordJob(serviceName);
+        job->setKey(entry);
+        job->setBinaryData(data);
+        co_return co_await run(job);
+    }
+    QCoro::Task<Answer> remove(QString entry) override
+    {
+        auto* job = new QKeychain::DeletePasswordJob(serviceName);
+        job->setKey(entry);
+        co_return co_await run(job);
+    }
+
+private:
+    // Runs a job and waits for it within the time-out. A job that does not answer in time deletes
+    // itself whenever it finishes.
+    QCoro::Task<Answer> run(QKeychain::Job* job)
+    {
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false); // never a plain-text file
+        job->start();
+        const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
+        if (!finished) {
+            job->setAutoDelete(true);
+            co_return Answer{Answer::Kind::Failed, {}, QStringLiteral("no answer")};
+        }
+        Answer answer;
+        answer.kind = job->error() == QKeychain::NoError        ? Answer::Kind::Done
+                      : job->error() == QKeychain::EntryNotFound ? Answer::Kind::NotFound
+                                                                 : Answer::Kind::Failed;
+        answer.error = job->errorString();
+        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
+            answer.data = read->binaryData();
+        job->deleteLater();
+        co_return answer;
+    }
+};
 
 struct Backend {
     bool checked = false;
     bool available = true;
-    std::chrono::milliseconds timeout{5000};
+    bool failureReported = false;
+    std::shared_ptr<SystemCredentialStore> system = std::make_shared<SystemCredentialStore>();
+    std::shared_ptr<SecretVault::CredentialStore> store = system;
 };
 
 Backend& backend()
@@ -26,17 +82,31 @@ Backend& backend()
     return state;
 }
 
-// Marks the credential store unreachable for the rest of the run; says so once.
+void logLine(const QString& line)
+{
+    qCWarning(lcStores).noquote() << line;
+    AppLogger::log(line); // not waited for
+}
+
+// No credential store can be used in this run; says so once.
 void markUnavailable(const QString& reason)
 {
     if (!backend().available)
         return;
     backend().available = false;
-    const QString line = QStringLiteral("Credential store unavailable (%1): credentials are kept in memory for "
-                                        "this run only")
-                             .arg(reason);
-    qCWarning(lcStores).noquote() << line;
-    AppLogger::log(line);
+    logLine(QStringLiteral("Credential store unavailable (") + reason
+            + QStringLiteral("): credentials are kept in memory for this run only"));
+}
+
+// A job of the credential store failed; said once per run. The store stays in use: the next change
+// tries it again.
+void reportFailure(const QString& reason)
+{
+    if (backend().failureReported)
+        return;
+    backend().failureReported = true;
+    logLine(QStringLiteral("Credential store failed (") + reason
+            + QStringLiteral("): credentials are kept in memory and written again at the next change"));
 }
 
 // A quick check before the first job: without a session bus on Linux no credential store can answer.
@@ -45,6 +115,8 @@ void checkOnce()
     if (backend().checked)
         return;
     backend().checked = true;
+    if (backend().store != backend().system)
+        return;
     if (qEnvironmentVariableIntValue("QUENRIDGE_TEST_MODE") == 1) {
         markUnavailable(QStringLiteral("test run"));
         return;
@@ -57,29 +129,9 @@ void checkOnce()
 #endif
 }
 
-struct JobResult {
-    QKeychain::Error error = QKeychain::OtherError;
-    QString errorText;
-    QByteArray data; // what a read job found
-};
-
-// Runs a job and waits for it within the time-out. A job that does not answer in time deletes itself
-// whenever it finishes.
-QCoro::Task<JobResult> runJob(QKeychain::Job* job)
+QString newGeneration()
 {
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false); // never a plain-text file
-    job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, backend().timeout);
-    if (!finished) {
-        job->setAutoDelete(true);
-        co_return JobResult{QKeychain::OtherError, QStringLiteral("no answer"), {}};
-    }
-    JobResult result{job->error(), job->errorString(), {}};
-    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
-        result.data = read->binaryData();
-    job->deleteLater();
-    co_return result;
+    return QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
 } // namespace
@@ -92,31 +144,60 @@ bool SecretVault::backendAvailable()
 
 void SecretVault::setTimeout(std::chrono::milliseconds timeout)
 {
-    backend().timeout = timeout;
+    backend().system->timeout = timeout;
 }
 
-QCoro::Task<> SecretVault::load()
+void SecretVault::setCredentialStore(std::shared_ptr<CredentialStore> store)
+{
+    Backend& b = backend();
+    b.store = store ? std::move(store) : std::static_pointer_cast<CredentialStore>(b.system);
+    b.checked = false;
+    b.available = true;
+    b.failureReported = false;
+}
+
+QCoro::Task<> SecretVault::load(std::optional<QString> generation)
 {
     values_.clear();
     if (!backendAvailable())
         co_return;
-    auto* job = new QKeychain::ReadPasswordJob(serviceName);
-    job->setKey(entry_);
-    const JobResult result = co_await runJob(job);
-    if (result.error == QKeychain::EntryNotFound)
+    const auto store = backend().store;
+    const Answer answer = co_await store->read(entry_);
+    if (answer.kind == Answer::Kind::NotFound)
         co_return;
-    if (result.error != QKeychain::NoError) {
-        markUnavailable(result.errorText);
+    if (answer.kind == Answer::Kind::Failed) {
+        reportFailure(answer.error);
         co_return;
     }
-    auto stored = json::parse(result.data);
-    if (stored && stored->is_object()) {
-        // Values put while the read was running are newer than the stored ones.
-        boost::json::object merged = std::move(stored->as_object());
-        for (auto& entry : values_)
-            merged[entry.key()] = std::move(entry.value());
-        values_ = std::move(merged);
+    // {"generation": text, "values": {…}}; an entry written before generations were kept is the
+    // values object alone.
+    auto stored = json::parse(answer.data);
+    const boost::json::object* entry = stored ? stored->if_object() : nullptr;
+    std::optional<QString> entryGeneration;
+    const boost::json::object* values = entry;
+    if (entry && entry->contains("values")) {
+        const auto* kept = entry->if_contains("generation");
+        entryGeneration = kept && kept->is_string() ? std::optional(json::textOf(*kept)) : std::nullopt;
+        values = entry->at("values").if_object();
     }
+    if (!values || entryGeneration != generation) {
+        // Not written with this file's data: an old session whose deletion did not reach the credential
+        // store. It counts as absent and is deleted now.
+        AppLogger::log(QStringLiteral("Stored credentials of another session were dropped")); // not waited for
+        boost::json::object kept = std::move(values_);
+        values_.clear();
+        co_await save();
+        for (auto& item : kept) // values put while this ran are newer
+            values_[item.key()] = std::move(item.value());
+        if (!values_.empty())
+            co_await save();
+        co_return;
+    }
+    // Values put while the read was running are newer than the stored ones.
+    boost::json::object merged = *values;
+    for (auto& item : values_)
+        merged[item.key()] = std::move(item.value());
+    values_ = std::move(merged);
 }
 
 const boost::json::value* SecretVault::find(std::string_view name) const
@@ -143,21 +224,44 @@ QCoro::Task<bool> SecretVault::clear()
     co_return co_await save();
 }
 
+void SecretVault::forget()
+{
+    values_.clear();
+    changed_ = false;
+}
+
 QCoro::Task<bool> SecretVault::save()
 {
     if (!backendAvailable())
         co_return true;
-    QKeychain::Job* job = nullptr;
-    if (values_.empty()) {
-        job = new QKeychain::DeletePasswordJob(serviceName);
-    } else {
-        auto* write = new QKeychain::WritePasswordJob(serviceName);
-        write->setBinaryData(json::toBytes(values_));
-        job = write;
+    changed_ = true;
+    if (saving_)
+        co_return true; // the running save writes these values too
+    saving_ = true;
+    const auto store = backend().store;
+    while (changed_) {
+        changed_ = false;
+        // The file records the new generation first: until the entry carries it too, the entry counts
+        // as absent, so a write or deletion that fails never leaves an old entry in force.
+        const QString generation = newGeneration();
+        KvFile& (*file)() = file_;
+        const auto record = [file, generation] { return file().setMeta(QString::fromLatin1(generationKey), generation); };
+        const QString recorded = co_await diskqueue::run(record);
+        if (!recorded.isEmpty())
+            qCWarning(lcStores).noquote() << "Cannot record the credentials generation:" << recorded;
+        Answer answer;
+        if (values_.empty()) {
+            answer = co_await store->remove(entry_);
+        } else {
+            boost::json::object entry;
+            entry["generation"] = json::toJson(generation);
+            entry["values"] = values_;
+            QByteArray bytes = json::toBytes(entry);
+            answer = co_await store->write(entry_, std::move(bytes));
+        }
+        if (answer.kind == Answer::Kind::Failed)
+            reportFailure(answer.error);
     }
-    job->setKey(entry_);
-    const JobResult result = co_await runJob(job);
-    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
-        markUnavailable(result.errorText);
+    saving_ = false;
     co_return true;
 }

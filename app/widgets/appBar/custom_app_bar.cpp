@@ -158,6 +158,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         row->addWidget(frame);
     } else {
         name_ = new QLabel(this);
+        name_->setTextFormat(Qt::PlainText);
         if (const auto stored = CacheHelper::getData(QStringLiteral("organizationName")))
             name_->setText(CacheHelper::textOf(*stored).toUpper());
         name_->setAlignment(Qt::AlignCenter);
@@ -247,6 +248,7 @@ void ShiftActionsSheet::showMessage(const QString& text)
 {
     delete body_->layout()->takeAt(0)->widget();
     message_ = new QLabel(text, body_);
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(styles::dmSansFont(16, 500));
     message_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));

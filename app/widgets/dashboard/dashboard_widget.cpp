@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QValueAxis>
@@ -44,6 +45,7 @@ QString textColor(const QColor& color)
 QLabel* addLabel(QBoxLayout* layout, const QFont& font, const QColor& color, const QString& text = {})
 {
     auto* label = new QLabel(text, layout->parentWidget());
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setStyleSheet(textColor(color));
     label->setAlignment(Qt::AlignCenter);
@@ -256,9 +258,11 @@ void DashboardWidget::seeMore()
     constants::setCurrentScreen(options_.title);
     if (!options_.listScreenBuilder)
         return;
-    QWidget* list = options_.listScreenBuilder();
-    components::navigateTo(this, list);
-    slideInFromBottom(list);
+    // Pushing may delete the screen at once (no navigator to take it): it is animated only while it lives.
+    QPointer<QWidget> list = options_.listScreenBuilder();
+    components::navigateTo(this, list.data());
+    if (list)
+        slideInFromBottom(list);
 }
 
 // ---- CustomerDashboardWidget

@@ -487,6 +487,7 @@ QWidget* SideMenuDrawer::buildUserRow()
 
     const std::optional<QString> name = CacheHelper::getString(QStringLiteral("name"));
     auto* label = new QLabel(row);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("userName"));
     label->setFont(styles::dmSansFont(16, 600));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));

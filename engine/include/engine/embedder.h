@@ -90,7 +90,9 @@ public:
     virtual PluginRegistrar* registrarForPlugin(const std::string& pluginName) = 0;
 };
 
-// DPI of a monitor (96 is 100 %); 96 when the monitor is unknown.
+// DPI of a monitor (96 is 100 %); 96 when the monitor is unknown. `monitor` is the platform's own
+// monitor handle, as its host finds it for a point of the desktop: an HMONITOR on Windows; a QScreen
+// where the windowing system has no monitor handle of its own (X11, Wayland).
 ENGINE_EXPORT unsigned monitorDpi(void* monitor);
 // After standard output and error were reopened, the engine's own output follows them.
 ENGINE_EXPORT void resyncOutputStreams();

@@ -76,6 +76,12 @@ bool LoginCubit::mayReceivePassword(const QString& baseAddress)
 
 QCoro::Task<std::optional<QStringList>> LoginCubit::getDomains()
 {
+    // The list decides where the password goes: it is taken only from where it cannot be altered on
+    // the way, HTTPS or this machine.
+    if (!mayReceivePassword(domainListUrl())) {
+        qCDebug(lcShell).noquote() << "The domain list is not fetched from" << domainListUrl() << "- only HTTPS or this machine";
+        co_return std::nullopt;
+    }
     const net::HttpResponse response = co_await net::send(net::HttpRequest("GET", QUrl(domainListUrl())).withTimeout(loginTimeout));
     if (!response.hasStatus()) {
         qCDebug(lcShell).noquote() << "The domain list could not be fetched:" << response.errorText;
@@ -138,7 +144,8 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
         for (const auto& link : stored->get_array())
             if (auto text = json::asString(link))
                 candidates.append(*text);
-    candidates.append(devServerLink());
+    if (const QString dev = devServerLink(); !dev.isEmpty())
+        candidates.append(dev);
 
     boost::json::object reply;
     for (const QString& candidate : candidates) {
