@@ -1,5 +1,7 @@
 #include "devserver.h"
 
+#include "endpoints/chat_peer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -413,7 +415,11 @@ void Server::installDefaultRoutes()
         const boost::json::object* user = store_.user(username);
         if (!user || !user->contains("password") || textOf(user->at("password")) != password)
             return Response::json(401, boost::json::object{{"status", false}, {"message", "Invalid credentials"}, {"data", nullptr}});
-        return Response::json(200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", user->at("data")}});
+        boost::json::value data = user->at("data");
+        if (auto* fields = data.if_object(); fields && fields->contains("chat_server"))
+            if (const ChatPeer* chat = ChatPeer::of(*this))
+                (*fields)["chat_server"] = chat->address().toStdString(); // this server's own chat peer
+        return Response::json(200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", std::move(data)}});
     });
 
     routePrefix("storage/", [this](const Request& request) {
