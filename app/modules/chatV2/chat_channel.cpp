@@ -20,7 +20,7 @@ ChatChannel::ChatChannel(QObject* parent) : QObject(parent), socket_(new QWebSoc
         if (state_ == State::Open)
             emit textReceived(text);
     });
-    QObject::connect(socket_, &QWebSocket::error, this, [this](QAbstractSocket::SocketError) {
+    QObject::connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
         end(true, socket_->errorString());
     });
     QObject::connect(socket_, &QWebSocket::disconnected, this, [this] { end(false, {}); });

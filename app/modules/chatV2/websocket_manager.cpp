@@ -78,6 +78,10 @@ WebSocketManager& WebSocketManager::instance()
     return *manager;
 }
 
+WebSocketManager::WebSocketManager() : WebSocketManager(Timings{})
+{
+}
+
 WebSocketManager::WebSocketManager(Timings timings, QObject* parent) : QObject(parent), timings_(timings)
 {
     _heartbeatTimer.setInterval(timings_.heartbeat);

@@ -42,7 +42,8 @@ public:
     // The one instance of the process, made on first use.
     static WebSocketManager& instance();
 
-    explicit WebSocketManager(Timings timings = {}, QObject* parent = nullptr);
+    WebSocketManager();
+    explicit WebSocketManager(Timings timings, QObject* parent = nullptr);
     ~WebSocketManager() override;
 
     // Opens the socket to a wss address, or a ws address of this machine; completes while the

@@ -116,8 +116,8 @@ private slots:
         QTest::addColumn<QStringList>("received"); // the keys called, in order
         QTest::addColumn<QString>("data");         // "data" as the first listener saw it; empty: not checked
         const QStringList all{"chat_list", "chat_create", "chat_5", "last_msg_5"};
-        QTest::newRow("double-encoded") << all << R"("{\"event\":\"custom\",\"data\":{\"a\":1}}")" << all << R"({"a":1})";
-        QTest::newRow("data text holding an object") << all << R"({"event":"custom","data":"{\"a\":1}"})" << all << R"({"a":1})";
+        QTest::newRow("double-encoded") << all << "\"{\\\"event\\\":\\\"custom\\\",\\\"data\\\":{\\\"a\\\":1}}\"" << all << R"({"a":1})";
+        QTest::newRow("data text holding an object") << all << "{\"event\":\"custom\",\"data\":\"{\\\"a\\\":1}\"}" << all << R"({"a":1})";
         QTest::newRow("data text holding a list") << all << R"({"event":"custom","data":"[1,2]"})" << all << R"("[1,2]")";
         QTest::newRow("a list") << all << "[1,2]" << QStringList() << "";
         QTest::newRow("a number") << all << "42" << QStringList() << "";
@@ -132,7 +132,7 @@ private slots:
                                                     << QStringList{"chat_5"} << "[]";
         QTest::newRow("empty history, no room open") << QStringList{"chat_list", "last_msg_5"}
                                                      << R"({"event":"last_messages_in_room","data":[]})" << QStringList{"chat_list"} << "";
-        QTest::newRow("history of a room") << all << R"({"event":"prev_messages_in_room","data":[{"id":1,"room_id":9}]})"
+        QTest::newRow("history of a room") << QStringList{"chat_list", "chat_9", "last_msg_5"} << R"({"event":"prev_messages_in_room","data":[{"id":1,"room_id":9}]})"
                                            << QStringList{"chat_9", "chat_list"} << "";
         QTest::newRow("register_success with object data") << all << R"({"event":"register_success","data":{"token":"x"}})"
                                                            << QStringList{"chat_list", "chat_create"} << R"({"token":"x"})";
@@ -181,7 +181,7 @@ private slots:
         const auto recorder = [&](const QString& name) {
             return [&calls, name](const boost::json::object&) { calls.append(name); };
         };
-        for (const QString& key : {"chat_list", "chat_create", "chat_5", "last_msg_5", "chat_list_users"})
+        for (const char* key : {"chat_list", "chat_create", "chat_5", "last_msg_5", "chat_list_users"})
             manager.addListener(key, recorder(key));
 
         manager.addListener("chat_create", recorder("replaced"));
@@ -455,7 +455,7 @@ private slots:
                           {"data", boost::json::object{{"session_token", manager.sessionToken()->toStdString()}, {"room", 1}}}});
             manager.getUserStatus("staff");
             QTRY_VERIFY(fixture->peer->received("Ping").size() >= 2);
-            fixture->peer->push(R"("{\"event\":\"register_success\",\"data\":\"sess-double-encoded-1\"}")");
+            fixture->peer->push("\"{\\\"event\\\":\\\"register_success\\\",\\\"data\\\":\\\"sess-double-encoded-1\\\"}\"");
             fixture->peer->push(R"({"data":"sess-data-first-2","event":"register_success"})");
             QTRY_COMPARE(*manager.sessionToken(), QString("sess-data-first-2"));
             fixture->peer->push(R"({"event":"register_error","data":"expired"})");
@@ -467,8 +467,9 @@ private slots:
         }
         secrets << "sess-double-encoded-1" << "sess-data-first-2";
         for (const auto& frame : fixture->peer->frames())
-            if (!frame.incoming && frame.text.contains("register_success"))
-                secrets << json::string(json::parse(frame.text.toUtf8())->as_object(), "data").value_or("");
+            if (const auto value = json::parse(frame.text.toUtf8());
+                !frame.incoming && value && value->is_object() && json::string(value->as_object(), "event") == QString("register_success"))
+                secrets << json::string(value->as_object(), "data").value_or("");
         QVERIFY(secrets.size() >= 6);
 
         const QString console = ConsoleCapture::text();
