@@ -1,7 +1,5 @@
 #include "devserver.h"
 
-#include "endpoints/chat_peer.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -415,11 +413,7 @@ void Server::installDefaultRoutes()
         const boost::json::object* user = store_.user(username);
         if (!user || !user->contains("password") || textOf(user->at("password")) != password)
             return Response::json(401, boost::json::object{{"status", false}, {"message", "Invalid credentials"}, {"data", nullptr}});
-        boost::json::value data = user->at("data");
-        if (auto* fields = data.if_object(); fields && fields->contains("chat_server"))
-            if (const ChatPeer* chat = ChatPeer::of(*this))
-                (*fields)["chat_server"] = chat->address().toStdString(); // this server's own chat peer
-        return Response::json(200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", std::move(data)}});
+        return Response::json(200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", user->at("data")}});
     });
 
     routePrefix("storage/", [this](const Request& request) {

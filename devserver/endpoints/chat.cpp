@@ -121,6 +121,11 @@ ChatPeer::ChatPeer(Server& server)
     loadSeed(server.seedDir(), accessToken_, pageSize_, rooms_, messages_);
     QObject::connect(wsServer_, &QWebSocketServer::newConnection, this, &ChatPeer::onNewConnection);
     listen();
+    // The sign-in reply points every user at this peer.
+    for (auto& entry : server.store().users())
+        if (auto* user = entry.if_object())
+            if (auto* data = user->if_contains("data"); data && data->is_object() && data->get_object().contains("chat_server"))
+                data->get_object()["chat_server"] = address().toStdString();
 }
 
 ChatPeer::~ChatPeer()
