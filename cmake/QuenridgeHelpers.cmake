@@ -116,6 +116,10 @@ function(quenridge_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test test_support ${T_LIBS})
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _quenridge_test_pch_apply [[${name}]])")
+  # A test's own class is moc'ed into its source ("tst_x.moc"), so the generated moc unit is mostly empty:
+  # loading the precompiled header would be most of its cost.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1"
