@@ -1,5 +1,6 @@
 #include "core/route_registry.h"
 
+#include "core/json.h"
 #include "ui/navigator.h"
 
 #include <QHash>
@@ -32,7 +33,10 @@ QWidget* create(const QString& name, const boost::json::value& arguments)
 {
     if (auto it = factories().constFind(name); it != factories().constEnd())
         return (*it)(arguments);
-    return placeholder(name);
+    QWidget* screen = placeholder(name);
+    // A placeholder keeps what it was opened with, as its screen will take it.
+    screen->setProperty("routeArguments", QString::fromStdString(json::serialize(arguments)));
+    return screen;
 }
 
 QWidget* placeholder(const QString& title)

@@ -1,6 +1,7 @@
 #pragma once
 // Screens of higher subsystems, reached by name from lower ones. Each subsystem registers its
-// factories at start; a name nobody registered yet gives a simple placeholder screen.
+// factories at start; a name nobody registered yet gives a simple placeholder screen, which keeps the
+// arguments it was opened with (property "routeArguments", as JSON text).
 
 #include <boost/json/value.hpp>
 

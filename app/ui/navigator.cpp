@@ -256,6 +256,27 @@ bool Navigator::canPop() const
     return d->pages.size() > 1;
 }
 
+bool Navigator::requestBack()
+{
+    if (QWidget* popup = topPopup()) {
+        // Dialogs that a tap beside does not close (a modal progress dialog) stay.
+        if (const QVariant dismissible = popup->property("dismissible"); dismissible.isValid() && !dismissible.toBool())
+            return false;
+        return pop();
+    }
+    if (auto* handler = dynamic_cast<BackRequestHandler*>(topScreen())) {
+        switch (handler->backRequested()) {
+        case BackRequestHandler::Answer::Handled:
+            return true;
+        case BackRequestHandler::Answer::Decline:
+            return false;
+        case BackRequestHandler::Answer::Close:
+            break;
+        }
+    }
+    return pop();
+}
+
 QWidget* Navigator::topScreen() const
 {
     return d->pages.empty() ? nullptr : d->pages.back().widget.data();
@@ -340,8 +361,8 @@ void Navigator::resizeEvent(QResizeEvent* event)
 
 void Navigator::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::BackButton && (popupCount() > 0 || canPop())) {
-        pop();
+    if (event->button() == Qt::BackButton) {
+        requestBack();
         event->accept();
         return;
     }

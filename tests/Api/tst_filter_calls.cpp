@@ -41,8 +41,8 @@ private slots:
     void roundTrip()
     {
         const QString& token = session.token;
-        QVERIFY(QCoro::waitFor(Filter::createFilter(token, ticketFilter("Open printers"))));
-        QVERIFY(QCoro::waitFor(Filter::createFilter(token, ticketFilter("Everything"))));
+        QVERIFY(QCoro::waitFor(Filter::createFilter(token, ticketFilter("Open printers"))).stored());
+        QVERIFY(QCoro::waitFor(Filter::createFilter(token, ticketFilter("Everything"))).stored());
         const auto filters = QCoro::waitFor(Filter::getFilter(token, "Ticket"));
         QCOMPARE(namesOf(filters), QStringList({"Open printers", "Everything"}));
         QVERIFY(QCoro::waitFor(Filter::getFilter(token, "Task")).empty());
@@ -143,7 +143,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, accepted);
         replyWith(session, "api/create", status, R"({"message":"x"})");
-        QCOMPARE(QCoro::waitFor(Filter::createFilter(session.token, ticketFilter("Mine"))), accepted);
+        QCOMPARE(QCoro::waitFor(Filter::createFilter(session.token, ticketFilter("Mine"))).stored(), accepted);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Api/api_request.h"
 #include "Api/request_support.h"
 #include "core/http.h"
+#include "shared/screen_parts/screen_writes.h"
 
 #include <QDebug>
 
@@ -77,25 +78,25 @@ QCoro::Task<SavedFilter> Filter::getActiveFilter(QString token, QString model)
     co_return {};
 }
 
-QCoro::Task<bool> Filter::createFilter(QString token, SavedFilter filter)
+QCoro::Task<WriteOutcome> Filter::createFilter(QString token, SavedFilter filter)
 {
     boost::json::object body{{"model", "Filter"}};
     for (auto& [key, value] : filter)
         body[key] = std::move(value);
     auto call = request("POST", api::address(QStringLiteral("create")), token);
     call.jsonBody(body);
-    const net::HttpResponse response = co_await net::send(std::move(call));
+    net::HttpResponse response = co_await net::send(std::move(call));
+    report(response, "createFilter:");
     // The create endpoint answers a stored record with 200 or 201.
-    const bool accepted = response.isStatus(200) || response.isStatus(201);
-    if (!accepted)
-        report(response, "createFilter:");
-    co_return accepted;
+    co_return writes::judgeJsonReply(std::move(response), {200, 201}, QStringLiteral("createFilter"));
 }
 
-QCoro::Task<> Filter::deleteFilter(QString token, QString filterId)
+QCoro::Task<WriteOutcome> Filter::deleteFilter(QString token, QString filterId)
 {
     const auto url = api::address(QStringLiteral("deleteFilter"), {{"model", "Filter"}, {"id", filterId}});
-    report(co_await net::send(request("POST", url, token)), "deleteFilter:");
+    net::HttpResponse response = co_await net::send(request("POST", url, token));
+    report(response, "deleteFilter:");
+    co_return writes::judgeJsonReply(std::move(response), {200}, QStringLiteral("deleteFilter"));
 }
 
 QCoro::Task<> Filter::setActiveFilter(QString token, QString model, QString filterId)

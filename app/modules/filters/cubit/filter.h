@@ -3,6 +3,7 @@
 // remembers which one is active for each model. No call shows anything or fails towards its caller:
 // the reads give an empty list or map, and their diagnostics go to the debug console.
 
+#include "Api/write_outcome.h"
 #include "core/json.h"
 
 #include <QString>
@@ -22,9 +23,10 @@ public:
     static QCoro::Task<boost::json::array> getFilter(QString token, QString model);
     // The model's active filter; an empty map when none is active or on any failure.
     static QCoro::Task<SavedFilter> getActiveFilter(QString token, QString model);
-    // Stores a new filter; true when the server accepted it.
-    static QCoro::Task<bool> createFilter(QString token, SavedFilter filter);
-    static QCoro::Task<> deleteFilter(QString token, QString filterId);
+    // Stores a new filter (200 or 201), answering the server's refusal with its message otherwise.
+    static QCoro::Task<WriteOutcome> createFilter(QString token, SavedFilter filter);
+    // Deletes a filter; stored on 200.
+    static QCoro::Task<WriteOutcome> deleteFilter(QString token, QString filterId);
     // Makes the filter the model's active one ("0": none).
     static QCoro::Task<> setActiveFilter(QString token, QString model, QString filterId);
     // Leaves the model without an active filter; filterModel is "App\Models\<Model>". Uses the stored
