@@ -158,7 +158,8 @@ private slots:
         QCOMPARE(session.server->requestsTo("storage/pic.png").size(), 1); // localhost and https not asked
         QVERIFY(other->requestsTo("storage/pic.png").isEmpty());
         QVERIFY(view->document()->resource(QTextDocument::ImageResource, QUrl(tenant + "storage/pic.png")).isValid());
-        QVERIFY(!view->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(local.fileName())).isValid());
+        const QVariant file = view->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(local.fileName()));
+        QVERIFY(file.toByteArray().isEmpty() && file.value<QImage>().isNull()); // never read
         delete view;
     }
 
@@ -288,6 +289,8 @@ private slots:
         editor->saveButton()->click();
         QVERIFY(editor->saving());
         const int depth = navigator()->depth();
+        QCOMPARE(navigator()->topScreen(), static_cast<QWidget*>(editor));
+        QCOMPARE(editor->backRequested(), ui::BackRequestHandler::Answer::Decline);
         sendBack(navigator());
         QCOMPARE(navigator()->depth(), depth);
 

@@ -104,7 +104,10 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
                                               response.status, std::move(response.body));
     }
     api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(upload.path).arg(response.status).arg(QString::fromUtf8(response.body)));
-    co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(replyObject));
+    WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(replyObject));
+    if (refused.message.isEmpty())
+        refused.message = QString::fromUtf8(response.body); // a page that is not JSON says why itself
+    co_return refused;
 }
 
 QString storedPath(const WriteOutcome& outcome)

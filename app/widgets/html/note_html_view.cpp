@@ -60,6 +60,7 @@ bool NoteHtmlView::isTenantAddress(const QUrl& address) const
 QVariant NoteHtmlView::loadResource(int type, const QUrl& name)
 {
     // Nothing is read from the disk or any other host: only tenant pictures, fetched without blocking.
+    // An empty value (not a null one) keeps the document from reading a local file by itself.
     if (type == QTextDocument::ImageResource) {
         const QUrl address = base_.resolved(name);
         if (isTenantAddress(address) && !requested_.contains(address)) {
@@ -67,7 +68,7 @@ QVariant NoteHtmlView::loadResource(int type, const QUrl& name)
             fetchPicture(address);
         }
     }
-    return {};
+    return QByteArray();
 }
 
 void NoteHtmlView::fetchPicture(QUrl address)
