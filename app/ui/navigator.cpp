@@ -79,10 +79,7 @@ Navigator::Navigator(QWidget* parent)
     setObjectName(QStringLiteral("navigator"));
     auto* back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (popupCount() > 0 || canPop())
-            pop();
-    });
+    connect(back, &QShortcut::activated, this, &Navigator::requestBack);
 }
 
 Navigator::~Navigator()

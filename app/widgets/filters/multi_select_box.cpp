@@ -25,10 +25,7 @@ SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QSt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 12);
     auto* heading = new QLabel(title, this);
-    QFont font = heading->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    heading->setFont(font);
+    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     column->addWidget(heading);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search"));
@@ -102,6 +99,7 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     row->setContentsMargins(12, 10, 12, 10);
     text_ = new QLabel(this);
     text_->setWordWrap(false);
+    text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(text_, 1);
     if (!icon.isNull()) {
         auto* mark = new QLabel(this);
@@ -145,6 +143,7 @@ void MultiSelectBox::refresh()
     }
     const bool none = lines.isEmpty();
     text_->setText(none ? QStringLiteral("Select ") + title_ : lines.join(u'\n'));
+    setMinimumHeight(text_->sizeHint().height() + 20);
     text_->setStyleSheet(QStringLiteral("color: %1;").arg((none ? ColorManager::material::grey : ColorManager::black).name()));
 }
 
