@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 // The cache time-outs long enough that no test meets them unless it shortens them, and no
 // synchronisation done yet (the sign-in's cursor cleared).
-struct Session : testsupport::SignedInSession {
+struct CacheSession : testsupport::SignedInSession {
     void open(const QString& link = {})
     {
         SignedInSession::open(link);
@@ -85,7 +85,7 @@ inline boost::json::array modules(const QStringList& keys)
 // Today's log text.
 inline QString logText()
 {
-    return Session::logText();
+    return CacheSession::logText();
 }
 
 // The body of the only request to the path.
@@ -98,7 +98,7 @@ inline boost::json::value onlyBody(const devserver::Server& server, const QStrin
 }
 
 // POSTs a JSON body to the devserver's API with the session's token.
-inline net::HttpResponse post(const Session& session, const QString& endpoint, const boost::json::value& body,
+inline net::HttpResponse post(const CacheSession& session, const QString& endpoint, const boost::json::value& body,
                               const QString& token = {})
 {
     net::HttpRequest request("POST", net::endpoint(session.server->apiUrl(), endpoint));

@@ -8,7 +8,7 @@ Q_DECLARE_METATYPE(devserver::Override)
 
 class TestCrudApi : public QObject {
     Q_OBJECT
-    Session session;
+    CacheSession session;
 
     devserver::Server& server() { return *session.server; }
 

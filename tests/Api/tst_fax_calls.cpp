@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString writeFile(const Session& session, const QString& name, const QByteArray& bytes)
+QString writeFile(const WriteSession& session, const QString& name, const QByteArray& bytes)
 {
     const QString path = session.filePath(name);
     QFile file(path);
@@ -21,7 +21,7 @@ QString writeFile(const Session& session, const QString& name, const QByteArray&
 
 class TestFaxCalls : public QObject {
     Q_OBJECT
-    Session session;
+    WriteSession session;
 
 private slots:
     void init()
@@ -100,7 +100,7 @@ private slots:
         const RecordMap reply = QCoro::waitFor(fax ? CrudApi::getFaxOptions(session.token)
                                                    : CrudApi::getSchedule({{"user_id", 1}}, session.token));
         QCOMPARE(boost::json::value(reply), parse(result.toStdString()));
-        const QString log = Session::logText();
+        const QString log = WriteSession::logText();
         QVERIFY2(log.contains(": " + logLine), qPrintable(log));
         QCOMPARE(log.count(logLine), 1);
     }
@@ -122,7 +122,7 @@ private slots:
         const auto& messages = session.server->store().records("FaxMsg");
         QCOMPARE(messages.size(), 2u);
         QCOMPARE(messages.at(1).at("fax_path"), boost::json::value(path.toStdString()));
-        QVERIFY(!Session::logText().contains("Fax"));
+        QVERIFY(!WriteSession::logText().contains("Fax"));
     }
 
     void sendFailures_data()
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(outcome.kind, status < 0 ? WriteOutcome::Kind::NotReached : WriteOutcome::Kind::Refused);
         if (status > 0)
             QCOMPARE(outcome.message, QString("no"));
-        const QString log = Session::logText();
+        const QString log = WriteSession::logText();
         QVERIFY2(log.contains(": " + logLine), qPrintable(log));
         if (message && status < 0)
             QVERIFY(log.trimmed().endsWith(logLine));
@@ -206,7 +206,7 @@ private slots:
         const QString file = writeFile(session, "doc.pdf", "x");
         QCOMPARE(QCoro::waitFor(CrudApi::uploadFaxFile(file, session.token)), result);
         if (!logLine.isEmpty()) {
-            const QString log = Session::logText();
+            const QString log = WriteSession::logText();
             QVERIFY2(log.contains(": " + logLine.arg(file)), qPrintable(log));
         }
     }
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(converted.addresses, addresses);
         QCOMPARE(converted.error.has_value(), error);
         if (status == 500)
-            QVERIFY(Session::logText().contains(": ❌ Failed to upload image: " + image + ". Status code: 500. Response: broken"));
+            QVERIFY(WriteSession::logText().contains(": ❌ Failed to upload image: " + image + ". Status code: 500. Response: broken"));
     }
 
     void missingFilesSendNothing()
@@ -260,7 +260,7 @@ private slots:
         const auto converted = QCoro::waitFor(CrudApi::convertImagesToPdf(missing, session.token));
         QVERIFY(converted.addresses.isEmpty() && !converted.error);
         QVERIFY(session.server->requests().isEmpty());
-        QCOMPARE(Session::logText().count(": ❌ File does not exist: " + missing), 2);
+        QCOMPARE(WriteSession::logText().count(": ❌ File does not exist: " + missing), 2);
     }
 };
 

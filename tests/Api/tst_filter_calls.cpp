@@ -31,7 +31,7 @@ QStringList namesOf(const boost::json::array& filters)
 
 class TestFilterCalls : public QObject {
     Q_OBJECT
-    Session session;
+    WriteSession session;
 
 private slots:
     void init() { session.open(); }

@@ -43,7 +43,7 @@ QCoro::Task<LookupList> run(const QString& name)
 
 class TestLookupLists : public QObject {
     Q_OBJECT
-    Session session;
+    WriteSession session;
 
 private slots:
     void init()

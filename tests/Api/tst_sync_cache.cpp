@@ -27,7 +27,7 @@ QString pageJson(std::initializer_list<const char*> rows)
 
 class TestSyncCache : public QObject {
     Q_OBJECT
-    Session session;
+    CacheSession session;
 
     devserver::Server& server() { return *session.server; }
 

@@ -35,7 +35,7 @@ QString endpointOf(bool creating)
 
 class TestWriteCrud : public QObject {
     Q_OBJECT
-    Session session;
+    WriteSession session;
     Screen ui;
 
 private slots:
@@ -125,7 +125,7 @@ private slots:
         const bool refreshed = !session.server->requestsTo(creating ? "api/isModulesUpdated" : "api/checkUpdatesSince").isEmpty();
         QCOMPARE(refreshed, stored);
 
-        const QString log = Session::logText();
+        const QString log = WriteSession::logText();
         if (logLine.isEmpty())
             QVERIFY2(!log.contains(" Ticket: "), qPrintable(log));
         else
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(result.stored());
         QCOMPARE(result.reply.at("data").at("title").as_string(), "y");
         QCOMPARE(ui.bars, QStringList({"Updated successfully"}));
-        QVERIFY(Session::logText().contains("Cache refresh after updating Ticket failed: "));
+        QVERIFY(WriteSession::logText().contains("Cache refresh after updating Ticket failed: "));
     }
 
     void noRegistryNoRefresh()

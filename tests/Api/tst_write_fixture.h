@@ -6,7 +6,7 @@
 
 namespace writetest {
 
-using Session = testsupport::SignedInSession;
+using WriteSession = testsupport::SignedInSession;
 
 inline std::optional<boost::json::value> boxValue(const QString& key)
 {
@@ -27,7 +27,7 @@ inline devserver::Override answer(int status, QByteArray body, QByteArray conten
 }
 
 // The endpoint answers the status and body; a status below 0 stands for a server that cannot be reached.
-inline void replyWith(Session& session, const QString& path, int status, QByteArray body,
+inline void replyWith(WriteSession& session, const QString& path, int status, QByteArray body,
                       QByteArray contentType = "application/json")
 {
     if (status < 0)

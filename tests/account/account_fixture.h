@@ -21,11 +21,11 @@ namespace accounttest {
 
 inline const char* kAdminToken = "dev-admin-7f3a9c2e51d04b86";
 
-class Session {
+class AccountSession {
 public:
     // Signs "admin" (or another seeded user) in on a fresh devserver through the test world, with the
     // interface in English, and shows a root on the home placeholder.
-    explicit Session(const QString& username = QStringLiteral("admin")) : world({.user = username})
+    explicit AccountSession(const QString& username = QStringLiteral("admin")) : world({.user = username})
     {
         opened = world.ready();
         server = &world.server();
@@ -50,7 +50,7 @@ public:
             qWarning("the root window was not exposed");
         bars = std::make_unique<QSignalSpy>(root->messageBar(), &ui::MessageBar::barShown);
     }
-    ~Session()
+    ~AccountSession()
     {
         bars.reset();
         root.reset();

@@ -3,6 +3,7 @@
 #include "home_fixture.h"
 
 #include "modules/home/home_data.h"
+#include "shared/local/app_logger.h"
 
 #include <QSignalSpy>
 

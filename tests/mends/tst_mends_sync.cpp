@@ -18,7 +18,7 @@ QString pageJson(std::initializer_list<const char*> rows)
 
 class TestMendsSync : public QObject {
     Q_OBJECT
-    Session session;
+    CacheSession session;
 
     devserver::Server& server() { return *session.server; }
 
