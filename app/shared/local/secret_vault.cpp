@@ -117,9 +117,14 @@ void checkOnce()
     backend().checked = true;
     if (backend().store != backend().system)
         return;
+    // A test run may use only the credential store on the private session bus that its keyring
+    // wrapper started (tests/support/with_keyring.sh), never the user's.
     if (qEnvironmentVariableIntValue("QUENRIDGE_TEST_MODE") == 1) {
-        markUnavailable(QStringLiteral("test run"));
-        return;
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus.isEmpty() || qgetenv("QUENRIDGE_TEST_KEYRING_BUS") != bus) {
+            markUnavailable(QStringLiteral("test run"));
+            return;
+        }
     }
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
