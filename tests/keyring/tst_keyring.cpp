@@ -324,7 +324,8 @@ private slots:
 
     // The credential store stops answering (stopped or killed mid-run) or is locked: the client keeps
     // the token in memory and says so on the console, no call waits longer than the store's time-out,
-    // and after a sign-out the next start finds no token, whatever the store kept.
+    // and after a sign-out the next start finds no token, whatever the store kept. Once the store
+    // answers again (a killed or locked daemon is started anew), the running client writes to it again.
     void failingStoreFallsBackToMemory_data()
     {
         QTest::addColumn<QString>("fault");
@@ -390,6 +391,12 @@ private slots:
         QCOMPARE(next.screen, QString("sign-in"));
         QCOMPARE(next.token, QString("none"));
         QTRY_VERIFY(!storeHolds("preferences", kAdminToken));
+
+        // This run goes on with the store: the next sign-in reaches it again, a restarted daemon too.
+        QVERIFY(testsupport::World::openStores());
+        QVERIFY(!CacheHelper::getData("token"));
+        QVERIFY(s.world.signIn("admin"));
+        QVERIFY(storeHolds("preferences", kAdminToken));
     }
 };
 
