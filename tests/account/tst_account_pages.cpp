@@ -20,7 +20,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
-using accounttest::Session;
+using AccountSession = accounttest::Session;
 using devserver::Override;
 
 namespace {
@@ -57,7 +57,7 @@ bool formHas(const devserver::Request& request, const char* key)
 
 class TestAccountPages : public QObject {
     Q_OBJECT
-    std::unique_ptr<Session> s;
+    std::unique_ptr<AccountSession> s;
 
     QList<devserver::Request> profileRequests() const { return s->server->requestsTo("api/updateUserProfile"); }
 
@@ -96,7 +96,7 @@ class TestAccountPages : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<Session>();
+        s = std::make_unique<AccountSession>();
         QVERIFY(s->opened);
     }
     void cleanup()
@@ -405,7 +405,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QColor, border);
         s.reset();
-        s = std::make_unique<Session>(user);
+        s = std::make_unique<AccountSession>(user);
         auto* profile = openProfile();
         profile->tabBar()->setCurrentIndex(1);
         QTest::mouseClick(profile->deleteAccountButton(), Qt::LeftButton);
@@ -453,7 +453,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(int, count);
         s.reset();
-        s = std::make_unique<Session>(user);
+        s = std::make_unique<AccountSession>(user);
         auto* faq = openFaq();
         const auto requests = s->server->requestsTo("api/index");
         QCOMPARE(requests.size(), 1);
@@ -496,7 +496,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QStringList, shown);
         s.reset();
-        s = std::make_unique<Session>(user);
+        s = std::make_unique<AccountSession>(user);
         s->server->setOverride("api/index", {.status = status, .body = body});
         auto* faq = openFaq();
         QCOMPARE(shownQuestions(faq), shown);
@@ -587,7 +587,7 @@ private slots:
         QCOMPARE(headers.size(), 22);
         QCOMPARE(headers.last()->text(), QStringLiteral("21. Contact information"));
 
-        Session::save("organizationName", QStringLiteral("Northwind Care"));
+        AccountSession::save("organizationName", QStringLiteral("Northwind Care"));
         s->cubit()->changePasswordVisibility();
         s->cubit()->changePasswordVisibility();
         QTest::qWait(0);

@@ -20,18 +20,18 @@
 #include <QTabBar>
 #include <QToolButton>
 
-using accounttest::Session;
+using AccountSession = accounttest::Session;
 
 class TestAccountScreenshots : public QObject {
     Q_OBJECT
-    std::unique_ptr<Session> s;
+    std::unique_ptr<AccountSession> s;
 
     // Shows the screen on a root of that size and language, lets `prepare` act on it, and checks the
     // picture: the part `prepare` answers (the open dialog or sheet, else the screen) shown whole.
     void shoot(const std::function<QWidget*()>& make, const QString& name, QSize size, const QString& locale,
                const std::function<QWidget*(QWidget*, ui::Root*)>& prepare = {})
     {
-        Session::save("lang", locale);
+        AccountSession::save("lang", locale);
         constants::appLocale = locale;
         auto root = testsupport::makeRoot(size, locale);
         QWidget* screen = make(); // in the root's language
@@ -49,9 +49,9 @@ class TestAccountScreenshots : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<Session>();
+        s = std::make_unique<AccountSession>();
         QVERIFY(s->opened);
-        Session::save("organizationEmailAddress", QStringLiteral("office@demo.example"));
+        AccountSession::save("organizationEmailAddress", QStringLiteral("office@demo.example"));
     }
     void cleanup()
     {

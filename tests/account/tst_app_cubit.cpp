@@ -13,7 +13,7 @@
 #include <QImageReader>
 #include <QPushButton>
 
-using accounttest::Session;
+using AccountSession = accounttest::Session;
 using devserver::Override;
 using namespace AppStates;
 
@@ -67,7 +67,7 @@ QString formValue(const devserver::Request& request, const char* key)
 
 class TestAppCubit : public QObject {
     Q_OBJECT
-    std::unique_ptr<Session> s;
+    std::unique_ptr<AccountSession> s;
 
     bool onSignIn() const { return qobject_cast<LoginScreen*>(s->top()); }
     std::optional<QString> pref(const char* key) const { return CacheHelper::getString(QString::fromUtf8(key)); }
@@ -103,7 +103,7 @@ class TestAppCubit : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<Session>();
+        s = std::make_unique<AccountSession>();
         QVERIFY(s->opened);
         AppCubit::setLogoutTimeout(std::chrono::milliseconds(300));
     }
@@ -227,7 +227,7 @@ private slots:
         if (answer == "404")
             s->server->setOverride("api/updateLang", {.status = 404, .body = R"({"message":"Not found"})"});
         else if (answer == "refused")
-            Session::save("link", testsupport::refusedBaseUrl());
+            AccountSession::save("link", testsupport::refusedBaseUrl());
 
         s->cubit()->changeLanguageServer("ar");
         QTRY_VERIFY(!s->cubit()->is<AppLoadingChangeLanguageServerState>());
@@ -437,7 +437,7 @@ private slots:
         editor = pickUntilEditor(task, path);
         QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
         QCoro::waitFor(std::move(task));
-        Session::save("token", QStringLiteral("dev-staff-9b2d61f0a7c3e845"));
+        AccountSession::save("token", QStringLiteral("dev-staff-9b2d61f0a7c3e845"));
         QVERIFY(!s->cubit()->chosenImage());
     }
 
