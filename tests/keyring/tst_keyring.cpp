@@ -295,7 +295,7 @@ private slots:
     void leavingForgetsTheToken()
     {
         QFETCH(QString, how);
-        accounttest::Session s;
+        accounttest::AccountSession s;
         QVERIFY(s.opened);
         QCOMPARE(storeHolds("preferences", kAdminToken), onTestKeyring());
 
@@ -341,7 +341,7 @@ private slots:
         QFETCH(QString, how);
         if (!onTestKeyring())
             QSKIP("needs the test keyring (tests/support/with_keyring.sh)");
-        accounttest::Session s;
+        accounttest::AccountSession s;
         QVERIFY(s.opened);
         QVERIFY(storeHolds("preferences", kAdminToken));
 
