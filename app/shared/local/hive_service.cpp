@@ -1,5 +1,7 @@
 #include "shared/local/hive_service.h"
 
+#include "core/cache_events.h"
+
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/logging.h"
@@ -179,6 +181,7 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     b.values.insert(key, std::move(value));
 
     const auto put = [key, text] { return file().put(key, text); };
+    emit CacheEvents::instance().stored(key);
     const QString error = co_await diskqueue::run(put);
     if (credentialsSaved)
         co_await *credentialsSaved;
