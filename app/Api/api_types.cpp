@@ -96,7 +96,19 @@ boost::json::array* ModuleEntry::rows(boost::json::value& entry)
 
 RecordMap ModuleEntry::make(boost::json::value page, boost::json::value lastUpdated)
 {
-    return {{"data", std::move(page)}, {"lastUpdated", std::move(lastUpdated)}};
+    boost::json::value entry{{"data", std::move(page)}, {"lastUpdated", std::move(lastUpdated)}};
+    dropSecrets(entry);
+    return std::move(entry.get_object());
+}
+
+void ModuleEntry::dropSecrets(boost::json::value& entry)
+{
+    if (boost::json::array* list = rows(entry)) {
+        for (boost::json::value& row : *list) {
+            if (auto* record = row.if_object())
+                record->erase("password");
+        }
+    }
 }
 
 RecordMap moduleMap(const QString& dataKey)

@@ -65,8 +65,11 @@ struct ModuleEntry {
     // The rows of an entry; nullptr when the entry does not have that shape.
     static const boost::json::array* rows(const boost::json::value& entry);
     static boost::json::array* rows(boost::json::value& entry);
-    // {"data": page, "lastUpdated": lastUpdated}
+    // {"data": page, "lastUpdated": lastUpdated}, its rows without their secrets (dropSecrets).
     static RecordMap make(boost::json::value page, boost::json::value lastUpdated);
+    // Removes what must not be stored in the clear from every row of the entry: a customer's
+    // remote-access "password".
+    static void dropSecrets(boost::json::value& entry);
 };
 
 // The box key of the registry of cached pages: a list of module maps {"dataKey", "lastUpdated"}. The
