@@ -114,8 +114,16 @@ function(quenridge_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test test_support ${T_LIBS})
+  # Suites of the application's libraries get the test world (scratch stores, devserver, sign-in).
+  if(T_LIBS MATCHES "(^|;)app_")
+    target_link_libraries(${name} PRIVATE test_world)
+  endif()
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _quenridge_test_pch_apply [[${name}]])")
+  # A test's own class is moc'ed into its source ("tst_x.moc"), so the generated moc unit is mostly empty:
+  # loading the precompiled header would be most of its cost.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1"

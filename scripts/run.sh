@@ -19,4 +19,7 @@ server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 sleep 0.5
 
+# The chat server's access token is an installation setting; the devserver's chat peer takes its seeded
+# development value.
+export QUENRIDGE_CHAT_ACCESS_TOKEN=${QUENRIDGE_CHAT_ACCESS_TOKEN:-$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["access_token"])' devserver/seed/chat/chat.json)}
 "$build/quenridge" "$@"

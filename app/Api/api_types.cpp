@@ -94,9 +94,19 @@ boost::json::array* ModuleEntry::rows(boost::json::value& entry)
     return const_cast<boost::json::array*>(rows(std::as_const(entry)));
 }
 
+void ModuleEntry::dropPasswords(boost::json::value& entry)
+{
+    if (auto* list = rows(entry))
+        for (auto& row : *list)
+            if (auto* record = row.if_object())
+                record->erase("password");
+}
+
 RecordMap ModuleEntry::make(boost::json::value page, boost::json::value lastUpdated)
 {
-    return {{"data", std::move(page)}, {"lastUpdated", std::move(lastUpdated)}};
+    boost::json::value entry = boost::json::object{{"data", std::move(page)}, {"lastUpdated", std::move(lastUpdated)}};
+    dropPasswords(entry);
+    return std::move(entry.get_object());
 }
 
 RecordMap moduleMap(const QString& dataKey)

@@ -65,8 +65,10 @@ struct ModuleEntry {
     // The rows of an entry; nullptr when the entry does not have that shape.
     static const boost::json::array* rows(const boost::json::value& entry);
     static boost::json::array* rows(boost::json::value& entry);
-    // {"data": page, "lastUpdated": lastUpdated}
+    // {"data": page, "lastUpdated": lastUpdated}, the page's rows without their "password" keys.
     static RecordMap make(boost::json::value page, boost::json::value lastUpdated);
+    // Removes the "password" key of every row of an entry: no password is ever cached.
+    static void dropPasswords(boost::json::value& entry);
 };
 
 // The box key of the registry of cached pages: a list of module maps {"dataKey", "lastUpdated"}. The

@@ -120,6 +120,7 @@ QCoro::Task<RecordMap> CrudApi::index(RecordMap query, QString dataKey, QString 
         co_return failureMap(ApiResult::failed);
     }
 
+    ModuleEntry::dropPasswords(*reply);
     RecordMap result = reply->get_object();
     co_await HiveService::writeData(dataKey, std::move(*reply));
     co_await registerKey(dataKey);

@@ -36,7 +36,7 @@ QWidget* create(const QString& name, const boost::json::value& arguments)
     if (auto it = factories().constFind(name); it != factories().constEnd())
         return (*it)(arguments);
     if (const PlaceholderFactory factory = placeholderFactory())
-        return factory(name);
+        return factory(name, arguments);
     qCWarning(lcCore).noquote() << "No screen is registered for" << name;
     return nullptr;
 }
@@ -48,9 +48,9 @@ void registerFactory(const route::Route& route, Factory factory)
 
 void registerPlaceholder(const route::Route& route)
 {
-    registerFactory(route.text(), [title = route.text()](const boost::json::value&) -> QWidget* {
+    registerFactory(route.text(), [title = route.text()](const boost::json::value& arguments) -> QWidget* {
         const PlaceholderFactory factory = placeholderFactory();
-        return factory ? factory(title) : nullptr;
+        return factory ? factory(title, arguments) : nullptr;
     });
 }
 

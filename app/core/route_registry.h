@@ -1,8 +1,9 @@
 #pragma once
 // Screens of higher subsystems, reached by name from lower ones. Each subsystem registers its
 // factories at start; a name nobody registered yet gives the placeholder screen that the interface
-// library installs (ui/placeholder_screen.h). The names and the arguments each takes are the constants
-// of core/route_names.h.
+// library installs (ui/placeholder_screen.h), which keeps the arguments it was opened with (property
+// "routeArguments", as JSON text). The names and the arguments each takes are the constants of
+// core/route_names.h.
 
 #include <boost/json/value.hpp>
 
@@ -27,7 +28,7 @@ QWidget* create(const QString& name, const boost::json::value& arguments = nullp
 
 // The screen for a name nobody registered: the interface library sets it at start. Without it, create()
 // answers no screen for such a name.
-using PlaceholderFactory = QWidget* (*)(const QString& title);
+using PlaceholderFactory = QWidget* (*)(const QString& title, const boost::json::value& arguments);
 void setPlaceholderFactory(PlaceholderFactory factory);
 
 void registerFactory(const route::Route& route, Factory factory);

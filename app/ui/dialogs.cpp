@@ -31,6 +31,7 @@ public:
     {
         setObjectName(placement == Placement::Centre ? QStringLiteral("dialogLayer") : QStringLiteral("bottomSheetLayer"));
         setFocusPolicy(Qt::StrongFocus);
+        setProperty("dismissible", dismissible); // read by the navigator's back request
         content_->setParent(this);
         content_->show();
     }

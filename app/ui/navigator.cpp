@@ -85,10 +85,7 @@ Navigator::Navigator(QWidget* parent)
     setObjectName(QStringLiteral("navigator"));
     auto* back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (popupCount() > 0 || canPop())
-            pop();
-    });
+    connect(back, &QShortcut::activated, this, &Navigator::requestBack);
 }
 
 Navigator::~Navigator()
@@ -262,6 +259,27 @@ bool Navigator::canPop() const
     return d->pages.size() > 1;
 }
 
+bool Navigator::requestBack()
+{
+    if (QWidget* popup = topPopup()) {
+        // Dialogs that a tap beside does not close (a modal progress dialog) stay.
+        if (const QVariant dismissible = popup->property("dismissible"); dismissible.isValid() && !dismissible.toBool())
+            return false;
+        return pop();
+    }
+    if (auto* handler = dynamic_cast<BackRequestHandler*>(topScreen())) {
+        switch (handler->backRequested()) {
+        case BackRequestHandler::Answer::Handled:
+            return true;
+        case BackRequestHandler::Answer::Decline:
+            return false;
+        case BackRequestHandler::Answer::Close:
+            break;
+        }
+    }
+    return pop();
+}
+
 QWidget* Navigator::topScreen() const
 {
     return d->pages.empty() ? nullptr : d->pages.back().widget.data();
@@ -346,8 +364,8 @@ void Navigator::resizeEvent(QResizeEvent* event)
 
 void Navigator::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::BackButton && (popupCount() > 0 || canPop())) {
-        pop();
+    if (event->button() == Qt::BackButton) {
+        requestBack();
         event->accept();
         return;
     }

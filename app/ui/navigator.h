@@ -12,6 +12,20 @@
 
 namespace ui {
 
+// A screen that answers the back request (the mouse back button) itself derives from this beside QWidget.
+class BackRequestHandler {
+public:
+    enum class Answer {
+        Close,   // nothing of its own: the navigator closes the screen
+        Handled, // the screen took care of it (it may close itself later, once)
+        Decline, // nothing happens (a form while it saves)
+    };
+    virtual Answer backRequested() = 0;
+
+protected:
+    ~BackRequestHandler() = default;
+};
+
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +53,11 @@ public:
     void popUntilFirst();
     // Closes the route that holds the widget, wherever it lies in the stack. True when found.
     bool removeRouteOf(const QWidget* screenOrChild, QVariant result = {});
+
+    // The back request (mouse back button): closes the top dialog or sheet unless it may not be dismissed
+    // (a modal progress dialog); otherwise asks the top screen (BackRequestHandler) and, unless it handles
+    // or declines the request, pops as pop() does. True when something was closed or handled.
+    bool requestBack();
 
     int depth() const;
     bool canPop() const;

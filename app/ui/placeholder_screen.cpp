@@ -1,5 +1,6 @@
 #include "ui/placeholder_screen.h"
 
+#include "core/json.h"
 #include "ui/navigator.h"
 
 #include <QLabel>
@@ -9,10 +10,11 @@
 
 namespace ui {
 
-QWidget* placeholderScreen(const QString& title)
+QWidget* placeholderScreen(const QString& title, const boost::json::value& arguments)
 {
     auto* screen = new QWidget;
     screen->setObjectName(title);
+    screen->setProperty("routeArguments", QString::fromStdString(json::serialize(arguments)));
     auto* layout = new QVBoxLayout(screen);
     layout->addStretch();
     auto* label = new QLabel(title, screen);

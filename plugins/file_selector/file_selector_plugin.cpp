@@ -4,6 +4,9 @@
 //   {"acceptedTypeGroups": [{"label": "Images", "extensions": ["png", "jpg"]}],
 //    "initialDirectory": "/path", "confirmButtonText": "Open"}
 // Answers the chosen file's path, or null when the dialog is cancelled.
+//
+// "openFiles": lets the user choose several existing files; the same arguments. Answers the list of the
+// chosen paths, or null when the dialog is cancelled.
 
 #include "plugin_api.h"
 
@@ -52,11 +55,11 @@ QStringList nameFilters(const boost::json::object& arguments)
     return filters;
 }
 
-void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply reply)
+void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply reply, bool several)
 {
     auto* dialog = new QFileDialog(view ? view->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (const QStringList filters = nameFilters(arguments); !filters.isEmpty())
         dialog->setNameFilters(filters);
@@ -67,15 +70,21 @@ void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply
 
     // The answer goes out exactly once, when the dialog closes either way.
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply, answered](int result) {
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply, answered, several](int result) {
         if (*answered)
             return;
         *answered = true;
         const QStringList files = dialog->selectedFiles();
-        if (result != QDialog::Accepted || files.isEmpty())
+        if (result != QDialog::Accepted || files.isEmpty()) {
             reply(engine::MethodResult::success(nullptr));
-        else
+        } else if (several) {
+            boost::json::array paths;
+            for (const QString& file : files)
+                paths.emplace_back(file.toStdString());
+            reply(engine::MethodResult::success(std::move(paths)));
+        } else {
             reply(engine::MethodResult::success(boost::json::string(files.first().toStdString())));
+        }
     });
     dialog->open();
 }
@@ -90,8 +99,8 @@ PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(engine::PluginRegistr
         [view](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
             static const boost::json::object none;
             const auto* object = arguments.if_object();
-            if (method == "openFile")
-                openFile(view, object ? *object : none, std::move(reply));
+            if (method == "openFile" || method == "openFiles")
+                openFile(view, object ? *object : none, std::move(reply), method == "openFiles");
             else
                 reply(engine::MethodResult::notImplemented());
         });

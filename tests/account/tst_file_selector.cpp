@@ -1,5 +1,5 @@
 // The file-selection plug-in: "openFile" shows a file dialog filtered to the accepted types and
-// answers the chosen path, or null when the dialog is cancelled.
+// answers the chosen path, or null when the dialog is cancelled; "openFiles" answers several.
 #include "plugin_api.h"
 #include "registrations.h"
 
@@ -82,6 +82,28 @@ private slots:
                      QFileInfo(path).canonicalFilePath());
         else
             QVERIFY(answer->value.is_null());
+        QTRY_VERIFY(!view.findChild<QFileDialog*>());
+    }
+
+    // "openFiles": several files, answered as a list in the dialog's order.
+    void chooseSeveral()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const char* name : {"a.pdf", "b.pdf"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            paths << file.fileName();
+        }
+        call("openFiles", boost::json::object{{"initialDirectory", dir.path().toStdString()}});
+        QFileDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        dialog->selectFile(QStringLiteral("\"a.pdf\" \"b.pdf\""));
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(answer);
+        QVERIFY(answer->ok() && answer->value.is_array());
+        QCOMPARE(answer->value.as_array().size(), std::size_t(2));
         QTRY_VERIFY(!view.findChild<QFileDialog*>());
     }
 

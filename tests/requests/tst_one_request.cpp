@@ -3,6 +3,7 @@
 #include "../Api/tst_write_screen.h"
 
 #include "Api/crud_api.h"
+#include "ui/outcome_messages.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "scratch_stores.h"
@@ -98,8 +99,9 @@ private slots:
     void aCreateThatIsNotReached()
     {
         session.server->setOverride("api/create", {.closeWithoutReply = -1});
-        const auto created = QCoro::waitFor(CrudApi::create(ui.screen, session.token, "Ticket", {{"title", "Once"}}));
-        QVERIFY(!created);
+        const WriteOutcome created = QCoro::waitFor(CrudApi::create(session.token, "Ticket", {{"title", "Once"}}));
+        QVERIFY(created.notReached());
+        ui::showWriteOutcome(ui.screen, created, ui::WriteNotice::created(QStringLiteral("Ticket")));
         QTRY_COMPARE(ui.bars.size(), 1);
         QVERIFY2(ui.bars.first().startsWith("❌ Failed to create Ticket: Not reached"), qPrintable(ui.bars.first()));
         QTest::qWait(200);

@@ -3,6 +3,7 @@
 #include "Api/api_request.h"
 #include "Api/request_support.h"
 #include "core/http.h"
+#include "shared/screen_parts/screen_writes.h"
 
 #include <QDebug>
 

@@ -1,0 +1,71 @@
+#include "shared/screen_parts/platform_parts.h"
+
+#include "core/channels.h"
+#include "core/json.h"
+#include "plugin_api.h"
+
+#include <QDebug>
+
+namespace platform {
+
+bool isWebAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+QCoro::Task<bool> openWebAddress(QUrl address)
+{
+    if (!isWebAddress(address)) {
+        qDebug().noquote() << "Not opened, not a web address:" << address.scheme();
+        co_return false;
+    }
+    boost::json::object arguments;
+    arguments["url"] = address.toString(QUrl::FullyEncoded).toStdString();
+    const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
+    co_return result.ok();
+}
+
+QStringList extensionsOf(FileKind kind)
+{
+    static const QStringList images{"png", "jpg", "jpeg", "gif", "bmp", "webp"};
+    static const QStringList videos{"mp4", "mov", "avi", "mkv", "webm"};
+    static const QStringList documents{"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "csv"};
+    switch (kind) {
+    case FileKind::Image:
+        return images;
+    case FileKind::Video:
+        return videos;
+    case FileKind::Media:
+        return images + videos;
+    case FileKind::Document:
+        return documents;
+    case FileKind::Any:
+        break;
+    }
+    return {};
+}
+
+QCoro::Task<QStringList> pickFiles(FileKind kind, QStringList extensions)
+{
+    if (extensions.isEmpty())
+        extensions = extensionsOf(kind);
+    boost::json::object arguments;
+    if (!extensions.isEmpty()) {
+        boost::json::array list;
+        for (const QString& extension : extensions)
+            list.emplace_back(extension.toStdString());
+        boost::json::array groups;
+        groups.emplace_back(boost::json::object{{"label", "Files"}, {"extensions", std::move(list)}});
+        arguments["acceptedTypeGroups"] = std::move(groups);
+    }
+    const auto result = co_await channels::invoke(plugins::kFileSelectorChannel, "openFiles", std::move(arguments));
+    QStringList paths;
+    if (const auto* list = result.ok() ? result.value.if_array() : nullptr)
+        for (const auto& path : *list)
+            if (path.is_string())
+                paths << json::textOf(path);
+    co_return paths;
+}
+
+} // namespace platform

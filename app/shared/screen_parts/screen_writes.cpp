@@ -1,0 +1,121 @@
+#include "shared/screen_parts/screen_writes.h"
+
+#include "Api/api_types.h"
+#include "Api/rate_limit.h"
+#include "Api/request_support.h"
+#include "Api/api_request.h"
+#include "Api/sync_cache.h"
+#include "core/http.h"
+#include "shared/local/hive_service.h"
+#include "shared/screen_parts/record_values.h"
+
+#include <QFileInfo>
+
+namespace writes {
+
+namespace {
+
+QUrl addressOf(const QString& path, const QUrlQuery& query)
+{
+    QUrl url(api::baseUrl() + path);
+    url.setQuery(query);
+    return url;
+}
+
+bool isTimeout(const net::HttpResponse& response)
+{
+    return response.outcome == net::HttpResponse::Outcome::Timeout;
+}
+
+// Brings every cached page of the registry up to date through the change log; only logged on failure.
+QCoro::Task<> refreshCachedPages(QString path)
+{
+    const auto registry = co_await HiveService::readData(QString::fromLatin1(listModules));
+    if (!registry || !registry->is_array())
+        co_return;
+    if (const auto error = co_await SyncCache::loadModulesData(registry->get_array()))
+        api::log(QStringLiteral("⚠️ Cache refresh after %1 failed: %2").arg(path, *error));
+}
+
+} // namespace
+
+WriteOutcome judgeJsonReply(net::HttpResponse response, const QList<int>& storedStatuses, const QString& what)
+{
+    const auto notReached = [&](const QString& why) {
+        api::log(QStringLiteral("❗ Error %1: %2").arg(what, why));
+        return WriteOutcome::notReachedFor(why, isTimeout(response), response.status, response.body);
+    };
+    if (!response.hasStatus())
+        return notReached(response.errorText);
+    QString error;
+    auto reply = api::decode(response.body, &error);
+    if (!reply)
+        return notReached(error);
+    if (isRateLimited(response.status, *reply)) {
+        boost::json::object refusal;
+        if (auto* object = reply->if_object())
+            refusal = std::move(*object);
+        return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(refusal), true);
+    }
+    if (!reply->is_object())
+        return notReached(QStringLiteral("The reply is not a JSON object"));
+    if (storedStatuses.contains(response.status))
+        return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(reply->get_object()));
+    api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(what).arg(response.status).arg(json::textOf(*reply)));
+    return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(reply->get_object()));
+}
+
+QCoro::Task<WriteOutcome> postJson(JsonWrite write, QString token)
+{
+    net::HttpRequest request("POST", addressOf(write.path, write.query));
+    request.bearer(token).jsonBody(write.body).header("Accept", "application/json").withTimeout(jsonWriteTimeout);
+    WriteOutcome outcome = judgeJsonReply(co_await net::send(std::move(request)), write.storedStatuses, write.path);
+    if (outcome.stored() && write.refreshCache)
+        co_await refreshCachedPages(write.path);
+    co_return outcome;
+}
+
+QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
+{
+    if (!QFileInfo(upload.filePath).isFile()) {
+        api::console(QStringLiteral("File does not exist: ") + upload.filePath);
+        co_return WriteOutcome::notReachedFor(QStringLiteral("File does not exist: ") + upload.filePath);
+    }
+    const qsizetype slash = upload.filePath.lastIndexOf(u'/');
+    net::HttpRequest request("POST", addressOf(upload.path, {}));
+    request.bearer(token);
+    request.file({upload.field, upload.filePath, upload.filePath.mid(slash + 1), "application/octet-stream"});
+    net::HttpResponse response = co_await net::send(std::move(request));
+
+    if (!response.hasStatus()) {
+        api::log(QStringLiteral("❗ Error %1: %2").arg(upload.path, response.errorText));
+        co_return WriteOutcome::notReachedFor(response.errorText, isTimeout(response));
+    }
+    boost::json::object replyObject;
+    if (auto reply = response.json(); reply && reply->is_object())
+        replyObject = std::move(reply->get_object());
+    if (isRateLimited(response.status, replyObject))
+        co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(replyObject), true);
+    if (upload.storedStatuses.contains(response.status)) {
+        if (auto stored = readStoredFile(response.body))
+            co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(*stored));
+        api::log(QStringLiteral("❗ Error %1: the reply holds no stored file: %2").arg(upload.path, QString::fromUtf8(response.body)));
+        co_return WriteOutcome::notReachedFor(QStringLiteral("The reply holds no stored file"), false,
+                                              response.status, std::move(response.body));
+    }
+    api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(upload.path).arg(response.status).arg(QString::fromUtf8(response.body)));
+    WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(replyObject));
+    if (refused.message.isEmpty())
+        refused.message = QString::fromUtf8(response.body); // a page that is not JSON says why itself
+    co_return refused;
+}
+
+QString storedPath(const WriteOutcome& outcome)
+{
+    if (!outcome.stored())
+        return {};
+    const auto* file = outcome.reply.if_contains("file");
+    return file && file->is_string() ? json::textOf(*file) : QString();
+}
+
+} // namespace writes

@@ -1,0 +1,166 @@
+#include "widgets/filters/multi_select_box.h"
+
+#include "shared/network/styles/colors.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QStringList selected, QWidget* parent)
+    : QFrame(parent)
+    , options_(std::move(options))
+    , selection_(std::move(selected))
+{
+    setObjectName(QStringLiteral("selectionDialog"));
+    setStyleSheet(QStringLiteral("#selectionDialog { background: white; border-radius: 12px; }"));
+    setMinimumWidth(300);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 12);
+    auto* heading = new QLabel(title, this);
+    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    column->addWidget(heading);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->addAction(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::material::grey), QLineEdit::LeadingPosition);
+    column->addWidget(search_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    list_ = new QVBoxLayout(body);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->addStretch();
+    scroll->setWidget(body);
+    scroll->setMinimumHeight(200);
+    column->addWidget(scroll, 1);
+    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setObjectName(QStringLiteral("selectionDone"));
+    doneButton->setFlat(true);
+    doneButton->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(ColorManager::mainColor.name()));
+    connect(doneButton, &QPushButton::clicked, this, &SelectionDialog::done);
+    column->addWidget(doneButton, 0, Qt::AlignRight);
+    connect(search_, &QLineEdit::textChanged, this, &SelectionDialog::fill);
+    fill({});
+}
+
+QList<QCheckBox*> SelectionDialog::shownBoxes() const
+{
+    QList<QCheckBox*> boxes;
+    for (int i = 0; i < list_->count(); ++i)
+        if (auto* box = qobject_cast<QCheckBox*>(list_->itemAt(i)->widget()))
+            boxes.append(box);
+    return boxes;
+}
+
+void SelectionDialog::fill(const QString& text)
+{
+    for (QCheckBox* box : shownBoxes())
+        delete box;
+    const QString needle = text.toLower();
+    int row = 0;
+    for (const LookupOption& option : options_) {
+        if (!option.label.toLower().contains(needle))
+            continue;
+        auto* box = new QCheckBox(option.label, list_->parentWidget());
+        box->setChecked(selection_.contains(option.id));
+        connect(box, &QCheckBox::toggled, this, [this, id = option.id](bool ticked) {
+            if (ticked && !selection_.contains(id))
+                selection_.append(id);
+            else if (!ticked)
+                selection_.removeAll(id);
+        });
+        list_->insertWidget(row++, box);
+    }
+}
+
+void SelectionDialog::done()
+{
+    ui::closePopup(this, selection_);
+}
+
+MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent)
+    : QFrame(parent)
+    , title_(std::move(title))
+{
+    setObjectName(QStringLiteral("multiSelectBox"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title_);
+    setStyleSheet(QStringLiteral("#multiSelectBox { border: 1px solid %1; border-radius: 6px; }").arg(ColorManager::material::grey.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    text_ = new QLabel(this);
+    text_->setWordWrap(false);
+    text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    row->addWidget(text_, 1);
+    if (!icon.isNull()) {
+        auto* mark = new QLabel(this);
+        mark->setPixmap(icon.pixmap(20, 20));
+        row->addWidget(mark, 0, Qt::AlignTop);
+    }
+    refresh();
+}
+
+void MultiSelectBox::setOptions(QList<LookupOption> options)
+{
+    options_ = std::move(options);
+    refresh();
+}
+
+void MultiSelectBox::setSelectedIds(QStringList ids)
+{
+    selected_ = std::move(ids);
+    refresh();
+    emit selectionChanged(selected_);
+}
+
+QString MultiSelectBox::shownText() const
+{
+    return text_->text();
+}
+
+void MultiSelectBox::refresh()
+{
+    QStringList lines;
+    for (const QString& id : selected_) {
+        QString label = id;
+        for (const auto& option : options_)
+            if (option.id == id)
+                label = option.label;
+        lines << label;
+    }
+    if (lines.size() > 10) {
+        lines = lines.mid(0, 10);
+        lines.last() += QStringLiteral("…");
+    }
+    const bool none = lines.isEmpty();
+    text_->setText(none ? QStringLiteral("Select ") + title_ : lines.join(u'\n'));
+    setMinimumHeight(text_->sizeHint().height() + 20);
+    text_->setStyleSheet(QStringLiteral("color: %1;").arg((none ? ColorManager::material::grey : ColorManager::black).name()));
+}
+
+void MultiSelectBox::openDialog()
+{
+    [](QPointer<MultiSelectBox> self) -> QCoro::Task<> {
+        auto* dialog = new SelectionDialog(self->title_, self->options_, self->selected_);
+        const QVariant result = co_await ui::showDialog(self, dialog);
+        if (!self || !result.isValid())
+            co_return; // a tap beside the dialog keeps the old choice
+        self->setSelectedIds(result.toStringList());
+    }(this);
+}
+
+void MultiSelectBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openDialog();
+    QFrame::mouseReleaseEvent(event);
+}

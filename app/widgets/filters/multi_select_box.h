@@ -1,0 +1,73 @@
+#pragma once
+// A multi-select box over a lookup: an outlined box with the labels of the chosen options, one per line
+// in the order they were ticked (at most 10 lines), or "Select <title>" in grey. A tap opens the
+// searchable selection dialog; "Done" hands back its choice, a tap beside it keeps the old one. Used by
+// the filter editors and by the forms that choose several lookup entries.
+
+#include <QFrame>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+struct LookupOption {
+    QString id;
+    QString label;
+};
+
+// The dialog: a title, a "Search" field, one check box per shown option and "Done". It works on a copy
+// of the selection; the search narrows the shown options (label contains the text, any case) and leaves
+// the ticks alone.
+class SelectionDialog : public QFrame {
+    Q_OBJECT
+public:
+    SelectionDialog(QString title, QList<LookupOption> options, QStringList selected, QWidget* parent = nullptr);
+
+    QLineEdit* searchEdit() const { return search_; }
+    QStringList selection() const { return selection_; }
+    // The check boxes shown now, in option order.
+    QList<QCheckBox*> shownBoxes() const;
+    void done();
+
+private:
+    void fill(const QString& text);
+
+    QList<LookupOption> options_;
+    QStringList selection_;
+    QLineEdit* search_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+};
+
+class MultiSelectBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit MultiSelectBox(QString title, const QIcon& icon = {}, QWidget* parent = nullptr);
+
+    void setOptions(QList<LookupOption> options);
+    const QList<LookupOption>& options() const { return options_; }
+    QStringList selectedIds() const { return selected_; }
+    void setSelectedIds(QStringList ids);
+    QString shownText() const;
+
+    // Opens the selection dialog; its task completes once the dialog is closed.
+    void openDialog();
+
+signals:
+    void selectionChanged(const QStringList& ids);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    QString title_;
+    QList<LookupOption> options_;
+    QStringList selected_;
+    QLabel* text_ = nullptr;
+};

@@ -1,0 +1,465 @@
+// The chat peer: the chat protocol over a WebSocket on 127.0.0.1, with the seeded rooms and messages.
+#include "chat_peer.h"
+
+#include "devserver.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <QFile>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <algorithm>
+
+namespace devserver {
+
+namespace {
+
+using boost::json::array;
+using boost::json::object;
+using boost::json::value;
+
+QString str(const value* v)
+{
+    if (!v)
+        return {};
+    if (const auto* s = v->if_string())
+        return QString::fromUtf8(s->data(), qsizetype(s->size()));
+    if (v->is_null())
+        return {};
+    return QString::fromStdString(boost::json::serialize(*v));
+}
+
+std::int64_t integer(const value* v)
+{
+    if (!v)
+        return 0;
+    if (v->is_int64())
+        return v->get_int64();
+    if (v->is_uint64())
+        return std::int64_t(v->get_uint64());
+    if (v->is_double())
+        return std::int64_t(v->get_double());
+    if (v->is_string())
+        return str(v).toLongLong();
+    return 0;
+}
+
+bool hasUser(const object& room, const QString& username)
+{
+    const auto* users = room.if_contains("users");
+    if (!users || !users->is_array())
+        return false;
+    return std::any_of(users->get_array().begin(), users->get_array().end(),
+                       [&](const value& user) { return str(&user) == username; });
+}
+
+// Seeded messages plus the generated ones, alternating ISO and epoch-millisecond times.
+void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array& rooms, array& messages)
+{
+    QFile file(seedDir + QStringLiteral("/chat/chat.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    boost::system::error_code error;
+    value seed = boost::json::parse(file.readAll().toStdString(), error);
+    if (error || !seed.is_object()) {
+        qWarning("devserver: chat/chat.json is not a JSON object, ignored");
+        return;
+    }
+    object& s = seed.get_object();
+    accessToken = str(s.if_contains("access_token"));
+    if (const auto size = integer(s.if_contains("page_size")); size > 0)
+        pageSize = int(size);
+    if (auto* list = s.if_contains("rooms"); list && list->is_array())
+        rooms = list->get_array();
+    if (auto* list = s.if_contains("messages"); list && list->is_array())
+        messages = list->get_array();
+    std::int64_t nextId = 1;
+    for (const auto& m : messages)
+        nextId = std::max(nextId, integer(m.as_object().if_contains("id")) + 1);
+    if (auto* generated = s.if_contains("generated"); generated && generated->is_array()) {
+        for (const auto& g : generated->get_array()) {
+            const object& spec = g.as_object();
+            const auto* usersValue = spec.if_contains("users");
+            const array users = usersValue && usersValue->is_array() ? usersValue->get_array() : array{};
+            QDateTime at = QDateTime::fromString(str(spec.if_contains("start")), Qt::ISODateWithMs);
+            const std::int64_t step = integer(spec.if_contains("step_minutes"));
+            const QString text = str(spec.if_contains("text"));
+            for (std::int64_t i = 1; i <= integer(spec.if_contains("count")); ++i, at = at.addSecs(step * 60)) {
+                const QString body = QString::fromLatin1(
+                    QByteArray(R"({"audio":null,"photo":null,"document":null,"text":)")
+                        .append(boost::json::serialize(value(text.arg(i).toStdString())).c_str())
+                        .append('}')
+                        .toBase64());
+                value time = i % 2 ? value(Store::timeText(at).toStdString()) : value(at.toMSecsSinceEpoch());
+                messages.push_back(object{{"id", nextId++},
+                                          {"room_id", integer(spec.if_contains("room_id"))},
+                                          {"username", users.empty() ? value("admin") : users[std::size_t(i) % users.size()]},
+                                          {"message", body.toStdString()},
+                                          {"created_at", time},
+                                          {"updated_at", time}});
+            }
+        }
+    }
+}
+
+} // namespace
+
+ChatPeer* ChatPeer::of(Server& server)
+{
+    return server.findChild<ChatPeer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ChatPeer::ChatPeer(Server& server)
+    : QObject(&server), server_(server),
+      wsServer_(new QWebSocketServer(QStringLiteral("devserver chat"), QWebSocketServer::NonSecureMode, this))
+{
+    loadSeed(server.seedDir(), accessToken_, pageSize_, rooms_, messages_);
+    QObject::connect(wsServer_, &QWebSocketServer::newConnection, this, &ChatPeer::onNewConnection);
+    listen();
+    // The sign-in reply points every user at this peer.
+    for (auto& entry : server.store().users())
+        if (auto* user = entry.if_object())
+            if (auto* data = user->if_contains("data"); data && data->is_object() && data->get_object().contains("chat_server"))
+                data->get_object()["chat_server"] = address().toStdString();
+}
+
+ChatPeer::~ChatPeer()
+{
+    for (QWebSocket* socket : sockets_.keys()) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+}
+
+void ChatPeer::listen()
+{
+    if (wsServer_->listen(QHostAddress::LocalHost, port_))
+        port_ = wsServer_->serverPort();
+    else
+        qWarning("devserver: the chat peer cannot listen: %s", qPrintable(wsServer_->errorString()));
+}
+
+QString ChatPeer::address() const
+{
+    return QStringLiteral("ws://127.0.0.1:%1").arg(port_);
+}
+
+QString ChatPeer::socketUrl() const
+{
+    return address() + QStringLiteral("/chat/ws/?token=") + accessToken_;
+}
+
+void ChatPeer::setSilentOn(const QString& event, bool silent)
+{
+    if (silent)
+        silent_.insert(event);
+    else
+        silent_.remove(event);
+}
+
+void ChatPeer::setRefuseConnections(bool refuse)
+{
+    if (refuse)
+        wsServer_->close();
+    else if (!wsServer_->isListening())
+        listen();
+}
+
+void ChatPeer::dropConnections()
+{
+    for (QWebSocket* socket : sockets_.keys())
+        socket->abort();
+}
+
+void ChatPeer::forgetSessions()
+{
+    dropConnections();
+    sessions_.clear();
+}
+
+void ChatPeer::push(const QString& raw)
+{
+    for (QWebSocket* socket : sockets_.keys())
+        sendTo(socket, raw);
+}
+
+void ChatPeer::push(const object& frame)
+{
+    push(QString::fromStdString(boost::json::serialize(frame)));
+}
+
+QStringList ChatPeer::received(const QString& event) const
+{
+    QStringList texts;
+    for (const RawFrame& frame : frames_) {
+        if (!frame.incoming)
+            continue;
+        if (!event.isEmpty()) {
+            boost::system::error_code error;
+            const value parsed = boost::json::parse(frame.text.toStdString(), error);
+            if (error || !parsed.is_object() || str(parsed.get_object().if_contains("event")) != event)
+                continue;
+        }
+        texts.append(frame.text);
+    }
+    return texts;
+}
+
+void ChatPeer::onNewConnection()
+{
+    while (QWebSocket* socket = wsServer_->nextPendingConnection()) {
+        ++accepted_;
+        const QUrl url = socket->requestUrl();
+        const QString token = QUrlQuery(url.query()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        if (url.path() != QLatin1String("/chat/ws/") || accessToken_.isEmpty() || token != accessToken_) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid access token"));
+            QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
+        sockets_.insert(socket, Connection{accepted_, {}});
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                         [this, socket](const QString& text) { onText(socket, text); });
+        QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            sockets_.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void ChatPeer::sendTo(QWebSocket* socket, const QString& text)
+{
+    frames_.append(RawFrame{false, sockets_.value(socket).number, text});
+    socket->sendTextMessage(text);
+}
+
+void ChatPeer::answer(QWebSocket* socket, const object& frame)
+{
+    sendTo(socket, QString::fromStdString(boost::json::serialize(frame)));
+}
+
+void ChatPeer::onText(QWebSocket* socket, const QString& text)
+{
+    frames_.append(RawFrame{true, sockets_.value(socket).number, text});
+    boost::system::error_code error;
+    const value parsed = boost::json::parse(text.toStdString(), error);
+    if (error || !parsed.is_object()) {
+        answer(socket, {{"event", "error"}, {"data", "Malformed frame"}});
+        return;
+    }
+    const QString event = str(parsed.get_object().if_contains("event"));
+    if (silent_.contains(event))
+        return;
+    handle(socket, event, parsed.get_object());
+}
+
+const QString* ChatPeer::sessionUser(const object& data) const
+{
+    const auto found = sessions_.constFind(str(data.if_contains("session_token")));
+    return found == sessions_.constEnd() ? nullptr : &found.value();
+}
+
+object* ChatPeer::room(std::int64_t id)
+{
+    for (auto& r : rooms_)
+        if (integer(r.as_object().if_contains("id")) == id)
+            return &r.as_object();
+    return nullptr;
+}
+
+array ChatPeer::roomsOf(const QString& username) const
+{
+    array list;
+    for (const auto& r : rooms_) {
+        const object& o = r.as_object();
+        if (hasUser(o, username))
+            list.push_back(object{{"id", o.at("id")}, {"name", o.contains("name") ? o.at("name") : value()},
+                                  {"description", o.contains("description") ? o.at("description") : value()}});
+    }
+    return list;
+}
+
+array ChatPeer::history(std::int64_t roomId, std::int64_t beforeId) const
+{
+    array inRoom;
+    for (const auto& m : messages_) {
+        const object& o = m.as_object();
+        const std::int64_t id = integer(o.if_contains("id"));
+        if (integer(o.if_contains("room_id")) == roomId && (beforeId <= 0 || id < beforeId))
+            inRoom.push_back(m);
+    }
+    std::stable_sort(inRoom.begin(), inRoom.end(), [](const value& a, const value& b) {
+        return integer(a.as_object().if_contains("id")) < integer(b.as_object().if_contains("id"));
+    });
+    const std::size_t skip = inRoom.size() > std::size_t(pageSize_) ? inRoom.size() - std::size_t(pageSize_) : 0;
+    return array(inRoom.begin() + std::ptrdiff_t(skip), inRoom.end());
+}
+
+bool ChatPeer::isOnline(const QString& username) const
+{
+    for (const Connection& c : sockets_)
+        if (c.username == username)
+            return true;
+    return false;
+}
+
+QString ChatPeer::newSessionToken()
+{
+    return QStringLiteral("sess-%1-%2").arg(++sessionCounter_).arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& frame)
+{
+    static const object empty;
+    const auto* dataValue = frame.if_contains("data");
+    const object& data = dataValue && dataValue->is_object() ? dataValue->get_object() : empty;
+
+    if (event == QLatin1String("Register")) {
+        const QString username = str(frame.if_contains("username"));
+        const QString token = str(frame.if_contains("token"));
+        bool known = false;
+        for (const auto& entry : server_.store().users()) {
+            const auto* d = entry.as_object().if_contains("data");
+            const auto* client = d && d->is_object() ? d->get_object().if_contains("chat_client") : nullptr;
+            if (client && client->is_object() && str(client->get_object().if_contains("username")) == username
+                && str(client->get_object().if_contains("token")) == token && !username.isEmpty() && !token.isEmpty())
+                known = true;
+        }
+        if (refuseRegistration_ || !known) {
+            answer(socket, {{"event", "register_error"}, {"data", "Invalid chat credentials"}});
+            return;
+        }
+        const QString session = newSessionToken();
+        sessions_.insert(session, username);
+        sockets_[socket].username = username;
+        answer(socket, {{"event", "register_success"}, {"data", session.toStdString()}});
+        return;
+    }
+
+    static const QStringList known{"Ping", "GetRooms", "GetLastMessagesInRoom", "GetPrevMessagesInRoom",
+                                   "GetUsersInRoom", "LastSeenMsg", "DeleteMessageInRoom", "BroadcastMessage",
+                                   "GetUserStatus", "UpdateOrMakeRoom", "LeaveRoom"};
+    if (!known.contains(event)) {
+        answer(socket, {{"event", "error"}, {"data", ("Unknown event: " + event).toStdString()}});
+        return;
+    }
+    const QString* user = sessionUser(data);
+    if (!user) {
+        answer(socket, {{"event", "error"}, {"data", "Invalid session token"}});
+        return;
+    }
+    const QString me = *user;
+    sockets_[socket].username = me;
+    const std::int64_t roomId = integer(data.if_contains("room"));
+
+    if (event == QLatin1String("Ping")) {
+        answer(socket, {{"event", "ping_response"}});
+    } else if (event == QLatin1String("GetRooms")) {
+        answer(socket, {{"event", "get_rooms"}, {"data", roomsOf(me)}});
+    } else if (event == QLatin1String("GetLastMessagesInRoom") || event == QLatin1String("GetPrevMessagesInRoom")) {
+        const bool previous = event == QLatin1String("GetPrevMessagesInRoom");
+        const object* r = room(roomId);
+        array page = r && hasUser(*r, me) ? history(roomId, previous ? integer(data.if_contains("last_id")) : 0) : array{};
+        answer(socket, {{"event", previous ? "prev_messages_in_room" : "last_messages_in_room"}, {"data", std::move(page)}});
+    } else if (event == QLatin1String("GetUsersInRoom")) {
+        array users, owners;
+        if (const object* r = room(roomId)) {
+            const auto idOf = [this](const QString& name) -> value {
+                const auto* u = server_.store().user(name);
+                const auto* d = u ? u->if_contains("data") : nullptr;
+                return d && d->is_object() && d->get_object().contains("id") ? d->get_object().at("id") : value();
+            };
+            for (const auto& u : r->at("users").as_array())
+                users.push_back(object{{"id", idOf(str(&u))}, {"username", u}, {"online", isOnline(str(&u))}});
+            if (const auto* o = r->if_contains("owners"); o && o->is_array())
+                for (const auto& u : o->get_array())
+                    owners.push_back(object{{"id", idOf(str(&u))}, {"username", u}});
+        }
+        answer(socket, {{"event", "room_users"}, {"users", std::move(users)}, {"owners", std::move(owners)}});
+    } else if (event == QLatin1String("LastSeenMsg")) {
+        // Noted; the protocol has no answer.
+    } else if (event == QLatin1String("DeleteMessageInRoom")) {
+        const QString id = str(data.if_contains("msg_id"));
+        const auto before = messages_.size();
+        messages_.erase(std::remove_if(messages_.begin(), messages_.end(),
+                                       [&](const value& m) {
+                                           const object& o = m.as_object();
+                                           return str(o.if_contains("id")) == id && integer(o.if_contains("room_id")) == roomId
+                                               && str(o.if_contains("username")) == me;
+                                       }),
+                        messages_.end());
+        answer(socket, {{"event", "delete_messages_in_room"}, {"success", messages_.size() != before}});
+    } else if (event == QLatin1String("BroadcastMessage")) {
+        const object* r = room(roomId);
+        if (!r || !hasUser(*r, me)) {
+            answer(socket, {{"event", "broadcast_message_response"}, {"msgid", nullptr}, {"status", false}});
+            return;
+        }
+        std::int64_t id = 1;
+        for (const auto& m : messages_)
+            id = std::max(id, integer(m.as_object().if_contains("id")) + 1);
+        const std::string at = Store::timeText(server_.store().stamp()).toStdString();
+        object record{{"id", id}, {"room_id", roomId}, {"username", me.toStdString()},
+                      {"message", data.contains("message") ? data.at("message") : value("")},
+                      {"created_at", at}, {"updated_at", at}};
+        messages_.push_back(record);
+        answer(socket, {{"event", "broadcast_message_response"}, {"msgid", id}, {"status", true}, {"data", record}});
+        object live{{"id", id}, {"username", me.toStdString()}, {"message", record.at("message")},
+                    {"created_at", at}, {"updated_at", at}, {"room", roomId}};
+        for (auto it = sockets_.constBegin(); it != sockets_.constEnd(); ++it)
+            if (it.key() != socket && !it->username.isEmpty() && hasUser(*r, it->username))
+                answer(it.key(), {{"event", "chat_message"}, {"data", live}});
+    } else if (event == QLatin1String("GetUserStatus")) {
+        if (data.contains("user_id")) {
+            const QString who = str(data.if_contains("user_id"));
+            answer(socket, {{"event", "user_status_response"}, {"user_id", who.toStdString()}, {"status", isOnline(who)}});
+        } else {
+            const QString who = str(data.if_contains("username"));
+            answer(socket, {{"event", "user_status_response"},
+                            {"data", object{{"username", who.toStdString()}, {"status", isOnline(who)}}}});
+        }
+    } else if (event == QLatin1String("UpdateOrMakeRoom")) {
+        array users;
+        if (const auto* u = data.if_contains("users"); u && u->is_array())
+            users = u->get_array();
+        if (!std::any_of(users.begin(), users.end(), [&](const value& u) { return str(&u) == me; }))
+            users.push_back(value(me.toStdString()));
+        object* r = roomId > 0 ? room(roomId) : nullptr;
+        if (!r) {
+            std::int64_t id = 1;
+            for (const auto& existing : rooms_)
+                id = std::max(id, integer(existing.as_object().if_contains("id")) + 1);
+            rooms_.push_back(object{{"id", id}, {"name", data.contains("name") ? data.at("name") : value()},
+                                    {"description", data.contains("description") ? data.at("description") : value()},
+                                    {"users", users}, {"owners", array{value(me.toStdString())}}});
+            r = &rooms_.back().as_object();
+            for (auto it = sockets_.constBegin(); it != sockets_.constEnd(); ++it)
+                if (it.key() != socket && !it->username.isEmpty() && hasUser(*r, it->username))
+                    answer(it.key(), {{"event", "room_created"}});
+        } else {
+            (*r)["users"] = users;
+            if (data.contains("name"))
+                (*r)["name"] = data.at("name");
+            if (data.contains("description"))
+                (*r)["description"] = data.at("description");
+        }
+        answer(socket, {{"event", "update_or_make_room"},
+                        {"data", object{{"room", r->at("id")}, {"name", r->at("name")}, {"description", r->at("description")}}}});
+    } else if (event == QLatin1String("LeaveRoom")) {
+        if (object* r = room(roomId)) {
+            auto& users = (*r)["users"].as_array();
+            users.erase(std::remove_if(users.begin(), users.end(), [&](const value& u) { return str(&u) == me; }), users.end());
+        }
+    }
+}
+
+namespace {
+const EndpointSet chat([](Server& server) { new ChatPeer(server); });
+} // namespace
+
+} // namespace devserver

@@ -1,0 +1,104 @@
+#pragma once
+// The chat server of the devserver: a WebSocket peer on 127.0.0.1 at "chat/ws/?token=<access token>"
+// that speaks the chat protocol over the seeded rooms and messages (seed/chat/chat.json) and the chat
+// credentials of the seeded users. It records every raw frame in both directions, and tests can tell it
+// to refuse registration, stay silent on an event, drop or refuse connections, forget its sessions and
+// push any frame.
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace devserver {
+
+class Server;
+
+class ChatPeer : public QObject {
+    Q_OBJECT
+public:
+    struct RawFrame {
+        bool incoming = true; // from a client
+        int connection = 0;   // the connection's number, from 1
+        QString text;
+    };
+
+    // The peer of a devserver (made when the server is).
+    static ChatPeer* of(Server& server);
+
+    explicit ChatPeer(Server& server);
+    ~ChatPeer() override;
+
+    quint16 port() const { return port_; }
+    QString address() const;           // "ws://127.0.0.1:<port>"
+    QString accessToken() const { return accessToken_; }
+    QString socketUrl() const;         // address() + "/chat/ws/?token=" + accessToken()
+
+    // ---- test controls ----
+    void setRefuseRegistration(bool refuse) { refuseRegistration_ = refuse; }
+    // The peer answers nothing to this event (case as sent).
+    void setSilentOn(const QString& event, bool silent = true);
+    // Refusing: the port stops listening, so connections are refused; accepting again listens anew.
+    void setRefuseConnections(bool refuse);
+    // Closes every open connection at once (no close handshake).
+    void dropConnections();
+    // A restart: every connection is dropped and every session forgotten.
+    void forgetSessions();
+    // Sends the text as it stands to every open connection.
+    void push(const QString& raw);
+    void push(const boost::json::object& frame);
+
+    // ---- what happened ----
+    const QList<RawFrame>& frames() const { return frames_; }
+    // The texts received, optionally only those whose "event" equals the given one.
+    QStringList received(const QString& event = {}) const;
+    void clearFrames() { frames_.clear(); }
+    int openConnections() const { return int(sockets_.size()); }
+    int connectionsAccepted() const { return accepted_; }
+    int sessionCount() const { return int(sessions_.size()); }
+
+private:
+    struct Connection {
+        int number = 0;
+        QString username; // after a successful registration
+    };
+
+    void listen();
+    void onNewConnection();
+    void onText(QWebSocket* socket, const QString& text);
+    void answer(QWebSocket* socket, const boost::json::object& frame);
+    void sendTo(QWebSocket* socket, const QString& text);
+    void handle(QWebSocket* socket, const QString& event, const boost::json::object& frame);
+    const QString* sessionUser(const boost::json::object& data) const;
+    boost::json::object* room(std::int64_t id);
+    boost::json::array roomsOf(const QString& username) const;
+    boost::json::array history(std::int64_t roomId, std::int64_t beforeId) const;
+    bool isOnline(const QString& username) const;
+    QString newSessionToken();
+
+    Server& server_;
+    QWebSocketServer* wsServer_;
+    quint16 port_ = 0;
+    QString accessToken_;
+    int pageSize_ = 20;
+    boost::json::array rooms_;
+    boost::json::array messages_;
+
+    QHash<QWebSocket*, Connection> sockets_;
+    QHash<QString, QString> sessions_; // session token → username
+    QList<RawFrame> frames_;
+    QSet<QString> silent_;
+    bool refuseRegistration_ = false;
+    int accepted_ = 0;
+    int sessionCounter_ = 0;
+};
+
+} // namespace devserver

@@ -1,0 +1,94 @@
+// Child records of any model and uploaded files of the module screens: "addNote" creates a child record
+// ({"model": <Model>, <parent key>: <id>, …}), "editNote?id=<id>" changes one (the body names its model),
+// both written to the change log; "upload-file" keeps the part "file" under "storage/uploads/" and
+// answers the stored path as a JSON text.
+
+#include "multipart.h"
+#include "write_support.h"
+
+namespace {
+
+using namespace devserver;
+using namespace devserver::support;
+
+bool plausibleModel(const QString& model)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,63}$"));
+    return name.match(model).hasMatch();
+}
+
+// The body's "model" and the other fields; none when the body is not an object naming a model.
+std::optional<std::pair<QString, boost::json::object>> childRecord(const Request& request)
+{
+    auto body = jsonObjectBody(request);
+    if (!body)
+        return std::nullopt;
+    const auto* named = body->if_contains("model");
+    const QString model = named ? qtext(*named) : QString();
+    if (!plausibleModel(model))
+        return std::nullopt;
+    body->erase("model");
+    body->erase("id"); // the server numbers its records
+    return std::pair{model, std::move(*body)};
+}
+
+Response addNote(Server& server, const Request& request)
+{
+    if (!caller(server, request))
+        return unauthenticated();
+    auto child = childRecord(request);
+    if (!child)
+        return invalid("The model is invalid.");
+    const boost::json::object& record = server.store().create(child->first, std::move(child->second));
+    return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
+}
+
+Response editNote(Server& server, const Request& request)
+{
+    if (!caller(server, request))
+        return unauthenticated();
+    const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    auto child = childRecord(request);
+    if (!child || id.isEmpty())
+        return invalid("The model and id are required.");
+    const boost::json::object* record = server.store().edit(child->first, id, child->second);
+    if (!record)
+        return notFound();
+    return Response::json(200, boost::json::object{{"status", true}, {"message", "Updated successfully"}, {"data", *record}});
+}
+
+class UploadedFiles {
+public:
+    // Keeps the bytes under a fresh path ("uploads/<n>-<name>") and serves them below "storage/" once the
+    // current request has been answered.
+    QString store(Server& server, const QString& name, QByteArray bytes)
+    {
+        const QString path = QStringLiteral("uploads/%1-%2").arg(++counter_).arg(name);
+        QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(bytes)] {
+            server.route("GET", QStringLiteral("storage/") + path, [bytes](const Request&) {
+                return Response::text(200, bytes, "application/octet-stream");
+            });
+        }, Qt::QueuedConnection);
+        return path;
+    }
+
+private:
+    int counter_ = 0;
+};
+
+} // namespace
+
+static devserver::EndpointSet notesAndFiles([](devserver::Server& server) {
+    server.route("POST", "api/addNote", [&server](const Request& request) { return addNote(server, request); });
+    server.route("POST", "api/editNote", [&server](const Request& request) { return editNote(server, request); });
+    auto files = std::make_shared<UploadedFiles>();
+    server.route("POST", "api/upload-file", [&server, files](const Request& request) {
+        if (!caller(server, request))
+            return unauthenticated();
+        auto part = multipart::part(request, "file");
+        if (!part)
+            return invalid("The file field is required.");
+        const QString path = files->store(server, multipart::safeFileName(part->fileName), std::move(part->body));
+        return Response::json(200, boost::json::string(path.toStdString()));
+    });
+});
