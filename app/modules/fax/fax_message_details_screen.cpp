@@ -110,7 +110,7 @@ FaxMessageDetailsScreen::~FaxMessageDetailsScreen() = default;
 void FaxMessageDetailsScreen::setShowNoteRequired(bool show)
 {
     showNoteRequired_ = show;
-    if (required_)
+    if (sheet_)
         required_->setVisible(show);
 }
 
@@ -162,7 +162,7 @@ void FaxMessageDetailsScreen::_showNoteDialog()
     noteController_ = field;
     required_ = required;
     submit_ = submit;
-    noteController_->clear();
+    field->clear();
     setShowNoteRequired(false);
 
     connect(cancel, &QPushButton::clicked, sheet, [sheet, field] {
@@ -178,9 +178,9 @@ QCoro::Task<> FaxMessageDetailsScreen::addNote(QWidget* sheetContext)
 {
     QPointer<FaxMessageDetailsScreen> self(this);
     QPointer<QWidget> sheet(sheetContext);
-    if (!noteController_)
+    if (!noteController())
         co_return;
-    const QString text = noteController_->toPlainText().trimmed();
+    const QString text = noteController()->toPlainText().trimmed();
     if (text.isEmpty()) {
         setShowNoteRequired(true);
         co_return;
@@ -193,11 +193,12 @@ QCoro::Task<> FaxMessageDetailsScreen::addNote(QWidget* sheetContext)
     }
     const auto* id = json::find(faxMessage_, "id");
     const QString idText = id ? json::textOf(*id) : QStringLiteral("null");
-    QPointer<QPushButton> submit(submit_);
+    QPointer<QPushButton> submit(submitButton());
     if (submit)
         submit->setEnabled(false);
-    const WriteOutcome outcome = co_await CrudApi::edit(*token, QStringLiteral("FaxMsg"), idText,
-                                                        RecordMap{{"latest_note", text.toStdString()}});
+    RecordMap body;
+    body["latest_note"] = text.toStdString();
+    const WriteOutcome outcome = co_await CrudApi::edit(*token, QStringLiteral("FaxMsg"), idText, std::move(body));
     if (submit)
         submit->setEnabled(true);
     if (!self)
@@ -207,7 +208,7 @@ QCoro::Task<> FaxMessageDetailsScreen::addNote(QWidget* sheetContext)
         co_return; // the sheet keeps the note so that nothing typed is lost
     if (sheet)
         ui::closePopup(sheet);
-    if (noteController_)
-        noteController_->clear();
+    if (noteController())
+        noteController()->clear();
     setShowNoteRequired(false);
 }

@@ -28,8 +28,8 @@ public:
     QCoro::Task<> addNote(QWidget* sheetContext);
 
     // The open sheet's parts (none while it is closed).
-    QPlainTextEdit* noteController() const { return noteController_; }
-    QPushButton* submitButton() const { return submit_; }
+    QPlainTextEdit* noteController() const { return sheet_ ? noteController_ : nullptr; }
+    QPushButton* submitButton() const { return sheet_ ? submit_ : nullptr; }
     bool showNoteRequired() const { return showNoteRequired_; }
     QWidget* noteSheet() const { return sheet_; }
 
@@ -39,8 +39,9 @@ private:
     RecordMap faxGroup_;
     boost::json::object faxMessage_;
     QPointer<QWidget> sheet_;
-    QPointer<QPlainTextEdit> noteController_;
-    QPointer<QLabel> required_;
-    QPointer<QPushButton> submit_;
+    // Parts of the open sheet; valid while sheet_ is.
+    QPlainTextEdit* noteController_ = nullptr;
+    QLabel* required_ = nullptr;
+    QPushButton* submit_ = nullptr;
     bool showNoteRequired_ = false;
 };

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace faxsms {
 
@@ -92,7 +91,7 @@ QString formatFaxDate(const QString& text)
     const QTime time(hour, minute, second, milli);
     if (!date.isValid() || !time.isValid())
         return QString();
-    QDateTime at(date, time, QTimeZone::UTC);
+    QDateTime at(date, time, Qt::UTC);
     if (!m.captured(9).isEmpty()) {
         const int offset = (m.captured(10).toInt() * 60 + m.captured(11).toInt()) * 60;
         at = at.addSecs(m.captured(9) == QLatin1String("+") ? -offset : offset);

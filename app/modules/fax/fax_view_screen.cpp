@@ -64,6 +64,18 @@ PdfViewerFaxScreen::PdfViewerFaxScreen(QString documentUrl, QWidget* parent) : Q
     column->addStretch(1);
 }
 
+namespace {
+
+void showCouldNotOpen(const QWidget* context)
+{
+    ui::SnackBar bar;
+    bar.text = QStringLiteral("Could not open the link.");
+    bar.duration = std::chrono::seconds(4);
+    ui::showSnackBar(context, std::move(bar));
+}
+
+} // namespace
+
 QCoro::Task<> PdfViewerFaxScreen::_downloadToDownloads()
 {
     QPointer<PdfViewerFaxScreen> self(this);
@@ -72,5 +84,5 @@ QCoro::Task<> PdfViewerFaxScreen::_downloadToDownloads()
     if (platform::isWebAddress(address))
         opened = co_await platform::openWebAddress(address);
     if (!opened && self)
-        ui::showSnackBar(this, {.text = QStringLiteral("Could not open the link."), .duration = std::chrono::seconds(4)});
+        showCouldNotOpen(this);
 }
