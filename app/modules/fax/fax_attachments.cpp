@@ -96,8 +96,12 @@ void FaxAttachments::setDocumentPath(QString path)
 
 void FaxAttachments::rebuildFiles()
 {
+    // Later: the delete button being replaced may be the one whose tap runs this.
     while (QLayoutItem* item = filesColumn_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     if (documentPath_.isEmpty()) {

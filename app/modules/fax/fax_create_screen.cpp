@@ -45,8 +45,12 @@ QLabel* sectionLabel(const QString& text)
 
 void clear(QVBoxLayout* layout)
 {
+    // Later: the control being replaced may be the one whose tap runs this.
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }
