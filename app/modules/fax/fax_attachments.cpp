@@ -232,28 +232,31 @@ QCoro::Task<std::optional<QString>> storedFaxPath(QString photoPath, QString doc
     co_return path;
 }
 
-QCoro::Task<> sendFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token, FaxPost post)
+QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token)
 {
     QPointer<QWidget> self(form);
     send->setSending(true);
     if (attachments->photoPath().isEmpty() && attachments->documentPath().isEmpty()) {
         send->setSending(false);
         parts::showNotice(form, QStringLiteral("Please attach a file or an image before sending the fax."), parts::Notice::Warning);
-        co_return;
+        co_return std::nullopt;
     }
     const std::optional<QString> faxPath = co_await storedFaxPath(attachments->photoPath(), attachments->documentPath(), token);
     if (!self)
-        co_return;
-    WriteOutcome outcome;
-    if (faxPath) {
-        outcome = co_await post(*faxPath);
-        if (!self)
-            co_return;
+        co_return std::nullopt;
+    if (!faxPath) {
+        send->setSending(false);
+        parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
     }
+    co_return faxPath;
+}
+
+void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome)
+{
     send->setSending(false);
     if (!outcome.stored()) {
         parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
-        co_return;
+        return;
     }
     ui::Navigator* navigator = ui::Navigator::of(form);
     if (navigator)

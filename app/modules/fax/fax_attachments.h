@@ -73,11 +73,12 @@ private:
 // is converted first. None when neither gives a path or the conversion failed.
 QCoro::Task<std::optional<QString>> storedFaxPath(QString photoPath, QString documentPath, QString token);
 
-// The send steps after a form's own checks: warns when nothing is attached, stores the attachment,
-// posts the body made from the fax path and, once the server has stored the fax, closes the form and
-// shows "Fax sent successfully." on the screen below. Any other outcome shows "Failed to send the fax.
-// Please try again." and leaves the form open with its values.
-using FaxPost = std::function<QCoro::Task<WriteOutcome>(QString faxPath)>;
-QCoro::Task<> sendFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token, FaxPost post);
+// The send steps after a form's own checks. prepareFax: warns when nothing is attached, else stores the
+// attachment; answers the fax path, or none after a warning or a failure it has shown (the form may be
+// gone then too). finishFax: once the server has stored the fax, closes the form and shows "Fax sent
+// successfully." on the screen below; any other outcome shows "Failed to send the fax. Please try
+// again." and leaves the form open with its values.
+QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token);
+void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome);
 
 } // namespace faxsms

@@ -226,10 +226,12 @@ QCoro::Task<> FaxCreateScreen::createNewFax()
     body["local"] = local_.value_or(QStringLiteral("null")).toStdString();
     body["remote_fax_source"] = source_ ? boost::json::value(source_->toStdString()) : boost::json::value(nullptr);
     body["remote"] = remote ? boost::json::value(remote->toStdString()) : boost::json::value(nullptr);
-    const QString token = token_;
-    co_await sendFax(this, attachments_, send_, token_, [body, token](QString faxPath) -> QCoro::Task<WriteOutcome> {
-        RecordMap fax = body;
-        fax["fax_path"] = faxPath.toStdString();
-        return CrudApi::newFax(std::move(fax), token);
-    });
+    QPointer<FaxCreateScreen> self(this);
+    const std::optional<QString> faxPath = co_await prepareFax(this, attachments_, send_, token_);
+    if (!self || !faxPath)
+        co_return;
+    body["fax_path"] = faxPath->toStdString();
+    const WriteOutcome outcome = co_await CrudApi::newFax(std::move(body), token_);
+    if (self)
+        finishFax(this, send_, outcome);
 }

@@ -11,6 +11,7 @@
 #include "widgets/appBar/screen_bars.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -62,14 +63,14 @@ QCoro::Task<> FaxMessageCreateScreen::createNewFaxMessage()
     const auto* id = json::find(faxGroup_, "id");
     RecordMap body;
     body["faxgroups_id"] = (id ? json::textOf(*id) : QStringLiteral("null")).toStdString();
-    const boost::json::value remote = fieldOrNull(faxGroup_, "remote");
-    const boost::json::value local = fieldOrNull(faxGroup_, "local");
-    const QString token = token_;
-    co_await sendFax(this, attachments_, send_, token_, [body, remote, local, token](QString faxPath) -> QCoro::Task<WriteOutcome> {
-        RecordMap message = body;
-        message["fax_path"] = faxPath.toStdString();
-        message["remote"] = remote;
-        message["local"] = local;
-        return CrudApi::newFaxMessage(std::move(message), token);
-    });
+    QPointer<FaxMessageCreateScreen> self(this);
+    const std::optional<QString> faxPath = co_await prepareFax(this, attachments_, send_, token_);
+    if (!self || !faxPath)
+        co_return;
+    body["fax_path"] = faxPath->toStdString();
+    body["remote"] = fieldOrNull(faxGroup_, "remote");
+    body["local"] = fieldOrNull(faxGroup_, "local");
+    const WriteOutcome outcome = co_await CrudApi::newFaxMessage(std::move(body), token_);
+    if (self)
+        finishFax(this, send_, outcome);
 }

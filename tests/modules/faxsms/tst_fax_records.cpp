@@ -157,8 +157,8 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("lists"); // organization | customers | leads | vendors | contacts, ids=names
-        QTest::newRow("all forms") << R"({"data": {"org_phones": ["+1", null], "customer_phones": {"+2": "Acme (+2)"},
-            "lead_phones": {"+3": "Lead"}, "vendor_phones": {"+4": 4}, "contact_phones": [14165550150]}})"
+        QTest::newRow("all forms") << R"x({"data": {"org_phones": ["+1", null], "customer_phones": {"+2": "Acme (+2)"},
+            "lead_phones": {"+3": "Lead"}, "vendor_phones": {"+4": 4}, "contact_phones": [14165550150]}})x"
                                    << "+1=+1,= | +2=Acme (+2) | +3=Lead | +4=4 | 14165550150=14165550150";
         QTest::newRow("wrong forms") << R"({"data": {"org_phones": {"+1": "x"}, "customer_phones": ["+2"],
             "lead_phones": "x", "contact_phones": {"a": 1}}})"

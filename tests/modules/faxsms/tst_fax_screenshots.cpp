@@ -8,6 +8,7 @@
 #include "modules/fax/fax_message_details_screen.h"
 #include "modules/fax/fax_view_screen.h"
 #include "modules/fax/fax_attachments.h"
+#include "widgets/formFields/custom_text_form_field.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

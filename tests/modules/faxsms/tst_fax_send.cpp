@@ -8,6 +8,7 @@
 #include "modules/fax/fax_message_create_screen.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -177,10 +178,12 @@ private slots:
         if (presetSource == "suppliers")
             QCOMPARE(screen->faxToBox()->currentIndex(), -1);
         if (presetNumber == remote && presetSource == "customers")
-            QVERIFY(testsupport::findByText(screen->numberPicker(), QStringLiteral("Northwind Clinic (+1 416 555 0110)")));
+            QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Northwind Clinic (+1 416 555 0110)"));
         screen->attachments()->setDocumentPath(session.file("memo.pdf"));
         send(session, screen, screen->sendControl());
-        QCOMPARE(session.bars.last(), QStringLiteral("Fax sent successfully."));
+        // The devserver refuses a fax without a recipient, as a tenant server does.
+        QCOMPARE(session.bars.last(), remote == "<null>" ? QStringLiteral("Failed to send the fax. Please try again.")
+                                                         : QStringLiteral("Fax sent successfully."));
         const auto body = faxtest::lastBody(session.server(), "api/newFax");
         QCOMPARE(json::textOf(body.at("local")), local);
         QCOMPARE(json::textOf(body.at("remote_fax_source")), source);
@@ -222,8 +225,8 @@ private slots:
         QVERIFY(screen->options().customers.empty());
         QCOMPARE(screen->recipientSource(), std::optional<QString>("customers"));
         QCOMPARE(screen->recipientNumber(), std::optional<QString>("+1 416 555 0110"));
-        QVERIFY(testsupport::findByText(screen->numberPicker(), QStringLiteral("Select Customer Number")));
-        QVERIFY(testsupport::findByText(screen->organizationPicker(), QStringLiteral("Select Organization Number")));
+        QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Select Customer Number"));
+        QCOMPARE(screen->organizationPicker()->accessibleName(), QStringLiteral("Select Organization Number"));
     }
 
     void userChoiceBeforeOptionsKeepsIt()
@@ -244,6 +247,7 @@ private slots:
         session.pickedFiles = {session.file("Order 7.pdf")};
         QCoro::waitFor(screen->attachments()->_pickDocuments());
         QCOMPARE(screen->attachments()->documentPath(), session.pickedFiles.first());
+        testsupport::settle();
         QVERIFY(testsupport::findByText(screen->attachments()->filesBox(), QStringLiteral("Order 7.pdf")));
         const auto& groups = session.pickerArguments.at("acceptedTypeGroups").as_array();
         QCOMPARE(groups.at(0).at("extensions"), (boost::json::array{"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx"}));
@@ -253,6 +257,7 @@ private slots:
         QCOMPARE(screen->attachments()->documentPath(), session.file("Order 7.pdf"));
         screen->attachments()->filesBox()->findChild<QAbstractButton*>("deleteFileButton")->click();
         QTRY_VERIFY(screen->attachments()->documentPath().isEmpty());
+        testsupport::settle();
         QVERIFY(testsupport::findByText(screen->attachments()->filesBox(), QStringLiteral("No File")));
         // Without a camera the photo attaches nothing.
         QCoro::waitFor(screen->attachments()->_takePhoto());
