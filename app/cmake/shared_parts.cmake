@@ -13,6 +13,9 @@ target_sources(app_core PRIVATE
   ${_parts}/shared/screen_parts/filter_chips.h ${_parts}/shared/screen_parts/filter_chips.cpp
 )
 
+# The pickers name the plug-ins' channels.
+target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 target_sources(app_shell PRIVATE
   ${_parts}/widgets/html/note_html_view.h ${_parts}/widgets/html/note_html_view.cpp

@@ -1,4 +1,4 @@
-// Fax numbers, fax conversations and messages, the two fax uploads, and the personal schedule.
+// Fax numbers, the two fax uploads, and the personal schedule.
 // Uploaded files are kept in memory and served under "storage/fax/"; their stored names are made here,
 // so a name sent by the client never chooses a folder.
 
@@ -141,11 +141,6 @@ boost::json::object phonesOf(Server& server, const QString& model)
     return out;
 }
 
-boost::json::object addRecord(Server& server, const QString& model, boost::json::object fields)
-{
-    return server.store().create(model, std::move(fields));
-}
-
 } // namespace
 
 static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
@@ -162,34 +157,6 @@ static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
             {"contact_phones", boost::json::array{14165550150, 14165550151}},
         };
         return Response::json(200, boost::json::object{{"data", data}});
-    });
-
-    server.route("POST", "api/newFax", [&server](const Request& request) {
-        if (!caller(server, request))
-            return unauthenticated();
-        auto body = jsonObjectBody(request);
-        if (!body || field(*body, "remote").isEmpty() || field(*body, "fax_path").isEmpty())
-            return invalid("The remote number and the document are required.");
-        boost::json::object group = addRecord(server, QStringLiteral("FaxGroup"),
-            {{"local", (*body)["local"]}, {"remote", (*body)["remote"]},
-             {"remote_fax_source", (*body)["remote_fax_source"]}, {"status", "sent"}});
-        addRecord(server, QStringLiteral("FaxMsg"),
-                  {{"faxgroups_id", group["id"]}, {"fax_path", (*body)["fax_path"]}, {"direction", "outbound"}});
-        return Response::json(200, boost::json::object{{"status", true}, {"data", group}});
-    });
-
-    server.route("POST", "api/newFaxMsg", [&server](const Request& request) {
-        if (!caller(server, request))
-            return unauthenticated();
-        auto body = jsonObjectBody(request);
-        if (!body || field(*body, "fax_path").isEmpty())
-            return invalid("The document is required.");
-        if (!server.store().find(QStringLiteral("FaxGroup"), field(*body, "faxgroups_id")))
-            return notFound();
-        boost::json::object message = addRecord(server, QStringLiteral("FaxMsg"),
-            {{"faxgroups_id", (*body)["faxgroups_id"]}, {"fax_path", (*body)["fax_path"]},
-             {"remote", (*body)["remote"]}, {"local", (*body)["local"]}, {"direction", "outbound"}});
-        return Response::json(200, boost::json::object{{"status", true}, {"data", message}});
     });
 
     server.route("POST", "api/uploadFaxFile", [&server, files](const Request& request) {

@@ -54,4 +54,7 @@ inline constexpr QColor red600 = argb(0xFFE53935);
 inline constexpr QColor greenAccent = argb(0xFF69F0AE);
 inline constexpr QColor grey850 = argb(0xFF303030);
 inline constexpr QColor grey400 = argb(0xFFBDBDBD);
+inline constexpr QColor blueGrey = argb(0xFF607D8B);
+inline constexpr QColor black38 = argb(0x61000000);
+inline constexpr QColor orange700 = argb(0xFFF57C00);
 } // namespace ColorManager::material
