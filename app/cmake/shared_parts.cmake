@@ -29,4 +29,3 @@ target_sources(app_shell PRIVATE
   ${_parts}/widgets/capture/capture_dialog.h ${_parts}/widgets/capture/capture_dialog.cpp
 )
 target_link_libraries(app_shell PRIVATE Qt6::Multimedia Qt6::MultimediaWidgets)
-target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
