@@ -10,7 +10,7 @@
 
 namespace {
 
-QString text(const boost::json::value& value)
+QString textForm(const boost::json::value& value)
 {
     return value.is_string() ? QString::fromUtf8(value.get_string().data(), qsizetype(value.get_string().size())) : json::textOf(value);
 }
@@ -65,7 +65,7 @@ ChatMessageBody ChatMessageBody::decode(const boost::json::value* message)
         body.fields["text"] = "";
         return body;
     }
-    const QString form = text(*message);
+    const QString form = textForm(*message);
     const auto decoded = decodeBase64Text(form);
     if (!decoded) {
         body.fields["text"] = form.toStdString();
@@ -93,7 +93,7 @@ QString ChatMessageBody::emptyInfo()
 QString ChatMessageBody::text() const
 {
     const auto* value = fields.if_contains("text");
-    return !value || value->is_null() ? QString() : ::text(*value);
+    return !value || value->is_null() ? QString() : textForm(*value);
 }
 
 std::optional<QString> ChatMessageBody::audio() const
@@ -101,7 +101,7 @@ std::optional<QString> ChatMessageBody::audio() const
     const auto* value = fields.if_contains("audio");
     if (!value || value->is_null())
         return std::nullopt;
-    return ::text(*value);
+    return textForm(*value);
 }
 
 QStringList ChatMessageBody::photos() const
@@ -110,10 +110,10 @@ QStringList ChatMessageBody::photos() const
     forEachEntry(fields, "photo", [&](const boost::json::value& entry) {
         if (entry.is_object())
             if (const auto* url = entry.get_object().if_contains("imageUrl")) {
-                out.append(::text(*url));
+                out.append(textForm(*url));
                 return;
             }
-        out.append(::text(entry));
+        out.append(textForm(entry));
     });
     return out;
 }
@@ -123,7 +123,7 @@ QList<ChatMessageBody::Document> ChatMessageBody::documents() const
     QList<Document> out;
     forEachEntry(fields, "document", [&](const boost::json::value& entry) {
         if (entry.is_string()) {
-            const QString url = ::text(entry);
+            const QString url = textForm(entry);
             out.append({url, url.section(QLatin1Char('/'), -1)});
         } else if (entry.is_object()) {
             const auto& o = entry.get_object();
@@ -131,9 +131,9 @@ QList<ChatMessageBody::Document> ChatMessageBody::documents() const
             const auto* name = o.if_contains("fileName");
             if (!name)
                 name = o.if_contains("name");
-            out.append({url ? ::text(*url) : ::text(entry), name ? ::text(*name) : QStringLiteral("Document")});
+            out.append({url ? textForm(*url) : textForm(entry), name ? textForm(*name) : QStringLiteral("Document")});
         } else {
-            out.append({::text(entry), QStringLiteral("Document")});
+            out.append({textForm(entry), QStringLiteral("Document")});
         }
     });
     return out;
@@ -146,7 +146,7 @@ qint64 chatTimestamp(const boost::json::value& value)
     if (value.is_uint64())
         return qint64(value.get_uint64());
     if (value.is_string()) {
-        const QString form = text(value);
+        const QString form = textForm(value);
         if (form.contains(QLatin1Char('-')) || form.contains(QLatin1Char('T'))) {
             const QDateTime at = QDateTime::fromString(form, Qt::ISODateWithMs);
             if (at.isValid())
@@ -170,7 +170,7 @@ ChatMessageEntry ChatMessageEntry::parse(const boost::json::object& m)
 {
     ChatMessageEntry entry;
     const auto* username = m.if_contains("username");
-    entry.username = username && !username->is_null() ? text(*username) : QStringLiteral("Unknown");
+    entry.username = username && !username->is_null() ? textForm(*username) : QStringLiteral("Unknown");
     entry.message = ChatMessageBody::decode(m.if_contains("message"));
     const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
     const auto* created = m.if_contains("created_at");
