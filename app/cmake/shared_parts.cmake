@@ -12,6 +12,8 @@ target_sources(app_core PRIVATE
   ${_parts}/shared/screen_parts/platform_parts.h ${_parts}/shared/screen_parts/platform_parts.cpp
   ${_parts}/shared/screen_parts/filter_chips.h ${_parts}/shared/screen_parts/filter_chips.cpp
 )
+# The pickers speak to the platform plug-ins through their channel interface.
+target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 # The pickers name the plug-ins' channels.
 target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
