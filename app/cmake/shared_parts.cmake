@@ -16,7 +16,6 @@ target_sources(app_core PRIVATE
 target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 # The pickers name the plug-ins' channels.
-target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 target_sources(app_shell PRIVATE
