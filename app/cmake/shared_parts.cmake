@@ -15,8 +15,6 @@ target_sources(app_core PRIVATE
 # The pickers speak to the platform plug-ins through their channel interface.
 target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
-# The pickers name the plug-ins' channels.
-
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 target_sources(app_shell PRIVATE
   ${_parts}/widgets/html/note_html_view.h ${_parts}/widgets/html/note_html_view.cpp
