@@ -178,7 +178,7 @@ private slots:
         if (presetSource == "suppliers")
             QCOMPARE(screen->faxToBox()->currentIndex(), -1);
         if (presetNumber == remote && presetSource == "customers")
-            QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Northwind Clinic (+1 416 555 0110)"));
+            QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Amelia Reyes (+1 416 555 0110)"));
         screen->attachments()->setDocumentPath(session.file("memo.pdf"));
         send(session, screen, screen->sendControl());
         // The devserver refuses a fax without a recipient, as a tenant server does.
