@@ -103,13 +103,13 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
         nextId = std::max(nextId, integer(m.as_object().if_contains("id")) + 1);
     if (auto* generated = s.if_contains("generated"); generated && generated->is_array()) {
         for (const auto& g : generated->get_array()) {
-            const object& spec = g.as_object();
-            const auto* usersValue = spec.if_contains("users");
+            const object& batch = g.as_object();
+            const auto* usersValue = batch.if_contains("users");
             const array users = usersValue && usersValue->is_array() ? usersValue->get_array() : array{};
-            QDateTime at = QDateTime::fromString(str(spec.if_contains("start")), Qt::ISODateWithMs);
-            const std::int64_t step = integer(spec.if_contains("step_minutes"));
-            const QString text = str(spec.if_contains("text"));
-            for (std::int64_t i = 1; i <= integer(spec.if_contains("count")); ++i, at = at.addSecs(step * 60)) {
+            QDateTime at = QDateTime::fromString(str(batch.if_contains("start")), Qt::ISODateWithMs);
+            const std::int64_t step = integer(batch.if_contains("step_minutes"));
+            const QString text = str(batch.if_contains("text"));
+            for (std::int64_t i = 1; i <= integer(batch.if_contains("count")); ++i, at = at.addSecs(step * 60)) {
                 const QString body = QString::fromLatin1(
                     QByteArray(R"({"audio":null,"photo":null,"document":null,"text":)")
                         .append(boost::json::serialize(value(text.arg(i).toStdString())).c_str())
@@ -117,7 +117,7 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
                         .toBase64());
                 value time = i % 2 ? value(Store::timeText(at).toStdString()) : value(at.toMSecsSinceEpoch());
                 messages.push_back(object{{"id", nextId++},
-                                          {"room_id", integer(spec.if_contains("room_id"))},
+                                          {"room_id", integer(batch.if_contains("room_id"))},
                                           {"username", users.empty() ? value("admin") : users[std::size_t(i) % users.size()]},
                                           {"message", body.toStdString()},
                                           {"created_at", time},
