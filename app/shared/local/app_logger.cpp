@@ -47,7 +47,7 @@ struct Files {
     // The first file of the day, counting from 1, that is missing (created empty) or under the limit.
     bool setCurrentLogFile(QDate day, qint64 limit)
     {
-        if (!QDir().mkpath(logDir))
+        if (logDir.isEmpty() || !QDir().mkpath(logDir))
             return false;
         for (int n = 1;; ++n) {
             const QString path = pathFor(day, n);
@@ -182,14 +182,23 @@ QCoro::Task<bool> AppLogger::init()
 
 QCoro::Task<bool> AppLogger::log(QString message)
 {
-    if (!ready() && !co_await init())
-        co_return false;
     const QDateTime now = Clock::now();
     const QByteArray line = (stamp(now) + QStringLiteral(": ") + message + QLatin1Char('\n')).toUtf8();
     const QDate day = now.date();
+    if (ready()) {
+        const qint64 limit = settings().limit;
+        const auto append = [line, day, limit] { return files().append(line, day, limit); };
+        co_return co_await diskqueue::run(append);
+    }
+    // Before the logger has started, the line is queued right behind the start job, not after this
+    // coroutine resumes: lines logged without waiting must not overtake each other while it starts.
+    auto starting = init(); // queues the start job before it first waits
     const qint64 limit = settings().limit;
     const auto append = [line, day, limit] { return files().append(line, day, limit); };
-    co_return co_await diskqueue::run(append);
+    auto appending = diskqueue::run(append);
+    const bool started = co_await starting;
+    const bool appended = co_await appending;
+    co_return started && appended;
 }
 
 QCoro::Task<AppLogger::ReadResult> AppLogger::readLogs()
