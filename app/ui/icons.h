@@ -17,6 +17,7 @@ enum class MaterialIcon {
     Info,
     Menu,
     Person,
+    Refresh,
     Search,
     Visibility,
     VisibilityOff,

@@ -1,5 +1,7 @@
 #include "shared/local/hive_service.h"
 
+#include "core/cache_events.h"
+
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/logging.h"
@@ -193,6 +195,7 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     const quint64 written = ++b.writes[key];
 
     const auto put = [key, text] { return file().put(key, text); };
+    emit CacheEvents::instance().stored(key);
     const QString error = co_await diskqueue::run(put);
     if (credentialsSaved)
         co_await *credentialsSaved;

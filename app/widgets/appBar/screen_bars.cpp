@@ -6,6 +6,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/screen_frame.h"
 #include "widgets/container/asset_image.h"
@@ -216,6 +217,13 @@ CustomScreenBar::CustomScreenBar(Options options, QWidget* parent)
     }
 
     QList<QWidget*> end;
+    if (options_.onRefresh) {
+        QToolButton* refresh = addIconButton(QStringLiteral("refreshButton"), QString(), QStringLiteral("Refresh"),
+                                             [this] { options_.onRefresh(); });
+        refresh->setIcon(ui::materialIcon(ui::MaterialIcon::Refresh, ColorManager::white));
+        refresh->setToolTip(QStringLiteral("Refresh (F5)"));
+        end.append(refresh);
+    }
     if (options_.showChatIcon)
         end.append(addIconButton(QStringLiteral("chatButton"), assets::icons::chat, QStringLiteral("Chat"),
                                  [this] { openChat(); }));

@@ -1,6 +1,6 @@
 #pragma once
 // The top bars of the module screens, each 80 high on the dark main colour with white icons:
-//  - CustomScreenBar for list screens: menu, module icon, chat, bell, add;
+//  - CustomScreenBar for list screens: menu, module icon, refresh, chat, bell, add;
 //  - DetailsAppBar for details screens: back (to a fresh list screen), title, edit;
 //  - EditAppBar for create and edit forms: back (closes the form), title;
 //  - ScheduleAppBar for stand-alone screens: back (closes the screen), title, chat, bell.
@@ -68,6 +68,8 @@ public:
         bool showAddButton = false;
         bool showChatIcon = true;
         int badgeCount = 0;             // the number on the bell
+        // When given: a refresh button before the chat shortcut that reloads the list (F5 does the same).
+        std::function<void()> onRefresh;
     };
     explicit CustomScreenBar(Options options, QWidget* parent = nullptr);
 

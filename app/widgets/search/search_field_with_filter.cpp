@@ -145,6 +145,7 @@ void SearchFieldWithFilter::_performSearch(const QString& query)
     }
     if (onSearch_)
         onSearch_(rows, _isSearching);
+    emit searchChanged(_selectedFilterKey, query, _isSearching);
 }
 
 void SearchFieldWithFilter::openBox()
@@ -161,6 +162,7 @@ void SearchFieldWithFilter::closeBox()
     _searchController->clear();
     if (onSearch_)
         onSearch_(items_, false);
+    emit searchChanged(_selectedFilterKey, QString(), false);
     rebuild();
 }
 

@@ -43,6 +43,11 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The search a list shows: the selected key and the typed text (empty when closed). Lists that
+    // filter their own model (RecordSearchProxy) follow this and pass no items.
+    void searchChanged(const QString& key, const QString& text, bool isSearching);
+
 private:
     void _ensureSelectedKeyExists();
     QString _getFilterLabel(const QString& key) const;

@@ -1,0 +1,7 @@
+#include "core/cache_events.h"
+
+CacheEvents& CacheEvents::instance()
+{
+    static CacheEvents events;
+    return events;
+}

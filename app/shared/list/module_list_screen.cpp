@@ -1,0 +1,197 @@
+#include "shared/list/module_list_screen.h"
+
+#include "core/detach.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "core/session.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "shared/components/components.h"
+#include "shared/list/record_list_model.h"
+#include "shared/network/styles/colors.h"
+#include "ui/screen_frame.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/drawer/cubit_app_scope.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+// The card shown while the first page loads: a rounded grey card with a lighter band sweeping across.
+class LoadingPlaceholderCard : public QWidget {
+public:
+    LoadingPlaceholderCard(int height, QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("loadingPlaceholder"));
+        setAccessibleName(QStringLiteral("Loading"));
+        setFixedHeight(height);
+        sweep_.setStartValue(0.0);
+        sweep_.setEndValue(1.0);
+        sweep_.setDuration(1200);
+        sweep_.setLoopCount(-1);
+        connect(&sweep_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { sweep_.start(); }
+    void hideEvent(QHideEvent*) override { sweep_.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        QColor base = ColorManager::gray;
+        base.setAlphaF(0.25f);
+        painter.fillPath(card, base);
+        const double at = sweep_.currentValue().toDouble();
+        const double x = (isRightToLeft() ? 1.0 - at : at) * width();
+        QLinearGradient band(x - 80, 0, x + 80, 0);
+        band.setColorAt(0, QColor(255, 255, 255, 0));
+        band.setColorAt(0.5, QColor(255, 255, 255, 150));
+        band.setColorAt(1, QColor(255, 255, 255, 0));
+        painter.fillPath(card, band);
+    }
+
+private:
+    QVariantAnimation sweep_;
+};
+
+} // namespace
+
+ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+    , loader_(new RecordListLoader(options_.loader, this))
+    , proxy_(new RecordSearchProxy(this))
+    , pages_(new QStackedLayout(this))
+    , frame_(new ui::ScreenFrame)
+{
+    proxy_->setSourceModel(loader_->model());
+
+    frame_->setBackgroundColor(ColorManager::white);
+    frame_->setStartDrawer([] { return routes::create(route::SideMenuDrawer); });
+    frame_->setEndDrawer([] { return routes::create(route::NotificationDrawer); });
+    auto* bar = new CustomScreenBar({
+        .iconPath = options_.iconPath,
+        .addScreenBuilder = options_.addScreenBuilder,
+        .showAddButton = options_.showAddButton,
+        .badgeCount = int(Session::instance().unreadNotifications().value_or(0)),
+        .onRefresh = [this] { refresh(); },
+    });
+    connect(&Session::instance(), &Session::unreadNotificationsChanged, bar,
+            [bar](std::optional<std::int64_t> count) { bar->setBadgeCount(int(count.value_or(0))); });
+    frame_->setTopBar(bar);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("listBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget(body);
+    header_->setObjectName(QStringLiteral("listHeader"));
+    headerRow_ = new QHBoxLayout(header_);
+    headerRow_->setContentsMargins(0, 0, 0, 0);
+    headerRow_->setSpacing(8);
+    if (!options_.searchKeys.isEmpty()) {
+        search_ = new SearchFieldWithFilter({}, options_.searchKeys, options_.initialSearchKey, {}, header_);
+        connect(search_, &SearchFieldWithFilter::searchChanged, proxy_,
+                [this](const QString& key, const QString& text) { proxy_->setSearch(key, text); });
+        headerRow_->addWidget(search_, 0, Qt::AlignLeading | Qt::AlignTop);
+    }
+    headerRow_->addStretch(1);
+    column->addWidget(header_);
+
+    empty_ = new MessageNoDataScreen({
+        .imagePath = options_.iconPath,
+        .entityName = options_.entityName,
+        .addScreenBuilder = options_.addScreenBuilder,
+        .showAddButton = options_.showAddButton,
+    }, body);
+    column->addWidget(empty_);
+    column->addSpacing(16);
+
+    placeholder_ = new LoadingPlaceholderCard(options_.placeholderHeight, body);
+    column->addWidget(placeholder_);
+
+    grid_ = new CardGridView(options_.grid, body);
+    grid_->setModel(proxy_);
+    column->addWidget(grid_, 1);
+    column->addStretch(0);
+    connect(grid_, &CardGridView::cardActivated, this, [this](const QModelIndex& index) {
+        if (const auto* record = RecordListModel::recordOf(index); record && options_.onOpen)
+            options_.onOpen(*record);
+    });
+    connect(grid_, &CardGridView::reachedEnd, this, [this] { detach(loader_->loadMore()); });
+    frame_->setBody(body);
+    pages_->addWidget(frame_);
+
+    // A reload shows the whole new page; the search field keeps its text until the next keystroke.
+    connect(loader_, &RecordListLoader::reloaded, this, [this] { proxy_->setSearch(proxy_->searchKey(), QString()); });
+    connect(loader_, &RecordListLoader::changed, this, &ModuleListScreen::rebuild);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(proxy_, signal, this, &ModuleListScreen::rebuild);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &ModuleListScreen::rebuild);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &ModuleListScreen::rebuild);
+
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &ModuleListScreen::refresh);
+    rebuild();
+}
+
+ModuleListScreen::~ModuleListScreen() = default;
+
+void ModuleListScreen::setHeaderWidget(QWidget* widget)
+{
+    widget->setParent(header_);
+    headerRow_->insertWidget(0, widget, 0, Qt::AlignTop);
+    rebuild();
+}
+
+void ModuleListScreen::start()
+{
+    detach(loader_->fetchData());
+}
+
+void ModuleListScreen::refresh()
+{
+    // Offered while rows are shown, as pulling a shown list down is.
+    if (loader_->isLoading() || loader_->hasError() || loader_->model()->rowCount() == 0)
+        return;
+    detach(loader_->fetchData());
+}
+
+void ModuleListScreen::openDetails(QWidget* screen)
+{
+    if (screen)
+        detach(components::navigateTo(this, new CubitAppScope(screen)));
+}
+
+void ModuleListScreen::rebuild()
+{
+    if (loader_->hasError()) {
+        if (!errorPage_) {
+            errorPage_ = components::rateLimitDialog(this);
+            pages_->addWidget(errorPage_);
+        }
+        pages_->setCurrentWidget(errorPage_);
+        return;
+    }
+    pages_->setCurrentWidget(frame_);
+    const bool loading = loader_->isLoading();
+    const bool hasRows = loader_->model()->rowCount() > 0;
+    if (search_)
+        search_->setVisible(hasRows);
+    header_->setVisible(hasRows || headerRow_->count() > (search_ ? 2 : 1));
+    empty_->setVisible(!hasRows && !loading);
+    placeholder_->setVisible(loading);
+    grid_->setVisible(!loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore()));
+}

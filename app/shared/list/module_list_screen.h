@@ -1,0 +1,108 @@
+#pragma once
+// The frame every module list screen is built on: the list bar (CustomScreenBar with a refresh action,
+// F5 too), the side menu and the notification drawer, a header row (the search field, or a strip of
+// saved filters the screen adds), the empty view, a placeholder while the first page loads, and the
+// rows in a CardGridView over a RecordSearchProxy over the RecordListLoader's model. On an error the
+// whole screen is components::rateLimitDialog.
+//
+// A module list fills the options and supplies its card (or reads the model into a table):
+//
+//     class LeadsViewScreen : public ModuleListScreen {
+//     public:
+//         LeadsViewScreen() : ModuleListScreen({
+//             .loader = {.model = "Leads"},
+//             .iconPath = "assets/icons/leads.svg", .entityName = "Leads",
+//             .addScreenBuilder = [] { return new LeadsCreateScreen; }, .showAddButton = true,
+//             .searchKeys = {{"name", "Name"}, {"email", "Email"}}, .initialSearchKey = "name",
+//             .grid = {.columnsForWidth = [](int w) { return std::clamp(w / 350, 1, 4); },
+//                      .createCard = [](QWidget* p) { return new LeadCard(p); },
+//                      .bindCard = [](QWidget* c, const boost::json::object& r, int i) { ... }},
+//             .onOpen = [this](const boost::json::object& record) {
+//                 openDetails(routes::create(route::LeadDetailsScreen, record)); },
+//         }) { start(); }
+//     };
+//
+// Buttons drawn inside a row belong to the shared row-actions delegate (shared/components/row_actions),
+// bound by the card or table the screen supplies, not by this frame.
+
+#include "shared/list/card_grid_view.h"
+#include "shared/list/record_list_loader.h"
+#include "widgets/search/search_field_with_filter.h"
+
+#include <boost/json/object.hpp>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+class QHBoxLayout;
+class RecordSearchProxy;
+class MessageNoDataScreen;
+
+namespace ui {
+class ScreenFrame;
+}
+
+class ModuleListScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        RecordListLoader::Options loader;
+        QString iconPath;                      // the bar's title icon and the empty view's icon
+        QString entityName;                    // the empty view's subject ("Customers")
+        std::function<QWidget*()> addScreenBuilder;
+        bool showAddButton = false;
+        // The search field's keys and labels; none: no search field.
+        QList<SearchFieldWithFilter::FilterOption> searchKeys;
+        QString initialSearchKey;
+        CardGridView::Options grid;
+        int placeholderHeight = 100;           // the animated card shown while the first page loads
+        // A tap on a row; openDetails() pushes the details screen in a fresh CubitAppScope.
+        std::function<void(const boost::json::object& record)> onOpen;
+    };
+
+    explicit ModuleListScreen(Options options, QWidget* parent = nullptr);
+    ~ModuleListScreen() override;
+
+    RecordListLoader* loader() const { return loader_; }
+    RecordSearchProxy* proxy() const { return proxy_; }
+    CardGridView* grid() const { return grid_; }
+    SearchFieldWithFilter* searchField() const { return search_; }
+    MessageNoDataScreen* emptyView() const { return empty_; }
+    QWidget* placeholder() const { return placeholder_; }
+    // The server-busy page, made when the first error shows; nullptr before.
+    QWidget* errorPage() const { return errorPage_; }
+    ui::ScreenFrame* frame() const { return frame_; }
+
+    // A widget shown in the header row before the search field (the saved-filter strip). Takes it.
+    void setHeaderWidget(QWidget* widget);
+
+    // Starts the first fetch without waiting. Call once the subclass is ready.
+    void start();
+    // The refresh action (F5 and the bar's button): fetches again while rows are shown.
+    void refresh();
+
+    // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.
+    void openDetails(QWidget* screen);
+
+    // Brings the widgets up to date with the loader's state.
+    void rebuild();
+
+private:
+    Options options_;
+    RecordListLoader* loader_;
+    RecordSearchProxy* proxy_;
+    QStackedLayout* pages_;
+    ui::ScreenFrame* frame_;
+    QPointer<QWidget> errorPage_;
+    QWidget* header_;
+    QHBoxLayout* headerRow_;
+    SearchFieldWithFilter* search_ = nullptr;
+    MessageNoDataScreen* empty_;
+    QWidget* placeholder_;
+    CardGridView* grid_;
+};

@@ -1,0 +1,117 @@
+#include "shared/list/record_list_loader.h"
+
+#include "Api/api_types.h"
+#include "Api/crud_api.h"
+#include "core/cache_events.h"
+#include "shared/list/record_list_model.h"
+#include "shared/local/cache_helper.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The list screens' status rule: 200 and 300 show rows or the empty view, anything else the error.
+bool isSuccess(int statusCode)
+{
+    return statusCode == ApiResult::ok || statusCode == ApiResult::otherStatus;
+}
+
+} // namespace
+
+RecordListLoader::RecordListLoader(Options options, QObject* parent)
+    : QObject(parent)
+    , token(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , options_(std::move(options))
+    , model_(new RecordListModel(this))
+{
+    connect(&CacheEvents::instance(), &CacheEvents::stored, this, [this](const QString& key) {
+        if (isLoading_ || hasError_ || following_)
+            return;
+        const int first = options_.paging ? 1 : page_;
+        for (int page = first; page <= page_; ++page) {
+            if (key == dataKey(page)) {
+                following_ = true;
+                // Once the writer has finished its round of writes.
+                QTimer::singleShot(0, this, [this, key] { followCache(key); });
+                return;
+            }
+        }
+    });
+}
+
+RecordListLoader::~RecordListLoader() = default;
+
+QString RecordListLoader::dataKey(int page) const
+{
+    return ListDataKey(options_.model, filterId_, page);
+}
+
+QCoro::Task<> RecordListLoader::fetchData()
+{
+    QPointer<RecordListLoader> self(this);
+    const quint64 mine = ++generation_;
+    const int page = options_.paging ? 1 : page_;
+    const RecordMap query = options_.query ? options_.query(page) : ListQuery::list(options_.model, page).toMap();
+    ApiResult result = co_await CrudApi::getData(dataKey(page), query, token);
+    if (!self || mine != generation_)
+        co_return; // a later fetch took over
+    page_ = page;
+    atEnd_ = false;
+    isLoading_ = false;
+    isLoadingMore_ = false;
+    hasError_ = !isSuccess(result.statusCode);
+    model_->setRows(hasError_ ? boost::json::array() : result.data);
+    emit reloaded();
+    emit changed();
+}
+
+QCoro::Task<> RecordListLoader::loadMore()
+{
+    if (!options_.paging || isLoading_ || isLoadingMore_ || hasError_ || atEnd_)
+        co_return;
+    QPointer<RecordListLoader> self(this);
+    const quint64 mine = generation_;
+    const int next = page_ + 1;
+    isLoadingMore_ = true;
+    emit changed();
+    const RecordMap query = options_.query ? options_.query(next) : ListQuery::list(options_.model, next).toMap();
+    ApiResult result = co_await CrudApi::getData(dataKey(next), query, token);
+    if (!self || mine != generation_)
+        co_return;
+    isLoadingMore_ = false;
+    if (!isSuccess(result.statusCode)) {
+        hasError_ = true;
+        model_->clear();
+    } else if (result.data.empty()) {
+        atEnd_ = true;
+    } else {
+        page_ = next;
+        model_->appendRows(result.data);
+    }
+    emit changed();
+}
+
+QCoro::Task<> RecordListLoader::followCache(QString)
+{
+    QPointer<RecordListLoader> self(this);
+    const quint64 mine = generation_;
+    const int last = page_;
+    const int first = options_.paging ? 1 : last;
+    boost::json::array rows;
+    for (int page = first; page <= last; ++page) {
+        const RecordMap query = options_.query ? options_.query(page) : ListQuery::list(options_.model, page).toMap();
+        ApiResult result = co_await CrudApi::getData(dataKey(page), query, token);
+        if (!self)
+            co_return;
+        if (mine != generation_ || page_ != last || !isSuccess(result.statusCode)) {
+            following_ = false;
+            co_return;
+        }
+        for (auto& row : result.data)
+            rows.push_back(std::move(row));
+    }
+    following_ = false;
+    model_->setRows(rows);
+    emit changed();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Loads the pages of a module list through CrudApi::getData into a RecordListModel and keeps them up to
+// date, with the status rule of the list screens:
+//  - 200 and 300 are success: the rows, or the empty view for none; any other status is an error
+//    (the screen shows components::rateLimitDialog); `isLoading` until the first answer.
+//  - Only the latest fetch counts: a fetch started while another runs supersedes it, and the earlier
+//    answer is dropped whenever it arrives.
+//  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
+//    rows; an empty page ends paging until the next fetchData().
+//  - When the change log rewrites a loaded page in the cache, the rows follow it row by row.
+//
+//     RecordListLoader loader({.model = "Customer", .paging = true});
+//     connect(&loader, &RecordListLoader::changed, screen, &Screen::rebuild);
+//     loader.fetchData();                 // without waiting; also the refresh action
+//     view->setModel(loader.model());     // or a RecordSearchProxy over it
+
+#include "core/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class RecordListModel;
+
+class RecordListLoader : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString model;                     // server model: the list body's "model" and the key's prefix
+        bool paging = false;               // loadMore() fetches further pages
+        // The body of a page's fetch; none: {"page", "model"} (ListQuery::list without a saved filter).
+        std::function<RecordMap(int page)> query;
+    };
+
+    explicit RecordListLoader(Options options, QObject* parent = nullptr);
+    ~RecordListLoader() override;
+
+    RecordListModel* model() const { return model_; }
+
+    // The saved filter whose pages are read ("0": none); the key of a page is ListDataKey(model,
+    // filterId, page). Call fetchData() after changing it.
+    void setFilterId(const QString& filterId) { filterId_ = filterId; }
+    const QString& filterId() const { return filterId_; }
+    QString dataKey(int page) const;
+
+    int page() const { return page_; }
+    bool isLoading() const { return isLoading_; }
+    bool isLoadingMore() const { return isLoadingMore_; }
+    bool hasError() const { return hasError_; }
+    // The rows loaded so far are every row there is (an empty page came back).
+    bool atEnd() const { return atEnd_; }
+    // The bearer token; read from the preference "token" when the loader is made.
+    QString token;
+
+    // Loads the first page (the current one without paging) in place of the loaded rows.
+    QCoro::Task<> fetchData();
+    // Appends the next page; does nothing while a page loads, after an error or at the end.
+    QCoro::Task<> loadMore();
+
+signals:
+    // Any of the flags above changed (rows signal through the model).
+    void changed();
+    // fetchData() put a new first page in place (not sent for further pages or cache updates).
+    void reloaded();
+
+private:
+    QCoro::Task<> followCache(QString key);
+
+    Options options_;
+    RecordListModel* model_;
+    QString filterId_ = QStringLiteral("0");
+    int page_ = 1;
+    bool isLoading_ = true;
+    bool isLoadingMore_ = false;
+    bool hasError_ = false;
+    bool atEnd_ = false;
+    quint64 generation_ = 0; // bumped by every fetch; an answer of an older one is dropped
+    bool following_ = false;
+};

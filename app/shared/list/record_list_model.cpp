@@ -1,0 +1,206 @@
+#include "shared/list/record_list_model.h"
+
+#include "core/json.h"
+
+#include <QSet>
+
+RecordListModel::RecordListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size()))
+        return {};
+    if (role == Qt::DisplayRole || role == KeyRole)
+        return rows_[std::size_t(index.row())].key;
+    return {};
+}
+
+std::vector<RecordListModel::Row> RecordListModel::keyed(const boost::json::array& rows, qsizetype firstPosition)
+{
+    std::vector<Row> out;
+    out.reserve(rows.size());
+    QHash<QString, int> seen;
+    for (const boost::json::value& value : rows) {
+        Row row;
+        if (const auto* record = value.if_object())
+            row.record = *record;
+        const auto* id = row.record.if_contains("id");
+        row.key = id && !id->is_null() ? json::textOf(*id)
+                                       : QStringLiteral("#") + QString::number(firstPosition + qsizetype(out.size()));
+        // The same id twice in one set of rows keeps both rows apart.
+        if (const int times = seen[row.key]++; times > 0)
+            row.key += QStringLiteral("#") + QString::number(times);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void RecordListModel::reindex(int from)
+{
+    if (from == 0)
+        rowOf_.clear();
+    for (int row = from; row < int(rows_.size()); ++row)
+        rowOf_.insert(rows_[std::size_t(row)].key, row);
+}
+
+int RecordListModel::rowOfKey(const QString& key) const
+{
+    return rowOf_.value(key, -1);
+}
+
+void RecordListModel::setRows(const boost::json::array& rows)
+{
+    std::vector<Row> target = keyed(rows, 0);
+    QSet<QString> wanted;
+    wanted.reserve(qsizetype(target.size()));
+    for (const Row& row : target)
+        wanted.insert(row.key);
+
+    // Rows that are gone, in runs from the end.
+    for (int i = int(rows_.size()) - 1; i >= 0;) {
+        if (wanted.contains(rows_[std::size_t(i)].key)) {
+            --i;
+            continue;
+        }
+        const int last = i;
+        while (i >= 0 && !wanted.contains(rows_[std::size_t(i)].key))
+            --i;
+        beginRemoveRows({}, i + 1, last);
+        rows_.erase(rows_.begin() + (i + 1), rows_.begin() + (last + 1));
+        endRemoveRows();
+    }
+    QSet<QString> present;
+    present.reserve(qsizetype(rows_.size()));
+    for (const Row& row : rows_)
+        present.insert(row.key);
+
+    // Every row left is wanted: walk the target, changing, moving up or inserting rows in place.
+    for (std::size_t i = 0; i < target.size();) {
+        Row& want = target[i];
+        const int at = int(i);
+        if (i < rows_.size() && rows_[i].key == want.key) {
+            if (rows_[i].record != want.record) {
+                rows_[i].record = std::move(want.record);
+                emit dataChanged(index(at), index(at));
+            }
+            ++i;
+            continue;
+        }
+        if (!present.contains(want.key)) {
+            // A run of new rows goes in at once.
+            std::size_t end = i + 1;
+            while (end < target.size() && !present.contains(target[end].key))
+                ++end;
+            beginInsertRows({}, at, int(end) - 1);
+            rows_.insert(rows_.begin() + at, std::make_move_iterator(target.begin() + qsizetype(i)),
+                         std::make_move_iterator(target.begin() + qsizetype(end)));
+            endInsertRows();
+            i = end;
+            continue;
+        }
+        // A loaded row further down moves up to here.
+        std::size_t from = i + 1;
+        while (from < rows_.size() && rows_[from].key != want.key)
+            ++from;
+        beginMoveRows({}, int(from), int(from), {}, at);
+        Row moved = std::move(rows_[from]);
+        rows_.erase(rows_.begin() + qsizetype(from));
+        rows_.insert(rows_.begin() + at, std::move(moved));
+        endMoveRows();
+        // Compare the record on the next pass at the same position.
+    }
+    reindex(0);
+}
+
+void RecordListModel::appendRows(const boost::json::array& rows)
+{
+    std::vector<Row> incoming = keyed(rows, qsizetype(rows_.size()));
+    std::vector<Row> fresh;
+    for (Row& row : incoming) {
+        const int at = rowOfKey(row.key);
+        if (at < 0) {
+            fresh.push_back(std::move(row));
+        } else if (rows_[std::size_t(at)].record != row.record) {
+            rows_[std::size_t(at)].record = std::move(row.record);
+            emit dataChanged(index(at), index(at));
+        }
+    }
+    if (fresh.empty())
+        return;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, first + int(fresh.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    endInsertRows();
+    reindex(first);
+}
+
+void RecordListModel::clear()
+{
+    if (rows_.empty())
+        return;
+    beginRemoveRows({}, 0, int(rows_.size()) - 1);
+    rows_.clear();
+    rowOf_.clear();
+    endRemoveRows();
+}
+
+boost::json::array RecordListModel::toArray() const
+{
+    boost::json::array out;
+    out.reserve(rows_.size());
+    for (const Row& row : rows_)
+        out.emplace_back(row.record);
+    return out;
+}
+
+const boost::json::object* RecordListModel::recordOf(const QModelIndex& index)
+{
+    QModelIndex source = index;
+    while (source.isValid()) {
+        if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model())) {
+            source = proxy->mapToSource(source);
+            continue;
+        }
+        const auto* model = qobject_cast<const RecordListModel*>(source.model());
+        if (!model || source.row() >= model->rowCount())
+            return nullptr;
+        return &model->record(source.row());
+    }
+    return nullptr;
+}
+
+RecordSearchProxy::RecordSearchProxy(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void RecordSearchProxy::setSearch(const QString& key, const QString& text)
+{
+    if (key == key_ && text == text_)
+        return;
+    key_ = key;
+    stdKey_ = key.toStdString();
+    text_ = text;
+    invalidateRowsFilter();
+}
+
+bool RecordSearchProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    if (text_.isEmpty())
+        return true;
+    const auto* model = qobject_cast<const RecordListModel*>(sourceModel());
+    if (!model)
+        return true;
+    const boost::json::value* value = json::find(model->record(sourceRow), stdKey_);
+    if (!value || value->is_null())
+        return false;
+    return json::textOf(*value).contains(text_, Qt::CaseInsensitive);
+}

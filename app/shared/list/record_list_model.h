@@ -1,0 +1,79 @@
+#pragma once
+// The rows of a module list, held once and keyed by record id, and the search over them.
+//
+// RecordListModel holds the records of the pages a list has loaded. setRows() and appendRows() bring
+// it up to a new set of records row by row (inserts, in-place changes, moves and removals, never a
+// reset), so the views keep their scroll position and selection when a page is reloaded or the change
+// log updates it. A record's key is its "id" as text; records without one are keyed by position.
+//
+// RecordSearchProxy filters the model by the lower-case text under one key (the rule of
+// SearchFieldWithFilter: a record without the key matches only the empty text). Views sit on the
+// proxy; recordOf() reads a record through any chain of proxies.
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <vector>
+
+class RecordListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // The record's key under this role (text); Qt::DisplayRole gives the same.
+    static constexpr int KeyRole = Qt::UserRole + 1;
+
+    explicit RecordListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Makes the model hold exactly these records, in this order, changing only what differs.
+    void setRows(const boost::json::array& rows);
+    // Adds the records after the loaded ones; a record whose key is loaded already is changed in place.
+    void appendRows(const boost::json::array& rows);
+    void clear();
+
+    const boost::json::object& record(int row) const { return rows_[std::size_t(row)].record; }
+    // The row of a key; -1 when none.
+    int rowOfKey(const QString& key) const;
+    // Every record, in order (a copy).
+    boost::json::array toArray() const;
+
+    // The record behind an index of this model or of any proxy chain over it; nullptr when none.
+    static const boost::json::object* recordOf(const QModelIndex& index);
+
+private:
+    struct Row {
+        QString key;
+        boost::json::object record;
+    };
+    static std::vector<Row> keyed(const boost::json::array& rows, qsizetype firstPosition);
+    void reindex(int from);
+
+    std::vector<Row> rows_;
+    QHash<QString, int> rowOf_;
+};
+
+class RecordSearchProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit RecordSearchProxy(QObject* parent = nullptr);
+
+    // Shows the records whose value under `key` contains `text` (compared in lower case); an empty text
+    // shows every record.
+    void setSearch(const QString& key, const QString& text);
+    const QString& searchKey() const { return key_; }
+    const QString& searchText() const { return text_; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString key_;
+    std::string stdKey_;
+    QString text_;
+};

@@ -1,0 +1,335 @@
+// The list pattern: the record model's row-by-row updates, the search proxy, the card grid that builds
+// only the cards in view, the page loader's status rule, superseded fetches, paging and change-log
+// updates against the devserver, and the saved-filter strip.
+#include "Api/api_types.h"
+#include "Api/sync_cache.h"
+#include "core/json.h"
+#include "shared/list/card_grid_view.h"
+#include "shared/list/record_list_loader.h"
+#include "shared/list/record_list_model.h"
+#include "shared/list/saved_filter_strip.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+boost::json::array rowsOf(const QString& ids, const QString& tag = QStringLiteral("a"))
+{
+    boost::json::array rows;
+    for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        rows.push_back(boost::json::object{{"id", id.toInt()}, {"name", (tag + id).toStdString()}});
+    return rows;
+}
+
+QString keysOf(const QAbstractItemModel& model)
+{
+    QStringList keys;
+    for (int row = 0; row < model.rowCount(); ++row)
+        keys << model.index(row, 0).data(RecordListModel::KeyRole).toString();
+    return keys.join(QLatin1Char(','));
+}
+
+// A label card that shows the record's name.
+CardGridView::Options labelGrid()
+{
+    return {
+        .columnsForWidth = [](int width) { return std::clamp(width / 350, 1, 4); },
+        .createCard = [](QWidget* parent) { return new QLabel(parent); },
+        .bindCard = [](QWidget* card, const boost::json::object& record, int) {
+            static_cast<QLabel*>(card)->setText(json::textOf(record.at("name")));
+        },
+    };
+}
+
+} // namespace
+
+class TestListPattern : public QObject {
+    Q_OBJECT
+
+private slots:
+    void model_updatesRowByRow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("same") << "1,2,3" << "1,2,3";
+        QTest::newRow("insert in the middle and at the end") << "1,3" << "1,2,3,4";
+        QTest::newRow("remove runs") << "1,2,3,4,5,6" << "2,5";
+        QTest::newRow("move up and down") << "1,2,3,4" << "4,1,3,2";
+        QTest::newRow("everything new") << "1,2" << "7,8,9";
+        QTest::newRow("to empty") << "1,2" << "";
+        QTest::newRow("from empty") << "" << "5,6";
+    }
+    void model_updatesRowByRow()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        RecordListModel model;
+        model.setRows(rowsOf(before));
+        // A row kept across the update keeps its persistent index (scroll position and selection).
+        const QStringList kept = [&] {
+            QStringList out;
+            for (const QString& id : before.split(',', Qt::SkipEmptyParts))
+                if (after.split(',').contains(id))
+                    out << id;
+            return out;
+        }();
+        QPersistentModelIndex held = kept.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(model.index(model.rowOfKey(kept.first())));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(rowsOf(after, QStringLiteral("b")));
+        QCOMPARE(keysOf(model), after);
+        QCOMPARE(resets.count(), 0);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(json::textOf(model.record(row).at("name")), "b" + model.index(row).data().toString());
+        if (held.isValid() || !kept.isEmpty()) {
+            QVERIFY(held.isValid());
+            QCOMPARE(held.data().toString(), kept.first());
+        }
+        QCOMPARE(changes.count(), kept.size()); // each kept record changed its name, once
+    }
+
+    void model_appendKeepsKeysUnique()
+    {
+        RecordListModel model;
+        model.setRows(rowsOf("1,2,3"));
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.appendRows(rowsOf("3,4", QStringLiteral("b")));
+        QCOMPARE(keysOf(model), QStringLiteral("1,2,3,4"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(json::textOf(model.record(2).at("name")), QStringLiteral("b3"));
+        // Rows without an id, or with one id twice, are kept apart.
+        boost::json::array odd{boost::json::object{{"name", "x"}}, boost::json::object{{"id", 9}}, boost::json::object{{"id", 9}}};
+        model.setRows(odd);
+        QCOMPARE(model.rowCount(), 3);
+    }
+
+    void proxy_searchesLoadedRows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("case-insensitive") << "organization_name" << "ACME" << "1";
+        QTest::newRow("number as text") << "account_id" << "400" << "1,2,3";
+        QTest::newRow("absent key never matches text") << "email" << "a" << "2";
+        QTest::newRow("empty text shows all") << "email" << "" << "1,2,3";
+        QTest::newRow("nothing") << "organization_name" << "zzz" << "";
+    }
+    void proxy_searchesLoadedRows()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        RecordListModel model;
+        model.setRows(json::parse(std::string_view(R"([{"id":1,"organization_name":"Acme Plumbing","account_id":4001},
+            {"id":2,"organization_name":"Blue","account_id":4002,"email":"a@b.c"},
+            {"id":3,"account_id":4003,"email":null}])")).value().get_array());
+        RecordSearchProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.setSearch(key, text);
+        QCOMPARE(keysOf(proxy), shown);
+        // New rows are searched too (a further page).
+        model.appendRows(json::parse(std::string_view(R"([{"id":4,"organization_name":"acme two","email":"x@acme"}])")).value().get_array());
+        if (text == QLatin1String("ACME"))
+            QCOMPARE(keysOf(proxy), QStringLiteral("1,4"));
+    }
+
+    void grid_buildsOnlyCardsInView()
+    {
+        RecordListModel model;
+        boost::json::array rows;
+        for (int id = 1; id <= 10000; ++id)
+            rows.push_back(boost::json::object{{"id", id}, {"name", "Customer " + std::to_string(id)}});
+        model.setRows(rows);
+        auto root = testsupport::makeRoot(QSize(1400, 800));
+        auto* grid = new CardGridView(labelGrid());
+        grid->setModel(&model);
+        root->setHome(grid);
+        testsupport::settle();
+        QCOMPARE(grid->columnCount(), 4);
+        const int visibleLines = grid->viewport()->height() / (grid->cardSize().height() + 8) + 2;
+        QVERIFY2(grid->builtCards() <= visibleLines * 4, qPrintable(QString::number(grid->builtCards())));
+        QCOMPARE(static_cast<QLabel*>(grid->cardAt(0))->text(), QStringLiteral("Customer 1"));
+        // Scrolled to the end: the pool is reused for the last rows.
+        const int pool = grid->builtCards();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QVERIFY(grid->cardAt(9999));
+        QCOMPARE(static_cast<QLabel*>(grid->cardAt(9999))->text(), QStringLiteral("Customer 10000"));
+        QVERIFY(grid->builtCards() <= pool + 4);
+        // A narrower window: fewer columns.
+        root->resize(700, 800);
+        testsupport::settle();
+        QCOMPARE(grid->columnCount(), 2);
+        // Right to left: the first card sits at the right edge.
+        grid->verticalScrollBar()->setValue(0);
+        grid->setLayoutDirection(Qt::RightToLeft);
+        grid->doLayout();
+        QVERIFY(grid->cardAt(0)->geometry().right() > grid->viewport()->width() / 2);
+    }
+
+    void loader_statusRule_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("hasError");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("seeded page") << QString() << 0 << QByteArray() << false << 10;
+        QTest::newRow("empty page") << "api/fetchData" << 200 << QByteArray(R"({"data":{"data":[]}})") << false << 0;
+        QTest::newRow("another status: 300, empty") << "api/fetchData" << 500 << QByteArray(R"({"message":"x"})") << false << 0;
+        QTest::newRow("not JSON: 300, empty") << "api/fetchData" << 200 << QByteArray("<html>") << false << 0;
+        QTest::newRow("malformed change log: 400, error") << "api/checkUpdatesSince" << 200 << QByteArray(R"({"x":1})") << true << 0;
+    }
+    void loader_statusRule()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, hasError);
+        QFETCH(int, rows);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        if (!path.isEmpty()) {
+            // The change-log refetch fails too, so the list fetch answers.
+            world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
+            world.server().setOverride(path, {.status = status, .body = body});
+        }
+        RecordListLoader loader({.model = QStringLiteral("Customer")});
+        QSignalSpy changed(&loader, &RecordListLoader::changed);
+        QVERIFY(loader.isLoading());
+        QCoro::waitFor(loader.fetchData());
+        QVERIFY(!loader.isLoading());
+        QCOMPARE(loader.hasError(), hasError);
+        QCOMPARE(loader.model()->rowCount(), rows);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void loader_dropsSupersededFetch()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
+        // The first fetch (saved filter 7) is answered late with one row; the second (saved filter 8) at once.
+        world.server().setOverride(QStringLiteral("api/fetchData"),
+                                   {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"late"}]}})",
+                                    .delay = std::chrono::milliseconds(400)});
+        RecordListLoader loader({.model = QStringLiteral("Ticket")});
+        loader.setFilterId(QStringLiteral("7"));
+        auto first = loader.fetchData();
+        QTRY_COMPARE(world.server().requestsTo(QStringLiteral("api/fetchData")).size(), 1);
+        world.server().setOverride(QStringLiteral("api/fetchData"),
+                                   {.status = 200, .body = R"({"data":{"data":[{"id":80,"name":"latest"}]}})"});
+        loader.setFilterId(QStringLiteral("8"));
+        QCoro::waitFor(loader.fetchData());
+        QCOMPARE(keysOf(*loader.model()), QStringLiteral("80"));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(keysOf(*loader.model()), QStringLiteral("80"));
+    }
+
+    void loader_pagesUntilAnEmptyPage()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        RecordListLoader loader({.model = QStringLiteral("Customer"), .paging = true});
+        QCoro::waitFor(loader.fetchData());
+        QCOMPARE(loader.model()->rowCount(), 10);
+        QCOMPARE(loader.dataKey(loader.page()), QStringLiteral("CustomerF0P1"));
+        for (int expected : {20, 30, 35}) {
+            QCoro::waitFor(loader.loadMore());
+            QCOMPARE(loader.model()->rowCount(), expected);
+        }
+        QVERIFY(!loader.atEnd());
+        QCoro::waitFor(loader.loadMore()); // page 5 is empty
+        QVERIFY(loader.atEnd());
+        QCOMPARE(loader.page(), 4);
+        world.server().clearRequests();
+        QCoro::waitFor(loader.loadMore());
+        QVERIFY(world.server().requests().isEmpty());
+        // A refresh starts at page 1 again.
+        QCoro::waitFor(loader.fetchData());
+        QCOMPARE(loader.page(), 1);
+        QCOMPARE(loader.model()->rowCount(), 10);
+        QVERIFY(!loader.atEnd());
+    }
+
+    void loader_followsTheChangeLog()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        RecordListLoader loader({.model = QStringLiteral("Customer")});
+        QCoro::waitFor(loader.fetchData());
+        QCOMPARE(loader.model()->rowCount(), 10);
+        QPersistentModelIndex third(loader.model()->index(2));
+        const QString thirdKey = third.data().toString();
+        QSignalSpy resets(loader.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(loader.model(), &QAbstractItemModel::dataChanged);
+        auto& store = world.server().store();
+        QVERIFY(store.edit(QStringLiteral("Customer"), thirdKey, {{"name", "Renamed Person"}}));
+        QVERIFY(store.remove(QStringLiteral("Customer"), QStringLiteral("1")));
+        QCoro::waitFor(SyncCache::loadModulesData(boost::json::array{moduleMap(QStringLiteral("CustomerF0P1"))}));
+        QTRY_VERIFY(!loader.model()->record(third.row()).at("name").as_string().empty() &&
+                    json::textOf(loader.model()->record(third.row()).at("name")) == QStringLiteral("Renamed Person"));
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(changes.count() >= 1);
+        QCOMPARE(third.data().toString(), thirdKey);
+        QCOMPARE(loader.model()->rowOfKey(QStringLiteral("1")), -1);
+    }
+
+    void strip_drawsAndReports()
+    {
+        auto root = testsupport::makeRoot(QSize(1000, 600));
+        auto* strip = new SavedFilterStrip;
+        auto* holder = new QWidget;
+        strip->setParent(holder);
+        strip->setGeometry(0, 0, 1000, 60);
+        root->setHome(holder);
+        strip->setFilters(json::parse(std::string_view(R"([{"id":1,"name":"Open","active":0},{"id":"2","name":"Mine","active":1},
+                                          {"id":3,"name":"Late","active":0}])")).value().get_array());
+        testsupport::settle();
+        QVERIFY(!strip->isHighlighted("1"));
+        QVERIFY(strip->isHighlighted("2"));
+        QVERIFY(!strip->allChip()->parentWidget()->property("highlighted").toBool());
+        strip->setAllSelected(true);
+        QVERIFY(strip->allChip()->parentWidget()->property("highlighted").toBool());
+
+        QSignalSpy taps(strip, &SavedFilterStrip::filterTapped);
+        QSignalSpy all(strip, &SavedFilterStrip::allTapped);
+        QSignalSpy deleted(strip, &SavedFilterStrip::deleteConfirmed);
+        strip->chip("3")->click();
+        strip->allChip()->click();
+        QCOMPARE(taps.count(), 1);
+        QCOMPARE(taps.first().first().toString(), QStringLiteral("3"));
+        QCOMPARE(all.count(), 1);
+
+        // Cancel keeps the chip; Delete removes only that one.
+        for (const char* button : {"cancelButton", "deleteButton"}) {
+            strip->closeMark("1")->click();
+            testsupport::settle();
+            QTRY_VERIFY(root->findChild<QPushButton*>(QString::fromLatin1(button)));
+            QCOMPARE(root->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively) != nullptr, true);
+            root->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            testsupport::settle(50);
+        }
+        QTRY_COMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.first().first().toString(), QStringLiteral("1"));
+        QVERIFY(!strip->chip("1"));
+        QVERIFY(strip->chip("2") && strip->chip("3"));
+        QCOMPARE(strip->filters().size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(TestListPattern)
+#include "tst_list_pattern.moc"
