@@ -84,7 +84,7 @@ public:
     // Starts the first fetch without waiting. Call once the subclass is ready.
     void start();
     // The refresh action (F5 and the bar's button): fetches again while rows are shown.
-    void refresh();
+    virtual void refresh();
 
     // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.
     void openDetails(QWidget* screen);
