@@ -21,17 +21,20 @@
 #include <chrono>
 #include <optional>
 
+// One lookup: where it reads and how it reports a failure.
+struct TicketLookupMember {
+    const char* path;        // below baseUrl
+    bool wrapped = false;    // the object sits under "data"
+    const char* failure;     // the error text of a refusal
+    const char* noun;        // "Error fetching <noun>: "
+    bool printsBody = false; // the reply body goes to the debug console before the status is read
+    bool acceptsList = false;// a JSON list of {"id", "name"} objects is an answer too
+    bool cleansIds = false;  // keys pass through cleanId()
+};
+
 class TicketLookups {
 public:
-    struct Member {
-        const char* path;        // below baseUrl
-        bool wrapped = false;    // the object sits under "data"
-        const char* failure;     // the error text of a refusal
-        const char* noun;        // "Error fetching <noun>: "
-        bool printsBody = false; // the reply body goes to the debug console before the status is read
-        bool acceptsList = false;// a JSON list of {"id", "name"} objects is an answer too
-        bool cleansIds = false;  // keys pass through cleanId()
-    };
+    using Member = TicketLookupMember;
     static constexpr Member priorities{"getTicketPriority", false, "Failed to load priorities", "priorities"};
     static constexpr Member types{"getTicketTypes", true, "Failed to load types", "types"};
     static constexpr Member statuses{"getTicketStatus", true, "Failed to load status", "status"};

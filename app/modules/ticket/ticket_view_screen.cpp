@@ -213,8 +213,8 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
     });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(ordered, signal, tableModel_, &TicketTableModel::reset);
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(ordered, signal, tableModel_, &TicketTableModel::reset);
+    connect(ordered, &QAbstractItemModel::modelReset, tableModel_, &TicketTableModel::reset);
+    connect(ordered, &QAbstractItemModel::layoutChanged, tableModel_, &TicketTableModel::reset);
     connect(ordered, &QAbstractItemModel::dataChanged, tableModel_, &TicketTableModel::reset);
 
     strip_->setSearchField(searchField());

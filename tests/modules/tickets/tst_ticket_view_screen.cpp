@@ -147,7 +147,7 @@ private slots:
                 QCOMPARE(table->index(row, TicketTableModel::Owners).data(TicketTableModel::OwnersRole).toStringList().size(), 3);
             } else if (id == "5") { // the employee is in the team too: shown once
                 QCOMPARE(table->index(row, TicketTableModel::Owners).data(TicketTableModel::OwnersRole).toStringList(),
-                         QStringList({"Daniel Brooks", "Amira Haddad"}).mid(0, 0) + QStringList{"Amira Haddad", "Daniel Brooks"});
+                         (QStringList{"Amira Haddad", "Daniel Brooks"}));
             }
         }
 
@@ -235,7 +235,7 @@ private slots:
         screen->strip()->chip("13")->click();
         QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF13P1"));
         QTRY_VERIFY(!world.server().requestsTo("api/setActiveFilter").isEmpty());
-        QVERIFY(world.server().requestsTo("api/setActiveFilter").first().url.query().contains("13"));
+        QVERIFY(world.server().requestsTo("api/setActiveFilter").first().query.toString().contains("13"));
         QTRY_VERIFY(screen->strip()->isHighlighted("13"));
         QVERIFY(!screen->strip()->isHighlighted("12"));
 

@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 TicketCreateFilterScreen::TicketCreateFilterScreen(QWidget* parent)
