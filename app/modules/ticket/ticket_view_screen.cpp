@@ -139,7 +139,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
               .loader = {.model = model,
                          .paging = false,
                          .query = [this](int) {
-                             const auto* active = chips_ ? chips_->activeFilter() : nullptr;
+                             const auto* active = chips_ ? activeFilter() : nullptr;
                              const auto* filter = active ? active->if_contains("filter") : nullptr;
                              return listBody(filter ? filter->if_object() : nullptr);
                          }},
@@ -224,8 +224,9 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
     connect(strip_, &SavedFilterStrip::deleteConfirmed, this, [this](const QString& id) {
         // The list, the active id and the highlight of "All" stay as they are.
         detach([](QPointer<TicketViewScreen> self, QString id) -> QCoro::Task<> {
-            const QString token = self->loader()->token;
-            co_await self->chips_->remove(token, id);
+            co_await self->chips_->remove(self->loader()->token, id);
+            if (self)
+                self->showChips(self->isAllSelected);
         }(this, id));
     });
     connect(strip_, &SavedFilterStrip::editorTapped, this, [this] {
@@ -353,6 +354,17 @@ void TicketViewScreen::placeList()
     strip_->parentWidget()->setVisible(!loader()->hasError());
 }
 
+const boost::json::object* TicketViewScreen::activeFilter() const
+{
+    for (const auto& filter : chips_->filters()) {
+        const auto* object = filter.if_object();
+        const auto* id = object ? object->if_contains("id") : nullptr;
+        if (id && json::textOf(*id) == activeFilterId)
+            return object;
+    }
+    return nullptr;
+}
+
 void TicketViewScreen::showChips(bool allSelected)
 {
     isAllSelected = allSelected;
@@ -361,7 +373,7 @@ void TicketViewScreen::showChips(bool allSelected)
     for (auto& filter : filters)
         if (auto* object = filter.if_object()) {
             const auto* id = object->if_contains("id");
-            (*object)["active"] = !allSelected && id && json::textOf(*id) == chips_->activeId() ? 1 : 0;
+            (*object)["active"] = !allSelected && id && json::textOf(*id) == activeFilterId ? 1 : 0;
         }
     strip_->setFilters(filters);
     strip_->setAllSelected(allSelected);
@@ -369,17 +381,19 @@ void TicketViewScreen::showChips(bool allSelected)
 
 void TicketViewScreen::fetchData()
 {
-    loader()->setFilterId(chips_->activeId());
+    loader()->setFilterId(activeFilterId);
     detach(loader()->fetchData());
 }
 
 QCoro::Task<> TicketViewScreen::_initializeData()
 {
     QPointer<TicketViewScreen> self(this);
+    const quint64 action = ++chipAction_;
     co_await chips_->load(loader()->token);
-    if (!self)
-        co_return;
-    showChips(chips_->activeId() == QLatin1String(SavedFilterChips::allId));
+    if (!self || action != chipAction_)
+        co_return; // a chip tapped meanwhile decides
+    activeFilterId = chips_->activeId();
+    showChips(activeFilterId == QLatin1String(SavedFilterChips::allId));
     fetchData();
 }
 
@@ -406,29 +420,33 @@ QCoro::Task<> TicketViewScreen::fetchPriorityTicket()
 QCoro::Task<> TicketViewScreen::activate(QString id)
 {
     QPointer<TicketViewScreen> self(this);
+    const quint64 action = ++chipAction_;
+    activeFilterId = id;
     isAllSelected = false;
     co_await chips_->apply(loader()->token, id);
-    if (!self)
+    if (!self || action != chipAction_)
         co_return;
     showChips(false);
     fetchData();
     co_await chips_->load(loader()->token);
-    if (self)
-        showChips(chips_->activeId() == QLatin1String(SavedFilterChips::allId));
+    if (self && action == chipAction_)
+        showChips(false);
 }
 
 QCoro::Task<> TicketViewScreen::resetFilter()
 {
     QPointer<TicketViewScreen> self(this);
-    auto reset = chips_->resetAll(); // "0" at once, then the server
+    const quint64 action = ++chipAction_;
+    activeFilterId = QString::fromLatin1(SavedFilterChips::allId);
+    auto reset = chips_->resetAll();
     showChips(true);
     fetchData();
     co_await std::move(reset);
-    if (!self)
+    if (!self || action != chipAction_)
         co_return;
     co_await chips_->load(loader()->token);
-    if (self)
-        showChips(chips_->activeId() == QLatin1String(SavedFilterChips::allId));
+    if (self && action == chipAction_)
+        showChips(true);
 }
 
 void TicketViewScreen::refresh()
@@ -442,10 +460,12 @@ QCoro::Task<> TicketViewScreen::reloadAll()
 {
     // The active filter may have changed elsewhere: read it (with the chips) before the list.
     QPointer<TicketViewScreen> self(this);
+    const quint64 action = ++chipAction_;
     co_await chips_->load(loader()->token);
-    if (!self)
+    if (!self || action != chipAction_)
         co_return;
-    showChips(chips_->activeId() == QLatin1String(SavedFilterChips::allId));
+    activeFilterId = chips_->activeId();
+    showChips(activeFilterId == QLatin1String(SavedFilterChips::allId));
     fetchData();
 }
 

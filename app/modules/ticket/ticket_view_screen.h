@@ -79,6 +79,10 @@ private:
     QTableView* table_;
     QWidget* tableBox_;
     bool isAllSelected = false;
+    // The chip whose page is read ("0": All). Only the latest chip action may change it.
+    QString activeFilterId = QStringLiteral("0");
+    quint64 chipAction_ = 0;
+    const boost::json::object* activeFilter() const;
 };
 
 // The table's rows: one per record shown, nine columns.
