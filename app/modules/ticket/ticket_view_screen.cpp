@@ -219,6 +219,9 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
 
     strip_->setSearchField(searchField());
     setHeaderWidget(strip_);
+    // The chips take the row's whole width and scroll sideways within it.
+    if (auto* row = qobject_cast<QBoxLayout*>(strip_->parentWidget()->layout()))
+        row->setStretchFactor(strip_, 1);
     connect(strip_, &SavedFilterStrip::filterTapped, this, [this](const QString& id) { detach(activate(id)); });
     connect(strip_, &SavedFilterStrip::allTapped, this, [this] { detach(resetFilter()); });
     connect(strip_, &SavedFilterStrip::deleteConfirmed, this, [this](const QString& id) {
