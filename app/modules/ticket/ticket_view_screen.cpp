@@ -221,7 +221,10 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
     setHeaderWidget(strip_);
     // The chips take the row's whole width and scroll sideways within it.
     if (auto* row = qobject_cast<QBoxLayout*>(strip_->parentWidget()->layout()))
+    {
         row->setStretchFactor(strip_, 1);
+        row->setAlignment(strip_, Qt::Alignment()); // an aligned item keeps its size hint
+    }
     connect(strip_, &SavedFilterStrip::filterTapped, this, [this](const QString& id) { detach(activate(id)); });
     connect(strip_, &SavedFilterStrip::allTapped, this, [this] { detach(resetFilter()); });
     connect(strip_, &SavedFilterStrip::deleteConfirmed, this, [this](const QString& id) {
