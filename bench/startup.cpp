@@ -102,7 +102,7 @@ int runApplication(int argc, char** argv)
         std::fprintf(stderr, "startup: the engine could not start: %s\n", controller->errorText().c_str());
         return 1;
     }
-    host::registerNativePlugins(*controller->engine());
+    host::RegisterNativePlugins(*controller->engine());
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = static_cast<QWidget*>(controller->view()->nativeWindow());

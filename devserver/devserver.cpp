@@ -286,6 +286,8 @@ QString Server::defaultSeedDir()
 quint16 Server::listenLocal(quint16 port)
 {
     port_ = listen(QHostAddress::LocalHost, port);
+    if (port_ != 0)
+        emit listening(port_);
     return port_;
 }
 

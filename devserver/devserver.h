@@ -145,6 +145,10 @@ public:
     Store& store() { return store_; }
     QString seedDir() const { return seedDir_; }
 
+signals:
+    // The server listens on the port (its addresses are known from now on).
+    void listening(quint16 port);
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;

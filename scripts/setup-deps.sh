@@ -9,6 +9,9 @@ packages=(
   qt6-qpa-plugins qcoro-qt6-dev libboost-json1.81-dev libsqlite3-dev libzip-dev
   qtkeychain-qt6-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
+  # The credential store tests: a private session bus with gnome-keyring's Secret Service, reached
+  # through libsecret (which QtKeychain loads at run time) and read back with secret-tool.
+  dbus gnome-keyring libsecret-1-0 libsecret-tools
 )
 # The Windows host's cross build and its tests under Wine; on unless QUENRIDGE_WINDOWS=0.
 if [ "${QUENRIDGE_WINDOWS:-1}" != 0 ]; then

@@ -31,6 +31,14 @@ QCoro::Task<> refreshCache(Write kind, QString model)
         api::log(QStringLiteral("⚠️ Cache refresh after updating %1 failed: %2").arg(model, *error));
 }
 
+// A call that did not reach the server, or whose reply could not be read: logged, then not reached.
+WriteOutcome notReached(const QString& doing, const QString& model, const net::HttpResponse& response,
+                        const QString& error, bool timedOut = false)
+{
+    api::log(QStringLiteral("❗ Error %1 %2: %3").arg(doing, model, error));
+    return WriteOutcome::notReachedFor(error, timedOut, response.status, response.body);
+}
+
 QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QString id, RecordMap record)
 {
     const bool creating = kind == Write::Create;
@@ -41,17 +49,13 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
     request.bearer(token).jsonBody(record).header("Accept", "application/json");
     net::HttpResponse response = co_await net::send(std::move(request));
 
-    const auto failWith = [&](const QString& error, bool timedOut = false) {
-        api::log(QStringLiteral("❗ Error %1 %2: %3").arg(doing, model, error));
-        return WriteOutcome::notReachedFor(error, timedOut, response.status, response.body);
-    };
-
     if (!response.hasStatus())
-        co_return failWith(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+        co_return notReached(doing, model, response, response.errorText,
+                             response.outcome == net::HttpResponse::Outcome::Timeout);
     QString error;
-    auto reply = api::decode(response.body, &error);
+    std::optional<boost::json::value> reply = api::decode(response.body, &error);
     if (!reply)
-        co_return failWith(error);
+        co_return notReached(doing, model, response, error);
     if (isRateLimited(response.status, *reply)) {
         boost::json::object refusal;
         if (auto* object = reply->if_object())
@@ -59,15 +63,17 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
         co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(refusal), true);
     }
     if (!reply->is_object())
-        co_return failWith(QStringLiteral("The reply is not a JSON object"));
+        co_return notReached(doing, model, response, QStringLiteral("The reply is not a JSON object"));
 
+    boost::json::object answer = std::move(reply->get_object());
     if (response.status == 200 || response.status == 201) {
-        co_await refreshCache(kind, model);
-        co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(reply->get_object()));
+        QCoro::Task<> refresh = refreshCache(kind, model);
+        co_await std::move(refresh);
+        co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(answer));
     }
     const QString verb = creating ? QStringLiteral("create") : QStringLiteral("update");
-    api::log(QStringLiteral("❌ Failed to %1 %2: %3").arg(verb, model, json::textOf(*reply)));
-    co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(reply->get_object()));
+    api::log(QStringLiteral("❌ Failed to %1 %2: %3").arg(verb, model, json::textOf(boost::json::value(answer))));
+    co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(answer));
 }
 
 } // namespace

@@ -12,7 +12,8 @@ target_sources(app_core PRIVATE
   ${_parts}/shared/screen_parts/platform_parts.h ${_parts}/shared/screen_parts/platform_parts.cpp
   ${_parts}/shared/screen_parts/filter_chips.h ${_parts}/shared/screen_parts/filter_chips.cpp
 )
-target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins) # platform_parts: the channel names
+# The pickers speak to the platform plug-ins through their channel interface.
+target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 target_sources(app_shell PRIVATE

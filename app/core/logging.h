@@ -11,3 +11,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcUi)            // quenridge.ui: shared components a
 Q_DECLARE_LOGGING_CATEGORY(lcShell)         // quenridge.shell: start-up, sign-in, home, account pages
 Q_DECLARE_LOGGING_CATEGORY(lcNotifications) // quenridge.notifications: the drawer, push and local notices
 Q_DECLARE_LOGGING_CATEGORY(lcChat)          // quenridge.chat: the chat connection and screens
+Q_DECLARE_LOGGING_CATEGORY(lcFaxSms)        // quenridge.faxsms: the fax and SMS screens

@@ -26,7 +26,7 @@ std::span<const Route* const> all()
         &ProfileScreen, &FAQScreen, &RefundPolicyScreen,
         &ChatListScreen, &ChatScreen,
         &FaxViewScreen, &FaxCreateScreen, &SmschatViewScreen, &SmschatCreateScreen,
-        &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen,
+        &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
         &TicketViewScreen, &TicketDetailsScreen, &TicketCreateScreen, &TicketEditScreen, &TicketCreateFilterScreen,
         &LeadsViewScreen, &QuoteViewScreen,
         &TaskViewScreen, &TaskDetailsScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,

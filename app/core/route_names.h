@@ -56,6 +56,8 @@ inline constexpr Route SmschatCreateScreen{"SmschatCreateScreen"_L1, A::Keys, ke
 inline constexpr Route CustomerViewScreen{"CustomerViewScreen"_L1};
 inline constexpr Route CustomerInvoiceViewScreen{"CustomerInvoiceViewScreen"_L1};
 inline constexpr Route CustomerTicketViewScreen{"CustomerTicketViewScreen"_L1};
+inline constexpr Route CustomerDetailsScreen{"CustomerDetailsScreen"_L1, A::Record};
+inline constexpr Route CustomerCreateScreen{"CustomerCreateScreen"_L1};
 
 // Tickets.
 inline constexpr Route TicketViewScreen{"TicketViewScreen"_L1};

@@ -6,6 +6,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
@@ -22,6 +23,25 @@ namespace {
 using boost::json::array;
 using boost::json::object;
 using boost::json::value;
+
+// Epoch milliseconds of a message's "created_at": a number, a text of digits or an ISO-8601 text.
+qint64 sentAt(const value* at)
+{
+    if (!at)
+        return 0;
+    if (at->is_int64())
+        return at->get_int64();
+    if (at->is_string()) {
+        const QString text = QString::fromUtf8(at->get_string().data(), qsizetype(at->get_string().size()));
+        bool ok = false;
+        const qint64 ms = text.toLongLong(&ok);
+        if (ok)
+            return ms;
+        const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+        return parsed.isValid() ? parsed.toMSecsSinceEpoch() : 0;
+    }
+    return 0;
+}
 
 QString str(const value* v)
 {
@@ -83,13 +103,13 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
         nextId = std::max(nextId, integer(m.as_object().if_contains("id")) + 1);
     if (auto* generated = s.if_contains("generated"); generated && generated->is_array()) {
         for (const auto& g : generated->get_array()) {
-            const object& spec = g.as_object();
-            const auto* usersValue = spec.if_contains("users");
+            const object& batch = g.as_object();
+            const auto* usersValue = batch.if_contains("users");
             const array users = usersValue && usersValue->is_array() ? usersValue->get_array() : array{};
-            QDateTime at = QDateTime::fromString(str(spec.if_contains("start")), Qt::ISODateWithMs);
-            const std::int64_t step = integer(spec.if_contains("step_minutes"));
-            const QString text = str(spec.if_contains("text"));
-            for (std::int64_t i = 1; i <= integer(spec.if_contains("count")); ++i, at = at.addSecs(step * 60)) {
+            QDateTime at = QDateTime::fromString(str(batch.if_contains("start")), Qt::ISODateWithMs);
+            const std::int64_t step = integer(batch.if_contains("step_minutes"));
+            const QString text = str(batch.if_contains("text"));
+            for (std::int64_t i = 1; i <= integer(batch.if_contains("count")); ++i, at = at.addSecs(step * 60)) {
                 const QString body = QString::fromLatin1(
                     QByteArray(R"({"audio":null,"photo":null,"document":null,"text":)")
                         .append(boost::json::serialize(value(text.arg(i).toStdString())).c_str())
@@ -97,7 +117,7 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
                         .toBase64());
                 value time = i % 2 ? value(Store::timeText(at).toStdString()) : value(at.toMSecsSinceEpoch());
                 messages.push_back(object{{"id", nextId++},
-                                          {"room_id", integer(spec.if_contains("room_id"))},
+                                          {"room_id", integer(batch.if_contains("room_id"))},
                                           {"username", users.empty() ? value("admin") : users[std::size_t(i) % users.size()]},
                                           {"message", body.toStdString()},
                                           {"created_at", time},
@@ -384,13 +404,16 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
     } else if (event == QLatin1String("LastSeenMsg")) {
         // Noted; the protocol has no answer.
     } else if (event == QLatin1String("DeleteMessageInRoom")) {
+        // Only the sender deletes, and only while the message is less than 16 minutes old.
         const QString id = str(data.if_contains("msg_id"));
+        const qint64 now = server_.store().stamp().toMSecsSinceEpoch();
         const auto before = messages_.size();
         messages_.erase(std::remove_if(messages_.begin(), messages_.end(),
                                        [&](const value& m) {
                                            const object& o = m.as_object();
                                            return str(o.if_contains("id")) == id && integer(o.if_contains("room_id")) == roomId
-                                               && str(o.if_contains("username")) == me;
+                                               && str(o.if_contains("username")) == me
+                                               && (now - sentAt(o.if_contains("created_at"))) / 60'000 <= 15;
                                        }),
                         messages_.end());
         answer(socket, {{"event", "delete_messages_in_room"}, {"success", messages_.size() != before}});
@@ -442,6 +465,14 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
                 if (it.key() != socket && !it->username.isEmpty() && hasUser(*r, it->username))
                     answer(it.key(), {{"event", "room_created"}});
         } else {
+            // Only an owner changes the members of a room.
+            const auto* owners = r->if_contains("owners");
+            const bool owner = owners && owners->is_array()
+                && std::any_of(owners->get_array().begin(), owners->get_array().end(), [&](const value& o) { return str(&o) == me; });
+            if (!owner) {
+                answer(socket, {{"event", "error"}, {"data", "Only owners change the members"}});
+                return;
+            }
             (*r)["users"] = users;
             if (data.contains("name"))
                 (*r)["name"] = data.at("name");

@@ -1,7 +1,8 @@
-// Fax numbers, fax conversations and messages, the two fax uploads, and the personal schedule.
+// Fax numbers, the two fax uploads, and the personal schedule.
 // Uploaded files are kept in memory and served under "storage/fax/"; their stored names are made here,
 // so a name sent by the client never chooses a folder.
 
+#include "multipart.h"
 #include "write_support.h"
 
 #include <QHash>
@@ -12,67 +13,7 @@ namespace {
 using namespace devserver;
 using namespace devserver::support;
 
-struct Part {
-    QByteArray name;
-    QByteArray fileName;
-    QByteArray body;
-};
-
-QByteArray dispositionParameter(const QByteArray& disposition, const QByteArray& key)
-{
-    const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(QString::fromLatin1(key)));
-    const auto match = pattern.match(QString::fromUtf8(disposition));
-    return match.hasMatch() ? match.captured(1).toUtf8() : QByteArray();
-}
-
-// The parts of a multipart/form-data body; empty when the body is not one.
-QList<Part> multipartParts(const Request& request)
-{
-    const QByteArray type = request.header("Content-Type");
-    const int at = type.indexOf("boundary=");
-    if (!type.startsWith("multipart/form-data") || at < 0)
-        return {};
-    QByteArray boundary = type.mid(at + 9);
-    if (const int end = boundary.indexOf(';'); end >= 0)
-        boundary.truncate(end);
-    boundary = boundary.trimmed();
-    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() > 1)
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray delimiter = "--" + boundary;
-
-    QList<Part> parts;
-    const QByteArray& body = request.body;
-    qsizetype pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            break;
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
-        if (headersEnd < 0 || next < 0 || headersEnd > next)
-            break;
-        Part part;
-        for (const QByteArray& line : body.mid(pos, headersEnd - pos).split('\n')) {
-            const QByteArray header = line.trimmed();
-            if (header.toLower().startsWith("content-disposition:")) {
-                part.name = dispositionParameter(header, "name");
-                part.fileName = dispositionParameter(header, "filename");
-            }
-        }
-        part.body = body.mid(headersEnd + 4, next - headersEnd - 4);
-        parts.append(part);
-        pos = next + 2;
-    }
-    return parts;
-}
-
-std::optional<Part> filePart(const Request& request, const QByteArray& name)
-{
-    for (Part& part : multipartParts(request))
-        if (part.name == name)
-            return part;
-    return std::nullopt;
-}
+using multipart::Part;
 
 // The last path element of a client's file name, reduced to safe characters.
 QString safeFileName(const QByteArray& fileName)
@@ -141,11 +82,6 @@ boost::json::object phonesOf(Server& server, const QString& model)
     return out;
 }
 
-boost::json::object addRecord(Server& server, const QString& model, boost::json::object fields)
-{
-    return server.store().create(model, std::move(fields));
-}
-
 } // namespace
 
 static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
@@ -164,38 +100,10 @@ static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
         return Response::json(200, boost::json::object{{"data", data}});
     });
 
-    server.route("POST", "api/newFax", [&server](const Request& request) {
-        if (!caller(server, request))
-            return unauthenticated();
-        auto body = jsonObjectBody(request);
-        if (!body || field(*body, "remote").isEmpty() || field(*body, "fax_path").isEmpty())
-            return invalid("The remote number and the document are required.");
-        boost::json::object group = addRecord(server, QStringLiteral("FaxGroup"),
-            {{"local", (*body)["local"]}, {"remote", (*body)["remote"]},
-             {"remote_fax_source", (*body)["remote_fax_source"]}, {"status", "sent"}});
-        addRecord(server, QStringLiteral("FaxMsg"),
-                  {{"faxgroups_id", group["id"]}, {"fax_path", (*body)["fax_path"]}, {"direction", "outbound"}});
-        return Response::json(200, boost::json::object{{"status", true}, {"data", group}});
-    });
-
-    server.route("POST", "api/newFaxMsg", [&server](const Request& request) {
-        if (!caller(server, request))
-            return unauthenticated();
-        auto body = jsonObjectBody(request);
-        if (!body || field(*body, "fax_path").isEmpty())
-            return invalid("The document is required.");
-        if (!server.store().find(QStringLiteral("FaxGroup"), field(*body, "faxgroups_id")))
-            return notFound();
-        boost::json::object message = addRecord(server, QStringLiteral("FaxMsg"),
-            {{"faxgroups_id", (*body)["faxgroups_id"]}, {"fax_path", (*body)["fax_path"]},
-             {"remote", (*body)["remote"]}, {"local", (*body)["local"]}, {"direction", "outbound"}});
-        return Response::json(200, boost::json::object{{"status", true}, {"data", message}});
-    });
-
     server.route("POST", "api/uploadFaxFile", [&server, files](const Request& request) {
         if (!caller(server, request))
             return unauthenticated();
-        auto part = filePart(request, "file");
+        auto part = multipart::part(request, "file");
         if (!part)
             return invalid("The file field is required.");
         const QString path = files->store(server, safeFileName(part->fileName), std::move(part->body), "application/octet-stream");
@@ -205,7 +113,7 @@ static devserver::EndpointSet faxAndSchedule([](devserver::Server& server) {
     server.route("POST", "api/convertImagesToPdf", [&server, files](const Request& request) {
         if (!caller(server, request))
             return unauthenticated();
-        const auto part = filePart(request, "image");
+        const auto part = multipart::part(request, "image");
         if (!part || part->body.isEmpty())
             return invalid("The image field is required.");
         QString name = safeFileName(part->fileName);

@@ -129,6 +129,32 @@ static devserver::EndpointSet lookups([](devserver::Server& server) {
         });
     });
 
+    // The customer forms' lookups: countries (the whole body), the organisation's default language and the
+    // account number the next customer gets.
+    server.route("GET", "api/getCountries", [&server](const Request& request) {
+        return lookup(server, request, [] {
+            return boost::json::value(objectOf({{"CA", "Canada"}, {"US", "United States"}, {"EG", "Egypt"},
+                                                {"SA", "Saudi Arabia"}, {"GB", "United Kingdom"}, {"ZW", "Zimbabwe"}}));
+        });
+    });
+    server.route("GET", "api/getDefaultLanguage", [&server](const Request& request) {
+        return lookup(server, request, [] {
+            return boost::json::value{{"data", {{"id", 1}, {"code", "en"}, {"name", "English"}, {"is_default", 1}}}};
+        });
+    });
+    server.route("GET", "api/getFinalAccountId", [&server](const Request& request) {
+        return lookup(server, request, [&server] {
+            std::int64_t last = 4000;
+            for (const auto& entry : server.store().records(QStringLiteral("Customer"))) {
+                const auto* record = entry.if_object();
+                const auto* account = record ? record->if_contains("account_id") : nullptr;
+                if (account && account->is_int64())
+                    last = std::max(last, account->get_int64());
+            }
+            return boost::json::value{{"data", last + 1}};
+        });
+    });
+
     server.route("POST", "api/getProvinces", [&server](const Request& request) {
         if (!caller(server, request))
             return unauthenticated();

@@ -187,7 +187,7 @@ private slots:
         const auto entry = read("CustomerF0P1");
         QVERIFY(entry);
         QVERIFY(entry->at("lastUpdated").is_string());
-        QCOMPARE(idsOf(entry->at("data").at("data")), (QStringList{"3", "2", "1"}));
+        QCOMPARE(idsOf(entry->at("data").at("data")), (QStringList{"35", "34", "33", "32", "31", "30", "29", "28", "27", "26"}));
         QCOMPARE(onlyBody(server(), "api/isModulesUpdated"),
                  parse(R"({"listModules":[{"dataKey":"CustomerF0P1","lastUpdated":null}]})"));
     }

@@ -109,19 +109,21 @@ private slots:
     {
         const QString path = QCoro::waitFor(CrudApi::uploadFaxFile(writeFile(session, "memo.pdf", "%PDF-1.4"), session.token));
         QVERIFY(!path.isEmpty());
+        const std::size_t groupsBefore = session.server->store().records("FaxGroup").size();
+        const std::size_t messagesBefore = session.server->store().records("FaxMsg").size();
         QVERIFY(QCoro::waitFor(CrudApi::newFax({{"local", "+14165550100"}, {"remote_fax_source", "customers"},
                                                 {"remote", "+14165550110"}, {"fax_path", path.toStdString()}},
                                                session.token)).stored());
         const auto& groups = session.server->store().records("FaxGroup");
-        QCOMPARE(groups.size(), 1u);
-        const auto groupId = groups.at(0).at("id");
+        QCOMPARE(groups.size(), groupsBefore + 1);
+        const auto groupId = groups.back().at("id");
 
         QVERIFY(QCoro::waitFor(CrudApi::newFaxMessage({{"faxgroups_id", json::textOf(groupId).toStdString()}, {"fax_path", path.toStdString()},
                                                        {"remote", "+14165550110"}, {"local", "+14165550100"}},
                                                       session.token)).stored());
         const auto& messages = session.server->store().records("FaxMsg");
-        QCOMPARE(messages.size(), 2u);
-        QCOMPARE(messages.at(1).at("fax_path"), boost::json::value(path.toStdString()));
+        QCOMPARE(messages.size(), messagesBefore + 2);
+        QCOMPARE(messages.back().at("fax_path"), boost::json::value(path.toStdString()));
         QVERIFY(!WriteSession::logText().contains("Fax"));
     }
 

@@ -144,7 +144,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(fixture->server->requestsTo("api/notifications").isEmpty());
 
-        fixture->signIn("staff");
+        fixture->signIn("staff", {{"active_notification", 1}}); // the change above stays on the server's record
         home::signed_in::HomeScreen on;
         QTRY_VERIFY(fixture->server->requestsTo("api/notifications").size() >= 2);
         QCOMPARE(constants::notifications.size(), std::size_t(1));
@@ -280,7 +280,7 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(rows("TicketF0P1"), 4, 10000);
         QCOMPARE(rows("TaskF0P1"), 2);
-        QCOMPARE(rows("CustomerF0P1"), 3);
+        QCOMPARE(rows("CustomerF0P1"), 10); // the first page of the seeded customers
         QCOMPARE(rows("LeadsF0P1"), -1); // not permitted
         QCOMPARE(keysOf(screen.modules).size(), 8);
 

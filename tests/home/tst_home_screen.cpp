@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(screen->findChildren<CustomerDashboardWidget*>().size(), 1);
         QCOMPARE(screen->findChildren<DashboardWidget*>().size(), 0);
         QCOMPARE(QString::fromStdString(json::serialize(screen->customerTicketCounts)), QString(R"({"new":0,"overDue":0})"));
-        QTRY_COMPARE(CacheHelper::getString("customer_id"), QString("3"));
+        QTRY_COMPARE(CacheHelper::getString("customer_id"), QString("33"));
     }
 
     void repeatedPicture()

@@ -92,7 +92,7 @@ private slots:
         QTRY_VERIFY(!drawer->isLoading() && world.server->requestsTo("api/getNotificationCount").size() == 1);
         QTRY_COMPARE(home::notificationCount, std::optional<std::int64_t>());
 
-        QCoro::waitFor(drawer->readNotificationById(constants::notifications, "a1"));
+        QCoro::waitFor(drawer->readNotificationById("a1"));
         QCOMPARE(world.server->requestsTo("api/notifications/a1/read").size(), 1);
         QVERIFY(!constants::notifications.at(0).as_object().contains("read_at"));
         QVERIFY(!storedNotifications().at(0).as_object().contains("read_at"));

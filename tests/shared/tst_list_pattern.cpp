@@ -274,18 +274,20 @@ private slots:
         QCOMPARE(loader.model()->rowCount(), 10);
         QPersistentModelIndex third(loader.model()->index(2));
         const QString thirdKey = third.data().toString();
+        const QString firstKey = loader.model()->index(0).data().toString();
         QSignalSpy resets(loader.model(), &QAbstractItemModel::modelReset);
         QSignalSpy changes(loader.model(), &QAbstractItemModel::dataChanged);
         auto& store = world.server().store();
         QVERIFY(store.edit(QStringLiteral("Customer"), thirdKey, {{"name", "Renamed Person"}}));
-        QVERIFY(store.remove(QStringLiteral("Customer"), QStringLiteral("1")));
+        QVERIFY(store.remove(QStringLiteral("Customer"), firstKey));
         QCoro::waitFor(SyncCache::loadModulesData(boost::json::array{moduleMap(QStringLiteral("CustomerF0P1"))}));
         QTRY_VERIFY(!loader.model()->record(third.row()).at("name").as_string().empty() &&
                     json::textOf(loader.model()->record(third.row()).at("name")) == QStringLiteral("Renamed Person"));
         QCOMPARE(resets.count(), 0);
         QVERIFY(changes.count() >= 1);
         QCOMPARE(third.data().toString(), thirdKey);
-        QCOMPARE(loader.model()->rowOfKey(QStringLiteral("1")), -1);
+        QCOMPARE(loader.model()->rowOfKey(firstKey), -1);
+        QCOMPARE(loader.model()->rowCount(), 10); // the next row moved up into the page
     }
 
     void strip_drawsAndReports()

@@ -237,7 +237,7 @@ private slots:
         testsupport::closeStores(); // everything on disk
 
         bool sawRows = false;
-        QDirIterator files(session.stores->path(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(session.world->root(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -77,10 +77,10 @@ private slots:
         QFETCH(QString, locale);
         {
             auto root = testsupport::makeRoot(QSize(420, 760), locale);
-            ui::Navigator::of(root.get())->push(partsScreen());
+            QWidget* screen = partsScreen();
+            ui::Navigator::of(root.get())->push(screen);
             testsupport::settle(300);
-            const QString path = testsupport::saveScreenshot(root.get(), "shared_parts_" + locale);
-            QVERIFY(testsupport::hasContent(path));
+            QUENRIDGE_VERIFY_PICTURE(root.get(), "shared_parts_" + locale, screen);
         }
         {
             auto root = testsupport::makeRoot(QSize(420, 760), locale);
@@ -92,10 +92,10 @@ private slots:
             editor->nameEdit()->setText("Open conversations");
             editor->criterionBox(0)->setSelectedIds({"10", "0"});
             testsupport::settle();
-            QVERIFY(testsupport::hasContent(testsupport::saveScreenshot(root.get(), "filter_editor_" + locale)));
+            QUENRIDGE_VERIFY_PICTURE(root.get(), "filter_editor_" + locale, editor->nameEdit());
             editor->criterionBox(0)->openDialog();
             testsupport::settle(300);
-            QVERIFY(testsupport::hasContent(testsupport::saveScreenshot(root.get(), "filter_editor_dialog_" + locale)));
+            QUENRIDGE_VERIFY_PICTURE(root.get(), "filter_editor_dialog_" + locale, editor->criterionBox(0));
         }
     }
 };

@@ -135,7 +135,7 @@ private slots:
     {
         auto other = testsupport::startDevServer();
         const QByteArray png = pngBytes();
-        for (auto* server : {session.server.get(), other.get()})
+        for (auto* server : {session.server, other.get()})
             server->route("GET", "storage/pic.png", [png](const devserver::Request&) {
                 return devserver::Response::text(200, png, "image/png");
             });

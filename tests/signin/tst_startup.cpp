@@ -254,7 +254,8 @@ private slots:
         // A reply that is not a page of notes, or no connection, is an error too; the holder can load again.
         server->setOverride("api/getNotes", {.status = 200, .body = R"({"data":[]})"});
         QVERIFY(QCoro::waitFor(cubit.fetchNotes(4, 1)));
-        server.reset();
+        // The connection closes before any reply: no connection.
+        server->setOverride("api/getNotes", {.closeWithoutReply = -1});
         QVERIFY(QCoro::waitFor(cubit.fetchNotes(4, 1)));
         QVERIFY(cubit.is<layout::AppNotesErrorState>());
         QVERIFY(!cubit.isLoading());

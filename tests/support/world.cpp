@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -140,6 +141,19 @@ bool World::signIn(const QString& username, const boost::json::object& changes)
 bool World::setLink(const QString& link)
 {
     return save(QStringLiteral("link"), link);
+}
+
+QStringList World::filesContaining(const QByteArray& needle) const
+{
+    settle();
+    QStringList found;
+    QDirIterator it(root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            found << file.fileName();
+    }
+    return found;
 }
 
 QString World::root() const

@@ -15,6 +15,7 @@
 #include <boost/json/object.hpp>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -63,6 +64,8 @@ public:
 
     // Every line written to any log file so far.
     QString logText() const;
+    // The files under the scratch root whose bytes contain `needle` (after pending writes settled).
+    QStringList filesContaining(const QByteArray& needle) const;
 
     // Both stores opened in the known folders / closed with the logger reset, as in a process that
     // has not started yet (the files stay).

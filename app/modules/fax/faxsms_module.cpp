@@ -1,15 +1,32 @@
 #include "modules/fax/faxsms_module.h"
 
+#include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/fax/fax_create_screen.h"
 
 namespace faxsms {
 
+namespace {
+
+std::optional<QString> textArgument(const boost::json::value& arguments, std::string_view key)
+{
+    const auto* object = arguments.if_object();
+    const auto* value = object ? object->if_contains(key) : nullptr;
+    if (!value || value->is_null())
+        return std::nullopt;
+    return json::textOf(*value);
+}
+
+} // namespace
+
 void registerModule()
 {
-    // Placeholders until the module's screens are built.
+    routes::registerFactory(route::FaxCreateScreen, [](const boost::json::value& arguments) -> QWidget* {
+        return new FaxCreateScreen(textArgument(arguments, "number"), textArgument(arguments, "source"));
+    });
+    // Placeholders until the module's lists and the SMS forms are built.
     routes::registerPlaceholder(route::FaxViewScreen);
-    routes::registerPlaceholder(route::FaxCreateScreen);
     routes::registerPlaceholder(route::SmschatViewScreen);
     routes::registerPlaceholder(route::SmschatCreateScreen);
 }

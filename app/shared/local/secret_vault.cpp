@@ -7,11 +7,13 @@
 #include "shared/local/kv_file.h"
 
 #include <QFile>
+#include <QLibrary>
 #include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
+
 
 namespace {
 
@@ -23,30 +25,67 @@ class SystemCredentialStore final : public SecretVault::CredentialStore {
 public:
     std::chrono::milliseconds timeout{5000};
 
-    QCoro::Task<Answer> read(QString entry) override
-    {
-        auto* job = new QKeychain::ReadPasswordJob(serviceName);
-        job->setKey(entry);
-        co_return co_await run(job);
-    }
+    QCoro::Task<Answer> read(QString entry) override { co_return co_await run(Action::Read, entry, {}); }
     QCoro::Task<Answer> write(QString entry, QByteArray data) override
     {
-        auto* job = new QKeychain::WritePasswordJob(serviceName);
-        job->setKey(entry);
-        job->setBinaryData(data);
-        co_return co_await run(job);
+        co_return co_await run(Action::Write, entry, data);
     }
-    QCoro::Task<Answer> remove(QString entry) override
-    {
-        auto* job = new QKeychain::DeletePasswordJob(serviceName);
-        job->setKey(entry);
-        co_return co_await run(job);
-    }
+    QCoro::Task<Answer> remove(QString entry) override { co_return co_await run(Action::Remove, entry, {}); }
 
 private:
+    enum class Action { Read, Write, Remove };
+
+    static QKeychain::Job* makeJob(Action action, const QString& entry, const QByteArray& data)
+    {
+        QKeychain::Job* job = nullptr;
+        if (action == Action::Read) {
+            job = new QKeychain::ReadPasswordJob(serviceName);
+        } else if (action == Action::Write) {
+            auto* write = new QKeychain::WritePasswordJob(serviceName);
+            write->setBinaryData(data);
+            job = write;
+        } else {
+            job = new QKeychain::DeletePasswordJob(serviceName);
+        }
+        job->setKey(entry);
+        return job;
+    }
+
+    // libsecret, which QtKeychain loads on Linux, keeps one connection to the Secret Service for the
+    // whole process, with a session of the daemon it was opened with: once that daemon has been
+    // restarted, every job fails on the stale session. So a job that fails with an error of the store
+    // (not the user's refusal, not a time-out) drops that connection and runs once more on a new one.
+    QCoro::Task<Answer> run(Action action, QString entry, QByteArray data)
+    {
+        Outcome outcome = co_await runOnce(makeJob(action, entry, data));
+        if (outcome.retryable && dropSecretServiceConnection())
+            outcome = co_await runOnce(makeJob(action, entry, data));
+        co_return outcome.answer;
+    }
+
+    // Drops libsecret's connection to the Secret Service; false where there is none to drop.
+    static bool dropSecretServiceConnection()
+    {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+        using Disconnect = void (*)();
+        static const auto disconnect = reinterpret_cast<Disconnect>(
+            QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"));
+        if (disconnect) {
+            disconnect();
+            return true;
+        }
+#endif
+        return false;
+    }
+
+    struct Outcome {
+        Answer answer;
+        bool retryable = false; // failed with an error of the store itself
+    };
+
     // Runs a job and waits for it within the time-out. A job that does not answer in time deletes
     // itself whenever it finishes.
-    QCoro::Task<Answer> run(QKeychain::Job* job)
+    QCoro::Task<Outcome> runOnce(QKeychain::Job* job)
     {
         job->setAutoDelete(false);
         job->setInsecureFallback(false); // never a plain-text file
@@ -54,17 +93,19 @@ private:
         const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
         if (!finished) {
             job->setAutoDelete(true);
-            co_return Answer{Answer::Kind::Failed, {}, QStringLiteral("no answer")};
+            co_return Outcome{Answer{Answer::Kind::Failed, {}, QStringLiteral("no answer")}};
         }
-        Answer answer;
+        Outcome outcome;
+        Answer& answer = outcome.answer;
         answer.kind = job->error() == QKeychain::NoError        ? Answer::Kind::Done
                       : job->error() == QKeychain::EntryNotFound ? Answer::Kind::NotFound
                                                                  : Answer::Kind::Failed;
+        outcome.retryable = job->error() == QKeychain::OtherError;
         answer.error = job->errorString();
         if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
             answer.data = read->binaryData();
         job->deleteLater();
-        co_return answer;
+        co_return outcome;
     }
 };
 
@@ -117,9 +158,14 @@ void checkOnce()
     backend().checked = true;
     if (backend().store != backend().system)
         return;
+    // A test run may use only the credential store on the private session bus that its keyring
+    // wrapper started (tests/support/with_keyring.sh), never the user's.
     if (qEnvironmentVariableIntValue("QUENRIDGE_TEST_MODE") == 1) {
-        markUnavailable(QStringLiteral("test run"));
-        return;
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus.isEmpty() || qgetenv("QUENRIDGE_TEST_KEYRING_BUS") != bus) {
+            markUnavailable(QStringLiteral("test run"));
+            return;
+        }
     }
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");

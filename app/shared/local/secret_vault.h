@@ -60,8 +60,9 @@ public:
     void forget();
 
     // Whether a credential store is in use: false in test runs (QUENRIDGE_TEST_MODE), which must never
-    // touch the user's credential store, and where none can exist (no session bus), unless a test
-    // installed its own.
+    // touch the user's credential store, unless they run on the private bus of a test keyring
+    // (QUENRIDGE_TEST_KEYRING_BUS names that bus); false where none can exist (no session bus), unless
+    // a test installed its own.
     static bool backendAvailable();
     // How long a credential store may take to answer before it counts as unreachable.
     static void setTimeout(std::chrono::milliseconds timeout);

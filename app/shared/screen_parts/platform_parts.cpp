@@ -23,7 +23,8 @@ QCoro::Task<bool> openWebAddress(QUrl address)
     boost::json::object arguments;
     arguments["url"] = address.toString(QUrl::FullyEncoded).toStdString();
     const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
-    co_return result.ok();
+    // The plug-in answers whether an application took the address.
+    co_return result.ok() && (!result.value.is_bool() || result.value.get_bool());
 }
 
 QStringList extensionsOf(FileKind kind)

@@ -51,7 +51,11 @@ inline constexpr QColor snackBarGrey = argb(0xFF323232);
 inline constexpr QColor indigo = argb(0xFF3F51B5);
 inline constexpr QColor deepPurple = argb(0xFF673AB7);
 inline constexpr QColor red600 = argb(0xFFE53935);
+inline constexpr QColor green600 = argb(0xFF43A047);
 inline constexpr QColor greenAccent = argb(0xFF69F0AE);
 inline constexpr QColor grey850 = argb(0xFF303030);
 inline constexpr QColor grey400 = argb(0xFFBDBDBD);
+inline constexpr QColor blueGrey = argb(0xFF607D8B);
+inline constexpr QColor black38 = argb(0x61000000);
+inline constexpr QColor orange700 = argb(0xFFF57C00);
 } // namespace ColorManager::material

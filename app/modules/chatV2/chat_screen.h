@@ -1,0 +1,137 @@
+#pragma once
+// The room screen: one chat room's conversation. This part holds the room's state and its message
+// flow over the process-wide chat connection: requests, the handling of every event of the room, the
+// message list and its order, pending messages and their confirmation, paging back, seen marks,
+// deletion, user status, the members request and the screen's lifecycle. The list, bubbles and
+// composer draw from this state.
+
+#include "modules/chatV2/chat_message.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+
+class WebSocketManager;
+
+class ChatScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Waits of the room; tests scale them down.
+    struct Timings {
+        std::chrono::milliseconds setupDelay{500};      // listener set-up → newest page
+        std::chrono::milliseconds loadingTimeout{10'000}; // newest page and paging
+        std::chrono::milliseconds resumeDelay{500};
+    };
+
+    ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken,
+               QString roomDescription, QWidget* parent = nullptr);
+    ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken,
+               QString roomDescription, Timings timings, WebSocketManager* manager, QWidget* parent = nullptr);
+    ~ChatScreen() override;
+
+    const QString roomIdText;
+    const QString roomTitle;
+    const QString fallbackUsername;
+    const QString openerSessionToken;
+    const QString roomDescription;
+
+    // ---- state read by the view and the composer ----
+    const QList<ChatMessageEntry>& messages() const { return _messages; }
+    bool isLoading() const { return _isLoading; }
+    bool isLoadingMore() const { return _isLoadingMore; }
+    bool isSending() const { return _isSending; }
+    bool isConnected() const { return _isConnected; }
+    QString storageUrl() const { return _storageUrl; }
+    QString baseUrl() const { return _baseUrl; }
+    // The preference "username", else the fallback; read anew at each use.
+    QString ownName() const;
+    bool isOwn(const ChatMessageEntry& entry) const { return entry.username == ownName(); }
+    // The session token of the room's requests: the preference "chat_session_token", else the
+    // manager's, else the opener's until the first re-registration.
+    QString sessionToken() const;
+
+    // ---- operations of the view and the composer ----
+    void _getLastMessages();
+    // The list's scroll position changed: near the top, older messages are asked for.
+    void onScrollPosition(int pixelsFromTop);
+    void _loadPreviousMessages();
+    bool _canDeleteMessage(const ChatMessageEntry& entry) const;
+    void _deleteMessage(const ChatMessageEntry& entry);
+    void _checkUserStatus(const QString& username);
+    void _getRoomDetails();
+    // The composer: a pending entry appended at the end; the flag of a message awaiting confirmation.
+    void addPendingMessage(ChatMessageBody body);
+    void setSending(bool sending);
+    void _removeOptimisticMessage();
+    void _showSnackBar(const QString& text, bool isError = false);
+    // Sends the frame with "room" and the session token added to its data.
+    bool sendRoomEvent(const char* event, boost::json::object data, bool withToken = true);
+
+    // Application lifecycle (the application becoming active or not).
+    void onResumed();
+    void onPaused();
+
+    // The events of the room's listener "chat_" + room.
+    void _handleWebSocketMessage(const boost::json::object& frame);
+
+signals:
+    void messagesChanged();          // the list or a flag changed: redraw
+    void scrollToBottomRequested();  // after the next frame, the list goes to its end
+    void fadeIn();
+    void fadeReset();
+    void hapticPulse();
+    void deletedBanner();            // "Deleted Successfully"
+    void noticeShown(const QString& text, bool isError);
+    // The members answer of the room's own request (once per request).
+    void roomUsersArrived(const boost::json::array& users, const boost::json::array& owners);
+
+private:
+    void _setupMessageListener();
+    void _clearChatData();
+    void _handleLastMessages(const boost::json::value* data);
+    void _handlePreviousMessages(const boost::json::value* data);
+    void _handleNewMessage(const boost::json::value* data);
+    void _handleMessageResponse(const boost::json::object& frame);
+    void _handleDeleteMessageResponse(const boost::json::object& frame);
+    void _handleConnectionStatus(const boost::json::value* data);
+    void _handleRoomUsers(const boost::json::object& frame);
+    void _handleUserStatusResponse(const boost::json::object& frame);
+    void _markMessageAsSeen(const ChatMessageEntry& entry);
+    void _markLastMessageAsSeen();
+    void _reconnectWebSocket();
+    void catchUp();
+    void mergeById(QList<ChatMessageEntry> page);
+    void sortMessages();
+    void trace(const QString& line) const;
+    std::optional<std::int64_t> oldestId() const;
+
+    Timings timings_;
+    WebSocketManager* _webSocketManager;
+    QString listenerKey_;
+    QList<ChatMessageEntry> _messages;
+    bool _isLoading = true;
+    bool _isLoadingMore = false;
+    bool _isSending = false;
+    bool _isConnected = true;
+    QString _storageUrl;
+    QString _baseUrl;
+
+    int loadingGeneration_ = 0;    // the newest-page request a time-out belongs to
+    int pagingGeneration_ = 0;
+    bool reregistered_ = false;    // the opener's token is no longer used
+    bool catchingUp_ = false;      // a newest page merged by id, not replacing the list
+    bool awaitingUsers_ = false;   // the room asked for its members
+    QStringList statusAsked_;      // usernames whose status the room asked for, in order
+    struct PendingDeletion {
+        int index;
+        ChatMessageEntry entry;
+    };
+    std::deque<QList<PendingDeletion>> pendingDeletions_; // deletions awaiting their answers, in order
+};

@@ -1,0 +1,267 @@
+#include "modules/fax/fax_attachments.h"
+
+#include "Api/crud_api.h"
+#include "core/detach.h"
+#include "core/logging.h"
+#include "modules/fax/fax_parts.h"
+#include "modules/login/progress_indicator.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/platform_parts.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "widgets/capture/capture_dialog.h"
+#include "widgets/container/asset_image.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace faxsms {
+
+namespace {
+
+const QString uploadIcon = QStringLiteral("assets/icons/duotone-icons/files/upload.svg");
+const QString cameraIcon = QStringLiteral("assets/icons/duotone-icons/devices/camera.svg");
+
+QToolButton* sheetEntry(const QString& icon, const QString& label, const QString& objectName)
+{
+    auto* entry = new QToolButton;
+    entry->setObjectName(objectName);
+    entry->setText(label);
+    entry->setAccessibleName(label);
+    entry->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    entry->setIcon(assets::tintedIcon(icon, ColorManager::mainColor, QSize(40, 40)));
+    entry->setIconSize(QSize(40, 40));
+    entry->setAutoRaise(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFont(styles::dmSansFont(14, 500));
+    return entry;
+}
+
+} // namespace
+
+const QStringList FaxAttachments::documentExtensions{"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx"};
+
+FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWidget(parent)
+{
+    parts::registerAssets();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* files = new QWidget;
+    filesColumn_ = new QVBoxLayout(files);
+    filesColumn_->setContentsMargins(0, 0, 0, 0);
+    filesBox_ = parts::captioned(QStringLiteral("Files"), files);
+    filesBox_->setObjectName(QStringLiteral("filesBox"));
+    column->addWidget(filesBox_);
+
+    auto* area = new parts::TapCard;
+    area->setObjectName(QStringLiteral("attachArea"));
+    area->setAccessibleName(QString(attachText).replace(QLatin1Char('\n'), QString()));
+    area->setStyleSheet(QStringLiteral("#attachArea { border: 1px dashed %1; border-radius: 12px; background: %2; }")
+                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
+    auto* areaColumn = new QVBoxLayout(area);
+    areaColumn->setContentsMargins(16, 16, 16, 16);
+    auto* icon = new QLabel(area);
+    icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
+    icon->setAlignment(Qt::AlignCenter);
+    areaColumn->addWidget(icon);
+    auto* text = parts::plainLabel(attachText, 14, 500, area);
+    text->setObjectName(QStringLiteral("attachText"));
+    text->setAlignment(Qt::AlignCenter);
+    areaColumn->addWidget(text);
+    connect(area, &parts::TapCard::tapped, this, &FaxAttachments::_showAttachmentDialog);
+    attachArea_ = area;
+    column->addWidget(area);
+    rebuildFiles();
+}
+
+void FaxAttachments::setPhotoPath(QString path)
+{
+    photoPath_ = std::move(path);
+}
+
+void FaxAttachments::setDocumentPath(QString path)
+{
+    documentPath_ = std::move(path);
+    rebuildFiles();
+}
+
+void FaxAttachments::rebuildFiles()
+{
+    // Later: the delete button being replaced may be the one whose tap runs this.
+    while (QLayoutItem* item = filesColumn_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (documentPath_.isEmpty()) {
+        auto* none = parts::plainLabel(QStringLiteral("No File"), 14);
+        none->setObjectName(QStringLiteral("noFile"));
+        filesColumn_->addWidget(none);
+        return;
+    }
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("fileRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* clip = new QLabel(row);
+    clip->setPixmap(assets::tinted(QStringLiteral(":/faxsms/attach.svg"), ColorManager::mainColor, QSize(20, 20)));
+    layout->addWidget(clip);
+    // The file's own name, whatever the platform's separator.
+    auto* name = parts::plainLabel(QFileInfo(documentPath_).fileName(), 14, 500, row);
+    name->setObjectName(QStringLiteral("fileName"));
+    layout->addWidget(name, 1);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("deleteFileButton"));
+    remove->setAccessibleName(QStringLiteral("Delete"));
+    remove->setAutoRaise(true);
+    remove->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::material::red));
+    connect(remove, &QToolButton::clicked, this, [this] { setDocumentPath(QString()); });
+    layout->addWidget(remove);
+    filesColumn_->addWidget(row);
+}
+
+void FaxAttachments::_showAttachmentDialog()
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("attachmentSheet"));
+    sheet->setMaximumHeight(200);
+    auto* row = new QHBoxLayout(sheet);
+    row->setContentsMargins(16, 16, 16, 16);
+    auto* upload = sheetEntry(uploadIcon, QStringLiteral("Upload File"), QStringLiteral("uploadFileEntry"));
+    auto* photo = sheetEntry(cameraIcon, QStringLiteral("Take photo"), QStringLiteral("takePhotoEntry"));
+    row->addStretch(1);
+    row->addWidget(upload);
+    row->addStretch(1);
+    row->addWidget(photo);
+    row->addStretch(1);
+    connect(upload, &QToolButton::clicked, this, [this, sheet] {
+        ui::closePopup(sheet);
+        detach(_pickDocuments());
+    });
+    connect(photo, &QToolButton::clicked, this, [this, sheet] {
+        ui::closePopup(sheet);
+        detach(_takePhoto());
+    });
+    detach(ui::showBottomSheet(this, sheet));
+}
+
+QCoro::Task<> FaxAttachments::_pickDocuments()
+{
+    QPointer<FaxAttachments> self(this);
+    const QStringList paths = co_await platform::pickFiles(platform::FileKind::Document, documentExtensions);
+    if (!self || paths.isEmpty())
+        co_return;
+    setDocumentPath(paths.first());
+}
+
+QCoro::Task<> FaxAttachments::_takePhoto()
+{
+    QPointer<FaxAttachments> self(this);
+    const capture::Result result = co_await capture::take(this, capture::Kind::Photo);
+    if (!self)
+        co_return;
+    if (result.path) {
+        setPhotoPath(*result.path);
+    } else if (result.error.isEmpty()) {
+        qCDebug(lcFaxSms).noquote() << "No photo taken.";
+    } else {
+        qCDebug(lcFaxSms).noquote() << "Error taking photo: " + result.error;
+    }
+}
+
+SendControl::SendControl(std::function<void()> onSend, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    auto* button = new QPushButton(QStringLiteral("Send"), stack_);
+    button->setObjectName(QStringLiteral("sendButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(styles::dmSansFont(16, 600));
+    button->setMinimumHeight(48);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 24px; padding: 0 32px; }")
+                              .arg(styles::css(ColorManager::mainColor)));
+    connect(button, &QPushButton::clicked, this, [onSend = std::move(onSend)] { onSend(); });
+    button_ = button;
+    stack_->addWidget(button);
+    auto* progress = new QWidget(stack_);
+    auto* progressRow = new QHBoxLayout(progress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    auto* indicator = new ProgressIndicator(progress);
+    indicator->setObjectName(QStringLiteral("sendingIndicator"));
+    progressRow->addWidget(indicator, 0, Qt::AlignCenter);
+    stack_->addWidget(progress);
+    layout->addWidget(stack_);
+}
+
+void SendControl::setSending(bool sending)
+{
+    sending_ = sending;
+    stack_->setCurrentIndex(sending ? 1 : 0);
+}
+
+QCoro::Task<std::optional<QString>> storedFaxPath(QString photoPath, QString documentPath, QString token)
+{
+    QStringList converted;
+    if (!photoPath.isEmpty()) {
+        const CrudApi::PdfConversion conversion = co_await CrudApi::convertImagesToPdf(photoPath, token);
+        if (conversion.error) {
+            qCWarning(lcFaxSms).noquote() << "Image conversion failed: " + *conversion.error;
+            co_return std::nullopt;
+        }
+        converted = conversion.addresses;
+        qCDebug(lcFaxSms).noquote() << "pathsImages " << converted;
+    }
+    QString stored;
+    if (!documentPath.isEmpty())
+        stored = co_await CrudApi::uploadFaxFile(documentPath, token);
+    const QString path = !stored.isEmpty() ? stored : converted.value(0);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token)
+{
+    QPointer<QWidget> self(form);
+    send->setSending(true);
+    if (attachments->photoPath().isEmpty() && attachments->documentPath().isEmpty()) {
+        send->setSending(false);
+        parts::showNotice(form, QStringLiteral("Please attach a file or an image before sending the fax."), parts::Notice::Warning);
+        co_return std::nullopt;
+    }
+    const std::optional<QString> faxPath = co_await storedFaxPath(attachments->photoPath(), attachments->documentPath(), token);
+    if (!self)
+        co_return std::nullopt;
+    if (!faxPath) {
+        send->setSending(false);
+        parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
+    }
+    co_return faxPath;
+}
+
+void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome)
+{
+    send->setSending(false);
+    if (!outcome.stored()) {
+        parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
+        return;
+    }
+    ui::Navigator* navigator = ui::Navigator::of(form);
+    if (navigator)
+        navigator->removeRouteOf(form, true);
+    parts::showNotice(navigator, QStringLiteral("Fax sent successfully."), parts::Notice::Success);
+}
+
+} // namespace faxsms

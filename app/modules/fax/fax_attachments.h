@@ -1,0 +1,84 @@
+#pragma once
+// The attachment part of both fax forms: the "Files" box, the attach area with its sheet ("Upload
+// File", "Take photo"), and the send steps the forms share: store the attachment, post the fax, close
+// the form or report the failure.
+
+#include "Api/write_outcome.h"
+#include "core/json.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace faxsms {
+
+class FaxAttachments : public QWidget {
+    Q_OBJECT
+public:
+    // `attachText` is the attach area's text ("Click Here \n to attach images.").
+    explicit FaxAttachments(const QString& attachText, QWidget* parent = nullptr);
+
+    const QString& photoPath() const { return photoPath_; }
+    const QString& documentPath() const { return documentPath_; }
+    void setPhotoPath(QString path);
+    void setDocumentPath(QString path);
+
+    QWidget* attachArea() const { return attachArea_; }
+    QWidget* filesBox() const { return filesBox_; }
+
+    // The sheet with "Upload File" and "Take photo"; each closes it and starts its picker.
+    void _showAttachmentDialog();
+    // One document of the fax kinds; a cancelled picker changes nothing.
+    QCoro::Task<> _pickDocuments();
+    // One photo from the capture seam; without a camera nothing is attached.
+    QCoro::Task<> _takePhoto();
+
+    // The document extensions a fax takes.
+    static const QStringList documentExtensions;
+
+private:
+    void rebuildFiles();
+
+    QString photoPath_;
+    QString documentPath_;
+    QWidget* attachArea_ = nullptr;
+    QWidget* filesBox_ = nullptr;
+    QVBoxLayout* filesColumn_ = nullptr;
+};
+
+// The Send button, which gives way to a progress indicator while the form sends.
+class SendControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendControl(std::function<void()> onSend, QWidget* parent = nullptr);
+    void setSending(bool sending);
+    bool sending() const { return sending_; }
+    QWidget* sendButton() const { return button_; }
+
+private:
+    QStackedWidget* stack_;
+    QWidget* button_;
+    bool sending_ = false;
+};
+
+// The document's stored path when its upload gave one, else the first converted photo path. The photo
+// is converted first. None when neither gives a path or the conversion failed.
+QCoro::Task<std::optional<QString>> storedFaxPath(QString photoPath, QString documentPath, QString token);
+
+// The send steps after a form's own checks. prepareFax: warns when nothing is attached, else stores the
+// attachment; answers the fax path, or none after a warning or a failure it has shown (the form may be
+// gone then too). finishFax: once the server has stored the fax, closes the form and shows "Fax sent
+// successfully." on the screen below; any other outcome shows "Failed to send the fax. Please try
+// again." and leaves the form open with its values.
+QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token);
+void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome);
+
+} // namespace faxsms

@@ -1,0 +1,174 @@
+#include "modules/fax/fax_parts.h"
+
+#include "modules/fax/fax_records.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/message_bar.h"
+#include "widgets/container/asset_image.h"
+#include "widgets/container/custom_container_border.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+static void registerFaxResources()
+{
+    Q_INIT_RESOURCE(fax);
+    Q_INIT_RESOURCE(drawer); // the generic fax icon
+}
+
+namespace faxsms::parts {
+
+namespace {
+
+class FractionBox : public QWidget {
+public:
+    FractionBox(QWidget* screen, QWidget* box) : screen_(screen)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {int(screen_->width() * 0.4), QWidget::sizeHint().height()}; }
+
+private:
+    QWidget* screen_;
+};
+
+} // namespace
+
+QWidget* fractionBox(QWidget* screen, QWidget* box)
+{
+    return new FractionBox(screen, box);
+}
+
+void registerAssets()
+{
+    static const bool registered = [] {
+        registerFaxResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QLabel* plainLabel(const QString& text, int pixelSize, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(styles::dmSansFont(pixelSize, weight));
+    return label;
+}
+
+QFrame* captioned(const QString& caption, QWidget* child)
+{
+    return new CustomContainerBorder({.borderColor = ColorManager::gray, .caption = caption, .child = child});
+}
+
+QLabel* sendingStatusLabel(const boost::json::value* sendingStatus, bool tinted, QWidget* parent)
+{
+    registerAssets();
+    const SendingStatusIcon icon = sendingStatusIcon(sendingStatus);
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("sendingStatusIcon"));
+    label->setFixedSize(30, 30);
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("asset", icon.asset);
+    if (tinted) {
+        label->setPixmap(assets::tinted(icon.asset, icon.tint, QSize(30, 30)));
+    } else {
+        const qreal ratio = label->devicePixelRatioF();
+        QPixmap pixmap(assets::filePath(icon.asset));
+        if (!pixmap.isNull()) {
+            pixmap = pixmap.scaled(QSize(30, 30) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(ratio);
+            label->setPixmap(pixmap);
+        }
+    }
+    return label;
+}
+
+QHBoxLayout* statusAndOwner(QWidget* screen, const boost::json::object& faxGroup)
+{
+    auto* boxes = new QHBoxLayout;
+    auto* status = plainLabel(faxStatusName(json::find(faxGroup, "status")), 14, 500);
+    status->setObjectName(QStringLiteral("Status"));
+    auto* owner = plainLabel(group::ownerName(faxGroup), 14, 500);
+    owner->setObjectName(QStringLiteral("Owner"));
+    boxes->addWidget(fractionBox(screen, captioned(QStringLiteral("Status"), status)));
+    boxes->addStretch(1);
+    boxes->addWidget(fractionBox(screen, captioned(QStringLiteral("Owner"), owner)));
+    return boxes;
+}
+
+QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName)
+{
+    screen->setObjectName(objectName);
+    screen->setAttribute(Qt::WA_StyledBackground);
+    screen->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(objectName));
+    auto* outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(bar);
+
+    auto* content = new QWidget;
+    content->setObjectName(objectName + QStringLiteral("Content"));
+    content->setStyleSheet(QStringLiteral("#%1Content { background: white; }").arg(objectName));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto* scroll = new QScrollArea(screen);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    return column;
+}
+
+void showNotice(const QWidget* context, const QString& text, Notice kind)
+{
+    using namespace std::chrono_literals;
+    ui::SnackBar bar{.text = text, .floating = true};
+    switch (kind) {
+    case Notice::Success:
+        bar.background = ColorManager::material::green;
+        bar.duration = 2s;
+        break;
+    case Notice::Warning:
+        bar.background = ColorManager::material::orange700;
+        bar.duration = 3s;
+        break;
+    case Notice::Failure:
+        bar.background = ColorManager::material::red;
+        bar.duration = 3s;
+        break;
+    }
+    ui::showSnackBar(context, std::move(bar));
+}
+
+TapCard::TapCard(QWidget* parent) : QFrame(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void TapCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit tapped();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace faxsms::parts

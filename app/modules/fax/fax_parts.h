@@ -1,0 +1,58 @@
+#pragma once
+// Pieces the fax screens share: plain-text labels, captioned boxes, the sending-status icon, the page
+// layout under a bar and the floating notices of the fax forms.
+
+#include <boost/json/fwd.hpp>
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <chrono>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace faxsms::parts {
+
+// Registers the fax icons (and the shell's, which hold the generic fax icon).
+void registerAssets();
+
+// A label that shows server text as plain text, never as rich text.
+QLabel* plainLabel(const QString& text, int pixelSize = 14, int weight = 400, QWidget* parent = nullptr);
+
+// The bordered box with a small caption above its child.
+QFrame* captioned(const QString& caption, QWidget* child);
+
+// The sending-status icon drawn 30 by 30: tinted as the list draws it, or in its own colours.
+QLabel* sendingStatusLabel(const boost::json::value* sendingStatus, bool tinted, QWidget* parent = nullptr);
+
+// The box held at 40 % of the screen's width, whatever the window's size.
+QWidget* fractionBox(QWidget* screen, QWidget* box);
+
+// The conversation's "Status" and "Owner" boxes, each 40 % of the screen's width, spread across.
+QHBoxLayout* statusAndOwner(QWidget* screen, const boost::json::object& faxGroup);
+
+// Lays a screen out as its bar over a vertically scrolling column; answers the column's layout.
+QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName);
+
+// The floating notices of the fax forms: green 2 s, orange 3 s, red 3 s.
+enum class Notice { Success, Warning, Failure };
+void showNotice(const QWidget* context, const QString& text, Notice kind);
+
+// A card that reports taps (mouse or Enter/Space while focused).
+class TapCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit TapCard(QWidget* parent = nullptr);
+
+signals:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace faxsms::parts

@@ -1,0 +1,129 @@
+// How fast the customer list opens over a large cached page, run by hand: build/bench/customer_list_bench
+//
+// The page "CustomerF0P1" is stored with 1,000 or 10,000 customers, so the list reads it from the
+// cache without a request. Measured: from creating the screen to the first paint of a card; a resize of
+// the window across column counts (1400 -> 700 -> 349 -> 2000 px) until the cards are painted again;
+// and the resident memory the open list adds.
+#include "Api/api_types.h"
+#include "modules/customer/customer_view_screen.h"
+#include "shared/list/card_grid_view.h"
+#include "shared/list/record_list_loader.h"
+#include "shared/list/record_list_model.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/known_folders.h"
+#include "ui/root.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+class CardPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && qobject_cast<CustomerCard*>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+boost::json::array customers(int count)
+{
+    boost::json::array rows;
+    rows.reserve(std::size_t(count));
+    for (int id = count; id >= 1; --id) {
+        rows.push_back(boost::json::object{
+            {"id", id}, {"account_id", 4000 + id}, {"is_business", 1},
+            {"organization_name", "Business " + std::to_string(id)}, {"salutation", "mr"},
+            {"name", "Person " + std::to_string(id)}, {"email", "c" + std::to_string(id) + "@example.com"},
+            {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)}, {"billing_start_date", "2025-01-01"},
+            {"latest_statement", boost::json::object{{"closing_balance", id * 7}}}, {"city", "Toronto"},
+            {"country", "CA"}, {"prov", "ON"}, {"other_addresses", boost::json::array()},
+            {"other_contacts", boost::json::array()}, {"language", "en"}});
+    }
+    return rows;
+}
+
+double waitForPaint(QApplication& app, CardPaint& probe, const QElapsedTimer& clock)
+{
+    while (!probe.painted)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    folders::setAppData(dir.filePath(QStringLiteral("data")));
+    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
+    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
+        std::fprintf(stderr, "customer_list_bench: cannot open the stores\n");
+        return 1;
+    }
+    CardPaint probe;
+    app.installEventFilter(&probe);
+    std::printf("%-8s %12s %28s %12s\n", "rows", "first paint", "resize 1400/700/349/2000", "memory");
+    for (int count : {50, 1000, 10000}) {
+        boost::json::object page{{"data", customers(count)}};
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"), ModuleEntry::make(page, nullptr)));
+        ui::Root root;
+        root.resize(1400, 900);
+        root.show();
+        app.processEvents();
+        const long before = residentKiB();
+
+        QElapsedTimer clock;
+        probe.painted = false;
+        clock.start();
+        auto* screen = new CustomerViewScreen;
+        root.setHome(screen);
+        const double first = waitForPaint(app, probe, clock);
+        if (screen->loader()->model()->rowCount() != count)
+            std::fprintf(stderr, "customer_list_bench: %d rows shown of %d\n", screen->loader()->model()->rowCount(), count);
+
+        QString resizes;
+        for (int width : {700, 349, 2000}) {
+            probe.painted = false;
+            clock.restart();
+            root.resize(width, 900);
+            const double took = waitForPaint(app, probe, clock);
+            resizes += QString::number(took, 'f', 1) + QStringLiteral(" ms (%1 col) ").arg(screen->grid()->columnCount());
+        }
+        app.processEvents();
+        const long after = residentKiB();
+        std::printf("%-8d %9.1f ms   %s %9ld KiB (%d cards built)\n", count, first, qPrintable(resizes), after - before,
+                    screen->grid()->builtCards());
+        root.setHome(new QWidget);
+        app.processEvents();
+    }
+    return 0;
+}

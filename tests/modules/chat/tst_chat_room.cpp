@@ -1,0 +1,448 @@
+// The room's message flow: message bodies, timestamps and the delete rule, then the room screen against
+// the devserver's chat peer: the newest page, replies of other rooms, pending entries and their
+// confirmation, paging, deletion, the members request and catching up after a reconnect.
+#include "chat_fixture.h"
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "modules/chatV2/chat_message.h"
+#include "modules/chatV2/chat_screen.h"
+
+#include <QSignalSpy>
+#include <QWebSocket>
+
+using namespace chattest;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+boost::json::value jsonValue(const char* text)
+{
+    return *json::parse(std::string_view(text));
+}
+
+// Another user of the chat on a socket of its own.
+class OtherUser {
+public:
+    explicit OtherUser(devserver::ChatPeer& peer)
+    {
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const auto frame = json::parse(text.toUtf8());
+            if (frame && frame->is_object() && json::string(frame->get_object(), "event") == QStringLiteral("register_success"))
+                session_ = json::string(frame->get_object(), "data").value_or(QString());
+        });
+        socket_.open(QUrl(peer.socketUrl()));
+    }
+    bool signIn()
+    {
+        if (!QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000))
+            return false;
+        socket_.sendTextMessage(QStringLiteral("{\"event\":\"Register\",\"username\":\"staff\",\"token\":\"chat-staff-8c2a\"}"));
+        return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
+    }
+    void post(int room, const QString& text)
+    {
+        const auto body = ChatMessageBody::make(std::nullopt, {}, {}, text).encode();
+        boost::json::object frame{{"event", "BroadcastMessage"},
+                                  {"data", boost::json::object{{"session_token", session_.toStdString()}, {"room", room},
+                                                               {"message", body.toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
+        socket_.sendTextMessage(QString::fromStdString(json::serialize(frame)));
+    }
+
+private:
+    QWebSocket socket_;
+    QString session_;
+};
+
+int countOfId(const QList<ChatMessageEntry>& list, std::int64_t id)
+{
+    return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.id.is_int64() && e.id.get_int64() == id; }));
+}
+
+int countOfText(const QList<ChatMessageEntry>& list, const QString& text)
+{
+    return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.message.text() == text; }));
+}
+
+boost::json::object chatMessage(std::int64_t id, const char* user, const QString& text, int room = 1)
+{
+    return {{"event", "chat_message"},
+            {"data", boost::json::object{{"id", id}, {"username", user},
+                                         {"message", ChatMessageBody::make(std::nullopt, {}, {}, text).encode().toStdString()},
+                                         {"created_at", Clock::nowUtc().toMSecsSinceEpoch()},
+                                         {"updated_at", Clock::nowUtc().toMSecsSinceEpoch()}, {"room", room}}}};
+}
+
+} // namespace
+
+class TestChatRoom : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ConsoleCapture> console;
+    std::unique_ptr<ChatFixture> fixture;
+    std::unique_ptr<WebSocketManager> manager;
+
+    static ChatScreen::Timings fast() { return {10ms, 300ms, 10ms}; }
+
+    // The administrator's connection, registered.
+    void connectAdmin(std::chrono::milliseconds second = 1ms)
+    {
+        manager = std::make_unique<WebSocketManager>(WebSocketManager::Timings{1h, 1h, second});
+        manager->connect(chatSocketUrl(fixture->peer->address(), "chat/ws", fixture->peer->accessToken()));
+        QTRY_COMPARE(fixture->peer->openConnections(), 1);
+        manager->addListener("chat_list", [](const boost::json::object&) {}); // as the chat home keeps it
+        manager->send(WebSocketManager::registerFrame("admin", adminChatToken));
+        QTRY_VERIFY2(manager->sessionToken().has_value(), qPrintable(fixture->peer->received().join(" | ") + " // " + ConsoleCapture::matching("register").join(" | ")));
+    }
+
+    std::unique_ptr<ChatScreen> openRoom(const QString& room = QStringLiteral("1"))
+    {
+        return std::make_unique<ChatScreen>(room, "Support team", "admin", "", "Group chat", fast(), manager.get());
+    }
+
+private slots:
+    void init()
+    {
+        console = std::make_unique<ConsoleCapture>();
+        fixture = std::make_unique<ChatFixture>();
+        QVERIFY(fixture->ready());
+    }
+    void cleanup()
+    {
+        manager.reset();
+        fixture.reset();
+        console.reset();
+        Clock::setNow(std::nullopt);
+    }
+
+    void bodyIsDecoded_data()
+    {
+        QTest::addColumn<QString>("message"); // JSON text of the "message" value; empty: absent
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("photos");
+        const QString object = base64("{\"audio\":null,\"photo\":[\"a.jpg\",{\"imageUrl\":\"http://x/b.png\"},null],\"document\":null,\"text\":\"hi\"}");
+        QTest::newRow("absent") << QString() << QString() << 0;
+        QTest::newRow("null") << "null" << QString() << 0;
+        QTest::newRow("plain word") << "\"hello\"" << "hello" << 0;
+        QTest::newRow("body object") << "\"" + object + "\"" << "hi" << 2;
+        QTest::newRow("sentence") << "\"" + base64("Good morning, team!") + "\"" << "Good morning, team!" << 0;
+        QTest::newRow("json array") << "\"" + base64("[1,2]") + "\"" << "[1,2]" << 0;
+        QTest::newRow("text that is base64") << "\"YWJj\"" << "abc" << 0;
+        QTest::newRow("url-safe text") << "\"Pz8-\"" << "??>" << 0;
+        QTest::newRow("missing padding") << "\"YWJjZA\"" << "YWJjZA" << 0;
+        QTest::newRow("bad utf-8") << "\"" + base64("\xc3\x28") + "\"" << base64("\xc3\x28") << 0;
+        QTest::newRow("number") << "42" << "42" << 0;
+    }
+    void bodyIsDecoded()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QFETCH(int, photos);
+        const auto value = message.isEmpty() ? std::optional<boost::json::value>() : json::parse(message.toUtf8());
+        const ChatMessageBody body = ChatMessageBody::decode(value ? &*value : nullptr);
+        QCOMPARE(body.text(), text);
+        QCOMPARE(body.photos().size(), photos);
+    }
+
+    void bodyIsWritten()
+    {
+        const auto body = ChatMessageBody::make(std::nullopt, {}, {{"chat/a.pdf", "a.pdf"}}, "hé");
+        QCOMPARE(QByteArray::fromBase64(body.encode().toLatin1()),
+                 QByteArray("{\"audio\":null,\"photo\":null,\"document\":[{\"fileUrl\":\"chat/a.pdf\",\"fileName\":\"a.pdf\"}],\"text\":\"hé\"}"));
+        QCOMPARE(QByteArray::fromBase64(ChatMessageBody::emptyInfo().toLatin1()), QByteArray("{}"));
+        const auto raw = jsonValue("{\"document\":[\"x/y/report.pdf\",{\"fileUrl\":\"u\",\"name\":\"N\"},{\"fileUrl\":\"v\"},7],\"photo\":\"one.png\"}");
+        const ChatMessageBody read{raw.as_object()};
+        QCOMPARE(read.documents().size(), 4);
+        QCOMPARE(read.documents()[0].name, "report.pdf");
+        QCOMPARE(read.documents()[1].name, "N");
+        QCOMPARE(read.documents()[2].name, "Document");
+        QCOMPARE(read.documents()[3].url, "7");
+        QCOMPARE(read.photos(), QStringList{"one.png"});
+    }
+
+    void timestampsAreRead_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qint64>("expected"); // -1: now
+        const qint64 at = QDateTime(QDate(2026, 12, 10), QTime(9, 15), Qt::UTC).toMSecsSinceEpoch();
+        QTest::newRow("number") << QString::number(at) << at;
+        QTest::newRow("digits as text") << "\"" + QString::number(at) + "\"" << at;
+        QTest::newRow("iso with T and zone") << "\"2026-12-10T09:15:00.000000Z\"" << at;
+        QTest::newRow("iso date, local") << "\"2026-12-10 09:15:00\""
+                                         << QDateTime(QDate(2026, 12, 10), QTime(9, 15)).toMSecsSinceEpoch();
+        QTest::newRow("word") << "\"yesterday\"" << qint64(-1);
+        QTest::newRow("null") << "null" << qint64(-1);
+    }
+    void timestampsAreRead()
+    {
+        QFETCH(QString, value);
+        QFETCH(qint64, expected);
+        const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+        Clock::setNow(now);
+        QCOMPARE(chatTimestamp(*json::parse(value.toUtf8())), expected < 0 ? now.toMSecsSinceEpoch() : expected);
+    }
+
+    void deleteRule_data()
+    {
+        QTest::addColumn<qint64>("ageSeconds");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("15:59") << qint64(15 * 60 + 59) << false << "admin" << true;
+        QTest::newRow("16:00") << qint64(16 * 60) << false << "admin" << false;
+        QTest::newRow("future") << qint64(-3600) << false << "admin" << true;
+        QTest::newRow("pending") << qint64(10) << true << "admin" << false;
+        QTest::newRow("other user") << qint64(10) << false << "staff" << false;
+    }
+    void deleteRule()
+    {
+        QFETCH(qint64, ageSeconds);
+        QFETCH(bool, pending);
+        QFETCH(QString, user);
+        QFETCH(bool, allowed);
+        const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+        ChatMessageEntry entry;
+        entry.username = user;
+        entry.id = 5;
+        entry.createdAt = now.addSecs(-ageSeconds).toMSecsSinceEpoch();
+        if (pending)
+            entry.isOptimistic = true;
+        QCOMPARE(canDeleteChatMessage(entry, "admin", now), allowed);
+        entry.id = nullptr;
+        QVERIFY(!canDeleteChatMessage(entry, "admin", now));
+    }
+
+    void newestPageIsSortedAndMarkedSeen()
+    {
+        connectAdmin();
+        auto room = openRoom();
+        QVERIFY(room->isLoading());
+        QTRY_VERIFY(!room->isLoading());
+        const auto& list = room->messages();
+        QVERIFY(list.size() >= 3);
+        for (int i = 1; i < list.size(); ++i)
+            QVERIFY(list[i - 1].timestamp() <= list[i].timestamp());
+        QTRY_COMPARE(fixture->peer->received("LastSeenMsg").size(), 1);
+        // Requests carry the fresh session token and the room as an integer.
+        const auto sent = json::parse(fixture->peer->received("GetLastMessagesInRoom").constLast().toUtf8())->as_object();
+        QCOMPARE(json::serialize(sent.at("data").at("room")), std::string("1"));
+        QCOMPARE(json::textOf(sent.at("data").at("session_token")), *manager->sessionToken());
+    }
+
+    void otherRoomsReplyKeepsTheSpinner()
+    {
+        connectAdmin();
+        fixture->peer->setSilentOn("GetLastMessagesInRoom");
+        auto room = openRoom();
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 1);
+        fixture->peer->push(boost::json::object{{"event", "last_messages_in_room"},
+                                                {"data", jsonValue("[{\"id\":1,\"room_id\":2,\"username\":\"x\",\"message\":\"aGk=\"}]")}});
+        QTest::qWait(100);
+        QVERIFY(room->isLoading());
+        QTRY_VERIFY(!room->isLoading()); // the time-out
+        QVERIFY(room->messages().isEmpty());
+    }
+
+    void everyMessageShowsOnce()
+    {
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        const int before = int(room->messages().size());
+        // Two pending entries, then the first one's message from the server.
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "one"));
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "two"));
+        fixture->peer->push(chatMessage(900, "admin", "one"));
+        QTRY_COMPARE(countOfId(room->messages(), 900), 1);
+        QCOMPARE(room->messages().size(), before + 2);
+        fixture->peer->push(chatMessage(901, "admin", "two"));
+        QTRY_COMPARE(countOfId(room->messages(), 901), 1);
+        QCOMPARE(room->messages().size(), before + 2);
+        QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
+        // A confirmation, then the same message: once. Another user's message leaves pending ones alone.
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "three"));
+        fixture->peer->push(jsonValue("{\"event\":\"broadcast_message_response\",\"msgid\":902,\"status\":true}").as_object());
+        QTRY_COMPARE(countOfId(room->messages(), 902), 1);
+        fixture->peer->push(chatMessage(902, "admin", "three"));
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "four"));
+        fixture->peer->push(chatMessage(903, "staff", "from staff"));
+        QTRY_COMPARE(countOfId(room->messages(), 903), 1);
+        QCOMPARE(countOfId(room->messages(), 902), 1);
+        QCOMPARE(countOfText(room->messages(), "four"), 1);
+        QCOMPARE(room->messages().size(), before + 5);
+        // Another room's message is not shown.
+        fixture->peer->push(chatMessage(904, "staff", "elsewhere", 2));
+        QTest::qWait(50);
+        QCOMPARE(countOfId(room->messages(), 904), 0);
+    }
+
+    void failedConfirmationKeepsTheEntry_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("status false") << "{\"event\":\"broadcast_message_response\",\"msgid\":7,\"status\":false}";
+        QTest::newRow("no msgid") << "{\"event\":\"broadcast_message_response\",\"status\":true}";
+        QTest::newRow("status as text") << "{\"event\":\"broadcast_message_response\",\"msgid\":7,\"status\":\"true\"}";
+    }
+    void failedConfirmationKeepsTheEntry()
+    {
+        QFETCH(QString, frame);
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "hello"));
+        room->setSending(true);
+        fixture->peer->push(frame);
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "Failed to send message");
+        QVERIFY(notices[0][1].toBool());
+        QVERIFY(room->messages().constLast().isPending());
+        QVERIFY(!room->isSending());
+    }
+
+    void pagingEndsOnEveryReply_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("empty list") << "[]";
+        QTest::newRow("not a list") << "\"nothing more\"";
+        QTest::newRow("no reply") << QString();
+    }
+    void pagingEndsOnEveryReply()
+    {
+        QFETCH(QString, data);
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        const int before = int(room->messages().size());
+        fixture->peer->setSilentOn("GetPrevMessagesInRoom");
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "pending"));
+        room->onScrollPosition(40);
+        QVERIFY(room->isLoadingMore());
+        QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 1);
+        const auto sent = json::parse(fixture->peer->received("GetPrevMessagesInRoom").constLast().toUtf8())->as_object();
+        QVERIFY(sent.at("data").at("last_id").is_int64());
+        room->onScrollPosition(10); // already paging: nothing more
+        if (!data.isEmpty())
+            fixture->peer->push(QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":%1}").arg(data));
+        QTRY_VERIFY(!room->isLoadingMore());
+        QCOMPARE(room->messages().size(), before + 1);
+        room->onScrollPosition(0);
+        QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 2);
+    }
+
+    void olderPageGoesInFront()
+    {
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        const auto first = room->messages().constFirst().id;
+        fixture->peer->push(QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":[{\"id\":-2,\"username\":\"staff\",\"message\":\"YWJj\",\"created_at\":2}, {\"id\":-1,\"username\":\"staff\",\"message\":null,\"created_at\":1}]}"));
+        QTRY_COMPARE(room->messages().constFirst().id, boost::json::value(-1));
+        QCOMPARE(room->messages()[1].message.text(), "abc");
+        QCOMPARE(room->messages()[2].id, first);
+    }
+
+    void deletion()
+    {
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        QSignalSpy banners(room.get(), &ChatScreen::deletedBanner);
+        // A seeded message of the administrator is too old: the peer refuses, the entry comes back.
+        const auto old = std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return room->isOwn(e); });
+        QVERIFY(old != room->messages().end());
+        const ChatMessageEntry entry = *old;
+        const int at = int(old - room->messages().begin());
+        const int before = int(room->messages().size());
+        room->_deleteMessage(entry);
+        QCOMPARE(room->messages().size(), before - 1);
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "Failed to delete message");
+        QCOMPARE(room->messages().size(), before);
+        QCOMPARE(room->messages()[at].id, entry.id);
+        // A fresh message of the own user is deleted.
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "to delete"));
+        room->sendRoomEvent("BroadcastMessage", {{"message", room->messages().constLast().message.encode().toStdString()},
+                                                 {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
+        QTRY_VERIFY(!room->messages().constLast().isPending());
+        const ChatMessageEntry fresh = room->messages().constLast();
+        QVERIFY(room->_canDeleteMessage(fresh));
+        room->_deleteMessage(fresh);
+        QTRY_COMPARE(banners.size(), 1);
+        QCOMPARE(room->messages().size(), before);
+        QCOMPARE(notices.size(), 1);
+        // Another user's message is refused by the peer.
+        ChatMessageEntry foreign = *std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return !room->isOwn(e); });
+        room->_deleteMessage(foreign);
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(room->messages().size(), before);
+    }
+
+    void membersAndStatusAnswerOnlyOwnRequests()
+    {
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy profiles(room.get(), &ChatScreen::roomUsersArrived);
+        QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        fixture->peer->push(jsonValue("{\"event\":\"room_users\",\"users\":[],\"owners\":[]}").as_object());
+        fixture->peer->push(jsonValue("{\"event\":\"user_status_response\",\"data\":{\"username\":\"staff\",\"status\":true}}").as_object());
+        QTest::qWait(100);
+        QCOMPARE(profiles.size(), 0);
+        QCOMPARE(notices.size(), 0);
+        room->_getRoomDetails();
+        QTRY_COMPARE(profiles.size(), 1);
+        QCOMPARE(profiles[0][0].value<boost::json::array>().size(), std::size_t(2));
+        QCOMPARE(profiles[0][1].value<boost::json::array>().size(), std::size_t(1));
+        room->_checkUserStatus("staff");
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "staff is offline");
+        QVERIFY(!notices[0][1].toBool());
+        // Without a connection the members cannot be asked for.
+        fixture->peer->push(jsonValue("{\"event\":\"connection_status\",\"data\":{\"connected\":false}}").as_object());
+        QTRY_VERIFY(!room->isConnected());
+        room->_getRoomDetails();
+        QCOMPARE(notices.constLast()[0].toString(), "Not connected to server");
+        QTest::qWait(50);
+        QCOMPARE(profiles.size(), 1);
+    }
+
+    void catchesUpAfterReconnect()
+    {
+        connectAdmin(100ms); // the first reconnect waits 200 ms
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        const int before = int(room->messages().size());
+        fixture->peer->forgetSessions();
+        OtherUser staff(*fixture->peer);
+        QVERIFY(staff.signIn());
+        for (int i = 1; i <= 3; ++i)
+            staff.post(1, QStringLiteral("outage %1").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(room->messages().size(), before + 3, 5000);
+        QTest::qWait(200);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(countOfText(room->messages(), QStringLiteral("outage %1").arg(i)), 1);
+        QCOMPARE(room->messages().size(), before + 3);
+    }
+
+    void closedRoomLeavesTheTable()
+    {
+        connectAdmin();
+        auto room = openRoom("abc");
+        QVERIFY(manager->listenerKeys().contains("chat_abc"));
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 1);
+        const auto sent = json::parse(fixture->peer->received("GetLastMessagesInRoom").constLast().toUtf8())->as_object();
+        QCOMPARE(json::serialize(sent.at("data").at("room")), std::string("0"));
+        room.reset();
+        QVERIFY(!manager->listenerKeys().contains("chat_abc"));
+    }
+};
+
+QTEST_MAIN(TestChatRoom)
+#include "tst_chat_room.moc"
