@@ -8,11 +8,13 @@
 #include "core/route_registry.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/components/components.h"
+#include "shared/components/row_actions.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/filter_chips.h"
+#include "ui/icons.h"
 #include "widgets/avatars/animated_avatar.h"
 
 #include <QAbstractButton>
@@ -24,7 +26,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
-#include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -86,9 +88,24 @@ protected:
     }
 };
 
-class TicketTableDelegate : public QStyledItemDelegate {
+// The table's cells: the owners as avatars and, in the actions column, the outlined Edit button.
+class TicketTableDelegate : public RowActionsDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr Geometry editButton{30, 0, 8, 72};
+
+    explicit TicketTableDelegate(QObject* parent) : RowActionsDelegate(editButton, parent) {}
+
+    QList<Action> actions(const QModelIndex& index) const override
+    {
+        if (index.column() != TicketTableModel::Actions)
+            return {};
+        return {{QStringLiteral("Edit"), true, std::nullopt, {}}};
+    }
+
+    QModelIndex actionCell(const QModelIndex& index) const override
+    {
+        return index.siblingAtColumn(TicketTableModel::Actions);
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -100,13 +117,20 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const bool rtl = option.direction == Qt::RightToLeft;
         if (index.column() == TicketTableModel::Actions) {
-            QRect box(0, 0, 64, 30);
-            box.moveCenter(option.rect.center());
+            const QRect box = actionRect(option.rect, option.direction, 0, 1);
             painter->setPen(QPen(ColorManager::mainColor, 1));
             painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            const QFont font = styles::dmSansFont(13, 600);
+            const int textWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("Edit"));
+            const int iconSize = 14;
+            const int start = box.left() + (box.width() - iconSize - 4 - textWidth) / 2;
+            const QRect icon = QStyle::visualRect(option.direction, box, QRect(start, box.center().y() - iconSize / 2 + 1, iconSize, iconSize));
+            const QRect text = QStyle::visualRect(option.direction, box, QRect(start + iconSize + 4, box.top(), textWidth + 2, box.height()));
+            const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+            painter->drawPixmap(icon, ui::materialPixmap(ui::MaterialIcon::Edit, ColorManager::mainColor, iconSize, ratio));
             painter->setPen(ColorManager::mainColor);
-            painter->setFont(styles::dmSansFont(13, 600));
-            painter->drawText(box, Qt::AlignCenter, QStringLiteral("✎ Edit"));
+            painter->setFont(font);
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Edit"));
         } else {
             const QStringList names = index.data(TicketTableModel::OwnersRole).toStringList();
             if (names.isEmpty()) {
@@ -176,7 +200,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("ticketTable"));
     table_->setModel(tableModel_);
-    table_->setItemDelegate(new TicketTableDelegate(table_));
+    auto* delegate = new TicketTableDelegate(table_);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(45);
     table_->horizontalHeader()->setFixedHeight(50);
@@ -191,16 +215,17 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
                                          "QHeaderView::section { background: %2; color: %3; border: none; font-weight: 600; }")
                               .arg(styles::css(ColorManager::material::grey300), styles::css(ColorManager::secondColorHalfOpaque),
                                    styles::css(ColorManager::mainColorDark)));
-    tableBox_ = table_;
+    tableBox_ = delegate->attach(table_);
+    connect(delegate, &RowActionsDelegate::actionTriggered, this, [this](int row, int) {
+        if (const auto* record = tableModel_->record(row))
+            openEdit(*record);
+    });
     auto* column = static_cast<QVBoxLayout*>(grid()->parentWidget()->layout());
     column->insertWidget(column->indexOf(grid()) + 1, tableBox_, 1);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const auto* record = tableModel_->record(index.row());
-        if (!record)
-            return;
-        if (index.column() == TicketTableModel::Actions)
-            openEdit(*record);
-        else
+        // The actions cell holds the Edit button alone; its delegate runs it.
+        if (record && index.column() != TicketTableModel::Actions)
             openDetails(routes::create(route::TicketDetailsScreen, *record));
     });
     connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
@@ -219,12 +244,6 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
 
     strip_->setSearchField(searchField());
     setHeaderWidget(strip_);
-    // The chips take the row's whole width and scroll sideways within it.
-    if (auto* row = qobject_cast<QBoxLayout*>(strip_->parentWidget()->layout()))
-    {
-        row->setStretchFactor(strip_, 1);
-        row->setAlignment(strip_, Qt::Alignment()); // an aligned item keeps its size hint
-    }
     connect(strip_, &SavedFilterStrip::filterTapped, this, [this](const QString& id) { detach(activate(id)); });
     connect(strip_, &SavedFilterStrip::allTapped, this, [this] { detach(resetFilter()); });
     connect(strip_, &SavedFilterStrip::deleteConfirmed, this, [this](const QString& id) {

@@ -78,7 +78,8 @@ public:
     QWidget* errorPage() const { return errorPage_; }
     ui::ScreenFrame* frame() const { return frame_; }
 
-    // A widget shown in the header row before the search field (the saved-filter strip). Takes it.
+    // A widget shown in the header row before the search field (the saved-filter strip), taking the
+    // row's free width. Takes it.
     void setHeaderWidget(QWidget* widget);
 
     // Starts the first fetch without waiting. Call once the subclass is ready.
