@@ -27,7 +27,7 @@ std::span<const Route* const> all()
         &ChatListScreen, &ChatScreen,
         &FaxViewScreen, &FaxCreateScreen, &SmschatViewScreen, &SmschatCreateScreen,
         &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
-        &TicketViewScreen, &TicketDetailsScreen,
+        &TicketViewScreen, &TicketDetailsScreen, &TicketCreateScreen, &TicketEditScreen, &TicketCreateFilterScreen,
         &LeadsViewScreen, &QuoteViewScreen,
         &TaskViewScreen, &TaskDetailsScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
         &VendorViewScreen, &ServiceViewScreen, &ServiceContactViewScreen,

@@ -62,6 +62,9 @@ inline constexpr Route CustomerCreateScreen{"CustomerCreateScreen"_L1};
 // Tickets.
 inline constexpr Route TicketViewScreen{"TicketViewScreen"_L1};
 inline constexpr Route TicketDetailsScreen{"TicketDetailsScreen"_L1, A::Record};
+inline constexpr Route TicketCreateScreen{"TicketCreateScreen"_L1};
+inline constexpr Route TicketEditScreen{"TicketEditScreen"_L1, A::Record};
+inline constexpr Route TicketCreateFilterScreen{"TicketCreateFilterScreen"_L1};
 
 // Leads and quotes.
 inline constexpr Route LeadsViewScreen{"LeadsViewScreen"_L1};

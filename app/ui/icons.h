@@ -12,6 +12,7 @@ enum class MaterialIcon {
     Check,
     CheckCircle,
     Close,
+    Edit,
     Error,
     Home,
     Info,

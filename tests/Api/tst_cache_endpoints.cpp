@@ -36,15 +36,15 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("total");
-        QTest::newRow("newest first") << R"({"model":"Ticket","page":1})" << QStringList{"4", "3", "2", "1"} << 4;
+        QTest::newRow("newest first") << R"({"model":"Ticket","page":1})" << QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"} << 60;
         QTest::newRow("filter") << R"({"model":"Ticket","page":1,"filters":[{"value":["1","3"],"attribute":"customer_id"}]})"
-                                << QStringList{"4", "3", "1"} << 3;
+                                << QStringList{"60", "59", "57", "56", "54", "53", "51", "50", "48", "47"} << 41;
         QTest::newRow("empty filter narrows nothing") << R"({"model":"Ticket","page":1,"filters":[{"value":[],"attribute":"status"}]})"
-                                                      << QStringList{"4", "3", "2", "1"} << 4;
+                                                      << QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"} << 60;
         QTest::newRow("search any term") << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"vpn","attribute":"title"},{"type":"like","value":"PRINTER","attribute":"title"}]})"
-                                         << QStringList{"4", "1"} << 2;
+                                         << QStringList{"60", "52", "48", "45", "37", "33", "30", "22", "18", "15"} << 13;
         QTest::newRow("sorting") << R"({"model":"Ticket","page":1,"sorting":[{"attribute":"priority","direction":"asc"},{"attribute":"id","direction":"desc"}]})"
-                                 << QStringList{"4", "1", "3", "2"} << 4;
+                                 << QStringList{"59", "56", "53", "50", "47", "41", "38", "35", "32", "29"} << 60;
         QTest::newRow("child list") << R"({"model":"TicketNote","page":1,"filters":[{"value":["2"],"attribute":"ticket_id"}],"sorting":[],"search":[],"period":[]})"
                                     << QStringList{"7"} << 1;
     }
@@ -62,12 +62,14 @@ private slots:
     {
         for (int i = 0; i < 12; ++i)
             server->store().create("Ticket", {{"title", "extra"}});
-        const auto second = page(parse(R"({"model":"Ticket","page":2})"));
-        QCOMPARE(second.at("data").as_array().size(), 6u);
-        QCOMPARE(second.at("current_page").as_int64(), 2);
-        QCOMPARE(second.at("last_page").as_int64(), 2);
-        QCOMPARE(second.at("from").as_int64(), 11);
-        QCOMPARE(idsOf(second.at("data")).last(), QString("1"));
+        // 60 seeded and 12 more: the last page holds the two oldest.
+        const auto last = page(parse(R"({"model":"Ticket","page":8})"));
+        QCOMPARE(last.at("data").as_array().size(), 2u);
+        QCOMPARE(last.at("current_page").as_int64(), 8);
+        QCOMPARE(last.at("last_page").as_int64(), 8);
+        QCOMPARE(last.at("from").as_int64(), 71);
+        QCOMPARE(idsOf(last.at("data")), (QStringList{"2", "1"}));
+        QCOMPARE(idsOf(page(parse(R"({"model":"Ticket","page":2})")).at("data")).last(), QString("53"));
     }
 
     void refusesUnknownModelsAndStrangers()
@@ -112,14 +114,14 @@ private slots:
     // models left out.
     void pagesByCacheKey()
     {
-        server->store().create("Filter", {{"id", 5}, {"filter", parse(R"({"filters":[{"value":["High"],"attribute":"priority"}]})")}});
+        server->store().create("Filter", {{"id", 5}, {"filter", parse(R"({"filters":[{"value":["3"],"attribute":"priority"}]})")}});
         const auto response = call("getDataForChangedModels",
                                    boost::json::object{{"models", modules({"TicketF0P1", "TicketF5P1", "TicketNoteModelIdTicket_id1P1",
                                                                            "NopeF0P1", "odd"})}});
         const auto pages = response.json().value_or(nullptr).as_array();
         QCOMPARE(pages.size(), 3u);
-        QCOMPARE(idsOf(pages[0].at("data").at("data")), (QStringList{"4", "3", "2", "1"}));
-        QCOMPARE(idsOf(pages[1].at("data").at("data")), (QStringList{"4", "1"}));
+        QCOMPARE(idsOf(pages[0].at("data").at("data")), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
+        QCOMPARE(idsOf(pages[1].at("data").at("data")), (QStringList{"60", "57", "54", "51", "48", "45", "42", "39", "36", "30"}));
         QCOMPARE(pages[2].at("dataKey").as_string(), "TicketNoteModelIdTicket_id1P1");
         QCOMPARE(idsOf(pages[2].at("data").at("data")), (QStringList{"1"}));
     }

@@ -69,7 +69,7 @@ private slots:
     {
         const ApiResult result = getData("TicketF0P1", ListQuery::list("Ticket", 1));
         QCOMPARE(result.statusCode, 200);
-        QCOMPARE(idsOf(result.data), (QStringList{"4", "3", "2", "1"}));
+        QCOMPARE(idsOf(result.data), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
         QCOMPARE(server().requestsTo("api/checkUpdatesSince").size(), 1);
         QCOMPARE(server().requestsTo("api/getDataForChangedModels").size(), 1);
         QVERIFY(server().requestsTo("api/fetchData").isEmpty());
@@ -166,8 +166,8 @@ private slots:
         const RecordMap result = QCoro::waitFor(CrudApi::index(ListQuery::list("Ticket", 1).toMap(), "TicketF0P1", session.token));
         QCOMPARE(result.at("statusCode").as_int64(), status);
         if (status == 200) {
-            QCOMPARE(idsOf(result.at("data").at("data")), (QStringList{"4", "3", "2", "1"}));
-            QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"4", "3", "2", "1"}));
+            QCOMPARE(idsOf(result.at("data").at("data")), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
+            QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
             QCOMPARE(registryKeys(), QStringList{"TicketF0P1"});
         } else {
             QCOMPARE(json::serialize(result), std::string(R"({"data":[],"statusCode":)") + std::to_string(status) + "}");

@@ -230,7 +230,7 @@ private slots:
         write("last_sync_time", boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString()));
         const ApiResult first = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
         QCOMPARE(first.statusCode, 200);
-        QCOMPARE(idsOf(first.data), (QStringList{"4", "3", "2", "1"}));
+        QCOMPARE(idsOf(first.data), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
 
         devserver::Store& store = server().store();
         QVERIFY(store.edit("Ticket", "1", {{"title", "Printer replaced"}, {"status", "Closed"}}));
@@ -242,7 +242,7 @@ private slots:
 
         const auto fresh = post(session, "fetchData", ListQuery::list("Ticket", 1).toMap());
         QCOMPARE(cachedRows("TicketF0P1"), fresh.json().value_or(nullptr).at("data").at("data"));
-        QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"5", "4", "3", "1"}));
+        QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"61", "60", "59", "58", "57", "56", "55", "54", "53", "52"})); // 61 new, 2 gone
 
         server().clearRequests();
         const ApiResult again = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));

@@ -278,23 +278,23 @@ private slots:
             const auto* list = page && page->is_object() ? page->as_object().if_contains("data") : nullptr;
             return list && list->is_array() ? qsizetype(list->as_array().size()) : -1;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(rows("TicketF0P1"), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows("TicketF0P1"), 10, 10000); // the first page of the seeded tickets
         QCOMPARE(rows("TaskF0P1"), 2);
         QCOMPARE(rows("CustomerF0P1"), 10); // the first page of the seeded customers
         QCOMPARE(rows("LeadsF0P1"), -1); // not permitted
         QCOMPARE(keysOf(screen.modules).size(), 8);
 
         // A change on the server reaches the cached page at a later tick.
-        fixture->server->store().edit("Ticket", "1", {{"title", "Printer back online"}});
-        const auto titleOfTicket1 = [&] {
+        fixture->server->store().edit("Ticket", "60", {{"title", "Printer back online"}}); // on the first page
+        const auto titleOfTicket60 = [&] {
             const auto entry = fixture->stored("TicketF0P1");
             for (const auto& row : entry->at("data").at("data").as_array())
-                if (json::textOf(row.at("id")) == "1")
+                if (json::textOf(row.at("id")) == "60")
                     return json::textOf(row.at("title"));
             return QString();
         };
-        QCOMPARE(titleOfTicket1(), QString("Printer offline on floor 2"));
-        QTRY_COMPARE_WITH_TIMEOUT(titleOfTicket1(), QString("Printer back online"), 10000);
+        QCOMPARE(titleOfTicket60(), QString("Printer offline on floor 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(titleOfTicket60(), QString("Printer back online"), 10000);
     }
 };
 

@@ -146,7 +146,7 @@ private:
         queued_ = false;
         if (!view_)
             return;
-        const QModelIndex index = view_->currentIndex();
+        const QModelIndex index = cell(view_->currentIndex());
         const QList<RowActionsDelegate::Action> list = index.isValid() ? delegate_->actions(index) : QList<RowActionsDelegate::Action>();
         const QRect row = index.isValid() ? view_->visualRect(index) : QRect();
         const QRect visible = view_->viewport()->rect();
@@ -192,7 +192,7 @@ private:
 
     bool runKey(const QKeyEvent* event)
     {
-        const QModelIndex index = view_->currentIndex();
+        const QModelIndex index = cell(view_->currentIndex());
         if (!index.isValid())
             return false;
         const QList<RowActionsDelegate::Action> list = delegate_->actions(index);
@@ -251,8 +251,9 @@ private:
 
     // A menu of the row's actions, at the pointer or, from the keyboard, under the row's marks with the
     // first enabled action active. False when the row has no actions.
-    bool openMenu(const QModelIndex& index, std::optional<QPoint> at)
+    bool openMenu(const QModelIndex& tapped, std::optional<QPoint> at)
     {
+        const QModelIndex index = cell(tapped);
         const QList<RowActionsDelegate::Action> list = index.isValid() ? delegate_->actions(index) : QList<RowActionsDelegate::Action>();
         if (list.isEmpty())
             return false;
@@ -285,6 +286,11 @@ private:
         return true;
     }
 
+    QModelIndex cell(const QModelIndex& index) const
+    {
+        return index.isValid() ? delegate_->actionCell(index) : index;
+    }
+
     RowActionsDelegate* delegate_;
     QPointer<QAbstractItemView> view_;
     QWidget* container_;
@@ -306,9 +312,10 @@ RowActionsDelegate::~RowActionsDelegate() = default;
 QRect RowActionsDelegate::actionRect(const Geometry& geometry, const QRect& row, Qt::LayoutDirection direction, int action,
                                      int count)
 {
-    const int fromEnd = geometry.endMargin + (count - 1 - action) * (geometry.size + geometry.gap);
-    const QRect logical(row.right() - fromEnd - geometry.size + 1, row.top() + (row.height() - geometry.size) / 2,
-                        geometry.size, geometry.size);
+    const int width = geometry.width > 0 ? geometry.width : geometry.size;
+    const int fromEnd = geometry.endMargin + (count - 1 - action) * (width + geometry.gap);
+    const QRect logical(row.right() - fromEnd - width + 1, row.top() + (row.height() - geometry.size) / 2, width,
+                        geometry.size);
     return QStyle::visualRect(direction, row, logical);
 }
 

@@ -36,6 +36,7 @@ public:
         int size = 32;
         int gap = 0;
         int endMargin = 8;
+        int width = 0; // a box wider than high (a labelled button); 0: square
     };
 
     explicit RowActionsDelegate(Geometry geometry, QObject* parent = nullptr);
@@ -43,6 +44,9 @@ public:
 
     // The actions of a row, from the start side to the end side; none for a row without marks.
     virtual QList<Action> actions(const QModelIndex& index) const = 0;
+    // The cell that holds the marks of the row of `index`: the index itself in a list; a table names
+    // the cell of its actions column, so that the keyboard and the menu reach them from any cell.
+    virtual QModelIndex actionCell(const QModelIndex& index) const { return index; }
 
     // The box of action `action` of `count` within a row's rectangle, for the layout direction.
     static QRect actionRect(const Geometry& geometry, const QRect& row, Qt::LayoutDirection direction, int action, int count);

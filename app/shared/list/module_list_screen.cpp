@@ -152,7 +152,10 @@ ModuleListScreen::~ModuleListScreen() = default;
 void ModuleListScreen::setHeaderWidget(QWidget* widget)
 {
     widget->setParent(header_);
-    headerRow_->insertWidget(0, widget, 0, Qt::AlignTop);
+    headerRow_->insertWidget(0, widget, 1);
+    // It takes the row's free width (a strip of chips scrolls within it); the row's closing stretch
+    // keeps none, or it would take half.
+    headerRow_->setStretch(headerRow_->count() - 1, 0);
     rebuild();
 }
 

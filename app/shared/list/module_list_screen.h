@@ -78,13 +78,14 @@ public:
     QWidget* errorPage() const { return errorPage_; }
     ui::ScreenFrame* frame() const { return frame_; }
 
-    // A widget shown in the header row before the search field (the saved-filter strip). Takes it.
+    // A widget shown in the header row before the search field (the saved-filter strip), taking the
+    // row's free width. Takes it.
     void setHeaderWidget(QWidget* widget);
 
     // Starts the first fetch without waiting. Call once the subclass is ready.
     void start();
     // The refresh action (F5 and the bar's button): fetches again while rows are shown.
-    void refresh();
+    virtual void refresh();
 
     // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.
     void openDetails(QWidget* screen);

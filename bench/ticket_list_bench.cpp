@@ -1,0 +1,148 @@
+// How fast the staff ticket list opens and scrolls over a large cached page, run by hand:
+// build/bench/ticket_list_bench
+//
+// The page "TicketF0P1" is stored with 1,000 or 10,000 tickets (oldest first, so the list sorts them
+// all), so the list reads it from the cache without a request; no server answers, so no saved filter
+// is active. Measured, for the table (1400 px window) and the grid (900 px): from creating the screen
+// to the first paint of a row or card, then a scroll to the last row until it is painted, and the
+// resident memory the open list adds.
+#include "Api/api_types.h"
+#include "modules/ticket/ticket_view_screen.h"
+#include "shared/list/card_grid_view.h"
+#include "shared/list/record_list_loader.h"
+#include "shared/list/record_list_model.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/known_folders.h"
+#include "ui/root.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+namespace {
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Sees the first paint of a card or of the table's rows after it is armed.
+class Paint : public QObject {
+public:
+    QTableView* table = nullptr;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (painted || event->type() != QEvent::Paint)
+            return false;
+        if (qobject_cast<TicketCard*>(watched)
+            || (table && watched == table->viewport() && table->model()->rowCount() > 0))
+            painted = true;
+        return false;
+    }
+};
+
+boost::json::array tickets(int count)
+{
+    static const char* statuses[] = {"open", "in_progress", "pending", "resolved", "closed"};
+    boost::json::array rows;
+    rows.reserve(std::size_t(count));
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2025-01-01T00:00:00Z"), Qt::ISODate);
+    for (int id = 1; id <= count; ++id) {
+        const std::string who = "Person " + std::to_string(id % 40);
+        rows.push_back(boost::json::object{
+            {"id", id}, {"ticket_number", "TK-" + std::to_string(10000 + id)},
+            {"subject", "Ticket subject number " + std::to_string(id)},
+            {"created_at", start.addSecs(qint64(id) * 600).toString(Qt::ISODate).toStdString()},
+            {"list_status", statuses[id % 5]}, {"list_ticket_types", "repair"}, {"priority", 1 + id % 3},
+            {"creator_name", who},
+            {"employee", boost::json::object{{"user", boost::json::object{{"name", who}, {"image", ""}}}}},
+            {"team", boost::json::object{{"employees", boost::json::array{
+                          boost::json::object{{"user", boost::json::object{{"name", "Team A"}, {"image", ""}}}},
+                          boost::json::object{{"user", boost::json::object{{"name", "Team B"}, {"image", ""}}}}}}}}});
+    }
+    return rows;
+}
+
+double waitForPaint(QApplication& app, Paint& probe, const QElapsedTimer& clock)
+{
+    while (!probe.painted)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    folders::setAppData(dir.filePath(QStringLiteral("data")));
+    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
+    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
+        std::fprintf(stderr, "ticket_list_bench: cannot open the stores\n");
+        return 1;
+    }
+    Paint probe;
+    app.installEventFilter(&probe);
+    std::printf("%-8s %-6s %12s %16s %12s\n", "rows", "view", "first paint", "scroll to end", "memory");
+    for (int count : {1000, 10000}) {
+        boost::json::object page{{"data", tickets(count)}};
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr)));
+        for (const bool table : {true, false}) {
+            ui::Root root;
+            root.resize(table ? 1400 : 900, 900);
+            root.show();
+            app.processEvents();
+            const long before = residentKiB();
+
+            QElapsedTimer clock;
+            probe.painted = false;
+            probe.table = nullptr;
+            clock.start();
+            auto* screen = new TicketViewScreen;
+            probe.table = screen->table();
+            root.setHome(screen);
+            const double first = waitForPaint(app, probe, clock);
+            if (screen->loader()->model()->rowCount() != count || screen->tableShown() != table)
+                std::fprintf(stderr, "ticket_list_bench: %d rows shown of %d, table %d\n",
+                             screen->loader()->model()->rowCount(), count, int(screen->tableShown()));
+
+            probe.painted = false;
+            clock.restart();
+            if (table) {
+                screen->table()->scrollToBottom();
+            } else {
+                QScrollBar* bar = screen->grid()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+            }
+            const double scrolled = waitForPaint(app, probe, clock);
+            app.processEvents();
+            const long after = residentKiB();
+            std::printf("%-8d %-6s %9.1f ms %13.1f ms %9ld KiB\n", count, table ? "table" : "grid", first, scrolled,
+                        after - before);
+            root.setHome(new QWidget);
+            app.processEvents();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+# Tickets: the lookups, the ticket list and the filter editor.
+quenridge_add_test(tst_ticket_lookups SOURCES modules/tickets/tst_ticket_lookups.cpp
+  LIBS app_tickets test_world)
+quenridge_add_test(tst_ticket_view_screen SOURCES modules/tickets/tst_ticket_view_screen.cpp
+  LIBS app_tickets test_world test_screenshot)
+quenridge_add_test(tst_ticket_filter_editor SOURCES modules/tickets/tst_ticket_filter_editor.cpp
+  LIBS app_tickets test_world test_screenshot)

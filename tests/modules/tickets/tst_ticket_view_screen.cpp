@@ -1,0 +1,315 @@
+// The staff ticket list against the devserver: the list body under a saved filter, table or grid by
+// width, what a card and a row show, the saved-filter chips, the empty view and the pictures.
+#include "core/clock.h"
+#include "core/json.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/ticket/ticket_view_screen.h"
+#include "modules/ticket/tickets_module.h"
+#include "shared/list/record_list_loader.h"
+#include "shared/list/record_list_model.h"
+#include "shared/list/saved_filter_strip.h"
+#include "shared/screen_parts/filter_chips.h"
+#include "ui/root.h"
+#include "widgets/search/search_field_with_filter.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTableView>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<TicketViewScreen> screen;
+};
+
+Shown show(QSize size, const QString& locale = QStringLiteral("en"))
+{
+    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    shown.screen = new TicketViewScreen;
+    shown.root->setHome(shown.screen);
+    return shown;
+}
+
+boost::json::object parsed(const char* text)
+{
+    return json::parse(QByteArray(text))->as_object();
+}
+
+QString serialized(const boost::json::object& object)
+{
+    return QString::fromStdString(json::serialize(object));
+}
+
+QString tableText(const TicketViewScreen* screen, int row, int column)
+{
+    return screen->table()->model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+class TestTicketViewScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tickets::registerModule(); }
+    void cleanup() { Clock::setNow(std::nullopt); }
+
+    void listBody_data()
+    {
+        QTest::addColumn<QByteArray>("filter");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("no filter") << QByteArray() << R"({"model":"Ticket","page":1})";
+        QTest::newRow("filter 12") << QByteArray(R"({"period":null,"search":[{"type":"like","value":"","attribute":"subject"}],)"
+                                                 R"("filters":[{"value":["3"],"attribute":"priority"},{"value":[],"attribute":"team_id"}],)"
+                                                 R"("sorting":[{"attribute":"ticket_number","direction":"asc"}]})")
+                                   << R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"priority"}]})";
+        QTest::newRow("typed search") << QByteArray(R"({"period":null,"search":[{"type":"like","value":"printer","attribute":"subject"}],"filters":[]})")
+                                      << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"printer","attribute":"subject"}]})";
+    }
+    void listBody()
+    {
+        QFETCH(QByteArray, filter);
+        QFETCH(QString, body);
+        if (filter.isEmpty()) {
+            QCOMPARE(serialized(TicketViewScreen::listBody(nullptr)), body);
+        } else {
+            const auto object = json::parse(filter)->as_object();
+            QCOMPARE(serialized(TicketViewScreen::listBody(&object)), body);
+        }
+    }
+
+    void layoutRules()
+    {
+        QCOMPARE(TicketViewScreen::columnsForWidth(1000), 2);
+        QCOMPARE(TicketViewScreen::columnsForWidth(349), 1);
+        QVERIFY(!TicketViewScreen::showsTable(1000));
+        QVERIFY(TicketViewScreen::showsTable(1001));
+
+        Clock::setNow(QDateTime::fromString("2026-12-14T12:00:00Z", Qt::ISODate).toLocalTime());
+        QCOMPARE(TicketViewScreen::daysText(parsed(R"({"created_at":"2026-12-13T00:00:00Z"})")), QStringLiteral("1 days"));
+        QCOMPARE(TicketViewScreen::daysText(parsed(R"({"created_at":"2026-12-14T11:00:00Z"})")), QStringLiteral("0 days"));
+        QCOMPARE(TicketViewScreen::daysText(parsed(R"({"created_at":"nonsense"})")), QString());
+
+        const auto rows = json::parse(QByteArray(R"([{"id":1,"created_at":"2026-01-01T00:00:00Z"},{"id":2},)"
+                                                 R"({"id":3,"created_at":"2026-12-01T00:00:00Z"}])"))->as_array();
+        const auto sorted = TicketViewScreen::newestFirst(rows);
+        QCOMPARE(json::textOf(sorted[0].at("id")), QStringLiteral("3"));
+        QCOMPARE(json::textOf(sorted[1].at("id")), QStringLiteral("1"));
+        QCOMPARE(json::textOf(sorted[2].at("id")), QStringLiteral("2")); // no date: last
+
+        const auto owners = TicketViewScreen::ownersOf(parsed(
+            R"({"employee":{"user":{"name":"Amira","image":"a.png"}},"team":{"employees":[)"
+            R"({"user":{"name":"Amira","image":"a.png"}},{"user":{"name":"Omar","image":""}},{"nouser":1}]}})"));
+        QCOMPARE(owners.size(), 2);
+        QCOMPARE(owners[1].first, QStringLiteral("Omar"));
+    }
+
+    // The seeded page: newest first, the table over 1000 px of list area, the grid below with its columns.
+    void tableAndGrid()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime::fromString("2026-12-14T19:00:00Z", Qt::ISODate).toLocalTime());
+        auto shown = show(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTRY_VERIFY(!screen->priorityNames.empty());
+        testsupport::settle(50);
+        QVERIFY(screen->listAreaWidth() > 1000);
+        QVERIFY(screen->tableShown());
+        QVERIFY(screen->table()->isVisible());
+        QCOMPARE(screen->table()->model()->rowCount(), screen->loader()->model()->rowCount());
+        QVERIFY(screen->table()->model()->rowCount() >= 10);
+        QCOMPARE(screen->table()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Days"));
+        // Newest first: the seed's ticket 61 - 1 h old ... ; find a few known rows.
+        QStringList created;
+        auto* table = static_cast<TicketTableModel*>(screen->table()->model());
+        for (int row = 0; row < table->rowCount(); ++row)
+            created.append(json::textOf(table->record(row)->at("created_at")));
+        QStringList sorted = created;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        QCOMPARE(created, sorted);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const auto& record = *table->record(row);
+            const QString id = json::textOf(record.at("id"));
+            if (id == "1") { // "open", priority 3
+                QCOMPARE(tableText(screen, row, TicketTableModel::Status), QStringLiteral("OPEN"));
+                QCOMPARE(tableText(screen, row, TicketTableModel::Priority), QStringLiteral("High"));
+            } else if (id == "6") { // priority 9 is not a priority
+                QCOMPARE(tableText(screen, row, TicketTableModel::Priority), QStringLiteral("N/A"));
+            } else if (id == "7") { // five owners: three shown
+                QCOMPARE(table->index(row, TicketTableModel::Owners).data(TicketTableModel::OwnersRole).toStringList().size(), 3);
+            } else if (id == "5") { // the employee is in the team too: shown once
+                QCOMPARE(table->index(row, TicketTableModel::Owners).data(TicketTableModel::OwnersRole).toStringList(),
+                         (QStringList{"Amira Haddad", "Daniel Brooks"}));
+            }
+        }
+
+        // 1000 px of list area: the grid with two columns; 349: one.
+        const int chrome = screen->width() - screen->listAreaWidth();
+        shown.root->resize(1000 + chrome, 800);
+        testsupport::settle(50);
+        QCOMPARE(screen->listAreaWidth(), 1000);
+        QVERIFY(!screen->tableShown());
+        QVERIFY(screen->grid()->isVisible());
+        QCOMPARE(screen->grid()->columnCount(), 2);
+        shown.root->resize(1001 + chrome, 800);
+        testsupport::settle(50);
+        QVERIFY(screen->tableShown());
+        shown.root->resize(349 + chrome, 800);
+        testsupport::settle(50);
+        QCOMPARE(screen->grid()->columnCount(), 1);
+
+        // Cards: "open" as Open, an empty status as an empty badge, the unknown priority as N/A.
+        shown.root->resize(1000 + chrome, 800);
+        testsupport::settle(50);
+        screen->grid()->doLayout();
+        bool sawOpen = false, sawEmpty = false;
+        for (int row = 0; row < screen->grid()->model()->rowCount(); ++row) {
+            auto* card = static_cast<TicketCard*>(screen->grid()->cardAt(row));
+            if (!card)
+                continue;
+            const auto* record = RecordListModel::recordOf(screen->grid()->model()->index(row, 0));
+            const QString status = json::textOf(record->at("list_status"));
+            if (status == "open") {
+                QCOMPARE(card->statusBadge(), QStringLiteral("Open"));
+                sawOpen = true;
+            } else if (status.isEmpty()) {
+                QCOMPARE(card->statusBadge(), QString());
+                sawEmpty = true;
+            }
+            QVERIFY(card->days().endsWith(" days"));
+        }
+        QVERIFY(sawOpen);
+        QVERIFY(sawEmpty);
+    }
+
+    void emptyList()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
+        auto shown = show(QSize(1000, 700));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        testsupport::settle(50);
+        QVERIFY(!screen->loader()->hasError());
+        QVERIFY(screen->emptyView()->isVisible());
+        QVERIFY(!screen->searchField()->isVisible());
+        QVERIFY(screen->strip()->isVisible());
+        QStringList texts;
+        for (auto* label : screen->emptyView()->findChildren<QLabel*>())
+            texts << QString(label->text()).remove(QRegularExpression("<[^>]*>"));
+        QVERIFY2(texts.join('|').contains("You have no tickets yet."), qPrintable(texts.join('|')));
+    }
+
+    // The staff user has filters 12 (active), 13 and 14 on the server.
+    void chips()
+    {
+        testsupport::World world({.user = "staff"});
+        QVERIFY(world.ready());
+        auto shown = show(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF12P1"));
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QCOMPARE(screen->strip()->filters().size(), std::size_t(3));
+        QVERIFY(screen->strip()->isHighlighted("12"));
+        QVERIFY(!screen->strip()->isAllSelected());
+        const auto getFilter = world.server().requestsTo("api/getFilter");
+        QVERIFY(!getFilter.isEmpty());
+        // Under filter 12 only priority 3 is listed.
+        auto* table = static_cast<TicketTableModel*>(screen->table()->model());
+        QVERIFY(table->rowCount() > 0);
+        for (int row = 0; row < table->rowCount(); ++row)
+            QCOMPARE(json::textOf(table->record(row)->at("priority")), QStringLiteral("3"));
+
+        // A chip tap activates it on the server and reads its page.
+        world.server().clearRequests();
+        screen->strip()->chip("13")->click();
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF13P1"));
+        QTRY_VERIFY(!world.server().requestsTo("api/setActiveFilter").isEmpty());
+        QVERIFY(world.server().requestsTo("api/setActiveFilter").first().query.toString().contains("13"));
+        QTRY_VERIFY(screen->strip()->isHighlighted("13"));
+        QVERIFY(!screen->strip()->isHighlighted("12"));
+
+        // "All" resets and reads the page without a filter.
+        screen->strip()->allChip()->click();
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF0P1"));
+        QTRY_VERIFY(!world.server().requestsTo("api/resetAllFilter").isEmpty());
+        QVERIFY(screen->strip()->isAllSelected());
+
+        // Delete the active chip: gone, the list and "All" as they were.
+        screen->strip()->chip("14")->click();
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF14P1"));
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTest::qWait(100); // the chips' reload after the tap has ended
+        const int rows = table->rowCount();
+        world.server().clearRequests();
+        screen->strip()->closeMark("14")->click();
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = [&]() -> QWidget* {
+            for (auto* button : shown.root->findChildren<QAbstractButton*>())
+                if (button->text() == QLatin1String("Delete") && button->isVisible())
+                    return button;
+            return nullptr;
+        }()));
+        static_cast<QAbstractButton*>(dialog)->click();
+        QTRY_VERIFY(!world.server().requestsTo("api/deleteFilter").isEmpty());
+        QTRY_COMPARE(screen->strip()->filters().size(), std::size_t(2));
+        QVERIFY(!screen->strip()->isAllSelected());
+        QCOMPARE(table->rowCount(), rows);
+        QCOMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF14P1"));
+
+        // The active filter reset elsewhere: a refresh reads the page without a filter and lights "All".
+        screen->strip()->chip("13")->click();
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF13P1"));
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTest::qWait(100);
+        world.server().setOverride("api/getActiveFilterV2", {.body = "{}"});
+        screen->refresh();
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF0P1"));
+        QTRY_VERIFY(screen->strip()->isAllSelected());
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("locale");
+        for (int width : {800, 1400})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%d-%s", width, locale) << "staff" << width << locale;
+    }
+    void pictures()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, width);
+        QFETCH(QString, locale);
+        testsupport::World world({.user = user});
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime::fromString("2026-12-14T19:00:00Z", Qt::ISODate).toLocalTime());
+        auto shown = show(QSize(width, 800), locale);
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTRY_VERIFY(!screen->priorityNames.empty());
+        screen->strip()->allChip()->click();
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF0P1"));
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        testsupport::settle(150);
+        const QString name = QStringLiteral("tickets-%1-%2").arg(width).arg(locale);
+        QWidget* key = screen->tableShown() ? static_cast<QWidget*>(screen->table()) : screen->grid()->cardAt(0);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, key, screen->strip()->allChip());
+    }
+};
+
+QTEST_MAIN(TestTicketViewScreen)
+#include "tst_ticket_view_screen.moc"
