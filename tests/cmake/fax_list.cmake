@@ -1,0 +1,6 @@
+# Fax and SMS: the fax conversations list and the new-SMS form against the devserver.
+set(_faxsms ${CMAKE_CURRENT_LIST_DIR}/../modules/faxsms)
+foreach(_suite tst_fax_list tst_sms_create)
+  quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot)
+  target_include_directories(${_suite} PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+endforeach()
