@@ -100,6 +100,9 @@ public:
         scroll->setFixedHeight(56);
         outer->addWidget(scroll);
         auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("chipContent"));
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#chipContent { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(8);
@@ -218,7 +221,7 @@ FaxViewScreen::FaxViewScreen(QWidget* parent) : QWidget(parent), pages_(new QSta
         .addScreenBuilder = [] { return new FaxCreateScreen; },
         .showAddButton = true,
         .grid = {.columnsForWidth = &FaxViewScreen::columnsForWidth,
-                 .fixedHeight = 300,
+                 .fixedHeight = 236,
                  .spacing = 8,
                  .createCard = [this](QWidget* parent) { return new FaxCard(this, parent); },
                  .bindCard = [](QWidget* card, const boost::json::object& record, int) { static_cast<FaxCard*>(card)->bind(record); }},
@@ -442,12 +445,20 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
         box->setAccessibleName(caption);
         box->setFont(styles::dmSansFont(12, 400));
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(6);
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        box->setMinimumContentsLength(4);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        box->setMinimumHeight(30);
         connect(box, &QComboBox::activated, this, [this, box, key](int index) {
             screen_->chooseValue(faxsms::group::textOr(group_, "id", QString()), QString::fromLatin1(key), box->itemData(index).toString());
         });
-        boxes->addWidget(faxsms::parts::captioned(caption, box), 1);
+        auto* field = new QVBoxLayout;
+        field->setSpacing(2);
+        auto* label = faxsms::parts::plainLabel(caption, 11, 500, this);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        label->setBuddy(box);
+        field->addWidget(label);
+        field->addWidget(box);
+        boxes->addLayout(field, 1);
         return box;
     };
     status_ = makeBox(QStringLiteral("Status"), "status");

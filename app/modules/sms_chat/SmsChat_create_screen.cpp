@@ -33,6 +33,7 @@ QComboBox* dropdown(const QString& label, QWidget* parent)
     box->setAccessibleName(label);
     box->setPlaceholderText(label);
     box->setMinimumHeight(44);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setFont(styles::dmSansFont(14, 400));
     return box;
 }
