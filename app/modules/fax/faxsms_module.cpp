@@ -6,6 +6,7 @@
 #include "modules/fax/fax_create_screen.h"
 #include "modules/fax/fax_view_screen.h"
 #include "modules/sms_chat/SmsChat_create_screen.h"
+#include "modules/sms_chat/SmsChat_view_screen.h"
 
 namespace faxsms {
 
@@ -28,8 +29,7 @@ void registerModule()
         return new FaxCreateScreen(textArgument(arguments, "number"), textArgument(arguments, "source"));
     });
     routes::registerFactory(route::FaxViewScreen, [](const boost::json::value&) -> QWidget* { return new FaxViewScreen; });
-    // Placeholders until the SMS screens are built.
-    routes::registerPlaceholder(route::SmschatViewScreen);
+    routes::registerFactory(route::SmschatViewScreen, [](const boost::json::value&) -> QWidget* { return new SmschatViewScreen; });
     routes::registerFactory(route::SmschatCreateScreen, [](const boost::json::value& arguments) -> QWidget* {
         return new SmschatCreateScreen(textArgument(arguments, "number"), textArgument(arguments, "source"));
     });
