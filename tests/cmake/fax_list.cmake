@@ -1,6 +1,8 @@
-# Fax and SMS: the fax conversations list and the new-SMS form against the devserver.
+# Fax and SMS: the SMS text encoding; the fax and SMS lists, the new-SMS form, the SMS conversation and
+# the SMS filter editor against the devserver; pictures of them in English and Arabic.
 set(_faxsms ${CMAKE_CURRENT_LIST_DIR}/../modules/faxsms)
-foreach(_suite tst_fax_list tst_sms_create)
+quenridge_add_test(tst_sms_records SOURCES ${_faxsms}/tst_sms_records.cpp LIBS app_faxsms)
+foreach(_suite tst_fax_list tst_sms_create tst_sms_conversation tst_sms_list)
   quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot)
   target_include_directories(${_suite} PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 endforeach()

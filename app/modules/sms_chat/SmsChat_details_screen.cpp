@@ -320,7 +320,8 @@ QString SmschatDetailsScreen::dateOf(const RecordMap& chatgroup)
         return QStringLiteral("No Date");
     const auto* object = last->if_object();
     const auto at = object ? json::string(*object, "created_at") : std::nullopt;
-    return at ? at->section(QLatin1Char('T'), 0, 0) : QString();
+    // The date as written, before its "T"; an unreadable value gives no date.
+    return at && !formatFaxDate(*at).isEmpty() ? at->section(QLatin1Char('T'), 0, 0) : QString();
 }
 
 void SmschatDetailsScreen::scrollToEnd()

@@ -70,7 +70,8 @@ public:
 
     Answer backRequested() override;
 
-    // The "Date" card's text: the date part of "last_message"."created_at", "No Date" without one.
+    // The "Date" card's text: the date part of "last_message"."created_at" (empty when it is not a
+    // date-time), "No Date" without a "last_message".
     static QString dateOf(const RecordMap& chatgroup);
 
     const RecordMap& record() const { return record_; }
