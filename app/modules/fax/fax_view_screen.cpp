@@ -515,6 +515,10 @@ void FaxCard::fillBox(QComboBox* box, const boost::json::array& options, const Q
 void FaxCard::bind(const RecordMap& faxGroup)
 {
     group_ = faxGroup;
+    // Texts start at the reading direction's start edge, whatever script they are written in.
+    const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    title_->setAlignment(start);
+    total_->setAlignment(start);
     const QString title = FaxViewScreen::titleOf(group_);
     title_->setText(title);
     title_->setAccessibleName(title);
@@ -545,6 +549,7 @@ void FaxCard::bind(const RecordMap& faxGroup)
                              + faxsms::formatFaxDate(message->if_contains("created_at"));
         auto* label = faxsms::parts::plainLabel(text, 12, 500, tile);
         label->setObjectName(QStringLiteral("tileTitle"));
+        label->setAlignment(start);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(label, 1);
         auto* eye = faxsms::eyeButton(tile);

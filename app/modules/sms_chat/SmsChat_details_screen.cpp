@@ -148,7 +148,11 @@ public:
         painter->setPen(ColorManager::black);
         painter->setFont(textFont());
         const Qt::Alignment start = (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-        painter->drawText(g.text, int(start | Qt::AlignTop | Qt::TextWordWrap), index.data(SmsMessageModel::TextRole).toString());
+        // A text reads in its own direction (its punctuation stays at its end) at the window's start edge.
+        const QString text = index.data(SmsMessageModel::TextRole).toString();
+        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(g.text, int(start | Qt::AlignTop | Qt::TextWordWrap), text);
+        painter->setLayoutDirection(Qt::LeftToRight); // states and dates read left to right
         painter->setFont(metaFont());
         painter->setPen(ColorManager::material::black54);
         const QFontMetrics fm(metaFont());
@@ -255,6 +259,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     title_->setObjectName(QStringLiteral("smsTitle"));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     barRow->addWidget(title_, 1);
     more_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/more.svg"), ColorManager::white, QSize(24, 24)), QStringLiteral("Chat Information"), bar);
     more_->setObjectName(QStringLiteral("moreButton"));
@@ -342,7 +347,8 @@ void SmschatDetailsScreen::scrollToEnd()
 void SmschatDetailsScreen::setInputLines(int lines)
 {
     inputLines_ = lines;
-    input_->setFixedHeight(lines * input_->fontMetrics().lineSpacing() + 18);
+    input_->setFixedHeight(lines * input_->fontMetrics().lineSpacing() + 24);
+    input_->setVerticalScrollBarPolicy(lines <= 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     lines_->setIcon(assets::tintedIcon(lines <= 1 ? QStringLiteral("faxsms/expand.svg") : QStringLiteral("faxsms/collapse.svg"),
                                        ColorManager::mainColorDark, QSize(22, 22)));
 }
@@ -520,4 +526,7 @@ void SmschatDetailsScreen::fillPanel()
     date->setObjectName(QStringLiteral("dateText"));
     column->addWidget(infoCard(QStringLiteral("Date"), date));
     column->addStretch(1);
+    const Qt::Alignment start = (panel_->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    for (QLabel* label : panel_->findChildren<QLabel*>())
+        label->setAlignment(start);
 }

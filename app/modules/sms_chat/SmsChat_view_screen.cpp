@@ -102,7 +102,13 @@ SmschatViewScreen::SmschatViewScreen(QWidget* parent)
     connect(search_, &SearchFieldWithFilter::searchChanged, this,
             [this](const QString& key, const QString& text, bool) { list_->proxy()->setSearch(key, text); });
     strip_->setSearchField(search_);
+    strip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     list_->setHeaderWidget(strip_);
+    // The strip takes the header's width, so that its chips show without scrolling when they fit.
+    if (auto* header = qobject_cast<QBoxLayout*>(strip_->parentWidget() ? strip_->parentWidget()->layout() : nullptr)) {
+        header->setAlignment(strip_, Qt::Alignment());
+        header->setStretchFactor(strip_, 1);
+    }
     connect(strip_, &SavedFilterStrip::editorTapped, this, [this] { detach(components::navigateTo(this, new SmsChatCreateFilterScreen)); });
     connect(strip_, &SavedFilterStrip::allTapped, this, [this] { detach(resetFilter()); });
     connect(strip_, &SavedFilterStrip::filterTapped, this, [this](const QString& id) { detach(handleItemClick(id)); });
@@ -357,6 +363,11 @@ SmsCard::SmsCard(QWidget* parent) : QFrame(parent)
 
 void SmsCard::bind(const RecordMap& chatgroup)
 {
+    // Texts start at the reading direction's start edge, whatever script they are written in.
+    const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    for (QLabel* label : {title_, owner_, sender_})
+        label->setAlignment(start | Qt::AlignVCenter);
+    preview_->setAlignment(start | Qt::AlignTop);
     const QString title = SmschatViewScreen::titleOf(chatgroup);
     title_->setText(title);
     title_->setAccessibleName(title);

@@ -5,12 +5,20 @@
 
 #include "modules/fax/fax_disabled_screen.h"
 #include "modules/fax/fax_view_screen.h"
+#include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
 #include "modules/sms_chat/SmsChat_create_screen.h"
+#include "modules/sms_chat/SmsChat_details_screen.h"
+#include "modules/sms_chat/SmsChat_view_screen.h"
+#include "modules/sms_chat/sms_disabled_screen.h"
+#include "shared/list/saved_filter_strip.h"
+#include "ui/screen_frame.h"
+#include "widgets/filters/multi_select_box.h"
 #include "shared/list/module_list_screen.h"
 #include "widgets/formFields/phone_number_field.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -79,6 +87,48 @@ private slots:
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(dialog, "sms_country_search" + suffix, dialog->list());
         dialog->reject();
+    }
+
+    void smsScreens_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void smsScreens()
+    {
+        QFETCH(QString, locale);
+        Session session(locale, QSize(1100, 820));
+        const QString suffix = QStringLiteral("_") + locale;
+        auto* list = session.open(new SmschatViewScreen);
+        QTRY_VERIFY(!list->list()->loader()->isLoading());
+        testsupport::settle(400);
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_list" + suffix, list->list()->grid(), list->strip()->allChip());
+
+        auto* disabled = session.open(new SmsDisabledScreen);
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_disabled" + suffix, disabled->backButton());
+
+        const RecordMap record = *session.server().store().find("Chatgroup", "1");
+        auto* chat = session.open(new SmschatDetailsScreen(record, [] {}));
+        QTRY_VERIFY(!chat->employeesLoading());
+        testsupport::settle(1200);
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation" + suffix, chat->messageList(), chat->closeButton());
+        chat->openPanel();
+        testsupport::settle(500);
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation_panel" + suffix, chat->panel()->findChild<QComboBox*>("statusChooser"));
+        chat->frame()->closeDrawer();
+        testsupport::settle(300);
+        const RecordMap arabic = *session.server().store().find("Chatgroup", "2");
+        auto* second = session.open(new SmschatDetailsScreen(arabic, [] {}));
+        second->input()->setPlainText(QStringLiteral("Thanks, we will call you."));
+        testsupport::settle(1200);
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation_arabic" + suffix, second->messageList(), second->closeButton());
+
+        auto* editor = session.open(new SmsChatCreateFilterScreen);
+        editor->nameEdit()->setText(QStringLiteral("Open chats"));
+        editor->criterionBox(0)->setSelectedIds({"10", "0"});
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_filter_editor" + suffix, editor->saveButton(), editor->nameEdit());
     }
 };
 
