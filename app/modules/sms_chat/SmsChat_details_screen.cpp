@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 
 namespace faxsms {
 
-SmsMessageModel::SmsMessageModel(boost::json::array messages, QObject* parent) : QAbstractListModel(parent)
+SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent) : QAbstractListModel(parent)
 {
     messages_.reserve(messages.size());
     for (const auto& entry : messages) {
@@ -43,8 +43,10 @@ SmsMessageModel::SmsMessageModel(boost::json::array messages, QObject* parent) :
         if (!message)
             continue;
         const auto* by = message->if_contains("by");
+        // The date is formatted when a bubble is painted: only the rows in view need it.
+        const auto* at = message->if_contains("created_at");
         messages_.push_back({smsText(message->if_contains("msg")), by && statusNumber(by) == 0, deliveryStateName(message->if_contains("msg_status")),
-                             formatFaxDate(message->if_contains("created_at"))});
+                             at && at->is_string() ? json::textOf(*at) : QString()});
     }
 }
 
@@ -63,7 +65,7 @@ QVariant SmsMessageModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole: return m.text;
     case OwnSideRole: return m.ownSide;
     case StateRole: return m.state;
-    case DateRole: return m.date;
+    case DateRole: return formatFaxDate(m.date);
     default: return {};
     }
 }
@@ -98,7 +100,12 @@ public:
         const int meta = int(screen * 0.3);
         const QString text = index.data(SmsMessageModel::TextRole).toString();
         const QFontMetrics fm(textFont());
-        const QRect textBounds = fm.boundingRect(QRect(0, 0, maxWidth - 2 * padding, 1 << 20), Qt::TextWordWrap, text);
+        // One line needs no wrapping layout: most messages are short, and a conversation can hold
+        // thousands.
+        const int oneLine = text.contains(QLatin1Char('\n')) ? -1 : fm.horizontalAdvance(text);
+        const QRect textBounds = oneLine >= 0 && oneLine <= maxWidth - 2 * padding
+                                     ? QRect(0, 0, oneLine, fm.height())
+                                     : fm.boundingRect(QRect(0, 0, maxWidth - 2 * padding, 1 << 20), Qt::TextWordWrap, text);
         const int metaHeight = QFontMetrics(metaFont()).height();
         const int width = std::min(maxWidth, std::max(textBounds.width(), 2 * meta) + 2 * padding);
         const int height = padding + std::max(textBounds.height(), fm.height()) + 4 + metaHeight + padding;
@@ -124,7 +131,17 @@ public:
         if (const auto* view = qobject_cast<const QListView*>(opt.widget))
             opt.rect = QRect(0, 0, view->viewport()->width(), 0);
         opt.direction = opt.widget ? opt.widget->layoutDirection() : Qt::LeftToRight;
-        return QSize(opt.rect.width(), geometry(opt, index).bubble.height() + gap);
+        // Heights are kept per width: the view asks for every row at each layout pass.
+        if (opt.rect.width() != heightsWidth_) {
+            heights_.assign(std::size_t(index.model()->rowCount()), 0);
+            heightsWidth_ = opt.rect.width();
+        }
+        const auto row = std::size_t(index.row());
+        if (row >= heights_.size())
+            heights_.resize(row + 1, 0);
+        if (heights_[row] == 0)
+            heights_[row] = geometry(opt, index).bubble.height() + gap;
+        return QSize(opt.rect.width(), heights_[row]);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -163,6 +180,10 @@ public:
                           fm.elidedText(index.data(SmsMessageModel::DateRole).toString(), Qt::ElideRight, g.date.width()));
         painter->restore();
     }
+
+private:
+    mutable std::vector<int> heights_;
+    mutable int heightsWidth_ = -1;
 };
 
 QToolButton* barButton(const QIcon& icon, const QString& name, QWidget* parent)
@@ -271,7 +292,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(6);
-    model_ = new SmsMessageModel(json::array(record_, "chatmsgs") ? *json::array(record_, "chatmsgs") : boost::json::array(), this);
+    const auto* messages = json::array(record_, "chatmsgs");
+    model_ = new SmsMessageModel(messages ? *messages : boost::json::array(), this);
     list_ = new QListView(body);
     list_->setObjectName(QStringLiteral("messageList"));
     list_->setModel(model_);
@@ -280,6 +302,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setResizeMode(QListView::Adjust);
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(200);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     column->addWidget(list_, 1);
 
@@ -333,14 +357,18 @@ void SmschatDetailsScreen::scrollToEnd()
 {
     if (model_->rowCount() == 0)
         return;
-    list_->doItemsLayout();
+    // The rows are laid out in batches, so the end is read again at every step of the slide.
     auto* bar = list_->verticalScrollBar();
+    const int from = bar->value();
     auto* slide = new QVariantAnimation(this);
     slide->setDuration(1000);
     slide->setEasingCurve(QEasingCurve::InOutCubic);
-    slide->setStartValue(bar->value());
-    slide->setEndValue(bar->maximum());
-    connect(slide, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+    slide->setStartValue(0.0);
+    slide->setEndValue(1.0);
+    connect(slide, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& t) {
+        bar->setValue(from + int(t.toDouble() * (bar->maximum() - from)));
+    });
+    connect(slide, &QVariantAnimation::finished, list_, [this] { list_->scrollToBottom(); });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -37,7 +37,7 @@ class SmsMessageModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { TextRole = Qt::DisplayRole, OwnSideRole = Qt::UserRole + 1, StateRole, DateRole };
-    explicit SmsMessageModel(boost::json::array messages, QObject* parent = nullptr);
+    explicit SmsMessageModel(const boost::json::array& messages, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -46,7 +46,7 @@ private:
         QString text;
         bool ownSide;
         QString state;
-        QString date;
+        QString date; // "created_at" as it came
     };
     std::vector<Message> messages_;
 };
