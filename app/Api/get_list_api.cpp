@@ -72,7 +72,7 @@ QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
     boost::json::array items = itemsOf(*object, lookup.shape);
     if (lookup.boxKey)
         co_await HiveService::writeData(QString::fromLatin1(lookup.boxKey), items);
-    co_return LookupList{std::move(items), false};
+    co_return LookupList{std::move(items), false, true};
 }
 
 net::HttpRequest get(const QString& path, const QString& token)
@@ -110,6 +110,26 @@ QCoro::Task<LookupList> GetListApi::getEmployees()
 {
     return fetch(get(QStringLiteral("getEmployees"), token()),
                  {Source::WholeReply, Shape::IdName, "employees", "Error fetching employees: "});
+}
+
+QCoro::Task<LookupList> GetListApi::getFaxState()
+{
+    return fetch(get(QStringLiteral("getFaxState"), token()), {Source::Data, Shape::IdName, nullptr, "Error fetching fax states: "});
+}
+
+QCoro::Task<LookupList> GetListApi::getOrgPhones()
+{
+    return fetch(get(QStringLiteral("getOrgPhones"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching orgPhones: "});
+}
+
+QCoro::Task<LookupList> GetListApi::getPhoneCustomers()
+{
+    return fetch(get(QStringLiteral("getPhoneCustomers"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "});
+}
+
+QCoro::Task<LookupList> GetListApi::getPhoneLeads()
+{
+    return fetch(get(QStringLiteral("getPhoneLeads"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "});
 }
 
 QCoro::Task<LookupList> GetListApi::getRoles()

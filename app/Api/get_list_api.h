@@ -19,6 +19,7 @@ using LookupItem = boost::json::object;
 struct LookupList {
     boost::json::array items;
     bool rateLimited = false;
+    bool answered = false; // the server answered 200 with a list (possibly empty)
 };
 
 class GetListApi {
@@ -37,4 +38,9 @@ public:
     static QCoro::Task<LookupList> getParentsTask();
     static QCoro::Task<LookupList> getPrioritiesTask();
     static QCoro::Task<LookupList> fetchProvinces(QString countryCode);
+    // The fax conversation states (the reply's "data"), and the phone lists of the new-SMS form.
+    static QCoro::Task<LookupList> getFaxState();
+    static QCoro::Task<LookupList> getOrgPhones();
+    static QCoro::Task<LookupList> getPhoneCustomers();
+    static QCoro::Task<LookupList> getPhoneLeads();
 };

@@ -1,6 +1,8 @@
 // The generic writes: "create?model=<Model>" and "edit?model=<Model>&id=<id>". Both take the record as a
 // JSON object and answer the stored record under "data". A create without a model in its query takes it
-// from the body's "model" (the saved-filter editors post that way).
+// from the body's "model" (the saved-filter editors post that way); a saved filter belongs to the caller,
+// whatever "user_id" the body names. An edit without a query takes "model" and "id" from the body (the
+// SMS conversation posts that way).
 
 #include "write_support.h"
 
@@ -17,7 +19,8 @@ bool plausibleModel(const QString& model)
 
 Response create(Server& server, const Request& request)
 {
-    if (!caller(server, request))
+    const boost::json::object* user = caller(server, request);
+    if (!user)
         return unauthenticated();
     auto body = jsonObjectBody(request);
     if (!body)
@@ -34,6 +37,8 @@ Response create(Server& server, const Request& request)
         return invalid("The model is invalid.");
 
     fields.erase("id"); // the server numbers its records
+    if (model == QLatin1String("Filter"))
+        fields["user_id"] = callerId(*user);
     const boost::json::object& record = server.store().create(model, std::move(fields));
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
 }
@@ -42,11 +47,17 @@ Response edit(Server& server, const Request& request)
 {
     if (!caller(server, request))
         return unauthenticated();
-    const QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
-    const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
+    QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    auto body = jsonObjectBody(request);
+    if (body && request.query.isEmpty()) {
+        model = field(*body, "model");
+        id = field(*body, "id");
+        body->erase("model");
+        body->erase("id");
+    }
     if (!plausibleModel(model) || id.isEmpty())
         return invalid("The model and id are required.");
-    const auto body = jsonObjectBody(request);
     if (!body)
         return invalid("The given data was invalid.");
     const boost::json::object* record = server.store().edit(model, id, *body);

@@ -4,6 +4,9 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/fax/fax_create_screen.h"
+#include "modules/fax/fax_view_screen.h"
+#include "modules/sms_chat/SmsChat_create_screen.h"
+#include "modules/sms_chat/SmsChat_view_screen.h"
 
 namespace faxsms {
 
@@ -25,10 +28,11 @@ void registerModule()
     routes::registerFactory(route::FaxCreateScreen, [](const boost::json::value& arguments) -> QWidget* {
         return new FaxCreateScreen(textArgument(arguments, "number"), textArgument(arguments, "source"));
     });
-    // Placeholders until the module's lists and the SMS forms are built.
-    routes::registerPlaceholder(route::FaxViewScreen);
-    routes::registerPlaceholder(route::SmschatViewScreen);
-    routes::registerPlaceholder(route::SmschatCreateScreen);
+    routes::registerFactory(route::FaxViewScreen, [](const boost::json::value&) -> QWidget* { return new FaxViewScreen; });
+    routes::registerFactory(route::SmschatViewScreen, [](const boost::json::value&) -> QWidget* { return new SmschatViewScreen; });
+    routes::registerFactory(route::SmschatCreateScreen, [](const boost::json::value& arguments) -> QWidget* {
+        return new SmschatCreateScreen(textArgument(arguments, "number"), textArgument(arguments, "source"));
+    });
 }
 
 } // namespace faxsms

@@ -196,10 +196,11 @@ bool RecordSearchProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) cons
 {
     if (text_.isEmpty())
         return true;
-    const auto* model = qobject_cast<const RecordListModel*>(sourceModel());
-    if (!model)
+    // The source may itself be a proxy over the records (a status filter under the search).
+    const boost::json::object* record = sourceModel() ? RecordListModel::recordOf(sourceModel()->index(sourceRow, 0)) : nullptr;
+    if (!record)
         return true;
-    const boost::json::value* value = json::find(model->record(sourceRow), stdKey_);
+    const boost::json::value* value = json::find(*record, stdKey_);
     if (!value || value->is_null())
         return false;
     return json::textOf(*value).contains(text_, Qt::CaseInsensitive);

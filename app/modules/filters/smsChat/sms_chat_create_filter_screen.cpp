@@ -1,0 +1,22 @@
+#include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
+
+SmsChatCreateFilterScreen::SmsChatCreateFilterScreen(QWidget* parent)
+    : FilterEditorBase(
+          {
+              .model = QStringLiteral("Chatgroup"),
+              .criteria = {{QStringLiteral("status"), QStringLiteral("Status"),
+                            {{QStringLiteral("0"), QStringLiteral("New")},
+                             {QStringLiteral("10"), QStringLiteral("Active")},
+                             {QStringLiteral("20"), QStringLiteral("Finished")},
+                             {QStringLiteral("30"), QStringLiteral("Spam")}}}},
+              .sortingFields = {{QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
+                                {QStringLiteral("created_at"), QStringLiteral("Created Date")},
+                                {QStringLiteral("updated_at"), QStringLiteral("Updated Date")}},
+              // The choice names the search attribute ("subject" while unset).
+              .searchingFields = {{QStringLiteral("subject"), QStringLiteral("Subject")},
+                                  {QStringLiteral("list_status"), QStringLiteral("Status")}},
+          },
+          parent)
+{
+    setObjectName(QStringLiteral("SmsChatCreateFilterScreen"));
+}

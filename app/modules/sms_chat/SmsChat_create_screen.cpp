@@ -1,0 +1,266 @@
+#include "modules/sms_chat/SmsChat_create_screen.h"
+
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/fax/fax_parts.h"
+#include "modules/login/progress_indicator.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/navigator.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
+#include "widgets/formFields/phone_number_field.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace faxsms;
+
+namespace {
+
+QComboBox* dropdown(const QString& label, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(label);
+    box->setAccessibleName(label);
+    box->setPlaceholderText(label);
+    box->setMinimumHeight(44);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setFont(styles::dmSansFont(14, 400));
+    return box;
+}
+
+// Fills a box with lookup items {"id", "name"}: each shows its name and carries its id as text; the
+// current value is shown only when an item carries it.
+void fill(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const auto& entry : items) {
+        const auto* item = entry.if_object();
+        if (!item)
+            continue;
+        const auto* id = item->if_contains("id");
+        const auto* name = item->if_contains("name");
+        box->addItem(name && !name->is_null() ? json::textOf(*name) : QString(), id ? json::textOf(*id) : QString());
+    }
+    box->setCurrentIndex(current ? box->findData(*current) : -1);
+}
+
+void clear(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+const QList<std::pair<QString, QString>> SmschatCreateScreen::sources{
+    {QStringLiteral("customer"), QStringLiteral("Customers")}, {QStringLiteral("lead"), QStringLiteral("Leads")},
+    {QStringLiteral("vendor"), QStringLiteral("Vendors")},     {QStringLiteral("contact"), QStringLiteral("Contact")},
+    {QStringLiteral("manual"), QStringLiteral("Enter phone")},
+};
+
+SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std::optional<QString> clientPhoneSource, QWidget* parent)
+    : QWidget(parent), source_(std::move(clientPhoneSource)), from_(std::move(clientPhone))
+{
+    parts::registerAssets();
+    auto* bar = new EditAppBar(QStringLiteral("New Sms Chat"));
+    QVBoxLayout* page = parts::scrollingPage(this, bar, QStringLiteral("SmschatCreateScreen"));
+
+    organization_ = dropdown(QStringLiteral("Select Client Organization Phone"), this);
+    connect(organization_, &QComboBox::activated, this, [this](int index) { setOrganizationPhone(organization_->itemData(index).toString()); });
+    page->addWidget(parts::captioned(QStringLiteral("Select Client Organization Phone"), organization_));
+
+    source_box_ = dropdown(QStringLiteral("Select Client Phone Source"), this);
+    for (const auto& [id, name] : sources)
+        source_box_->addItem(name, id);
+    connect(source_box_, &QComboBox::activated, this, [this](int index) { setSource(source_box_->itemData(index).toString()); });
+    page->addWidget(parts::captioned(QStringLiteral("Select Client Phone Source"), source_box_));
+
+    clientHolder_ = new QVBoxLayout;
+    clientHolder_->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(clientHolder_);
+
+    message_ = new QPlainTextEdit(this);
+    message_->setObjectName(QStringLiteral("messageField"));
+    message_->setAccessibleName(QStringLiteral("Message"));
+    message_->setPlaceholderText(QStringLiteral("Enter your message here..."));
+    message_->setFont(styles::dmSansFont(14, 400));
+    // Grows with its text up to 12 lines.
+    const auto fit = [this] {
+        const int lines = std::clamp(int(message_->document()->size().height()), 1, 12);
+        message_->setFixedHeight(lines * message_->fontMetrics().lineSpacing() + 24);
+    };
+    connect(message_, &QPlainTextEdit::textChanged, this, [this, fit] {
+        messageEmpty_ = message_->toPlainText().isEmpty();
+        fit();
+        updateSend();
+    });
+    fit();
+    page->addWidget(message_);
+
+    sendSlot_ = new QStackedWidget(this);
+    send_ = new QPushButton(QStringLiteral("Send SMS"), sendSlot_);
+    send_->setObjectName(QStringLiteral("sendButton"));
+    send_->setCursor(Qt::PointingHandCursor);
+    send_->setFont(styles::dmSansFont(16, 600));
+    send_->setMinimumHeight(48);
+    send_->setIcon(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::white, QSize(20, 20)));
+    connect(send_, &QPushButton::clicked, this, [this] { detach(sendMessage()); });
+    sendSlot_->addWidget(send_);
+    auto* progress = new QWidget(sendSlot_);
+    auto* progressRow = new QVBoxLayout(progress);
+    progressRow->addWidget(new ProgressIndicator(progress), 0, Qt::AlignCenter);
+    sendSlot_->addWidget(progress);
+    sendSlot_->setFixedHeight(56);
+    page->addWidget(sendSlot_);
+    page->addStretch(1);
+
+    rebuildOrganization();
+    rebuildClient();
+    updateSend();
+    detach(fetchCustomers());
+    detach(fetchLeads());
+    detach(fetchOrgPhones());
+}
+
+SmschatCreateScreen::~SmschatCreateScreen() = default;
+
+QCoro::Task<> SmschatCreateScreen::fetchOrgPhones()
+{
+    QPointer<SmschatCreateScreen> self(this);
+    LookupList answer = co_await GetListApi::getOrgPhones();
+    if (!self)
+        co_return;
+    orgPhones_ = std::move(answer.items);
+    rebuildOrganization();
+}
+
+QCoro::Task<> SmschatCreateScreen::fetchCustomers()
+{
+    QPointer<SmschatCreateScreen> self(this);
+    LookupList answer = co_await GetListApi::getPhoneCustomers();
+    if (!self)
+        co_return;
+    customerPhones_ = std::move(answer.items);
+    rebuildClient();
+}
+
+QCoro::Task<> SmschatCreateScreen::fetchLeads()
+{
+    QPointer<SmschatCreateScreen> self(this);
+    LookupList answer = co_await GetListApi::getPhoneLeads();
+    if (!self)
+        co_return;
+    leadPhones_ = std::move(answer.items);
+    rebuildClient();
+}
+
+void SmschatCreateScreen::setOrganizationPhone(std::optional<QString> id)
+{
+    to_ = std::move(id);
+    updateSend();
+}
+
+void SmschatCreateScreen::setSource(std::optional<QString> source)
+{
+    from_.reset();
+    source_ = std::move(source);
+    rebuildClient();
+}
+
+void SmschatCreateScreen::setClientPhone(std::optional<QString> phone)
+{
+    from_ = std::move(phone);
+    updateSend();
+}
+
+bool SmschatCreateScreen::canSend() const
+{
+    return to_ && from_ && source_ && !messageEmpty_;
+}
+
+void SmschatCreateScreen::rebuildOrganization()
+{
+    fill(organization_, orgPhones_, to_);
+}
+
+void SmschatCreateScreen::rebuildClient()
+{
+    {
+        const QSignalBlocker block(source_box_);
+        source_box_->setCurrentIndex(source_ ? source_box_->findData(*source_) : -1);
+    }
+    clear(clientHolder_);
+    client_ = nullptr;
+    phone_ = nullptr;
+    if (source_ == QLatin1String("customer") || source_ == QLatin1String("lead")) {
+        client_ = dropdown(QStringLiteral("Client"), this);
+        fill(client_, source_ == QLatin1String("customer") ? customerPhones_ : leadPhones_, from_);
+        connect(client_, &QComboBox::activated, this, [this](int index) { setClientPhone(client_->itemData(index).toString()); });
+        clientHolder_->addWidget(parts::captioned(QStringLiteral("Client"), client_));
+    } else if (source_ == QLatin1String("manual")) {
+        phone_ = new PhoneNumberField({}, this);
+        phone_->setObjectName(QStringLiteral("phoneField"));
+        // The length check only warns: the server decides whether the number is usable.
+        connect(phone_, &PhoneNumberField::numberChanged, this, [this](const QString& number) {
+            setClientPhone(number.isEmpty() ? std::nullopt : std::optional<QString>(number));
+        });
+        clientHolder_->addWidget(phone_);
+    }
+    updateSend();
+}
+
+void SmschatCreateScreen::updateSend()
+{
+    const bool enabled = canSend();
+    send_->setEnabled(enabled);
+    send_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 24px; }")
+                             .arg(styles::css(ColorManager::white),
+                                  styles::css(enabled ? ColorManager::mainColorDark : ColorManager::secondColor)));
+    sendSlot_->setCurrentIndex(sending_ ? 1 : 0);
+}
+
+QCoro::Task<> SmschatCreateScreen::sendMessage()
+{
+    if (sending_ || !canSend())
+        co_return;
+    QPointer<SmschatCreateScreen> self(this);
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    sending_ = true;
+    updateSend();
+    boost::json::object body;
+    body["from"] = from_->toStdString();
+    body["to"] = to_->toStdString();
+    body["msg"] = message_->toPlainText().toStdString();
+    writes::JsonWrite write;
+    write.path = QStringLiteral("sendMessageFromApp");
+    write.body = std::move(body);
+    auto posting = writes::postJson(std::move(write), token);
+    const WriteOutcome outcome = co_await posting;
+    qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
+    if (!self)
+        co_return;
+    sending_ = false;
+    updateSend();
+    if (outcome.stored()) {
+        if (auto* navigator = ui::Navigator::of(this))
+            navigator->removeRouteOf(this);
+        co_return;
+    }
+    parts::showNotice(this, QStringLiteral("Failed to send the SMS. Please try again."), parts::Notice::Failure);
+}

@@ -1,0 +1,560 @@
+#include "modules/sms_chat/SmsChat_details_screen.h"
+
+#include "Api/api_request.h"
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "modules/fax/fax_parts.h"
+#include "modules/fax/fax_records.h"
+#include "modules/login/progress_indicator.h"
+#include "modules/sms_chat/sms_text.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/screen_frame.h"
+#include "widgets/container/asset_image.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace faxsms {
+
+SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent) : QAbstractListModel(parent)
+{
+    messages_.reserve(messages.size());
+    for (const auto& entry : messages) {
+        const auto* message = entry.if_object();
+        if (!message)
+            continue;
+        const auto* by = message->if_contains("by");
+        // The date is formatted when a bubble is painted: only the rows in view need it.
+        const auto* at = message->if_contains("created_at");
+        messages_.push_back({smsText(message->if_contains("msg")), by && statusNumber(by) == 0, deliveryStateName(message->if_contains("msg_status")),
+                             at && at->is_string() ? json::textOf(*at) : QString()});
+    }
+}
+
+int SmsMessageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(messages_.size());
+}
+
+QVariant SmsMessageModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Message& m = messages_[std::size_t(index.row())];
+    switch (role) {
+    case TextRole:
+    case Qt::AccessibleTextRole: return m.text;
+    case OwnSideRole: return m.ownSide;
+    case StateRole: return m.state;
+    case DateRole: return formatFaxDate(m.date);
+    default: return {};
+    }
+}
+
+namespace {
+
+constexpr int outer = 12;   // from the view's edges
+constexpr int gap = 6;      // between bubbles
+constexpr int padding = 10; // inside a bubble
+
+// Paints the bubbles: the own side (by 0) at the end edge in light blue, the client's at the start edge
+// in near white, a thin border in the main colour, square at the upper corner of its own edge; at most
+// 70 % of the view's width; the text, then the delivery state and the date, each in 30 % of the width.
+class BubbleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QFont textFont() { return styles::dmSansFont(14, 400); }
+    static QFont metaFont() { return styles::dmSansFont(11, 400); }
+
+    struct Geometry {
+        QRect bubble;
+        QRect text;
+        QRect state;
+        QRect date;
+    };
+
+    static Geometry geometry(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        const int screen = option.rect.width();
+        const int maxWidth = int(screen * 0.7);
+        const int meta = int(screen * 0.3);
+        const QString text = index.data(SmsMessageModel::TextRole).toString();
+        const QFontMetrics fm(textFont());
+        // One line needs no wrapping layout: most messages are short, and a conversation can hold
+        // thousands.
+        const int oneLine = text.contains(QLatin1Char('\n')) ? -1 : fm.horizontalAdvance(text);
+        const QRect textBounds = oneLine >= 0 && oneLine <= maxWidth - 2 * padding
+                                     ? QRect(0, 0, oneLine, fm.height())
+                                     : fm.boundingRect(QRect(0, 0, maxWidth - 2 * padding, 1 << 20), Qt::TextWordWrap, text);
+        const int metaHeight = QFontMetrics(metaFont()).height();
+        const int width = std::min(maxWidth, std::max(textBounds.width(), 2 * meta) + 2 * padding);
+        const int height = padding + std::max(textBounds.height(), fm.height()) + 4 + metaHeight + padding;
+        const bool own = index.data(SmsMessageModel::OwnSideRole).toBool();
+        // The own side sits at the end edge: the right in a left-to-right window.
+        const bool atRight = own != (option.direction == Qt::RightToLeft);
+        const int x = atRight ? option.rect.right() - outer - width + 1 : option.rect.left() + outer;
+        Geometry g;
+        g.bubble = QRect(x, option.rect.top() + gap / 2, width, height);
+        g.text = QRect(x + padding, g.bubble.top() + padding, width - 2 * padding, std::max(textBounds.height(), fm.height()));
+        const int metaTop = g.text.bottom() + 5;
+        const int metaWidth = std::min(meta, (width - 2 * padding) / 2);
+        g.state = QRect(x + padding, metaTop, metaWidth, metaHeight);
+        g.date = QRect(x + width - padding - metaWidth, metaTop, metaWidth, metaHeight);
+        if (option.direction == Qt::RightToLeft)
+            std::swap(g.state, g.date);
+        return g;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        if (const auto* view = qobject_cast<const QListView*>(opt.widget))
+            opt.rect = QRect(0, 0, view->viewport()->width(), 0);
+        opt.direction = opt.widget ? opt.widget->layoutDirection() : Qt::LeftToRight;
+        // Heights are kept per width: the view asks for every row at each layout pass.
+        if (opt.rect.width() != heightsWidth_) {
+            heights_.assign(std::size_t(index.model()->rowCount()), 0);
+            heightsWidth_ = opt.rect.width();
+        }
+        const auto row = std::size_t(index.row());
+        if (row >= heights_.size())
+            heights_.resize(row + 1, 0);
+        if (heights_[row] == 0)
+            heights_[row] = geometry(opt, index).bubble.height() + gap;
+        return QSize(opt.rect.width(), heights_[row]);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const Geometry g = geometry(option, index);
+        const bool own = index.data(SmsMessageModel::OwnSideRole).toBool();
+        const bool atRight = own != (option.direction == Qt::RightToLeft);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r = QRectF(g.bubble).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = 12;
+        path.addRoundedRect(r, radius, radius);
+        // The upper corner on the bubble's own edge is square.
+        QPainterPath corner;
+        corner.addRect(atRight ? QRectF(r.right() - radius, r.top(), radius, radius) : QRectF(r.left(), r.top(), radius, radius));
+        path = path.united(corner);
+        painter->fillPath(path, own ? ColorManager::secondColor : ColorManager::white);
+        painter->setPen(QPen(ColorManager::mainColor, 1));
+        painter->drawPath(path.simplified());
+        painter->setPen(ColorManager::black);
+        painter->setFont(textFont());
+        const Qt::Alignment start = (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        // A text reads in its own direction (its punctuation stays at its end) at the window's start edge.
+        const QString text = index.data(SmsMessageModel::TextRole).toString();
+        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(g.text, int(start | Qt::AlignTop | Qt::TextWordWrap), text);
+        painter->setLayoutDirection(Qt::LeftToRight); // states and dates read left to right
+        painter->setFont(metaFont());
+        painter->setPen(ColorManager::material::black54);
+        const QFontMetrics fm(metaFont());
+        painter->drawText(g.state, int(start | Qt::AlignVCenter),
+                          fm.elidedText(index.data(SmsMessageModel::StateRole).toString(), Qt::ElideRight, g.state.width()));
+        const Qt::Alignment end = (option.direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+        painter->drawText(g.date, int(end | Qt::AlignVCenter),
+                          fm.elidedText(index.data(SmsMessageModel::DateRole).toString(), Qt::ElideRight, g.date.width()));
+        painter->restore();
+    }
+
+private:
+    mutable std::vector<int> heights_;
+    mutable int heightsWidth_ = -1;
+};
+
+QToolButton* barButton(const QIcon& icon, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAccessibleName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+void showFor(const QWidget* context, const QString& text, QColor background, std::chrono::milliseconds duration)
+{
+    ui::SnackBar bar{.text = text, .background = background, .duration = duration, .floating = true};
+    ui::showSnackBar(context, std::move(bar));
+}
+
+QFrame* infoCard(const QString& title, QWidget* content)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("infoCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#infoCard { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::material::grey200)));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(6);
+    if (!title.isEmpty()) {
+        auto* caption = parts::plainLabel(title, 12, 500, card);
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        column->addWidget(caption);
+    }
+    column->addWidget(content);
+    return card;
+}
+
+// A chooser: the empty entry (its label in light grey, no value) and the entries; a current value that no
+// entry carries shows the empty entry.
+QComboBox* chooser(const QString& objectName, const QString& emptyLabel, const QList<std::pair<QString, QString>>& entries,
+                   const std::optional<QString>& current)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(objectName);
+    box->setAccessibleName(emptyLabel);
+    box->setMinimumHeight(36);
+    box->addItem(emptyLabel);
+    box->setItemData(0, ColorManager::material::grey, Qt::ForegroundRole);
+    for (const auto& [value, label] : entries)
+        box->addItem(label, value);
+    const int at = current ? box->findData(*current) : -1;
+    box->setCurrentIndex(at > 0 ? at : 0);
+    return box;
+}
+
+} // namespace
+
+} // namespace faxsms
+
+using namespace faxsms;
+
+const QList<std::pair<QString, QString>> SmschatDetailsScreen::statusChoices{
+    {QStringLiteral("0"), QStringLiteral("New")}, {QStringLiteral("10"), QStringLiteral("Active")}, {QStringLiteral("20"), QStringLiteral("Finished")}};
+
+SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<void()> refresh, QWidget* parent)
+    : QWidget(parent), record_(std::move(chatgroup)), refresh_(std::move(refresh)), frame_(new ui::ScreenFrame)
+{
+    setObjectName(QStringLiteral("SmschatDetailsScreen"));
+    parts::registerAssets();
+    if (const auto* employee = json::object(record_, "employee"))
+        ownerId_ = group::textOr(*employee, "id", QString());
+    status_ = group::textOr(record_, "status", QStringLiteral("null"));
+
+    auto* outerLayout = new QVBoxLayout(this);
+    outerLayout->setContentsMargins(0, 0, 0, 0);
+    outerLayout->addWidget(frame_);
+    frame_->setBackgroundColor(ColorManager::white);
+    frame_->setEndDrawer([this] { return buildPanel(); });
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("smsBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QWidget#smsBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    bar->setFixedHeight(64);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    close_ = barButton(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white), QStringLiteral("Close"), bar);
+    close_->setObjectName(QStringLiteral("closeButton"));
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (auto* navigator = ui::Navigator::of(this))
+            navigator->removeRouteOf(this);
+    });
+    barRow->addWidget(close_);
+    title_ = parts::plainLabel(group::textOr(record_, "client_name", QStringLiteral("N/A")), 18, 600, bar);
+    title_->setObjectName(QStringLiteral("smsTitle"));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    barRow->addWidget(title_, 1);
+    more_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/more.svg"), ColorManager::white, QSize(24, 24)), QStringLiteral("Chat Information"), bar);
+    more_->setObjectName(QStringLiteral("moreButton"));
+    connect(more_, &QToolButton::clicked, this, &SmschatDetailsScreen::openPanel);
+    barRow->addWidget(more_);
+    frame_->setTopBar(bar);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(6);
+    const auto* messages = json::array(record_, "chatmsgs");
+    model_ = new SmsMessageModel(messages ? *messages : boost::json::array(), this);
+    list_ = new QListView(body);
+    list_->setObjectName(QStringLiteral("messageList"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new BubbleDelegate(list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(200);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    column->addWidget(list_, 1);
+
+    auto* inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(12, 0, 12, 0);
+    inputRow->setSpacing(6);
+    input_ = new QPlainTextEdit(body);
+    input_->setObjectName(QStringLiteral("messageInput"));
+    input_->setAccessibleName(QStringLiteral("Message"));
+    input_->setPlaceholderText(QStringLiteral("Enter your message here..."));
+    input_->setFont(styles::dmSansFont(14, 400));
+    input_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 10px; padding: 4px; background: %2; }")
+                              .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white)));
+    connect(input_, &QPlainTextEdit::textChanged, this, [this] {
+        messageEmpty_ = input_->toPlainText().isEmpty();
+        updateSend();
+    });
+    inputRow->addWidget(input_, 1);
+    lines_ = barButton(QIcon(), QStringLiteral("Lines"), body);
+    lines_->setObjectName(QStringLiteral("linesButton"));
+    connect(lines_, &QToolButton::clicked, this, [this] { setInputLines(inputLines_ <= 1 ? 10 : 1); });
+    inputRow->addWidget(lines_, 0, Qt::AlignBottom);
+    send_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::mainColor, QSize(24, 24)), QStringLiteral("Send"), body);
+    send_->setObjectName(QStringLiteral("send_button"));
+    connect(send_, &QToolButton::clicked, this, [this] { detach(sendMessage()); });
+    inputRow->addWidget(send_, 0, Qt::AlignBottom);
+    column->addLayout(inputRow);
+    frame_->setBody(body);
+
+    setInputLines(1);
+    updateSend();
+    detach(fetchEmployees());
+    detach(markAsRead());
+    QTimer::singleShot(0, this, &SmschatDetailsScreen::scrollToEnd);
+}
+
+SmschatDetailsScreen::~SmschatDetailsScreen() = default;
+
+QString SmschatDetailsScreen::dateOf(const RecordMap& chatgroup)
+{
+    const auto* last = chatgroup.if_contains("last_message");
+    if (!last || last->is_null())
+        return QStringLiteral("No Date");
+    const auto* object = last->if_object();
+    const auto at = object ? json::string(*object, "created_at") : std::nullopt;
+    // The date as written, before its "T"; an unreadable value gives no date.
+    return at && !formatFaxDate(*at).isEmpty() ? at->section(QLatin1Char('T'), 0, 0) : QString();
+}
+
+void SmschatDetailsScreen::scrollToEnd()
+{
+    if (model_->rowCount() == 0)
+        return;
+    // The rows are laid out in batches, so the end is read again at every step of the slide.
+    auto* bar = list_->verticalScrollBar();
+    const int from = bar->value();
+    auto* slide = new QVariantAnimation(this);
+    slide->setDuration(1000);
+    slide->setEasingCurve(QEasingCurve::InOutCubic);
+    slide->setStartValue(0.0);
+    slide->setEndValue(1.0);
+    connect(slide, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& t) {
+        bar->setValue(from + int(t.toDouble() * (bar->maximum() - from)));
+    });
+    connect(slide, &QVariantAnimation::finished, list_, [this] { list_->scrollToBottom(); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SmschatDetailsScreen::setInputLines(int lines)
+{
+    inputLines_ = lines;
+    input_->setFixedHeight(lines * input_->fontMetrics().lineSpacing() + 24);
+    input_->setVerticalScrollBarPolicy(lines <= 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    lines_->setIcon(assets::tintedIcon(lines <= 1 ? QStringLiteral("faxsms/expand.svg") : QStringLiteral("faxsms/collapse.svg"),
+                                       ColorManager::mainColorDark, QSize(22, 22)));
+}
+
+void SmschatDetailsScreen::updateSend()
+{
+    send_->setVisible(!messageEmpty_);
+    send_->setEnabled(!sending_);
+}
+
+QCoro::Task<> SmschatDetailsScreen::markAsRead()
+{
+    boost::json::object body{{"chatgroups_id", group::textOr(record_, "id", QString()).toStdString()}};
+    writes::JsonWrite write;
+    write.path = QStringLiteral("markAsRead");
+    write.body = std::move(body);
+    auto posting = writes::postJson(std::move(write), api::storedToken());
+    const WriteOutcome outcome = co_await posting;
+    if (!outcome.stored())
+        qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
+}
+
+QCoro::Task<> SmschatDetailsScreen::fetchEmployees()
+{
+    QPointer<SmschatDetailsScreen> self(this);
+    employeesLoading_ = true;
+    LookupList answer = co_await GetListApi::getEmployees();
+    if (!self)
+        co_return;
+    employees_ = answer.answered ? std::move(answer.items) : boost::json::array();
+    employeesLoading_ = false;
+    fillPanel();
+}
+
+QCoro::Task<> SmschatDetailsScreen::sendMessage()
+{
+    if (sending_ || messageEmpty_)
+        co_return;
+    QPointer<SmschatDetailsScreen> self(this);
+    sending_ = true;
+    updateSend();
+    boost::json::object body;
+    body["chatgroups_id"] = group::textOr(record_, "id", QString()).toStdString();
+    body["from"] = group::textOr(record_, "client_phone", QStringLiteral("null")).toStdString();
+    body["to"] = group::textOr(record_, "org_phone", QStringLiteral("null")).toStdString();
+    body["msg"] = input_->toPlainText().toStdString();
+    writes::JsonWrite write;
+    write.path = QStringLiteral("sendMessageFromApp");
+    write.body = std::move(body);
+    auto posting = writes::postJson(std::move(write), api::storedToken());
+    const WriteOutcome outcome = co_await posting;
+    if (!self)
+        co_return;
+    sending_ = false;
+    updateSend();
+    if (!outcome.stored()) {
+        qDebug().noquote() << QStringLiteral("Error : ") + (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
+        showFor(this, QStringLiteral("Message not sent. Please try again."), ColorManager::material::red, 3s);
+        co_return;
+    }
+    if (refresh_)
+        refresh_();
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this);
+}
+
+QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo, std::optional<QString> status)
+{
+    QPointer<SmschatDetailsScreen> self(this);
+    boost::json::object body;
+    body["id"] = group::textOr(record_, "id", QString()).toStdString();
+    body["model"] = "Chatgroup";
+    if (selectedAssignTo)
+        body["assign_to"] = selectedAssignTo->toStdString();
+    if (status)
+        body["status"] = status->toStdString();
+    writes::JsonWrite write;
+    write.path = QStringLiteral("edit");
+    write.body = std::move(body);
+    auto posting = writes::postJson(std::move(write), api::storedToken());
+    const WriteOutcome outcome = co_await posting;
+    if (!self)
+        co_return;
+    if (outcome.stored()) {
+        showFor(this, QStringLiteral("Assign is saved successfully"), ColorManager::material::snackBarGrey, 4s);
+        frame_->closeDrawer();
+    } else if (outcome.refused()) {
+        qDebug().noquote() << QStringLiteral("Failed to save Assign: ") + outcome.bodyText();
+        showFor(this, QStringLiteral("Not saved"), ColorManager::material::snackBarGrey, 4s);
+    } else {
+        qDebug().noquote() << QStringLiteral("Error saving Sms Chat: ") + outcome.message;
+    }
+}
+
+ui::BackRequestHandler::Answer SmschatDetailsScreen::backRequested()
+{
+    if (refresh_)
+        refresh_();
+    return Answer::Close;
+}
+
+void SmschatDetailsScreen::openPanel()
+{
+    frame_->openEndDrawer();
+}
+
+QWidget* SmschatDetailsScreen::buildPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("chatInformation"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("QWidget#chatInformation { background: %1; }").arg(styles::css(ColorManager::white)));
+    panel->setFixedWidth(280);
+    panel->setMinimumWidth(280);
+    panel_ = panel;
+    fillPanel();
+    return panel;
+}
+
+void SmschatDetailsScreen::fillPanel()
+{
+    if (!panel_)
+        return;
+    delete panel_->layout();
+    for (QWidget* child : panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->deleteLater();
+    }
+    auto* column = new QVBoxLayout(panel_);
+    column->setContentsMargins(16, 24, 16, 16);
+    column->setSpacing(12);
+    auto* heading = parts::plainLabel(QStringLiteral("Chat Information"), 18, 700, panel_);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    column->addWidget(heading);
+    auto* divider = new QFrame(panel_);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    QWidget* assign;
+    if (employeesLoading_) {
+        assign = new ProgressIndicator(nullptr, 28);
+        assign->setObjectName(QStringLiteral("employeesSpinner"));
+    } else {
+        assign = new QFrame;
+        assign->setObjectName(QStringLiteral("assignCard"));
+        assign->setStyleSheet(QStringLiteral("QFrame#assignCard { background: %1; border-radius: 8px; }").arg(styles::css(ColorManager::white)));
+        auto* section = new QVBoxLayout(assign);
+        section->setContentsMargins(10, 10, 10, 10);
+        section->addWidget(parts::plainLabel(QStringLiteral("Status"), 14, 600));
+        auto* statusBox = chooser(QStringLiteral("statusChooser"), QStringLiteral("Select status"), statusChoices, status_);
+        connect(statusBox, &QComboBox::activated, this, [this, statusBox](int index) {
+            if (index <= 0)
+                return; // the empty entry sends nothing
+            status_ = statusBox->itemData(index).toString();
+            detach(edit(std::nullopt, status_));
+        });
+        section->addWidget(statusBox);
+        section->addSpacing(8);
+        section->addWidget(parts::plainLabel(QStringLiteral("Owner"), 14, 600));
+        QList<std::pair<QString, QString>> owners;
+        for (const auto& entry : employees_)
+            if (const auto* employee = entry.if_object())
+                owners.append({group::textOr(*employee, "id", QString()), group::textOr(*employee, "name", QString())});
+        auto* ownerBox = chooser(QStringLiteral("ownerChooser"), QStringLiteral("Select Assign to"), owners, ownerId_);
+        connect(ownerBox, &QComboBox::activated, this, [this, ownerBox](int index) {
+            if (index <= 0)
+                return;
+            ownerId_ = ownerBox->itemData(index).toString();
+            detach(edit(ownerId_, std::nullopt));
+        });
+        section->addWidget(ownerBox);
+    }
+    column->addWidget(infoCard(QString(), assign));
+    auto* date = parts::plainLabel(dateOf(record_), 14, 500);
+    date->setObjectName(QStringLiteral("dateText"));
+    column->addWidget(infoCard(QStringLiteral("Date"), date));
+    column->addStretch(1);
+    const Qt::Alignment start = (panel_->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    for (QLabel* label : panel_->findChildren<QLabel*>())
+        label->setAlignment(start);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// One SMS conversation: its messages as bubbles (a model and view: a conversation can hold thousands),
+// the reply field, and the information panel (the frame's end drawer) where the status and the owner
+// are changed. The screen reads only the record the list handed over and the employees; it marks the
+// conversation read once per opening. A stored reply refreshes the list and closes the screen; a
+// refused one keeps its text.
+
+#include "core/json.h"
+#include "ui/navigator.h"
+
+#include <boost/json/array.hpp>
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace ui {
+class ScreenFrame;
+}
+
+namespace faxsms {
+
+// The messages of a conversation ("chatmsgs"), in the order given, for the bubble view.
+class SmsMessageModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TextRole = Qt::DisplayRole, OwnSideRole = Qt::UserRole + 1, StateRole, DateRole };
+    explicit SmsMessageModel(const boost::json::array& messages, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    struct Message {
+        QString text;
+        bool ownSide;
+        QString state;
+        QString date; // "created_at" as it came
+    };
+    std::vector<Message> messages_;
+};
+
+} // namespace faxsms
+
+class SmschatDetailsScreen : public QWidget, public ui::BackRequestHandler {
+    Q_OBJECT
+public:
+    // The status choices: {"0" "New"}, {"10" "Active"}, {"20" "Finished"}.
+    static const QList<std::pair<QString, QString>> statusChoices;
+
+    SmschatDetailsScreen(RecordMap chatgroup, std::function<void()> refresh, QWidget* parent = nullptr);
+    ~SmschatDetailsScreen() override;
+
+    QCoro::Task<> markAsRead();
+    QCoro::Task<> fetchEmployees();
+    QCoro::Task<> sendMessage();
+    // Saves an owner or a status chosen in the panel.
+    QCoro::Task<> edit(std::optional<QString> selectedAssignTo, std::optional<QString> status);
+
+    Answer backRequested() override;
+
+    // The "Date" card's text: the date part of "last_message"."created_at" (empty when it is not a
+    // date-time), "No Date" without a "last_message".
+    static QString dateOf(const RecordMap& chatgroup);
+
+    const RecordMap& record() const { return record_; }
+    const boost::json::array& employees() const { return employees_; }
+    bool employeesLoading() const { return employeesLoading_; }
+    const std::optional<QString>& ownerId() const { return ownerId_; }
+    const QString& status() const { return status_; }
+    int inputLines() const { return inputLines_; }
+    bool sending() const { return sending_; }
+
+    QLabel* titleLabel() const { return title_; }
+    QToolButton* closeButton() const { return close_; }
+    QToolButton* moreButton() const { return more_; }
+    QListView* messageList() const { return list_; }
+    QPlainTextEdit* input() const { return input_; }
+    QToolButton* linesButton() const { return lines_; }
+    QToolButton* sendButton() const { return send_; }
+    ui::ScreenFrame* frame() const { return frame_; }
+
+    // The information panel, while open; its parts by object name ("statusChooser", "ownerChooser",
+    // "dateText", "employeesSpinner").
+    void openPanel();
+    QWidget* panel() const { return panel_; }
+
+private:
+    QWidget* buildPanel();
+    void fillPanel();
+    void setInputLines(int lines);
+    void updateSend();
+    void scrollToEnd();
+
+    RecordMap record_;
+    std::function<void()> refresh_;
+    boost::json::array employees_;
+    std::optional<QString> ownerId_;
+    QString status_;
+    bool employeesLoading_ = true;
+    int inputLines_ = 1;
+    bool messageEmpty_ = true;
+    bool sending_ = false;
+
+    ui::ScreenFrame* frame_;
+    QLabel* title_;
+    QToolButton* close_;
+    QToolButton* more_;
+    QListView* list_;
+    faxsms::SmsMessageModel* model_;
+    QPlainTextEdit* input_;
+    QToolButton* lines_;
+    QToolButton* send_;
+    QPointer<QWidget> panel_;
+};
