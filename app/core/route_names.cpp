@@ -28,8 +28,8 @@ std::span<const Route* const> all()
         &FaxViewScreen, &FaxCreateScreen, &SmschatViewScreen, &SmschatCreateScreen,
         &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
         &TicketViewScreen, &TicketDetailsScreen,
-        &LeadsViewScreen, &QuoteViewScreen,
-        &TaskViewScreen, &TaskDetailsScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
+        &LeadsViewScreen, &QuoteViewScreen, &LeadsDetailsScreen, &LeadsCreateScreen,
+        &TaskViewScreen, &TaskDetailsScreen, &TaskProjectDetailsScreen, &CreateTaskScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
         &VendorViewScreen, &ServiceViewScreen, &ServiceContactViewScreen,
         &EmployeesViewScreen, &TeamsViewScreen, &TeamsInformationScreen,
     };

@@ -2,14 +2,17 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/leads/leads_view_screen.h"
 
 namespace leads {
 
 void registerModule()
 {
-    // Placeholders until the module's screens are built.
-    routes::registerPlaceholder(route::LeadsViewScreen);
+    routes::registerFactory(route::LeadsViewScreen, [](const boost::json::value&) { return new LeadsViewScreen; });
+    // Placeholders until the module's other screens are built.
     routes::registerPlaceholder(route::QuoteViewScreen);
+    routes::registerPlaceholder(route::LeadsDetailsScreen);
+    routes::registerPlaceholder(route::LeadsCreateScreen);
 }
 
 } // namespace leads
