@@ -161,7 +161,7 @@ ModuleListScreen::~ModuleListScreen() = default;
 void ModuleListScreen::setHeaderWidget(QWidget* widget)
 {
     widget->setParent(header_);
-    headerRow_->insertWidget(0, widget, 0, Qt::AlignTop);
+    headerRow_->insertWidget(0, widget, 1, Qt::AlignTop);
     hasHeaderWidget_ = true;
     rebuild();
 }

@@ -1,0 +1,3 @@
+# Leads and tasks: the lead and task lists with their saved filters and filter editors.
+quenridge_add_test(tst_lead_task_lists SOURCES modules/leads/tst_lead_task_lists.cpp
+  LIBS app_leads app_tasks test_world test_screenshot)
