@@ -72,6 +72,7 @@ inline constexpr Route LeadsViewScreen{"LeadsViewScreen"_L1};
 inline constexpr Route QuoteViewScreen{"QuoteViewScreen"_L1};
 inline constexpr Route LeadsDetailsScreen{"LeadsDetailsScreen"_L1, A::Record};
 inline constexpr Route LeadsCreateScreen{"LeadsCreateScreen"_L1};
+inline constexpr Route LeadsEditScreen{"LeadsEditScreen"_L1, A::Record};
 
 // Tasks and time.
 inline constexpr Route TaskViewScreen{"TaskViewScreen"_L1};

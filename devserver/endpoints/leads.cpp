@@ -1,5 +1,5 @@
-// The leads module's lookups: the lead states ("getLeadsStatus", one object mapping a state id to its
-// name).
+// The leads module's lookups: the lead states ("getLeadsStatus") and the team names ("getTeamNames"),
+// each one object mapping an id to its name.
 
 #include "write_support.h"
 
@@ -17,10 +17,21 @@ boost::json::object leadStates()
     return states;
 }
 
+boost::json::object teamNames()
+{
+    boost::json::object teams;
+    for (const auto& [id, name] : {std::pair{"1", "Field Services"}, {"2", "Sales"}, {"3", "Support Desk"}})
+        teams[id] = name;
+    return teams;
+}
+
 } // namespace
 
 static devserver::EndpointSet leadEndpoints([](devserver::Server& server) {
     server.route("GET", "api/getLeadsStatus", signedIn(server, [](const Request&, const boost::json::object&) {
         return Response::json(200, leadStates());
+    }));
+    server.route("GET", "api/getTeamNames", signedIn(server, [](const Request&, const boost::json::object&) {
+        return Response::json(200, teamNames());
     }));
 });

@@ -2,6 +2,7 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_view_screen.h"
 
 namespace leads {
@@ -11,7 +12,10 @@ void registerModule()
     routes::registerFactory(route::LeadsViewScreen, [](const boost::json::value&) { return new LeadsViewScreen; });
     // Placeholders until the module's other screens are built.
     routes::registerPlaceholder(route::QuoteViewScreen);
-    routes::registerPlaceholder(route::LeadsDetailsScreen);
+    routes::registerFactory(route::LeadsDetailsScreen, [](const boost::json::value& record) {
+        return new LeadsDetailsScreen(record.is_object() ? record.get_object() : boost::json::object());
+    });
+    routes::registerPlaceholder(route::LeadsEditScreen);
     routes::registerPlaceholder(route::LeadsCreateScreen);
 }
 
