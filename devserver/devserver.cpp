@@ -109,10 +109,15 @@ void Store::load(const QString& seedDir)
             qWarning("devserver: %s is not a JSON list, skipped", qPrintable(info.fileName()));
             continue;
         }
-        if (info.baseName() == QLatin1String("users"))
+        if (info.baseName() == QLatin1String("users")) {
             users_ = std::move(value->get_array());
-        else
-            models_[info.baseName()] = std::move(value->get_array());
+        } else {
+            // A model's records may come in several files ("Filter.json", "Filter.leads.json"): each
+            // module seeds its own.
+            auto& records = models_[info.baseName()];
+            for (auto& record : value->get_array())
+                records.push_back(std::move(record));
+        }
     }
 }
 

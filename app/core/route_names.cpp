@@ -28,8 +28,8 @@ std::span<const Route* const> all()
         &FaxViewScreen, &FaxCreateScreen, &SmschatViewScreen, &SmschatCreateScreen,
         &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
         &TicketViewScreen, &TicketDetailsScreen, &TicketCreateScreen, &TicketEditScreen, &TicketCreateFilterScreen,
-        &LeadsViewScreen, &QuoteViewScreen,
-        &TaskViewScreen, &TaskDetailsScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
+        &LeadsViewScreen, &QuoteViewScreen, &LeadsDetailsScreen, &LeadsCreateScreen, &LeadsEditScreen,
+        &TaskViewScreen, &TaskDetailsScreen, &TaskProjectDetailsScreen, &CreateTaskScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
         &VendorViewScreen, &ServiceViewScreen, &ServiceContactViewScreen,
         &EmployeesViewScreen, &TeamsViewScreen, &TeamsInformationScreen,
     };

@@ -27,6 +27,10 @@ struct Route {
 namespace keys {
 inline constexpr const char* ChatScreen[] = {"room", "name", "userName", "sessionToken", "description"};
 inline constexpr const char* NumberAndSource[] = {"number", "source"};
+// The new-task form: the parent project's record, or none.
+inline constexpr const char* CreateTaskScreen[] = {"parent"};
+// The project details: the project's record, its subtasks in the list and the owners text.
+inline constexpr const char* TaskProjectDetailsScreen[] = {"record", "subtasks", "owners"};
 } // namespace keys
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,10 +73,15 @@ inline constexpr Route TicketCreateFilterScreen{"TicketCreateFilterScreen"_L1};
 // Leads and quotes.
 inline constexpr Route LeadsViewScreen{"LeadsViewScreen"_L1};
 inline constexpr Route QuoteViewScreen{"QuoteViewScreen"_L1};
+inline constexpr Route LeadsDetailsScreen{"LeadsDetailsScreen"_L1, A::Record};
+inline constexpr Route LeadsCreateScreen{"LeadsCreateScreen"_L1};
+inline constexpr Route LeadsEditScreen{"LeadsEditScreen"_L1, A::Record};
 
 // Tasks and time.
 inline constexpr Route TaskViewScreen{"TaskViewScreen"_L1};
 inline constexpr Route TaskDetailsScreen{"TaskDetailsScreen"_L1, A::Record};
+inline constexpr Route TaskProjectDetailsScreen{"TaskProjectDetailsScreen"_L1, A::Keys, keys::TaskProjectDetailsScreen};
+inline constexpr Route CreateTaskScreen{"CreateTaskScreen"_L1, A::Keys, keys::CreateTaskScreen};
 inline constexpr Route ScheduleViewScreen{"ScheduleViewScreen"_L1};
 inline constexpr Route TimesheetViewScreen{"TimesheetViewScreen"_L1};
 inline constexpr Route NewAvailabilityRequestScreen{"NewAvailabilityRequestScreen"_L1};

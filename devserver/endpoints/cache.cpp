@@ -58,23 +58,65 @@ void applySavedFilter(Store& store, const QString& filterId, PageQuery& query)
             appendLists(query, filter->get_object());
 }
 
+// The ids a row holds under an attribute: its value as text, or for "employee_id" the ids of its
+// "employees" objects (tasks keep their owners that way).
+QStringList rowValues(const boost::json::object& row, const QString& attribute)
+{
+    if (attribute == QLatin1String("employee_id") && !row.contains("employee_id")) {
+        QStringList ids;
+        if (const auto* employees = arrayAt(row, "employees"))
+            for (const auto& employee : *employees)
+                if (const auto* object = employee.if_object(); object && object->contains("id"))
+                    ids.append(text(object->at("id")));
+        return ids;
+    }
+    const auto* field = row.if_contains(attribute.toStdString());
+    return {field ? text(*field) : QString()};
+}
+
+// Criterion entries that carry a sort choice rather than narrow the list (the lead and task filters).
+bool isSortEntry(const QString& attribute)
+{
+    return attribute == QLatin1String("sort_by") || attribute == QLatin1String("sort_type");
+}
+
 bool matchesFilters(const boost::json::object& row, const boost::json::array& filters)
 {
     for (const auto& criterion : filters) {
         const auto* object = criterion.if_object();
         if (!object || !object->contains("attribute"))
             continue;
+        const QString attribute = text(object->at("attribute"));
         const auto* values = arrayAt(*object, "value");
-        if (!values || values->empty())
+        if (!values || values->empty() || isSortEntry(attribute))
             continue; // nothing chosen: the criterion does not narrow the list
-        const auto* field = row.if_contains(text(object->at("attribute")).toStdString());
-        const QString actual = field ? text(*field) : QString();
+        const QStringList actual = rowValues(row, attribute);
         const bool hit = std::any_of(values->begin(), values->end(),
-                                     [&](const boost::json::value& v) { return text(v) == actual; });
+                                     [&](const boost::json::value& v) { return actual.contains(text(v)); });
         if (!hit)
             return false;
     }
     return true;
+}
+
+// {"value": "name", "attribute": "sort_by"} and {"value": "desc", "attribute": "sort_type"} among the
+// filters: one sorting entry.
+void appendSortEntries(PageQuery& query)
+{
+    QString by, direction = QStringLiteral("asc");
+    for (const auto& criterion : query.filters) {
+        const auto* object = criterion.if_object();
+        const auto* value = object ? object->if_contains("value") : nullptr;
+        if (!value || !value->is_string() || !object->contains("attribute"))
+            continue;
+        const QString attribute = text(object->at("attribute"));
+        if (attribute == QLatin1String("sort_by"))
+            by = text(*value);
+        else if (attribute == QLatin1String("sort_type"))
+            direction = text(*value);
+    }
+    if (!by.isEmpty())
+        query.sorting.emplace_back(boost::json::object{{"attribute", by.toStdString()}, {"direction", direction.toStdString()}});
 }
 
 // Search terms are alternatives: a row matches when any term is found in its field.
@@ -140,7 +182,9 @@ boost::json::object pageOf(Store& store, const PageQuery& query)
     for (const auto& record : store.records(query.model))
         if (const auto* row = record.if_object(); row && matchesFilters(*row, query.filters) && matchesSearch(*row, query.search))
             rows.push_back(row);
-    sortRows(rows, query.sorting);
+    PageQuery sorted = query;
+    appendSortEntries(sorted);
+    sortRows(rows, sorted.sorting);
 
     const auto total = std::int64_t(rows.size());
     const std::int64_t page = std::max<std::int64_t>(1, query.page);

@@ -110,22 +110,29 @@ static devserver::EndpointSet lookups([](devserver::Server& server) {
     });
     server.route("GET", "api/getTypesTask", [&server](const Request& request) {
         return lookup(server, request, [] {
-            return boost::json::value{{"data", objectOf({{"1", "Maintenance"}, {"2", "Installation"}, {"3", "Support"}, {"4", "Meeting"}})}};
+            return boost::json::value{{"data", objectOf({{"10", "Task"}, {"100", "Project"}})}};
         });
     });
     server.route("GET", "api/getStatusTask", [&server](const Request& request) {
         return lookup(server, request, [] {
-            return boost::json::value{{"data", objectOf({{"1", "Pending"}, {"2", "In Progress"}, {"3", "Completed"}, {"4", "Cancelled"}})}};
+            return boost::json::value{{"data", objectOf({{"new", "New"}, {"pending", "Pending"}, {"in_progress", "In Progress"}, {"completed", "Completed"}})}};
         });
     });
     server.route("GET", "api/getParentsTask", [&server](const Request& request) {
-        return lookup(server, request, [] {
-            return boost::json::value{{"data", objectOf({{"1", "Office move 2026"}, {"2", "Network refresh"}, {"3", "Onboarding"}})}};
+        return lookup(server, request, [&server] {
+            // The projects: tasks of type 100, by their titles.
+            boost::json::object projects;
+            for (const auto& entry : server.store().records(QStringLiteral("Task"))) {
+                const auto* task = entry.if_object();
+                if (task && field(*task, "task_type") == QLatin1String("100") && task->contains("id"))
+                    projects[qtext(task->at("id")).toStdString()] = task->contains("title") ? task->at("title") : boost::json::value("");
+            }
+            return boost::json::value{{"data", std::move(projects)}};
         });
     });
     server.route("GET", "api/getPrioritiesTask", [&server](const Request& request) {
         return lookup(server, request, [] {
-            return boost::json::value{{"data", objectOf({{"1", "Low"}, {"2", "Medium"}, {"3", "High"}, {"4", "Urgent"}})}};
+            return boost::json::value{{"data", objectOf({{"low", "Low"}, {"medium", "Medium"}, {"high", "High"}, {"urgent", "Urgent"}})}};
         });
     });
 

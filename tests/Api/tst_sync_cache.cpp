@@ -152,7 +152,9 @@ private slots:
         QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
                  boost::json::value(boost::json::object{{"models", modules({"TaskF0P1", "LeadsF0P1", "TaskNoteModelIdTask_id1P1"})}}));
         QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
-        QCOMPARE(idsOf(cachedRows("LeadsF0P1")), QStringList{"1"});
+        // The seeded leads' first page, newest first: the new lead (after the ten seeded ones) on top.
+        QCOMPARE(cachedRows("LeadsF0P1"), serverRows("LeadsF0P1"));
+        QCOMPARE(idsOf(cachedRows("LeadsF0P1")).value(0), QStringLiteral("11"));
         QVERIFY(!read("TicketF0P1"));
         const auto cursor = read("last_sync_time").value_or(nullptr);
         QVERIFY(cursor != before);

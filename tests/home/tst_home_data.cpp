@@ -279,7 +279,7 @@ private slots:
             return list && list->is_array() ? qsizetype(list->as_array().size()) : -1;
         };
         QTRY_COMPARE_WITH_TIMEOUT(rows("TicketF0P1"), 10, 10000); // the first page of the seeded tickets
-        QCOMPARE(rows("TaskF0P1"), 2);
+        QCOMPARE(rows("TaskF0P1"), 8); // the seeded tasks and projects
         QCOMPARE(rows("CustomerF0P1"), 10); // the first page of the seeded customers
         QCOMPARE(rows("LeadsF0P1"), -1); // not permitted
         QCOMPARE(keysOf(screen.modules).size(), 8);

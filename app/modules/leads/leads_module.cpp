@@ -2,14 +2,21 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/leads/leads_details_screen.h"
+#include "modules/leads/leads_view_screen.h"
 
 namespace leads {
 
 void registerModule()
 {
-    // Placeholders until the module's screens are built.
-    routes::registerPlaceholder(route::LeadsViewScreen);
+    routes::registerFactory(route::LeadsViewScreen, [](const boost::json::value&) { return new LeadsViewScreen; });
+    // Placeholders until the module's other screens are built.
     routes::registerPlaceholder(route::QuoteViewScreen);
+    routes::registerFactory(route::LeadsDetailsScreen, [](const boost::json::value& record) {
+        return new LeadsDetailsScreen(record.is_object() ? record.get_object() : boost::json::object());
+    });
+    routes::registerPlaceholder(route::LeadsEditScreen);
+    routes::registerPlaceholder(route::LeadsCreateScreen);
 }
 
 } // namespace leads

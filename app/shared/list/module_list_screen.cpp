@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -90,7 +91,9 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     frame_->setTopBar(bar);
 
     auto* body = new QWidget;
+    body_ = body;
     body->setObjectName(QStringLiteral("listBody"));
+    body->installEventFilter(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(0);
@@ -136,10 +139,16 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     // A reload shows the whole new page; the search field keeps its text until the next keystroke.
     connect(loader_, &RecordListLoader::reloaded, this, [this] { proxy_->setSearch(proxy_->searchKey(), QString()); });
     connect(loader_, &RecordListLoader::changed, this, &ModuleListScreen::rebuild);
+    const auto rowsChanged = [this] {
+        tableDirty_ = true;
+        rebuild();
+    };
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(proxy_, signal, this, &ModuleListScreen::rebuild);
-    connect(proxy_, &QAbstractItemModel::modelReset, this, &ModuleListScreen::rebuild);
-    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &ModuleListScreen::rebuild);
+        connect(proxy_, signal, this, rowsChanged);
+    connect(proxy_, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(proxy_, &QAbstractItemModel::dataChanged, this, rowsChanged);
 
     auto* f5 = new QShortcut(QKeySequence::Refresh, this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -152,10 +161,11 @@ ModuleListScreen::~ModuleListScreen() = default;
 void ModuleListScreen::setHeaderWidget(QWidget* widget)
 {
     widget->setParent(header_);
-    headerRow_->insertWidget(0, widget, 1);
+    headerRow_->insertWidget(0, widget, 1, Qt::AlignTop);
     // It takes the row's free width (a strip of chips scrolls within it); the row's closing stretch
     // keeps none, or it would take half.
     headerRow_->setStretch(headerRow_->count() - 1, 0);
+    hasHeaderWidget_ = true;
     rebuild();
 }
 
@@ -169,7 +179,53 @@ void ModuleListScreen::refresh()
     // Offered while rows are shown, as pulling a shown list down is.
     if (loader_->isLoading() || loader_->hasError() || loader_->model()->rowCount() == 0)
         return;
-    detach(loader_->fetchData());
+    if (options_.onRefresh)
+        options_.onRefresh();
+    else
+        detach(loader_->fetchData());
+}
+
+int ModuleListScreen::listWidth() const
+{
+    const QMargins margins = body_->layout()->contentsMargins();
+    return body_->width() - margins.left() - margins.right();
+}
+
+bool ModuleListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == body_ && event->type() == QEvent::Resize && options_.table.above > 0)
+        rebuild();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModuleListScreen::rebuildTable()
+{
+    std::vector<TableRow> rows;
+    std::vector<std::function<void()>> taps;
+    const int count = proxy_->rowCount();
+    rows.reserve(std::size_t(count));
+    taps.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row) {
+        const auto* record = RecordListModel::recordOf(proxy_->index(row, 0));
+        if (!record)
+            continue;
+        rows.push_back(options_.table.row(*record));
+        taps.emplace_back([this, record = *record] {
+            if (options_.onOpen)
+                options_.onOpen(record);
+        });
+    }
+    auto* table = new GenericTableWidget(options_.table.headers, std::move(rows), std::move(taps), 50, 45, false, body_);
+    table->setObjectName(QStringLiteral("listTable"));
+    if (table_) {
+        body_->layout()->replaceWidget(table_, table);
+        table_->hide();
+        table_->deleteLater();
+    } else {
+        static_cast<QVBoxLayout*>(body_->layout())->insertWidget(body_->layout()->indexOf(grid_) + 1, table, 1);
+    }
+    table_ = table;
+    tableDirty_ = false;
 }
 
 void ModuleListScreen::openDetails(QWidget* screen)
@@ -193,8 +249,21 @@ void ModuleListScreen::rebuild()
     const bool hasRows = loader_->model()->rowCount() > 0;
     if (search_)
         search_->setVisible(hasRows);
-    header_->setVisible(hasRows || headerRow_->count() > (search_ ? 2 : 1));
+    header_->setVisible(hasRows || hasHeaderWidget_);
     empty_->setVisible(!hasRows && !loading);
     placeholder_->setVisible(loading);
-    grid_->setVisible(!loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore()));
+    const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());
+    const bool wide = options_.table.above > 0 && options_.table.row && listWidth() > options_.table.above;
+    if (wide && showRows && (tableDirty_ || !table_) && !tablePending_) {
+        // Once per turn of the event loop, however many row changes came in.
+        tablePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            tablePending_ = false;
+            rebuildTable();
+            rebuild();
+        });
+    }
+    if (table_)
+        table_->setVisible(wide && showRows);
+    grid_->setVisible(!wide && showRows);
 }

@@ -25,6 +25,7 @@
 // Buttons drawn inside a row belong to the shared row-actions delegate (shared/components/row_actions),
 // bound by the card or table the screen supplies, not by this frame.
 
+#include "shared/components/generic_table.h"
 #include "shared/list/card_grid_view.h"
 #include "shared/list/record_list_loader.h"
 #include "widgets/search/search_field_with_filter.h"
@@ -63,6 +64,15 @@ public:
         int placeholderHeight = 100;           // the animated card shown while the first page loads
         // A tap on a row; openDetails() pushes the details screen in a fresh CubitAppScope.
         std::function<void(const boost::json::object& record)> onOpen;
+        // The refresh action (F5, the bar's button) in place of fetching page 1 again.
+        std::function<void()> onRefresh;
+        // Wide windows: once the list area is wider than `above` (0: never), the rows show as a
+        // GenericTableWidget with these headers, one row per record, a tap on a row running onOpen.
+        struct Table {
+            int above = 0;
+            QStringList headers;
+            std::function<TableRow(const boost::json::object& record)> row;
+        } table;
     };
 
     explicit ModuleListScreen(Options options, QWidget* parent = nullptr);
@@ -71,6 +81,10 @@ public:
     RecordListLoader* loader() const { return loader_; }
     RecordSearchProxy* proxy() const { return proxy_; }
     CardGridView* grid() const { return grid_; }
+    // The table shown on wide windows; nullptr while the grid shows.
+    GenericTableWidget* table() const { return table_; }
+    // The width the rows have (the list area inside the margins).
+    int listWidth() const;
     SearchFieldWithFilter* searchField() const { return search_; }
     MessageNoDataScreen* emptyView() const { return empty_; }
     QWidget* placeholder() const { return placeholder_; }
@@ -93,7 +107,12 @@ public:
     // Brings the widgets up to date with the loader's state.
     void rebuild();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void rebuildTable();
+
     Options options_;
     RecordListLoader* loader_;
     RecordSearchProxy* proxy_;
@@ -106,4 +125,9 @@ private:
     MessageNoDataScreen* empty_;
     QWidget* placeholder_;
     CardGridView* grid_;
+    QWidget* body_ = nullptr;
+    QPointer<GenericTableWidget> table_;
+    bool tableDirty_ = true;
+    bool tablePending_ = false;
+    bool hasHeaderWidget_ = false;
 };

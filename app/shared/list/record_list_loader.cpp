@@ -60,7 +60,7 @@ QCoro::Task<> RecordListLoader::fetchData()
     atEnd_ = false;
     isLoading_ = false;
     isLoadingMore_ = false;
-    hasError_ = !isSuccess(result.statusCode);
+    hasError_ = !options_.failureShowsEmpty && !isSuccess(result.statusCode);
     model_->setRows(hasError_ ? boost::json::array() : result.data);
     emit reloaded();
     emit changed();
@@ -80,10 +80,10 @@ QCoro::Task<> RecordListLoader::loadMore()
     if (!self || mine != generation_)
         co_return;
     isLoadingMore_ = false;
-    if (!isSuccess(result.statusCode)) {
+    if (!isSuccess(result.statusCode) && !options_.failureShowsEmpty) {
         hasError_ = true;
         model_->clear();
-    } else if (result.data.empty()) {
+    } else if (!isSuccess(result.statusCode) || result.data.empty()) {
         atEnd_ = true;
     } else {
         page_ = next;

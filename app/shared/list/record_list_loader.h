@@ -33,12 +33,16 @@ public:
         bool paging = false;               // loadMore() fetches further pages
         // The body of a page's fetch; none: {"page", "model"} (ListQuery::list without a saved filter).
         std::function<RecordMap(int page)> query;
+        // Lists that show no error: a failed read shows as an empty list, never as an error.
+        bool failureShowsEmpty = false;
     };
 
     explicit RecordListLoader(Options options, QObject* parent = nullptr);
     ~RecordListLoader() override;
 
     RecordListModel* model() const { return model_; }
+    // Replaces the body of a page's fetch (Options::query); used from the next fetch on.
+    void setQuery(std::function<RecordMap(int page)> query) { options_.query = std::move(query); }
 
     // The saved filter whose pages are read ("0": none); the key of a page is ListDataKey(model,
     // filterId, page). Call fetchData() after changing it.

@@ -24,13 +24,13 @@ bool isEmptyValue(const boost::json::value* value)
     return false;
 }
 
-// The saved filter with only the criteria and searches that hold a value.
+// The saved filter with only the entries of its four lists that hold a value.
 boost::json::object withoutEmptyCriteria(boost::json::object filter)
 {
     auto* inner = filter.if_contains("filter");
     if (!inner || !inner->is_object())
         return filter;
-    for (const char* key : {"filters", "search"}) {
+    for (const char* key : {"filters", "search", "period", "sorting"}) {
         auto* list = inner->get_object().if_contains(key);
         if (!list || !list->is_array())
             continue;
@@ -73,9 +73,27 @@ QCoro::Task<> SavedFilterChips::load(QString token)
     emit changed();
 }
 
+void SavedFilterChips::markActive()
+{
+    for (auto& filter : filters_)
+        if (auto* object = filter.if_object())
+            (*object)["active"] = idOf(filter) == activeId_ ? 1 : 0;
+}
+
+QCoro::Task<> SavedFilterChips::loadFilters(QString token)
+{
+    QPointer<SavedFilterChips> self(this);
+    auto filters = co_await Filter::getFilter(token, model_);
+    if (!self)
+        co_return;
+    filters_ = std::move(filters);
+    emit changed();
+}
+
 QCoro::Task<> SavedFilterChips::apply(QString token, QString filterId)
 {
     activeId_ = filterId;
+    markActive(); // the tapped chip alone is drawn active
     emit changed();
     co_await Filter::setActiveFilter(token, model_, filterId);
 }
@@ -83,6 +101,7 @@ QCoro::Task<> SavedFilterChips::apply(QString token, QString filterId)
 QCoro::Task<> SavedFilterChips::resetAll()
 {
     activeId_ = QString::fromLatin1(allId);
+    markActive();
     emit changed();
     co_await Filter::resetAllFilter(Filter::filterModel(model_));
 }

@@ -28,6 +28,8 @@ public:
 
     // Reads the saved filters and the active one; none reported active is "All".
     QCoro::Task<> load(QString token);
+    // Reads the saved filters again; the active id stays.
+    QCoro::Task<> loadFilters(QString token);
     // That chip alone becomes active, on the server too.
     QCoro::Task<> apply(QString token, QString filterId);
     // "All": no filter active, on the server too (also when none was reported active).
@@ -35,7 +37,8 @@ public:
     // Removes the chip at once; a refused delete brings it back where it was.
     QCoro::Task<WriteOutcome> remove(QString token, QString filterId);
 
-    // The list request of a page under the active filter: only its non-empty criteria, and its key
+    // The list request of a page under the active filter: only the entries of its four lists whose
+    // "value" is present and not empty, each list only when something is left, and its key
     // "<Model>F<id>P<page>".
     ListQuery query(int page = 1) const;
     QString dataKey(int page = 1) const;
@@ -44,6 +47,8 @@ signals:
     void changed();
 
 private:
+    void markActive();
+
     QString model_;
     boost::json::array filters_;
     QString activeId_ = QString::fromLatin1(allId);

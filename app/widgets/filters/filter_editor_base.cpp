@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/toast.h"
 #include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -101,7 +102,9 @@ FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
     column_->addWidget(components::myDivider());
 
     for (const Criterion& criterion : config_.criteria) {
-        auto* box = new MultiSelectBox(criterion.title, ui::materialIcon(ui::MaterialIcon::Check, ColorManager::mainColor), body);
+        const QIcon icon = criterion.iconPath.isEmpty() ? ui::materialIcon(ui::MaterialIcon::Check, ColorManager::mainColor)
+                                                        : assets::tintedIcon(criterion.iconPath, ColorManager::mainColor, QSize(24, 24));
+        auto* box = new MultiSelectBox(criterion.title, icon, body);
         box->setOptions(criterion.options);
         boxes_.append(box);
         column_->addWidget(box);
@@ -223,6 +226,35 @@ SavedFilter FilterEditorBase::filterBody() const
         body["user_id"] = nullptr;
     body["filter"] = std::move(filter);
     return body;
+}
+
+boost::json::object FilterEditorBase::idsEntry(const QStringList& ids, const char* attribute)
+{
+    boost::json::array values;
+    for (const QString& id : ids)
+        values.push_back(jsonText(id));
+    boost::json::object entry;
+    entry["value"] = std::move(values);
+    entry["attribute"] = attribute;
+    return entry;
+}
+
+boost::json::object FilterEditorBase::choiceEntry(const std::optional<QString>& choice, const char* attribute)
+{
+    boost::json::object entry;
+    entry["value"] = choice ? jsonText(*choice) : boost::json::value(boost::json::array());
+    entry["attribute"] = attribute;
+    return entry;
+}
+
+boost::json::object FilterEditorBase::criteriaOnly(boost::json::array filters)
+{
+    boost::json::object filter;
+    filter["period"] = nullptr;
+    filter["search"] = nullptr;
+    filter["filters"] = std::move(filters);
+    filter["sorting"] = nullptr;
+    return filter;
 }
 
 void FilterEditorBase::setSaving(bool saving)

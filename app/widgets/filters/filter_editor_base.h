@@ -23,6 +23,7 @@ public:
         QString attribute; // "status"
         QString title;     // "Status": the box shows "Select Status"; the dialog's title
         QList<LookupOption> options;
+        QString iconPath; // the box's icon (an asset path); none: a check mark
     };
     struct Config {
         QString model;      // the server model: "Chatgroup"
@@ -72,6 +73,13 @@ signals:
 
 protected:
     const Config& config() const { return config_; }
+
+    // Filters that keep their criteria and sort choice as criterion entries ({"value", "attribute"}):
+    // the chosen ids, or a single choice as its text (an empty list when none is chosen), and the
+    // "filter" object {"period": null, "search": null, "filters", "sorting": null} holding them.
+    static boost::json::object idsEntry(const QStringList& ids, const char* attribute);
+    static boost::json::object choiceEntry(const std::optional<QString>& choice, const char* attribute);
+    static boost::json::object criteriaOnly(boost::json::array filters);
 
 private:
     QComboBox* addChoice(const QString& label, const QList<LookupOption>& options);

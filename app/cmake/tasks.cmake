@@ -1,0 +1,7 @@
+# Tasks and time: the task list and the task filter editor.
+set(_tasks_app ${CMAKE_CURRENT_LIST_DIR}/..)
+target_sources(app_tasks PRIVATE
+  ${_tasks_app}/modules/task/task_view_screen.h ${_tasks_app}/modules/task/task_view_screen.cpp
+  ${_tasks_app}/modules/task/task_create_filter_screen.h ${_tasks_app}/modules/task/task_create_filter_screen.cpp
+  ${_tasks_app}/modules/task/tasks.qrc
+)

@@ -1,0 +1,452 @@
+#include "modules/leads/leads_details_screen.h"
+
+#include "Api/api_request.h"
+#include "Api/api_types.h"
+#include "Api/crud_api.h"
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/leads/lead_blocks.h"
+#include "modules/leads/lead_lookups.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/add_note_screen.h"
+#include "shared/screen_parts/platform_parts.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/html/note_html_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString textAt(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(styles::dmSansFont(18, 700));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    return label;
+}
+
+QLabel* centred(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    return label;
+}
+
+CustomTextFormField* readOnlyField(const QString& label, const QString& text, QWidget* parent)
+{
+    auto* field = new CustomTextFormField({.label = label, .enabled = false}, parent);
+    field->setObjectName(label);
+    field->setText(text);
+    return field;
+}
+
+// A disabled choice box: "N/A" and the lookup's names, showing the value's name or "N/A".
+QComboBox* readOnlyChoice(const QString& label, const boost::json::object& items, const QString& value, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(label);
+    box->setAccessibleName(label);
+    box->addItem(QStringLiteral("N/A"), QStringLiteral("N/A"));
+    for (const auto& member : items)
+        box->addItem(json::textOf(member.value()), QString::fromUtf8(member.key().data(), qsizetype(member.key().size())));
+    const int at = box->findData(value);
+    box->setCurrentIndex(at > 0 ? at : 0);
+    box->setEnabled(false);
+    return box;
+}
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new QLabel(label, holder);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    column->addWidget(caption);
+    field->setParent(holder);
+    column->addWidget(field);
+    return holder;
+}
+
+boost::json::object lookupObject(const boost::json::array& items)
+{
+    boost::json::object out;
+    for (const auto& item : items)
+        if (const auto* object = item.if_object())
+            out[textAt(*object, "id").toStdString()] = textAt(*object, "name").toStdString();
+    return out;
+}
+
+} // namespace
+
+LeadsDetailsScreen::LeadsDetailsScreen(boost::json::object lead, QWidget* parent)
+    : QWidget(parent)
+    , lead_(std::move(lead))
+    , token_(api::storedToken())
+    , storageUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+{
+    setObjectName(QStringLiteral("LeadsDetailsScreen"));
+    setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new DetailsAppBar({.title = QStringLiteral("Leads Details"),
+                                       .backScreenBuilder = [] { return routes::create(route::LeadsViewScreen); },
+                                       .editScreenBuilder = [this] { return routes::create(route::LeadsEditScreen, lead_); }},
+                                      this));
+    pages_ = new QStackedWidget(this);
+    auto* busy = new QWidget(pages_);
+    auto* busyColumn = new QVBoxLayout(busy);
+    auto* ring = new QProgressBar(busy);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setMaximumWidth(120);
+    busyColumn->addWidget(ring, 0, Qt::AlignCenter);
+    pages_->addWidget(busy);
+
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(16, 16, 16, 16);
+    column_->setSpacing(10);
+    scroll->setWidget(body);
+    pages_->addWidget(scroll);
+    page->addWidget(pages_, 1);
+    detach(initializeFunctions());
+}
+
+QString LeadsDetailsScreen::notesKey() const
+{
+    const auto* id = lead_.if_contains("id");
+    return ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), id ? json::textOf(*id) : QString(), 1);
+}
+
+QString LeadsDetailsScreen::assignTypeText() const
+{
+    return leads::assignTypeName(textAt(lead_, "assign_type"));
+}
+
+QString LeadsDetailsScreen::ownersText() const
+{
+    const auto* owners = json::array(lead_, "assign_to");
+    const boost::json::array none;
+    return leads::ownerNames(leads::ownersAreEmployees(textAt(lead_, "assign_type")) ? employees_ : teams_,
+                             owners ? *owners : none)
+        .join(QStringLiteral(", "));
+}
+
+QCoro::Task<> LeadsDetailsScreen::initializeFunctions()
+{
+    QPointer<LeadsDetailsScreen> self(this);
+    co_await readNotes();
+    if (!self)
+        co_return;
+    auto teams = co_await leads::fetchObject(QStringLiteral("getTeamNames"), api::storedToken());
+    if (!self)
+        co_return;
+    teams_ = std::move(teams);
+    auto employees = co_await leads::fetchObject(QStringLiteral("getEmployees"), api::storedToken());
+    if (!self)
+        co_return;
+    employees_ = std::move(employees);
+    auto countries = co_await leads::fetchObject(QStringLiteral("getCountries"), token_);
+    if (!self)
+        co_return;
+    countries_ = std::move(countries);
+    auto states = co_await leads::fetchLeadStates(api::storedToken());
+    if (!self)
+        co_return;
+    states_ = std::move(states);
+    loading_ = false;
+    build();
+    pages_->setCurrentIndex(1);
+    // The provinces of the lead's country (also of none), read on while the screen shows.
+    LookupList provinces = co_await GetListApi::fetchProvinces(textAt(lead_, "country"));
+    if (!self)
+        co_return;
+    provinces_ = std::move(provinces.items);
+    if (auto* prov = findChild<QComboBox*>(QStringLiteral("Prov"))) {
+        auto* fresh = readOnlyChoice(QStringLiteral("Prov"), lookupObject(provinces_), textAt(lead_, "prov"), prov->parentWidget());
+        prov->parentWidget()->layout()->replaceWidget(prov, fresh);
+        prov->deleteLater();
+    }
+}
+
+void LeadsDetailsScreen::fetchData()
+{
+    detach(readNotes());
+}
+
+QCoro::Task<> LeadsDetailsScreen::readNotes()
+{
+    QPointer<LeadsDetailsScreen> self(this);
+    const quint64 mine = ++notesGeneration_;
+    const auto* id = lead_.if_contains("id");
+    const QString leadId = id ? json::textOf(*id) : QString();
+    const RecordMap query = ListQuery::child(QStringLiteral("LeadsNote"), 1, QStringLiteral("leads_id"), leadId).toMap();
+    ApiResult result = co_await CrudApi::getData(notesKey(), query, token_);
+    if (!self || mine != notesGeneration_)
+        co_return;
+    notesFailed_ = result.statusCode != ApiResult::ok;
+    notes_ = notesFailed_ ? boost::json::array() : std::move(result.data);
+    if (!loading_)
+        buildNotes();
+}
+
+QWidget* LeadsDetailsScreen::section(const QString& title)
+{
+    QWidget* body = column_->parentWidget();
+    column_->addWidget(heading(title, body));
+    return body;
+}
+
+void LeadsDetailsScreen::build()
+{
+    QWidget* body = column_->parentWidget();
+    column_->addWidget(readOnlyField(QStringLiteral("Name"), textAt(lead_, "name"), body));
+
+    // Business information beside status and owners.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    auto* left = new QVBoxLayout;
+    auto* business = new QCheckBox(QStringLiteral("Is business"), body);
+    business->setObjectName(QStringLiteral("isBusiness"));
+    const auto* flag = lead_.if_contains("is_business");
+    business->setChecked(flag && flag->is_int64() && flag->get_int64() == 1);
+    business->setEnabled(false);
+    left->addWidget(business);
+    left->addWidget(heading(QStringLiteral("Business Information"), body));
+    left->addWidget(readOnlyField(QStringLiteral("Organization name"), textAt(lead_, "organization_name"), body));
+    left->addWidget(readOnlyField(QStringLiteral("Department"), textAt(lead_, "department"), body));
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, textAt(lead_, "status"), body), body));
+    right->addWidget(heading(QStringLiteral("Owners"), body));
+    auto* assignType = new QComboBox(body);
+    assignType->setObjectName(QStringLiteral("Assign Type"));
+    assignType->addItem(assignTypeText());
+    assignType->setEnabled(false);
+    right->addWidget(labelled(QStringLiteral("Assign Type"), assignType, body));
+    auto* owners = new QLabel(ownersText(), body);
+    owners->setObjectName(QStringLiteral("assignTo"));
+    owners->setWordWrap(true);
+    auto* ownersRow = new QWidget(body);
+    auto* ownersLine = new QHBoxLayout(ownersRow);
+    ownersLine->setContentsMargins(0, 0, 0, 0);
+    ownersLine->addWidget(owners, 1);
+    auto* menu = new QToolButton(ownersRow);
+    menu->setArrowType(Qt::DownArrow);
+    menu->setEnabled(false);
+    ownersLine->addWidget(menu);
+    right->addWidget(labelled(QStringLiteral("Assign To"), ownersRow, body));
+    right->addStretch(1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    column_->addLayout(columns);
+
+    section(QStringLiteral("Company Details"));
+    column_->addWidget(readOnlyField(QStringLiteral("Email"), textAt(lead_, "email"), body));
+    const auto numberBox = [this, body](const QString& label, const QString& number, QWidget* action) {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(number, holder);
+        text->setObjectName(label);
+        text->setFont(styles::dmSansFont(14, 700));
+        row->addWidget(text, 1);
+        action->setParent(holder);
+        row->addWidget(action);
+        column_->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .caption = label, .child = holder}, body));
+    };
+    const QString phone = textAt(lead_, "phone");
+    const QString fax = textAt(lead_, "fax_number");
+    numberBox(QStringLiteral("Phone"), phone, new SendSmsUsingNumberWidget(phone, QStringLiteral("lead")));
+    numberBox(QStringLiteral("Fax number"), fax, new SendFaxUsingNumberWidget(fax, QStringLiteral("leads")));
+    column_->addWidget(readOnlyField(QStringLiteral("Website"), textAt(lead_, "website"), body));
+
+    section(QStringLiteral("More Company Details"));
+    const auto* contacts = json::array(lead_, "contact_person");
+    int shownContacts = 0;
+    if (contacts)
+        for (const auto& contact : *contacts)
+            if (const auto* object = contact.if_object()) {
+                column_->addWidget(new ContactPersonWidget(ContactPersonWidget::Mode::Details, *object, {}, body));
+                ++shownContacts;
+            }
+    if (shownContacts == 0)
+        column_->addWidget(centred(QStringLiteral("No contacts"), body));
+
+    section(QStringLiteral("Address Details"));
+    column_->addWidget(readOnlyField(QStringLiteral("Unit"), textAt(lead_, "unit"), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Branch"), textAt(lead_, "branch"), body));
+    auto* department = readOnlyField(QStringLiteral("Department"), textAt(lead_, "leads_department"), body);
+    department->setObjectName(QStringLiteral("addressDepartment"));
+    column_->addWidget(department);
+    column_->addWidget(readOnlyField(QStringLiteral("City"), textAt(lead_, "city"), body));
+    column_->addWidget(labelled(QStringLiteral("Country"), readOnlyChoice(QStringLiteral("Country"), countries_, textAt(lead_, "country"), body), body));
+    column_->addWidget(labelled(QStringLiteral("Prov"), readOnlyChoice(QStringLiteral("Prov"), {}, textAt(lead_, "prov"), body), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Postal"), textAt(lead_, "postal"), body));
+
+    section(QStringLiteral("More Address Details"));
+    int shownAddresses = 0;
+    if (const auto* addresses = json::array(lead_, "others_address"))
+        for (const auto& address : *addresses)
+            if (const auto* object = address.if_object()) {
+                column_->addWidget(new AddressLeadsViewWidget(*object, body));
+                ++shownAddresses;
+            }
+    if (shownAddresses == 0)
+        column_->addWidget(centred(QStringLiteral("No address"), body));
+
+    // Stored files beside the description.
+    auto* media = new QHBoxLayout;
+    media->setSpacing(16);
+    auto* files = new QVBoxLayout;
+    files->addWidget(heading(QStringLiteral("Media Support"), body));
+    auto* fileBox = new QWidget;
+    auto* fileLines = new QVBoxLayout(fileBox);
+    int shownFiles = 0;
+    if (const auto* list = json::array(lead_, "file"))
+        for (const auto& entry : *list) {
+            if (!entry.is_string())
+                continue;
+            const QString path = json::textOf(entry);
+            auto* line = new QPushButton(leads::fileName(path), fileBox);
+            line->setObjectName(QStringLiteral("fileLine"));
+            line->setFlat(true);
+            line->setCursor(Qt::PointingHandCursor);
+            line->setProperty("address", leads::storedFileAddress(storageUrl_, path));
+            connect(line, &QPushButton::clicked, this, [address = leads::storedFileAddress(storageUrl_, path)] {
+                if (!address.isValid()) {
+                    qDebug().noquote() << QStringLiteral("Could not open the file.");
+                    return;
+                }
+                detach([](QUrl address) -> QCoro::Task<> {
+                    if (!co_await platform::openWebAddress(address))
+                        qDebug().noquote() << QStringLiteral("Could not open the file.");
+                }(address));
+            });
+            fileLines->addWidget(line);
+            ++shownFiles;
+        }
+    if (shownFiles == 0)
+        fileLines->addWidget(centred(QStringLiteral("Not Found Files"), fileBox));
+    files->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .child = fileBox}, body));
+    auto* details = new QVBoxLayout;
+    details->addWidget(heading(QStringLiteral("Details"), body));
+    auto* description = new QPlainTextEdit(textAt(lead_, "description"), body);
+    description->setObjectName(QStringLiteral("description"));
+    description->setReadOnly(true);
+    description->setFixedHeight(description->fontMetrics().lineSpacing() * 5 + 16);
+    details->addWidget(description);
+    media->addLayout(files, 1);
+    media->addLayout(details, 1);
+    column_->addLayout(media);
+
+    // The notes, with the add-note form beside the heading.
+    auto* notesHead = new QHBoxLayout;
+    notesHead->addWidget(heading(QStringLiteral("Notes"), body));
+    notesHead->addStretch(1);
+    auto* add = new QToolButton(body);
+    add->setObjectName(QStringLiteral("addNote"));
+    add->setText(QStringLiteral("+"));
+    add->setAccessibleName(QStringLiteral("Add note"));
+    add->setFont(styles::dmSansFont(22, 700));
+    add->setAutoRaise(true);
+    connect(add, &QToolButton::clicked, this, [this] { openNoteForm(); });
+    notesHead->addWidget(add);
+    column_->addLayout(notesHead);
+    notesBox_ = new QWidget(body);
+    notesBox_->setLayout(new QVBoxLayout);
+    notesBox_->layout()->setContentsMargins(0, 0, 0, 0);
+    column_->addWidget(notesBox_);
+    column_->addStretch(1);
+    buildNotes();
+}
+
+void LeadsDetailsScreen::buildNotes()
+{
+    if (!notesBox_)
+        return;
+    while (QLayoutItem* item = notesBox_->layout()->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    if (notesFailed_) {
+        notesBox_->layout()->addWidget(components::rateLimitDialog(this));
+        return;
+    }
+    for (const auto& note : notes_) {
+        const auto* object = note.if_object();
+        if (!object)
+            continue;
+        auto* card = new QFrame(notesBox_);
+        card->setObjectName(QStringLiteral("noteCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#noteCard { border: 1px solid %1; border-radius: 10px; background: %2; }")
+                                .arg(styles::css(ColorManager::secondColor), styles::css(ColorManager::white)));
+        auto* row = new QHBoxLayout(card);
+        const auto* text = object->if_contains("notes");
+        auto* view = new NoteHtmlView(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"), card);
+        view->setObjectName(QStringLiteral("noteText"));
+        row->addWidget(view, 1);
+        auto* date = new QLabel(textAt(*object, "created_at").section(u'T', 0, 0), card);
+        date->setObjectName(QStringLiteral("noteDate"));
+        date->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        row->addWidget(date, 0, Qt::AlignTop);
+        notesBox_->layout()->addWidget(card);
+    }
+}
+
+QWidget* LeadsDetailsScreen::openNoteForm()
+{
+    boost::json::object record;
+    record["model"] = "LeadsNote";
+    record["leads_id"] = lead_.contains("id") ? lead_.at("id") : boost::json::value(nullptr);
+    auto* form = new AddNoteScreen({.title = QStringLiteral("New Note"),
+                                    .hint = QStringLiteral("Enter note description"),
+                                    .emptyText = QStringLiteral("Please enter a description"),
+                                    .button = QStringLiteral("Add Note"),
+                                    .failedText = QStringLiteral("Note is not created"),
+                                    .record = std::move(record),
+                                    .noteKey = "notes",
+                                    .cacheKey = notesKey()});
+    connect(form, &AddNoteScreen::created, this, &LeadsDetailsScreen::fetchData);
+    detach(components::navigateTo(this, form));
+    return form;
+}

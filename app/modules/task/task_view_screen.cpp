@@ -1,0 +1,322 @@
+#include "modules/task/task_view_screen.h"
+
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/task/task_create_filter_screen.h"
+#include "shared/list/record_list_model.h"
+#include "shared/list/saved_filter_list.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+static void registerTaskResources()
+{
+    Q_INIT_RESOURCE(tasks);
+}
+
+namespace {
+
+const QString tasksIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-check.svg");
+
+const boost::json::value* valueAt(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+QString textOr(const boost::json::object& record, std::string_view key, const QString& absent)
+{
+    const auto* value = valueAt(record, key);
+    return value ? json::textOf(*value) : absent;
+}
+
+QString firstUpper(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    for (const Qt::DateFormat format : {Qt::ISODateWithMs, Qt::ISODate}) {
+        const QDateTime parsed = QDateTime::fromString(text, format);
+        if (parsed.isValid())
+            return parsed;
+    }
+    // "2025-03-07 10:00:00", and a longer fraction than milliseconds.
+    static const QRegularExpression shape(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2}:\d{2})(?:\.\d+)?(Z|[+-]\d{2}:?\d{2})?$)"));
+    const auto match = shape.match(text.trimmed());
+    if (!match.hasMatch())
+        return {};
+    return QDateTime::fromString(match.captured(1) + u'T' + match.captured(2) + match.captured(3), Qt::ISODate);
+}
+
+} // namespace
+
+TaskViewScreen::TaskViewScreen(QWidget* parent)
+    : ModuleListScreen(
+          {
+              .loader = {.model = model, .failureShowsEmpty = true},
+              .iconPath = tasksIcon,
+              .entityName = QStringLiteral("Tasks"),
+              .addScreenBuilder = [this] { return newTaskScreen(); },
+              .showAddButton = true,
+              .grid = {.columnsForWidth = &TaskViewScreen::columnsForWidth,
+                       .fixedHeight = 250,
+                       .spacing = 8,
+                       .createCard = [](QWidget* parent) { return new TaskCard(parent); },
+                       .bindCard = [](QWidget* card, const boost::json::object& record,
+                                      int position) { static_cast<TaskCard*>(card)->bind(record, position); }},
+              .placeholderHeight = 110,
+              .onOpen = [this](const boost::json::object& record) { open(record); },
+              .onRefresh = [this] { initializeData(); },
+              .table = {.above = 1000,
+                        .headers = {QStringLiteral("Days"), QStringLiteral("Title"), QStringLiteral("Type"),
+                                    QStringLiteral("State"), QStringLiteral("Priority"), QStringLiteral("Due Date"),
+                                    QStringLiteral("Owners")},
+                        .row = &TaskViewScreen::tableRow},
+          },
+          parent)
+{
+    static const bool resources = (registerTaskResources(), true);
+    (void)resources;
+    setObjectName(QStringLiteral("TaskViewScreen"));
+    filters_ = new SavedFilterList(this, model, [] { return new TaskCreateFilterScreen; });
+    filters_->start();
+}
+
+int TaskViewScreen::columnsForWidth(int windowWidth)
+{
+    return std::clamp(windowWidth / 350, 1, 4);
+}
+
+bool TaskViewScreen::usesTable(int listWidth)
+{
+    return listWidth > 1000;
+}
+
+bool TaskViewScreen::isProject(const boost::json::object& task)
+{
+    const auto* type = task.if_contains("task_type");
+    return type && ((type->is_int64() && type->get_int64() == 100) || (type->is_uint64() && type->get_uint64() == 100));
+}
+
+QString TaskViewScreen::ownersText(const boost::json::object& task, const QString& unnamed)
+{
+    const auto* employees = json::array(task, "employees");
+    if (!employees || employees->empty())
+        return QStringLiteral("N/A");
+    QStringList lines;
+    int position = 0;
+    for (const auto& employee : *employees) {
+        const auto* object = employee.if_object();
+        const QString name = object ? textOr(*object, "name", unnamed) : unnamed;
+        lines.append(QString::number(++position) + QStringLiteral(". ") + name);
+    }
+    return lines.join(u'\n');
+}
+
+QString TaskViewScreen::daysText(const boost::json::object& task)
+{
+    const QDateTime updated = parseDateTime(textOr(task, "updated_at", {}));
+    const qint64 days = updated.isValid() ? updated.secsTo(Clock::now()) / 86400 : 0;
+    return QString::number(days) + QStringLiteral(" days");
+}
+
+QString TaskViewScreen::lastUpdateText(const boost::json::object& task)
+{
+    const QDateTime updated = parseDateTime(textOr(task, "updated_at", {}));
+    return updated.isValid() ? updated.toString(QStringLiteral("yyyy-MM-dd hh:mm AP")) : QString();
+}
+
+TableRow TaskViewScreen::tableRow(const boost::json::object& task)
+{
+    const auto upper = [&task](std::string_view key) {
+        const auto* value = valueAt(task, key);
+        return value ? json::textOf(*value).toUpper() : QStringLiteral("N/A");
+    };
+    return {daysText(task),
+            textOr(task, "title", QStringLiteral("N/A")),
+            isProject(task) ? QStringLiteral("Project") : QStringLiteral("Task"),
+            upper("state"),
+            upper("priority"),
+            textOr(task, "due_date", QStringLiteral("N/A")),
+            ownersText(task, QStringLiteral("Unknown"))};
+}
+
+boost::json::array TaskViewScreen::subtasksOf(const boost::json::object& project, const boost::json::array& rows)
+{
+    boost::json::array subtasks;
+    const auto* id = valueAt(project, "id");
+    if (!id)
+        return subtasks;
+    const QString projectId = json::textOf(*id);
+    for (const auto& row : rows) {
+        const auto* task = row.if_object();
+        const auto* parent = task ? valueAt(*task, "parent_id") : nullptr;
+        if (parent && json::textOf(*parent) == projectId)
+            subtasks.push_back(row);
+    }
+    return subtasks;
+}
+
+void TaskViewScreen::fetchData()
+{
+    detach(loader()->fetchData());
+}
+
+void TaskViewScreen::initializeData()
+{
+    detach(filters_->refresh());
+}
+
+void TaskViewScreen::open(const boost::json::object& task)
+{
+    QWidget* screen = nullptr;
+    if (isProject(task)) {
+        boost::json::object arguments;
+        arguments["record"] = task;
+        arguments["subtasks"] = subtasksOf(task, loader()->model()->toArray());
+        arguments["owners"] = json::toJson(ownersText(task));
+        screen = routes::create(route::TaskProjectDetailsScreen, arguments);
+        // The project details ask the list to read its filters and page again.
+        if (screen && screen->metaObject()->indexOfSignal("refreshRequested()") >= 0)
+            connect(screen, SIGNAL(refreshRequested()), this, SLOT(initializeData()));
+    } else {
+        screen = routes::create(route::TaskDetailsScreen, task);
+    }
+    openDetails(screen);
+}
+
+QWidget* TaskViewScreen::newTaskScreen()
+{
+    QWidget* form = routes::create(route::CreateTaskScreen);
+    if (form && form->metaObject()->indexOfSignal("created()") >= 0)
+        connect(form, SIGNAL(created()), this, SLOT(fetchData()));
+    return form;
+}
+
+// ---- TaskCard
+
+TaskCard::TaskCard(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("taskCard"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 10);
+    column->setSpacing(8);
+
+    band_ = new QLabel(this);
+    band_->setObjectName(QStringLiteral("taskBand"));
+    band_->setAlignment(Qt::AlignCenter);
+    band_->setFont(styles::dmSansFont(13, 700));
+    band_->setFixedHeight(26);
+    column->addWidget(band_);
+
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(12, 0, 12, 0);
+    inner->setSpacing(8);
+    column->addLayout(inner, 1);
+
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("taskTitle"));
+    title_->setFont(styles::dmSansFont(17, 700));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    inner->addWidget(title_);
+
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(8);
+    boxes->addStretch(1);
+    state_ = new QLabel(this);
+    state_->setObjectName(QStringLiteral("taskState"));
+    priority_ = new QLabel(this);
+    priority_->setObjectName(QStringLiteral("taskPriority"));
+    for (QLabel* box : {state_, priority_}) {
+        box->setFixedSize(130, 28);
+        box->setAlignment(Qt::AlignCenter);
+        box->setFont(styles::dmSansFont(13, 600));
+        boxes->addWidget(box);
+    }
+    boxes->addStretch(1);
+    inner->addLayout(boxes);
+
+    const auto attribute = [this](const QString& label, QLabel** value) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(4);
+        auto* caption = new QLabel(label, this);
+        caption->setObjectName(QStringLiteral("caption"));
+        caption->setFont(styles::dmSansFont(11, 500));
+        block->addWidget(caption);
+        *value = new QLabel(this);
+        (*value)->setFont(styles::dmSansFont(14, 600));
+        (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        block->addWidget(*value);
+        return block;
+    };
+    auto* dates = new QHBoxLayout;
+    dates->setSpacing(12);
+    dates->addLayout(attribute(QStringLiteral("Due date"), &due_), 1);
+    dates->addLayout(attribute(QStringLiteral("Last Update"), &updated_), 1);
+    inner->addLayout(dates);
+    inner->addLayout(attribute(QStringLiteral("Owners"), &owners_));
+    inner->addStretch(1);
+}
+
+void TaskCard::bind(const boost::json::object& task, int position)
+{
+    const bool odd = position % 2 == 1;
+    const bool project = TaskViewScreen::isProject(task);
+    QColor bandColor = project ? ColorManager::material::blue : ColorManager::material::green;
+    QColor bandFill = bandColor;
+    bandFill.setAlphaF(0.15f);
+    setStyleSheet(QStringLiteral("QFrame#taskCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                                 "QLabel { background: transparent; border: none; color: %3; }"
+                                 "QLabel#caption { color: %4; }"
+                                 "QLabel#taskBand { background: %5; color: %6; border-top-left-radius: 15px;"
+                                 " border-top-right-radius: 15px; }"
+                                 "QLabel#taskState { background: %7; border-radius: 8px; }"
+                                 "QLabel#taskPriority { background: %8; color: %9; border-radius: 8px; }")
+                      .arg(styles::css(odd ? ColorManager::white : ColorManager::secondColorWithOpacity),
+                           odd ? styles::css(ColorManager::mainColor) : QStringLiteral("transparent"),
+                           styles::css(ColorManager::mainColorDark), styles::css(ColorManager::material::grey),
+                           styles::css(bandFill), styles::css(bandColor),
+                           styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::mainColor),
+                           styles::css(ColorManager::white)));
+    band_->setText(project ? QStringLiteral("Project") : QStringLiteral("Task"));
+    const auto set = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->setToolTip(text);
+        label->setAccessibleName(text);
+    };
+    set(title_, textOr(task, "title", QString()));
+    set(state_, firstUpper(textOr(task, "state", QString())));
+    const QString priority = textOr(task, "priority", QString());
+    set(priority_, priority.isEmpty() ? QStringLiteral("N/A") : firstUpper(priority));
+    set(due_, textOr(task, "due_date", QStringLiteral("N/A")));
+    set(updated_, TaskViewScreen::lastUpdateText(task));
+    set(owners_, TaskViewScreen::ownersText(task));
+    const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
+    for (QLabel* label : {due_, updated_, owners_})
+        label->setAlignment(start);
+}
+
+QString TaskCard::band() const { return band_->text(); }
+QString TaskCard::title() const { return title_->text(); }
+QString TaskCard::state() const { return state_->text(); }
+QString TaskCard::priority() const { return priority_->text(); }
+QString TaskCard::dueDate() const { return due_->text(); }
+QString TaskCard::lastUpdate() const { return updated_->text(); }
+QString TaskCard::owners() const { return owners_->text(); }

@@ -1,0 +1,66 @@
+#pragma once
+// The add-note form of the details screens (lead notes, task notes): a note field of a few lines and
+// its button, enabled only while the note is not empty. The note is posted to "addNote" as the record
+// {<the fixed keys>, <noteKey>: the text as typed}. Only a stored note refreshes the record's cached
+// first page of notes, tells the details screen (`created`), shows the stored text and closes the
+// form; a refused or failed one shows the failure text and keeps the form with its text.
+//
+//     auto* form = new AddNoteScreen({.title = "New Note", .hint = "Enter note description",
+//                                     .emptyText = "Please enter a description", .button = "Add Note",
+//                                     .failedText = "Note is not created",
+//                                     .record = {{"model", "LeadsNote"}, {"leads_id", id}}, .noteKey = "notes",
+//                                     .cacheKey = ChildDataKey("LeadsNote", "leads_id", id, 1)});
+
+#include <boost/json/object.hpp>
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QPlainTextEdit;
+class QPushButton;
+class QLabel;
+class QStackedWidget;
+
+class AddNoteScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString hint;
+        QString emptyText;            // the field's check on an empty note
+        QString button;
+        QString failedText;           // the snack-bar of a refused or failed note
+        QString storedText = QStringLiteral("Note is created successfully");
+        boost::json::object record;   // the fixed keys, in order ("model", the parent's key)
+        std::string noteKey;          // the key of the note's text
+        QString cacheKey;             // the record's first page of notes
+        int lines = 4;
+    };
+
+    explicit AddNoteScreen(Options options, QWidget* parent = nullptr);
+
+    QPlainTextEdit* noteEdit() const { return note_; }
+    QPushButton* addButton() const { return add_; }
+    bool isSending() const { return sending_; }
+    // The record as it is posted.
+    boost::json::object body() const;
+
+    // Checks the note and sends it; completes once the form closed or stays with its text.
+    QCoro::Task<> addNote();
+
+signals:
+    // A note was stored and the cached notes refreshed.
+    void created();
+
+private:
+    void setSending(bool sending);
+
+    Options options_;
+    QPlainTextEdit* note_;
+    QLabel* error_;
+    QPushButton* add_;
+    QStackedWidget* pages_;
+    bool sending_ = false;
+};

@@ -1,0 +1,5 @@
+# Leads and tasks: the lead and task lists with their saved filters and filter editors.
+quenridge_add_test(tst_lead_task_lists SOURCES modules/leads/tst_lead_task_lists.cpp
+  LIBS app_leads app_tasks test_world test_screenshot)
+quenridge_add_test(tst_lead_details SOURCES modules/leads/tst_lead_details.cpp
+  LIBS app_leads test_world test_screenshot)
