@@ -13,23 +13,6 @@ namespace {
 
 const QString folderIcon = QStringLiteral("assets/icons/duotone-icons/files/user-folder.svg");
 
-QLabel* cardText(QWidget* parent, int pixelSize, int weight, int maxWidth, const QString& objectName)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(styles::dmSansFont(pixelSize, weight));
-    label->setMaximumWidth(maxWidth);
-    return label;
-}
-
-void setElided(QLabel* label, const QString& text)
-{
-    label->setProperty("plainText", text);
-    label->setAccessibleName(text);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->maximumWidth()));
-}
-
 } // namespace
 
 ServiceContactViewScreen::ServiceContactViewScreen(QWidget* parent)
@@ -75,16 +58,20 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(6);
-    company_ = cardText(this, 16, 600, 350, QStringLiteral("company"));
+    company_ = new QLabel(this);
+    company_->setObjectName(QStringLiteral("company"));
+    company_->setTextFormat(Qt::PlainText);
+    company_->setFont(styles::dmSansFont(16, 600));
+    company_->setMaximumWidth(350);
     company_->setWordWrap(true);
     company_->setMaximumHeight(60);
     company_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(company_, 0, Qt::AlignHCenter);
 
     auto* row = new QHBoxLayout;
-    whatFor_ = cardText(this, 13, 400, 90, QStringLiteral("what_for"));
-    phone_ = cardText(this, 13, 400, 130, QStringLiteral("phone"));
-    contact_ = cardText(this, 13, 400, 90, QStringLiteral("contact_name"));
+    whatFor_ = entity::cardText(this, 13, 400, 90, QStringLiteral("what_for"));
+    phone_ = entity::cardText(this, 13, 400, 130, QStringLiteral("phone"));
+    contact_ = entity::cardText(this, 13, 400, 90, QStringLiteral("contact_name"));
     row->addWidget(whatFor_);
     row->addStretch(1);
     row->addWidget(phone_);
@@ -92,7 +79,7 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     row->addWidget(contact_);
     column->addLayout(row);
     column->addStretch(1);
-    date_ = cardText(this, 10, 400, 200, QStringLiteral("date"));
+    date_ = entity::cardText(this, 10, 400, 200, QStringLiteral("date"));
     column->addWidget(date_, 0, Qt::AlignTrailing);
 }
 
@@ -110,16 +97,18 @@ void ServiceContactCard::bind(const boost::json::object& record, int)
         shown += QStringLiteral("…");
     }
     company_->setText(shown);
-    setElided(whatFor_, entity::textOr(record, "what_for", QStringLiteral("N/A")));
-    setElided(phone_, entity::textOr(record, "phone", QStringLiteral("N/A")));
-    setElided(contact_, entity::textOr(record, "contact_name", QStringLiteral("N/A")));
-    setElided(date_, entity::datePart(record, "created_at"));
+    whatFor_->setFullText(entity::textOr(record, "what_for", QStringLiteral("N/A")));
+    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
+    contact_->setFullText(entity::textOr(record, "contact_name", QStringLiteral("N/A")));
+    date_->setFullText(entity::datePart(record, "created_at"));
 }
 
 QString ServiceContactCard::value(const QString& part) const
 {
-    for (const QLabel* label : {company_, whatFor_, phone_, contact_, date_})
+    if (part == QLatin1String("company"))
+        return company_->property("plainText").toString();
+    for (const entity::ElidedLabel* label : {whatFor_, phone_, contact_, date_})
         if (label->objectName() == part)
-            return label->property("plainText").toString();
+            return label->fullText();
     return {};
 }

@@ -31,8 +31,8 @@ public:
 
 private:
     QLabel* company_;
-    QLabel* whatFor_;
-    QLabel* phone_;
-    QLabel* contact_;
-    QLabel* date_;
+    entity::ElidedLabel* whatFor_;
+    entity::ElidedLabel* phone_;
+    entity::ElidedLabel* contact_;
+    entity::ElidedLabel* date_;
 };

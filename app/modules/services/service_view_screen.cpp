@@ -101,44 +101,24 @@ services::Refresh ServiceViewScreen::refreshOperation()
 
 namespace {
 
-QLabel* cardText(QWidget* parent, int pixelSize, int weight, const QString& objectName)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(styles::dmSansFont(pixelSize, weight));
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-void setElided(QLabel* label, const QString& text)
-{
-    label->setProperty("plainText", text);
-    label->setAccessibleName(text);
-    const int width = label->width() > 0 ? label->width() : label->maximumWidth();
-    label->setText(width < QWIDGETSIZE_MAX ? label->fontMetrics().elidedText(text, Qt::ElideRight, width) : text);
-}
-
 } // namespace
 
 ServiceCard::ServiceCard(QWidget* parent)
     : RecordCard(parent)
 {
     setObjectName(QStringLiteral("serviceCard"));
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; }"
-                                 "QLabel[caption=\"true\"] { color: %2; }")
-                      .arg(styles::css(ColorManager::black), styles::css(ColorManager::material::grey)));
+    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; }")
+                      .arg(styles::css(ColorManager::black)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(2);
     const auto caption = [this](const QString& text) {
-        QLabel* label = cardText(this, 11, 400, QString());
-        label->setProperty("caption", true);
-        label->setText(text);
+        QLabel* label = entity::label(text, 11, 400, ColorManager::material::grey);
+        label->setParent(this);
         return label;
     };
     column->addWidget(caption(QStringLiteral("Name")));
-    name_ = cardText(this, 16, 700, QStringLiteral("name"));
+    name_ = entity::cardText(this, 16, 700, QWIDGETSIZE_MAX, QStringLiteral("name"));
     column->addWidget(name_);
     column->addSpacing(16);
 
@@ -147,9 +127,9 @@ ServiceCard::ServiceCard(QWidget* parent)
     row->setVerticalSpacing(2);
     const auto addColumn = [&](int at, const QString& text, const QString& objectName) {
         QLabel* head = caption(text);
-        QLabel* value = cardText(this, 13, 600, objectName);
-        head->setFixedWidth(100);
-        value->setFixedWidth(100);
+        entity::ElidedLabel* value = entity::cardText(this, 13, 600, 100, objectName);
+        head->setMaximumWidth(100);
+        value->setMaximumWidth(100);
         row->addWidget(head, 0, at * 2 + 1);
         row->addWidget(value, 1, at * 2 + 1);
         row->setColumnStretch(at * 2, 1);
@@ -168,17 +148,17 @@ void ServiceCard::bind(const boost::json::object& record, int position)
     setLook({.fill = position % 2 == 0 ? ColorManager::primaryBTNColorYellow : ColorManager::white,
              .border = ColorManager::primaryBTNColorYellow,
              .radius = 12});
-    setElided(name_, entity::textOr(record, "name", QString()));
-    setElided(category_, entity::textOr(record, "category", QStringLiteral("N/A")));
-    setElided(price_, QStringLiteral("$") + entity::textOr(record, "amount", QStringLiteral("N/A")));
-    setElided(type_, services::cardTypeText(record));
+    name_->setFullText(entity::textOr(record, "name", QString()));
+    category_->setFullText(entity::textOr(record, "category", QStringLiteral("N/A")));
+    price_->setFullText(QStringLiteral("$") + entity::textOr(record, "amount", QStringLiteral("N/A")));
+    type_->setFullText(services::cardTypeText(record));
 }
 
 QString ServiceCard::value(const QString& caption) const
 {
-    const QLabel* label = caption == QLatin1String("Name")       ? name_
+    const entity::ElidedLabel* label = caption == QLatin1String("Name")       ? name_
                           : caption == QLatin1String("Category") ? category_
                           : caption == QLatin1String("Price")    ? price_
                                                                  : type_;
-    return label->property("plainText").toString();
+    return label->fullText();
 }

@@ -57,8 +57,8 @@ public:
     QString value(const QString& caption) const;
 
 private:
-    QLabel* name_;
-    QLabel* category_;
-    QLabel* price_;
-    QLabel* type_;
+    entity::ElidedLabel* name_;
+    entity::ElidedLabel* category_;
+    entity::ElidedLabel* price_;
+    entity::ElidedLabel* type_;
 };

@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace entity {
 
 QString textOr(const boost::json::object& record, const char* key, const QString& fallback)
@@ -93,6 +95,60 @@ CustomContainerBorder* box(const QString& caption, QWidget* content, const QColo
                                       .alignment = Qt::AlignTop | across,
                                       .caption = caption,
                                       .child = content});
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : QWidget(parent)
+    , label_(new QLabel(this))
+{
+    label_->setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    full_ = text;
+    setAccessibleName(text);
+    label_->setAccessibleName(text);
+    updateGeometry();
+    elide();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    label_->setAlignment(alignment);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(label_->font());
+    return QSize(std::min(metrics.horizontalAdvance(full_) + 2, maximumWidth()), metrics.height());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(0, QFontMetrics(label_->font()).height());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent*)
+{
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    label_->setGeometry(rect());
+    label_->setText(label_->fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width() - 2)));
+}
+
+ElidedLabel* cardText(QWidget* parent, int pixelSize, int weight, int maxWidth, const QString& objectName)
+{
+    auto* text = new ElidedLabel(parent);
+    text->setObjectName(objectName);
+    text->label()->setObjectName(objectName);
+    text->label()->setFont(styles::dmSansFont(pixelSize, weight));
+    text->setMaximumWidth(maxWidth);
+    return text;
 }
 
 RecordCard::RecordCard(QWidget* parent)

@@ -35,6 +35,31 @@ QLabel* label(const QString& text, int pixelSize, int weight = 400, const QColor
 CustomContainerBorder* box(const QString& caption, QWidget* content, const QColor& border,
                            Qt::Alignment across = Qt::AlignLeading);
 
+// A one-line label that cuts its text with an ellipsis to the width it is given.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+    QLabel* label() const { return label_; }
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QLabel* label_;
+    QString full_;
+};
+
+// A card's one-line text: font size and weight, at most `maxWidth` wide, named for tests and styles.
+ElidedLabel* cardText(QWidget* parent, int pixelSize, int weight, int maxWidth, const QString& objectName);
+
 // The frame of a list card: a rounded box drawn inside an outer margin, filled and outlined (no outline
 // when the border colour is invalid), with a faint shadow under it for an elevation above 0.
 class RecordCard : public QWidget {

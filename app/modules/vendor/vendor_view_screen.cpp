@@ -14,23 +14,6 @@ namespace {
 
 const QString cartIcon = QStringLiteral("assets/icons/duotone-icons/shopping/cart-2.svg");
 
-QLabel* oneLine(QWidget* parent, int pixelSize, int weight, int maxWidth)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(styles::dmSansFont(pixelSize, weight));
-    label->setMaximumWidth(maxWidth);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-void setElided(QLabel* label, const QString& text)
-{
-    label->setProperty("plainText", text);
-    label->setAccessibleName(text);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->maximumWidth()));
-}
-
 } // namespace
 
 VendorViewScreen::VendorViewScreen(QWidget* parent)
@@ -74,17 +57,14 @@ VendorCard::VendorCard(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20); // 10 outside and 10 inside
     column->setSpacing(6);
-    title_ = oneLine(this, 16, 700, QWIDGETSIZE_MAX);
-    title_->setObjectName(QStringLiteral("cardTitle"));
+    title_ = entity::cardText(this, 16, 700, QWIDGETSIZE_MAX, QStringLiteral("cardTitle"));
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
 
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    email_ = oneLine(this, 13, 400, 145);
-    email_->setObjectName(QStringLiteral("email"));
-    phone_ = oneLine(this, 13, 400, 140);
-    phone_->setObjectName(QStringLiteral("phone"));
+    email_ = entity::cardText(this, 13, 400, 145, QStringLiteral("email"));
+    phone_ = entity::cardText(this, 13, 400, 140, QStringLiteral("phone"));
     line->addWidget(email_, 1);
     line->addStretch(0);
     line->addWidget(phone_, 1);
@@ -92,8 +72,7 @@ VendorCard::VendorCard(QWidget* parent)
     column->addLayout(line);
     column->addStretch(1);
 
-    date_ = oneLine(this, 10, 400, 140);
-    date_->setObjectName(QStringLiteral("date"));
+    date_ = entity::cardText(this, 10, 400, 140, QStringLiteral("date"));
     date_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(date_, 0, Qt::AlignTrailing);
 }
@@ -106,14 +85,13 @@ void VendorCard::bind(const boost::json::object& record, int position)
              .radius = 16,
              .outside = 10,
              .elevation = 1});
-    setElided(title_, entity::textOr(record, "name", QStringLiteral("N/A")));
-    title_->setText(title_->property("plainText").toString());
-    setElided(email_, entity::textOr(record, "email", QStringLiteral("N/A")));
-    setElided(phone_, entity::textOr(record, "phone", QStringLiteral("N/A")));
-    setElided(date_, entity::dateOfDateTime(record.if_contains("created_at")));
+    title_->setFullText(entity::textOr(record, "name", QStringLiteral("N/A")));
+    email_->setFullText(entity::textOr(record, "email", QStringLiteral("N/A")));
+    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
+    date_->setFullText(entity::dateOfDateTime(record.if_contains("created_at")));
 }
 
-QString VendorCard::title() const { return title_->property("plainText").toString(); }
-QString VendorCard::email() const { return email_->property("plainText").toString(); }
-QString VendorCard::phone() const { return phone_->property("plainText").toString(); }
-QString VendorCard::date() const { return date_->property("plainText").toString(); }
+QString VendorCard::title() const { return title_->fullText(); }
+QString VendorCard::email() const { return email_->fullText(); }
+QString VendorCard::phone() const { return phone_->fullText(); }
+QString VendorCard::date() const { return date_->fullText(); }

@@ -34,9 +34,9 @@ public:
     bool isDark() const { return dark_; } // the main-colour border of even positions
 
 private:
-    QLabel* title_;
-    QLabel* email_;
-    QLabel* phone_;
-    QLabel* date_;
+    entity::ElidedLabel* title_;
+    entity::ElidedLabel* email_;
+    entity::ElidedLabel* phone_;
+    entity::ElidedLabel* date_;
     bool dark_ = true;
 };
