@@ -21,6 +21,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The card shown while the first page loads: a rounded grey card with a lighter band sweeping across.
@@ -76,7 +78,7 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
 {
     proxy_->setSourceModel(loader_->model());
 
-    frame_->setBackgroundColor(ColorManager::white);
+    frame_->setBackgroundColor(options_.background);
     frame_->setStartDrawer([] { return routes::create(route::SideMenuDrawer); });
     frame_->setEndDrawer([] { return routes::create(route::NotificationDrawer); });
     auto* bar = new CustomScreenBar({
@@ -119,7 +121,7 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
         .showAddButton = options_.showAddButton,
     }, body);
     column->addWidget(empty_);
-    column->addSpacing(16);
+    column->addSpacing(options_.bodyGap);
 
     placeholder_ = new LoadingPlaceholderCard(options_.placeholderHeight, body);
     column->addWidget(placeholder_);
@@ -232,6 +234,11 @@ void ModuleListScreen::openDetails(QWidget* screen)
 {
     if (screen)
         detach(components::navigateTo(this, new CubitAppScope(screen)));
+}
+
+int ModuleListScreen::familyColumns(int windowWidth)
+{
+    return std::clamp(windowWidth / 350, 1, 4);
 }
 
 void ModuleListScreen::rebuild()

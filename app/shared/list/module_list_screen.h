@@ -28,10 +28,12 @@
 #include "shared/components/generic_table.h"
 #include "shared/list/card_grid_view.h"
 #include "shared/list/record_list_loader.h"
+#include "shared/network/styles/colors.h"
 #include "widgets/search/search_field_with_filter.h"
 
 #include <boost/json/object.hpp>
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -62,6 +64,8 @@ public:
         QString initialSearchKey;
         CardGridView::Options grid;
         int placeholderHeight = 100;           // the animated card shown while the first page loads
+        int bodyGap = 16;                      // between the header (or the empty view) and the rows
+        QColor background = ColorManager::white; // behind the rows
         // A tap on a row; openDetails() pushes the details screen in a fresh CubitAppScope.
         std::function<void(const boost::json::object& record)> onOpen;
         // The refresh action (F5, the bar's button) in place of fetching page 1 again.
@@ -106,6 +110,9 @@ public:
 
     // Brings the widgets up to date with the loader's state.
     void rebuild();
+
+    // The entity lists' columns for a window width: width / 350, 1 to 4.
+    static int familyColumns(int windowWidth);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

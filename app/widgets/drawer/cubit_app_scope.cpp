@@ -30,3 +30,10 @@ CubitApp* CubitAppScope::of(const QWidget* context)
             return scope->cubit();
     return nullptr;
 }
+
+ui::BackRequestHandler::Answer CubitAppScope::backRequested()
+{
+    if (auto* handler = dynamic_cast<ui::BackRequestHandler*>(content_.data()))
+        return handler->backRequested();
+    return Answer::Close;
+}

@@ -34,6 +34,7 @@ inline constexpr QColor red = argb(0xFFFF0000);
 
 // The toolkit's standard colours that screens name by their own name (green, red, orange …).
 namespace ColorManager::material {
+inline constexpr QColor pureWhite = argb(0xFFFFFFFF);
 inline constexpr QColor green = argb(0xFF4CAF50);
 inline constexpr QColor lightGreen = argb(0xFF8BC34A);
 inline constexpr QColor red = argb(0xFFF44336);

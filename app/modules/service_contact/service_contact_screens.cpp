@@ -1,0 +1,235 @@
+#include "modules/service_contact/service_contact_screens.h"
+
+#include "Api/crud_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/service_contact/service_contact_view_screen.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/outcome_messages.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/drawer/cubit_app_scope.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor boxBorder = ColorManager::primaryBTNColorYellow;
+const QString contactModel = QStringLiteral("ServicesContacts");
+
+QLabel* named(QLabel* label, const QString& name)
+{
+    label->setObjectName(name);
+    return label;
+}
+
+QWidget* numberRow(QLabel* number, QWidget* action)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(number, 1);
+    layout->addWidget(action, 0, Qt::AlignTrailing);
+    return row;
+}
+
+CustomTextFormField::Validator required(QString message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return message;
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+// ---- ServiceContactDetailsScreen
+
+ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object contact, QWidget* parent)
+    : QWidget(parent)
+    , contact_(std::move(contact))
+{
+    auto* bar = new DetailsAppBar({
+        .title = QStringLiteral("Service Contact Details"),
+        .backScreenBuilder = [] { return new ServiceContactViewScreen; },
+        .editScreenBuilder = [this] { return new ServiceContactEditScreen(contact_); },
+    });
+    QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceContactDetailsScreen"), 18, ColorManager::white);
+    const auto text = [this](const char* key, const QString& name, int weight = 500) {
+        return named(entity::label(entity::textOr(contact_, key, QStringLiteral("N/A")), 15, weight), name);
+    };
+    column->addWidget(entity::box(QStringLiteral("Company Name"), text("company_name", QStringLiteral("Company Name"), 600), boxBorder, Qt::AlignHCenter));
+    column->addSpacing(16);
+    column->addWidget(entity::box(QStringLiteral("What For"), text("what_for", QStringLiteral("What For")), boxBorder, Qt::AlignHCenter));
+    column->addSpacing(16);
+    column->addWidget(entity::label(QStringLiteral("Contact Information"), 16, 700), 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(entity::box(QStringLiteral("Name"), text("contact_name", QStringLiteral("Name")), boxBorder));
+    column->addSpacing(8);
+    column->addWidget(entity::box(QStringLiteral("Email"), text("email", QStringLiteral("Email")), boxBorder));
+    column->addSpacing(8);
+    const QString phone = entity::textOr(contact_, "phone", QString());
+    column->addWidget(entity::box(QStringLiteral("Phone"),
+                                  numberRow(named(entity::label(phone, 15, 700), QStringLiteral("Phone")),
+                                            new SendSmsUsingNumberWidget(phone, QStringLiteral("contact"))),
+                                  boxBorder));
+    column->addSpacing(8);
+    const QString fax = entity::textOr(contact_, "fax_number", QString());
+    column->addWidget(entity::box(QStringLiteral("Fax number"),
+                                  numberRow(named(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
+                                            new SendFaxUsingNumberWidget(fax, QStringLiteral("contacts"))),
+                                  boxBorder));
+    column->addSpacing(8);
+    column->addWidget(entity::box(QStringLiteral("Address"), text("address", QStringLiteral("Address")), boxBorder));
+    column->addStretch(1);
+}
+
+QString ServiceContactDetailsScreen::shown(const QString& caption) const
+{
+    const auto* label = findChild<QLabel*>(caption);
+    return label ? label->text() : QString();
+}
+
+// ---- The forms
+
+ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::json::object& contact, QWidget* parent)
+    : QWidget(parent)
+    , editing_(editing)
+{
+    auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Service Contact") : QStringLiteral("New Service Contact"));
+    QVBoxLayout* column = entity::scrollingPage(
+        this, bar, editing ? QStringLiteral("ServiceContactEditScreen") : QStringLiteral("ServiceContactCreateScreen"));
+    column->setSpacing(16);
+
+    const auto field = [column](const QString& label, const QString& message, const QString& name) {
+        auto* field = new CustomTextFormField({.label = label, .validator = required(message)});
+        field->setObjectName(name);
+        column->addWidget(field);
+        return field;
+    };
+    company_ = field(QStringLiteral("Company Name"), QStringLiteral("Please enter a Company name"), QStringLiteral("companyField"));
+
+    auto* whatForBox = new QWidget;
+    auto* whatForColumn = new QVBoxLayout(whatForBox);
+    whatForColumn->setContentsMargins(0, 0, 0, 0);
+    whatForColumn->setSpacing(4);
+    whatForColumn->addWidget(entity::label(QStringLiteral("what For"), 12, 500, ColorManager::mainColor));
+    whatFor_ = new QPlainTextEdit;
+    whatFor_->setObjectName(QStringLiteral("whatForField"));
+    whatFor_->setAccessibleName(QStringLiteral("what For"));
+    whatFor_->setFont(styles::dmSansFont(14));
+    whatFor_->setFixedHeight(whatFor_->fontMetrics().lineSpacing() * 10 + 12);
+    whatForColumn->addWidget(whatFor_);
+    whatForError_ = named(entity::label(QStringLiteral("Please enter a What For"), 12, 400, ColorManager::material::red700),
+                          QStringLiteral("whatForError"));
+    whatForError_->hide();
+    whatForColumn->addWidget(whatForError_);
+    column->addWidget(whatForBox);
+
+    contact_ = field(QStringLiteral("Contact Name"), QStringLiteral("Please enter a Contact name"), QStringLiteral("contactField"));
+    email_ = field(QStringLiteral("Email"), QStringLiteral("Please enter an Email"), QStringLiteral("emailField"));
+    phone_ = field(QStringLiteral("Phone"), QStringLiteral("Please enter a phone"), QStringLiteral("phoneField"));
+    address_ = field(QStringLiteral("Address"), QStringLiteral("Please enter an address"), QStringLiteral("addressField"));
+
+    send_ = new entity::SendButton(editing ? QStringLiteral("Save") : QStringLiteral("Create"), [this] {
+        auto* edit = qobject_cast<ServiceContactEditScreen*>(this);
+        if (edit)
+            detach(edit->editContactService());
+        else if (auto* create = qobject_cast<ServiceContactCreateScreen*>(this))
+            detach(create->createContactService());
+    });
+    column->addWidget(send_);
+    column->addStretch(1);
+
+    if (editing) {
+        // An absent value is left empty, so that its check asks for it.
+        company_->setText(entity::textOr(contact, "company_name", QString()));
+        whatFor_->setPlainText(entity::textOr(contact, "what_for", QString()));
+        contact_->setText(entity::textOr(contact, "contact_name", QString()));
+        email_->setText(entity::textOr(contact, "email", QString()));
+        phone_->setText(entity::textOr(contact, "phone", QString()));
+        address_->setText(entity::textOr(contact, "address", QString()));
+    }
+}
+
+bool ServiceContactFormScreen::validate()
+{
+    const bool fields = CustomTextFormField::validateForm(this);
+    const bool whatFor = !whatFor_->toPlainText().isEmpty();
+    whatForError_->setVisible(!whatFor);
+    return fields && whatFor;
+}
+
+boost::json::object ServiceContactFormScreen::record() const
+{
+    boost::json::object record;
+    record["what_for"] = json::toJson(whatFor_->toPlainText());
+    record["company_name"] = json::toJson(company_->text());
+    record["contact_name"] = json::toJson(contact_->text());
+    record["phone"] = json::toJson(phone_->text());
+    record["email"] = json::toJson(email_->text());
+    record["address"] = json::toJson(address_->text());
+    return record;
+}
+
+QCoro::Task<> ServiceContactFormScreen::send(QString id)
+{
+    if (isSaving() || !validate())
+        co_return;
+    QPointer<ServiceContactFormScreen> self(this);
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    boost::json::object body = record();
+    send_->setSaving(true);
+    WriteOutcome outcome;
+    if (editing_) {
+        QCoro::Task<WriteOutcome> editing = CrudApi::edit(token, contactModel, id, std::move(body));
+        outcome = co_await std::move(editing);
+    } else {
+        QCoro::Task<WriteOutcome> creating = CrudApi::create(token, contactModel, std::move(body));
+        outcome = co_await std::move(creating);
+    }
+    if (!self)
+        co_return;
+    send_->setSaving(false);
+    ui::showWriteOutcome(this, outcome, editing_ ? ui::WriteNotice::updated(contactModel) : ui::WriteNotice::created(contactModel));
+    if (!outcome.stored())
+        co_return;
+    const auto* data = outcome.reply.if_contains("data");
+    if (!data || !data->is_object()) {
+        qWarning().noquote() << QStringLiteral("Error creating Services Contacts: the answer holds no record");
+        co_return;
+    }
+    detach(components::navigateTo(this, new CubitAppScope(new ServiceContactDetailsScreen(data->get_object()))));
+}
+
+ServiceContactCreateScreen::ServiceContactCreateScreen(QWidget* parent)
+    : ServiceContactFormScreen(false, {}, parent)
+{
+}
+
+QCoro::Task<> ServiceContactCreateScreen::createContactService()
+{
+    return send(QString());
+}
+
+ServiceContactEditScreen::ServiceContactEditScreen(boost::json::object contact, QWidget* parent)
+    : ServiceContactFormScreen(true, contact, parent)
+    , record_(std::move(contact))
+{
+}
+
+QCoro::Task<> ServiceContactEditScreen::editContactService()
+{
+    return send(entity::textOr(record_, "id", QString()));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// One service contact (company, purpose, contact person, e-mail, phone with the send-SMS action, fax with
+// the send-fax action, address) and the new-contact and edit-contact forms. A form that the server
+// stored opens the details of the record it answered; otherwise it stays open with its input.
+
+#include "modules/vendor/entity_parts.h"
+
+#include <boost/json/object.hpp>
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class CustomTextFormField;
+class QLabel;
+class QPlainTextEdit;
+
+class ServiceContactDetailsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServiceContactDetailsScreen(boost::json::object contact, QWidget* parent = nullptr);
+
+    const boost::json::object& contact() const { return contact_; }
+    // The shown text of a box by its caption ("Company Name", "What For", "Name", "Email", "Phone",
+    // "Fax number", "Address").
+    QString shown(const QString& caption) const;
+
+private:
+    boost::json::object contact_;
+};
+
+class ServiceContactFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    CustomTextFormField* companyField() const { return company_; }
+    QPlainTextEdit* whatForField() const { return whatFor_; }
+    QLabel* whatForError() const { return whatForError_; }
+    CustomTextFormField* contactField() const { return contact_; }
+    CustomTextFormField* emailField() const { return email_; }
+    CustomTextFormField* phoneField() const { return phone_; }
+    CustomTextFormField* addressField() const { return address_; }
+    entity::SendButton* sendButton() const { return send_; }
+    bool isSaving() const { return send_->isSaving(); }
+
+    // Every check; shows the messages. True when all pass.
+    bool validate();
+    // The record the form sends, keys in the server's order.
+    boost::json::object record() const;
+
+protected:
+    ServiceContactFormScreen(bool editing, const boost::json::object& contact, QWidget* parent);
+    // Sends the record (create, or edit of the id) and opens the details of a stored answer's "data".
+    QCoro::Task<> send(QString id);
+
+private:
+    bool editing_;
+    CustomTextFormField* company_;
+    QPlainTextEdit* whatFor_;
+    QLabel* whatForError_;
+    CustomTextFormField* contact_;
+    CustomTextFormField* email_;
+    CustomTextFormField* phone_;
+    CustomTextFormField* address_;
+    entity::SendButton* send_;
+};
+
+class ServiceContactCreateScreen : public ServiceContactFormScreen {
+    Q_OBJECT
+public:
+    explicit ServiceContactCreateScreen(QWidget* parent = nullptr);
+    QCoro::Task<> createContactService();
+};
+
+class ServiceContactEditScreen : public ServiceContactFormScreen {
+    Q_OBJECT
+public:
+    explicit ServiceContactEditScreen(boost::json::object contact, QWidget* parent = nullptr);
+    QCoro::Task<> editContactService();
+
+private:
+    boost::json::object record_;
+};

@@ -1,0 +1,114 @@
+#include "modules/service_contact/service_contact_view_screen.h"
+
+#include "modules/service_contact/service_contact_screens.h"
+#include "shared/list/record_list_model.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString folderIcon = QStringLiteral("assets/icons/duotone-icons/files/user-folder.svg");
+
+} // namespace
+
+ServiceContactViewScreen::ServiceContactViewScreen(QWidget* parent)
+    : ModuleListScreen(
+          {
+              .loader = {.model = model},
+              .iconPath = folderIcon,
+              .entityName = QStringLiteral("Service Contacts"),
+              .addScreenBuilder = [] { return new ServiceContactCreateScreen; },
+              .showAddButton = true,
+              .searchKeys = {{QStringLiteral("contact_name"), QStringLiteral("Name")},
+                             {QStringLiteral("company_name"), QStringLiteral("Company Name")},
+                             {QStringLiteral("phone"), QStringLiteral("Phone")},
+                             {QStringLiteral("email"), QStringLiteral("Email")}},
+              .initialSearchKey = QStringLiteral("contact_name"),
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
+                       .fixedHeight = 180,
+                       .spacing = 8,
+                       .createCard = [](QWidget* parent) { return new ServiceContactCard(parent); },
+                       .bindCard = [](QWidget* card, const boost::json::object& record,
+                                      int position) { static_cast<ServiceContactCard*>(card)->bind(record, position); }},
+              .placeholderHeight = 100,
+              .bodyGap = 16,
+              .background = ColorManager::white,
+          },
+          parent)
+{
+    setObjectName(QStringLiteral("ServiceContactViewScreen"));
+    connect(grid(), &CardGridView::cardActivated, this, [this](const QModelIndex& index) {
+        if (const auto* record = RecordListModel::recordOf(index))
+            openDetails(new ServiceContactDetailsScreen(*record));
+    });
+    start();
+}
+
+ServiceContactCard::ServiceContactCard(QWidget* parent)
+    : RecordCard(parent)
+{
+    setObjectName(QStringLiteral("serviceContactCard"));
+    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; } QLabel#date { color: %2; }")
+                      .arg(styles::css(ColorManager::black), styles::css(ColorManager::material::black54)));
+    setLook({.fill = ColorManager::primaryBTNColorYellow, .border = QColor(), .radius = 12, .outside = 10});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(6);
+    company_ = new QLabel(this);
+    company_->setObjectName(QStringLiteral("company"));
+    company_->setTextFormat(Qt::PlainText);
+    company_->setFont(styles::dmSansFont(16, 600));
+    company_->setMaximumWidth(350);
+    company_->setWordWrap(true);
+    company_->setMaximumHeight(60);
+    company_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(company_, 0, Qt::AlignHCenter);
+
+    auto* row = new QHBoxLayout;
+    whatFor_ = entity::cardText(this, 13, 400, 90, QStringLiteral("what_for"));
+    phone_ = entity::cardText(this, 13, 400, 130, QStringLiteral("phone"));
+    contact_ = entity::cardText(this, 13, 400, 90, QStringLiteral("contact_name"));
+    row->addWidget(whatFor_);
+    row->addStretch(1);
+    row->addWidget(phone_);
+    row->addStretch(1);
+    row->addWidget(contact_);
+    column->addLayout(row);
+    column->addStretch(1);
+    date_ = entity::cardText(this, 10, 400, 200, QStringLiteral("date"));
+    column->addWidget(date_, 0, Qt::AlignTrailing);
+}
+
+void ServiceContactCard::bind(const boost::json::object& record, int)
+{
+    // Two lines at most, cut with an ellipsis.
+    const QString company = entity::textOr(record, "company_name", QStringLiteral("N/A"));
+    company_->setProperty("plainText", company);
+    company_->setAccessibleName(company);
+    const QFontMetrics metrics(company_->font());
+    QString shown = company;
+    if (metrics.boundingRect(QRect(0, 0, 350, 1000), Qt::TextWordWrap, company).height() > metrics.lineSpacing() * 2) {
+        while (shown.size() > 1 && metrics.boundingRect(QRect(0, 0, 350, 1000), Qt::TextWordWrap, shown + QStringLiteral("…")).height() > metrics.lineSpacing() * 2)
+            shown.chop(1);
+        shown += QStringLiteral("…");
+    }
+    company_->setText(shown);
+    whatFor_->setFullText(entity::textOr(record, "what_for", QStringLiteral("N/A")));
+    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
+    contact_->setFullText(entity::textOr(record, "contact_name", QStringLiteral("N/A")));
+    date_->setFullText(entity::datePart(record, "created_at"));
+}
+
+QString ServiceContactCard::value(const QString& part) const
+{
+    if (part == QLatin1String("company"))
+        return company_->property("plainText").toString();
+    for (const entity::ElidedLabel* label : {whatFor_, phone_, contact_, date_})
+        if (label->objectName() == part)
+            return label->fullText();
+    return {};
+}

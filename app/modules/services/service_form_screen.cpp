@@ -1,0 +1,275 @@
+#include "modules/services/service_form_screen.h"
+
+#include "Api/crud_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/html_text.h"
+#include "ui/message_bar.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+CustomTextFormField::Validator required(QString message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return message;
+        return std::nullopt;
+    };
+}
+
+QPlainTextEdit* longText(const QString& objectName)
+{
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(objectName);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setFont(styles::dmSansFont(14));
+    // Up to ten lines before it scrolls.
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 10 + 12);
+    edit->setStyleSheet(QStringLiteral("background: transparent;"));
+    return edit;
+}
+
+} // namespace
+
+ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& service, QWidget* parent)
+    : QWidget(parent)
+    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , mode_(mode)
+    , stored_(service)
+    , activeFlag_(service, "active")
+{
+    const bool editing = mode == Mode::Edit;
+    auto* bar = new EditAppBar(editing ? QStringLiteral("Edit") : QStringLiteral("New Service"));
+    QVBoxLayout* column = entity::scrollingPage(this, bar, editing ? QStringLiteral("ServiceEditScreen") : QStringLiteral("ServiceCreateScreen"));
+    column->setSpacing(12);
+
+    active_ = new QCheckBox;
+    active_->setObjectName(QStringLiteral("activeBox"));
+    active_->setAccessibleName(QStringLiteral("Active"));
+    active_->setChecked(activeFlag_.checked());
+    connect(active_, &QCheckBox::toggled, this, [this](bool on) { activeFlag_.setChecked(on); });
+    auto* activeRow = new QHBoxLayout;
+    QLabel* activeLabel = entity::label(QStringLiteral("Active"), 15, 600);
+    if (editing) {
+        activeRow->addWidget(active_);
+        activeRow->addWidget(activeLabel);
+    } else {
+        activeRow->addWidget(activeLabel);
+        activeRow->addWidget(active_);
+    }
+    activeRow->addStretch(1);
+    column->addLayout(activeRow);
+
+    name_ = new CustomTextFormField({.label = QStringLiteral("Service Name"), .validator = required(QStringLiteral("Please enter the service name"))});
+    name_->setObjectName(QStringLiteral("nameField"));
+    column->addWidget(name_);
+
+    type_ = new QComboBox;
+    type_->setObjectName(QStringLiteral("typeBox"));
+    type_->setAccessibleName(QStringLiteral("Type"));
+    type_->setMinimumHeight(44);
+    type_->setPlaceholderText(QStringLiteral("Type"));
+    if (editing)
+        type_->addItem(QStringLiteral("Select an option"), QString());
+    for (const QString& value : services::typeValues)
+        type_->addItem(*services::typeText(value), value);
+    column->addWidget(entity::label(QStringLiteral("Type"), 12, 500, ColorManager::mainColor));
+    column->addWidget(type_);
+    typeError_ = entity::label(QStringLiteral("Please select the service type"), 12, 400, ColorManager::material::red700);
+    typeError_->setObjectName(QStringLiteral("typeError"));
+    typeError_->hide();
+    column->addWidget(typeError_);
+    connect(type_, &QComboBox::activated, typeError_, &QWidget::hide);
+
+    amount_ = new CustomTextFormField({.label = QStringLiteral("Service Amount"), .validator = &ServiceFormScreen::checkAmount});
+    amount_->setObjectName(QStringLiteral("amountField"));
+    column->addWidget(amount_);
+    category_ = new CustomTextFormField({.label = QStringLiteral("Service Category"), .validator = required(QStringLiteral("Please enter the service category"))});
+    category_->setObjectName(QStringLiteral("categoryField"));
+    column->addWidget(category_);
+
+    description_ = longText(QStringLiteral("Description"));
+    column->addWidget(entity::box(QStringLiteral("Description"), description_, ColorManager::material::grey));
+    footer_ = longText(QStringLiteral("Invoice Footer"));
+    column->addWidget(entity::box(QStringLiteral("Invoice Footer"), footer_, ColorManager::material::grey));
+
+    save_ = new entity::SendButton(QStringLiteral("Save"), [this] { save(); });
+    column->addWidget(save_);
+    column->addStretch(1);
+
+    if (editing) {
+        name_->setText(entity::textOr(service, "name", QString()));
+        amount_->setText(entity::textOr(service, "amount", QString()));
+        category_->setText(entity::textOr(service, "category", QString()));
+        const QString type = entity::textOr(service, "type", QString());
+        int at = type_->findData(type);
+        if (at < 0) {
+            // A type of the server's outside the five stays a choice under its own value and is kept.
+            type_->addItem(type, type);
+            at = type_->count() - 1;
+        }
+        type_->setCurrentIndex(at);
+        descriptionShown_ = htmlToText(entity::textOr(service, "description", QString()));
+        footerShown_ = htmlToText(entity::textOr(service, "invoice_footer_text", QString()));
+        description_->setPlainText(descriptionShown_);
+        footer_->setPlainText(footerShown_);
+    } else {
+        type_->setCurrentIndex(-1);
+    }
+}
+
+std::optional<QString> ServiceFormScreen::checkAmount(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter the service amount");
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return QStringLiteral("Please enter a valid number");
+    return std::nullopt;
+}
+
+std::optional<QString> ServiceFormScreen::chosenType() const
+{
+    if (type_->currentIndex() < 0)
+        return std::nullopt;
+    return type_->currentData().toString();
+}
+
+bool ServiceFormScreen::validate()
+{
+    bool valid = CustomTextFormField::validateForm(this);
+    const bool typed = chosenType().has_value();
+    typeError_->setVisible(!typed);
+    return valid && typed;
+}
+
+boost::json::object ServiceFormScreen::record() const
+{
+    // An untouched long text goes back as stored: its plain text would lose the formatting.
+    const auto longValue = [this](QPlainTextEdit* edit, const QString& shown, const char* key) -> boost::json::value {
+        const QString text = edit->toPlainText();
+        if (mode_ == Mode::Edit && text == shown) {
+            if (const auto* stored = stored_.if_contains(key); stored && stored->is_string())
+                return *stored;
+        }
+        return json::toJson(text);
+    };
+    boost::json::object record;
+    record["name"] = json::toJson(name_->text());
+    record["active"] = mode_ == Mode::Edit ? activeFlag_.value() : boost::json::value(active_->isChecked() ? 1 : 0);
+    record["description"] = longValue(description_, descriptionShown_, "description");
+    record["invoice_footer_text"] = longValue(footer_, footerShown_, "invoice_footer_text");
+    record["type"] = json::toJson(chosenType().value_or(QString()));
+    record["category"] = json::toJson(category_->text());
+    record["amount"] = json::toJson(amount_->text());
+    return record;
+}
+
+void ServiceFormScreen::setSaving(bool saving)
+{
+    save_->setSaving(saving);
+}
+
+void ServiceFormScreen::close()
+{
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this);
+}
+
+// ---- ServiceCreateScreen
+
+ServiceCreateScreen::ServiceCreateScreen(services::Refresh refresh, QWidget* parent)
+    : ServiceFormScreen(Mode::Create, {}, parent)
+    , refresh_(std::move(refresh))
+{
+}
+
+void ServiceCreateScreen::save()
+{
+    detach(createService());
+}
+
+QCoro::Task<> ServiceCreateScreen::createService()
+{
+    if (isSaving() || !validate())
+        co_return;
+    QPointer<ServiceCreateScreen> self(this);
+    setSaving(true);
+    WriteOutcome outcome = co_await CrudApi::create(token_, QStringLiteral("Service"), record());
+    if (!self)
+        co_return;
+    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Service")));
+    if (!outcome.stored()) {
+        setSaving(false);
+        co_return;
+    }
+    if (refresh_) {
+        QCoro::Task<> refreshing = refresh_();
+        co_await std::move(refreshing);
+        if (!self)
+            co_return;
+    }
+    setSaving(false);
+    close();
+}
+
+ui::BackRequestHandler::Answer ServiceCreateScreen::backRequested()
+{
+    if (refresh_)
+        detach(refresh_());
+    close();
+    return Answer::Handled;
+}
+
+// ---- ServiceEditScreen
+
+ServiceEditScreen::ServiceEditScreen(boost::json::object service, QWidget* parent)
+    : ServiceFormScreen(Mode::Edit, service, parent)
+    , service_(std::move(service))
+{
+}
+
+void ServiceEditScreen::save()
+{
+    detach(editService());
+}
+
+QCoro::Task<> ServiceEditScreen::editService()
+{
+    if (isSaving() || !validate())
+        co_return;
+    QPointer<ServiceEditScreen> self(this);
+    setSaving(true);
+    const QString id = entity::textOr(service_, "id", QString());
+    WriteOutcome outcome = co_await CrudApi::edit(token_, QStringLiteral("Service"), id, record());
+    if (!self)
+        co_return;
+    setSaving(false);
+    ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(QStringLiteral("Service")));
+    if (!outcome.stored())
+        co_return;
+    ui::SnackBar bar;
+    bar.text = QStringLiteral("Service updated successfully");
+    bar.duration = std::chrono::seconds(4);
+    ui::showSnackBar(this, std::move(bar));
+    close();
+}

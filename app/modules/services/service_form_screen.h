@@ -1,0 +1,101 @@
+#pragma once
+// The new-service and edit-service forms: the active flag, name, type, amount, category, description and
+// invoice footer, and "Save". Checks run when "Save" is pressed. A form closes only after the server
+// stored the record; a refusal or a failure leaves it open with its input.
+
+#include "modules/services/service_view_screen.h"
+#include "shared/screen_parts/record_values.h"
+#include "ui/navigator.h"
+
+#include <boost/json/object.hpp>
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class CustomTextFormField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+
+class ServiceFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    CustomTextFormField* nameField() const { return name_; }
+    CustomTextFormField* amountField() const { return amount_; }
+    CustomTextFormField* categoryField() const { return category_; }
+    QComboBox* typeBox() const { return type_; }
+    QLabel* typeError() const { return typeError_; }
+    QCheckBox* activeBox() const { return active_; }
+    QPlainTextEdit* descriptionField() const { return description_; }
+    QPlainTextEdit* invoiceFooterField() const { return footer_; }
+    entity::SendButton* saveButton() const { return save_; }
+    bool isSaving() const { return save_->isSaving(); }
+
+    // The amount's checks: empty, then not a decimal number.
+    static std::optional<QString> checkAmount(const QString& text);
+    // The chosen type value; none when nothing is chosen.
+    std::optional<QString> chosenType() const;
+    // Every check; shows the messages. True when all pass.
+    bool validate();
+
+protected:
+    enum class Mode { Create, Edit };
+    ServiceFormScreen(Mode mode, const boost::json::object& service, QWidget* parent);
+
+    // The record the form sends, keys in the server's order.
+    boost::json::object record() const;
+    void setSaving(bool saving);
+    void close();
+
+    virtual void save() = 0;
+
+    QString token_;
+
+private:
+    Mode mode_;
+    boost::json::object stored_; // the edited record; empty for a new one
+    QString descriptionShown_;   // the plain text the stored description became
+    QString footerShown_;
+    FlagField activeFlag_;
+    QCheckBox* active_;
+    CustomTextFormField* name_;
+    QComboBox* type_;
+    QLabel* typeError_;
+    CustomTextFormField* amount_;
+    CustomTextFormField* category_;
+    QPlainTextEdit* description_;
+    QPlainTextEdit* footer_;
+    entity::SendButton* save_;
+};
+
+class ServiceCreateScreen : public ServiceFormScreen, public ui::BackRequestHandler {
+    Q_OBJECT
+public:
+    explicit ServiceCreateScreen(services::Refresh refresh, QWidget* parent = nullptr);
+
+    QCoro::Task<> createService();
+    Answer backRequested() override;
+
+protected:
+    void save() override;
+
+private:
+    services::Refresh refresh_;
+};
+
+class ServiceEditScreen : public ServiceFormScreen {
+    Q_OBJECT
+public:
+    explicit ServiceEditScreen(boost::json::object service, QWidget* parent = nullptr);
+
+    QCoro::Task<> editService();
+
+protected:
+    void save() override;
+
+private:
+    boost::json::object service_;
+};
