@@ -11,3 +11,11 @@ target_sources(app_chat PRIVATE
   modules/chatV2/chat_profile_screen.h modules/chatV2/chat_profile_screen.cpp
 )
 target_include_directories(app_chat PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+# The room's view and composer.
+target_sources(app_chat PRIVATE
+  modules/chatV2/chat_bubble_rules.h modules/chatV2/chat_bubble_rules.cpp
+  modules/chatV2/chat_message_list.h modules/chatV2/chat_message_list.cpp
+  modules/chatV2/chat_emoji_sheet.h modules/chatV2/chat_emoji_sheet.cpp
+  modules/chatV2/chat_screen_view.cpp
+  modules/chatV2/chat_composer.cpp
+)

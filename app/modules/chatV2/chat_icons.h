@@ -5,7 +5,18 @@
 #include <QIcon>
 
 enum class ChatIcon {
+    AttachFile,
     BrokenImage,
+    CameraAlt,
+    Chat,
+    ContentCopy,
+    Description,
+    Edit,
+    EmojiEmotions,
+    InsertDriveFile,
+    Photo,
+    Send,
+    WifiOff,
     Delete,
     Download,
     ExitToApp,
