@@ -231,9 +231,12 @@ QStringList ChatEmojiSheet::shown() const
     return model_->stringList();
 }
 
-void ChatEmojiSheet::search(const QString&)
+void ChatEmojiSheet::search(const QString& text)
 {
-    refill();
+    if (search_->text() != text)
+        search_->setText(text); // refills through the field's signal
+    else
+        refill();
 }
 
 void ChatEmojiSheet::choose(const QString& emoji)

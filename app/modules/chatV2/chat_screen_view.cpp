@@ -353,9 +353,12 @@ QCoro::Task<> ChatScreen::_openDocument(QString url, QString name)
 {
     QPointer<ChatScreen> self(this);
     const QUrl address(chat::storedAddress(_storageUrl, url), QUrl::StrictMode);
-    // Another user's message gives the address: only web addresses are handed on.
+    // Another user's message gives the address: only web addresses are handed on, and a value that
+    // names a scheme of its own ("file:", "javascript:") is no stored path.
+    const QString scheme = QUrl(url).scheme();
+    const bool ownScheme = !scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https");
     bool opened = false;
-    if (platform::isWebAddress(address)) {
+    if (!ownScheme && platform::isWebAddress(address)) {
         auto launching = platform::openWebAddress(address);
         opened = co_await launching;
     }
