@@ -17,6 +17,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/dialogs.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 
 #include "plugin_api.h"
@@ -244,6 +245,7 @@ void ChatScreen::_buildSelectedFiles()
     const auto heading = [&](const QString& text) {
         auto* label = new QLabel(text, selectedStrip_);
         label->setFont(styles::dmSansFont(14, 700));
+        ui::alignToStart(label);
         layout->addWidget(label);
     };
     const auto removeButton = [](QWidget* parent, std::function<void()> onClick) {

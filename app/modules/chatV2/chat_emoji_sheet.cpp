@@ -221,6 +221,7 @@ void ChatEmojiSheet::refill()
                 list << entry.emoji;
     }
     model_->setStringList(list);
+    grid_->scrollToTop();
     const bool empty = needle.isEmpty() && tab_ == 0 && list.isEmpty();
     noRecents_->setVisible(empty);
     grid_->setVisible(!empty);

@@ -369,7 +369,9 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     painter->setFont(styles::dmSansFont(11));
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);
-    painter->drawText(at(l.time), Qt::AlignCenter, l.timeText);
+    QTextOption timeOption(Qt::AlignCenter);
+    timeOption.setTextDirection(Qt::LeftToRight);
+    painter->drawText(QRectF(at(l.time)), l.timeText, timeOption);
     painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/direction.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>
@@ -54,6 +55,7 @@ ElidedLabel::ElidedLabel(QString text, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QLabel::setText(full_);
     setAccessibleName(full_);
+    ui::alignToStart(this);
 }
 
 void ElidedLabel::setFullText(const QString& text)

@@ -11,6 +11,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
@@ -186,6 +187,7 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
         line->addWidget(iconLabel);
         auto* title = label(text, 16, 500, color, row);
         title->setAccessibleName(text);
+        ui::alignToStart(title);
         line->addWidget(title, 1);
         body->addWidget(row);
         return row;
@@ -197,6 +199,7 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
     body->addSpacing(16);
     listHeader_ = label(QString(), 15, 600, textWhite, content);
     listHeader_->setObjectName(QStringLiteral("membersHeader"));
+    ui::alignToStart(listHeader_);
     body->addWidget(listHeader_);
     memberList_ = new QVBoxLayout;
     memberList_->setSpacing(4);
@@ -306,6 +309,7 @@ void ChatProfileScreen::rebuild()
         auto* state = label(online ? QStringLiteral("Online") : QStringLiteral("Offline"), 13, 500,
                             online ? ColorManager::material::greenAccent : dimWhite, row);
         state->setObjectName(QStringLiteral("memberState"));
+        ui::alignToStart(state);
         texts->addWidget(state);
         line->addLayout(texts, 1);
         if (owner && !ownerMember) {
@@ -544,7 +548,9 @@ void ChatProfileScreen::rebuildSheet()
         if (self)
             top->addWidget(chip(QStringLiteral("You"), ColorManager::material::green, ColorManager::white, row));
         texts->addLayout(top);
-        texts->addWidget(label(QStringLiteral("@") + username, 12, 400, ColorManager::material::grey, row));
+        auto* handle = label(QStringLiteral("@") + username, 12, 400, ColorManager::material::grey, row);
+        ui::alignToStart(handle);
+        texts->addWidget(handle);
         line->addLayout(texts, 1);
         sheetList_->addWidget(row);
     }

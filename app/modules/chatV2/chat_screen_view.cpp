@@ -17,6 +17,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/dialogs.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 
@@ -202,6 +203,7 @@ QWidget* ChatScreen::_buildConnectionBanner()
     text->setWordWrap(true);
     text->setFont(styles::dmSansFont(14, 500));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::orange700)));
+    ui::alignToStart(text);
     row->addWidget(icon);
     row->addWidget(text, 1);
     banner->hide();
