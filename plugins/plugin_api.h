@@ -11,6 +11,9 @@
 
 namespace plugins {
 inline constexpr const char* kAudioPlaybackChannel = "quenridge/audio_playback";
+// The audio player reports back on this channel: methods "duration" and "position" {"player", "ms"} and
+// "state" {"player", "state": "stopped" | "playing" | "paused" | "completed" | "disposed"}.
+inline constexpr const char* kAudioPlaybackEventsChannel = "quenridge/audio_playback/events";
 inline constexpr const char* kEmojiPickerChannel = "quenridge/emoji_picker";
 inline constexpr const char* kFileSelectorChannel = "quenridge/file_selector";
 inline constexpr const char* kPushCoreChannel = "quenridge/push_core";

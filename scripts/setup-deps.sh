@@ -8,7 +8,7 @@ packages=(
   qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev qt6-tools-dev qt6-l10n-tools
   qt6-qpa-plugins qcoro-qt6-dev libboost-json1.81-dev libsqlite3-dev libzip-dev
   qtkeychain-qt6-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
+  fonts-dejavu-core fonts-noto-color-emoji unicode-data xvfb xauth
   # The credential store tests: a private session bus with gnome-keyring's Secret Service, reached
   # through libsecret (which QtKeychain loads at run time) and read back with secret-tool.
   dbus gnome-keyring libsecret-1-0 libsecret-tools

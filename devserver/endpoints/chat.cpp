@@ -129,6 +129,45 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
 
 } // namespace
 
+std::int64_t ChatPeer::generateRoom(const QString& name, const QStringList& users, int count)
+{
+    std::int64_t roomId = 1;
+    for (const auto& existing : rooms_)
+        roomId = std::max(roomId, integer(existing.as_object().if_contains("id")) + 1);
+    std::int64_t nextId = 1;
+    for (const auto& m : messages_)
+        nextId = std::max(nextId, integer(m.as_object().if_contains("id")) + 1);
+    array members;
+    for (const QString& user : users)
+        members.emplace_back(user.toStdString());
+    rooms_.push_back(object{{"id", roomId}, {"name", name.toStdString()}, {"description", "Group chat"}, {"users", members},
+                            {"owners", array{members.empty() ? value("admin") : members.front()}}});
+    static const char* images[] = {"chat/site-photo.png", "chat/whiteboard.png", "carousel/portal.jpg", "carousel/support.jpg", "carousel/welcome.jpg"};
+    const qint64 now = server_.store().stamp().toMSecsSinceEpoch();
+    for (int i = 0; i < count; ++i) {
+        object body{{"audio", nullptr}, {"photo", nullptr}, {"document", nullptr}, {"text", ""}};
+        if (i % 10 == 3) {
+            array photos;
+            for (int p = 0; p <= i % 5; ++p)
+                photos.emplace_back(images[p]);
+            body["photo"] = std::move(photos);
+        } else if (i % 10 == 7) {
+            body["document"] = array{"chat/service-agreement.pdf"};
+        } else {
+            body["text"] = QStringLiteral("Message %1 %2").arg(i + 1).arg(QString(QStringLiteral("lorem ipsum ")).repeated(i % 13)).toStdString();
+        }
+        const QByteArray encoded = QByteArray::fromStdString(boost::json::serialize(body)).toBase64();
+        const qint64 at = now - qint64(count - i) * 60'000;
+        messages_.push_back(object{{"id", nextId++},
+                                   {"room_id", roomId},
+                                   {"username", members.empty() ? value("admin") : members[std::size_t(i) % members.size()]},
+                                   {"message", encoded.toStdString()},
+                                   {"created_at", at},
+                                   {"updated_at", at}});
+    }
+    return roomId;
+}
+
 ChatPeer* ChatPeer::of(Server& server)
 {
     return server.findChild<ChatPeer*>(QString(), Qt::FindDirectChildrenOnly);

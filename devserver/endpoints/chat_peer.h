@@ -52,6 +52,9 @@ public:
     void dropConnections();
     // A restart: every connection is dropped and every session forgotten.
     void forgetSessions();
+    // A new room of `count` generated messages between the users (texts of varying length, images and
+    // documents in turn, one minute apart, the newest now). Answers the room's id.
+    std::int64_t generateRoom(const QString& name, const QStringList& users, int count);
     // Sends the text as it stands to every open connection.
     void push(const QString& raw);
     void push(const boost::json::object& frame);

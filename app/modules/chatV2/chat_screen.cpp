@@ -83,6 +83,7 @@ ChatScreen::ChatScreen(QString roomIdText_, QString roomTitle_, QString fallback
                 onPaused();
         });
     connect(_webSocketManager, &WebSocketManager::reregistered, this, &ChatScreen::catchUp);
+    buildView();
     _setupMessageListener();
 }
 

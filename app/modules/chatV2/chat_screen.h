@@ -10,14 +10,28 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <deque>
+#include <optional>
 
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+class ChatMessageView;
+class ChatSpinner;
+class VoiceRecorder;
 class WebSocketManager;
 
 class ChatScreen : public QWidget {
@@ -28,6 +42,8 @@ public:
         std::chrono::milliseconds setupDelay{500};      // listener set-up → newest page
         std::chrono::milliseconds loadingTimeout{10'000}; // newest page and paging
         std::chrono::milliseconds resumeDelay{500};
+        std::chrono::milliseconds uploadTimeout{60'000}; // one upload may take this long
+        std::chrono::milliseconds sendTimeout{10'000};   // a sent message awaits its confirmation
     };
 
     ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken,
@@ -74,6 +90,55 @@ public:
     // Sends the frame with "room" and the session token added to its data.
     bool sendRoomEvent(const char* event, boost::json::object data, bool withToken = true);
 
+    // ---- the view ----
+    // "now" of the date labels and the delete rule.
+    QDateTime now() const;
+    bool _shouldShowDateSeparator(int index) const;
+    void _showMessageActions(int messageIndex);
+    void _copyMessage(const ChatMessageEntry& entry);
+    QCoro::Task<> _showDeleteDialog(ChatMessageEntry entry);
+    void _openImageViewer(int messageIndex, int tile);
+    QCoro::Task<> _openDocument(QString url, QString name);
+    ChatMessageView* messageView() const { return list_; }
+    QWidget* connectionBanner() const { return banner_; }
+    QWidget* emptyState() const { return emptyState_; }
+    QWidget* loadingState() const { return loadingState_; }
+    QLabel* roomTile() const { return roomTile_; }
+    // The open action sheet (nullptr when none) and its offers.
+    QWidget* actionSheet() const { return actionSheet_; }
+    QStringList actionSheetOffers() const;
+
+    // ---- the composer ----
+    QPlainTextEdit* messageField() const { return _messageController; }
+    QString typedText() const { return _typedText; }
+    const QStringList& selectedImages() const { return _selectedImages; }
+    const QStringList& selectedFiles() const { return _selectedFiles; }
+    void addSelectedImages(const QStringList& paths);
+    void addSelectedFiles(const QStringList& paths);
+    void removeSelectedImage(int position);
+    void removeSelectedFile(int position);
+    QPushButton* sendButton() const { return sendButton_; }
+    VoiceRecorder* voiceRecorder() const { return recorder_; }
+    QToolButton* attachButton() const { return attachButton_; }
+    QToolButton* cameraButton() const { return cameraButton_; }
+    QWidget* selectedStrip() const { return selectedStrip_; }
+    QWidget* emojiSheet() const { return emojiSheet_; }
+    // True while a send runs, its uploads included.
+    bool isSendRunning() const { return sendRunning_; }
+
+    QCoro::Task<> _sendMessage();
+    QCoro::Task<QStringList> _uploadImages(QString token);
+    QCoro::Task<QStringList> _uploadDocuments(QString token);
+    QCoro::Task<std::optional<boost::json::value>> _uploadVoice(QString token);
+    void _addOptimisticMessage(ChatMessageBody body);
+    QCoro::Task<> _showFilePickerOptions();
+    QCoro::Task<> _pickImages();
+    QCoro::Task<> _pickFiles();
+    QCoro::Task<> _takePhoto();
+    void _showEmojiPicker();
+    void appendEmoji(const QString& emoji);
+    QCoro::Task<bool> requestMicrophonePermission();
+
     // Application lifecycle (the application becoming active or not).
     void onResumed();
     void onPaused();
@@ -92,7 +157,19 @@ signals:
     // The members answer of the room's own request (once per request).
     void roomUsersArrived(const boost::json::array& users, const boost::json::array& owners);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildView();
+    void rebuildView();
+    QWidget* _buildAppBar();
+    QWidget* _buildConnectionBanner();
+    QWidget* _buildEmptyState();
+    QWidget* _buildMessageInput();
+    void _buildSelectedFiles();
+    void refreshComposer();
+    void openProfile(const boost::json::array& users, const boost::json::array& owners);
     void _setupMessageListener();
     void _clearChatData();
     void _handleLastMessages(const boost::json::value* data);
@@ -134,4 +211,35 @@ private:
         ChatMessageEntry entry;
     };
     std::deque<QList<PendingDeletion>> pendingDeletions_; // deletions awaiting their answers, in order
+
+    // view
+    QLabel* roomTile_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QStackedWidget* listArea_ = nullptr;
+    QWidget* loadingState_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    ChatMessageView* list_ = nullptr;
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    QVariantAnimation* _fadeAnimation = nullptr;
+    QVariantAnimation* spinnerTurn_ = nullptr;
+    QWidget* actionSheet_ = nullptr;
+    QStringList actionOffers_;
+
+    // composer
+    QPlainTextEdit* _messageController = nullptr;
+    QString _typedText;
+    QStringList _selectedImages;
+    QStringList _selectedFiles;
+    std::optional<QString> _voiceFilePath;
+    QToolButton* emojiButton_ = nullptr;
+    QToolButton* attachButton_ = nullptr;
+    QToolButton* cameraButton_ = nullptr;
+    QPushButton* sendButton_ = nullptr;
+    ChatSpinner* sendSpinner_ = nullptr;
+    VoiceRecorder* recorder_ = nullptr;
+    QWidget* selectedStrip_ = nullptr;
+    QWidget* emojiSheet_ = nullptr;
+    bool sendRunning_ = false;
+    bool uploadFailed_ = false;
+    int sendGeneration_ = 0;
 };

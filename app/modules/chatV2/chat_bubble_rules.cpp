@@ -1,0 +1,56 @@
+#include "modules/chatV2/chat_bubble_rules.h"
+
+#include "modules/chatV2/chat_message.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace chat {
+
+ImageTiles imageTiles(int images)
+{
+    if (images <= 4)
+        return {std::max(0, images), 0};
+    return {4, images - 3};
+}
+
+QString dateLabel(const QDate& date, const QDateTime& now)
+{
+    const QDate today = now.date();
+    if (date == today)
+        return QStringLiteral("Today");
+    const QDateTime todayMidnight = today.startOfDay();
+    if (date.startOfDay().msecsTo(todayMidnight) == 24LL * 3600 * 1000)
+        return QStringLiteral("Yesterday");
+    return QLocale().toString(date, QStringLiteral("MMM dd, yyyy"));
+}
+
+QStringList messageActions(const ChatMessageEntry& entry, const QString& ownName, const QDateTime& now)
+{
+    if (entry.username != ownName)
+        return {};
+    QStringList actions{QStringLiteral("Copy")};
+    if (canDeleteChatMessage(entry, ownName, now))
+        actions << QStringLiteral("Delete");
+    return actions;
+}
+
+QString avatarLetter(const QString& sender)
+{
+    if (sender.isEmpty())
+        return QStringLiteral("?");
+    const int length = sender.size() > 1 && sender.at(0).isHighSurrogate() ? 2 : 1;
+    return sender.left(length).toUpper();
+}
+
+QString roomTileLetter(const QString& roomTitle)
+{
+    return roomTitle.isEmpty() ? QStringLiteral("R") : avatarLetter(roomTitle);
+}
+
+QString storedAddress(const QString& storageUrl, const QString& path)
+{
+    return path.startsWith(QLatin1String("http")) ? path : storageUrl + path;
+}
+
+} // namespace chat

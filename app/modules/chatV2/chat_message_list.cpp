@@ -1,0 +1,581 @@
+#include "modules/chatV2/chat_message_list.h"
+
+#include "modules/chatV2/chat_bubble_rules.h"
+#include "modules/chatV2/chat_icons.h"
+#include "modules/chatV2/chat_images.h"
+#include "modules/chatV2/chat_screen.h"
+#include "modules/chatV2/chat_spinner.h"
+#include "modules/chatV2/windows_audio_player_widget.h"
+#include "core/json.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int sidePadding = 12;
+constexpr int avatarSize = 32;
+constexpr int avatarGap = 8;
+constexpr int farMargin = 56;   // free room on the far side of a bubble
+constexpr int inner = 12;       // padding inside a bubble
+constexpr int gapInside = 6;
+constexpr int separatorHeight = 36;
+constexpr int rowGap = 6;
+constexpr int spinnerRow = 48;
+constexpr int documentHeight = 40;
+const QSize audioSize(350, 100);
+
+QFont textFont()
+{
+    QFont font = styles::dmSansFont(15);
+    font.setFamilies({styles::dmSans(), QStringLiteral("Apple Color Emoji"), QStringLiteral("Segoe UI Emoji"),
+                      QStringLiteral("Noto Color Emoji"), QStringLiteral("Android Emoji")});
+    return font;
+}
+
+const QFont& cachedTextFont()
+{
+    static const QFont font = textFont();
+    return font;
+}
+
+QFont nameFont()
+{
+    QFont font = styles::dmSansFont(13, 600);
+    font.setUnderline(true);
+    return font;
+}
+
+QRect mirrored(const QRect& rect, int width)
+{
+    return QRect(width - rect.x() - rect.width(), rect.y(), rect.width(), rect.height());
+}
+
+// A rectangle with rounded corners except one nearly square lower corner.
+QPainterPath bubblePath(const QRectF& r, bool squareLowerRight)
+{
+    constexpr qreal big = 16;
+    constexpr qreal small = 3;
+    const qreal bl = squareLowerRight ? big : small;
+    const qreal br = squareLowerRight ? small : big;
+    QPainterPath path;
+    path.moveTo(r.left() + big, r.top());
+    path.lineTo(r.right() - big, r.top());
+    path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
+    path.lineTo(r.right(), r.bottom() - br);
+    path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
+    path.lineTo(r.left() + bl, r.bottom());
+    path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
+    path.lineTo(r.left(), r.top() + big);
+    path.quadTo(r.left(), r.top(), r.left() + big, r.top());
+    return path;
+}
+
+void drawCovered(QPainter* painter, const QRect& target, const QImage& image)
+{
+    const qreal scale = std::max(target.width() / qreal(image.width()), target.height() / qreal(image.height()));
+    const QSizeF size(image.width() * scale, image.height() * scale);
+    const QRectF source((size.width() - target.width()) / 2 / scale, (size.height() - target.height()) / 2 / scale,
+                        target.width() / scale, target.height() / scale);
+    painter->drawImage(QRectF(target), image, source);
+}
+
+} // namespace
+
+// ---- model --------------------------------------------------------------------------------------------
+
+ChatMessageModel::ChatMessageModel(ChatScreen* screen, QObject* parent)
+    : QAbstractListModel(parent)
+    , screen_(screen)
+{
+    spinner_ = screen_->isLoadingMore();
+}
+
+int ChatMessageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(screen_->messages().size()) + (spinner_ ? 1 : 0);
+}
+
+QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
+        const ChatMessageEntry* entry = entryAt(index.row());
+        return entry ? entry->username + QStringLiteral(": ") + entry->message.text() : QStringLiteral("Loading");
+    }
+    return {};
+}
+
+const ChatMessageEntry* ChatMessageModel::entryAt(int row) const
+{
+    const int i = messageIndex(row);
+    return i >= 0 && i < screen_->messages().size() ? &screen_->messages()[i] : nullptr;
+}
+
+int ChatMessageModel::messageIndex(int row) const
+{
+    return spinner_ ? row - 1 : row;
+}
+
+void ChatMessageModel::refresh()
+{
+    beginResetModel();
+    spinner_ = screen_->isLoadingMore();
+    endResetModel();
+}
+
+// ---- delegate -----------------------------------------------------------------------------------------
+
+ChatBubbleDelegate::ChatBubbleDelegate(ChatScreen* screen, ChatMessageModel* model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , screen_(screen)
+    , model_(model)
+{
+}
+
+QString ChatBubbleDelegate::keyOf(const ChatMessageEntry& entry, int messageIndex) const
+{
+    const QString separator = screen_->_shouldShowDateSeparator(messageIndex) ? QStringLiteral("s") : QStringLiteral("-");
+    const QString state = entry.isPending() ? QStringLiteral("p") : QStringLiteral("c");
+    if (entry.hasId())
+        return separator + state + json::textOf(entry.id);
+    return separator + state + QString::number(entry.timestamp()) + entry.username + QString::number(qHash(entry.message.text()));
+}
+
+const BubbleLayout& ChatBubbleDelegate::layoutFor(int row, int width) const
+{
+    static const BubbleLayout none;
+    const ChatMessageEntry* entry = model_->entryAt(row);
+    if (!entry)
+        return none;
+    const int index = model_->messageIndex(row);
+    const QString key = keyOf(*entry, index);
+    auto it = cache_.find(key);
+    if (it == cache_.end() || it->width != width)
+        it = cache_.insert(key, makeLayout(*entry, index, width));
+    return *it;
+}
+
+BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, int messageIndex, int width) const
+{
+    BubbleLayout l;
+    l.width = width;
+    l.own = screen_->isOwn(entry);
+    l.sender = entry.username;
+    l.avatarText = chat::avatarLetter(entry.username);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(entry.timestamp());
+    l.timeText = QLocale().toString(when.toLocalTime(), QStringLiteral("h:mm AP"));
+    int y = 0;
+    if (screen_->_shouldShowDateSeparator(messageIndex)) {
+        l.separator = true;
+        l.separatorText = chat::dateLabel(when.toLocalTime().date(), screen_->now());
+        l.separatorRect = QRect(0, 0, width, separatorHeight);
+        y = separatorHeight;
+    }
+    y += rowGap / 2;
+
+    const int maxBubble = std::max(160, std::min(width - 2 * sidePadding - avatarSize - avatarGap - farMargin, 560));
+    const int content = maxBubble - 2 * inner;
+    int contentWidth = 0;
+    int cy = inner;
+    const auto place = [&](int w, int h) {
+        const QRect r(inner, cy, w, h);
+        contentWidth = std::max(contentWidth, w);
+        cy += h + gapInside;
+        return r;
+    };
+
+    if (!l.own) {
+        const QFontMetrics fm(nameFont());
+        l.name = place(std::min(content, fm.horizontalAdvance(l.sender) + 2), fm.height());
+    }
+    const ChatMessageBody& body = entry.message;
+    const QStringList photos = body.photos();
+    if (!photos.isEmpty()) {
+        const auto tiles = chat::imageTiles(int(photos.size()));
+        const int side = std::min(120, (content - 4) / 2);
+        const int lines = (tiles.tiles + 1) / 2;
+        const QRect block = place(tiles.tiles == 1 ? side : 2 * side + 4, lines * side + (lines - 1) * 4);
+        for (int i = 0; i < tiles.tiles; ++i) {
+            l.tiles.push_back(QRect(block.x() + (i % 2) * (side + 4), block.y() + (i / 2) * (side + 4), side, side));
+            l.tileUrls << chat::storedAddress(screen_->storageUrl(), photos[i]);
+        }
+        l.more = tiles.more;
+    }
+    const auto documents = body.documents();
+    if (!documents.isEmpty()) {
+        const int w = std::min(content, 280);
+        const QRect block = place(w, int(documents.size()) * documentHeight + (int(documents.size()) - 1) * 4);
+        for (int i = 0; i < documents.size(); ++i) {
+            l.documents.push_back(QRect(block.x(), block.y() + i * (documentHeight + 4), w, documentHeight));
+            l.documentNames << documents[i].name;
+            l.documentUrls << documents[i].url;
+        }
+    }
+    if (const auto audio = body.audio()) {
+        l.audio = place(audioSize.width(), audioSize.height());
+        l.audioUrl = screen_->storageUrl() + *audio;
+    }
+    l.textValue = body.text();
+    if (!l.textValue.isEmpty()) {
+        const QFontMetrics fm(cachedTextFont());
+        const QRect needed = fm.boundingRect(QRect(0, 0, content, 1 << 20), Qt::TextWordWrap, l.textValue);
+        l.text = place(std::min(content, needed.width() + 2), needed.height());
+    }
+    const QFontMetrics small(styles::dmSansFont(11));
+    l.time = place(small.horizontalAdvance(l.timeText) + 2, small.height());
+    const int bubbleWidth = contentWidth + 2 * inner;
+    const int bubbleHeight = cy - gapInside + inner;
+
+    const int bubbleX = l.own ? width - sidePadding - avatarSize - avatarGap - bubbleWidth : sidePadding + avatarSize + avatarGap;
+    l.bubble = QRect(bubbleX, y, bubbleWidth, bubbleHeight);
+    const int avatarX = l.own ? width - sidePadding - avatarSize : sidePadding;
+    l.avatar = QRect(avatarX, y + bubbleHeight - avatarSize, avatarSize, avatarSize);
+    // Bubble parts in row coordinates.
+    const QPoint offset = l.bubble.topLeft();
+    for (QRect* r : {&l.name, &l.audio, &l.text, &l.time})
+        if (!r->isNull())
+            r->translate(offset);
+    for (auto& r : l.tiles)
+        r.translate(offset);
+    for (auto& r : l.documents)
+        r.translate(offset);
+    // The time stands at the bubble's end side.
+    l.time.moveRight(l.bubble.right() - inner);
+    l.height = y + bubbleHeight + rowGap / 2;
+    return l;
+}
+
+QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!model_->entryAt(index.row()))
+        return QSize(option.rect.width(), spinnerRow);
+    const int width = option.widget ? static_cast<const QListView*>(option.widget)->viewport()->width() : option.rect.width();
+    return QSize(width, layoutFor(index.row(), width).height);
+}
+
+void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect row = option.rect;
+    const ChatMessageEntry* entry = model_->entryAt(index.row());
+    if (!entry) {
+        ChatSpinner::paintArc(*painter, QRectF(row.center().x() - 12, row.center().y() - 12, 24, 24), ColorManager::mainColor, spinnerAngle);
+        painter->restore();
+        return;
+    }
+    const BubbleLayout& l = layoutFor(index.row(), row.width());
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const auto at = [&](const QRect& r) { return (rtl ? mirrored(r, l.width) : r).translated(row.topLeft()); };
+
+    if (l.separator) {
+        const QRect s = at(l.separatorRect);
+        painter->setFont(styles::dmSansFont(12, 500));
+        const int textWidth = painter->fontMetrics().horizontalAdvance(l.separatorText) + 24;
+        painter->setPen(QPen(ColorManager::material::grey300, 1));
+        const int mid = s.center().y();
+        painter->drawLine(s.left() + 16, mid, s.center().x() - textWidth / 2, mid);
+        painter->drawLine(s.center().x() + textWidth / 2, mid, s.right() - 16, mid);
+        painter->setPen(ColorManager::material::grey);
+        painter->drawText(s, Qt::AlignCenter, l.separatorText);
+    }
+
+    // Avatar.
+    const QRect avatar = at(l.avatar);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ColorManager::secondColor);
+    painter->drawEllipse(avatar);
+    painter->setPen(ColorManager::mainColorDark);
+    painter->setFont(styles::dmSansFont(14, 600));
+    painter->drawText(avatar, Qt::AlignCenter, l.avatarText);
+
+    // Bubble.
+    const QRect bubble = at(l.bubble);
+    QColor fill = ColorManager::material::grey200;
+    if (l.own) {
+        fill = ColorManager::mainColor;
+        if (!entry->isPending())
+            fill.setAlphaF(0.8);
+    }
+    // The nearly square corner is the lower one next to the avatar.
+    const bool avatarOnRight = l.own != rtl;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawPath(bubblePath(bubble, !avatarOnRight));
+    const QColor ink = l.own ? ColorManager::white : ColorManager::material::black87;
+
+    if (!l.name.isNull()) {
+        painter->setFont(nameFont());
+        painter->setPen(ColorManager::material::blue);
+        painter->drawText(at(l.name), Qt::AlignLeft | Qt::AlignVCenter, l.sender);
+    }
+    ChatImages& images = ChatImages::instance();
+    for (std::size_t i = 0; i < l.tiles.size(); ++i) {
+        const QRect tile = at(l.tiles[i]);
+        const QString& url = l.tileUrls[int(i)];
+        const QImage image = images.cached(url);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(tile), 8, 8);
+        painter->save();
+        painter->setClipPath(clip);
+        const bool moreTile = l.more > 0 && i == l.tiles.size() - 1;
+        if (!image.isNull()) {
+            drawCovered(painter, tile, image);
+        } else {
+            images.request(url);
+            painter->fillRect(tile, ColorManager::material::grey300);
+            if (images.hasFailed(url) && !moreTile)
+                chatIcon(ChatIcon::BrokenImage, ColorManager::material::grey).paint(painter, tile.adjusted(tile.width() / 3, tile.height() / 3, -tile.width() / 3, -tile.height() / 3));
+        }
+        if (moreTile) {
+            painter->fillRect(tile, ColorManager::material::black54);
+            painter->setPen(ColorManager::white);
+            painter->setFont(styles::dmSansFont(22, 700));
+            painter->drawText(tile, Qt::AlignCenter, QStringLiteral("+%1").arg(l.more));
+        }
+        painter->restore();
+    }
+    for (std::size_t i = 0; i < l.documents.size(); ++i) {
+        const QRect box = at(l.documents[i]);
+        QColor ground = l.own ? QColor(255, 255, 255, 51) : ColorManager::material::grey300;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ground);
+        painter->drawRoundedRect(box, 8, 8);
+        const QRect icon(box.x() + 8, box.y() + 8, 24, 24);
+        const QRect iconAt = rtl ? QRect(box.right() - 32, box.y() + 8, 24, 24) : icon;
+        chatIcon(ChatIcon::InsertDriveFile, l.own ? ColorManager::white : ColorManager::mainColorDark).paint(painter, iconAt);
+        painter->setPen(l.own ? ColorManager::white : ColorManager::material::black87);
+        painter->setFont(styles::dmSansFont(14, 500));
+        const QRect textBox = rtl ? box.adjusted(8, 0, -40, 0) : box.adjusted(40, 0, -8, 0);
+        const QString name = painter->fontMetrics().elidedText(l.documentNames[int(i)], Qt::ElideRight, textBox.width());
+        painter->drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
+    }
+    if (!l.text.isNull()) {
+        painter->setFont(cachedTextFont());
+        painter->setPen(ink);
+        QTextOption textOption(rtl ? Qt::AlignRight : Qt::AlignLeft);
+        textOption.setWrapMode(QTextOption::WordWrap);
+        textOption.setTextDirection(l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(QRectF(at(l.text)), l.textValue, textOption);
+    }
+    painter->setFont(styles::dmSansFont(11));
+    painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);
+    QTextOption timeOption(Qt::AlignCenter);
+    timeOption.setTextDirection(Qt::LeftToRight);
+    painter->drawText(QRectF(at(l.time)), l.timeText, timeOption);
+    painter->restore();
+}
+
+// ---- view ---------------------------------------------------------------------------------------------
+
+ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
+    : QListView(parent)
+    , screen_(screen)
+    , model_(new ChatMessageModel(screen, this))
+    , delegate_(new ChatBubbleDelegate(screen, model_, this))
+{
+    setObjectName(QStringLiteral("chatMessages"));
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(false);
+    setLayoutMode(QListView::SinglePass);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(500);
+    connect(&longPress_, &QTimer::timeout, this, [this] {
+        longPressed_ = true;
+        requestActionsAt(pressPoint_);
+    });
+    connect(&ChatImages::instance(), &ChatImages::finished, viewport(), [this] { viewport()->update(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        placeAudioPlayers();
+        screen_->onScrollPosition(value);
+    });
+}
+
+void ChatMessageView::refresh()
+{
+    // The entry at the top of the screen keeps its place (older pages go in above it).
+    const QModelIndex top = indexAt(QPoint(4, 4));
+    QString anchorKey;
+    int anchorOffset = 0;
+    if (const ChatMessageEntry* entry = top.isValid() ? model_->entryAt(top.row()) : nullptr) {
+        anchorKey = entry->hasId() ? json::textOf(entry->id) : QString();
+        anchorOffset = visualRect(top).top();
+    }
+    model_->refresh();
+    if (!anchorKey.isEmpty() && verticalScrollBar()->value() > 0) {
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            const ChatMessageEntry* entry = model_->entryAt(row);
+            if (entry && entry->hasId() && json::textOf(entry->id) == anchorKey) {
+                scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
+                verticalScrollBar()->setValue(verticalScrollBar()->value() - anchorOffset);
+                break;
+            }
+        }
+    }
+    placeAudioPlayers();
+}
+
+QRect ChatMessageView::placed(int row, const QRect& part) const
+{
+    const QRect rowBox = visualRect(model_->index(row));
+    const QRect r = isRightToLeft() ? mirrored(part, rowBox.width()) : part;
+    return r.translated(rowBox.topLeft());
+}
+
+bool ChatMessageView::hits(int row, const QRect& part, const QPoint& point) const
+{
+    return !part.isNull() && placed(row, part).contains(point);
+}
+
+void ChatMessageView::placeAudioPlayers()
+{
+    QSet<QString> seen;
+    const int width = viewport()->width();
+    const QModelIndex first = indexAt(QPoint(4, 0));
+    for (int row = first.isValid() ? first.row() : model_->rowCount(); row < model_->rowCount(); ++row) {
+        const QModelIndex index = model_->index(row);
+        const QRect box = visualRect(index);
+        if (box.top() > viewport()->height())
+            break;
+        const BubbleLayout& l = delegate_->layoutFor(index.row(), width);
+        if (l.audio.isNull())
+            continue;
+        const ChatMessageEntry* entry = model_->entryAt(index.row());
+        const QString key = (entry && entry->hasId() ? json::textOf(entry->id) : QString::number(index.row())) + l.audioUrl;
+        QWidget*& player = players_[key];
+        if (!player)
+            player = new WindowsAudioPlayerWidget(l.audioUrl, viewport());
+        player->setGeometry(placed(index.row(), l.audio));
+        player->show();
+        seen.insert(key);
+    }
+    for (auto it = players_.begin(); it != players_.end(); ++it)
+        if (!seen.contains(it.key()) && it.value())
+            it.value()->hide();
+}
+
+void ChatMessageView::requestActionsAt(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    const ChatMessageEntry* entry = index.isValid() ? model_->entryAt(index.row()) : nullptr;
+    if (!entry || !screen_->isOwn(*entry))
+        return;
+    if (!hits(index.row(), delegate_->layoutFor(index.row(), viewport()->width()).bubble, point))
+        return;
+    emit actionsRequested(model_->messageIndex(index.row()));
+}
+
+void ChatMessageView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    longPressed_ = false;
+    if (event->button() == Qt::LeftButton) {
+        pressPoint_ = event->position().toPoint();
+        longPress_.start();
+    }
+    event->accept();
+}
+
+void ChatMessageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (longPress_.isActive() && (event->position().toPoint() - pressPoint_).manhattanLength() > 8)
+        longPress_.stop();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    bool pointing = false;
+    if (index.isValid() && model_->entryAt(index.row())) {
+        const BubbleLayout& l = delegate_->layoutFor(index.row(), viewport()->width());
+        const QPoint p = event->position().toPoint();
+        pointing = hits(index.row(), l.name, p);
+        for (const auto& r : l.tiles)
+            pointing = pointing || hits(index.row(), r, p);
+        for (const auto& r : l.documents)
+            pointing = pointing || hits(index.row(), r, p);
+    }
+    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ChatMessageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    longPress_.stop();
+    if (event->button() != Qt::LeftButton || longPressed_)
+        return;
+    const QPoint p = event->position().toPoint();
+    const QModelIndex index = indexAt(p);
+    if (!index.isValid() || !model_->entryAt(index.row()))
+        return;
+    const BubbleLayout& l = delegate_->layoutFor(index.row(), viewport()->width());
+    if (hits(index.row(), l.name, p)) {
+        emit senderTapped(l.sender);
+        return;
+    }
+    for (std::size_t i = 0; i < l.tiles.size(); ++i)
+        if (hits(index.row(), l.tiles[i], p)) {
+            emit imageTapped(model_->messageIndex(index.row()), int(i));
+            return;
+        }
+    for (std::size_t i = 0; i < l.documents.size(); ++i)
+        if (hits(index.row(), l.documents[i], p)) {
+            emit documentTapped(l.documentUrls[int(i)], l.documentNames[int(i)]);
+            return;
+        }
+}
+
+void ChatMessageView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The context-menu key: the newest own message on screen.
+        for (int row = model_->rowCount() - 1; row >= 0; --row) {
+            const ChatMessageEntry* entry = model_->entryAt(row);
+            if (entry && screen_->isOwn(*entry) && viewport()->rect().intersects(visualRect(model_->index(row)))) {
+                emit actionsRequested(model_->messageIndex(row));
+                break;
+            }
+        }
+        return;
+    }
+    requestActionsAt(event->pos());
+}
+
+void ChatMessageView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 40);
+        break;
+    case Qt::Key_Down:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 40);
+        break;
+    case Qt::Key_Home:
+        scrollToTop();
+        break;
+    case Qt::Key_End:
+        scrollToBottom();
+        break;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void ChatMessageView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    placeAudioPlayers();
+}

@@ -1,0 +1,85 @@
+#include "modules/chatV2/chat_parts.h"
+
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/direction.h"
+#include "ui/message_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace chat {
+
+QCoro::Task<bool> confirm(const QWidget* context, QString objectName, QString title, QString text, QString confirmText)
+{
+    auto* dialog = new ui::AlertDialog;
+    dialog->setObjectName(objectName);
+    dialog->setTitle(title);
+    auto* content = new QLabel(text);
+    content->setWordWrap(true);
+    content->setFont(styles::dmSansFont(15));
+    dialog->setContent(content);
+    const auto button = [](const QString& label, const QColor& color) {
+        auto* b = new QPushButton(label);
+        b->setObjectName(label);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFlat(true);
+        b->setFont(styles::dmSansFont(14, 600));
+        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 12px; }"
+                                        "QPushButton:hover { background: %2; border-radius: 4px; }")
+                             .arg(styles::css(color), styles::css(ColorManager::material::grey200)));
+        return b;
+    };
+    auto* cancel = button(QStringLiteral("Cancel"), ColorManager::mainColor);
+    auto* accept = button(confirmText, ColorManager::material::red);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog, false); });
+    QObject::connect(accept, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog, true); });
+    dialog->addAction(cancel);
+    dialog->addAction(accept);
+    auto shown = ui::showDialog(context, dialog);
+    const QVariant answer = co_await shown;
+    co_return answer.toBool();
+}
+
+void showSnackBar(const QWidget* context, const QString& text, const QColor& background, const QIcon& icon)
+{
+    ui::showSnackBar(context, ui::SnackBar{.text = text, .icon = icon, .background = background, .floating = true, .rounded = true});
+}
+
+ElidedLabel::ElidedLabel(QString text, QWidget* parent)
+    : QLabel(parent)
+    , full_(std::move(text))
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QLabel::setText(full_);
+    setAccessibleName(full_);
+    ui::alignToStart(this);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    full_ = text;
+    setAccessibleName(text);
+    elide();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    const int room = contentsRect().width() - 2 * margin();
+    QLabel::setText(room > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, room) : full_);
+}
+
+} // namespace chat

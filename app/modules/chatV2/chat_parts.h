@@ -1,0 +1,40 @@
+#pragma once
+// Small pieces shared by the chat screens: the confirmation dialog and the floating snack bar.
+
+#include <QColor>
+#include <QIcon>
+#include <QLabel>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace chat {
+
+// A dialog with a title, a text, "Cancel" and a red confirming button. True when confirmed; the
+// dialog's object name lets tests find it.
+QCoro::Task<bool> confirm(const QWidget* context, QString objectName, QString title, QString text, QString confirmText);
+
+// A floating snack bar: the icon and the text in white on the background colour, shown for the
+// toolkit's default time.
+void showSnackBar(const QWidget* context, const QString& text, const QColor& background, const QIcon& icon = {});
+
+// A one-line label that cuts its text with an ellipsis to the room it is given.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QString text = {}, QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString full_;
+};
+
+} // namespace chat

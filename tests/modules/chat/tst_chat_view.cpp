@@ -1,0 +1,563 @@
+// The room's view and composer: the bubble rules (tiles, document names, date labels across a
+// daylight-saving change, action-sheet offers, avatar and room letters), the composer against the
+// devserver and its chat peer, opening documents, and pictures of the room in English and Arabic.
+#include "chat_world.h"
+
+#include "core/clock.h"
+#include "modules/chatV2/chat_bubble_rules.h"
+#include "modules/chatV2/chat_emoji_sheet.h"
+#include "modules/chatV2/chat_message_list.h"
+#include "modules/chatV2/chat_screen.h"
+#include "modules/chatV2/image_viewer_screen.h"
+#include "modules/chatV2/voice_recorder.h"
+#include "plugin_api.h"
+#include "shared/local/cache_helper.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace chattest;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString base64Of(const char* json)
+{
+    return QString::fromLatin1(QByteArray(json).toBase64());
+}
+
+ChatScreen::Timings fast()
+{
+    return {10ms, 2000ms, 10ms, 300ms, 400ms};
+}
+
+ChatMessageEntry entry(const char* user, qint64 ageSeconds, bool pending = false)
+{
+    ChatMessageEntry e;
+    e.username = QString::fromLatin1(user);
+    e.createdAt = Clock::nowUtc().toMSecsSinceEpoch() - ageSeconds * 1000;
+    if (pending)
+        e.isOptimistic = true;
+    else
+        e.id = 99;
+    return e;
+}
+
+} // namespace
+
+class TestChatView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatWorld> chat;
+    QStringList launched;
+    bool launchAnswer = true;
+
+    ChatScreen* openRoom(const QString& room = QStringLiteral("1"), const QString& title = QStringLiteral("Support team"))
+    {
+        auto* screen = new ChatScreen(room, title, QStringLiteral("admin"), QStringLiteral("opener-token"), QStringLiteral("Group chat"),
+                                      fast(), chat->manager.get());
+        chat->open(screen);
+        return screen;
+    }
+
+    // A message of the room pushed by the peer as another user's (or the given user's) live message.
+    void push(int id, const char* user, const char* body, int room = 1, qint64 at = 0)
+    {
+        boost::json::object data{{"id", id}, {"room", room}, {"username", user}, {"message", base64Of(body).toStdString()},
+                                 {"created_at", at ? at : Clock::nowUtc().toMSecsSinceEpoch()}};
+        chat->peer().push(boost::json::object{{"event", "chat_message"}, {"data", std::move(data)}});
+    }
+
+    int rowOfId(ChatScreen* room, int id)
+    {
+        auto* model = room->messageView()->messageModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (const auto* e = model->entryAt(row); e && json::textOf(e->id) == QString::number(id))
+                return row;
+        return -1;
+    }
+
+    QStringList broadcasts() const
+    {
+        QStringList out;
+        for (const auto& data : chat->sent("BroadcastMessage"))
+            out << json::textOf(data.at("message"));
+        return out;
+    }
+
+    QString file(const QString& name, const QByteArray& bytes = "bytes")
+    {
+        const QString path = chat->world.filePath(name);
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        chat = std::make_unique<ChatWorld>();
+        QVERIFY(chat->world.ready());
+        QVERIFY(chat->connect("admin", adminChatToken));
+        chat->peer().clearFrames();
+        launched.clear();
+        launchAnswer = true;
+        channels::messenger().setMethodHandler(plugins::kUrlLauncherChannel,
+                                               [this](const std::string&, const boost::json::value& arguments, engine::Reply reply) {
+                                                   launched << json::textOf(arguments.as_object().at("url"));
+                                                   reply(engine::MethodResult::success(launchAnswer));
+                                               });
+    }
+    void cleanup()
+    {
+        channels::messenger().setMethodHandler(plugins::kUrlLauncherChannel, {});
+        chat.reset();
+        Clock::setNow(std::nullopt);
+    }
+
+    // ---- rules ----
+
+    void tiles_data()
+    {
+        QTest::addColumn<int>("images");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<int>("more");
+        QTest::newRow("one") << 1 << 1 << 0;
+        QTest::newRow("four") << 4 << 4 << 0;
+        QTest::newRow("five") << 5 << 4 << 2;
+        QTest::newRow("nine") << 9 << 4 << 6;
+    }
+    void tiles()
+    {
+        QFETCH(int, images);
+        QFETCH(int, tiles);
+        QFETCH(int, more);
+        QCOMPARE(chat::imageTiles(images).tiles, tiles);
+        QCOMPARE(chat::imageTiles(images).more, more);
+    }
+
+    void documentNames_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("urls");
+        QTest::newRow("path") << R"({"document":"uploads/2026/12/report.pdf"})" << QStringList{"report.pdf"} << QStringList{"uploads/2026/12/report.pdf"};
+        QTest::newRow("object without names") << R"({"document":[{"fileUrl":"a/b.pdf"}]})" << QStringList{"Document"} << QStringList{"a/b.pdf"};
+        QTest::newRow("name") << R"({"document":[{"fileUrl":"a/b.pdf","name":"Offer"},null]})" << QStringList{"Offer"} << QStringList{"a/b.pdf"};
+    }
+    void documentNames()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, urls);
+        const boost::json::value message(base64Of(body.toUtf8().constData()).toStdString());
+        const auto documents = ChatMessageBody::decode(&message).documents();
+        QStringList gotNames, gotUrls;
+        for (const auto& d : documents) {
+            gotNames << d.name;
+            gotUrls << d.url;
+        }
+        QCOMPARE(gotNames, names);
+        QCOMPARE(gotUrls, urls);
+    }
+
+    void dateLabels_data()
+    {
+        // The process runs in Europe/Berlin (see main): summer time began on 29 March 2026.
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("label");
+        const QDateTime mar30(QDate(2026, 3, 30), QTime(10, 0));
+        const QDateTime mar31(QDate(2026, 3, 31), QTime(10, 0));
+        QTest::newRow("today") << mar30 << QDate(2026, 3, 30) << "Today";
+        QTest::newRow("day before the change") << mar30 << QDate(2026, 3, 29) << "Mar 29, 2026";
+        QTest::newRow("yesterday") << mar31 << QDate(2026, 3, 30) << "Yesterday";
+        QTest::newRow("older") << mar31 << QDate(2026, 3, 5) << "Mar 05, 2026";
+    }
+    void dateLabels()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, date);
+        QFETCH(QString, label);
+        QCOMPARE(chat::dateLabel(date, now), label);
+    }
+
+    void actionOffers_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<qint64>("ageSeconds");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QStringList>("offers");
+        QTest::newRow("another's") << "staff" << qint64(10) << false << QStringList{};
+        QTest::newRow("own, fresh") << "admin" << qint64(10) << false << QStringList{"Copy", "Delete"};
+        QTest::newRow("own, pending") << "admin" << qint64(10) << true << QStringList{"Copy"};
+        QTest::newRow("own, 16 minutes") << "admin" << qint64(16 * 60) << false << QStringList{"Copy"};
+    }
+    void actionOffers()
+    {
+        QFETCH(QString, user);
+        QFETCH(qint64, ageSeconds);
+        QFETCH(bool, pending);
+        QFETCH(QStringList, offers);
+        QCOMPARE(chat::messageActions(entry(user.toLatin1().constData(), ageSeconds, pending), "admin", Clock::nowUtc()), offers);
+    }
+
+    void letters()
+    {
+        QCOMPARE(chat::avatarLetter(""), QStringLiteral("?"));
+        QCOMPARE(chat::avatarLetter("Unknown"), QStringLiteral("U"));
+        QCOMPARE(chat::avatarLetter("bob"), QStringLiteral("B"));
+        QCOMPARE(chat::roomTileLetter(""), QStringLiteral("R"));
+        QCOMPARE(chat::roomTileLetter("support"), QStringLiteral("S"));
+        // A message without a sender is another person's "Unknown".
+        auto* room = openRoom(QStringLiteral("9"), QString());
+        QCOMPARE(room->roomTile()->text(), QStringLiteral("R"));
+        room->_handleWebSocketMessage(boost::json::object{
+            {"event", "chat_message"},
+            {"data", boost::json::object{{"id", 1}, {"room", 9}, {"message", base64Of(R"({"text":"hi"})").toStdString()}}}});
+        QCOMPARE(room->messages().size(), 1);
+        QCOMPARE(room->messages()[0].username, QStringLiteral("Unknown"));
+        QVERIFY(!room->isOwn(room->messages()[0]));
+        testsupport::settle();
+        const BubbleLayout& l = room->messageView()->bubbleDelegate()->layoutFor(0, room->messageView()->viewport()->width());
+        QCOMPARE(l.avatarText, QStringLiteral("U"));
+        QVERIFY(!l.name.isNull());
+    }
+
+    // ---- bubbles in the room ----
+
+    void bubblesAndViewer()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        push(901, "staff", R"({"photo":"chat/site-photo.png","text":"one"})");
+        push(902, "staff", R"({"photo":["chat/site-photo.png","chat/whiteboard.png","carousel/portal.jpg","carousel/support.jpg","carousel/welcome.jpg"]})");
+        QTRY_VERIFY(rowOfId(room, 902) >= 0);
+        testsupport::settle(100);
+        auto* view = room->messageView();
+        const int width = view->viewport()->width();
+        QCOMPARE(view->bubbleDelegate()->layoutFor(rowOfId(room, 901), width).tiles.size(), std::size_t(1));
+        const BubbleLayout five = view->bubbleDelegate()->layoutFor(rowOfId(room, 902), width);
+        QCOMPARE(five.tiles.size(), std::size_t(4));
+        QCOMPARE(five.more, 2);
+        // A tap on the "+2" tile opens the viewer at the fourth image.
+        view->scrollToBottom();
+        testsupport::settle(100);
+        const QPoint tap = view->placed(rowOfId(room, 902), five.tiles[3]).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tap);
+        testsupport::settle(100);
+        auto* viewer = qobject_cast<ImageViewerScreen*>(chat->navigator()->topScreen());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->currentIndex(), 3);
+        QCOMPARE(viewer->titleText(), QStringLiteral("4 of 5"));
+    }
+
+    void actionSheetAndDeletion()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        // Another's message: no sheet.
+        push(903, "staff", R"({"text":"theirs"})");
+        QTRY_VERIFY(rowOfId(room, 903) >= 0);
+        room->_showMessageActions(int(room->messages().size()) - 1);
+        QVERIFY(!room->actionSheet());
+        // An own fresh message offers both; Copy puts the text on the clipboard.
+        room->messageField()->setPlainText("mine");
+        room->_sendMessage();
+        QTRY_VERIFY(!room->messages().isEmpty() && !room->messages().constLast().isPending() && room->messages().constLast().hasId());
+        const int own = int(room->messages().size()) - 1;
+        room->_showMessageActions(own);
+        testsupport::settle(300);
+        QCOMPARE(room->actionSheetOffers(), (QStringList{"Copy", "Delete"}));
+        room->actionSheet()->findChild<QPushButton*>("Copy")->click();
+        testsupport::settle(300);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+        QTRY_VERIFY(chat->bars.contains("Message copied"));
+        // Delete asks first, then the peer deletes it.
+        room->_showMessageActions(own);
+        testsupport::settle(300);
+        room->actionSheet()->findChild<QPushButton*>("Delete")->click();
+        testsupport::settle(300);
+        QWidget* dialog = chat->navigator()->topPopup();
+        QVERIFY(dialog && testsupport::findByText(dialog, "Are you sure you want to delete this message?"));
+        dialog->findChild<QPushButton*>("Delete")->click();
+        QTRY_VERIFY(chat->bars.contains("Deleted Successfully"));
+    }
+
+    void openDocument_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("launchedUrl"); // "~" stands for the storage address; empty: nothing launched
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("storage path") << "chat/service-agreement.pdf" << true << "~chat/service-agreement.pdf" << "Opening Agreement...";
+        QTest::newRow("https") << "https://files.example/a.pdf" << true << "https://files.example/a.pdf" << "Opening Agreement...";
+        QTest::newRow("file") << "file:///etc/passwd" << true << "" << "Cannot open file";
+        QTest::newRow("javascript") << "javascript:alert(1)" << true << "" << "Cannot open file";
+        QTest::newRow("launcher false") << "chat/service-agreement.pdf" << false << "~chat/service-agreement.pdf" << "Cannot open file";
+    }
+    void openDocument()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, answer);
+        QFETCH(QString, launchedUrl);
+        QFETCH(QString, notice);
+        launchAnswer = answer;
+        auto* room = openRoom();
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        room->_openDocument(url, QStringLiteral("Agreement"));
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), notice);
+        QCOMPARE(launched, launchedUrl.isEmpty() ? QStringList() : QStringList{launchedUrl.replace("~", room->storageUrl())});
+    }
+
+    // ---- the composer ----
+
+    void textOnlySend()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        chat->server().clearRequests();
+        room->messageField()->setPlainText(" word ");
+        QVERIFY(room->sendButton()->isVisible());
+        QVERIFY(!room->voiceRecorder()->isVisible());
+        QTest::keyClick(room->messageField(), Qt::Key_Return);
+        QTRY_COMPARE(broadcasts().size(), 1);
+        QCOMPARE(broadcasts().first(), base64Of(R"({"audio":null,"photo":null,"document":null,"text":"word"})"));
+        QCOMPARE(chat->server().requestsTo("api/upload-image").size() + chat->server().requestsTo("api/upload-file").size(), 0);
+        QCOMPARE(room->messageField()->toPlainText(), QString());
+        QCOMPARE(room->messages().constLast().message.text(), QStringLiteral("word"));
+        QTRY_VERIFY(room->voiceRecorder()->isVisible());
+        // Enter in an empty composer does nothing.
+        QTest::keyClick(room->messageField(), Qt::Key_Return);
+        testsupport::settle(100);
+        QCOMPARE(broadcasts().size(), 1);
+    }
+
+    void uploads()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        // The first of two images is gone: one upload; a document goes to "upload-file".
+        const QString gone = chat->world.filePath("gone.png");
+        room->addSelectedImages({gone, file("kept.png", "\x89PNG")});
+        room->addSelectedFiles({file("offer.pdf", "%PDF")});
+        QVERIFY(!room->attachButton()->isVisible() && !room->cameraButton()->isVisible());
+        room->_sendMessage();
+        QTRY_COMPARE(broadcasts().size(), 1);
+        QCOMPARE(chat->server().requestsTo("api/upload-image").size(), 1);
+        QCOMPARE(chat->server().requestsTo("api/upload-file").size(), 1);
+        const boost::json::value message(broadcasts().first().toStdString());
+        const auto body = ChatMessageBody::decode(&message);
+        QCOMPARE(body.photos().size(), 1);
+        QCOMPARE(body.documents().size(), 1);
+        QVERIFY(body.documents().first().url.startsWith("uploads/"));
+        QVERIFY(room->selectedImages().isEmpty() && room->selectedFiles().isEmpty());
+        QVERIFY(room->attachButton()->isVisible());
+    }
+
+    void failedUploads_data()
+    {
+        QTest::addColumn<bool>("hang");
+        QTest::newRow("500") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void failedUploads()
+    {
+        QFETCH(bool, hang);
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        chat->server().setOverride("api/upload-image", hang ? devserver::Override{.never = true} : devserver::Override{.status = 500, .body = "{}"});
+        const QString image = file("photo.png", "\x89PNG");
+        room->addSelectedImages({image});
+        room->messageField()->setPlainText("caption");
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        room->_sendMessage();
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), QStringLiteral("Failed to send message"));
+        QCOMPARE(broadcasts().size(), 0);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("caption"));
+        QCOMPARE(room->selectedImages(), QStringList{image});
+        QVERIFY(!room->isSendRunning());
+        QTRY_COMPARE(chat->navigator()->popupCount(), 0); // the "Uploading..." dialog is gone
+    }
+
+    void keys()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        auto* field = room->messageField();
+        // Shift+Enter and the keypad's Enter add a line.
+        field->setPlainText("a");
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(field->toPlainText().count(QChar(0x2029)) + field->toPlainText().count('\n'), 2);
+        QCOMPARE(broadcasts().size(), 0);
+        // Two quick Enters: one frame.
+        field->setPlainText("once");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(broadcasts().size(), 1);
+        testsupport::settle(200);
+        QCOMPARE(broadcasts().size(), 1);
+        // Disconnected: Enter uploads nothing and keeps the composer.
+        QTRY_VERIFY(!room->isSending());
+        room->_handleWebSocketMessage(boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", false}}}});
+        QVERIFY(room->connectionBanner()->isVisible());
+        room->addSelectedImages({file("p.png", "\x89PNG")});
+        field->setPlainText("later");
+        QVERIFY(!room->sendButton()->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        testsupport::settle(200);
+        QCOMPARE(chat->server().requestsTo("api/upload-image").size(), 0);
+        QCOMPARE(field->toPlainText(), QStringLiteral("later"));
+        QCOMPARE(broadcasts().size(), 1);
+    }
+
+    void tokensAndRooms()
+    {
+        // No stored session token: the opener's; room "abc" goes out as 0.
+        chat->manager->clearSessionToken();
+        auto* room = openRoom(QStringLiteral("abc"));
+        room->messageField()->setPlainText("hello");
+        room->_sendMessage();
+        QTRY_COMPARE(chat->sent("BroadcastMessage").size(), 1);
+        const auto data = chat->sent("BroadcastMessage").first();
+        QCOMPARE(json::textOf(data.at("session_token")), QStringLiteral("opener-token"));
+        QCOMPARE(json::textOf(data.at("room")), QStringLiteral("0"));
+    }
+
+    void sendTimeout()
+    {
+        chat->peer().setSilentOn("BroadcastMessage");
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        room->messageField()->setPlainText("lost");
+        room->_sendMessage();
+        QTRY_VERIFY(room->isSending());
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), QStringLiteral("Message send timeout"));
+        QVERIFY(!room->isSending());
+        testsupport::settle(600);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(room->messages().constLast().isPending()); // the entry stays
+    }
+
+    void emojiSheet()
+    {
+        auto* room = openRoom();
+        room->_showEmojiPicker();
+        testsupport::settle(300);
+        auto* sheet = qobject_cast<ChatEmojiSheet*>(room->emojiSheet());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->height(), 300);
+        QCOMPARE(sheet->currentTab(), 0);
+        QVERIFY(sheet->findChild<QLabel*>("noRecents")->isVisible());
+        QVERIFY(sheet->tabNames().contains("Smileys & Emotion"));
+        sheet->search("grinning face");
+        QVERIFY(sheet->shown().contains(QStringLiteral("😀")));
+        sheet->choose(QStringLiteral("😀"));
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("😀"));
+        QVERIFY(room->sendButton()->isVisible()); // the send slot follows as with typing
+        sheet->search("");
+        sheet->showTab(0);
+        QCOMPARE(sheet->shown().first(), QStringLiteral("😀"));
+    }
+
+    // ---- pictures ----
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void pictures()
+    {
+        QFETCH(QString, locale);
+        chat.reset();
+        chat = std::make_unique<ChatWorld>(QStringLiteral("admin"), locale, QSize(900, 760));
+        QVERIFY(chat->connect("admin", adminChatToken));
+        const QString suffix = QStringLiteral("_") + locale;
+
+        chat->peer().setSilentOn("GetLastMessagesInRoom");
+        auto* loading = openRoom();
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_loading" + suffix, loading->loadingState(), loading->roomTile());
+        chat->peer().setSilentOn("GetLastMessagesInRoom", false);
+        chat->navigator()->pop();
+
+        const auto emptyRoom = chat->peer().generateRoom("Empty room", {"admin", "staff"}, 0);
+        auto* empty = openRoom(QString::number(emptyRoom), QStringLiteral("Empty room"));
+        QTRY_VERIFY(!empty->isLoading());
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_empty" + suffix, empty->emptyState(), empty->roomTile());
+        chat->navigator()->pop();
+
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        const qint64 yesterday = Clock::nowUtc().addDays(-1).toMSecsSinceEpoch();
+        push(911, "staff", R"({"photo":["chat/site-photo.png","chat/whiteboard.png","carousel/portal.jpg","carousel/support.jpg","carousel/welcome.jpg"],"text":"Site visit"})", 1, yesterday);
+        push(912, "staff", R"({"document":["chat/service-agreement.pdf"],"text":"The agreement"})");
+        push(913, "staff", R"({"audio":"chat/voice-note.wav","text":""})");
+        push(914, "admin", R"({"photo":["chat/whiteboard.png"],"text":"Thanks! 👍"})");
+        QTRY_VERIFY(rowOfId(room, 914) >= 0);
+        room->messageField()->setPlainText("On my way 🚗");
+        room->_sendMessage();
+        QTRY_VERIFY(!room->isSendRunning());
+        testsupport::settle(800);
+        room->messageView()->scrollToBottom();
+        testsupport::settle(300);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_bubbles" + suffix, room->messageView(), room->roomTile());
+
+        room->_handleWebSocketMessage(boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", false}}}});
+        room->addSelectedImages({file("photo.png", [] {
+            QFile f(devserver::Server::defaultSeedDir() + QStringLiteral("/storage/chat/site-photo.png"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }())});
+        room->addSelectedFiles({file("Quarterly report 2026.pdf", "%PDF")});
+        testsupport::settle(200);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_banner_selection" + suffix, room->connectionBanner(), room->roomTile());
+        room->_handleWebSocketMessage(boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", true}}}});
+        room->removeSelectedImage(0);
+        room->removeSelectedFile(0);
+
+        int own = -1;
+        for (int i = 0; i < room->messages().size(); ++i)
+            if (room->isOwn(room->messages()[i]) && room->messages()[i].hasId())
+                own = i;
+        QVERIFY(own >= 0);
+        room->_showMessageActions(own);
+        testsupport::settle(400);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_actions" + suffix, room->actionSheet());
+        room->actionSheet()->findChild<QPushButton*>(room->actionSheetOffers().last())->click();
+        testsupport::settle(400);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_delete_dialog" + suffix, chat->navigator()->topPopup());
+        chat->navigator()->pop();
+        testsupport::settle(300);
+
+        room->_showEmojiPicker();
+        testsupport::settle(400);
+        qobject_cast<ChatEmojiSheet*>(room->emojiSheet())->showTab(1);
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_emoji" + suffix, room->emojiSheet());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Date labels are checked across a daylight-saving change of a fixed zone.
+    qputenv("TZ", "Europe/Berlin");
+    QApplication app(argc, argv);
+    TestChatView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_chat_view.moc"
