@@ -27,6 +27,7 @@ std::span<const Route* const> all()
         &ChatListScreen, &ChatScreen,
         &FaxViewScreen, &FaxCreateScreen, &SmschatViewScreen, &SmschatCreateScreen,
         &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
+        &CustomerEditScreen, &CustomerServiceCreateScreen, &CustomerServiceEditScreen,
         &TicketViewScreen, &TicketDetailsScreen,
         &LeadsViewScreen, &QuoteViewScreen,
         &TaskViewScreen, &TaskDetailsScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,

@@ -27,6 +27,8 @@ struct Route {
 namespace keys {
 inline constexpr const char* ChatScreen[] = {"room", "name", "userName", "sessionToken", "description"};
 inline constexpr const char* NumberAndSource[] = {"number", "source"};
+// The customer's "id" as text and, for the edit form, the service line's record.
+inline constexpr const char* CustomerService[] = {"customerId", "serviceLine"};
 } // namespace keys
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +60,9 @@ inline constexpr Route CustomerInvoiceViewScreen{"CustomerInvoiceViewScreen"_L1}
 inline constexpr Route CustomerTicketViewScreen{"CustomerTicketViewScreen"_L1};
 inline constexpr Route CustomerDetailsScreen{"CustomerDetailsScreen"_L1, A::Record};
 inline constexpr Route CustomerCreateScreen{"CustomerCreateScreen"_L1};
+inline constexpr Route CustomerEditScreen{"CustomerEditScreen"_L1, A::Record};
+inline constexpr Route CustomerServiceCreateScreen{"CustomerServiceCreateScreen"_L1, A::Keys, keys::CustomerService};
+inline constexpr Route CustomerServiceEditScreen{"CustomerServiceEditScreen"_L1, A::Keys, keys::CustomerService};
 
 // Tickets.
 inline constexpr Route TicketViewScreen{"TicketViewScreen"_L1};
