@@ -1,6 +1,7 @@
 // The generic writes: "create?model=<Model>" and "edit?model=<Model>&id=<id>". Both take the record as a
 // JSON object and answer the stored record under "data". A create without a model in its query takes it
-// from the body's "model" (the saved-filter editors post that way).
+// from the body's "model" (the saved-filter editors post that way); an edit without a query takes "model"
+// and "id" from the body (the customer edit form posts that way).
 
 #include "write_support.h"
 
@@ -42,13 +43,22 @@ Response edit(Server& server, const Request& request)
 {
     if (!caller(server, request))
         return unauthenticated();
-    const QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
-    const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    if (!plausibleModel(model) || id.isEmpty())
-        return invalid("The model and id are required.");
-    const auto body = jsonObjectBody(request);
+    auto body = jsonObjectBody(request);
     if (!body)
         return invalid("The given data was invalid.");
+    QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
+    QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    // The customer edit form names both in the body instead.
+    if (model.isEmpty() && id.isEmpty()) {
+        if (const auto* named = body->if_contains("model"))
+            model = qtext(*named);
+        if (const auto* named = body->if_contains("id"))
+            id = qtext(*named);
+        body->erase("model");
+        body->erase("id");
+    }
+    if (!plausibleModel(model) || id.isEmpty())
+        return invalid("The model and id are required.");
     const boost::json::object* record = server.store().edit(model, id, *body);
     if (!record)
         return notFound();

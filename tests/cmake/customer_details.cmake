@@ -4,3 +4,5 @@ quenridge_add_test(tst_customer_details SOURCES modules/customers/tst_customer_d
   LIBS app_customers test_world test_screenshot)
 quenridge_add_test(tst_customer_rows SOURCES modules/customers/tst_customer_rows.cpp
   LIBS app_customers test_world test_screenshot)
+quenridge_add_test(tst_customer_forms SOURCES modules/customers/tst_customer_forms.cpp
+  LIBS app_customers test_world test_screenshot)

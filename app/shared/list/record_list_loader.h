@@ -24,6 +24,7 @@
 #include <functional>
 
 class RecordListModel;
+struct ApiResult;
 
 class RecordListLoader : public QObject {
     Q_OBJECT
@@ -33,6 +34,14 @@ public:
         bool paging = false;               // loadMore() fetches further pages
         // The body of a page's fetch; none: {"page", "model"} (ListQuery::list without a saved filter).
         std::function<RecordMap(int page)> query;
+        // The cache key of a page; none: ListDataKey(model, filter id, page).
+        std::function<QString(int page)> dataKey;
+        // False: nothing can be read (a missing parent id): no request, no rows.
+        std::function<bool()> canRead;
+        // Every status counts as read (a failed read shows as no rows) in place of the status rule.
+        bool anyStatus = false;
+        // Puts a read page's rows in the order to show (a sort).
+        std::function<void(boost::json::array& rows)> arrange;
     };
 
     explicit RecordListLoader(Options options, QObject* parent = nullptr);
@@ -68,6 +77,8 @@ signals:
 
 private:
     QCoro::Task<> followCache(QString key);
+    QCoro::Task<ApiResult> read(int page);
+    bool succeeded(int statusCode) const;
 
     Options options_;
     RecordListModel* model_;
