@@ -27,6 +27,7 @@ std::span<const Route* const> all()
         &ChatListScreen, &ChatScreen,
         &FaxViewScreen, &FaxCreateScreen, &SmschatViewScreen, &SmschatCreateScreen,
         &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
+        &CustomerEditScreen, &CustomerServiceCreateScreen, &CustomerServiceEditScreen,
         &TicketViewScreen, &TicketDetailsScreen, &TicketCreateScreen, &TicketEditScreen, &TicketCreateFilterScreen,
         &LeadsViewScreen, &QuoteViewScreen, &LeadsDetailsScreen, &LeadsCreateScreen, &LeadsEditScreen,
         &TaskViewScreen, &TaskDetailsScreen, &TaskProjectDetailsScreen, &CreateTaskScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,

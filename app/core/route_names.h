@@ -31,6 +31,8 @@ inline constexpr const char* NumberAndSource[] = {"number", "source"};
 inline constexpr const char* CreateTaskScreen[] = {"parent"};
 // The project details: the project's record, its subtasks in the list and the owners text.
 inline constexpr const char* TaskProjectDetailsScreen[] = {"record", "subtasks", "owners"};
+// The customer's "id" as text and, for the edit form, the service line's record.
+inline constexpr const char* CustomerService[] = {"customerId", "serviceLine"};
 } // namespace keys
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,6 +64,9 @@ inline constexpr Route CustomerInvoiceViewScreen{"CustomerInvoiceViewScreen"_L1}
 inline constexpr Route CustomerTicketViewScreen{"CustomerTicketViewScreen"_L1};
 inline constexpr Route CustomerDetailsScreen{"CustomerDetailsScreen"_L1, A::Record};
 inline constexpr Route CustomerCreateScreen{"CustomerCreateScreen"_L1};
+inline constexpr Route CustomerEditScreen{"CustomerEditScreen"_L1, A::Record};
+inline constexpr Route CustomerServiceCreateScreen{"CustomerServiceCreateScreen"_L1, A::Keys, keys::CustomerService};
+inline constexpr Route CustomerServiceEditScreen{"CustomerServiceEditScreen"_L1, A::Keys, keys::CustomerService};
 
 // Tickets.
 inline constexpr Route TicketViewScreen{"TicketViewScreen"_L1};

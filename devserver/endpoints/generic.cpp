@@ -2,7 +2,7 @@
 // JSON object and answer the stored record under "data". A create without a model in its query takes it
 // from the body's "model" (the saved-filter editors post that way); a saved filter belongs to the caller,
 // whatever "user_id" the body names. An edit without a query takes "model" and "id" from the body (the
-// SMS conversation posts that way).
+// SMS conversation and the customer edit form post that way).
 
 #include "write_support.h"
 
@@ -47,19 +47,22 @@ Response edit(Server& server, const Request& request)
 {
     if (!caller(server, request))
         return unauthenticated();
+    auto body = jsonObjectBody(request);
+    if (!body)
+        return invalid("The given data was invalid.");
     QString model = request.query.queryItemValue(QStringLiteral("model"), QUrl::FullyDecoded);
     QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    auto body = jsonObjectBody(request);
-    if (body && request.query.isEmpty()) {
-        model = field(*body, "model");
-        id = field(*body, "id");
+    // The SMS conversation and the customer edit form name both in the body instead.
+    if (model.isEmpty() && id.isEmpty()) {
+        if (const auto* named = body->if_contains("model"))
+            model = qtext(*named);
+        if (const auto* named = body->if_contains("id"))
+            id = qtext(*named);
         body->erase("model");
         body->erase("id");
     }
     if (!plausibleModel(model) || id.isEmpty())
         return invalid("The model and id are required.");
-    if (!body)
-        return invalid("The given data was invalid.");
     const boost::json::object* record = server.store().edit(model, id, *body);
     if (!record)
         return notFound();

@@ -10,6 +10,7 @@
 #include "modules/notification/notification_list.h"
 #include "shared/components/components.h"
 #include "shared/components/generic_table.h"
+#include "shared/list/record_list_model.h"
 #include "shared/local/hive_service.h"
 #include "ui/message_bar.h"
 
@@ -38,14 +39,16 @@ private slots:
     void aClickOnAWidgetCellOpensItsRow()
     {
         QStringList taps;
-        std::vector<TableRow> rows;
-        std::vector<std::function<void()>> rowTaps;
-        for (int i = 0; i < 2; ++i) {
-            rows.push_back({QStringLiteral("T-%1").arg(i), TableCell([i] { return new QLabel(QStringLiteral("chip %1").arg(i)); })});
-            rowTaps.push_back([&taps, i] { taps << QString::number(i); });
-        }
-        GenericTableWidget table({QStringLiteral("Ticket"), QStringLiteral("Status")}, std::move(rows), std::move(rowTaps),
-                                 50, 45, true);
+        RecordListModel records;
+        records.setRows(array{object{{"id", 0}}, object{{"id", 1}}});
+        GenericTableWidget table({QStringLiteral("Ticket"), QStringLiteral("Status")}, [](const object& record) {
+            const auto i = record.at("id").as_int64();
+            return TableRow{QStringLiteral("T-%1").arg(i), TableCell([i] { return new QLabel(QStringLiteral("chip %1").arg(i)); })};
+        }, 50, 45, true);
+        table.setModel(&records);
+        connect(&table, &GenericTableWidget::rowActivated, this, [&taps](const QModelIndex& index) {
+            taps << QString::number(index.row());
+        });
         table.resize(600, 300);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));

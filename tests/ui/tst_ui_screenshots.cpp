@@ -8,6 +8,7 @@
 #include "shared/components/dropdowns.h"
 #include "shared/components/generic_table.h"
 #include "shared/components/pdf_viewer_screen.h"
+#include "shared/list/record_list_model.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -65,24 +66,32 @@ QWidget* formPage()
 
 QWidget* ticketTable()
 {
-    std::vector<TableRow> rows;
+    boost::json::array rows;
     const char* subjects[] = {"Printer offline", "Cannot sign in to the portal from the branch office", "Invoice copy", "New laptop"};
-    for (int i = 0; i < 12; ++i) {
-        rows.push_back({QString::number(i + 1), QStringLiteral("T-%1").arg(1000 + i), QString::fromUtf8(subjects[i % 4]),
-                        i % 3 ? "Open" : "Closed", "Support", i % 2 ? "High" : "Low",
-                        TableCell([] { return new QLabel(QStringLiteral("AM, BS")); }), "admin",
-                        TableCell([] {
-                            auto* edit = new QPushButton;
-                            edit->setIcon(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::mainColor));
-                            edit->setStyleSheet(QStringLiteral("background: transparent; padding: 4px;"));
-                            return edit;
-                        })});
-    }
+    for (int i = 0; i < 12; ++i)
+        rows.push_back(boost::json::object{{"id", i + 1}, {"subject", subjects[i % 4]}});
     auto* page = new QWidget;
+    auto* records = new RecordListModel(page);
+    records->setRows(rows);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(new GenericTableWidget({"Days", "Ticket", "Subject", "Status", "Type", "Priority", "Owners", "By", "Actions"},
-                                             std::move(rows), {}, 50, 45, true));
+    auto* table = new GenericTableWidget(
+        {"Days", "Ticket", "Subject", "Status", "Type", "Priority", "Owners", "By", "Actions"},
+        [](const boost::json::object& record) {
+            const auto i = int(record.at("id").as_int64()) - 1;
+            return TableRow{QString::number(i + 1), QStringLiteral("T-%1").arg(1000 + i), record.at("subject"),
+                            i % 3 ? "Open" : "Closed", "Support", i % 2 ? "High" : "Low",
+                            TableCell([] { return new QLabel(QStringLiteral("AM, BS")); }), "admin",
+                            TableCell([] {
+                                auto* edit = new QPushButton;
+                                edit->setIcon(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::mainColor));
+                                edit->setStyleSheet(QStringLiteral("background: transparent; padding: 4px;"));
+                                return edit;
+                            })};
+        },
+        50, 45, true);
+    table->setModel(records);
+    column->addWidget(table);
     return page;
 }
 

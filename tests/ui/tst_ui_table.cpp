@@ -1,24 +1,53 @@
 #include "screenshot.h"
 
 #include "shared/components/generic_table.h"
+#include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 using testsupport::settle;
 
 namespace {
-std::vector<TableRow> rows(int count)
+using boost::json::array;
+using boost::json::object;
+
+const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+
+array records(int count)
 {
-    std::vector<TableRow> list;
+    array list;
     for (int i = 0; i < count; ++i)
-        list.push_back({QStringLiteral("r%1").arg(i), boost::json::value(i), QStringLiteral("x")});
+        list.push_back(object{{"id", i}, {"name", "r" + std::to_string(i)}, {"n", i}, {"c", "x"}});
     return list;
 }
+
+// Three text cells: the name, the number and "c".
+TableRow threeCells(const object& record)
+{
+    return {record.at("name"), record.at("n"), record.at("c")};
+}
+
+// A model holding `count` records, with a table over it.
+struct Fixture {
+    explicit Fixture(int count, QStringList headers = abc, GenericTableWidget::CellsOf cells = threeCells,
+                     bool allow = false)
+        : table(std::move(headers), std::move(cells), 50, 45, allow)
+    {
+        model.setRows(records(count));
+        table.setModel(&model);
+    }
+    RecordListModel model;
+    GenericTableWidget table;
+};
 
 void click(GenericTableWidget& table, int row, int column = 0)
 {
@@ -44,8 +73,10 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, actions);
         QCOMPARE(GenericTableWidget::isActionsColumn(title), actions);
-        GenericTableWidget table({QStringLiteral("Ticket"), title}, {{QStringLiteral("T-1"), QStringLiteral("edit")}});
-        QAbstractItemModel* model = table.view()->model();
+        Fixture fixture(1, {QStringLiteral("Ticket"), title}, [](const object&) {
+            return TableRow{QStringLiteral("T-1"), QStringLiteral("edit")};
+        });
+        QAbstractItemModel* model = fixture.table.view()->model();
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString().isEmpty(), actions);
         const int alignment = model->index(0, 1).data(Qt::TextAlignmentRole).toInt();
         QCOMPARE(bool(alignment & Qt::AlignRight), actions);
@@ -54,7 +85,8 @@ private slots:
 
     void shapeAndEmptyRows()
     {
-        GenericTableWidget empty({QStringLiteral("Name"), QStringLiteral("Email")}, {});
+        Fixture none(0, {QStringLiteral("Name"), QStringLiteral("Email")});
+        GenericTableWidget& empty = none.table;
         empty.resize(1100, 400);
         empty.show();
         settle();
@@ -62,7 +94,8 @@ private slots:
         QVERIFY(empty.view()->horizontalHeader()->isVisible());
         QCOMPARE(empty.view()->horizontalHeader()->height(), 50);
 
-        GenericTableWidget table({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, rows(3));
+        Fixture three(3);
+        GenericTableWidget& table = three.table;
         table.resize(1100, 400);
         table.show();
         settle();
@@ -71,24 +104,59 @@ private slots:
         QCOMPARE(table.view()->model()->index(1, 1).data().toString(), QStringLiteral("1"));
     }
 
-    void rowsWithoutATapAreInert()
+    // A tap anywhere in a row reports that row's record, also through a search over the records.
+    void aTapReportsItsRecord()
     {
-        QList<int> tapped;
-        GenericTableWidget table({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, rows(4),
-                                 {[&] { tapped << 0; }, [&] { tapped << 1; }});
+        Fixture fixture(4);
+        RecordSearchProxy search;
+        search.setSourceModel(&fixture.model);
+        fixture.table.setModel(&search);
+        QStringList tapped;
+        connect(&fixture.table, &GenericTableWidget::rowActivated, this, [&](const QModelIndex& index) {
+            QCOMPARE(index.model(), &search);
+            tapped << QString::fromStdString(std::string(RecordListModel::recordOf(index)->at("name").as_string()));
+        });
+        GenericTableWidget& table = fixture.table;
         table.resize(1100, 400);
         table.show();
         settle();
         click(table, 1, 2);
         click(table, 3);
-        click(table, 2);
         click(table, 0, 1);
-        QCOMPARE(tapped, QList<int>({1, 0}));
+        search.setSearch(QStringLiteral("name"), QStringLiteral("r2"));
+        QCOMPARE(table.view()->model()->rowCount(), 1);
+        click(table, 0);
+        click(table, 1); // below the last row
+        QCOMPARE(tapped, (QStringList{"r1", "r3", "r0", "r2"}));
+    }
+
+    // The rows follow the model row by row: a change, an insert, a move and a removal, without a reset.
+    void rowsFollowTheModel()
+    {
+        Fixture fixture(3);
+        QAbstractItemModel* shown = fixture.table.view()->model();
+        QSignalSpy resets(shown, &QAbstractItemModel::modelReset);
+        QCOMPARE(shown->index(1, 0).data().toString(), QStringLiteral("r1"));
+        array next = records(3);
+        next[1].as_object()["name"] = "changed";
+        next.erase(next.begin());                                             // r0 removed
+        next.push_back(object{{"id", 7}, {"name", "new"}, {"n", 7}, {"c", "y"}}); // inserted at the end
+        std::swap(next[0], next[1]);                                          // r2 before "changed"
+        fixture.model.setRows(next);
+        QCOMPARE(shown->rowCount(), 3);
+        QStringList names;
+        for (int row = 0; row < shown->rowCount(); ++row)
+            names << shown->index(row, 0).data().toString() + '/' + shown->index(row, 2).data().toString();
+        QCOMPARE(names, (QStringList{"r2/x", "changed/x", "new/y"}));
+        QCOMPARE(resets.size(), 0);
+        fixture.model.clear();
+        QCOMPARE(shown->rowCount(), 0);
     }
 
     void zebraRows()
     {
-        GenericTableWidget table({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, rows(2));
+        Fixture two(2);
+        GenericTableWidget& table = two.table;
         table.resize(1100, 300);
         table.show();
         settle();
@@ -113,13 +181,14 @@ private slots:
     {
         QFETCH(bool, allow);
         int built = 0;
-        std::vector<TableRow> list;
-        for (int i = 0; i < 40; ++i)
-            list.push_back({QStringLiteral("T-%1").arg(i), TableCell([&built] {
+        Fixture forty(40, {QStringLiteral("Ticket"), QStringLiteral("Actions")}, [&built](const object& record) {
+            const QString label = QStringLiteral("Edit ") + QString::fromUtf8(record.at("name").as_string().c_str());
+            return TableRow{QStringLiteral("T-%1").arg(record.at("n").as_int64()), TableCell([&built, label] {
                                 ++built;
-                                return new QPushButton(QStringLiteral("Edit"));
-                            })});
-        GenericTableWidget table({QStringLiteral("Ticket"), QStringLiteral("Actions")}, std::move(list), {}, 50, 45, allow);
+                                return new QPushButton(label);
+                            })};
+        }, allow);
+        GenericTableWidget& table = forty.table;
         table.resize(1100, 300);
         table.show();
         settle();
@@ -133,6 +202,14 @@ private slots:
             table.view()->scrollToBottom();
             settle();
             QVERIFY(table.view()->indexWidget(model->index(39, 1)));
+            // A changed record gets a new element.
+            array next = records(40);
+            next[39].as_object()["name"] = "renamed";
+            forty.model.setRows(next);
+            settle();
+            auto* button = table.view()->indexWidget(model->index(39, 1))->findChild<QPushButton*>();
+            QVERIFY(button);
+            QCOMPARE(button->text(), QStringLiteral("Edit renamed"));
         } else {
             QVERIFY(!table.view()->indexWidget(model->index(0, 1)));
             QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("QPushButton"));
@@ -141,7 +218,10 @@ private slots:
 
     void rowWithTooManyCellsIsCut()
     {
-        GenericTableWidget table({QStringLiteral("A")}, {{QStringLiteral("a"), QStringLiteral("extra")}});
+        Fixture one(1, {QStringLiteral("A")}, [](const object&) {
+            return TableRow{QStringLiteral("a"), QStringLiteral("extra")};
+        });
+        GenericTableWidget& table = one.table;
         QCOMPARE(table.view()->model()->columnCount(), 1);
         QCOMPARE(table.view()->model()->index(0, 0).data().toString(), QStringLiteral("a"));
     }

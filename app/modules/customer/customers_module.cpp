@@ -1,18 +1,43 @@
 #include "modules/customer/customers_module.h"
 
+#include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/customer/customer_create_screen.h"
+#include "modules/customer/customer_details_screen.h"
+#include "modules/customer/customer_edit_screen.h"
+#include "modules/customer/customer_service_screens.h"
 #include "modules/customer/customer_view_screen.h"
+#include "modules/customer_invoices/customer_invoice_view_screen.h"
 
 namespace customers {
 
 void registerModule()
 {
     routes::registerFactory(route::CustomerViewScreen, [](const boost::json::value&) { return new CustomerViewScreen; });
+    routes::registerFactory(route::CustomerDetailsScreen, [](const boost::json::value& record) {
+        return new CustomerDetailsScreen(record.is_object() ? record.get_object() : RecordMap());
+    });
+    routes::registerFactory(route::CustomerCreateScreen, [](const boost::json::value&) { return new CustomerCreateScreen; });
+    routes::registerFactory(route::CustomerEditScreen, [](const boost::json::value& record) {
+        return new CustomerEditScreen(record.is_object() ? record.get_object() : RecordMap());
+    });
+    // The service-line forms close with true once they stored a line; their opener reloads then.
+    const auto customerIdOf = [](const boost::json::value& arguments) {
+        const auto* object = arguments.if_object();
+        const auto* id = object ? object->if_contains("customerId") : nullptr;
+        return id ? json::textOf(*id) : QStringLiteral("null");
+    };
+    routes::registerFactory(route::CustomerServiceCreateScreen, [customerIdOf](const boost::json::value& arguments) {
+        return new CustomerServiceCreateScreen(customerIdOf(arguments), {});
+    });
+    routes::registerFactory(route::CustomerServiceEditScreen, [customerIdOf](const boost::json::value& arguments) {
+        const auto* object = arguments.if_object();
+        const auto* line = object ? object->if_contains("serviceLine") : nullptr;
+        return new CustomerServiceEditScreen(customerIdOf(arguments), line && line->is_object() ? line->get_object() : RecordMap());
+    });
     // Placeholders until the module's other screens are built.
-    routes::registerPlaceholder(route::CustomerDetailsScreen);
-    routes::registerPlaceholder(route::CustomerCreateScreen);
-    routes::registerPlaceholder(route::CustomerInvoiceViewScreen);
+    routes::registerFactory(route::CustomerInvoiceViewScreen, [](const boost::json::value&) { return new CustomerInvoiceViewScreen; });
     routes::registerPlaceholder(route::CustomerTicketViewScreen);
 }
 

@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/list/record_list_model.h"
 #include "ui/direction.h"
 
 #include <QAbstractTableModel>
@@ -16,6 +17,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <algorithm>
+#include <optional>
+
 TableCell::TableCell(const boost::json::value& value)
     : text(json::textOf(value))
 {
@@ -23,8 +30,8 @@ TableCell::TableCell(const boost::json::value& value)
 
 namespace {
 
-// The row of a widget cell's holder.
-constexpr const char* kRowProperty = "genericTableRow";
+// Marks the holder of a widget cell.
+constexpr const char* kHolderProperty = "genericTableHolder";
 
 constexpr int kShadow = 4;
 constexpr int kIsActionsRole = Qt::UserRole + 1;
@@ -38,32 +45,31 @@ QColor zebraGrey()
 }
 } // namespace
 
+// The table over the records: one row per record of the source, one column per header. Each record's
+// cells are made once and kept until the record changes; the source's row signals become this model's.
 class GenericTableWidget::Model : public QAbstractTableModel {
 public:
-    Model(QStringList headers, std::vector<TableRow> rows, bool allowWidgetCells, QObject* parent)
+    Model(QStringList headers, CellsOf cellsOf, bool allowWidgetCells, QObject* parent)
         : QAbstractTableModel(parent)
         , headers_(std::move(headers))
-        , rows_(std::move(rows))
+        , cellsOf_(std::move(cellsOf))
         , allowWidgetCells_(allowWidgetCells)
     {
         for (const QString& header : headers_)
             actions_.push_back(isActionsColumn(header));
-        const std::size_t columns = std::size_t(headers_.size());
-        for (TableRow& row : rows_) {
-            if (row.size() > columns) {
-                qCWarning(lcUi) << "GenericTableWidget: a row has" << row.size() << "cells for" << columns << "columns";
-                row.resize(columns);
-            }
-            if (!allowWidgetCells_) {
-                // A screen element shows as its text: the one given, else its type name.
-                for (TableCell& cell : row) {
-                    if (cell.widget && cell.text.isEmpty()) {
-                        std::unique_ptr<QWidget> built(cell.widget());
-                        cell.text = built ? QString::fromLatin1(built->metaObject()->className()) : QString();
-                    }
-                }
-            }
-        }
+    }
+
+    void setSource(QAbstractItemModel* source)
+    {
+        beginResetModel();
+        for (const QMetaObject::Connection& connection : connections_)
+            disconnect(connection);
+        connections_.clear();
+        source_ = source;
+        rows_.assign(source ? std::size_t(source->rowCount()) : 0, std::nullopt);
+        if (source)
+            follow(source);
+        endResetModel();
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -71,10 +77,10 @@ public:
 
     const TableCell* cell(int row, int column) const
     {
-        if (row < 0 || row >= int(rows_.size()))
+        if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= int(headers_.size()))
             return nullptr;
-        const TableRow& cells = rows_[std::size_t(row)];
-        return column >= 0 && column < int(cells.size()) ? &cells[std::size_t(column)] : nullptr;
+        const TableRow& cells = cellsAt(row);
+        return column < int(cells.size()) ? &cells[std::size_t(column)] : nullptr;
     }
 
     bool showsWidget(int row, int column) const
@@ -87,11 +93,12 @@ public:
     {
         if (!index.isValid())
             return {};
-        const TableCell* c = cell(index.row(), index.column());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
+        case Qt::AccessibleTextRole: {
+            const TableCell* c = cell(index.row(), index.column());
             return c && !showsWidget(index.row(), index.column()) ? c->text : QString();
+        }
         case Qt::TextAlignmentRole:
             return int((actions_[std::size_t(index.column())] ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
         case kIsActionsRole:
@@ -120,10 +127,107 @@ public:
     }
 
 private:
+    const TableRow& cellsAt(int row) const
+    {
+        std::optional<TableRow>& cached = rows_[std::size_t(row)];
+        if (!cached)
+            cached = makeCells(row);
+        return *cached;
+    }
+
+    TableRow makeCells(int row) const
+    {
+        const boost::json::object* record = source_ ? RecordListModel::recordOf(source_->index(row, 0)) : nullptr;
+        if (!record || !cellsOf_)
+            return {};
+        TableRow cells = cellsOf_(*record);
+        const std::size_t columns = std::size_t(headers_.size());
+        if (cells.size() > columns) {
+            qCWarning(lcUi) << "GenericTableWidget: a row has" << cells.size() << "cells for" << columns << "columns";
+            cells.resize(columns);
+        }
+        if (!allowWidgetCells_) {
+            // A screen element shows as its text: the one given, else its type name.
+            for (TableCell& cell : cells) {
+                if (cell.widget && cell.text.isEmpty()) {
+                    std::unique_ptr<QWidget> built(cell.widget());
+                    cell.text = built ? QString::fromLatin1(built->metaObject()->className()) : QString();
+                }
+            }
+        }
+        return cells;
+    }
+
+    void follow(QAbstractItemModel* source)
+    {
+        auto on = [this, source](auto signal, auto slot) { connections_.push_back(connect(source, signal, this, slot)); };
+        on(&QAbstractItemModel::rowsAboutToBeInserted, [this](const QModelIndex& parent, int first, int last) {
+            if (!parent.isValid())
+                beginInsertRows({}, first, last);
+        });
+        on(&QAbstractItemModel::rowsInserted, [this](const QModelIndex& parent, int first, int last) {
+            if (parent.isValid())
+                return;
+            rows_.insert(rows_.begin() + first, std::size_t(last - first + 1), std::nullopt);
+            endInsertRows();
+        });
+        on(&QAbstractItemModel::rowsAboutToBeRemoved, [this](const QModelIndex& parent, int first, int last) {
+            if (!parent.isValid())
+                beginRemoveRows({}, first, last);
+        });
+        on(&QAbstractItemModel::rowsRemoved, [this](const QModelIndex& parent, int first, int last) {
+            if (parent.isValid())
+                return;
+            rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+            endRemoveRows();
+        });
+        on(&QAbstractItemModel::rowsAboutToBeMoved, [this](const QModelIndex& from, int first, int last, const QModelIndex& to, int at) {
+            if (!from.isValid() && !to.isValid())
+                beginMoveRows({}, first, last, {}, at);
+        });
+        on(&QAbstractItemModel::rowsMoved, [this](const QModelIndex& from, int first, int last, const QModelIndex& to, int at) {
+            if (from.isValid() || to.isValid())
+                return;
+            const auto begin = rows_.begin();
+            if (at > last)
+                std::rotate(begin + first, begin + last + 1, begin + at);
+            else
+                std::rotate(begin + at, begin + first, begin + last + 1);
+            endMoveRows();
+        });
+        on(&QAbstractItemModel::dataChanged, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (!topLeft.isValid() || topLeft.parent().isValid() || headers_.isEmpty())
+                return;
+            for (int row = topLeft.row(); row <= bottomRight.row() && row < int(rows_.size()); ++row)
+                rows_[std::size_t(row)].reset();
+            emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), int(headers_.size()) - 1));
+        });
+        // A reset or a new order (a sorting proxy) is taken whole.
+        auto beginWhole = [this] { beginResetModel(); };
+        auto endWhole = [this] {
+            rows_.assign(source_ ? std::size_t(source_->rowCount()) : 0, std::nullopt);
+            endResetModel();
+        };
+        on(&QAbstractItemModel::modelAboutToBeReset, beginWhole);
+        on(&QAbstractItemModel::modelReset, endWhole);
+        on(&QAbstractItemModel::layoutAboutToBeChanged, beginWhole);
+        on(&QAbstractItemModel::layoutChanged, endWhole);
+        on(&QObject::destroyed, [this] {
+            beginResetModel();
+            connections_.clear();
+            source_ = nullptr;
+            rows_.clear();
+            endResetModel();
+        });
+    }
+
     QStringList headers_;
-    std::vector<TableRow> rows_;
-    std::vector<bool> actions_;
+    CellsOf cellsOf_;
     bool allowWidgetCells_;
+    std::vector<bool> actions_;
+    QAbstractItemModel* source_ = nullptr;
+    std::vector<QMetaObject::Connection> connections_;
+    mutable std::vector<std::optional<TableRow>> rows_;
 };
 
 // Draws a cell: the zebra background of its row, the bottom line and the text.
@@ -154,11 +258,9 @@ public:
     }
 };
 
-GenericTableWidget::GenericTableWidget(QStringList headers, std::vector<TableRow> rows,
-                                       std::vector<std::function<void()>> rowTaps, int headerHeight, int rowHeight,
+GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight, int rowHeight,
                                        bool allowWidgetCells, QWidget* parent)
     : QFrame(parent)
-    , rowTaps_(std::move(rowTaps))
     , allowWidgetCells_(allowWidgetCells)
 {
     setObjectName(QStringLiteral("genericTable"));
@@ -166,7 +268,7 @@ GenericTableWidget::GenericTableWidget(QStringList headers, std::vector<TableRow
     // Room for the shadow around the card, then the card's 1-pixel border.
     layout->setContentsMargins(kShadow + 1, kShadow + 1, kShadow + 1, kShadow + 3);
 
-    model_ = new Model(std::move(headers), std::move(rows), allowWidgetCells, this);
+    model_ = new Model(std::move(headers), std::move(cellsOf), allowWidgetCells, this);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("genericTableView"));
     view_->setModel(model_);
@@ -204,7 +306,39 @@ GenericTableWidget::GenericTableWidget(QStringList headers, std::vector<TableRow
     if (allowWidgetCells_) {
         connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTableWidget::buildVisibleWidgets);
         view_->viewport()->installEventFilter(this);
+        // A changed record gets its elements anew; rows that came into view get theirs.
+        connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                for (int column = 0; column < model_->columnCount(); ++column)
+                    if (QPointer<QWidget> holder = view_->indexWidget(model_->index(row, column))) {
+                        view_->setIndexWidget(model_->index(row, column), nullptr);
+                        if (holder)
+                            holder->deleteLater();
+                    }
+            scheduleBuild();
+        });
+        connect(model_, &QAbstractItemModel::rowsInserted, this, &GenericTableWidget::scheduleBuild);
+        connect(model_, &QAbstractItemModel::rowsRemoved, this, &GenericTableWidget::scheduleBuild);
+        connect(model_, &QAbstractItemModel::rowsMoved, this, &GenericTableWidget::scheduleBuild);
+        connect(model_, &QAbstractItemModel::modelReset, this, &GenericTableWidget::scheduleBuild);
     }
+}
+
+void GenericTableWidget::setModel(QAbstractItemModel* records)
+{
+    records_ = records;
+    model_->setSource(records);
+}
+
+void GenericTableWidget::scheduleBuild()
+{
+    if (buildPending_)
+        return;
+    buildPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        buildPending_ = false;
+        buildVisibleWidgets();
+    }, Qt::QueuedConnection);
 }
 
 GenericTableWidget::~GenericTableWidget() = default;
@@ -218,9 +352,10 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
     const bool press = event->type() == QEvent::MouseButtonPress;
     if ((press || event->type() == QEvent::MouseButtonRelease) && watched != view_->viewport()
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (const QVariant row = watched->property(kRowProperty); row.isValid()) {
-            if (!press && static_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-                tapRow(row.toInt());
+        if (watched->property(kHolderProperty).toBool()) {
+            auto* holder = static_cast<QWidget*>(watched);
+            if (!press && holder->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                tapRow(view_->rowAt(holder->geometry().center().y()));
             return true;
         }
     }
@@ -229,8 +364,8 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
 
 void GenericTableWidget::tapRow(int row)
 {
-    if (row >= 0 && row < int(rowTaps_.size()) && rowTaps_[std::size_t(row)])
-        rowTaps_[std::size_t(row)]();
+    if (records_ && row >= 0 && row < records_->rowCount())
+        emit rowActivated(records_->index(row, 0));
 }
 
 void GenericTableWidget::paintEvent(QPaintEvent*)
@@ -276,7 +411,7 @@ void GenericTableWidget::buildVisibleWidgets()
             if (!element)
                 continue;
             auto* holder = new QWidget;
-            holder->setProperty(kRowProperty, row);
+            holder->setProperty(kHolderProperty, true);
             holder->installEventFilter(this);
             auto* box = new QHBoxLayout(holder);
             box->setContentsMargins(8, 0, 8, 0);

@@ -1,16 +1,28 @@
 #pragma once
-// The table of the list screens on wide windows: a fixed title row over scrolling rows. The rows are
-// data in a model; only cells that hold a screen element get a widget, built when their row is shown.
+// The table of the list screens on wide windows: a fixed title row over scrolling rows. It is a view of
+// a list's records (a RecordListModel, directly or through proxies such as the search): the rows follow
+// the model's inserts, changes, moves and removals, and each record's cells come from one function,
+// asked once per record and again when the record changes. Only cells that hold a screen element get a
+// widget, built when their row is shown.
+//
+//     auto* table = new GenericTableWidget({"Ticket", "Subject", "Actions"}, [](const boost::json::object& r) {
+//         return TableRow{r.at("ticket_number"), r.at("subject"), TableCell([] { return new EditButton; })};
+//     });
+//     table->setModel(searchProxy);
+//     connect(table, &GenericTableWidget::rowActivated, ...);   // a tap on a row
 
-#include <boost/json/value.hpp>
+#include <boost/json/fwd.hpp>
 
 #include <QFrame>
+#include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
 
+class QAbstractItemModel;
 class QTableView;
 
 // One cell value: a text, or a screen element built when its row comes into view.
@@ -31,16 +43,27 @@ using TableRow = std::vector<TableCell>;
 class GenericTableWidget : public QFrame {
     Q_OBJECT
 public:
-    // A row with more cells than there are headers shows only the first ones; a missing cell is empty.
-    GenericTableWidget(QStringList headers, std::vector<TableRow> rows,
-                       std::vector<std::function<void()>> rowTaps = {}, int headerHeight = 50,
-                       int rowHeight = 45, bool allowWidgetCells = false, QWidget* parent = nullptr);
+    // The cells of one record, in column order. A row with more cells than there are headers shows only
+    // the first ones; a missing cell is empty.
+    using CellsOf = std::function<TableRow(const boost::json::object& record)>;
+
+    GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight = 50, int rowHeight = 45,
+                       bool allowWidgetCells = false, QWidget* parent = nullptr);
     ~GenericTableWidget() override;
+
+    // Rows come from the records of a RecordListModel, directly or through proxies; the table does not
+    // own the model.
+    void setModel(QAbstractItemModel* records);
+    QAbstractItemModel* model() const { return records_; }
 
     // True for a title that, trimmed and lower-cased, is "actions".
     static bool isActionsColumn(const QString& header);
 
     QTableView* view() const { return view_; }
+
+signals:
+    // A tap on a row: the index of that row in the model given to setModel().
+    void rowActivated(const QModelIndex& index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,10 +73,12 @@ private:
     class Model;
     class Delegate;
     void buildVisibleWidgets();
+    void scheduleBuild();
     void tapRow(int row);
 
     Model* model_ = nullptr;
+    QPointer<QAbstractItemModel> records_;
     QTableView* view_ = nullptr;
-    std::vector<std::function<void()>> rowTaps_;
     bool allowWidgetCells_ = false;
+    bool buildPending_ = false;
 };

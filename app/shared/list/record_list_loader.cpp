@@ -44,7 +44,27 @@ RecordListLoader::~RecordListLoader() = default;
 
 QString RecordListLoader::dataKey(int page) const
 {
-    return ListDataKey(options_.model, filterId_, page);
+    return options_.dataKey ? options_.dataKey(page) : ListDataKey(options_.model, filterId_, page);
+}
+
+bool RecordListLoader::succeeded(int statusCode) const
+{
+    return options_.failureShowsEmpty || isSuccess(statusCode);
+}
+
+QCoro::Task<ApiResult> RecordListLoader::read(int page)
+{
+    if (options_.canRead && !options_.canRead()) {
+        ApiResult nothing;
+        nothing.statusCode = ApiResult::ok;
+        co_return nothing;
+    }
+    const RecordMap query = options_.query ? options_.query(page) : ListQuery::list(options_.model, page).toMap();
+    auto request = CrudApi::getData(dataKey(page), query, token);
+    ApiResult result = co_await request;
+    if (options_.arrange && succeeded(result.statusCode))
+        options_.arrange(result.data);
+    co_return result;
 }
 
 QCoro::Task<> RecordListLoader::fetchData()
@@ -52,15 +72,15 @@ QCoro::Task<> RecordListLoader::fetchData()
     QPointer<RecordListLoader> self(this);
     const quint64 mine = ++generation_;
     const int page = options_.paging ? 1 : page_;
-    const RecordMap query = options_.query ? options_.query(page) : ListQuery::list(options_.model, page).toMap();
-    ApiResult result = co_await CrudApi::getData(dataKey(page), query, token);
+    auto request = read(page);
+    ApiResult result = co_await request;
     if (!self || mine != generation_)
         co_return; // a later fetch took over
     page_ = page;
     atEnd_ = false;
     isLoading_ = false;
     isLoadingMore_ = false;
-    hasError_ = !options_.failureShowsEmpty && !isSuccess(result.statusCode);
+    hasError_ = !succeeded(result.statusCode);
     model_->setRows(hasError_ ? boost::json::array() : result.data);
     emit reloaded();
     emit changed();
@@ -75,12 +95,12 @@ QCoro::Task<> RecordListLoader::loadMore()
     const int next = page_ + 1;
     isLoadingMore_ = true;
     emit changed();
-    const RecordMap query = options_.query ? options_.query(next) : ListQuery::list(options_.model, next).toMap();
-    ApiResult result = co_await CrudApi::getData(dataKey(next), query, token);
+    auto request = read(next);
+    ApiResult result = co_await request;
     if (!self || mine != generation_)
         co_return;
     isLoadingMore_ = false;
-    if (!isSuccess(result.statusCode) && !options_.failureShowsEmpty) {
+    if (!succeeded(result.statusCode)) {
         hasError_ = true;
         model_->clear();
     } else if (!isSuccess(result.statusCode) || result.data.empty()) {
@@ -100,11 +120,11 @@ QCoro::Task<> RecordListLoader::followCache(QString)
     const int first = options_.paging ? 1 : last;
     boost::json::array rows;
     for (int page = first; page <= last; ++page) {
-        const RecordMap query = options_.query ? options_.query(page) : ListQuery::list(options_.model, page).toMap();
-        ApiResult result = co_await CrudApi::getData(dataKey(page), query, token);
+        auto request = read(page);
+        ApiResult result = co_await request;
         if (!self)
             co_return;
-        if (mine != generation_ || page_ != last || !isSuccess(result.statusCode)) {
+        if (mine != generation_ || page_ != last || !succeeded(result.statusCode)) {
             following_ = false;
             co_return;
         }

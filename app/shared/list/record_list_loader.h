@@ -24,6 +24,7 @@
 #include <functional>
 
 class RecordListModel;
+struct ApiResult;
 
 class RecordListLoader : public QObject {
     Q_OBJECT
@@ -35,6 +36,12 @@ public:
         std::function<RecordMap(int page)> query;
         // Lists that show no error: a failed read shows as an empty list, never as an error.
         bool failureShowsEmpty = false;
+        // The cache key of a page; none: ListDataKey(model, filter id, page).
+        std::function<QString(int page)> dataKey;
+        // False: nothing can be read (a missing parent id): no request, no rows.
+        std::function<bool()> canRead;
+        // Puts a read page's rows in the order to show (a sort).
+        std::function<void(boost::json::array& rows)> arrange;
     };
 
     explicit RecordListLoader(Options options, QObject* parent = nullptr);
@@ -72,6 +79,8 @@ signals:
 
 private:
     QCoro::Task<> followCache(QString key);
+    QCoro::Task<ApiResult> read(int page);
+    bool succeeded(int statusCode) const;
 
     Options options_;
     RecordListModel* model_;

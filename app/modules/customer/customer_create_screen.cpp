@@ -1,0 +1,161 @@
+#include "modules/customer/customer_create_screen.h"
+
+#include "Api/crud_api.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "modules/customer/customer_form.h"
+#include "modules/customer/customer_lookups.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using customers::CustomerForm;
+
+namespace customers {
+
+// A page of a form screen: the bar, then the form and its button scrolling below.
+QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* button)
+{
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 16);
+    inner->addWidget(form);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 0, 16, 0);
+    row->addWidget(button);
+    inner->addLayout(row);
+    inner->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    return scroll;
+}
+
+QWidget* progressPanel(const QString& text)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("progressPanel"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(24, 24, 24, 24);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 6);
+    row->addWidget(spinner);
+    auto* label = new QLabel(text);
+    label->setFont(styles::dmSansFont(15, 500));
+    row->addWidget(label);
+    return panel;
+}
+
+} // namespace customers
+
+CustomerCreateScreen::CustomerCreateScreen(QWidget* parent)
+    : QWidget(parent)
+    , lookups_(new CustomerLookups(this))
+    , form_(new CustomerForm(CustomerForm::Kind::Create, lookups_))
+{
+    setObjectName(QStringLiteral("CustomerCreateScreen"));
+    create_ = components::defaultButton([this] { detach(create()); }, QStringLiteral("Create"), {.height = 50, .isUpperCase = false});
+    create_->setObjectName(QStringLiteral("createButton"));
+    customers::scrollingForm(this, new EditAppBar(QStringLiteral("New Customer")), form_, create_);
+
+    const QDate today = Clock::now().date();
+    form_->startDate = today;
+    form_->endDate = today.addDays(1);
+    form_->startDateField->setText(customers::dateText(today));
+    form_->endDateField->setText(customers::dateText(today.addDays(1)));
+    connect(form_, &CustomerForm::countryPicked, this, [this](const QString& code) { detach(lookups_->fetchProvinces(code)); });
+
+    detach(lookups_->getAccountNumber());
+    detach(lookups_->fetchLanguages());
+    detach(lookups_->fetchCountries());
+}
+
+RecordMap CustomerCreateScreen::customerRecord() const
+{
+    const CustomerForm& f = *form_;
+    const auto text = [](const CustomTextFormField* field) { return field->text().toStdString(); };
+    const auto code = [](const std::optional<QString>& value) {
+        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
+    };
+    RecordMap record;
+    record["account_id"] = lookups_->accountId;
+    record["is_business"] = f.isBusiness() ? 1 : 0;
+    record["organization_name"] = f.isBusiness() ? text(f.organizationNameField) : std::string(" ");
+    record["department"] = f.isBusiness() ? text(f.departmentField) : std::string(" ");
+    record["remote_access"] = f.remoteAccess() ? 1 : 0;
+    record["username"] = text(f.usernameField);
+    record["password"] = text(f.passwordField);
+    record["activate"] = f.billingActive() ? 1 : 0;
+    record["billing_frequency"] = f.billingFrequency.isEmpty() ? std::string("ondemand") : f.billingFrequency.toStdString();
+    record["billing_start_date"] = text(f.startDateField);
+    record["billing_end_date"] = text(f.endDateField);
+    record["salutation"] = code(f.customerSalutation);
+    record["name"] = text(f.nameField);
+    record["email"] = text(f.emailField);
+    record["phone"] = text(f.phoneField);
+    record["unit"] = text(f.unitField);
+    record["address"] = text(f.addressField);
+    record["city"] = text(f.cityField);
+    record["prov"] = code(f.selectedProv);
+    record["country"] = code(f.selectedCountry);
+    record["postal"] = text(f.postalField);
+    record["other_addresses"] = f.addressRecords();
+    record["other_contacts"] = f.contactRecords();
+    record["language"] = lookups_->_selectedLanguageId.toStdString();
+    return record;
+}
+
+QCoro::Task<> CustomerCreateScreen::create()
+{
+    if (creating_ || !form_->validate())
+        co_return;
+    auto send = createCustomers();
+    co_await send;
+}
+
+QCoro::Task<> CustomerCreateScreen::createCustomers()
+{
+    if (creating_)
+        co_return;
+    QPointer<CustomerCreateScreen> self(this);
+    creating_ = true;
+    RecordMap record = customerRecord();
+    QPointer<QWidget> progress = customers::progressPanel(QStringLiteral("Creating Customer..."));
+    ui::DialogOptions modal;
+    modal.barrierDismissible = false;
+    detach(ui::showDialog(this, progress, modal));
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    auto write = CrudApi::create(token, QStringLiteral("Customer"), std::move(record));
+    const WriteOutcome outcome = co_await write;
+    if (progress)
+        ui::closePopup(progress);
+    if (!self)
+        co_return;
+    creating_ = false;
+    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Customer")));
+    if (outcome.stored())
+        if (auto* navigator = ui::Navigator::of(this))
+            navigator->removeRouteOf(this);
+}

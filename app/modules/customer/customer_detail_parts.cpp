@@ -1,0 +1,208 @@
+#include "modules/customer/customer_detail_parts.h"
+
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "Api/request_support.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "widgets/container/custom_container_border.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace customers {
+
+QString textOf(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+QString textOr(const boost::json::object& record, std::string_view key, const QString& placeholder)
+{
+    const QString text = textOf(record, key);
+    return text.isEmpty() ? placeholder : text;
+}
+
+QString datePart(const QString& text)
+{
+    const qsizetype t = text.indexOf(QLatin1Char('T'));
+    return t < 0 ? text : text.left(t);
+}
+
+QWidget* labelledBox(const QString& caption, const QString& value, int lines)
+{
+    auto* label = new QLabel(value);
+    label->setObjectName(caption);
+    label->setFont(styles::dmSansFont(14, 700));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(lines > 1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (lines > 1)
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    label->setAccessibleName(caption + QStringLiteral(": ") + value);
+    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .caption = caption, .child = label});
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return box;
+}
+
+QLabel* boxValue(QWidget* box)
+{
+    auto* border = qobject_cast<CustomContainerBorder*>(box);
+    return border ? qobject_cast<QLabel*>(border->child()) : nullptr;
+}
+
+QLabel* heading(const QString& text, int size)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("heading"));
+    label->setFont(styles::dmSansFont(size, 700));
+    label->setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(styles::css(ColorManager::mainColorDark)));
+    return label;
+}
+
+TapCard::TapCard(QWidget* parent)
+    : QFrame(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void TapCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit tapped();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token)
+{
+    net::HttpRequest request("GET", QUrl(api::baseUrl() + QStringLiteral("getCustomerService")));
+    request.bearer(token).header("Accept", "application/json").withTimeout(std::chrono::seconds(60));
+    const net::HttpResponse response = co_await net::send(std::move(request));
+    const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
+    const auto* object = reply ? reply->if_object() : nullptr;
+    const auto* data = object ? object->if_contains("data") : nullptr;
+    if (!data || !data->is_object()) {
+        qDebug().noquote() << QStringLiteral("Failed to load services: ")
+                                  + (response.hasStatus() ? QString::number(response.status) : response.errorText);
+        co_return std::nullopt;
+    }
+    boost::json::array choices;
+    for (const auto& [id, value] : data->get_object()) {
+        const auto* entry = value.if_object();
+        if (!entry) {
+            qDebug().noquote() << QStringLiteral("Failed to load services: an entry is not an object");
+            co_return std::nullopt;
+        }
+        const auto* fullname = entry->if_contains("fullname");
+        const auto* amount = entry->if_contains("amount");
+        boost::json::object choice;
+        choice["id"] = id;
+        choice["fullname"] = fullname ? *fullname : boost::json::value(nullptr);
+        choice["amount"] = amount ? *amount : boost::json::value(nullptr);
+        choices.push_back(std::move(choice));
+    }
+    co_return choices;
+}
+
+} // namespace customers
+
+namespace details {
+
+using customers::labelledBox;
+using customers::textOf;
+
+AddressWidget::AddressWidget(boost::json::object address, QWidget* parent)
+    : QWidget(parent)
+    , address_(std::move(address))
+    , column_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("addressBlock"));
+    column_->setContentsMargins(0, 4, 0, 4);
+    column_->setSpacing(6);
+    const QString country = textOf(address_, "country");
+    if (country.isEmpty()) {
+        build({});
+        return;
+    }
+    loading_ = true;
+    auto* busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("busy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(120);
+    column_->addWidget(busy, 0, Qt::AlignCenter);
+    detach(loadProvinces(country));
+}
+
+QCoro::Task<> AddressWidget::loadProvinces(QString country)
+{
+    QPointer<AddressWidget> self(this);
+    auto request = GetListApi::fetchProvinces(country);
+    const LookupList answer = co_await request;
+    if (!self)
+        co_return;
+    build(answer.items);
+}
+
+void AddressWidget::build(const boost::json::array& provinces)
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    loading_ = false;
+    QString province;
+    if (const auto* prov = address_.if_contains("prov"); prov && !prov->is_null()) {
+        const QString code = json::textOf(*prov);
+        province = code;
+        for (const auto& entry : provinces) {
+            const auto* item = entry.if_object();
+            const auto* id = item ? item->if_contains("id") : nullptr;
+            if (id && json::textOf(*id) == code) {
+                province = textOf(*item, "name");
+                break;
+            }
+        }
+    }
+    column_->addWidget(labelledBox(QStringLiteral("Unit"), textOf(address_, "unit")));
+    column_->addWidget(labelledBox(QStringLiteral("Address"), textOf(address_, "address")));
+    column_->addWidget(labelledBox(QStringLiteral("City"), textOf(address_, "city")));
+    column_->addWidget(labelledBox(QStringLiteral("Province"), province));
+    column_->addWidget(labelledBox(QStringLiteral("Country"), textOf(address_, "country")));
+    column_->addWidget(labelledBox(QStringLiteral("Postal Code"), textOf(address_, "postal")));
+}
+
+ContactPersonWidget::ContactPersonWidget(const boost::json::object& contact, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("contactBlock"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(6);
+    column->addWidget(labelledBox(QStringLiteral("Name"), textOf(contact, "name")));
+    column->addWidget(labelledBox(QStringLiteral("Email"), textOf(contact, "email")));
+    column->addWidget(labelledBox(QStringLiteral("Phone"), textOf(contact, "phone")));
+    column->addWidget(labelledBox(QStringLiteral("Title"), textOf(contact, "title")));
+    column->addWidget(labelledBox(QStringLiteral("Department"), textOf(contact, "department")));
+}
+
+} // namespace details

@@ -1,0 +1,451 @@
+#include "modules/customer/customer_details_screen.h"
+
+#include "Api/api_types.h"
+#include "Api/crud_api.h"
+#include "Api/request_support.h"
+#include "core/detach.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/customer/customer_detail_parts.h"
+#include "modules/customer/customer_lookups.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
+#include "widgets/container/asset_image.h"
+#include "widgets/container/custom_container_border.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using customers::heading;
+using customers::labelledBox;
+using customers::textOf;
+using customers::textOr;
+
+namespace {
+
+QString nameIn(const boost::json::array& lookup, const QString& code)
+{
+    for (const auto& entry : lookup) {
+        const auto* item = entry.if_object();
+        const auto* id = item ? item->if_contains("id") : nullptr;
+        if (id && json::textOf(*id) == code)
+            return textOf(*item, "name");
+    }
+    return QStringLiteral("Unknown");
+}
+
+// A value equals the integer 1 (the text "1" does not).
+bool isOne(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
+}
+
+QCheckBox* readOnlyCheck(bool ticked, const QString& name)
+{
+    auto* box = new QCheckBox;
+    box->setObjectName(name);
+    box->setAccessibleName(name);
+    box->setChecked(ticked);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QLabel* plain(const QString& text, int size = 14, int weight = 400)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(styles::dmSansFont(size, weight));
+    return label;
+}
+
+QWidget* framedField(const QString& text, const QString& name, int width)
+{
+    auto* label = plain(text, 14, 600);
+    label->setObjectName(name);
+    label->setWordWrap(false);
+    label->setFixedWidth(width);
+    label->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 8px;")
+                             .arg(styles::css(ColorManager::material::grey300)));
+    return label;
+}
+
+} // namespace
+
+CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent)
+    : QWidget(parent)
+    , baseUrl(api::baseUrl())
+    , token(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , invoiceSummary{{"total_due", 0}, {"total_due_this_invoice", 0}, {"total_due_from_previous_invoice", 0}, {"invoice_due_date", ""}}
+    , customer_(std::move(customer))
+    , lookups_(new CustomerLookups({.forForm = false}, this))
+    , tabs_(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("CustomerDetailsScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const RecordMap record = customer_;
+    column->addWidget(new DetailsAppBar({
+        .title = QStringLiteral("Customer Details"),
+        .backScreenBuilder = [] { return routes::create(route::CustomerViewScreen); },
+        .editScreenBuilder = [record] { return routes::create(route::CustomerEditScreen, record); },
+        .showEditButton = true,
+    }));
+
+    tabs_->setObjectName(QStringLiteral("customerTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { alignment: center; }"
+                                        "QTabBar::tab { padding: 10px 18px; font-size: 14px; }"
+                                        "QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }")
+                             .arg(styles::css(ColorManager::mainColor)));
+    const QStringList names{QStringLiteral("Details"), QStringLiteral("Notes"), QStringLiteral("Accounting"),
+                            QStringLiteral("Tickets"), QStringLiteral("Services"), QStringLiteral("Invoices")};
+    for (const QString& name : names) {
+        auto* page = new QScrollArea;
+        page->setObjectName(name + QStringLiteral("Tab"));
+        page->setWidgetResizable(true);
+        page->setFrameShape(QFrame::NoFrame);
+        pages_.append(page);
+        tabs_->addTab(page, name);
+    }
+    column->addWidget(tabs_, 1);
+    for (int tab = DetailsTab; tab <= InvoicesTab; ++tab)
+        rebuild(tab);
+    updateBadges();
+
+    connect(lookups_, &CustomerLookups::changed, this, [this] {
+        updateAddressNames();
+        emit changed();
+    });
+
+    detach(fetchNotes());
+    detach(fetchServices());
+    detach(fetchInvoices());
+    detach(fetchData());
+    detach(fetchCountries());
+    if (customer_.contains("prov"))
+        detach(fetchProvinces(textOf(customer_, "country")));
+    detach(_fetchInvoiceTotalDue());
+    detach(fetchServiceNames());
+}
+
+CustomerDetailsScreen::~CustomerDetailsScreen() = default;
+
+const boost::json::array& CustomerDetailsScreen::countries() const { return lookups_->countries; }
+const boost::json::array& CustomerDetailsScreen::provinces() const { return lookups_->provinces; }
+
+QWidget* CustomerDetailsScreen::tabPage(int tab) const
+{
+    return tab >= 0 && tab < pages_.size() ? pages_[tab]->widget() : nullptr;
+}
+
+QCoro::Task<> CustomerDetailsScreen::fetchCountries()
+{
+    auto load = lookups_->fetchCountries();
+    co_await load;
+}
+
+QCoro::Task<> CustomerDetailsScreen::fetchProvinces(QString countryCode)
+{
+    auto load = lookups_->fetchProvinces(std::move(countryCode));
+    co_await load;
+}
+
+QString CustomerDetailsScreen::getCountryName(const QString& code) const
+{
+    return nameIn(lookups_->countries, code);
+}
+
+QString CustomerDetailsScreen::getProvName(const QString& code) const
+{
+    return nameIn(lookups_->provinces, code);
+}
+
+void CustomerDetailsScreen::updateAddressNames()
+{
+    if (countryValue_ && customer_.contains("country"))
+        countryValue_->setText(getCountryName(textOf(customer_, "country")));
+    if (provValue_ && customer_.contains("prov"))
+        provValue_->setText(getProvName(textOf(customer_, "prov")));
+}
+
+QString CustomerDetailsScreen::_buildBillingFrequency(const QString& code)
+{
+    qDebug().noquote() << code;
+    if (code == QLatin1String("manually"))
+        return QStringLiteral("Invoices will be manually created, no invoicing auto generation");
+    if (code == QLatin1String("ondemand"))
+        return QStringLiteral("On request when adding a new service and not issuing an invoice for it. Rather, the invoice can be specified");
+    if (code == QLatin1String("monthly"))
+        return QStringLiteral("One monthly bill, starting from the registration date and every month on the same day a new bill will be generated");
+    if (code == QLatin1String("monthly_firstofmonth"))
+        return QStringLiteral("One monthly bill, issued at the beginning of each month");
+    if (code == QLatin1String("N/A"))
+        return QStringLiteral("N/A");
+    return {};
+}
+
+QIcon CustomerDetailsScreen::_buildBadgeIcon(int count, const QIcon& icon)
+{
+    if (count < 1)
+        return icon;
+    constexpr int size = 32;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawPixmap(4, 8, icon.pixmap(22, 22));
+    // The badge at the top end of the icon.
+    const QRectF badge(size - 18, 0, 18, 18);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ColorManager::material::red);
+    painter.drawEllipse(badge);
+    painter.setPen(Qt::white);
+    QFont font = styles::dmSansFont(count > 99 ? 7 : 9, 700);
+    painter.setFont(font);
+    painter.drawText(badge, Qt::AlignCenter, QString::number(count));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString CustomerDetailsScreen::invoiceTotal(const boost::json::value* total)
+{
+    double cents = 0;
+    if (total && (total->is_int64() || total->is_uint64() || total->is_double()))
+        cents = total->to_number<double>();
+    else if (total && total->is_string())
+        cents = json::textOf(*total).toDouble();
+    QString amount = QString::number(cents / 100.0, 'g', QLocale::FloatingPointShortest);
+    if (!amount.contains(QLatin1Char('.')) && !amount.contains(QLatin1Char('e')))
+        amount += QStringLiteral(".0");
+    return QStringLiteral("$") + amount;
+}
+
+void CustomerDetailsScreen::updateBadges()
+{
+    const auto icon = [](const QString& asset) { return assets::tintedIcon(asset, ColorManager::mainColorDark, QSize(22, 22)); };
+    tabs_->setTabIcon(DetailsTab, ui::materialIcon(ui::MaterialIcon::Info, ColorManager::mainColorDark));
+    tabs_->setTabIcon(NotesTab, _buildBadgeIcon(int(notes.size()), icon(assets::icons::stickyNote)));
+    tabs_->setTabIcon(AccountingTab, ui::materialIcon(ui::MaterialIcon::Person, ColorManager::mainColorDark));
+    tabs_->setTabIcon(TicketsTab, _buildBadgeIcon(int(tickets.size()), icon(assets::icons::taskDone)));
+    tabs_->setTabIcon(ServicesTab, _buildBadgeIcon(int(services.size()), icon(QStringLiteral("assets/icons/duotone-icons/shopping/cart-2.svg"))));
+    tabs_->setTabIcon(InvoicesTab, _buildBadgeIcon(int(invoices.size()), icon(QStringLiteral("assets/icons/duotone-icons/shopping/wallet.svg"))));
+    tabs_->setIconSize(QSize(28, 28));
+}
+
+void CustomerDetailsScreen::rebuild(int tab)
+{
+    QWidget* content = nullptr;
+    switch (tab) {
+    case DetailsTab: content = buildDetails(); break;
+    case NotesTab: content = buildNotes(); break;
+    case AccountingTab: content = buildAccounting(); break;
+    case TicketsTab: content = buildTickets(); break;
+    case ServicesTab: content = buildServices(); break;
+    case InvoicesTab: content = buildInvoices(); break;
+    default: return;
+    }
+    content->setObjectName(pages_[tab]->objectName() + QStringLiteral("Content"));
+    QScrollArea* page = pages_[tab];
+    const int scrolled = page->widget() ? page->verticalScrollBar()->value() : 0;
+    delete page->takeWidget();
+    page->setWidget(content);
+    page->verticalScrollBar()->setValue(scrolled);
+}
+
+void CustomerDetailsScreen::_showError(const QString& text)
+{
+    if (!isVisible())
+        return;
+    ui::showSnackBar(this, {.text = text, .background = ColorManager::material::red});
+}
+
+void CustomerDetailsScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5) {
+        switch (tabs_->currentIndex()) {
+        case TicketsTab: detach(fetchData()); return;
+        case ServicesTab: detach(fetchServices()); return;
+        case InvoicesTab: detach(fetchInvoices()); return;
+        default: break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- Details
+
+QWidget* CustomerDetailsScreen::buildDetails()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(8);
+    const RecordMap& c = customer_;
+
+    const QString organization = textOf(c, "organization_name");
+    auto* title = labelledBox(QString(), (organization.isEmpty() ? QStringLiteral("Not Business") : organization)
+                                             + QStringLiteral(" - ") + textOf(c, "account_id"));
+    customers::boxValue(title)->setObjectName(QStringLiteral("customerTitle"));
+    customers::boxValue(title)->setFont(styles::dmSansFont(18, 700));
+    customers::boxValue(title)->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+
+    column->addWidget(heading(QStringLiteral("Business")));
+    auto* business = new QHBoxLayout;
+    auto* businessBoxes = new QVBoxLayout;
+    businessBoxes->addWidget(labelledBox(QStringLiteral("Organization name"), textOr(c, "organization_name", QStringLiteral("N/A")), 5));
+    businessBoxes->addWidget(labelledBox(QStringLiteral("Department name"), textOr(c, "department", QStringLiteral("N/A")), 5));
+    business->addLayout(businessBoxes, 1);
+    business->addWidget(readOnlyCheck(isOne(c, "is_business"), QStringLiteral("isBusiness")));
+    column->addLayout(business);
+
+    column->addWidget(heading(QStringLiteral("Contact Details")));
+    column->addWidget(labelledBox(QStringLiteral("Name"), textOf(c, "name")));
+    column->addWidget(labelledBox(QStringLiteral("Email"), textOf(c, "email")));
+    const auto withAction = [](QWidget* box, QWidget* action) {
+        if (!action)
+            return box;
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(box, 1);
+        line->addWidget(action);
+        return static_cast<QWidget*>(row);
+    };
+    const QString phone = textOf(c, "phone");
+    const QString fax = textOf(c, "fax_number");
+    column->addWidget(withAction(labelledBox(QStringLiteral("Phone"), phone),
+                                 phone.isEmpty() ? nullptr : new SendSmsUsingNumberWidget(phone, QStringLiteral("customer"))));
+    column->addWidget(withAction(labelledBox(QStringLiteral("Fax number"), fax),
+                                 fax.isEmpty() ? nullptr : new SendFaxUsingNumberWidget(fax, QStringLiteral("customers"))));
+
+    const auto listOf = [&c](std::string_view key) {
+        const auto* value = c.if_contains(key);
+        return value && value->is_array() ? &value->get_array() : nullptr;
+    };
+    const auto noMore = [] {
+        auto* label = plain(QStringLiteral("No More"));
+        label->setObjectName(QStringLiteral("noMore"));
+        return label;
+    };
+    column->addWidget(heading(QStringLiteral("More Contact Details")));
+    const auto* contacts = listOf("other_contacts");
+    if (!contacts || contacts->empty())
+        column->addWidget(noMore());
+    else
+        for (const auto& entry : *contacts)
+            column->addWidget(new details::ContactPersonWidget(entry.is_object() ? entry.get_object() : boost::json::object()));
+
+    column->addWidget(heading(QStringLiteral("Address Details")));
+    column->addWidget(labelledBox(QStringLiteral("Unit"), textOf(c, "unit")));
+    column->addWidget(labelledBox(QStringLiteral("City"), textOf(c, "city")));
+    column->addWidget(labelledBox(QStringLiteral("Address"), textOf(c, "address")));
+    auto* country = labelledBox(QStringLiteral("Country"), c.contains("country") ? getCountryName(textOf(c, "country")) : QString());
+    auto* prov = labelledBox(QStringLiteral("prov"), c.contains("prov") ? getProvName(textOf(c, "prov")) : QString());
+    countryValue_ = customers::boxValue(country);
+    provValue_ = customers::boxValue(prov);
+    column->addWidget(country);
+    column->addWidget(prov);
+    column->addWidget(labelledBox(QStringLiteral("Postal Code"), textOf(c, "postal")));
+
+    column->addWidget(heading(QStringLiteral("More Address Details")));
+    const auto* addresses = listOf("other_addresses");
+    if (!addresses || addresses->empty())
+        column->addWidget(noMore());
+    else
+        for (const auto& entry : *addresses)
+            column->addWidget(new details::AddressWidget(entry.is_object() ? entry.get_object() : boost::json::object()));
+
+    column->addWidget(heading(QStringLiteral("Advanced Information")));
+    QString language = QStringLiteral("N/A");
+    if (const auto* value = c.if_contains("language"); value && !value->is_null()) {
+        language = json::textOf(*value);
+        if (language == QLatin1String("en"))
+            language = QStringLiteral("English");
+        else if (language == QLatin1String("ar"))
+            language = QStringLiteral("Arabic");
+        else if (language == QLatin1String("fr"))
+            language = QStringLiteral("French");
+    }
+    {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new QLabel;
+        icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/Icons - Settings/Translation.svg"), ColorManager::mainColorDark, QSize(22, 22)));
+        auto* text = plain(language, 14, 700);
+        text->setObjectName(QStringLiteral("language"));
+        line->addWidget(icon);
+        line->addWidget(text, 1);
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = row}));
+    }
+
+    const bool hasBilling = [&c] {
+        for (const char* key : {"billing_frequency", "billing_start_date", "billing_end_date", "activate"})
+            if (!textOf(c, key).isEmpty())
+                return true;
+        return false;
+    }();
+    if (hasBilling) {
+        column->addWidget(heading(QStringLiteral("Billing")));
+        auto* box = new QWidget;
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        const bool active = isOne(c, "activate");
+        line->addWidget(readOnlyCheck(active, QStringLiteral("activate")), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        auto* frequency = plain(_buildBillingFrequency(textOr(c, "billing_frequency", QStringLiteral("N/A"))), 14, 700);
+        frequency->setObjectName(QStringLiteral("billingFrequency"));
+        const QString start = textOr(c, "billing_start_date", QStringLiteral("N/A"));
+        auto* period = plain(active ? QStringLiteral("From    ") + start + QStringLiteral("   to    ")
+                                          + textOr(c, "billing_end_date", QStringLiteral("N/A"))
+                                    : start);
+        period->setObjectName(QStringLiteral("billingPeriod"));
+        texts->addWidget(frequency);
+        texts->addWidget(period);
+        line->addLayout(texts, 1);
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = box}));
+    } else {
+        column->addWidget(heading(QStringLiteral("No Billing")));
+    }
+
+    if (isOne(c, "remote_access")) {
+        column->addWidget(heading(QStringLiteral("Online Access")));
+        auto* box = new QWidget;
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(readOnlyCheck(true, QStringLiteral("remoteAccess")), 0, Qt::AlignTop);
+        auto* fields = new QVBoxLayout;
+        const int width = std::max(160, int((window() ? window()->width() : 800) * 0.4));
+        fields->addWidget(framedField(textOr(c, "username", QStringLiteral("N/A")), QStringLiteral("username"), width));
+        // Rows reach the cache without their password: remote access goes with one, so it shows masked.
+        fields->addWidget(framedField(QStringLiteral("*********************"), QStringLiteral("password"), width));
+        line->addLayout(fields, 1);
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = box}));
+    } else {
+        column->addWidget(heading(QStringLiteral("No Online Access")));
+    }
+    column->addStretch(1);
+    return content;
+}

@@ -1,0 +1,288 @@
+#include "modules/customer/customer_edit_screen.h"
+
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "modules/customer/customer_form.h"
+#include "modules/customer/customer_lookups.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "widgets/address/address_widget.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QDebug>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+
+using customers::CustomerForm;
+
+namespace {
+
+void fillError(const char* key)
+{
+    qDebug().noquote() << QStringLiteral("Error preparing fields: ") + QString::fromLatin1(key);
+}
+
+// A text value: the text; absent or null: empty; anything else: empty and logged.
+QString textField(const RecordMap& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return {};
+    if (!value->is_string()) {
+        fillError(key);
+        return {};
+    }
+    return json::textOf(*value);
+}
+
+std::optional<QString> codeField(const RecordMap& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string()) {
+        fillError(key);
+        return std::nullopt;
+    }
+    return json::textOf(*value);
+}
+
+// Only the number 1 is set.
+bool flagField(const RecordMap& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
+}
+
+// A list of objects whose values are texts (or absent); other elements are skipped and logged.
+std::vector<boost::json::object> objectList(const RecordMap& record, const char* key)
+{
+    std::vector<boost::json::object> out;
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return out;
+    if (!value->is_array()) {
+        fillError(key);
+        return out;
+    }
+    for (const auto& element : value->get_array()) {
+        const auto* object = element.if_object();
+        bool good = object != nullptr;
+        if (object)
+            for (const auto& [name, member] : *object)
+                good = good && (member.is_string() || member.is_null());
+        if (!good) {
+            fillError(key);
+            continue;
+        }
+        out.push_back(*object);
+    }
+    return out;
+}
+
+void showFailure(const QWidget* context, const QString& text)
+{
+    ui::showSnackBar(context, {.text = text, .background = ColorManager::material::red});
+}
+
+} // namespace
+
+CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
+    : QWidget(parent)
+    , customer_(std::move(customer))
+    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , lookups_(new CustomerLookups(this))
+    , form_(new CustomerForm(CustomerForm::Kind::Edit, lookups_))
+{
+    setObjectName(QStringLiteral("CustomerEditScreen"));
+    auto* slot = new QWidget;
+    saveSlot_ = new QStackedLayout(slot);
+    save_ = components::defaultButton([this] { detach(save()); }, QStringLiteral("Save"), {.height = 50, .isUpperCase = false});
+    save_->setObjectName(QStringLiteral("saveButton"));
+    auto* ring = new QProgressBar;
+    ring->setObjectName(QStringLiteral("savingIndicator"));
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setMaximumHeight(8);
+    saveSlot_->addWidget(save_);
+    saveSlot_->addWidget(ring);
+    customers::scrollingForm(this, new EditAppBar(QStringLiteral("Edit Customer")), form_, slot);
+    connect(form_, &CustomerForm::countryPicked, this, [this](const QString& code) { detach(lookups_->fetchProvinces(code)); });
+
+    detach(fetchLanguages());
+    detach(initializeFields());
+    detach(lookups_->fetchCountries());
+}
+
+QCoro::Task<> CustomerEditScreen::fetchLanguages()
+{
+    QPointer<CustomerEditScreen> self(this);
+    lookups_->lookupsLoading = true;
+    emit lookups_->changed();
+    auto read = GetListApi::fetchLanguages();
+    const LookupList list = co_await read;
+    if (!self)
+        co_return;
+    if (list.rateLimited)
+        ui::showRateLimitMessage(this);
+    lookups_->languages = list.items;
+    lookups_->lookupsLoading = false;
+    emit lookups_->changed();
+}
+
+QCoro::Task<> CustomerEditScreen::initializeFields()
+{
+    QPointer<CustomerEditScreen> self(this);
+    CustomerForm& f = *form_;
+    const RecordMap& r = customer_;
+    if (const auto* account = r.if_contains("account_id"); account && account->is_int64()) {
+        accountId_ = account->get_int64();
+        f.accountIdField->setText(QString::number(*accountId_));
+    } else {
+        fillError("account_id");
+    }
+    f.setRemoteAccess(flagField(r, "remote_access"));
+    f.usernameField->setText(textField(r, "username"));
+    // The cache holds no password, and the form never shows one: an empty field keeps the stored one.
+    f.setBillingActive(flagField(r, "activate"));
+    const auto* frequency = r.if_contains("billing_frequency");
+    f.setBillingFrequency(!frequency || frequency->is_null() ? QStringLiteral("ondemand") : textField(r, "billing_frequency"));
+    f.startDateField->setText(textField(r, "billing_start_date"));
+    f.endDateField->setText(textField(r, "billing_end_date"));
+    f.customerSalutation = textField(r, "salutation");
+    QStringList choices = customers::salutationCodes();
+    if (!choices.contains(*f.customerSalutation))
+        choices.append(*f.customerSalutation);
+    f.setSalutationChoices(choices);
+    f.setBusiness(flagField(r, "is_business"));
+    f.organizationNameField->setText(textField(r, "organization_name"));
+    f.departmentField->setText(textField(r, "department"));
+    f.nameField->setText(textField(r, "name"));
+    f.emailField->setText(textField(r, "email"));
+    f.phoneField->setText(textField(r, "phone"));
+    f.unitField->setText(textField(r, "unit"));
+    f.addressField->setText(textField(r, "address"));
+    f.selectedCountry = codeField(r, "country");
+    f.selectedProv = codeField(r, "prov");
+    f.postalField->setText(textField(r, "postal"));
+    f.cityField->setText(textField(r, "city"));
+    lookups_->_selectedLanguageId = textField(r, "language");
+    f.refreshLookups();
+
+    const std::vector<boost::json::object> addresses = objectList(r, "other_addresses");
+    const std::vector<boost::json::object> contacts = objectList(r, "other_contacts");
+    if (!addresses.empty() && lookups_->countries.empty()) {
+        auto countries = lookups_->fetchCountries();
+        co_await countries;
+        if (!self)
+            co_return;
+    }
+    for (const auto& address : addresses)
+        f.addAddressWidget(&address);
+    for (const auto& contact : contacts)
+        f.addContactPersonWidget(contact);
+}
+
+RecordMap CustomerEditScreen::recordBody() const
+{
+    const CustomerForm& f = *form_;
+    const auto text = [](const CustomTextFormField* field) { return field->text().toStdString(); };
+    const auto code = [](const std::optional<QString>& value) {
+        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
+    };
+    RecordMap body;
+    const auto* id = customer_.if_contains("id");
+    body["id"] = id ? json::stdTextOf(*id) : std::string("null");
+    body["model"] = "Customer";
+    body["account_id"] = accountId_ ? boost::json::value(*accountId_) : boost::json::value(nullptr);
+    body["is_business"] = f.isBusiness() ? 1 : 0;
+    body["organization_name"] = text(f.organizationNameField);
+    body["department"] = text(f.departmentField);
+    body["remote_access"] = f.remoteAccess() ? 1 : 0;
+    body["username"] = text(f.usernameField);
+    if (!f.passwordField->text().isEmpty())
+        body["password"] = text(f.passwordField);
+    body["activate"] = f.billingActive() ? 1 : 0;
+    body["billing_frequency"] = f.billingFrequency.isEmpty() ? std::string("ondemand") : f.billingFrequency.toStdString();
+    body["billing_start_date"] = text(f.startDateField);
+    body["billing_end_date"] = text(f.endDateField);
+    body["salutation"] = code(f.customerSalutation);
+    body["name"] = text(f.nameField);
+    body["email"] = text(f.emailField);
+    body["phone"] = text(f.phoneField);
+    body["unit"] = text(f.unitField);
+    body["address"] = text(f.addressField);
+    body["city"] = text(f.cityField);
+    body["prov"] = code(f.selectedProv);
+    body["country"] = code(f.selectedCountry);
+    body["postal"] = text(f.postalField);
+    body["other_addresses"] = f.addressRecords();
+    body["other_contacts"] = f.contactRecords();
+    body["language"] = lookups_->_selectedLanguageId.toStdString();
+    return body;
+}
+
+void CustomerEditScreen::setSaving(bool saving)
+{
+    isSaving_ = saving;
+    saveSlot_->setCurrentIndex(saving ? 1 : 0);
+}
+
+QCoro::Task<> CustomerEditScreen::save()
+{
+    if (isSaving_ || !form_->validate())
+        co_return;
+    auto send = update();
+    co_await send;
+}
+
+QCoro::Task<> CustomerEditScreen::update()
+{
+    if (isSaving_)
+        co_return;
+    QPointer<CustomerEditScreen> self(this);
+    setSaving(true);
+    writes::JsonWrite write;
+    write.path = QStringLiteral("edit");
+    write.body = recordBody();
+    write.refreshCache = true;
+    auto request = writes::postJson(std::move(write), token_);
+    const WriteOutcome outcome = co_await request;
+    if (!self)
+        co_return;
+    setSaving(false);
+    if (!outcome.stored()) {
+        const QString reply = outcome.body.isEmpty() ? outcome.message : outcome.bodyText();
+        qDebug().noquote() << QStringLiteral("Failed to update customer: ") + reply;
+        if (outcome.rateLimited)
+            ui::showRateLimitMessage(this);
+        else
+            showFailure(this, QStringLiteral("Failed to update customer: ") + reply);
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("Updated Successfully");
+    // The form and the details screen below it close: the customer list shows again.
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QList<QWidget*> screens = navigator->screens();
+    const qsizetype at = [&] {
+        for (qsizetype i = screens.size() - 1; i >= 0; --i)
+            if (screens[i] == this || screens[i]->isAncestorOf(this))
+                return i;
+        return qsizetype(-1);
+    }();
+    QWidget* below = at > 0 ? screens[at - 1] : nullptr;
+    navigator->removeRouteOf(this);
+    if (below && navigator->depth() > 1)
+        navigator->removeRouteOf(below);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The customer edit form: the shared customer fields under "Edit Customer", filled from the record.
+// Each key is read on its own: a missing or bad value leaves its field at the default and logs
+// "Error preparing fields: " with the key; a bad element of "other_addresses" or "other_contacts" is
+// skipped. The Password field starts empty and "password" is sent only when the user typed one.
+//
+// Save sends the record with "id" and "model" in the body to "edit" through the shared JSON write (the
+// cached pages follow the change log); a progress ring stands in for Save meanwhile. Once stored the
+// form and the details screen below it close; a refused or failed save shows "Failed to update
+// customer: " and the reply and keeps the form open with every input.
+
+#include "core/json.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class CustomerLookups;
+class QPushButton;
+class QStackedLayout;
+
+namespace customers {
+class CustomerForm;
+}
+
+class CustomerEditScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomerEditScreen(RecordMap customer, QWidget* parent = nullptr);
+
+    customers::CustomerForm* form() const { return form_; }
+    CustomerLookups* lookups() const { return lookups_; }
+    QPushButton* saveButton() const { return save_; }
+    bool isSaving() const { return isSaving_; }
+    const std::optional<std::int64_t>& accountId() const { return accountId_; }
+
+    QCoro::Task<> initializeFields();
+    QCoro::Task<> fetchLanguages();
+    // The body of the save, keys in order: "id", "model", then the record.
+    RecordMap recordBody() const;
+    // Validates and, when every shown field passes, sends.
+    QCoro::Task<> save();
+    QCoro::Task<> update();
+
+private:
+    void setSaving(bool saving);
+
+    RecordMap customer_;
+    QString token_;
+    CustomerLookups* lookups_;
+    customers::CustomerForm* form_;
+    QPushButton* save_;
+    QStackedLayout* saveSlot_;
+    std::optional<std::int64_t> accountId_;
+    bool isSaving_ = false;
+};

@@ -1,0 +1,165 @@
+#include "modules/customer/customer_note_create_screen.h"
+
+#include "Api/request_support.h"
+#include "core/detach.h"
+#include "modules/messages_errors/uploading_message.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/child_records.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class NoteBar : public QWidget {
+public:
+    explicit NoteBar(std::function<void()> onClose)
+    {
+        setFixedHeight(80);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("closeNote"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        close->setIcon(ui::materialIcon(ui::MaterialIcon::Close, Qt::white));
+        close->setIconSize(QSize(26, 26));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, std::move(onClose));
+        auto* title = new QLabel(QStringLiteral("New Note"));
+        title->setFont(styles::dmSansFont(20, 600));
+        title->setStyleSheet(QStringLiteral("color: white;"));
+        row->addWidget(close);
+        row->addWidget(title, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ColorManager::mainColorDark); }
+};
+
+void showFailure(const QWidget* context)
+{
+    ui::showSnackBar(context, {.text = QStringLiteral("Failed to add note"), .background = ColorManager::material::red});
+}
+
+void showCreated(const QWidget* context)
+{
+    ui::showSnackBar(context, {.text = QStringLiteral("Note is created successfully")});
+}
+
+} // namespace
+
+CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh refresh, QWidget* parent)
+    : QWidget(parent)
+    , baseUrl(api::baseUrl())
+    , customer_(std::move(customer))
+    , refresh_(std::move(refresh))
+{
+    setObjectName(QStringLiteral("CustomerNotesCreateScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new NoteBar([this] {
+        if (auto* navigator = ui::Navigator::of(this))
+            navigator->removeRouteOf(this);
+    }));
+
+    auto* form = new QWidget;
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(16, 16, 16, 16);
+    fields->setSpacing(10);
+    field_ = new QPlainTextEdit;
+    field_->setObjectName(QStringLiteral("noteField"));
+    field_->setAccessibleName(QStringLiteral("Enter note description"));
+    field_->setPlaceholderText(QStringLiteral("Enter note description"));
+    field_->setFont(styles::dmSansFont(15));
+    field_->setFixedHeight(field_->fontMetrics().lineSpacing() * 4 + 24);
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; padding: 6px; }")
+                              .arg(styles::css(ColorManager::material::grey)));
+    error_ = new QLabel;
+    error_->setObjectName(QStringLiteral("noteError"));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    error_->hide();
+    add_ = components::defaultButton([this] { detach(addNote()); }, QStringLiteral("Add"),
+                                     {.weight = 160, .height = 44, .isUpperCase = false, .fontSize = 16});
+    add_->setObjectName(QStringLiteral("addButton"));
+    add_->hide();
+    fields->addWidget(field_);
+    fields->addWidget(error_);
+    fields->addWidget(add_, 0, Qt::AlignLeading);
+    fields->addStretch(1);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] {
+        noteText_ = field_->toPlainText();
+        add_->setVisible(!noteText_.isEmpty());
+        error_->hide();
+    });
+
+    auto* holder = new QWidget;
+    body_ = new QStackedLayout(holder);
+    body_->addWidget(form);
+    auto* loading = new UploadingMessage;
+    loading->setObjectName(QStringLiteral("sending"));
+    body_->addWidget(loading);
+    column->addWidget(holder, 1);
+}
+
+void CustomerNotesCreateScreen::setSending(bool sending)
+{
+    isSending_ = sending;
+    body_->setCurrentIndex(sending ? 1 : 0);
+}
+
+QCoro::Task<> CustomerNotesCreateScreen::addNote()
+{
+    if (isSending_)
+        co_return;
+    if (noteText_.isEmpty()) {
+        error_->setText(QStringLiteral("Please enter a description"));
+        error_->show();
+        co_return;
+    }
+    QPointer<CustomerNotesCreateScreen> self(this);
+    setSending(true);
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const auto* id = customer_.if_contains("id");
+    boost::json::object fields;
+    fields["notes"] = noteText_.toStdString();
+    childrecords::Child note;
+    note.model = QStringLiteral("CustomerNote");
+    note.parentKey = QStringLiteral("customer_id");
+    note.parentId = id ? *id : boost::json::value(nullptr);
+    note.fields = std::move(fields);
+    auto write = childrecords::create(std::move(note), token);
+    const WriteOutcome outcome = co_await write;
+    if (!self)
+        co_return;
+    if (!outcome.stored()) {
+        qDebug().noquote() << QStringLiteral("Failed to add note: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        setSending(false);
+        showFailure(this);
+        co_return;
+    }
+    if (refresh_) {
+        auto reload = refresh_();
+        co_await reload;
+        if (!self)
+            co_return;
+    }
+    setSending(false);
+    if (auto* navigator = ui::Navigator::of(this)) {
+        showCreated(navigator);
+        navigator->removeRouteOf(this);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A new note on a customer: a text of four lines, "Add" only while there is text. Add sends the note as
+// a child record of the customer ("CustomerNote", "customer_id" as the record holds it) and, once it is
+// stored, refreshes the customer's cached notes, runs the details screen's reload, closes and confirms
+// "Note is created successfully". A refused or failed note shows "Failed to add note" and keeps the
+// form open with the text. The close button leaves without sending anything.
+
+#include "core/json.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+class QLabel;
+
+class CustomerNotesCreateScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Refresh = std::function<QCoro::Task<>()>;
+    CustomerNotesCreateScreen(RecordMap customer, Refresh refresh, QWidget* parent = nullptr);
+
+    const RecordMap& customer() const { return customer_; }
+    const QString& noteText() const { return noteText_; }
+    bool isSending() const { return isSending_; }
+    QString baseUrl;
+
+    QPlainTextEdit* textField() const { return field_; }
+    QPushButton* addButton() const { return add_; }
+
+    // Validates, sends, and on a stored note refreshes, reloads the parent, closes and confirms.
+    QCoro::Task<> addNote();
+
+private:
+    void setSending(bool sending);
+
+    RecordMap customer_;
+    Refresh refresh_;
+    QString noteText_;
+    bool isSending_ = false;
+    QPlainTextEdit* field_;
+    QLabel* error_;
+    QPushButton* add_;
+    QStackedLayout* body_;
+};

@@ -1,0 +1,473 @@
+#include "modules/customer/customer_service_screens.h"
+
+#include "Api/api_types.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "modules/customer/customer_detail_parts.h"
+#include "modules/customer/customer_form.h"
+#include "modules/messages_errors/uploading_message.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/child_records.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace customers {
+
+namespace {
+
+using Check = CustomTextFormField::Validator;
+
+CustomTextFormField* field(const QString& label, Check check, bool create)
+{
+    auto* f = new CustomTextFormField({.label = label, .validator = create ? std::move(check) : Check()});
+    f->setObjectName(label);
+    return f;
+}
+
+bool isDecimal(const QString& text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok && !text.trimmed().isEmpty();
+}
+
+std::optional<QString> quantityRule(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter quantity");
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok ? std::nullopt : std::optional<QString>(QStringLiteral("Please enter a valid number"));
+}
+
+std::optional<QString> amountRule(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter amount");
+    return isDecimal(text) ? std::nullopt : std::optional<QString>(QStringLiteral("Please enter a valid amount"));
+}
+
+std::optional<QString> taxRule(const QString& text)
+{
+    return isDecimal(text) ? std::nullopt : std::optional<QString>(QStringLiteral("Please enter a valid tax"));
+}
+
+void showOutcome(const QWidget* context, const QString& text, bool failed)
+{
+    ui::SnackBar bar;
+    bar.text = text;
+    if (failed) {
+        bar.background = ColorManager::material::red;
+        bar.textColor = Qt::white;
+    }
+    bar.duration = std::chrono::seconds(4);
+    ui::showSnackBar(context, std::move(bar));
+}
+
+// Closes the route of the screen with the value.
+void closeWith(QWidget* screen, bool stored)
+{
+    if (auto* navigator = ui::Navigator::of(screen))
+        navigator->removeRouteOf(screen, stored);
+}
+
+QString amountText(const boost::json::value& amount)
+{
+    if (amount.is_null())
+        return {};
+    if (amount.is_double())
+        return QString::number(amount.get_double(), 'g', QLocale::FloatingPointShortest);
+    return json::textOf(amount);
+}
+
+} // namespace
+
+boost::json::array ServiceLineFields::repeatOptions()
+{
+    boost::json::array out;
+    const char* labels[] = {"Once", "Daily", "Weekly", "Monthly", "Yearly"};
+    for (int code = 0; code < 5; ++code) {
+        boost::json::object item;
+        item["id"] = std::to_string(code);
+        item["name"] = labels[code];
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
+    : QWidget(parent)
+    , create_(create)
+{
+    setObjectName(QStringLiteral("serviceLineFields"));
+    startDate = Clock::now().date();
+    endDate = startDate.addDays(1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    serviceBox = new LabelledDropdown(create ? QStringLiteral("Select Service") : QStringLiteral("Service"));
+    serviceError = new QLabel;
+    serviceError->setObjectName(QStringLiteral("serviceError"));
+    serviceError->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    serviceError->hide();
+    repeatBox = new LabelledDropdown(create ? QStringLiteral("Select Repeat") : QStringLiteral("Repeat"));
+    repeatBox->setItems(repeatOptions());
+    repeatBox->setValue(repeat);
+    startDateField = field(QStringLiteral("Select Start Date"), {}, create);
+    endDateField = field(QStringLiteral("Select End Date"), {}, create);
+    quantityField = field(create ? QStringLiteral("Enter Quantity") : QStringLiteral("Quantity"), quantityRule, create);
+    amountField = field(create ? QStringLiteral("Enter Amount") : QStringLiteral("Amount"), amountRule, create);
+    taxField = field(create ? QStringLiteral("Enter Tax") : QStringLiteral("Tax"), taxRule, create);
+    taxPercentageField = field(create ? QStringLiteral("Enter The Tax Percentage") : QStringLiteral("Tax Percentage"), taxRule, create);
+    overrideAmountBox = new QCheckBox(QStringLiteral("Override Amount"));
+    overrideTaxBox = new QCheckBox(QStringLiteral("Override Tax"));
+    overrideAmountBox->setObjectName(QStringLiteral("overrideAmount"));
+    overrideTaxBox->setObjectName(QStringLiteral("overrideTax"));
+    for (QWidget* w : std::initializer_list<QWidget*>{serviceBox, serviceError, repeatBox, startDateField, endDateField, quantityField,
+                                                     amountField, taxField, taxPercentageField, overrideAmountBox, overrideTaxBox})
+        column->addWidget(w);
+    for (auto* dateField : {startDateField, endDateField}) {
+        dateField->controller()->setReadOnly(true);
+        dateField->controller()->installEventFilter(this);
+    }
+    if (create) {
+        startDateField->setText(dateText(startDate));
+        endDateField->setText(dateText(endDate));
+    }
+    connect(serviceBox, &LabelledDropdown::picked, this, &ServiceLineFields::chooseService);
+    connect(repeatBox, &LabelledDropdown::picked, this, [this](const QString& code) { repeat = code; });
+}
+
+void ServiceLineFields::setServices(boost::json::array choices)
+{
+    services = std::move(choices);
+    boost::json::array items;
+    for (const auto& entry : services) {
+        boost::json::object item;
+        item["id"] = entry.at("id");
+        item["name"] = entry.at("fullname");
+        items.push_back(std::move(item));
+    }
+    serviceBox->setItems(items);
+    serviceBox->setValue(serviceId);
+}
+
+void ServiceLineFields::chooseService(const QString& id)
+{
+    serviceId = id;
+    serviceBox->setValue(id);
+    serviceError->hide();
+    for (const auto& entry : services)
+        if (json::textOf(entry.at("id")) == id)
+            amountField->setText(amountText(entry.at("amount")));
+    overrideAmountBox->setChecked(false);
+    overrideTaxBox->setChecked(false);
+}
+
+void ServiceLineFields::pickStartDate(const QDate& date)
+{
+    if (!date.isValid() || date == startDate)
+        return;
+    startDate = date;
+    startDateField->setText(dateText(date));
+    // The next calendar day, whatever the length of the day.
+    if (endDate < startDate) {
+        endDate = startDate.addDays(1);
+        endDateField->setText(dateText(endDate));
+    }
+}
+
+void ServiceLineFields::pickEndDate(const QDate& date)
+{
+    if (!date.isValid() || date == endDate)
+        return;
+    endDate = date;
+    endDateField->setText(dateText(date));
+}
+
+bool ServiceLineFields::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == startDateField->controller())
+            openDatePicker(true);
+        else if (watched == endDateField->controller())
+            openDatePicker(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ServiceLineFields::openDatePicker(bool start)
+{
+    auto* dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget;
+    calendar->setDateRange(start ? CustomerForm::firstPickable() : startDate, CustomerForm::lastPickable());
+    calendar->setSelectedDate(start ? startDate : endDate);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    column->addWidget(calendar);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, calendar] { ui::closePopup(dialog, calendar->selectedDate()); });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { ui::closePopup(dialog); });
+    detach([](QPointer<ServiceLineFields> self, QWidget* dialog, bool start) -> QCoro::Task<> {
+        auto shown = ui::showDialog(self, dialog);
+        const QVariant picked = co_await shown;
+        if (!self || !picked.isValid())
+            co_return;
+        if (start)
+            self->pickStartDate(picked.toDate());
+        else
+            self->pickEndDate(picked.toDate());
+    }(QPointer<ServiceLineFields>(this), dialog, start));
+}
+
+bool ServiceLineFields::validate()
+{
+    bool valid = true;
+    if (create_ && (!serviceId || services.empty())) {
+        serviceError->setText(QStringLiteral("Please select a service"));
+        serviceError->show();
+        valid = false;
+    }
+    for (auto* f : {quantityField, amountField, taxField, taxPercentageField})
+        valid = f->validate() && valid;
+    return valid;
+}
+
+RecordMap ServiceLineFields::body(const QString& customerId) const
+{
+    RecordMap out;
+    out["model"] = "CustomerService";
+    out["customer_id"] = customerId.toStdString();
+    out["override_amount"] = overrideAmountBox->isChecked() ? 1 : 0;
+    out["override_tax"] = overrideTaxBox->isChecked() ? 1 : 0;
+    out["service_id"] = serviceId ? boost::json::value(serviceId->toStdString()) : boost::json::value(nullptr);
+    out["total"] = taxField->text().toStdString();
+    out["amount"] = amountField->text().toStdString();
+    out["start_date"] = startDateField->text().toStdString();
+    out["end_date"] = endDateField->text().toStdString();
+    out["tax"] = taxPercentageField->text().toStdString();
+    out["quantity"] = quantityField->text().toStdString();
+    out["repeat"] = repeat.toStdString();
+    return out;
+}
+
+} // namespace customers
+
+using customers::ServiceLineFields;
+using customers::closeWith;
+using customers::showOutcome;
+
+// ---- CustomerServiceCreateScreen
+
+CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Callback onCreated, QWidget* parent)
+    : QWidget(parent)
+    , customerId_(std::move(customerId))
+    , onCreated_(std::move(onCreated))
+    , fields_(new ServiceLineFields(true))
+{
+    setObjectName(QStringLiteral("CustomerServiceCreateScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new EditAppBar(QStringLiteral("New Customer Service")));
+    auto* holder = new QWidget;
+    body_ = new QStackedLayout(holder);
+    auto* create = components::defaultButton([this] { detach(this->create()); }, QStringLiteral("Create"), {.height = 50, .isUpperCase = false});
+    create->setObjectName(QStringLiteral("createButton"));
+    auto* page = new QWidget;
+    customers::scrollingForm(page, new QWidget, fields_, create);
+    body_->addWidget(page);
+    body_->addWidget(new UploadingMessage);
+    column->addWidget(holder, 1);
+    detach(fetchCustomerService());
+}
+
+QCoro::Task<> CustomerServiceCreateScreen::fetchCustomerService()
+{
+    QPointer<CustomerServiceCreateScreen> self(this);
+    auto read = customers::fetchServiceChoices(CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    std::optional<boost::json::array> choices = co_await read;
+    if (self && choices)
+        fields_->setServices(std::move(*choices));
+}
+
+QCoro::Task<> CustomerServiceCreateScreen::create()
+{
+    if (isUploading_ || !fields_->validate())
+        co_return;
+    auto send = createCustomerService();
+    co_await send;
+}
+
+QCoro::Task<> CustomerServiceCreateScreen::createCustomerService()
+{
+    if (isUploading_)
+        co_return;
+    QPointer<CustomerServiceCreateScreen> self(this);
+    RecordMap body = fields_->body(customerId_);
+    isUploading_ = true;
+    body_->setCurrentIndex(1);
+    childrecords::Child line;
+    line.model = QStringLiteral("CustomerService");
+    line.parentKey = QStringLiteral("customer_id");
+    line.parentId = body.at("customer_id");
+    for (const auto& [key, value] : body)
+        if (key != "model" && key != "customer_id")
+            line.fields[key] = value;
+    auto write = childrecords::create(std::move(line), CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    const WriteOutcome outcome = co_await write;
+    qDebug().noquote() << outcome.bodyText();
+    if (!self)
+        co_return;
+    isUploading_ = false;
+    body_->setCurrentIndex(0);
+    if (!outcome.stored()) {
+        qDebug().noquote() << QStringLiteral("Not created: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        showOutcome(this, QStringLiteral("Not created"), true);
+        co_return;
+    }
+    if (onCreated_) {
+        auto reload = onCreated_();
+        co_await reload;
+        if (!self)
+            co_return;
+    }
+    showOutcome(this, QStringLiteral("Customer Service is created successfully"), false);
+    closeWith(this, true);
+}
+
+// ---- CustomerServiceEditScreen
+
+namespace {
+
+class CloseBar : public QWidget {
+public:
+    CloseBar(const QString& title, std::function<void()> onClose)
+    {
+        setFixedHeight(80);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("closeForm"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        close->setIcon(ui::materialIcon(ui::MaterialIcon::Close, Qt::white));
+        close->setIconSize(QSize(26, 26));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, std::move(onClose));
+        auto* text = new QLabel(title);
+        text->setAlignment(Qt::AlignCenter);
+        text->setFont(styles::dmSansFont(20, 600));
+        text->setStyleSheet(QStringLiteral("color: white;"));
+        row->addWidget(close);
+        row->addWidget(text, 1);
+        row->addSpacing(close->sizeHint().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), ColorManager::mainColorDark);
+    }
+};
+
+bool isOne(const RecordMap& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
+}
+
+} // namespace
+
+CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent)
+    : QWidget(parent)
+    , customerId_(std::move(customerId))
+    , serviceLine_(std::move(serviceLine))
+    , fields_(new ServiceLineFields(false))
+{
+    setObjectName(QStringLiteral("CustomerServiceEditScreen"));
+    update_ = components::defaultButton([this] { detach(updateCustomerService()); }, QStringLiteral("Update"), {.height = 50, .isUpperCase = false});
+    update_->setObjectName(QStringLiteral("updateButton"));
+    update_->setIcon(ui::materialIcon(ui::MaterialIcon::Refresh, Qt::white));
+    customers::scrollingForm(this, new CloseBar(QStringLiteral("Edit Customer Service"), [this] {
+                                 if (auto* navigator = ui::Navigator::of(this))
+                                     navigator->removeRouteOf(this);
+                             }),
+                             fields_, update_);
+    detach(fetchCustomerService());
+    const auto text = [this](std::string_view key) { return customers::textOf(serviceLine_, key); };
+    fields_->startDateField->setText(text("start_date"));
+    fields_->endDateField->setText(text("end_date"));
+    fields_->quantityField->setText(text("quantity"));
+    fields_->amountField->setText(text("amount"));
+    fields_->taxField->setText(text("total"));
+    fields_->taxPercentageField->setText(text("tax"));
+    if (serviceLine_.contains("service_id"))
+        fields_->serviceId = text("service_id");
+    fields_->repeat = text("repeat");
+    fields_->repeatBox->setValue(fields_->repeat);
+    fields_->overrideTaxBox->setChecked(isOne(serviceLine_, "override_tax"));
+    fields_->overrideAmountBox->setChecked(isOne(serviceLine_, "override_amount"));
+}
+
+QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
+{
+    QPointer<CustomerServiceEditScreen> self(this);
+    auto read = customers::fetchServiceChoices(CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    std::optional<boost::json::array> choices = co_await read;
+    if (self && choices)
+        fields_->setServices(std::move(*choices));
+}
+
+QCoro::Task<> CustomerServiceEditScreen::updateCustomerService()
+{
+    if (!update_->isEnabled())
+        co_return;
+    QPointer<CustomerServiceEditScreen> self(this);
+    update_->setEnabled(false);
+    writes::JsonWrite write;
+    write.path = QStringLiteral("editNote");
+    write.query.addQueryItem(QStringLiteral("id"), serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
+    write.body = fields_->body(customerId_);
+    auto request = writes::postJson(std::move(write), CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    const WriteOutcome outcome = co_await request;
+    qDebug().noquote() << outcome.bodyText();
+    if (!self)
+        co_return;
+    update_->setEnabled(true);
+    if (!outcome.stored()) {
+        showOutcome(this, QStringLiteral("Not updated"), true);
+        co_return;
+    }
+    // The customer's cached lines follow the change before the details screen reads them again.
+    auto refresh = childrecords::refreshChildList(ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), customerId_, 1));
+    co_await refresh;
+    if (!self)
+        co_return;
+    showOutcome(this, QStringLiteral("Customer Service is saved successfully"), false);
+    closeWith(this, true);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The two forms of a customer's service line: "New Customer Service" (a child record through "addNote")
+// and "Edit Customer Service" ("editNote?id="). Both choose a service from "getCustomerService" (its
+// amount fills Amount and unticks both overrides), a repeat interval, two dates, quantity, amount, tax
+// and tax percentage, and the two override boxes. The texts go as typed; the flags as 1 or 0.
+//
+// A refused or failed request shows "Not created" / "Not updated" (white on red, 4 s) and keeps the form
+// open with everything typed. A stored line closes the form with true: the create form after the
+// customer's cached service lines were refreshed and `onCreated` ran; the details screen reloads its
+// Services tab after an update. Update is disabled while its request runs.
+
+#include "core/json.h"
+
+#include <boost/json/array.hpp>
+
+#include <QDate>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class CustomTextFormField;
+class LabelledDropdown;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+namespace customers {
+
+// The fields both forms share.
+class ServiceLineFields : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServiceLineFields(bool create, QWidget* parent = nullptr);
+
+    boost::json::array services;
+    std::optional<QString> serviceId;
+    QString repeat = QStringLiteral("1");
+    QDate startDate;
+    QDate endDate;
+
+    LabelledDropdown* serviceBox;
+    LabelledDropdown* repeatBox;
+    CustomTextFormField* startDateField;
+    CustomTextFormField* endDateField;
+    CustomTextFormField* quantityField;
+    CustomTextFormField* amountField;
+    CustomTextFormField* taxField;           // the record's "total"
+    CustomTextFormField* taxPercentageField; // the record's "tax"
+    QCheckBox* overrideAmountBox;
+    QCheckBox* overrideTaxBox;
+    QLabel* serviceError;
+
+    // The repeat codes and labels: "0" Once … "4" Yearly.
+    static boost::json::array repeatOptions();
+
+    void setServices(boost::json::array choices);
+    // A service picked as the user does.
+    void chooseService(const QString& id);
+    void pickStartDate(const QDate& date);
+    void pickEndDate(const QDate& date);
+    // The create form's rules; true when every field passes.
+    bool validate();
+    // {"model", "customer_id", "override_amount", "override_tax", "service_id", "total", "amount",
+    //  "start_date", "end_date", "tax", "quantity", "repeat"}
+    RecordMap body(const QString& customerId) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void openDatePicker(bool start);
+    bool create_;
+};
+
+} // namespace customers
+
+class CustomerServiceCreateScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Callback = std::function<QCoro::Task<>()>;
+    CustomerServiceCreateScreen(QString customerId, Callback onCreated, QWidget* parent = nullptr);
+
+    customers::ServiceLineFields* fields() const { return fields_; }
+    bool isUploading() const { return isUploading_; }
+    QCoro::Task<> fetchCustomerService();
+    // Validates and, when every field passes, sends.
+    QCoro::Task<> create();
+    QCoro::Task<> createCustomerService();
+
+private:
+    QString customerId_;
+    Callback onCreated_;
+    customers::ServiceLineFields* fields_;
+    QStackedLayout* body_;
+    bool isUploading_ = false;
+};
+
+class CustomerServiceEditScreen : public QWidget {
+    Q_OBJECT
+public:
+    CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent = nullptr);
+
+    customers::ServiceLineFields* fields() const { return fields_; }
+    QPushButton* updateButton() const { return update_; }
+    QCoro::Task<> fetchCustomerService();
+    QCoro::Task<> updateCustomerService();
+
+private:
+    QString customerId_;
+    RecordMap serviceLine_;
+    customers::ServiceLineFields* fields_;
+    QPushButton* update_;
+};

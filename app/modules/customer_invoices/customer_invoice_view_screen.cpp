@@ -1,0 +1,241 @@
+#include "modules/customer_invoices/customer_invoice_view_screen.h"
+
+#include "Api/api_types.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "shared/components/components.h"
+#include "shared/components/constants.h"
+#include "shared/components/pdf_viewer_screen.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/invoice_file.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString walletIcon = QStringLiteral("assets/icons/duotone-icons/shopping/wallet.svg");
+
+std::optional<QString> storedCustomerId()
+{
+    return CacheHelper::getString(QStringLiteral("customer_id"));
+}
+
+QString textAt(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+void showError(const QWidget* context, const QString& text)
+{
+    if (!context->isVisible())
+        return;
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.background = ColorManager::material::red;
+    bar.duration = std::chrono::seconds(4);
+    ui::showSnackBar(context, std::move(bar));
+}
+
+} // namespace
+
+CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget* parent)
+    : ModuleListScreen(
+          {
+              .loader = {.model = QStringLiteral("CustomerInvoice"),
+                         .paging = false,
+                         .query = [](int page) {
+                             return ListQuery::child(QStringLiteral("CustomerInvoice"), page, QStringLiteral("customer_id"),
+                                                     storedCustomerId().value_or(QString()))
+                                 .toMap();
+                         },
+                         .dataKey = [](int page) {
+                             return ChildDataKey(QStringLiteral("CustomerInvoice"), QStringLiteral("customer_id"),
+                                                 storedCustomerId().value_or(QStringLiteral("null")), page);
+                         },
+                         .canRead = [] { return storedCustomerId().has_value() && !storedCustomerId()->isEmpty(); },
+                         .failureShowsEmpty = true,
+                         .arrange = &CustomerInvoiceViewScreen::sortNewestFirst},
+              .iconPath = walletIcon,
+              .entityName = QStringLiteral("Invoices"),
+              .addScreenBuilder = {},
+              .showAddButton = false,
+              .searchKeys = {{QStringLiteral("invoice_id"), QStringLiteral("Invoice Number")}},
+              .initialSearchKey = QStringLiteral("invoice_id"),
+              .grid = {.columnsForWidth = &CustomerInvoiceViewScreen::columnsForWidth,
+                       .fixedHeight = 160,
+                       .spacing = 8,
+                       .createCard = [this](QWidget* parent) { return new CustomerInvoiceCard(this, parent); },
+                       .bindCard = [](QWidget* card, const boost::json::object& record, int) {
+                           static_cast<CustomerInvoiceCard*>(card)->bind(record);
+                       }},
+              .placeholderHeight = 110,
+              .onOpen = {},
+          },
+          parent)
+{
+    setObjectName(QStringLiteral("CustomerInvoiceViewScreen"));
+    constants::setCurrentScreen(QStringLiteral("InvoiceCustomer"));
+    start();
+}
+
+void CustomerInvoiceViewScreen::showEvent(QShowEvent* event)
+{
+    constants::setCurrentScreen(QStringLiteral("InvoiceCustomer"));
+    ModuleListScreen::showEvent(event);
+}
+
+int CustomerInvoiceViewScreen::columnsForWidth(int windowWidth)
+{
+    return std::clamp(windowWidth / 350, 1, 4);
+}
+
+QString CustomerInvoiceViewScreen::totalOf(const boost::json::object& invoice)
+{
+    const auto* summary = invoice.if_contains("invoice_total_summary");
+    const auto* object = summary ? summary->if_object() : nullptr;
+    const auto* total = object ? object->if_contains("total_due_this_invoice") : nullptr;
+    bool ok = false;
+    const double amount = total && !total->is_null() ? json::textOf(*total).toDouble(&ok) : 0;
+    return QStringLiteral("$") + QString::number(ok ? amount : 0.0, 'f', 2);
+}
+
+void CustomerInvoiceViewScreen::sortNewestFirst(boost::json::array& invoices)
+{
+    const auto timeOf = [](const boost::json::value& invoice) {
+        const auto* object = invoice.if_object();
+        const QString text = object ? textAt(*object, "created_at") : QString();
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    };
+    std::vector<std::pair<QDateTime, boost::json::value>> keyed;
+    keyed.reserve(invoices.size());
+    for (auto& invoice : invoices)
+        keyed.emplace_back(timeOf(invoice), std::move(invoice));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first > b.first;
+    });
+    invoices.clear();
+    for (auto& [time, invoice] : keyed)
+        invoices.push_back(std::move(invoice));
+}
+
+QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
+{
+    QPointer<CustomerInvoiceViewScreen> self(this);
+    auto download = invoicefiles::download(invoiceId, loader()->token);
+    const invoicefiles::Download file = co_await download;
+    if (!self)
+        co_return;
+    switch (file.kind) {
+    case invoicefiles::Download::Kind::Saved:
+        if (isVisible())
+            detach(components::navigateTo(this, new PdfViewerScreen(file.path)));
+        break;
+    case invoicefiles::Download::Kind::NoFile:
+        showError(this, QStringLiteral("File not found in response"));
+        break;
+    case invoicefiles::Download::Kind::Refused: {
+        const auto reply = json::parse(file.body.toStdString());
+        const auto* object = reply ? reply->if_object() : nullptr;
+        if (!object) {
+            qDebug().noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");
+            showError(this, QStringLiteral("Error viewing file"));
+            break;
+        }
+        showError(this, textAt(*object, "error"));
+        break;
+    }
+    case invoicefiles::Download::Kind::Failed:
+        qDebug().noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
+        showError(this, QStringLiteral("Error viewing file"));
+        break;
+    }
+}
+
+// ---- CustomerInvoiceCard
+
+namespace {
+
+QLabel* detail(QGridLayout* grid, int column, const QString& caption, bool highlighted)
+{
+    auto* top = new QLabel(caption);
+    top->setFont(styles::dmSansFont(12, 500));
+    top->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    auto* value = new QLabel;
+    value->setObjectName(caption);
+    value->setFont(styles::dmSansFont(highlighted ? 18 : 14, highlighted ? 700 : 500));
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(highlighted ? ColorManager::mainColor : ColorManager::mainColorDark)));
+    grid->addWidget(top, 0, column);
+    grid->addWidget(value, 1, column);
+    return value;
+}
+
+} // namespace
+
+CustomerInvoiceCard::CustomerInvoiceCard(CustomerInvoiceViewScreen* screen, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("invoiceCard"));
+    setStyleSheet(QStringLiteral("QFrame#invoiceCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                 "QLabel { background: transparent; border: none; }")
+                      .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 10);
+    auto* grid = new QGridLayout;
+    date_ = detail(grid, 0, QStringLiteral("Invoice Date"), false);
+    due_ = detail(grid, 1, QStringLiteral("Due Date"), false);
+    total_ = detail(grid, 2, QStringLiteral("Total"), true);
+    column->addLayout(grid);
+    auto* row = new QHBoxLayout;
+    number_ = new QLabel;
+    number_->setObjectName(QStringLiteral("invoiceNumber"));
+    number_->setFont(styles::dmSansFont(15, 700));
+    number_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    view_ = new QPushButton(QStringLiteral("View"));
+    view_->setObjectName(QStringLiteral("viewInvoice"));
+    view_->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor));
+    row->addWidget(number_, 1);
+    row->addWidget(view_);
+    column->addLayout(row);
+    QPointer<CustomerInvoiceViewScreen> owner(screen);
+    connect(view_, &QPushButton::clicked, this, [this, owner] {
+        if (owner)
+            detach(owner->_viewInvoice(invoiceId_));
+    });
+}
+
+void CustomerInvoiceCard::bind(const boost::json::object& invoice)
+{
+    date_->setText(textAt(invoice, "invoice_date"));
+    due_->setText(textAt(invoice, "invoice_due_date"));
+    total_->setText(CustomerInvoiceViewScreen::totalOf(invoice));
+    number_->setText(QStringLiteral("#") + textAt(invoice, "invoice_id"));
+    invoiceId_ = textAt(invoice, "id");
+    view_->setAccessibleName(QStringLiteral("View ") + number_->text());
+}
+
+QString CustomerInvoiceCard::value(const QString& caption) const
+{
+    if (caption == QLatin1String("Invoice Date"))
+        return date_->text();
+    if (caption == QLatin1String("Due Date"))
+        return due_->text();
+    if (caption == QLatin1String("Total"))
+        return total_->text();
+    return number_->text();
+}

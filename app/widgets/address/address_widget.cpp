@@ -1,0 +1,128 @@
+#include "widgets/address/address_widget.h"
+
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/outcome_messages.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+CustomTextFormField* field(const QString& label, const QString& text)
+{
+    auto* f = new CustomTextFormField({.label = label, .validator = {}});
+    f->setText(text);
+    return f;
+}
+} // namespace
+
+AddressWidget::AddressWidget(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+    , prov_(options_.prov)
+    , country_(options_.country)
+{
+    setObjectName(QStringLiteral("addressRow"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(8);
+    unit_ = field(QStringLiteral("Unit"), options_.unit);
+    address_ = field(QStringLiteral("Address"), options_.address);
+    city_ = field(QStringLiteral("City"), options_.city);
+    countryBox_ = new LabelledDropdown(QStringLiteral("Country"));
+    provBox_ = new LabelledDropdown(QStringLiteral("Prov"));
+    postal_ = field(QStringLiteral("Postal"), options_.postal);
+    remove_ = new QPushButton(QStringLiteral("Remove Address"));
+    remove_->setObjectName(QStringLiteral("removeAddress"));
+    remove_->setFont(styles::dmSansFont(14, 600));
+    QColor ground = ColorManager::material::red;
+    ground.setAlphaF(0.08f);
+    remove_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 8px; padding: 8px 16px; }")
+                               .arg(styles::css(ColorManager::material::red), styles::css(ground)));
+    for (QWidget* w : {static_cast<QWidget*>(unit_), static_cast<QWidget*>(address_), static_cast<QWidget*>(city_),
+                       static_cast<QWidget*>(countryBox_), static_cast<QWidget*>(provBox_), static_cast<QWidget*>(postal_)})
+        column->addWidget(w);
+    column->addWidget(remove_, 0, Qt::AlignLeading);
+
+    countryBox_->setItems(options_.countries);
+    countryBox_->setValue(country_);
+    provBox_->setValue(prov_);
+    connect(countryBox_, &LabelledDropdown::picked, this, [this](const QString& value) { changeCountry(value); });
+    connect(provBox_, &LabelledDropdown::picked, this, [this](const QString& value) { changeProvince(value); });
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        if (options_.onRemove)
+            options_.onRemove();
+    });
+    detach(getCountries());
+}
+
+QLineEdit* AddressWidget::unitController() const { return unit_->controller(); }
+QLineEdit* AddressWidget::addressController() const { return address_->controller(); }
+QLineEdit* AddressWidget::postalController() const { return postal_->controller(); }
+QLineEdit* AddressWidget::cityController() const { return city_->controller(); }
+
+void AddressWidget::setCountries(const boost::json::array& countries)
+{
+    options_.countries = countries;
+    countryBox_->setItems(countries);
+}
+
+QCoro::Task<> AddressWidget::getCountries()
+{
+    showProvinces(options_.provinces);
+    if (country_ && !country_->isEmpty()) {
+        auto load = loadProvinces(*country_);
+        co_await load;
+    }
+}
+
+QCoro::Task<> AddressWidget::loadProvinces(QString country)
+{
+    QPointer<AddressWidget> self(this);
+    auto request = GetListApi::fetchProvinces(country);
+    const LookupList answer = co_await request;
+    if (!self)
+        co_return;
+    if (answer.rateLimited)
+        ui::showRateLimitMessage(this);
+    // The user chose another country meanwhile: that country's list is on its way.
+    if (country_ != country)
+        co_return;
+    showProvinces(answer.items);
+}
+
+void AddressWidget::showProvinces(boost::json::array provinces)
+{
+    provinces_ = std::move(provinces);
+    provBox_->setItems(provinces_);
+    emit provincesChanged();
+}
+
+void AddressWidget::changeCountry(std::optional<QString> country)
+{
+    if (options_.onCountryChanged)
+        options_.onCountryChanged(country);
+    showProvinces({});
+    if (options_.onProvChanged)
+        options_.onProvChanged(std::nullopt);
+    country_ = country;
+    prov_.reset();
+    countryBox_->setValue(country_);
+    provBox_->setValue(prov_);
+    if (country && !country->isEmpty())
+        detach(loadProvinces(*country));
+}
+
+void AddressWidget::changeProvince(std::optional<QString> prov)
+{
+    if (options_.onProvChanged)
+        options_.onProvChanged(prov);
+    prov_ = prov;
+    provBox_->setValue(prov_);
+}

@@ -1,0 +1,371 @@
+// The customer details screen against the devserver: the Details tab, the five data tabs with their
+// reads and failures, the invoice download, the note form, and pictures of every tab.
+#include "core/json.h"
+#include "modules/customer/customer_details_screen.h"
+#include "modules/customer/customer_note_create_screen.h"
+#include "modules/customer/customers_module.h"
+#include "shared/components/pdf_viewer_screen.h"
+#include "shared/screen_parts/invoice_file.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/drawer/cubit_app_scope.h"
+#include "widgets/html/note_html_view.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using boost::json::array;
+using boost::json::object;
+
+namespace {
+
+object recordOf(std::string_view text)
+{
+    return json::parse(text).value().as_object();
+}
+
+object seededCustomer(testsupport::World& world, const QString& id)
+{
+    return *world.server().store().find(QStringLiteral("Customer"), id);
+}
+
+// The text of the first label of that name under the widget; "<none>" when there is none.
+QString labelText(const QWidget* scope, const QString& name)
+{
+    const auto* label = scope ? scope->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<CustomerDetailsScreen> screen;
+};
+
+Shown show(const object& customer, QSize size = QSize(1000, 900), const QString& locale = QStringLiteral("en"))
+{
+    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    shown.screen = new CustomerDetailsScreen(customer);
+    shown.root->setHome(new CubitAppScope(shown.screen));
+    return shown;
+}
+
+// Every read of the screen has ended.
+bool loaded(const CustomerDetailsScreen* screen)
+{
+    return !screen->isNotesLoading && !screen->isSummaryLoading;
+}
+
+} // namespace
+
+class TestCustomerDetails : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { customers::registerModule(); }
+
+    void detailsTab_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not business") << R"({"organization_name":"","account_id":1042})" << "customerTitle" << "Not Business - 1042";
+        QTest::newRow("business") << R"({"organization_name":"Acme","account_id":7})" << "customerTitle" << "Acme - 7";
+        QTest::newRow("org N/A") << R"({})" << "Organization name" << "N/A";
+        QTest::newRow("english") << R"({"language":"en"})" << "language" << "English";
+        QTest::newRow("french") << R"({"language":"fr"})" << "language" << "French";
+        QTest::newRow("other language") << R"({"language":"de"})" << "language" << "de";
+        QTest::newRow("no language") << R"({})" << "language" << "N/A";
+        QTest::newRow("monthly") << R"({"billing_frequency":"monthly","activate":1,"billing_start_date":"2025-01-01"})" << "billingFrequency"
+                                 << "One monthly bill, starting from the registration date and every month on the same day a new bill will be generated";
+        QTest::newRow("active period") << R"({"billing_frequency":"monthly","activate":1,"billing_start_date":"2025-01-01"})" << "billingPeriod"
+                                       << "From    2025-01-01   to    N/A";
+        QTest::newRow("inactive start only") << R"({"activate":0,"billing_start_date":"2025-02-01"})" << "billingPeriod" << "2025-02-01";
+        QTest::newRow("no billing") << R"({"billing_frequency":"","activate":""})" << "heading" << "<billing>No Billing";
+        QTest::newRow("remote access") << R"({"remote_access":1,"username":"dana"})" << "password" << "*********************";
+        QTest::newRow("remote user") << R"({"remote_access":1,"username":"dana"})" << "username" << "dana";
+        QTest::newRow("no remote access") << R"({"remote_access":0})" << "heading" << "<online>No Online Access";
+        QTest::newRow("unknown country") << R"({"country":"XX"})" << "Country" << "Unknown";
+        QTest::newRow("no country") << R"({})" << "Country" << "";
+        QTest::newRow("known country") << R"({"country":"CA","prov":"ON"})" << "Country" << "Canada";
+        QTest::newRow("known province") << R"({"country":"CA","prov":"ON"})" << "prov" << "Ontario";
+        QTest::newRow("no more contacts") << R"({})" << "noMore" << "No More";
+    }
+    void detailsTab()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto view = show(recordOf(record.toStdString()));
+        QWidget* details = view.screen->tabPage(CustomerDetailsScreen::DetailsTab);
+        QTRY_VERIFY(loaded(view.screen));
+        if (shown.startsWith('<')) {
+            // A heading among the others.
+            const QString heading = shown.mid(shown.indexOf('>') + 1);
+            QStringList headings;
+            for (auto* h : details->findChildren<QLabel*>("heading"))
+                headings << h->text();
+            QVERIFY2(headings.contains(heading), qPrintable(headings.join(", ")));
+        } else {
+            QTRY_COMPARE(labelText(details, label), shown);
+        }
+    }
+
+    void checksBadgesAndActions()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto one = show(recordOf(R"({"is_business":1,"activate":1,"billing_frequency":"manually","phone":"4165550110"})"));
+        auto text = show(recordOf(R"({"is_business":"1"})"));
+        QVERIFY(one.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
+        QVERIFY(!text.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
+        QVERIFY(one.screen->findChild<QCheckBox*>("activate")->isChecked());
+        // Without a phone no SMS action; the admin holds 32010, so a phone gets one.
+        QVERIFY(!text.screen->tabPage(0)->findChild<QWidget*>("SendSmsUsingNumberWidget"));
+
+        const QIcon plain = CustomerDetailsScreen::_buildBadgeIcon(0, QIcon());
+        QVERIFY(plain.isNull());
+        const QIcon twelve = CustomerDetailsScreen::_buildBadgeIcon(12, QIcon());
+        QVERIFY(!twelve.isNull());
+    }
+
+    void keysAndTotals()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto view = show(recordOf(R"({"id":57,"user_id":9})"));
+        QCOMPARE(view.screen->childKey(CustomerDetailsScreen::NotesTab), QStringLiteral("CustomerNoteModelIdCustomer_id57P1"));
+        QCOMPARE(view.screen->childKey(CustomerDetailsScreen::ServicesTab), QStringLiteral("CustomerServiceModelIdCustomer_id57P1"));
+        QCOMPARE(view.screen->childKey(CustomerDetailsScreen::InvoicesTab), QStringLiteral("CustomerInvoiceModelIdCustomer_id57P1"));
+        QCOMPARE(view.screen->childKey(CustomerDetailsScreen::TicketsTab), QStringLiteral("TicketModelIdCreator_id9P1"));
+        const boost::json::value cents = 12345, zero = 0, text = "250";
+        QCOMPARE(CustomerDetailsScreen::invoiceTotal(&cents), QStringLiteral("$123.45"));
+        QCOMPARE(CustomerDetailsScreen::invoiceTotal(&zero), QStringLiteral("$0.0"));
+        QCOMPARE(CustomerDetailsScreen::invoiceTotal(&text), QStringLiteral("$2.5"));
+        QCOMPARE(CustomerDetailsScreen::invoiceTotal(nullptr), QStringLiteral("$0.0"));
+    }
+
+    // The seeded customer 35: notes, services with their titles, invoices, tickets by its user, the summary.
+    void tabsAgainstTheDevserver()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        object customer = seededCustomer(world, "35");
+        world.server().store().create("Ticket", object{{"creator_id", 135}, {"subject", "Printer jam"}, {"list_status", "open"},
+                                                       {"list_ticket_types", "Support"}, {"created_at", "2024-03-05T10:00:00Z"}});
+        world.server().store().create("Ticket", object{{"creator_id", 999}, {"subject", "Someone else's"}});
+        auto view = show(customer);
+        auto* s = view.screen.data();
+        QTRY_VERIFY(loaded(s) && s->serviceNames.size() == 3 && !s->tickets.empty() && !s->invoices.empty() && !s->services.empty());
+        QCOMPARE(s->notes.size(), std::size_t(3));
+        QVERIFY(!s->notesError && !s->servicesError && !s->invoicesError && !s->ticketsError);
+        QCOMPARE(s->tickets.size(), std::size_t(1));
+
+        QWidget* tickets = s->tabPage(CustomerDetailsScreen::TicketsTab);
+        QCOMPARE(labelText(tickets, "Status"), QStringLiteral("OPEN"));
+        QCOMPARE(labelText(tickets, "ticketDate"), QStringLiteral("2024-03-05"));
+        QWidget* services = s->tabPage(CustomerDetailsScreen::ServicesTab);
+        QCOMPARE(labelText(services, "Title"), QStringLiteral("Managed backup"));
+        QCOMPARE(labelText(services, "Price Per Item"), QStringLiteral("$25"));
+        QCOMPARE(labelText(services, "servicePeriod"), QStringLiteral("From 2026-01-01 To 2026-12-31"));
+        const auto periods = services->findChildren<QLabel*>("servicePeriod");
+        QCOMPARE(periods.value(1) ? periods[1]->text() : QString(), QStringLiteral("From 2026-03-01 To N/A"));
+        QWidget* invoices = s->tabPage(CustomerDetailsScreen::InvoicesTab);
+        QCOMPARE(labelText(invoices, "Total"), QStringLiteral("$123.45"));
+        const auto buttons = invoices->findChildren<QPushButton*>("viewInvoice");
+        QCOMPARE(buttons.size(), 2);
+        QVERIFY(buttons[0]->isEnabled());
+        QVERIFY(!buttons[1]->isEnabled());
+        QCOMPARE(buttons[1]->text(), QStringLiteral("Please, you should choose invoice template!"));
+        QWidget* accounting = s->tabPage(CustomerDetailsScreen::AccountingTab);
+        QCOMPARE(labelText(accounting, "Total Amount Due"), QStringLiteral("$123.45"));
+        QWidget* notes = s->tabPage(CustomerDetailsScreen::NotesTab);
+        QCOMPARE(notes->findChildren<NoteHtmlView*>().size(), 3);
+        QCOMPARE(labelText(notes, "noteDate"), QStringLiteral("2026-11-02"));
+        // The summary was asked for with a form body.
+        const auto summary = world.server().requestsTo("api/getTotalDueInvoices");
+        QCOMPARE(summary.size(), 1);
+        QCOMPARE(summary[0].form().queryItemValue("customer_id"), QStringLiteral("35"));
+        // A picture from elsewhere is never fetched.
+        testsupport::settle(200);
+        for (const auto& request : world.server().requests())
+            QVERIFY(!request.path.contains("tracker"));
+    }
+
+    // Only 200 counts: a failed read sets its flag and shows the notice (in Accounting for invoices);
+    // an empty summary shows "No Invoices"; a customer without a user reads no tickets.
+    void failuresAndEmptyLists()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        for (const char* path : {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
+            world.server().setOverride(path, {.status = 500, .body = "{}"});
+        world.server().setOverride("api/getTotalDueInvoices", {.status = 200, .body = R"({"data":{}})"});
+        auto view = show(recordOf(R"({"id":88})"));
+        auto* s = view.screen.data();
+        QTRY_VERIFY(loaded(s) && s->servicesError && s->invoicesError);
+        QVERIFY(s->notesError);
+        QVERIFY(!s->ticketsError);
+        QCOMPARE(labelText(s->tabPage(CustomerDetailsScreen::TicketsTab), "noTicket"), QStringLiteral("No Ticket"));
+        QCOMPARE(labelText(s->tabPage(CustomerDetailsScreen::ServicesTab), "noServices"), QStringLiteral("<none>"));
+        QVERIFY(testsupport::findByText(s->tabPage(CustomerDetailsScreen::AccountingTab), QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(testsupport::findByText(s->tabPage(CustomerDetailsScreen::NotesTab), QStringLiteral("Sorry, The server is busy")));
+        for (const auto& request : world.server().requests())
+            QVERIFY2(!request.body.contains("Creator_idnull"), request.body.constData());
+
+        world.server().clearOverrides();
+        world.server().setOverride("api/getTotalDueInvoices", {.status = 200, .body = R"({"data":{}})"});
+        auto empty = show(recordOf(R"({"id":32})"));
+        QTRY_VERIFY(loaded(empty.screen) && !empty.screen->invoicesError);
+        QTRY_COMPARE(labelText(empty.screen->tabPage(CustomerDetailsScreen::AccountingTab), "noInvoices"), QStringLiteral("No Invoices"));
+        QCOMPARE(labelText(empty.screen->tabPage(CustomerDetailsScreen::ServicesTab), "noServices"), QStringLiteral("No Services"));
+
+        world.server().setOverride("api/getTotalDueInvoices", {.status = 500, .body = "{}"});
+        auto failed = show(recordOf(R"({"id":32})"));
+        QTRY_VERIFY(loaded(failed.screen));
+        QCOMPARE(failed.screen->invoiceSummary.at("total_due"), boost::json::value(0));
+    }
+
+    void viewInvoice_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << 200 << QByteArray(R"({"file_name":"a.pdf"})") << "File not found in response";
+        QTest::newRow("404") << 404 << QByteArray("Not found") << "Failed to get file from server: Not found";
+        QTest::newRow("500 not JSON") << 500 << QByteArray("<html>") << "Failed to get file from server: <html>";
+        QTest::newRow("not a PDF") << 200 << QByteArray(R"({"file":"aGVsbG8=","file_name":"a.pdf"})") << "Error viewing file";
+        QTest::newRow("saved") << 0 << QByteArray() << "";
+    }
+    void viewInvoice()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        QTemporaryDir temp;
+        invoicefiles::temporaryFolderOverride = [&temp] { return temp.path(); };
+        if (status)
+            world.server().setOverride("api/downloadCustomerInvoice", {.status = status, .body = body});
+        auto view = show(seededCustomer(world, "35"));
+        QStringList bars;
+        connect(view.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        QTRY_VERIFY(loaded(view.screen) && !view.screen->invoices.empty());
+        QCoro::waitFor(view.screen->_viewInvoice(QStringLiteral("1")));
+        invoicefiles::temporaryFolderOverride = {};
+        if (message.isEmpty()) {
+            auto* viewer = qobject_cast<PdfViewerScreen*>(view.root->navigator()->topScreen());
+            QVERIFY(viewer);
+            QCOMPARE(viewer->file(), temp.filePath("INV-0042.pdf"));
+        } else {
+            QTRY_COMPARE(bars, QStringList{message});
+        }
+    }
+
+    // The note form: Add follows the text; the id stays a number; a failed note keeps the form open with
+    // the text; a stored one refreshes, reloads the tab, closes and confirms; the close button sends nothing.
+    void notes()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto view = show(recordOf(R"({"id":42})"));
+        QTRY_VERIFY(loaded(view.screen));
+        QStringList bars;
+        connect(view.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        QTest::mouseClick(view.screen->findChild<QPushButton*>("addNote"), Qt::LeftButton);
+        QPointer<CustomerNotesCreateScreen> form = view.root->navigator()->topScreen()->findChild<CustomerNotesCreateScreen*>();
+        QVERIFY(form);
+        QVERIFY(!form->addButton()->isVisible());
+        QTest::keyClick(form->textField(), Qt::Key_H);
+        QVERIFY(form->addButton()->isVisible());
+        QTest::keyClick(form->textField(), Qt::Key_Backspace);
+        QVERIFY(!form->addButton()->isVisible());
+        form->textField()->setPlainText(QStringLiteral("Called about the renewal"));
+
+        writes::jsonWriteTimeout = 300ms;
+        for (const devserver::Override& failure : {devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"},
+                                                   devserver::Override{.closeWithoutReply = -1}, devserver::Override{.never = true}}) {
+            world.server().setOverride("api/addNote", failure);
+            bars.clear();
+            QCoro::waitFor(form->addNote());
+            QVERIFY(form);
+            QVERIFY(!form->isSending());
+            QCOMPARE(form->textField()->toPlainText(), QStringLiteral("Called about the renewal"));
+            QTRY_COMPARE(bars, QStringList{"Failed to add note"});
+        }
+        writes::jsonWriteTimeout = 60s;
+        world.server().clearOverrides();
+        world.server().clearRequests();
+        bars.clear();
+        QCoro::waitFor(form->addNote());
+        const auto sent = world.server().requestsTo("api/addNote");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json()->as_object().at("customer_id"), boost::json::value(42));
+        QVERIFY(world.server().requestsTo("api/checkUpdatesSince").size() + world.server().requestsTo("api/getDataForChangedModels").size() > 0);
+        QTRY_VERIFY(!form);
+        QTRY_COMPARE(bars, QStringList{"Note is created successfully"});
+        QCOMPARE(view.screen->notes.size(), std::size_t(1));
+        QCOMPARE(view.root->navigator()->topScreen()->findChild<CustomerDetailsScreen*>(), view.screen.data());
+
+        // The close button leaves without a request.
+        QTest::mouseClick(view.screen->findChild<QPushButton*>("addNote"), Qt::LeftButton);
+        auto* second = view.root->navigator()->topScreen()->findChild<CustomerNotesCreateScreen*>();
+        QVERIFY(second);
+        second->textField()->setPlainText(QStringLiteral("never sent"));
+        world.server().clearRequests();
+        QTest::mouseClick(second->findChild<QWidget*>("closeNote"), Qt::LeftButton);
+        QTRY_VERIFY(!view.root->navigator()->topScreen()->findChild<CustomerNotesCreateScreen*>());
+        testsupport::settle(100);
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), 0);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void pictures()
+    {
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().store().create("Ticket", object{{"creator_id", 135}, {"subject", "Printer jam"}, {"list_status", "open"},
+                                                       {"list_ticket_types", "Support"}, {"created_at", "2024-03-05T10:00:00Z"}});
+        object customer = seededCustomer(world, "35");
+        customer["remote_access"] = 1;
+        customer["username"] = "northwind";
+        customer["activate"] = 1;
+        customer["other_contacts"].as_array()[0].as_object()["title"] = "Office manager";
+        auto view = show(customer, QSize(1000, 900), locale);
+        QTRY_VERIFY(loaded(view.screen) && !view.screen->tickets.empty() && view.screen->serviceNames.size() == 3);
+        testsupport::settle(300);
+        const QStringList names{"details", "notes", "accounting", "tickets", "services", "invoices"};
+        for (int tab = 0; tab < names.size(); ++tab) {
+            view.screen->tabs()->setCurrentIndex(tab);
+            testsupport::settle(100);
+            QWidget* key = view.screen->tabPage(tab)->findChildren<QLabel*>("heading").value(0);
+            if (!key)
+                key = view.screen->tabPage(tab);
+            QUENRIDGE_VERIFY_PICTURE(view.root.get(), "customer_details_" + names[tab] + "_" + locale, key, key);
+        }
+    }
+};
+
+QTEST_MAIN(TestCustomerDetails)
+#include "tst_customer_details.moc"

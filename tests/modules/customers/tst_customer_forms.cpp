@@ -1,0 +1,410 @@
+// The new-customer and edit forms against the devserver: the record each sends, the edit fill, the rows,
+// the dates, failures that keep every input, the password rule, and pictures of both forms.
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/customer/customer_create_screen.h"
+#include "modules/customer/customer_edit_screen.h"
+#include "modules/customer/customer_form.h"
+#include "modules/customer/customer_lookups.h"
+#include "modules/customer/customers_module.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/address/address_widget.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using boost::json::array;
+using boost::json::object;
+using customers::CustomerForm;
+
+namespace {
+
+object recordOf(std::string_view text)
+{
+    return json::parse(text).value().as_object();
+}
+
+QStringList keysOf(const object& record)
+{
+    QStringList keys;
+    for (const auto& [key, value] : record)
+        keys << QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return keys;
+}
+
+// Messages caught in the debug output while it runs.
+struct DebugLines {
+    DebugLines() { instance = this; previous = qInstallMessageHandler(&DebugLines::handle); }
+    ~DebugLines() { qInstallMessageHandler(previous); instance = nullptr; }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (instance)
+            instance->lines << message;
+        if (instance && instance->previous)
+            instance->previous(type, context, message);
+    }
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+    static inline DebugLines* instance = nullptr;
+};
+
+} // namespace
+
+class TestCustomerForms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { customers::registerModule(); }
+
+    void createRecord_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected"); // key=value JSON pairs separated by ";"
+        QTest::newRow("business never ticked") << "" << R"(is_business=0;organization_name=" ";department=" ")";
+        QTest::newRow("ticked typed unticked") << "business;typeOrg;unbusiness" << R"(is_business=0;organization_name=" ";department=" ")";
+        QTest::newRow("remote never ticked") << "" << R"(remote_access=0;username="";password="")";
+        QTest::newRow("billing never ticked") << "" << R"(activate=0;billing_frequency="ondemand";billing_start_date="2026-03-10";billing_end_date="2026-03-11")";
+        QTest::newRow("no country") << "" << "country=null;prov=null;salutation=null";
+        QTest::newRow("two empty rows")
+            << "address;address"
+            << R"(other_addresses=[{"prov":null,"city":"","country":null,"unit":"","address":"","postal":""},{"prov":null,"city":"","country":null,"unit":"","address":"","postal":""}])";
+        QTest::newRow("contact without salutation") << "contact" << R"(other_contacts=[{"salutation":null,"name":"","email":"","phone":""}])";
+        QTest::newRow("account and language") << "" << R"(account_id=4035;language="en")";
+    }
+    void createRecord()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerCreateScreen;
+        root->setHome(screen);
+        Clock::setNow(std::nullopt);
+        QTRY_VERIFY(!screen->lookups()->languages.empty() && !screen->lookups()->accountIdText.isEmpty() && !screen->lookups()->countries.empty());
+        CustomerForm* form = screen->form();
+        for (const QString& step : steps.split(';', Qt::SkipEmptyParts)) {
+            if (step == "business")
+                form->setBusiness(true);
+            else if (step == "unbusiness")
+                form->setBusiness(false);
+            else if (step == "typeOrg")
+                form->organizationNameField->setText("Acme");
+            else if (step == "address")
+                form->addAddressWidget();
+            else if (step == "contact")
+                form->addContactPersonWidget();
+        }
+        const object record = screen->customerRecord();
+        QCOMPARE(keysOf(record), (QStringList{"account_id", "is_business", "organization_name", "department", "remote_access", "username",
+                                              "password", "activate", "billing_frequency", "billing_start_date", "billing_end_date",
+                                              "salutation", "name", "email", "phone", "unit", "address", "city", "prov", "country",
+                                              "postal", "other_addresses", "other_contacts", "language"}));
+        for (const QString& pair : expected.split(';')) {
+            const QString key = pair.section('=', 0, 0);
+            const auto value = json::parse(pair.section('=', 1).toStdString());
+            QVERIFY(value);
+            QCOMPARE(json::serialize(record.at(key.toStdString())), json::serialize(*value));
+        }
+        // Hidden Business fields are not checked: only the required visible ones fail.
+        form->validate();
+        QVERIFY(form->organizationNameField->errorText().isEmpty());
+        QCOMPARE(form->nameField->errorText(), QStringLiteral("Please enter a name"));
+    }
+
+    // Before the default language and the account number have answered: Create is refused with the
+    // language message, and the account number goes as null.
+    void createBeforeTheLookups()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getDefaultLanguage", {.never = true});
+        world.server().setOverride("api/getFinalAccountId", {.never = true});
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerCreateScreen;
+        root->setHome(screen);
+        testsupport::settle(200);
+        QCOMPARE(screen->customerRecord().at("account_id"), boost::json::value(nullptr));
+        for (auto* field : {screen->form()->nameField, screen->form()->emailField, screen->form()->phoneField, screen->form()->unitField,
+                            screen->form()->addressField, screen->form()->cityField, screen->form()->postalField})
+            field->setText("x");
+        QVERIFY(!screen->form()->validate());
+        QCOMPARE(screen->form()->languageError()->text(), QStringLiteral("Please select a language"));
+        QCoro::waitFor(screen->create());
+        QCOMPARE(world.server().requestsTo("api/create").size(), 0);
+    }
+
+    void editFill_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("is_business 1") << R"({"id":5,"account_id":1,"is_business":1})" << "business=1";
+        QTest::newRow("is_business text") << R"({"id":5,"account_id":1,"is_business":"1"})" << "business=0";
+        QTest::newRow("activate 0 saved unchanged") << R"({"id":5,"account_id":1,"is_business":1,"activate":0})" << R"(body:activate=0;is_business=1)";
+        QTest::newRow("end date round trip") << R"({"id":5,"account_id":1,"billing_end_date":"2025-01-31"})" << R"(body:billing_end_date="2025-01-31")";
+        QTest::newRow("no salutation") << R"({"id":5,"account_id":1})" << "salutations=dr,mr,ms,llb,prof,s,;selected=";
+        QTest::newRow("mrs") << R"({"id":5,"account_id":1,"salutation":"mrs"})" << "salutations=dr,mr,ms,llb,prof,s,mrs;selected=mrs";
+        QTest::newRow("weekly") << R"({"id":5,"account_id":1,"activate":1,"billing_frequency":"weekly"})" << "billing=weekly;billingItems=4";
+        QTest::newRow("no account_id") << R"({"id":5,"name":"Dana","is_business":1})" << "account=;name=Dana;business=1";
+        QTest::newRow("bad address element")
+            << R"({"id":5,"account_id":1,"other_addresses":[5,{"city":"Ottawa"}],"other_contacts":[{"name":"Alex"}]})" << "addresses=1;contacts=1";
+    }
+    void editFill()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, check);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        DebugLines debug;
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerEditScreen(recordOf(record.toStdString()));
+        root->setHome(screen);
+        QTRY_VERIFY(!screen->lookups()->countries.empty() && !screen->lookups()->languages.empty());
+        testsupport::settle(50);
+        CustomerForm* form = screen->form();
+        const bool body = check.startsWith("body:");
+        for (const QString& pair : check.mid(body ? 5 : 0).split(';')) {
+            const QString key = pair.section('=', 0, 0);
+            const QString want = pair.section('=', 1);
+            if (body)
+                QCOMPARE(QString::fromStdString(json::serialize(screen->recordBody().at(key.toStdString()))), want);
+            else if (key == "business")
+                QCOMPARE(form->isBusiness(), want == "1");
+            else if (key == "salutations")
+                QCOMPARE(form->salutationChoices().join(','), want);
+            else if (key == "selected")
+                QCOMPARE(form->salutationBox->shownValue().value_or("<none>"), want);
+            else if (key == "billing")
+                QCOMPARE(form->billingBox->shownValue().value_or("<none>"), want);
+            else if (key == "billingItems")
+                QCOMPARE(form->billingBox->comboBox()->count(), want.toInt());
+            else if (key == "account")
+                QCOMPARE(form->accountIdField->text(), want);
+            else if (key == "name")
+                QCOMPARE(form->nameField->text(), want);
+            else if (key == "addresses")
+                QTRY_COMPARE(form->otherAddressRows().size(), want.toInt());
+            else if (key == "contacts")
+                QTRY_COMPARE(form->contactRows().size(), want.toInt());
+        }
+        if (check.contains("account=") || check.contains("addresses="))
+            QVERIFY(debug.lines.join('\n').contains("Error preparing fields: "));
+    }
+
+    void emptyBillingTypeFails()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerEditScreen(recordOf(R"({"id":5,"account_id":1,"activate":1,"billing_frequency":"","language":"en"})"));
+        root->setHome(screen);
+        QVERIFY(!screen->form()->validate());
+        QCOMPARE(screen->form()->billingError()->text(), QStringLiteral("Please select a Billing type"));
+        screen->form()->setBillingActive(false);
+        QCOMPARE(screen->recordBody().at("billing_frequency"), boost::json::value("ondemand"));
+    }
+
+    // Rows of the edit form: an edited contact name is sent; "prof" in a row leaves the customer's
+    // salutation; removing the first of two addresses sends the second.
+    void editRows()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerEditScreen(recordOf(R"({"id":5,"account_id":1,"salutation":"mr",
+            "other_addresses":[{"city":"Ottawa","country":"CA","prov":"ON"},{"city":"Cairo","country":"EG","prov":"C"}],
+            "other_contacts":[{"name":"Alex","salutation":"mr"}]})"));
+        root->setHome(screen);
+        QTRY_COMPARE(screen->form()->otherAddressRows().size(), 2);
+        QTRY_COMPARE(screen->form()->contactRows().size(), 1);
+        auto* contact = screen->form()->contactRows()[0];
+        contact->nameController()->setText("Alexandra");
+        contact->salutationDropdown()->comboBox()->setCurrentIndex(4);
+        emit contact->salutationDropdown()->comboBox()->activated(4);
+        QTest::mouseClick(screen->form()->otherAddressRows()[0]->removeButton(), Qt::LeftButton);
+        const object body = screen->recordBody();
+        QCOMPARE(json::serialize(body.at("other_contacts")), std::string(R"([{"salutation":"prof","name":"Alexandra","email":"","phone":""}])"));
+        QCOMPARE(body.at("salutation"), boost::json::value("mr"));
+        const auto& addresses = body.at("other_addresses").as_array();
+        QCOMPARE(addresses.size(), std::size_t(1));
+        QCOMPARE(addresses[0].at("city"), boost::json::value("Cairo"));
+        QCOMPARE(addresses[0].at("prov"), boost::json::value("C"));
+    }
+
+    void dates()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        qputenv("TZ", "America/Toronto");
+        Clock::setNow(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerCreateScreen;
+        root->setHome(screen);
+        Clock::setNow(std::nullopt);
+        CustomerForm* form = screen->form();
+        QCOMPARE(form->endDateField->text(), QStringLiteral("2026-03-08"));
+        // The day before the change to summer time, then across it.
+        form->pickStartDate(QDate(2026, 3, 8));
+        QCOMPARE(form->endDateField->text(), QStringLiteral("2026-03-08"));
+        form->pickStartDate(QDate(2026, 3, 9));
+        QCOMPARE(form->endDateField->text(), QStringLiteral("2026-03-10"));
+        form->pickEndDate(QDate(2026, 4, 1));
+        form->pickStartDate(QDate(2026, 3, 20));
+        QCOMPARE(form->endDateField->text(), QStringLiteral("2026-04-01"));
+        QCOMPARE(CustomerForm::firstPickable(), QDate(2000, 1, 1));
+        QCOMPARE(CustomerForm::lastPickable(), QDate(2101, 1, 1));
+
+        auto* edit = new CustomerEditScreen(recordOf(R"({"id":5,"account_id":1,"billing_start_date":"2025-01-01","billing_end_date":"2025-01-31"})"));
+        root->setHome(edit);
+        edit->form()->pickEndDate(QDate(2025, 3, 3));
+        QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-03"));
+        edit->form()->pickStartDate(QDate(2025, 3, 5));
+        QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-06"));
+        qunsetenv("TZ");
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode"); // 0 status, 1 silent, 2 closed
+        QTest::addColumn<QString>("message");
+        for (bool edit : {false, true}) {
+            const char* form = edit ? "edit " : "create ";
+            const QString failed = edit ? "Failed to update customer: " : "Failed to create Customer: ";
+            QTest::addRow("%s422", form) << edit << 422 << 0 << failed;
+            QTest::addRow("%s500", form) << edit << 500 << 0 << failed;
+            QTest::addRow("%s429", form) << edit << 429 << 0 << "Too many attempts. Please wait one minute before trying again.";
+            QTest::addRow("%stime-out", form) << edit << 0 << 1 << (edit ? failed : QString("❌ Failed to create Customer: "));
+            QTest::addRow("%sno connection", form) << edit << 0 << 2 << (edit ? failed : QString("❌ Failed to create Customer: "));
+        }
+    }
+    void failures()
+    {
+        QFETCH(bool, edit);
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        QFETCH(QString, message);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        root->setHome(new QLabel("list"));
+        QStringList bars;
+        connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        const QString path = edit ? "api/edit" : "api/create";
+        devserver::Override failure{.status = status, .body = R"({"message":"The given data was invalid."})"};
+        if (mode == 1)
+            failure = {.never = true};
+        if (mode == 2)
+            failure = {.closeWithoutReply = -1};
+        world.server().setOverride(path, failure);
+        writes::jsonWriteTimeout = 300ms;
+
+        const object stored = *world.server().store().find("Customer", "34");
+        QPointer<QWidget> screen = edit ? static_cast<QWidget*>(new CustomerEditScreen(stored)) : new CustomerCreateScreen;
+        detach(root->navigator()->push(screen));
+        CustomerForm* form = screen->findChild<CustomerForm*>();
+        auto* lookups = screen->findChild<CustomerLookups*>();
+        QTRY_VERIFY(!lookups->languages.empty() && !lookups->countries.empty());
+        testsupport::settle(50);
+        for (auto* field : {form->nameField, form->emailField, form->phoneField, form->unitField, form->addressField, form->cityField,
+                            form->postalField})
+            field->setText(field->text().isEmpty() ? QStringLiteral("typed") : field->text() + "!");
+        form->nameField->setText("Dana Typed");
+        const auto save = [&] {
+            if (edit)
+                QCoro::waitFor(static_cast<CustomerEditScreen*>(screen.data())->save());
+            else
+                QCoro::waitFor(static_cast<CustomerCreateScreen*>(screen.data())->create());
+        };
+        save();
+        QVERIFY(screen);
+        QCOMPARE(form->nameField->text(), QStringLiteral("Dana Typed"));
+        QTRY_VERIFY2(!bars.isEmpty() && bars.last().startsWith(message), qPrintable(bars.join(" | ")));
+        QCOMPARE(root->navigator()->topScreen(), screen.data());
+
+        world.server().clearOverrides();
+        writes::jsonWriteTimeout = 60s;
+        save();
+        QTRY_VERIFY(!screen);
+        if (edit) {
+            QCOMPARE(world.server().store().find("Customer", "34")->at("name"), boost::json::value("Dana Typed"));
+        } else {
+            bool found = false;
+            for (const auto& record : world.server().store().records("Customer"))
+                found = found || record.at("name") == "Dana Typed";
+            QVERIFY(found);
+        }
+    }
+
+    // The edit form's password starts empty; unchanged it is not sent, a typed one is; none is logged.
+    void password()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        DebugLines debug;
+        object stored = *world.server().store().find("Customer", "4");
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerEditScreen(stored);
+        root->setHome(screen);
+        QTRY_VERIFY(!screen->lookups()->languages.empty());
+        QVERIFY(screen->form()->passwordField->text().isEmpty());
+        QVERIFY(!screen->recordBody().contains("password"));
+        screen->form()->passwordField->setText("New-Secret-99!");
+        QCOMPARE(screen->recordBody().at("password"), boost::json::value("New-Secret-99!"));
+        world.server().setOverride("api/edit", {.status = 500, .body = R"({"message":"Server Error"})"});
+        QCoro::waitFor(screen->update());
+        testsupport::World::settle();
+        QVERIFY(!debug.lines.join('\n').contains("New-Secret-99!"));
+        QVERIFY(!debug.lines.join('\n').contains("Seeded-Secret-32!"));
+        QVERIFY(world.filesContaining("New-Secret-99!").isEmpty());
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void pictures()
+    {
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 1400), locale);
+        auto* create = new CustomerCreateScreen;
+        root->setHome(create);
+        QTRY_VERIFY(!create->lookups()->languages.empty() && !create->lookups()->countries.empty());
+        create->form()->setBusiness(true);
+        create->form()->setBillingActive(true);
+        create->form()->addContactPersonWidget();
+        create->form()->addAddressWidget();
+        testsupport::settle(200);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "customer_create_" + locale, create->form()->accountIdField, create->form()->accountIdField);
+
+        auto* edit = new CustomerEditScreen(*world.server().store().find("Customer", "35"));
+        root->setHome(edit);
+        QTRY_COMPARE(edit->form()->otherAddressRows().size(), 1);
+        testsupport::settle(300);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "customer_edit_" + locale, edit->form()->nameField, edit->form()->nameField);
+    }
+};
+
+QTEST_MAIN(TestCustomerForms)
+#include "tst_customer_forms.moc"
