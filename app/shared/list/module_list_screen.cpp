@@ -141,13 +141,9 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     // A reload shows the whole new page; the search field keeps its text until the next keystroke.
     connect(loader_, &RecordListLoader::reloaded, this, [this] { proxy_->setSearch(proxy_->searchKey(), QString()); });
     connect(loader_, &RecordListLoader::changed, this, &ModuleListScreen::rebuild);
-    const auto rowsChanged = [this] {
-        tableDirty_ = true;
-        rebuild();
-    };
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(proxy_, signal, this, rowsChanged);
-    connect(proxy_, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+        connect(proxy_, signal, this, &ModuleListScreen::rebuild);
+    connect(proxy_, &QAbstractItemModel::rowsMoved, this, &ModuleListScreen::rebuild);
     connect(proxy_, &QAbstractItemModel::modelReset, this, rowsChanged);
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, rowsChanged);
     connect(proxy_, &QAbstractItemModel::dataChanged, this, rowsChanged);
@@ -200,34 +196,20 @@ bool ModuleListScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ModuleListScreen::rebuildTable()
+void ModuleListScreen::buildTable()
 {
-    std::vector<TableRow> rows;
-    std::vector<std::function<void()>> taps;
-    const int count = proxy_->rowCount();
-    rows.reserve(std::size_t(count));
-    taps.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row) {
-        const auto* record = RecordListModel::recordOf(proxy_->index(row, 0));
-        if (!record)
-            continue;
-        rows.push_back(options_.table.row(*record));
-        taps.emplace_back([this, record = *record] {
-            if (options_.onOpen)
-                options_.onOpen(record);
-        });
-    }
-    auto* table = new GenericTableWidget(options_.table.headers, std::move(rows), std::move(taps), 50, 45, false, body_);
-    table->setObjectName(QStringLiteral("listTable"));
-    if (table_) {
-        body_->layout()->replaceWidget(table_, table);
-        table_->hide();
-        table_->deleteLater();
-    } else {
-        static_cast<QVBoxLayout*>(body_->layout())->insertWidget(body_->layout()->indexOf(grid_) + 1, table, 1);
-    }
-    table_ = table;
-    tableDirty_ = false;
+    // A view of the search proxy: built once, it follows the rows by itself.
+    table_ = new GenericTableWidget(options_.table.headers, options_.table.row, 50, 45, false, body_);
+    table_->setObjectName(QStringLiteral("listTable"));
+    table_->setModel(proxy_);
+    connect(table_, &GenericTableWidget::rowActivated, this, [this](const QModelIndex& index) {
+        const auto* record = RecordListModel::recordOf(index);
+        if (!record || !options_.onOpen)
+            return;
+        const boost::json::object copy = *record; // the open may change the rows
+        options_.onOpen(copy);
+    });
+    static_cast<QVBoxLayout*>(body_->layout())->insertWidget(body_->layout()->indexOf(grid_) + 1, table_, 1);
 }
 
 void ModuleListScreen::openDetails(QWidget* screen)
@@ -261,15 +243,8 @@ void ModuleListScreen::rebuild()
     placeholder_->setVisible(loading);
     const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());
     const bool wide = options_.table.above > 0 && options_.table.row && listWidth() > options_.table.above;
-    if (wide && showRows && (tableDirty_ || !table_) && !tablePending_) {
-        // Once per turn of the event loop, however many row changes came in.
-        tablePending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            tablePending_ = false;
-            rebuildTable();
-            rebuild();
-        });
-    }
+    if (wide && showRows && !table_)
+        buildTable();
     if (table_)
         table_->setVisible(wide && showRows);
     grid_->setVisible(!wide && showRows);

@@ -118,7 +118,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildTable();
+    void buildTable();
 
     Options options_;
     RecordListLoader* loader_;
@@ -134,7 +134,5 @@ private:
     CardGridView* grid_;
     QWidget* body_ = nullptr;
     QPointer<GenericTableWidget> table_;
-    bool tableDirty_ = true;
-    bool tablePending_ = false;
     bool hasHeaderWidget_ = false;
 };
