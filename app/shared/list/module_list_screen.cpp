@@ -144,9 +144,7 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(proxy_, signal, this, &ModuleListScreen::rebuild);
     connect(proxy_, &QAbstractItemModel::rowsMoved, this, &ModuleListScreen::rebuild);
-    connect(proxy_, &QAbstractItemModel::modelReset, this, rowsChanged);
-    connect(proxy_, &QAbstractItemModel::layoutChanged, this, rowsChanged);
-    connect(proxy_, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &ModuleListScreen::rebuild);
 
     auto* f5 = new QShortcut(QKeySequence::Refresh, this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
