@@ -46,7 +46,7 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
 
     net::HttpRequest request("POST", creating ? api::address(QStringLiteral("create"), {{"model", model}})
                                               : api::address(QStringLiteral("edit"), {{"model", model}, {"id", id}}));
-    request.bearer(token).jsonBody(record).header("Accept", "application/json");
+    request.bearer(token).jsonBody(record).header("Accept", "application/json").withTimeout(CrudApi::writeTimeout);
     net::HttpResponse response = co_await net::send(std::move(request));
 
     if (!response.hasStatus())

@@ -398,7 +398,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         text->setObjectName(QStringLiteral("language"));
         line->addWidget(icon);
         line->addWidget(text, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = row}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = row}));
     }
 
     const bool hasBilling = [&c] {
@@ -425,7 +425,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         texts->addWidget(frequency);
         texts->addWidget(period);
         line->addLayout(texts, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Billing")));
     }
@@ -442,7 +442,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         // Rows reach the cache without their password: remote access goes with one, so it shows masked.
         fields->addWidget(framedField(QStringLiteral("*********************"), QStringLiteral("password"), width));
         line->addLayout(fields, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Online Access")));
     }

@@ -72,7 +72,7 @@ QLabel* title(const QString& text)
     return label;
 }
 
-QPushButton* removeButton(const QString& text)
+QPushButton* redButton(const QString& text)
 {
     auto* button = new QPushButton(text);
     button->setFont(styles::dmSansFont(14, 600));
@@ -147,7 +147,7 @@ ContactPersonWidget::ContactPersonWidget(Options options, QWidget* parent)
     name_->setText(options_.name.value_or(QString()));
     email_->setText(options_.email.value_or(QString()));
     phone_->setText(options_.phone.value_or(QString()));
-    remove_ = removeButton(QStringLiteral("Remove Contact Information"));
+    remove_ = redButton(QStringLiteral("Remove Contact Information"));
     remove_->setObjectName(QStringLiteral("removeContact"));
     column->addWidget(salutationBox_);
     column->addWidget(name_);
@@ -345,7 +345,7 @@ QWidget* CustomerForm::checkSection(const QString& text, QCheckBox** box, QWidge
     column->addWidget(*dependants);
     QWidget* shown = *dependants;
     connect(*box, &QCheckBox::toggled, shown, &QWidget::setVisible);
-    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = content});
+    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = content});
 }
 
 bool CustomerForm::isBusiness() const { return businessBox_->isChecked(); }

@@ -29,6 +29,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace customers {
@@ -119,7 +120,7 @@ public:
     LabelledDropdown* provBox;
     LabelledDropdown* billingBox;
     LabelledDropdown* languageBox;
-    QPushButton* eyeButton;
+    QToolButton* eyeButton;
 
     const QList<ContactPersonWidget*>& contactRows() const { return contactRows_; }
     const QList<AddressWidget*>& otherAddressRows() const { return addressRows_; }
