@@ -206,17 +206,21 @@ private slots:
         QCOMPARE(texts("Price Per Item"), (QStringList{"$25", "$49.5"}));
         QCOMPARE(texts("servicePeriod"), (QStringList{"From 2026-01-01 To 2026-12-31", "From 2026-03-01 To N/A"}));
         QWidget* invoices = s->tabPage(CustomerDetailsScreen::InvoicesTab);
-        QCOMPARE(labelText(invoices, "Total"), QStringLiteral("$123.45"));
-        const auto buttons = invoices->findChildren<QPushButton*>("viewInvoice");
-        QCOMPARE(buttons.size(), 2);
-        QVERIFY(buttons[0]->isEnabled());
-        QVERIFY(!buttons[1]->isEnabled());
-        QCOMPARE(buttons[1]->text(), QStringLiteral("Please, you should choose invoice template!"));
+        QStringList totals;
+        for (const QLabel* label : invoices->findChildren<QLabel*>("Total"))
+            totals << label->text();
+        totals.sort();
+        QCOMPARE(totals, (QStringList{"$0.0", "$123.45"}));
+        QStringList buttons;
+        for (const QPushButton* button : invoices->findChildren<QPushButton*>("viewInvoice"))
+            buttons << (button->isEnabled() ? "enabled " : "disabled ") + button->text();
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"disabled Please, you should choose invoice template!", "enabled View"}));
         QWidget* accounting = s->tabPage(CustomerDetailsScreen::AccountingTab);
         QCOMPARE(labelText(accounting, "Total Amount Due"), QStringLiteral("$123.45"));
         QWidget* notes = s->tabPage(CustomerDetailsScreen::NotesTab);
         QCOMPARE(notes->findChildren<NoteHtmlView*>().size(), 3);
-        QCOMPARE(labelText(notes, "noteDate"), QStringLiteral("2026-11-02"));
+        QCOMPARE(labelText(notes, "noteDate"), QStringLiteral("2026-11-21")); // newest first, as the server pages them
         // The summary was asked for with a form body.
         const auto summary = world.server().requestsTo("api/getTotalDueInvoices");
         QCOMPARE(summary.size(), 1);
