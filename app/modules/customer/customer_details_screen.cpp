@@ -7,6 +7,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/customer/customer_detail_parts.h"
+#include "modules/customer/customer_form.h"
 #include "modules/customer/customer_lookups.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -194,14 +195,11 @@ QString CustomerDetailsScreen::_buildBillingFrequency(const QString& code)
     qDebug().noquote() << code;
     if (code == QLatin1String("manually"))
         return QStringLiteral("Invoices will be manually created, no invoicing auto generation");
-    if (code == QLatin1String("ondemand"))
-        return QStringLiteral("On request when adding a new service and not issuing an invoice for it. Rather, the invoice can be specified");
-    if (code == QLatin1String("monthly"))
-        return QStringLiteral("One monthly bill, starting from the registration date and every month on the same day a new bill will be generated");
-    if (code == QLatin1String("monthly_firstofmonth"))
-        return QStringLiteral("One monthly bill, issued at the beginning of each month");
     if (code == QLatin1String("N/A"))
         return QStringLiteral("N/A");
+    for (const auto& entry : customers::billingFrequencies())
+        if (json::textOf(entry.at("id")) == code)
+            return json::textOf(entry.at("name"));
     return {};
 }
 

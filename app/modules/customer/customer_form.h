@@ -19,6 +19,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AddressWidget;
@@ -44,6 +45,10 @@ QString dateText(const QDate& date);
 QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* button);
 // A spinner beside a text, for a modal progress dialog.
 QWidget* progressPanel(const QString& text);
+// A calendar in a dialog over the days first to last, opened on the current day; a picked day goes to
+// `apply`, a cancelled dialog changes nothing.
+void pickDate(QWidget* context, const QDate& first, const QDate& last, std::optional<QDate> current,
+              std::function<void(const QDate&)> apply);
 
 // A further contact person of either form: Salutation, Name, Email, Phone and "Remove Contact
 // Information". The texts are the row's own; a picked salutation is reported.
