@@ -52,7 +52,7 @@ QWidget* labelledBox(const QString& caption, const QString& value, int lines)
     label->setAccessibleName(caption + QStringLiteral(": ") + value);
     // The value takes the box's whole width (no cross-axis alignment).
     auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
-                                           .crossAxisAlignment = Qt::Alignment(),
+                                           .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop,
                                            .caption = caption.isEmpty() ? std::nullopt : std::optional<QString>(caption),
                                            .child = label});
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -396,7 +396,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         text->setObjectName(QStringLiteral("language"));
         line->addWidget(icon);
         line->addWidget(text, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = row}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = row}));
     }
 
     const bool hasBilling = [&c] {
@@ -423,7 +423,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         texts->addWidget(frequency);
         texts->addWidget(period);
         line->addLayout(texts, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Billing")));
     }
@@ -440,7 +440,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         // Rows reach the cache without their password: remote access goes with one, so it shows masked.
         fields->addWidget(framedField(QStringLiteral("*********************"), QStringLiteral("password"), width));
         line->addLayout(fields, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Online Access")));
     }

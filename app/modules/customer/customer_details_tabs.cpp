@@ -64,7 +64,7 @@ QWidget* captioned(const QString& caption, const QString& value)
 
 QWidget* bordered(QWidget* child, const QString& name)
 {
-    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = child});
+    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = child});
     box->setObjectName(name);
     return box;
 }

@@ -345,7 +345,7 @@ QWidget* CustomerForm::checkSection(const QString& text, QCheckBox** box, QWidge
     column->addWidget(*dependants);
     QWidget* shown = *dependants;
     connect(*box, &QCheckBox::toggled, shown, &QWidget::setVisible);
-    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .child = content});
+    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = content});
 }
 
 bool CustomerForm::isBusiness() const { return businessBox_->isChecked(); }
