@@ -47,7 +47,8 @@ public:
     // nothing: the caller shows the outcome (ui::showWriteOutcome). Refusals and failures are logged.
     static QCoro::Task<WriteOutcome> create(QString token, QString model, RecordMap record);
     static QCoro::Task<WriteOutcome> edit(QString token, QString model, QString id, RecordMap record);
-    // Time-out of create and edit (a silent server is a failure, not a form held for ever); tests shorten it.
+    // Time-out of create and edit: a silent server is not reached, so a form's progress ends; tests
+    // shorten it.
     static inline std::chrono::milliseconds writeTimeout{60'000};
 
     // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad

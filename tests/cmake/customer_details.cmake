@@ -6,3 +6,5 @@ quenridge_add_test(tst_customer_rows SOURCES modules/customers/tst_customer_rows
   LIBS app_customers test_world test_screenshot)
 quenridge_add_test(tst_customer_forms SOURCES modules/customers/tst_customer_forms.cpp
   LIBS app_customers test_world test_screenshot)
+quenridge_add_test(tst_customer_services SOURCES modules/customers/tst_customer_services.cpp
+  LIBS app_customers test_world test_screenshot)

@@ -46,10 +46,15 @@ QWidget* labelledBox(const QString& caption, const QString& value, int lines)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(lines > 1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(40);
     if (lines > 1)
         label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
     label->setAccessibleName(caption + QStringLiteral(": ") + value);
-    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .caption = caption, .child = label});
+    // The value takes the box's whole width (no cross-axis alignment).
+    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
+                                           .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop,
+                                           .caption = caption.isEmpty() ? std::nullopt : std::optional<QString>(caption),
+                                           .child = label});
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return box;
 }

@@ -7,6 +7,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/customer/customer_detail_parts.h"
+#include "modules/customer/customer_form.h"
 #include "modules/customer/customer_lookups.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -194,14 +195,11 @@ QString CustomerDetailsScreen::_buildBillingFrequency(const QString& code)
     qDebug().noquote() << code;
     if (code == QLatin1String("manually"))
         return QStringLiteral("Invoices will be manually created, no invoicing auto generation");
-    if (code == QLatin1String("ondemand"))
-        return QStringLiteral("On request when adding a new service and not issuing an invoice for it. Rather, the invoice can be specified");
-    if (code == QLatin1String("monthly"))
-        return QStringLiteral("One monthly bill, starting from the registration date and every month on the same day a new bill will be generated");
-    if (code == QLatin1String("monthly_firstofmonth"))
-        return QStringLiteral("One monthly bill, issued at the beginning of each month");
     if (code == QLatin1String("N/A"))
         return QStringLiteral("N/A");
+    for (const auto& entry : customers::billingFrequencies())
+        if (json::textOf(entry.at("id")) == code)
+            return json::textOf(entry.at("name"));
     return {};
 }
 
@@ -398,7 +396,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         text->setObjectName(QStringLiteral("language"));
         line->addWidget(icon);
         line->addWidget(text, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = row}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = row}));
     }
 
     const bool hasBilling = [&c] {
@@ -425,7 +423,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         texts->addWidget(frequency);
         texts->addWidget(period);
         line->addLayout(texts, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Billing")));
     }
@@ -442,7 +440,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         // Rows reach the cache without their password: remote access goes with one, so it shows masked.
         fields->addWidget(framedField(QStringLiteral("*********************"), QStringLiteral("password"), width));
         line->addLayout(fields, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Online Access")));
     }

@@ -64,7 +64,7 @@ QWidget* captioned(const QString& caption, const QString& value)
 
 QWidget* bordered(QWidget* child, const QString& name)
 {
-    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = child});
+    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = child});
     box->setObjectName(name);
     return box;
 }
@@ -161,7 +161,8 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
     } else {
         ListQuery query = which == Child::Tickets
                               ? ListQuery::child(model, page, QStringLiteral("customer_id"), QString())
-                              : ListQuery::child(model, page, QStringLiteral("customer_id"), json::textOf(customer_.at("id")));
+                              : ListQuery::child(model, page, QStringLiteral("customer_id"),
+                                                 customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
         if (which == Child::Tickets)
             query.filters = boost::json::array();
         auto read = CrudApi::getData(childKey(tab), query.toMap(), token);

@@ -72,7 +72,7 @@ QLabel* title(const QString& text)
     return label;
 }
 
-QPushButton* removeButton(const QString& text)
+QPushButton* redButton(const QString& text)
 {
     auto* button = new QPushButton(text);
     button->setFont(styles::dmSansFont(14, 600));
@@ -147,7 +147,7 @@ ContactPersonWidget::ContactPersonWidget(Options options, QWidget* parent)
     name_->setText(options_.name.value_or(QString()));
     email_->setText(options_.email.value_or(QString()));
     phone_->setText(options_.phone.value_or(QString()));
-    remove_ = removeButton(QStringLiteral("Remove Contact Information"));
+    remove_ = redButton(QStringLiteral("Remove Contact Information"));
     remove_->setObjectName(QStringLiteral("removeContact"));
     column->addWidget(salutationBox_);
     column->addWidget(name_);
@@ -345,7 +345,7 @@ QWidget* CustomerForm::checkSection(const QString& text, QCheckBox** box, QWidge
     column->addWidget(*dependants);
     QWidget* shown = *dependants;
     connect(*box, &QCheckBox::toggled, shown, &QWidget::setVisible);
-    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .child = content});
+    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = content});
 }
 
 bool CustomerForm::isBusiness() const { return businessBox_->isChecked(); }
@@ -497,30 +497,37 @@ bool CustomerForm::eventFilter(QObject* watched, QEvent* event)
 
 void CustomerForm::openDatePicker(bool start)
 {
+    const QDate first = start || kind_ == Kind::Edit ? firstPickable() : startDate.value_or(firstPickable());
+    QPointer<CustomerForm> self(this);
+    pickDate(this, first, lastPickable(), start ? startDate : endDate, [self, start](const QDate& date) {
+        if (self && start)
+            self->pickStartDate(date);
+        else if (self)
+            self->pickEndDate(date);
+    });
+}
+
+void pickDate(QWidget* context, const QDate& first, const QDate& last, std::optional<QDate> current,
+              std::function<void(const QDate&)> apply)
+{
     auto* dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("datePicker"));
     auto* column = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget;
-    const QDate first = start || kind_ == Kind::Edit ? firstPickable() : startDate.value_or(firstPickable());
-    calendar->setDateRange(first, lastPickable());
-    if (const std::optional<QDate> current = start ? startDate : endDate)
+    calendar->setDateRange(first, last);
+    if (current)
         calendar->setSelectedDate(*current);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     column->addWidget(calendar);
     column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, calendar] { ui::closePopup(dialog, calendar->selectedDate()); });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { ui::closePopup(dialog); });
-    QPointer<CustomerForm> self(this);
-    detach([](QPointer<CustomerForm> self, QWidget* dialog, bool start) -> QCoro::Task<> {
-        auto shown = ui::showDialog(self, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, calendar] { ui::closePopup(dialog, calendar->selectedDate()); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { ui::closePopup(dialog); });
+    detach([](QPointer<QWidget> context, QWidget* dialog, std::function<void(const QDate&)> apply) -> QCoro::Task<> {
+        auto shown = ui::showDialog(context, dialog);
         const QVariant picked = co_await shown;
-        if (!self || !picked.isValid())
-            co_return;
-        if (start)
-            self->pickStartDate(picked.toDate());
-        else
-            self->pickEndDate(picked.toDate());
-    }(self, dialog, start));
+        if (context && picked.isValid())
+            apply(picked.toDate());
+    }(QPointer<QWidget>(context), dialog, std::move(apply)));
 }
 
 bool CustomerForm::validate()

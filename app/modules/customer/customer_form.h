@@ -19,6 +19,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AddressWidget;
@@ -29,6 +30,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace customers {
@@ -43,6 +45,10 @@ QString dateText(const QDate& date);
 QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* button);
 // A spinner beside a text, for a modal progress dialog.
 QWidget* progressPanel(const QString& text);
+// A calendar in a dialog over the days first to last, opened on the current day; a picked day goes to
+// `apply`, a cancelled dialog changes nothing.
+void pickDate(QWidget* context, const QDate& first, const QDate& last, std::optional<QDate> current,
+              std::function<void(const QDate&)> apply);
 
 // A further contact person of either form: Salutation, Name, Email, Phone and "Remove Contact
 // Information". The texts are the row's own; a picked salutation is reported.
@@ -119,7 +125,7 @@ public:
     LabelledDropdown* provBox;
     LabelledDropdown* billingBox;
     LabelledDropdown* languageBox;
-    QPushButton* eyeButton;
+    QToolButton* eyeButton;
 
     const QList<ContactPersonWidget*>& contactRows() const { return contactRows_; }
     const QList<AddressWidget*>& otherAddressRows() const { return addressRows_; }

@@ -20,10 +20,8 @@
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDebug>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,27 +220,14 @@ bool ServiceLineFields::eventFilter(QObject* watched, QEvent* event)
 
 void ServiceLineFields::openDatePicker(bool start)
 {
-    auto* dialog = new QWidget;
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setDateRange(start ? CustomerForm::firstPickable() : startDate, CustomerForm::lastPickable());
-    calendar->setSelectedDate(start ? startDate : endDate);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    column->addWidget(calendar);
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, calendar] { ui::closePopup(dialog, calendar->selectedDate()); });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { ui::closePopup(dialog); });
-    detach([](QPointer<ServiceLineFields> self, QWidget* dialog, bool start) -> QCoro::Task<> {
-        auto shown = ui::showDialog(self, dialog);
-        const QVariant picked = co_await shown;
-        if (!self || !picked.isValid())
-            co_return;
-        if (start)
-            self->pickStartDate(picked.toDate());
-        else
-            self->pickEndDate(picked.toDate());
-    }(QPointer<ServiceLineFields>(this), dialog, start));
+    QPointer<ServiceLineFields> self(this);
+    pickDate(this, start ? CustomerForm::firstPickable() : startDate, CustomerForm::lastPickable(), start ? startDate : endDate,
+             [self, start](const QDate& date) {
+                 if (self && start)
+                     self->pickStartDate(date);
+                 else if (self)
+                     self->pickEndDate(date);
+             });
 }
 
 bool ServiceLineFields::validate()

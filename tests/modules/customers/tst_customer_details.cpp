@@ -49,6 +49,23 @@ QString labelText(const QWidget* scope, const QString& name)
     return label ? label->text() : QStringLiteral("<none>");
 }
 
+// Whether a label under the widget, shown or not, reads the text.
+bool hasText(const QWidget* scope, const QString& text)
+{
+    for (const QLabel* label : scope->findChildren<QLabel*>())
+        if (label->text() == text)
+            return true;
+    return false;
+}
+
+// A ticket created by the user, with its own creation time.
+void addTicket(testsupport::World& world, std::int64_t creator, const char* subject)
+{
+    object& ticket = world.server().store().create("Ticket", object{{"creator_id", creator}, {"subject", subject}, {"list_status", "open"},
+                                                                    {"list_ticket_types", "Support"}});
+    ticket["created_at"] = "2024-03-05T10:00:00Z";
+}
+
 struct Shown {
     std::unique_ptr<ui::Root> root;
     QPointer<CustomerDetailsScreen> screen;
@@ -165,9 +182,8 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         object customer = seededCustomer(world, "35");
-        world.server().store().create("Ticket", object{{"creator_id", 135}, {"subject", "Printer jam"}, {"list_status", "open"},
-                                                       {"list_ticket_types", "Support"}, {"created_at", "2024-03-05T10:00:00Z"}});
-        world.server().store().create("Ticket", object{{"creator_id", 999}, {"subject", "Someone else's"}});
+        addTicket(world, 135, "Printer jam");
+        addTicket(world, 999, "Someone else's");
         auto view = show(customer);
         auto* s = view.screen.data();
         QTRY_VERIFY(loaded(s) && s->serviceNames.size() == 3 && !s->tickets.empty() && !s->invoices.empty() && !s->services.empty());
@@ -179,23 +195,32 @@ private slots:
         QCOMPARE(labelText(tickets, "Status"), QStringLiteral("OPEN"));
         QCOMPARE(labelText(tickets, "ticketDate"), QStringLiteral("2024-03-05"));
         QWidget* services = s->tabPage(CustomerDetailsScreen::ServicesTab);
-        QCOMPARE(labelText(services, "Title"), QStringLiteral("Managed backup"));
-        QCOMPARE(labelText(services, "Price Per Item"), QStringLiteral("$25"));
-        QCOMPARE(labelText(services, "servicePeriod"), QStringLiteral("From 2026-01-01 To 2026-12-31"));
-        const auto periods = services->findChildren<QLabel*>("servicePeriod");
-        QCOMPARE(periods.value(1) ? periods[1]->text() : QString(), QStringLiteral("From 2026-03-01 To N/A"));
+        const auto texts = [services](const QString& name) {
+            QStringList out;
+            for (const QLabel* label : services->findChildren<QLabel*>(name))
+                out << label->text();
+            out.sort();
+            return out;
+        };
+        QCOMPARE(texts("Title"), (QStringList{"Help desk hours", "Managed backup"}));
+        QCOMPARE(texts("Price Per Item"), (QStringList{"$25", "$49.5"}));
+        QCOMPARE(texts("servicePeriod"), (QStringList{"From 2026-01-01 To 2026-12-31", "From 2026-03-01 To N/A"}));
         QWidget* invoices = s->tabPage(CustomerDetailsScreen::InvoicesTab);
-        QCOMPARE(labelText(invoices, "Total"), QStringLiteral("$123.45"));
-        const auto buttons = invoices->findChildren<QPushButton*>("viewInvoice");
-        QCOMPARE(buttons.size(), 2);
-        QVERIFY(buttons[0]->isEnabled());
-        QVERIFY(!buttons[1]->isEnabled());
-        QCOMPARE(buttons[1]->text(), QStringLiteral("Please, you should choose invoice template!"));
+        QStringList totals;
+        for (const QLabel* label : invoices->findChildren<QLabel*>("Total"))
+            totals << label->text();
+        totals.sort();
+        QCOMPARE(totals, (QStringList{"$0.0", "$123.45"}));
+        QStringList buttons;
+        for (const QPushButton* button : invoices->findChildren<QPushButton*>("viewInvoice"))
+            buttons << (button->isEnabled() ? "enabled " : "disabled ") + button->text();
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"disabled Please, you should choose invoice template!", "enabled View"}));
         QWidget* accounting = s->tabPage(CustomerDetailsScreen::AccountingTab);
         QCOMPARE(labelText(accounting, "Total Amount Due"), QStringLiteral("$123.45"));
         QWidget* notes = s->tabPage(CustomerDetailsScreen::NotesTab);
         QCOMPARE(notes->findChildren<NoteHtmlView*>().size(), 3);
-        QCOMPARE(labelText(notes, "noteDate"), QStringLiteral("2026-11-02"));
+        QCOMPARE(labelText(notes, "noteDate"), QStringLiteral("2026-11-21")); // newest first, as the server pages them
         // The summary was asked for with a form body.
         const auto summary = world.server().requestsTo("api/getTotalDueInvoices");
         QCOMPARE(summary.size(), 1);
@@ -222,8 +247,9 @@ private slots:
         QVERIFY(!s->ticketsError);
         QCOMPARE(labelText(s->tabPage(CustomerDetailsScreen::TicketsTab), "noTicket"), QStringLiteral("No Ticket"));
         QCOMPARE(labelText(s->tabPage(CustomerDetailsScreen::ServicesTab), "noServices"), QStringLiteral("<none>"));
-        QVERIFY(testsupport::findByText(s->tabPage(CustomerDetailsScreen::AccountingTab), QStringLiteral("Sorry, The server is busy")));
-        QVERIFY(testsupport::findByText(s->tabPage(CustomerDetailsScreen::NotesTab), QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(hasText(s->tabPage(CustomerDetailsScreen::AccountingTab), QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(hasText(s->tabPage(CustomerDetailsScreen::NotesTab), QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(hasText(s->tabPage(CustomerDetailsScreen::ServicesTab), QStringLiteral("Sorry, The server is busy")));
         for (const auto& request : world.server().requests())
             QVERIFY2(!request.body.contains("Creator_idnull"), request.body.constData());
 
@@ -345,8 +371,7 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        world.server().store().create("Ticket", object{{"creator_id", 135}, {"subject", "Printer jam"}, {"list_status", "open"},
-                                                       {"list_ticket_types", "Support"}, {"created_at", "2024-03-05T10:00:00Z"}});
+        addTicket(world, 135, "Printer jam");
         object customer = seededCustomer(world, "35");
         customer["remote_access"] = 1;
         customer["username"] = "northwind";

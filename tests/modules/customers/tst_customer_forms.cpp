@@ -1,5 +1,6 @@
 // The new-customer and edit forms against the devserver: the record each sends, the edit fill, the rows,
 // the dates, failures that keep every input, the password rule, and pictures of both forms.
+#include "Api/crud_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -84,7 +85,7 @@ private slots:
             << "address;address"
             << R"(other_addresses=[{"prov":null,"city":"","country":null,"unit":"","address":"","postal":""},{"prov":null,"city":"","country":null,"unit":"","address":"","postal":""}])";
         QTest::newRow("contact without salutation") << "contact" << R"(other_contacts=[{"salutation":null,"name":"","email":"","phone":""}])";
-        QTest::newRow("account and language") << "" << R"(account_id=4035;language="en")";
+        QTest::newRow("account and language") << "" << R"(account_id=4036;language="en")";
     }
     void createRecord()
     {
@@ -315,6 +316,7 @@ private slots:
             failure = {.closeWithoutReply = -1};
         world.server().setOverride(path, failure);
         writes::jsonWriteTimeout = 300ms;
+        CrudApi::writeTimeout = 300ms;
 
         const object stored = *world.server().store().find("Customer", "34");
         QPointer<QWidget> screen = edit ? static_cast<QWidget*>(new CustomerEditScreen(stored)) : new CustomerCreateScreen;
@@ -341,6 +343,7 @@ private slots:
 
         world.server().clearOverrides();
         writes::jsonWriteTimeout = 60s;
+        CrudApi::writeTimeout = 60s;
         save();
         QTRY_VERIFY(!screen);
         if (edit) {

@@ -3,6 +3,7 @@
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "shared/screen_parts/child_records.h"
+#include "ui/root.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/contact/contact_validators.h"
