@@ -67,8 +67,8 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget* parent)
                                                  storedCustomerId().value_or(QStringLiteral("null")), page);
                          },
                          .canRead = [] { return storedCustomerId().has_value() && !storedCustomerId()->isEmpty(); },
-                         .failureShowsEmpty = true,
-                         .arrange = &CustomerInvoiceViewScreen::sortNewestFirst},
+                         .arrange = &CustomerInvoiceViewScreen::sortNewestFirst,
+                         .failureShowsEmpty = true},
               .iconPath = walletIcon,
               .entityName = QStringLiteral("Invoices"),
               .addScreenBuilder = {},

@@ -34,14 +34,14 @@ public:
         bool paging = false;               // loadMore() fetches further pages
         // The body of a page's fetch; none: {"page", "model"} (ListQuery::list without a saved filter).
         std::function<RecordMap(int page)> query;
-        // Lists that show no error: a failed read shows as an empty list, never as an error.
-        bool failureShowsEmpty = false;
         // The cache key of a page; none: ListDataKey(model, filter id, page).
         std::function<QString(int page)> dataKey;
         // False: nothing can be read (a missing parent id): no request, no rows.
         std::function<bool()> canRead;
         // Puts a read page's rows in the order to show (a sort).
         std::function<void(boost::json::array& rows)> arrange;
+        // Lists that show no error: a failed read shows as an empty list, never as an error.
+        bool failureShowsEmpty = false;
     };
 
     explicit RecordListLoader(Options options, QObject* parent = nullptr);
