@@ -90,8 +90,9 @@ public:
     // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.
     void openDetails(QWidget* screen);
 
-    // Brings the widgets up to date with the loader's state.
-    void rebuild();
+    // Brings the widgets up to date with the loader's state. A list with views of its own (a table
+    // beside the grid) places them after this.
+    virtual void rebuild();
 
 private:
     Options options_;
