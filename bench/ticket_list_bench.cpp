@@ -40,7 +40,7 @@ long residentKiB()
     return 0;
 }
 
-// Sees the first paint of a card or of the table's rows after it is armed.
+// Sees the first paint of the table's rows (when a table is set) or of a card after it is armed.
 class Paint : public QObject {
 public:
     QTableView* table = nullptr;
@@ -51,8 +51,7 @@ protected:
     {
         if (painted || event->type() != QEvent::Paint)
             return false;
-        if (qobject_cast<TicketCard*>(watched)
-            || (table && watched == table->viewport() && table->model()->rowCount() > 0))
+        if (table ? watched == table->viewport() && table->model()->rowCount() > 0 : qobject_cast<TicketCard*>(watched) != nullptr)
             painted = true;
         return false;
     }
@@ -82,9 +81,9 @@ boost::json::array tickets(int count)
 
 double waitForPaint(QApplication& app, Paint& probe, const QElapsedTimer& clock)
 {
-    while (!probe.painted)
+    while (!probe.painted && clock.elapsed() < 60000)
         app.processEvents(QEventLoop::AllEvents, 5);
-    return double(clock.nsecsElapsed()) / 1e6;
+    return probe.painted ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
 }
 
 } // namespace
@@ -117,10 +116,9 @@ int main(int argc, char** argv)
 
             QElapsedTimer clock;
             probe.painted = false;
-            probe.table = nullptr;
             clock.start();
             auto* screen = new TicketViewScreen;
-            probe.table = screen->table();
+            probe.table = table ? screen->table() : nullptr;
             root.setHome(screen);
             const double first = waitForPaint(app, probe, clock);
             if (screen->loader()->model()->rowCount() != count || screen->tableShown() != table)

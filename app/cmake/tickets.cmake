@@ -6,3 +6,7 @@ target_sources(app_tickets PRIVATE
   ${_tickets_app}/modules/filters/Ticket/ticket_create_filter_screen.h
   ${_tickets_app}/modules/filters/Ticket/ticket_create_filter_screen.cpp
 )
+# The ticket's add-note screen.
+target_sources(app_tickets PRIVATE
+  ${_tickets_app}/modules/ticket/ticket_note_create_screen.h ${_tickets_app}/modules/ticket/ticket_note_create_screen.cpp
+)

@@ -190,10 +190,11 @@ private slots:
         QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.at("id") == id; }));
 
         const auto checks = session.server->requestsTo("api/checkUpdatesSince").size();
-        QVERIFY(QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "Printer fixed"}})).stored());
+        // Ticket 60 is on the first page of the seeded tickets.
+        QVERIFY(QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "Printer fixed"}}, "60")).stored());
         QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), checks + 1);
         rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
-        const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "1"; });
+        const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "60"; });
         QVERIFY(first != rows.end());
         QCOMPARE(first->at("title").as_string(), "Printer fixed");
         QCOMPARE(ui.bars, QStringList({"Created successfully", "Updated successfully"}));

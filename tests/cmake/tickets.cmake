@@ -5,3 +5,5 @@ quenridge_add_test(tst_ticket_view_screen SOURCES modules/tickets/tst_ticket_vie
   LIBS app_tickets test_world test_screenshot)
 quenridge_add_test(tst_ticket_filter_editor SOURCES modules/tickets/tst_ticket_filter_editor.cpp
   LIBS app_tickets test_world test_screenshot)
+quenridge_add_test(tst_ticket_note_create SOURCES modules/tickets/tst_ticket_note_create.cpp
+  LIBS app_tickets test_world test_screenshot)

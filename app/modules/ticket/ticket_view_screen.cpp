@@ -258,10 +258,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
         detach(components::navigateTo(this, routes::create(route::TicketCreateFilterScreen)));
     });
 
-    connect(loader(), &RecordListLoader::changed, this, &TicketViewScreen::placeList);
-    connect(ordered, &QAbstractItemModel::rowsInserted, this, &TicketViewScreen::placeList);
-    connect(ordered, &QAbstractItemModel::rowsRemoved, this, &TicketViewScreen::placeList);
-    connect(ordered, &QAbstractItemModel::modelReset, this, &TicketViewScreen::placeList);
+    grid()->parentWidget()->installEventFilter(this);
     placeList();
 
     detach(fetchPriorityTicket());
@@ -363,9 +360,17 @@ bool TicketViewScreen::tableShown() const
     return !tableBox_->isHidden();
 }
 
-void TicketViewScreen::resizeEvent(QResizeEvent* event)
+bool TicketViewScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    ModuleListScreen::resizeEvent(event);
+    // The list area is laid out after the screen's own resize: its new width decides table or grid.
+    if (event->type() == QEvent::Resize && watched == grid()->parentWidget())
+        placeList();
+    return ModuleListScreen::eventFilter(watched, event);
+}
+
+void TicketViewScreen::rebuild()
+{
+    ModuleListScreen::rebuild();
     placeList();
 }
 

@@ -60,8 +60,10 @@ public:
     // The list under the current chip (the create form's on-created action).
     void fetchData();
 
+    void rebuild() override;
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> _initializeData();

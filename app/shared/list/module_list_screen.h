@@ -108,8 +108,9 @@ public:
     // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.
     void openDetails(QWidget* screen);
 
-    // Brings the widgets up to date with the loader's state.
-    void rebuild();
+    // Brings the widgets up to date with the loader's state. A list with views of its own (a table
+    // beside the grid) places them after this.
+    virtual void rebuild();
 
     // The entity lists' columns for a window width: width / 350, 1 to 4.
     static int familyColumns(int windowWidth);

@@ -194,7 +194,7 @@ void ScreenBar::paintEvent(QPaintEvent*)
 
 void ScreenBar::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange && back_)
+    if (event->type() == QEvent::LayoutDirectionChange && back_ && !closeMark_)
         back_->setIcon(backIcon(layoutDirection()));
     QWidget::changeEvent(event);
 }
@@ -275,6 +275,16 @@ EditAppBar::EditAppBar(const QString& title, QWidget* parent)
     : ScreenBar(parent)
 {
     arrange({addBackButton([this] { goBack(); })}, new BarTitle(title.toUpper(), detailsTitleSize, this), {}, true);
+}
+
+EditAppBar::EditAppBar(const QString& title, WithCloseMark, QWidget* parent)
+    : EditAppBar(title, parent)
+{
+    closeMark_ = true;
+    if (auto* close = findChild<QToolButton*>(QStringLiteral("backButton"))) {
+        close->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
+        close->setAccessibleName(QStringLiteral("Close"));
+    }
 }
 
 // ---- ScheduleAppBar

@@ -57,6 +57,9 @@ protected:
 private:
     QToolButton* back_ = nullptr;
     NotificationIconWithCount* bell_ = nullptr;
+
+protected:
+    bool closeMark_ = false; // the back button shows a close mark
 };
 
 class CustomScreenBar : public ScreenBar {
@@ -100,6 +103,9 @@ class EditAppBar : public ScreenBar {
     Q_OBJECT
 public:
     explicit EditAppBar(const QString& title, QWidget* parent = nullptr);
+    // With a close mark in place of the back arrow (a form that discards what was typed); taps alike.
+    struct WithCloseMark {};
+    EditAppBar(const QString& title, WithCloseMark, QWidget* parent = nullptr);
 };
 
 class ScheduleAppBar : public ScreenBar {

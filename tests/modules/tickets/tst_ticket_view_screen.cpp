@@ -9,6 +9,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
 #include "shared/screen_parts/filter_chips.h"
+#include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/search/search_field_with_filter.h"
 
@@ -190,6 +191,49 @@ private slots:
         }
         QVERIFY(sawOpen);
         QVERIFY(sawEmpty);
+    }
+
+    // Reopened over its cached page, the list lays itself out before the screen has its width: it
+    // still shows the table. The chips take the header row's width. The table's Edit is a row action:
+    // from any cell of the current row it opens the edit form on that record.
+    void tableFromCacheAndEdit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        {
+            auto first = show(QSize(1400, 800));
+            QTRY_VERIFY(first.screen->tableShown() && first.screen->table()->model()->rowCount() > 0);
+        }
+        auto shown = show(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading() && screen->table()->model()->rowCount() > 0);
+        testsupport::settle(50);
+        QVERIFY(screen->tableShown());
+        QVERIFY(!screen->grid()->isVisible());
+        QVERIFY2(screen->strip()->width() > screen->listAreaWidth() - 20, qPrintable(QString::number(screen->strip()->width())));
+
+        const QString number = tableText(screen, 1, TicketTableModel::Ticket);
+        screen->table()->setFocus();
+        screen->table()->setCurrentIndex(screen->table()->model()->index(1, TicketTableModel::Subject));
+        QAbstractButton* edit = nullptr;
+        QTRY_VERIFY((edit = screen->table()->parentWidget()->findChild<QAbstractButton*>("rowAction0")) && edit->isVisible());
+        QCOMPARE(edit->accessibleName(), QStringLiteral("Edit"));
+        const QRect actions = screen->table()->visualRect(screen->table()->model()->index(1, TicketTableModel::Actions));
+        QVERIFY(actions.contains(screen->table()->viewport()->mapFrom(edit->parentWidget(), edit->geometry().center())));
+        edit->click();
+        QWidget* opened = nullptr;
+        QTRY_VERIFY((opened = [&]() -> QWidget* {
+            QWidget* top = shown.root->navigator()->topScreen();
+            for (auto* widget : top ? top->findChildren<QWidget*>() : QList<QWidget*>())
+                if (widget->property("routeArguments").toString().contains(number))
+                    return widget;
+            return nullptr;
+        }()));
+        QVERIFY(opened->findChildren<QLabel*>().size() > 0);
+        bool titled = false;
+        for (auto* label : opened->findChildren<QLabel*>())
+            titled = titled || label->text() == QLatin1String("TicketEditScreen");
+        QVERIFY(titled);
     }
 
     void emptyList()

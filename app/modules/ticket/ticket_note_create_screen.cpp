@@ -1,0 +1,149 @@
+#include "modules/ticket/ticket_note_create_screen.h"
+
+#include "Api/sync_cache.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/messages_errors/uploading_message.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The module map of the ticket's notes page, never loaded.
+boost::json::array notesModules(const RecordMap& ticket)
+{
+    return boost::json::array{
+        boost::json::object{{"dataKey", TicketNotesCreateScreen::notesKey(ticket).toStdString()}, {"lastUpdated", nullptr}}};
+}
+
+ui::WriteNotice noteNotice()
+{
+    return ui::WriteNotice{QStringLiteral("add"), QStringLiteral("note"), QStringLiteral("Note added")};
+}
+
+} // namespace
+
+TicketNotesCreateScreen::TicketNotesCreateScreen(RecordMap ticketRecord, NotesReload onNoteAdded, QWidget* parent)
+    : QWidget(parent)
+    , ticket_(std::move(ticketRecord))
+    , onNoteAdded_(std::move(onNoteAdded))
+{
+    setObjectName(QStringLiteral("TicketNotesCreateScreen"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, ColorManager::white);
+    setPalette(background);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new EditAppBar(QStringLiteral("New Note"), EditAppBar::WithCloseMark{}, this));
+
+    auto* holder = new QWidget(this);
+    body_ = new QStackedLayout(holder);
+    page->addWidget(holder, 1);
+
+    form_ = new QWidget(holder);
+    auto* column = new QVBoxLayout(form_);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    field_ = new QPlainTextEdit(form_);
+    field_->setObjectName(QStringLiteral("noteField"));
+    field_->setPlaceholderText(QStringLiteral("Enter note"));
+    field_->setAccessibleName(QStringLiteral("Note"));
+    field_->setFont(styles::dmSansFont(15));
+    field_->setFixedHeight(QFontMetrics(field_->font()).lineSpacing() * 4 + 20);
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; }")
+                              .arg(styles::css(ColorManager::gray)));
+    column->addWidget(field_);
+    add_ = new QPushButton(QStringLiteral("Add"), form_);
+    add_->setObjectName(QStringLiteral("addButton"));
+    add_->setCursor(Qt::PointingHandCursor);
+    add_->setFixedHeight(44);
+    add_->setFont(styles::dmSansFont(15, 600));
+    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
+                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    add_->hide();
+    column->addWidget(add_);
+    column->addStretch(1);
+    body_->addWidget(form_);
+    uploading_ = new UploadingMessage(holder);
+    body_->addWidget(uploading_);
+
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] {
+        noteText_ = field_->toPlainText();
+        add_->setVisible(!noteText_.isEmpty());
+    });
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (!isUploading_ && !noteText_.isEmpty())
+            detach(addNote());
+    });
+}
+
+TicketNotesCreateScreen::~TicketNotesCreateScreen() = default;
+
+RecordMap TicketNotesCreateScreen::noteBody(const RecordMap& ticket, const QString& text)
+{
+    const auto* id = ticket.if_contains("id");
+    RecordMap body;
+    body["model"] = "TicketNote";
+    body["ticket_id"] = id ? *id : boost::json::value(nullptr);
+    body["notes"] = text.toStdString();
+    return body;
+}
+
+QString TicketNotesCreateScreen::notesKey(const RecordMap& ticket)
+{
+    const auto* id = ticket.if_contains("id");
+    return QStringLiteral("TicketNoteModelIdTicket_id") + (id ? json::textOf(*id) : QStringLiteral("null")) + QStringLiteral("P1");
+}
+
+void TicketNotesCreateScreen::setUploading(bool uploading)
+{
+    isUploading_ = uploading;
+    body_->setCurrentWidget(uploading ? uploading_ : form_);
+}
+
+QCoro::Task<> TicketNotesCreateScreen::addNote()
+{
+    QPointer<TicketNotesCreateScreen> self(this);
+    setUploading(true);
+    writes::JsonWrite write;
+    write.path = QStringLiteral("addNote");
+    write.body = noteBody(ticket_, noteText_);
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const WriteOutcome outcome = co_await writes::postJson(std::move(write), token);
+    if (!self)
+        co_return;
+    if (!outcome.stored()) {
+        // The screen stays open with the text, so that nothing typed is lost.
+        qDebug() << "Failed to add note";
+        setUploading(false);
+        ui::showWriteOutcome(this, outcome, noteNotice());
+        co_return;
+    }
+    auto refresh = SyncCache::loadModulesData(notesModules(ticket_));
+    co_await refresh;
+    if (!self)
+        co_return;
+    if (onNoteAdded_) {
+        auto reload = onNoteAdded_();
+        co_await reload;
+    }
+    if (!self)
+        co_return;
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->pop();
+}
