@@ -3,3 +3,5 @@ quenridge_add_test(tst_lead_task_lists SOURCES modules/leads/tst_lead_task_lists
   LIBS app_leads app_tasks test_world test_screenshot)
 quenridge_add_test(tst_lead_details SOURCES modules/leads/tst_lead_details.cpp
   LIBS app_leads test_world test_screenshot)
+quenridge_add_test(tst_lead_form SOURCES modules/leads/tst_lead_form.cpp
+  LIBS app_leads test_world test_screenshot)
