@@ -5,6 +5,7 @@
 #include "core/route_registry.h"
 #include "core/json.h"
 #include "modules/task/task_details_screen.h"
+#include "modules/task/task_form.h"
 #include "modules/task/task_view_screen.h"
 
 namespace tasks {
@@ -27,8 +28,14 @@ void registerModule()
         return new TaskProjectDetailsScreen(project ? *project : boost::json::object(), subtasks ? *subtasks : boost::json::array(),
                                             owners.value_or(QStringLiteral("N/A")));
     });
-    routes::registerPlaceholder(route::EditTaskScreen);
-    routes::registerPlaceholder(route::CreateTaskScreen);
+    routes::registerFactory(route::EditTaskScreen, [](const boost::json::value& record) {
+        return new EditTaskScreen(record.is_object() ? record.get_object() : boost::json::object());
+    });
+    routes::registerFactory(route::CreateTaskScreen, [](const boost::json::value& arguments) {
+        const auto* object = arguments.if_object();
+        const auto* parent = object ? json::object(*object, "parent") : nullptr;
+        return new CreateTaskScreen(parent ? std::optional<boost::json::object>(*parent) : std::nullopt);
+    });
     routes::registerPlaceholder(route::ScheduleViewScreen);
     routes::registerPlaceholder(route::TimesheetViewScreen);
     routes::registerPlaceholder(route::NewAvailabilityRequestScreen);
