@@ -85,8 +85,10 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
 
     dueButton_ = new QPushButton(body);
     dueButton_->setObjectName(QStringLiteral("dueDate"));
-    dueButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid %1; border-radius: 6px; }")
-                                  .arg(styles::css(ColorManager::material::grey)));
+    dueButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid %1; border-radius: 6px;"
+                                                 " background: %2; color: %3; }")
+                                  .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white),
+                                       styles::css(ColorManager::mainColorDark)));
     connect(dueButton_, &QPushButton::clicked, this, [this] { detach(pickDueDate()); });
     column->addWidget(dueButton_);
 
