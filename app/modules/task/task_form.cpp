@@ -120,11 +120,12 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
         clear->setAccessibleName(QStringLiteral("Clear ") + QString::fromLatin1(choiceLabels[choice]));
         line->addWidget(clear);
         rowColumn->addLayout(line);
-        if (choice == State) {
-            stateError_ = new QLabel(row);
-            stateError_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
-            stateError_->hide();
-            rowColumn->addWidget(stateError_);
+        if (choice == State || choice == Parent) {
+            auto* error = new QLabel(row);
+            error->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+            error->hide();
+            rowColumn->addWidget(error);
+            (choice == State ? stateError_ : parentError_) = error;
         }
         column->addWidget(row);
         boxes_[choice] = box;
@@ -282,7 +283,11 @@ bool TaskForm::validate()
     const bool stateOk = chosen_[State] && (!lookupLoaded_[State] || lookups_[State].contains(chosen_[State]->toStdString()));
     stateError_->setText(QStringLiteral("Please select an option"));
     stateError_->setVisible(!stateOk);
-    return valid && stateOk;
+    // The edit form requires the parent while the Parent field shows; the new-task form does not.
+    const bool parentOk = mode_ == Mode::Create || chosen_[Type] != QStringLiteral("10") || chosen_[Parent].has_value();
+    parentError_->setText(QStringLiteral("This field is required!"));
+    parentError_->setVisible(!parentOk);
+    return valid && stateOk && parentOk;
 }
 
 boost::json::object TaskForm::body() const

@@ -49,6 +49,7 @@ public:
     QPlainTextEdit* description() const { return description_; }
     MultiSelectBox* employeeBox() const { return employees_; }
     QLabel* stateError() const { return stateError_; }
+    QLabel* parentError() const { return parentError_; }
 
     // The body as it would be sent now.
     boost::json::object body() const;
@@ -85,6 +86,7 @@ private:
     QPushButton* dueButton_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* stateError_ = nullptr;
+    QLabel* parentError_ = nullptr;
 };
 
 class CreateTaskScreen : public TaskForm {

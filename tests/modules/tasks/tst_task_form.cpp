@@ -188,6 +188,11 @@ private slots:
         form->choose(TaskForm::State, QStringLiteral("new"));
         form->description()->clear();
         form->clearButton(TaskForm::Parent)->click();
+        // The edit form requires the parent while the type is "10".
+        QCoro::waitFor(form->save());
+        QCOMPARE(form->parentError()->text(), QStringLiteral("This field is required!"));
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+        form->choose(TaskForm::Type, QStringLiteral("100"));
         QCoro::waitFor(form->save());
         QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
         const auto sent = json::parse(world.server().requestsTo("api/edit").constLast().body).value().as_object();
