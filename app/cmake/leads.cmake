@@ -5,6 +5,7 @@ target_sources(app_leads PRIVATE
   ${_leads_app}/modules/leads/leads_view_screen.h ${_leads_app}/modules/leads/leads_view_screen.cpp
   ${_leads_app}/modules/leads/leads_create_filter_screen.h ${_leads_app}/modules/leads/leads_create_filter_screen.cpp
   ${_leads_app}/modules/leads/lead_blocks.h ${_leads_app}/modules/leads/lead_blocks.cpp
+  ${_leads_app}/modules/leads/lead_form.h ${_leads_app}/modules/leads/lead_form.cpp
   ${_leads_app}/modules/leads/leads_details_screen.h ${_leads_app}/modules/leads/leads_details_screen.cpp
   ${_leads_app}/modules/leads/leads.qrc
 )

@@ -30,7 +30,7 @@ std::span<const Route* const> all()
         &CustomerEditScreen, &CustomerServiceCreateScreen, &CustomerServiceEditScreen,
         &TicketViewScreen, &TicketDetailsScreen, &TicketCreateScreen, &TicketEditScreen, &TicketCreateFilterScreen,
         &LeadsViewScreen, &QuoteViewScreen, &LeadsDetailsScreen, &LeadsCreateScreen, &LeadsEditScreen,
-        &TaskViewScreen, &TaskDetailsScreen, &TaskProjectDetailsScreen, &CreateTaskScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
+        &TaskViewScreen, &TaskDetailsScreen, &TaskProjectDetailsScreen, &CreateTaskScreen, &EditTaskScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
         &VendorViewScreen, &ServiceViewScreen, &ServiceContactViewScreen,
         &EmployeesViewScreen, &TeamsViewScreen, &TeamsInformationScreen,
     };

@@ -87,6 +87,7 @@ inline constexpr Route TaskViewScreen{"TaskViewScreen"_L1};
 inline constexpr Route TaskDetailsScreen{"TaskDetailsScreen"_L1, A::Record};
 inline constexpr Route TaskProjectDetailsScreen{"TaskProjectDetailsScreen"_L1, A::Keys, keys::TaskProjectDetailsScreen};
 inline constexpr Route CreateTaskScreen{"CreateTaskScreen"_L1, A::Keys, keys::CreateTaskScreen};
+inline constexpr Route EditTaskScreen{"EditTaskScreen"_L1, A::Record};
 inline constexpr Route ScheduleViewScreen{"ScheduleViewScreen"_L1};
 inline constexpr Route TimesheetViewScreen{"TimesheetViewScreen"_L1};
 inline constexpr Route NewAvailabilityRequestScreen{"NewAvailabilityRequestScreen"_L1};

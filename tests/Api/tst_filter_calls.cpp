@@ -45,7 +45,8 @@ private slots:
         QVERIFY(QCoro::waitFor(Filter::createFilter(token, ticketFilter("Everything"))).stored());
         const auto filters = QCoro::waitFor(Filter::getFilter(token, "Ticket"));
         QCOMPARE(namesOf(filters), QStringList({"Open printers", "Everything"}));
-        QVERIFY(QCoro::waitFor(Filter::getFilter(token, "Task")).empty());
+        // Another model's list holds only its own (seeded) filters.
+        QCOMPARE(namesOf(QCoro::waitFor(Filter::getFilter(token, "Task"))), QStringList({"Projects", "Pending, by title"}));
         QVERIFY(QCoro::waitFor(Filter::getActiveFilter(token, "Ticket")).empty());
 
         const QString id = json::textOf(filters.at(0).at("id"));

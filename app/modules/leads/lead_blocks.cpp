@@ -7,6 +7,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -158,4 +159,139 @@ QCoro::Task<> AddressLeadsViewWidget::load()
     layout()->addWidget(body);
     body_ = body;
     busy_->hide();
+}
+
+// ---- AddressLeadsWidget
+
+AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost::json::object countries,
+                                       std::optional<QString> country, std::optional<QString> province, Callbacks callbacks,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , countries_(std::move(countries))
+    , country_(std::move(country))
+    , province_(std::move(province))
+    , callbacks_(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("addressBlock"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(8);
+    const auto addField = [this, column, &address](const char* label, const char* key) {
+        auto* field = new CustomTextFormField({.label = QString::fromLatin1(label)}, this);
+        field->setObjectName(QString::fromLatin1(label));
+        field->setText(textAt(address, key));
+        fields_.append(field);
+        column->addWidget(field);
+    };
+    addField("Unit", "unit");
+    addField("Main Branch", "branch");
+    addField("Department", "department");
+    addField("City", "city");
+    const auto choice = [this, column](const QString& label) {
+        auto* caption = new QLabel(label, this);
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+        column->addWidget(caption);
+        auto* box = new QComboBox(this);
+        box->setObjectName(label);
+        box->setAccessibleName(label);
+        column->addWidget(box);
+        return box;
+    };
+    countryBox_ = choice(QStringLiteral("Country"));
+    provBox_ = choice(QStringLiteral("Prov"));
+    addField("Postal", "postal");
+    auto* remove = new QPushButton(QStringLiteral("Remove Address"), this);
+    remove->setObjectName(QStringLiteral("removeAddress"));
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(244, 67, 54, 25); border: 1px solid %1;"
+                                         " border-radius: 8px; padding: 8px 14px; }")
+                              .arg(styles::css(ColorManager::material::red)));
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (callbacks_.remove)
+            callbacks_.remove();
+    });
+    column->addWidget(remove, 0, Qt::AlignLeading);
+
+    connect(countryBox_, &QComboBox::activated, this, [this](int index) { chooseCountry(countryBox_->itemData(index).toString()); });
+    connect(provBox_, &QComboBox::activated, this, [this](int index) { chooseProvince(provBox_->itemData(index).toString()); });
+    fillCountries();
+    fillProvinces();
+    if (country_ && !country_->isEmpty())
+        loadProvinces(*country_);
+}
+
+void AddressLeadsWidget::fillCountries()
+{
+    filling_ = true;
+    countryBox_->clear();
+    for (const auto& member : countries_)
+        countryBox_->addItem(json::textOf(member.value()), QString::fromUtf8(member.key().data(), qsizetype(member.key().size())));
+    countryBox_->setCurrentIndex(country_ ? countryBox_->findData(*country_) : -1);
+    filling_ = false;
+}
+
+void AddressLeadsWidget::fillProvinces()
+{
+    provBox_->clear();
+    for (const auto& item : provinces_)
+        if (const auto* object = item.if_object())
+            provBox_->addItem(textAt(*object, "name"), textAt(*object, "id"));
+    provBox_->setCurrentIndex(province_ ? provBox_->findData(*province_) : -1);
+}
+
+void AddressLeadsWidget::setCountries(const boost::json::object& countries)
+{
+    if (!countries_.empty())
+        return;
+    countries_ = countries;
+    fillCountries();
+}
+
+void AddressLeadsWidget::chooseCountry(const QString& code)
+{
+    if (callbacks_.countryChanged)
+        callbacks_.countryChanged(code);
+    if (callbacks_.provinceChanged)
+        callbacks_.provinceChanged(std::nullopt);
+    provinces_.clear();
+    country_ = code;
+    province_.reset();
+    countryBox_->setCurrentIndex(countryBox_->findData(code));
+    fillProvinces();
+    if (!code.isEmpty())
+        loadProvinces(code);
+}
+
+void AddressLeadsWidget::chooseProvince(const QString& code)
+{
+    if (callbacks_.provinceChanged)
+        callbacks_.provinceChanged(code);
+    province_ = code;
+    provBox_->setCurrentIndex(provBox_->findData(code));
+}
+
+QCoro::Task<> AddressLeadsWidget::loadProvinces(QString country)
+{
+    QPointer<AddressLeadsWidget> self(this);
+    LookupList list = co_await GetListApi::fetchProvinces(country);
+    // A reply for a country no longer chosen is dropped.
+    if (!self || country_ != country)
+        co_return;
+    provinces_ = std::move(list.items);
+    fillProvinces();
+}
+
+boost::json::object AddressLeadsWidget::value() const
+{
+    const auto code = [](const std::optional<QString>& value) {
+        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
+    };
+    boost::json::object address;
+    address["prov"] = code(province_);
+    address["city"] = fields_[3]->text().toStdString();
+    address["country"] = code(country_);
+    address["unit"] = fields_[0]->text().toStdString();
+    address["department"] = fields_[2]->text().toStdString();
+    address["branch"] = fields_[1]->text().toStdString();
+    address["postal"] = fields_[4]->text().toStdString();
+    return address;
 }

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class CustomTextFormField;
 class QLabel;
@@ -52,4 +53,48 @@ private:
     boost::json::object address_;
     QWidget* body_ = nullptr;
     QWidget* busy_ = nullptr;
+};
+
+class QComboBox;
+
+// One extra address in the lead forms: Unit, Main Branch, Department, City, Country, Prov, Postal and
+// "Remove Address". The country list is the one given at creation; a province reply is applied only
+// while its country is still the chosen one.
+class AddressLeadsWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString& country)> countryChanged;
+        std::function<void(const std::optional<QString>& province)> provinceChanged;
+        std::function<void()> remove;
+    };
+
+    AddressLeadsWidget(const boost::json::object& address, boost::json::object countries, std::optional<QString> country,
+                       std::optional<QString> province, Callbacks callbacks, QWidget* parent = nullptr);
+
+    // {"prov", "city", "country", "unit", "department", "branch", "postal"}; none chosen: null.
+    boost::json::object value() const;
+    std::optional<QString> country() const { return country_; }
+    std::optional<QString> province() const { return province_; }
+    // Gives the block the form's country list when it had none.
+    void setCountries(const boost::json::object& countries);
+    // Chooses a country as the user does.
+    void chooseCountry(const QString& code);
+    void chooseProvince(const QString& code);
+    QComboBox* provinceBox() const { return provBox_; }
+    QComboBox* countryBox() const { return countryBox_; }
+
+private:
+    QCoro::Task<> loadProvinces(QString country);
+    void fillCountries();
+    void fillProvinces();
+
+    boost::json::object countries_;
+    boost::json::array provinces_;
+    std::optional<QString> country_, province_;
+    Callbacks callbacks_;
+    QList<CustomTextFormField*> fields_;
+    QComboBox* countryBox_;
+    QComboBox* provBox_;
+    bool filling_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/leads/lead_form.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_view_screen.h"
 
@@ -15,8 +16,10 @@ void registerModule()
     routes::registerFactory(route::LeadsDetailsScreen, [](const boost::json::value& record) {
         return new LeadsDetailsScreen(record.is_object() ? record.get_object() : boost::json::object());
     });
-    routes::registerPlaceholder(route::LeadsEditScreen);
-    routes::registerPlaceholder(route::LeadsCreateScreen);
+    routes::registerFactory(route::LeadsEditScreen, [](const boost::json::value& record) {
+        return new LeadsEditScreen(record.is_object() ? record.get_object() : boost::json::object());
+    });
+    routes::registerFactory(route::LeadsCreateScreen, [](const boost::json::value&) { return new LeadsCreateScreen; });
 }
 
 } // namespace leads

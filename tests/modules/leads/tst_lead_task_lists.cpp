@@ -8,6 +8,7 @@
 #include "modules/leads/leads_view_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/task/task_create_filter_screen.h"
+#include "modules/task/task_details_screen.h"
 #include "modules/task/task_view_screen.h"
 #include "modules/task/tasks_module.h"
 #include "shared/list/record_list_model.h"
@@ -397,8 +398,9 @@ private slots:
         view->scrollTo(view->model()->index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 1)).center());
         QTRY_COMPARE(navigator->depth(), depth + 1);
-        const QString opened = navigator->topScreen()->findChild<QWidget*>()->property("routeArguments").toString();
-        QVERIFY2(opened.contains("\"subtasks\":[{"), qPrintable(opened));
+        auto* opened = navigator->topScreen()->findChild<TaskProjectDetailsScreen*>();
+        QVERIFY(opened);
+        QCOMPARE(opened->findChildren<QFrame*>("subtaskCard").size(), 2);
     }
 
     // Cards: an unknown lead state and a missing e-mail read "N/A"; the search "ANN" by name and by

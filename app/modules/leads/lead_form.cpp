@@ -1,0 +1,740 @@
+#include "modules/leads/lead_form.h"
+
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/leads/lead_blocks.h"
+#include "modules/leads/lead_lookups.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/platform_parts.h"
+#include "shared/screen_parts/record_values.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct FieldSpec {
+    const char* name;    // the object name
+    const char* label;
+    const char* key;
+    const char* message; // the check on an empty text
+    bool business;       // checked only while "Is business" is ticked
+};
+
+// In screen order.
+constexpr FieldSpec fieldSpecs[] = {
+    {"Name", "Name", "name", "Please enter a name", false},
+    {"Organization name", "Organization name", "organization_name", "Please enter an organization name", true},
+    {"businessDepartment", "Department", "department", "Please enter a Department", true},
+    {"Email", "Email", "email", "Please enter an email", false},
+    {"Phone", "Phone", "phone", "Please enter a phone", false},
+    {"Website", "Website", "website", "Please enter a website", false},
+    {"Unit", "Unit", "unit", "Please enter an unit", false},
+    {"Branch", "Branch", "branch", "Please enter a branch", false},
+    {"addressDepartment", "Department", "leads_department", "Please enter a Department", false},
+    {"City", "City", "city", "Please enter a city", false},
+    {"Postal", "Postal", "postal", "Please enter a postal", false},
+};
+
+QString textAt(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+std::optional<QString> optionalText(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return json::textOf(*value);
+}
+
+// A list of the record, or an empty one when absent or of another type.
+boost::json::array listAt(const boost::json::object& record, std::string_view key)
+{
+    const auto* list = json::array(record, key);
+    return list ? *list : boost::json::array();
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(styles::dmSansFont(18, 700));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    return label;
+}
+
+QComboBox* choiceBox(const QString& label, QVBoxLayout* column, QWidget* parent)
+{
+    auto* caption = new QLabel(label, parent);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    column->addWidget(caption);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(label);
+    box->setAccessibleName(label);
+    column->addWidget(box);
+    return box;
+}
+
+QPushButton* plusButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("+  ") + text, parent);
+    button->setObjectName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
+                                         " padding: 8px 14px; }").arg(styles::css(ColorManager::mainColor)));
+    return button;
+}
+
+// An id of a choice as the body sends it: null for none, "N/A" and the empty text.
+boost::json::value choiceValue(const std::optional<QString>& value)
+{
+    if (!value || value->isEmpty() || *value == QLatin1String("N/A"))
+        return nullptr;
+    return boost::json::value(value->toStdString());
+}
+
+} // namespace
+
+LeadForm::LeadForm(Mode mode, boost::json::object record, QWidget* parent)
+    : QWidget(parent)
+    , mode_(mode)
+    , record_(std::move(record))
+    , token_(api::storedToken())
+    , storageUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+{
+    setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new EditAppBar(mode_ == Mode::Create ? QStringLiteral("New Leads") : QStringLiteral("Edit Leads"), this));
+    pages_ = new QStackedWidget(this);
+    auto* busy = new QProgressBar(pages_);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(6);
+    pages_->addWidget(busy);
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(16, 16, 16, 16);
+    column_->setSpacing(10);
+    scroll->setWidget(body);
+    pages_->addWidget(scroll);
+    page->addWidget(pages_, 1);
+    build();
+    if (mode_ == Mode::Create) {
+        // The form shows at once; each list fills in when it arrives.
+        loading_ = false;
+        pages_->setCurrentIndex(1);
+    }
+    detach(initializeFunctions());
+}
+
+CustomTextFormField* LeadForm::field(const QString& name) const
+{
+    for (CustomTextFormField* field : fields_)
+        if (field->objectName() == name)
+            return field;
+    return nullptr;
+}
+
+void LeadForm::build()
+{
+    QWidget* body = column_->parentWidget();
+    const auto makeField = [this, body](const FieldSpec& spec) {
+        const QString message = QString::fromLatin1(spec.message);
+        const bool business = spec.business;
+        auto* field = new CustomTextFormField(
+            {.label = QString::fromLatin1(spec.label),
+             .validator = [this, message, business](const QString& text) -> std::optional<QString> {
+                 if (business && !business_->isChecked())
+                     return std::nullopt;
+                 return text.isEmpty() ? std::optional<QString>(message) : std::nullopt;
+             }},
+            body);
+        field->setObjectName(QString::fromLatin1(spec.name));
+        fields_.append(field);
+        return field;
+    };
+    column_->addWidget(makeField(fieldSpecs[0]));
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    auto* left = new QVBoxLayout;
+    business_ = new QCheckBox(QStringLiteral("Is business"), body);
+    business_->setObjectName(QStringLiteral("isBusiness"));
+    left->addWidget(business_);
+    businessSection_ = new QWidget(body);
+    auto* businessColumn = new QVBoxLayout(businessSection_);
+    businessColumn->setContentsMargins(0, 0, 0, 0);
+    businessColumn->addWidget(heading(QStringLiteral("Business Information"), businessSection_));
+    businessColumn->addWidget(makeField(fieldSpecs[1]));
+    businessColumn->addWidget(makeField(fieldSpecs[2]));
+    businessSection_->hide();
+    left->addWidget(businessSection_);
+    left->addStretch(1);
+    connect(business_, &QCheckBox::toggled, businessSection_, &QWidget::setVisible);
+    auto* right = new QVBoxLayout;
+    status_ = choiceBox(QStringLiteral("Status"), right, body);
+    right->addWidget(heading(QStringLiteral("Owners"), body));
+    assignType_ = choiceBox(QStringLiteral("Assign Type"), right, body);
+    auto* assignTo = new QLabel(QStringLiteral("Assign To"), body);
+    assignTo->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    right->addWidget(assignTo);
+    auto* ownersRow = new QHBoxLayout;
+    owners_ = new QLabel(body);
+    owners_->setObjectName(QStringLiteral("assignTo"));
+    owners_->setWordWrap(true);
+    ownersRow->addWidget(owners_, 1);
+    ownerMenu_ = new QToolButton(body);
+    ownerMenu_->setObjectName(QStringLiteral("ownerMenu"));
+    ownerMenu_->setAccessibleName(QStringLiteral("Assign To"));
+    ownerMenu_->setArrowType(Qt::DownArrow);
+    ownerMenu_->setPopupMode(QToolButton::InstantPopup);
+    ownerMenu_->setMenu(new QMenu(ownerMenu_));
+    connect(ownerMenu_->menu(), &QMenu::triggered, this, [this](QAction* action) { toggleOwner(action->data().toString()); });
+    ownersRow->addWidget(ownerMenu_);
+    right->addLayout(ownersRow);
+    right->addStretch(1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    column_->addLayout(columns);
+    connect(status_, &QComboBox::activated, this, [this](int index) { chooseStatus(status_->itemData(index).toString()); });
+    connect(assignType_, &QComboBox::activated, this,
+            [this](int index) { chooseAssignType(assignType_->itemData(index).toString()); });
+
+    column_->addWidget(heading(QStringLiteral("Company Details"), body));
+    for (int i : {3, 4, 5})
+        column_->addWidget(makeField(fieldSpecs[i]));
+
+    column_->addWidget(heading(QStringLiteral("More Company Details"), body));
+    contactColumn_ = new QVBoxLayout;
+    column_->addLayout(contactColumn_);
+    auto* addContact = plusButton(QStringLiteral("Add Contact Information"), body);
+    connect(addContact, &QPushButton::clicked, this, [this] { addContactPersonWidget(); });
+    column_->addWidget(addContact, 0, Qt::AlignLeading);
+
+    column_->addWidget(heading(QStringLiteral("Address Details"), body));
+    for (int i : {6, 7, 8, 9})
+        column_->addWidget(makeField(fieldSpecs[i]));
+    country_ = choiceBox(QStringLiteral("Country"), column_, body);
+    province_ = choiceBox(QStringLiteral("Prov"), column_, body);
+    column_->addWidget(makeField(fieldSpecs[10]));
+    connect(country_, &QComboBox::activated, this, [this](int index) { chooseCountry(country_->itemData(index).toString()); });
+    connect(province_, &QComboBox::activated, this, [this](int index) { chooseProvince(province_->itemData(index).toString()); });
+
+    column_->addWidget(heading(QStringLiteral("More Address Details"), body));
+    addressColumn_ = new QVBoxLayout;
+    column_->addLayout(addressColumn_);
+    auto* addAddress = plusButton(QStringLiteral("Add Address"), body);
+    connect(addAddress, &QPushButton::clicked, this, [this] { addAddressWidget(); });
+    column_->addWidget(addAddress, 0, Qt::AlignLeading);
+
+    auto* media = new QHBoxLayout;
+    media->setSpacing(16);
+    auto* files = new QVBoxLayout;
+    files->addWidget(heading(QStringLiteral("Media Support"), body));
+    auto* fileBox = new QFrame(body);
+    fileBox->setObjectName(QStringLiteral("fileBox"));
+    fileBox->setStyleSheet(QStringLiteral("QFrame#fileBox { border: 1px solid %1; border-radius: 8px; }").arg(styles::css(ColorManager::primaryBTNColorYellow)));
+    fileColumn_ = new QVBoxLayout(fileBox);
+    files->addWidget(fileBox);
+    auto* attach = new QPushButton(QStringLiteral("Click Here \n to attach files"), body);
+    attach->setObjectName(QStringLiteral("attachFiles"));
+    attach->setFlat(true);
+    attach->setCursor(Qt::PointingHandCursor);
+    connect(attach, &QPushButton::clicked, this, [this] { detach(pickDocuments()); });
+    files->addWidget(attach);
+    auto* details = new QVBoxLayout;
+    details->addWidget(heading(QStringLiteral("Details"), body));
+    description_ = new QPlainTextEdit(body);
+    description_->setObjectName(QStringLiteral("description"));
+    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 5 + 16);
+    details->addWidget(description_);
+    details->addStretch(1);
+    media->addLayout(files, 1);
+    media->addLayout(details, 1);
+    column_->addLayout(media);
+
+    sendSlot_ = new QStackedWidget(body);
+    send_ = new QPushButton(mode_ == Mode::Create ? QStringLiteral("Create") : QStringLiteral("Save"), sendSlot_);
+    send_->setObjectName(QStringLiteral("sendLead"));
+    send_->setCursor(Qt::PointingHandCursor);
+    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px;"
+                                        " font-weight: 600; }").arg(styles::css(ColorManager::mainColor)));
+    connect(send_, &QPushButton::clicked, this, [this] { detach(send()); });
+    auto* sending = new QProgressBar(sendSlot_);
+    sending->setRange(0, 0);
+    sending->setTextVisible(false);
+    sending->setMaximumHeight(6);
+    sendSlot_->addWidget(send_);
+    sendSlot_->addWidget(sending);
+    sendSlot_->setFixedHeight(send_->sizeHint().height());
+    column_->addWidget(sendSlot_);
+    column_->addStretch(1);
+
+    refreshChoice(assignType_, {}, assignTypeValue_);
+    refreshOwners();
+    refreshFiles();
+}
+
+QCoro::Task<> LeadForm::initializeFunctions()
+{
+    QPointer<LeadForm> self(this);
+    auto teams = co_await leads::fetchObject(QStringLiteral("getTeamNames"), api::storedToken());
+    if (!self)
+        co_return;
+    teams_ = std::move(teams);
+    refreshOwners();
+    auto employees = co_await leads::fetchObject(QStringLiteral("getEmployees"), api::storedToken());
+    if (!self)
+        co_return;
+    employees_ = std::move(employees);
+    refreshOwners();
+    auto countries = co_await leads::fetchObject(QStringLiteral("getCountries"), token_);
+    if (!self)
+        co_return;
+    countries_ = std::move(countries);
+    refreshChoice(country_, countries_, countryValue_);
+    // Blocks added before the list arrived take it now.
+    for (AddressLeadsWidget* block : addresses_)
+        block->setCountries(countries_);
+    auto states = co_await leads::fetchLeadStates(api::storedToken());
+    if (!self)
+        co_return;
+    states_ = std::move(states);
+    refreshChoice(status_, states_, statusValue_);
+    if (mode_ == Mode::Edit) {
+        initializeFields();
+        loading_ = false;
+        pages_->setCurrentIndex(1);
+    }
+}
+
+void LeadForm::initializeFields()
+{
+    business_->setChecked(isFlagSet(record_, "is_business"));
+    for (const FieldSpec& spec : fieldSpecs)
+        field(QString::fromLatin1(spec.name))->setText(textAt(record_, spec.key));
+    description_->setPlainText(textAt(record_, "description"));
+    owners_ids_ = listAt(record_, "assign_to"); // a copy: the record stays as it was
+    statusValue_ = optionalText(record_, "status");
+    assignTypeValue_ = optionalText(record_, "assign_type");
+    countryValue_ = optionalText(record_, "country");
+    provinceValue_ = optionalText(record_, "prov");
+    for (const auto& entry : listAt(record_, "file"))
+        if (entry.is_string())
+            attachments_.push_back(entry);
+    for (const auto& entry : listAt(record_, "others_address"))
+        if (const auto* address = entry.if_object()) {
+            lastBlockCountry_ = optionalText(*address, "country");
+            lastBlockProvince_ = optionalText(*address, "prov");
+            addAddressWidget(*address);
+        }
+    lastBlockCountry_.reset();
+    lastBlockProvince_.reset();
+    for (const auto& entry : listAt(record_, "contact_person"))
+        if (const auto* contact = entry.if_object())
+            addContactPersonWidget(*contact);
+    refreshChoice(status_, states_, statusValue_);
+    refreshChoice(country_, countries_, countryValue_);
+    refreshChoice(assignType_, {}, assignTypeValue_);
+    refreshOwners();
+    refreshFiles();
+    detach(loadProvinces(countryValue_.value_or(QString())));
+}
+
+void LeadForm::refreshChoice(QComboBox* box, const boost::json::object& items, const std::optional<QString>& value)
+{
+    box->clear();
+    if (box == assignType_) {
+        box->addItem(QStringLiteral("Employee"), QStringLiteral("0"));
+        box->addItem(QStringLiteral("Team"), QStringLiteral("10"));
+        if (mode_ == Mode::Edit && value && *value != QLatin1String("0") && *value != QLatin1String("10"))
+            box->addItem(QStringLiteral("Unknown (") + *value + u')', *value);
+        // The edit form shows "Employee" for a type it does not know; the value itself is kept.
+        const QString shown = value && (*value == QLatin1String("0") || *value == QLatin1String("10")) ? *value : QStringLiteral("0");
+        box->setCurrentIndex(mode_ == Mode::Edit ? box->findData(shown) : (value ? box->findData(*value) : -1));
+        return;
+    }
+    for (const auto& member : items) {
+        const QString id = QString::fromUtf8(member.key().data(), qsizetype(member.key().size()));
+        if (!id.isEmpty() && box->findData(id) < 0)
+            box->addItem(json::textOf(member.value()), id);
+    }
+    if (mode_ == Mode::Create) {
+        box->setCurrentIndex(value ? box->findData(*value) : -1);
+        return;
+    }
+    if (box->findData(QStringLiteral("N/A")) < 0)
+        box->addItem(QStringLiteral("N/A"), QStringLiteral("N/A"));
+    if (!value) {
+        box->setCurrentIndex(box->findData(QStringLiteral("N/A")));
+        return;
+    }
+    if (box->findData(*value) < 0) {
+        box->addItem(QStringLiteral("Unknown (") + *value + u')', *value);
+        box->setItemData(box->count() - 1, QColor(ColorManager::material::red), Qt::ForegroundRole);
+    }
+    box->setCurrentIndex(box->findData(*value));
+}
+
+QStringList LeadForm::selectedNames() const
+{
+    return leads::ownerNames(leads::ownersAreEmployees(assignTypeValue_.value_or(QString())) ? employees_ : teams_, owners_ids_);
+}
+
+void LeadForm::refreshOwners()
+{
+    owners_->setText(selectedNames().join(QStringLiteral(", ")));
+    QMenu* menu = ownerMenu_->menu();
+    menu->clear();
+    const auto& source = leads::ownersAreEmployees(assignTypeValue_.value_or(QString())) ? employees_ : teams_;
+    for (const auto& member : source) {
+        const QString id = QString::fromUtf8(member.key().data(), qsizetype(member.key().size()));
+        QAction* action = menu->addAction(json::textOf(member.value()));
+        action->setData(id);
+        action->setCheckable(true);
+        action->setChecked(std::any_of(owners_ids_.begin(), owners_ids_.end(),
+                                       [&id](const boost::json::value& owner) { return owner.is_string() && json::textOf(owner) == id; }));
+    }
+}
+
+void LeadForm::toggleOwner(const QString& id)
+{
+    for (auto it = owners_ids_.begin(); it != owners_ids_.end(); ++it) {
+        if (it->is_string() && json::textOf(*it) == id) {
+            owners_ids_.erase(it);
+            refreshOwners();
+            return;
+        }
+    }
+    owners_ids_.push_back(boost::json::value(id.toStdString()));
+    refreshOwners();
+}
+
+void LeadForm::chooseAssignType(const QString& type)
+{
+    assignTypeValue_ = type; // the owners stay
+    refreshChoice(assignType_, {}, assignTypeValue_);
+    refreshOwners();
+}
+
+void LeadForm::chooseStatus(const QString& id)
+{
+    statusValue_ = id;
+    refreshChoice(status_, states_, statusValue_);
+}
+
+void LeadForm::chooseCountry(const QString& code)
+{
+    countryValue_ = code;
+    provinceValue_.reset();
+    refreshChoice(country_, countries_, countryValue_);
+    refreshChoice(province_, provinces_, provinceValue_); // the old list until the new one arrives
+    detach(loadProvinces(code));
+}
+
+void LeadForm::chooseProvince(const QString& code)
+{
+    provinceValue_ = code;
+    refreshChoice(province_, provinces_, provinceValue_);
+}
+
+QCoro::Task<> LeadForm::loadProvinces(QString country)
+{
+    QPointer<LeadForm> self(this);
+    LookupList list = co_await GetListApi::fetchProvinces(country);
+    // Only while that country is still the chosen one; a failed read keeps the old list.
+    if (!self || countryValue_.value_or(QString()) != country || list.items.empty())
+        co_return;
+    provinces_.clear();
+    for (const auto& item : list.items)
+        if (const auto* object = item.if_object())
+            provinces_[textAt(*object, "id").toStdString()] = textAt(*object, "name").toStdString();
+    refreshChoice(province_, provinces_, provinceValue_);
+}
+
+ContactPersonWidget* LeadForm::addContactPersonWidget(const boost::json::object& contact)
+{
+    QWidget* body = column_->parentWidget();
+    auto* block = new ContactPersonWidget(mode_ == Mode::Create ? ContactPersonWidget::Mode::Form : ContactPersonWidget::Mode::Edit,
+                                          contact, {}, body);
+    // A block's remove button removes its own block.
+    QPointer<ContactPersonWidget> guard(block);
+    connect(block->findChild<QPushButton*>(QStringLiteral("removeContact")), &QPushButton::clicked, this, [this, guard] {
+        if (!guard)
+            return;
+        contacts_.removeOne(guard.data());
+        guard->hide();
+        guard->deleteLater();
+    });
+    contacts_.append(block);
+    contactColumn_->addWidget(block);
+    return block;
+}
+
+AddressLeadsWidget* LeadForm::addAddressWidget(const boost::json::object& address)
+{
+    QWidget* body = column_->parentWidget();
+    auto self = std::make_shared<QPointer<AddressLeadsWidget>>();
+    AddressLeadsWidget::Callbacks callbacks{
+        .countryChanged = [this](const QString& country) {
+            lastBlockCountry_ = country;
+            lastBlockProvince_.reset();
+        },
+        .provinceChanged = [this](const std::optional<QString>& province) { lastBlockProvince_ = province; },
+        // A block's remove button removes its own block.
+        .remove =
+            [this, self] {
+                if (!*self)
+                    return;
+                addresses_.removeOne(self->data());
+                (*self)->hide();
+                (*self)->deleteLater();
+            },
+    };
+    auto* block = new AddressLeadsWidget(address, countries_, lastBlockCountry_, lastBlockProvince_, std::move(callbacks), body);
+    *self = block;
+    addresses_.append(block);
+    addressColumn_->addWidget(block);
+    return block;
+}
+
+void LeadForm::addPickedFiles(const QStringList& paths)
+{
+    picked_ += paths;
+    refreshFiles();
+}
+
+QCoro::Task<> LeadForm::pickDocuments()
+{
+    QPointer<LeadForm> self(this);
+    static const QStringList documents = QStringList() << "pdf" << "doc" << "docx" << "xls" << "xlsx" << "ppt" << "pptx";
+    auto picking = platform::pickFiles(platform::FileKind::Any, documents);
+    const QStringList paths = co_await picking;
+    if (self && !paths.isEmpty())
+        addPickedFiles(paths);
+}
+
+void LeadForm::refreshFiles()
+{
+    while (QLayoutItem* item = fileColumn_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* box = fileColumn_->parentWidget();
+    const auto line = [this, box](const QString& text, std::function<void()> onDelete, std::function<void()> onTap) {
+        auto* row = new QWidget(box);
+        row->setObjectName(QStringLiteral("fileLine"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* name = new QPushButton(text, row);
+        name->setObjectName(QStringLiteral("fileName"));
+        name->setFlat(true);
+        name->setStyleSheet(QStringLiteral("text-align: left; font-size: 12px;"));
+        if (onTap)
+            connect(name, &QPushButton::clicked, this, std::move(onTap));
+        layout->addWidget(name, 1);
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("deleteFile"));
+        remove->setText(QStringLiteral("✕"));
+        remove->setAccessibleName(QStringLiteral("Delete ") + text);
+        remove->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+        connect(remove, &QToolButton::clicked, this, std::move(onDelete));
+        layout->addWidget(remove);
+        fileColumn_->addWidget(row);
+    };
+    for (std::size_t i = 0; i < attachments_.size(); ++i) {
+        const QString path = json::textOf(attachments_[i]);
+        line(leads::fileName(path),
+             [this, path] {
+                 for (auto it = attachments_.begin(); it != attachments_.end(); ++it)
+                     if (json::textOf(*it) == path) {
+                         attachments_.erase(it);
+                         break;
+                     }
+                 refreshFiles();
+             },
+             [this, path] {
+                 const QUrl address = leads::storedFileAddress(storageUrl_, path);
+                 if (address.isValid())
+                     detach(platform::openWebAddress(address));
+             });
+    }
+    for (int i = 0; i < picked_.size(); ++i) {
+        const QString path = picked_[i];
+        // A picked file opens as that local file.
+        line(leads::fileName(path), [this, i] {
+            if (i < picked_.size())
+                picked_.removeAt(i);
+            refreshFiles();
+        }, [path] { detach(platform::openWebAddress(QUrl::fromLocalFile(path))); });
+    }
+    if (attachments_.empty() && picked_.isEmpty() && mode_ == Mode::Create) {
+        auto* none = new QLabel(QStringLiteral("Not Found Files"), box);
+        none->setObjectName(QStringLiteral("Not Found Files"));
+        none->setAlignment(Qt::AlignCenter);
+        fileColumn_->addWidget(none);
+    }
+}
+
+boost::json::object LeadForm::body() const
+{
+    boost::json::object body;
+    if (mode_ == Mode::Create)
+        body["model"] = "Leads";
+    body["is_business"] = business_->isChecked() ? 1 : 0;
+    body["assign_type"] = choiceValue(assignTypeValue_);
+    body["assign_to"] = owners_ids_;
+    body["status"] = choiceValue(statusValue_);
+    const auto text = [this](const char* name) { return boost::json::value(field(QString::fromLatin1(name))->text().toStdString()); };
+    body["organization_name"] = text("Organization name");
+    body["department"] = text("businessDepartment");
+    body["name"] = text("Name");
+    body["email"] = text("Email");
+    body["phone"] = text("Phone");
+    body["website"] = text("Website");
+    body["leads_department"] = text("addressDepartment");
+    body["unit"] = text("Unit");
+    body["branch"] = text("Branch");
+    body["city"] = text("City");
+    body["prov"] = choiceValue(provinceValue_);
+    body["country"] = choiceValue(countryValue_);
+    body["postal"] = text("Postal");
+    body["description"] = description_->toPlainText().toStdString();
+    if (mode_ == Mode::Edit || !attachments_.empty())
+        body["file"] = attachments_;
+    boost::json::array addresses;
+    for (const AddressLeadsWidget* block : addresses_)
+        addresses.push_back(block->value());
+    body["others_address"] = std::move(addresses);
+    boost::json::array contacts;
+    for (const ContactPersonWidget* block : contacts_)
+        contacts.push_back(block->value());
+    body["contact_person"] = std::move(contacts);
+    return body;
+}
+
+void LeadForm::setSaving(bool saving)
+{
+    saving_ = saving;
+    sendSlot_->setCurrentIndex(saving ? 1 : 0);
+}
+
+QCoro::Task<> LeadForm::send()
+{
+    if (saving_ || loading_)
+        co_return;
+    if (!CustomTextFormField::validateForm(this))
+        co_return;
+    QPointer<LeadForm> self(this);
+    setSaving(true);
+    // Each uploaded file leaves the picked list and joins the attachments at once.
+    while (!picked_.isEmpty()) {
+        const QString path = picked_.first();
+        QString failure;
+        if (!QFileInfo::exists(path)) {
+            failure = QStringLiteral("File does not exist: ") + path;
+        } else {
+            writes::FileUpload upload;
+            upload.filePath = path;
+            auto uploading = writes::uploadFile(std::move(upload), token_);
+            const WriteOutcome outcome = co_await uploading;
+            if (!self)
+                co_return;
+            const QString stored = writes::storedPath(outcome);
+            if (outcome.stored() && !stored.isEmpty()) {
+                attachments_.push_back(boost::json::value(stored.toStdString()));
+                picked_.removeFirst();
+                refreshFiles();
+                continue;
+            }
+            failure = QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ") + QString::number(outcome.status);
+        }
+        qDebug().noquote() << failure;
+        ui::SnackBar bar;
+        bar.text = failure;
+        bar.background = ColorManager::material::red;
+        ui::showSnackBar(this, bar);
+        setSaving(false);
+        co_return; // nothing is sent; the form keeps its input
+    }
+
+    if (mode_ == Mode::Create) {
+        writes::JsonWrite write;
+        write.path = QStringLiteral("create");
+        write.body = body();
+        write.storedStatuses = QList<int>() << 200 << 201;
+        write.refreshCache = true;
+        auto posting = writes::postJson(std::move(write), token_);
+        const WriteOutcome outcome = co_await posting;
+        if (!self)
+            co_return;
+        setSaving(false);
+        if (!outcome.stored()) {
+            ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Leads")));
+            co_return;
+        }
+        ui::SnackBar bar;
+        bar.text = QStringLiteral("Lead created successfully");
+        ui::showSnackBar(this, bar);
+        emit created();
+    } else {
+        const auto* id = record_.if_contains("id");
+        auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), id ? json::textOf(*id) : QString(), body());
+        const WriteOutcome outcome = co_await editing;
+        if (!self)
+            co_return;
+        setSaving(false);
+        ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(QStringLiteral("Leads")));
+        if (!outcome.stored())
+            co_return;
+        emit saved();
+    }
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this, true);
+}
+
+LeadsCreateScreen::LeadsCreateScreen(QWidget* parent)
+    : LeadForm(Mode::Create, {}, parent)
+{
+    setObjectName(QStringLiteral("LeadsCreateScreen"));
+}
+
+LeadsEditScreen::LeadsEditScreen(boost::json::object lead, QWidget* parent)
+    : LeadForm(Mode::Edit, std::move(lead), parent)
+{
+    setObjectName(QStringLiteral("LeadsEditScreen"));
+}

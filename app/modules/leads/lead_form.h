@@ -1,0 +1,135 @@
+#pragma once
+// The lead form, in two modes: the new lead ("New Leads", "Create") posted to "create" with "model"
+// "Leads" first, and the edit of a stored lead ("Edit Leads", "Save") sent through CrudApi::edit. Both
+// load the lead states, employees, teams and countries, take the owners by assign type, any number of
+// contact persons and extra addresses, and documents, which are uploaded on send and kept under "file".
+// Only a stored lead closes the form (and tells the opener through `created` or `saved`); a refusal or
+// an error shows its message and keeps everything typed.
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AddressLeadsWidget;
+class ContactPersonWidget;
+class CustomTextFormField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+class LeadForm : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Create, Edit };
+
+    Mode mode() const { return mode_; }
+    bool isLoading() const { return loading_; }
+    bool isSaving() const { return saving_; }
+
+    // The body as it would be sent now (after the uploads of picked files).
+    boost::json::object body() const;
+    // Validates, uploads the picked files and sends; completes once the form closed or stays.
+    QCoro::Task<> send();
+
+    // Controls, for the screens' users and tests.
+    CustomTextFormField* field(const QString& name) const;
+    QCheckBox* businessBox() const { return business_; }
+    QComboBox* statusBox() const { return status_; }
+    QComboBox* assignTypeBox() const { return assignType_; }
+    QComboBox* countryBox() const { return country_; }
+    QComboBox* provinceBox() const { return province_; }
+    QPushButton* sendButton() const { return send_; }
+    QLabel* ownersLabel() const { return owners_; }
+    const QList<ContactPersonWidget*>& contactBlocks() const { return contacts_; }
+    const QList<AddressLeadsWidget*>& addressBlocks() const { return addresses_; }
+    const QStringList& pickedFiles() const { return picked_; }
+    const boost::json::array& attachments() const { return attachments_; }
+
+    // The user's actions.
+    void toggleOwner(const QString& id);
+    void chooseAssignType(const QString& type);
+    void chooseStatus(const QString& id);
+    void chooseCountry(const QString& code);
+    void chooseProvince(const QString& code);
+    ContactPersonWidget* addContactPersonWidget(const boost::json::object& contact = {});
+    AddressLeadsWidget* addAddressWidget(const boost::json::object& address = {});
+    void addPickedFiles(const QStringList& paths);
+    QCoro::Task<> pickDocuments();
+
+    // The owner names shown under "Assign To".
+    QStringList selectedNames() const;
+
+signals:
+    void created();
+    void saved();
+
+protected:
+    LeadForm(Mode mode, boost::json::object record, QWidget* parent);
+
+private:
+    QCoro::Task<> initializeFunctions();
+    QCoro::Task<> loadProvinces(QString country);
+    void build();
+    void initializeFields();
+    void refreshOwners();
+    void refreshChoice(QComboBox* box, const boost::json::object& items, const std::optional<QString>& value);
+    void refreshFiles();
+    void setSaving(bool saving);
+
+    Mode mode_;
+    boost::json::object record_;
+    QString token_;
+    QString storageUrl_;
+    boost::json::object states_, employees_, teams_, countries_, provinces_;
+    std::optional<QString> statusValue_, assignTypeValue_, countryValue_, provinceValue_;
+    std::optional<QString> lastBlockCountry_, lastBlockProvince_;
+    boost::json::array owners_ids_;
+    boost::json::array attachments_;
+    QStringList picked_;
+    QList<ContactPersonWidget*> contacts_;
+    QList<AddressLeadsWidget*> addresses_;
+    bool loading_ = true;
+    bool saving_ = false;
+
+    QStackedWidget* pages_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QList<CustomTextFormField*> fields_;
+    QCheckBox* business_ = nullptr;
+    QWidget* businessSection_ = nullptr;
+    QComboBox* status_ = nullptr;
+    QComboBox* assignType_ = nullptr;
+    QLabel* owners_ = nullptr;
+    QToolButton* ownerMenu_ = nullptr;
+    QComboBox* country_ = nullptr;
+    QComboBox* province_ = nullptr;
+    QVBoxLayout* contactColumn_ = nullptr;
+    QVBoxLayout* addressColumn_ = nullptr;
+    QVBoxLayout* fileColumn_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    QStackedWidget* sendSlot_ = nullptr;
+    QPushButton* send_ = nullptr;
+};
+
+// The new lead; emits `created` once stored.
+class LeadsCreateScreen : public LeadForm {
+    Q_OBJECT
+public:
+    explicit LeadsCreateScreen(QWidget* parent = nullptr);
+};
+
+// The edit of a stored lead; emits `saved` once stored.
+class LeadsEditScreen : public LeadForm {
+    Q_OBJECT
+public:
+    explicit LeadsEditScreen(boost::json::object lead, QWidget* parent = nullptr);
+};

@@ -1,0 +1,103 @@
+#pragma once
+// The task form, in two modes: the new task ("New Task", sent through the generic create) and the edit
+// of a stored task (titled with its "title", sent through the generic edit). Due date, Subject,
+// Description, Status, Type, Parent (while the type is "10"), Priority and the employees. Only a stored
+// task closes the form (and tells the opener through `created`); a refusal or an error keeps the form
+// with its input.
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QDate>
+#include <QDateTime>
+#include <QWidget>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class CustomTextFormField;
+class MultiSelectBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+class TaskForm : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Create, Edit };
+    enum Choice { State, Type, Parent, Priority };
+
+    // The due-date picker's range.
+    static inline const QDate firstDate{2000, 1, 1};
+    static inline const QDate lastDate{2100, 1, 1};
+
+    bool isLoading() const { return loading_; }
+    std::optional<QString> chosen(Choice choice) const { return chosen_[choice]; }
+    QStringList employees() const;
+    std::optional<QDateTime> dueDate() const { return due_; }
+    QString dueDateText() const;
+
+    void choose(Choice choice, std::optional<QString> id);
+    void setDueDate(const QDate& day);
+    QComboBox* choiceBox(Choice choice) const { return boxes_[choice]; }
+    QToolButton* clearButton(Choice choice) const { return clears_[choice]; }
+    QWidget* parentRow() const { return parentRow_; }
+    CustomTextFormField* subject() const { return subject_; }
+    QPlainTextEdit* description() const { return description_; }
+    MultiSelectBox* employeeBox() const { return employees_; }
+    QLabel* stateError() const { return stateError_; }
+    QLabel* parentError() const { return parentError_; }
+
+    // The body as it would be sent now.
+    boost::json::object body() const;
+    QCoro::Task<> save();
+
+signals:
+    void created();
+    void saved();
+
+protected:
+    TaskForm(Mode mode, boost::json::object record, std::optional<boost::json::object> parent, QWidget* parent_ = nullptr);
+
+private:
+    QCoro::Task<> fetchLookups();
+    void refreshChoice(Choice choice);
+    bool validate();
+    QCoro::Task<> pickDueDate();
+
+    Mode mode_;
+    boost::json::object record_;
+    boost::json::object lookups_[4];
+    bool lookupLoaded_[4] = {false, false, false, false};
+    std::optional<QString> chosen_[4];
+    std::optional<QDateTime> due_;
+    bool dueTouched_ = false;
+    bool loading_ = true;
+    bool saving_ = false;
+    QComboBox* boxes_[4] = {};
+    QToolButton* clears_[4] = {};
+    QWidget* parentRow_ = nullptr;
+    CustomTextFormField* subject_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    MultiSelectBox* employees_ = nullptr;
+    QPushButton* dueButton_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QLabel* stateError_ = nullptr;
+    QLabel* parentError_ = nullptr;
+};
+
+class CreateTaskScreen : public TaskForm {
+    Q_OBJECT
+public:
+    // `parentTask`: the project the new task goes under, or none.
+    explicit CreateTaskScreen(std::optional<boost::json::object> parentTask = std::nullopt, QWidget* parent = nullptr);
+};
+
+class EditTaskScreen : public TaskForm {
+    Q_OBJECT
+public:
+    explicit EditTaskScreen(boost::json::object task, QWidget* parent = nullptr);
+};

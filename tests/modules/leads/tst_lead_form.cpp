@@ -1,0 +1,298 @@
+// The lead form against the devserver, in both modes: the create and edit bodies, owners by assign
+// type, the blocks, provinces, uploads and the outcomes of a send.
+#include "core/json.h"
+#include "modules/leads/lead_blocks.h"
+#include "modules/leads/lead_form.h"
+#include "modules/leads/leads_module.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+boost::json::object objectOf(std::string_view text)
+{
+    return json::parse(text).value().as_object();
+}
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<LeadForm> form;
+};
+
+Shown show(LeadForm* form, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+{
+    Shown shown{testsupport::makeRoot(size, locale), form};
+    shown.root->setHome(new QWidget);
+    shown.root->navigator()->push(form);
+    return shown;
+}
+
+void fillRequired(LeadForm* form)
+{
+    for (const char* name : {"Name", "Email", "Phone", "Website", "Unit", "Branch", "addressDepartment", "City", "Postal"})
+        form->field(name)->setText(QString::fromLatin1(name).toLower());
+}
+
+} // namespace
+
+class TestLeadForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { leads::registerModule(); }
+
+    // The minimal new lead: nulls, empty lists, "is_business" 0, the keys in order; stored, it closes.
+    void minimalCreate()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new LeadsCreateScreen);
+        LeadForm* form = shown.form;
+        QSignalSpy created(form, &LeadForm::created);
+        QTRY_VERIFY(form->statusBox()->count() > 0);
+        fillRequired(form);
+        const int depth = shown.root->navigator()->depth();
+        QCoro::waitFor(form->send());
+        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+        QCOMPARE(created.size(), 1);
+        const auto sent = world.server().requestsTo("api/create");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromUtf8(sent[0].body),
+                 QStringLiteral(R"({"model":"Leads","is_business":0,"assign_type":null,"assign_to":[],"status":null,)"
+                                R"("organization_name":"","department":"","name":"name","email":"email","phone":"phone",)"
+                                R"("website":"website","leads_department":"addressdepartment","unit":"unit","branch":"branch",)"
+                                R"("city":"city","prov":null,"country":null,"postal":"postal","description":"",)"
+                                R"("others_address":[],"contact_person":[]})"));
+    }
+
+    // Owners: two employees, then Team and one team: "10" and all three ids, only the team shown; an
+    // owner ticked twice goes again.
+    void owners()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new LeadsCreateScreen);
+        LeadForm* form = shown.form;
+        QTRY_VERIFY(form->statusBox()->count() > 0);
+        form->chooseAssignType("0");
+        form->toggleOwner("4");
+        form->toggleOwner("5");
+        QCOMPARE(form->ownersLabel()->text(), QStringLiteral("JOANNE Reyes, Bob Stone"));
+        form->chooseAssignType("10");
+        form->toggleOwner("2");
+        form->toggleOwner("1");
+        form->toggleOwner("1");
+        QCOMPARE(form->ownersLabel()->text(), QStringLiteral("Sales"));
+        const auto body = form->body();
+        QCOMPARE(json::serialize(body.at("assign_type")), std::string(R"("10")"));
+        QCOMPARE(json::serialize(body.at("assign_to")), std::string(R"(["4","5","2"])"));
+    }
+
+    // Blocks: remove in the first of three removes the first; country-change callbacks in order; a late
+    // province reply for a former country is dropped; a block with a province but no country sends it.
+    void blocks()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new LeadsCreateScreen);
+        LeadForm* form = shown.form;
+        QTRY_VERIFY(form->countryBox()->count() > 0);
+        for (const char* name : {"A", "B", "C"})
+            form->addContactPersonWidget(boost::json::object{{"name", name}});
+        form->contactBlocks().first()->findChild<QPushButton*>("removeContact")->click();
+        QCOMPARE(form->contactBlocks().size(), 2);
+        QCOMPARE(json::textOf(form->contactBlocks()[0]->value().at("name")), QStringLiteral("B"));
+
+        QStringList heard;
+        AddressLeadsWidget block({}, objectOf(R"({"CA":"Canada","US":"United States"})"), std::nullopt, QStringLiteral("ON"),
+                                 {.countryChanged = [&](const QString& c) { heard << "country " + c; },
+                                  .provinceChanged = [&](const std::optional<QString>& p) { heard << "province " + p.value_or("none"); }});
+        QCOMPARE(json::serialize(block.value().at("prov")), std::string(R"("ON")"));
+        QCOMPARE(json::serialize(block.value().at("country")), std::string("null"));
+        world.server().setOverride("api/getProvinces", {.status = 200, .body = R"({"XX":"Late"})", .delay = 300ms});
+        block.chooseCountry("CA");
+        world.server().clearOverrides();
+        block.chooseCountry("US");
+        QCOMPARE(heard, (QStringList{"country CA", "province none", "country US", "province none"}));
+        QTRY_VERIFY(block.provinceBox()->count() > 0);
+        QTest::qWait(400);
+        QVERIFY(block.provinceBox()->findData("XX") < 0);
+        QVERIFY(block.provinceBox()->findData("NY") >= 0);
+
+        // Three address blocks: the first one's button removes the first.
+        for (const char* city : {"one", "two", "three"})
+            form->addAddressWidget(boost::json::object{{"city", city}});
+        form->addressBlocks().first()->findChild<QPushButton*>("removeAddress")->click();
+        QCOMPARE(form->addressBlocks().size(), 2);
+        QCOMPARE(json::textOf(form->addressBlocks()[0]->value().at("city")), QStringLiteral("two"));
+    }
+
+    // The edit round trip of a full record, in the edit body's order; flags; an unknown status is kept;
+    // a country change sends "prov" null.
+    void editRoundTrip()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto lead = *world.server().store().find("Leads", "1");
+        lead["is_business"] = true;
+        lead["status"] = "9";
+        lead["assign_type"] = 5;
+        auto shown = show(new LeadsEditScreen(lead));
+        LeadForm* form = shown.form;
+        QTRY_VERIFY(!form->isLoading());
+        QVERIFY(form->businessBox()->isChecked());
+        QCOMPARE(form->statusBox()->currentText(), QStringLiteral("Unknown (9)"));
+        QCOMPARE(form->assignTypeBox()->currentText(), QStringLiteral("Employee"));
+        QCOMPARE(form->assignTypeBox()->count(), 3);
+        QTRY_COMPARE(form->provinceBox()->currentText(), QStringLiteral("Ontario"));
+        const auto body = form->body();
+        QStringList keys;
+        for (const auto& member : body)
+            keys << QString::fromStdString(std::string(member.key()));
+        QCOMPARE(keys, (QStringList{"is_business", "assign_type", "assign_to", "status", "organization_name", "department", "name",
+                                    "email", "phone", "website", "leads_department", "unit", "branch", "city", "prov", "country",
+                                    "postal", "description", "file", "others_address", "contact_person"}));
+        QCOMPARE(json::serialize(body.at("is_business")), std::string("1"));
+        QCOMPARE(json::serialize(body.at("status")), std::string(R"("9")"));
+        QCOMPARE(json::serialize(body.at("assign_type")), std::string(R"("5")"));
+        QCOMPARE(json::serialize(body.at("file")), std::string(R"(["leads/lakeside brief.pdf"])"));
+        QCOMPARE(json::serialize(body.at("others_address")),
+                 std::string(R"([{"prov":"BC","city":"Vancouver","country":"CA","unit":"3","department":"Stores","branch":"West","postal":"V6B 1A1"}])"));
+        QCOMPARE(json::serialize(body.at("contact_person")),
+                 std::string(R"([{"name":"Nadia Roy","email":"nadia@lakeside.example","title":"Manager","phone":"+1 647 555 0140"}])"));
+        form->chooseCountry("US");
+        QCOMPARE(json::serialize(form->body().at("prov")), std::string("null"));
+        form->field("addressDepartment")->setText("Stores"); // required, empty in the seed
+
+        const int depth = shown.root->navigator()->depth();
+        QCoro::waitFor(form->send());
+        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+        QCOMPARE(world.server().store().find("Leads", "1")->at("is_business"), boost::json::value(1));
+        QCOMPARE(json::textOf(world.server().store().find("Leads", "1")->at("country")), QStringLiteral("US"));
+    }
+
+    // Failures keep the form with its input: create 422, a time-out, no connection; a missing file and
+    // an upload 500 send nothing; an uploaded file is not uploaded twice.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("422") << "422";
+        QTest::newRow("time-out") << "timeout";
+        QTest::newRow("no connection") << "closed";
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("upload 500") << "upload";
+    }
+    void failures()
+    {
+        QFETCH(QString, failure);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new LeadsCreateScreen);
+        LeadForm* form = shown.form;
+        QSignalSpy created(form, &LeadForm::created);
+        QTRY_VERIFY(form->statusBox()->count() > 0);
+        fillRequired(form);
+        const QString file = world.filePath("brief.pdf");
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write("%PDF-1.4 x");
+        bytes.close();
+        const auto saved = writes::jsonWriteTimeout;
+        if (failure == QLatin1String("422"))
+            world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The email is taken."})"});
+        else if (failure == QLatin1String("timeout")) {
+            world.server().setOverride("api/create", {.never = true});
+            writes::jsonWriteTimeout = 200ms;
+        } else if (failure == QLatin1String("closed"))
+            world.server().setOverride("api/create", {.closeWithoutReply = -1});
+        else if (failure == QLatin1String("missing"))
+            form->addPickedFiles({world.filePath("gone.pdf")});
+        else {
+            form->addPickedFiles({file});
+            world.server().setOverride("api/upload-file", {.status = 500, .body = "{}"});
+        }
+        const int depth = shown.root->navigator()->depth();
+        QCoro::waitFor(form->send());
+        writes::jsonWriteTimeout = saved;
+        testsupport::settle();
+        QCOMPARE(shown.root->navigator()->depth(), depth);
+        QCOMPARE(created.size(), 0);
+        QVERIFY(!form->isSaving());
+        QCOMPARE(form->field("Name")->text(), QStringLiteral("name"));
+        if (failure == QLatin1String("missing") || failure == QLatin1String("upload")) {
+            QVERIFY(world.server().requestsTo("api/create").isEmpty());
+            QCOMPARE(form->pickedFiles().size(), 1);
+            if (failure == QLatin1String("upload")) {
+                // Once the upload works, the file is uploaded once and sent under "file".
+                world.server().clearOverrides();
+                QCoro::waitFor(form->send());
+                QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+                QCOMPARE(world.server().requestsTo("api/upload-file").size(), 2);
+                const auto body = json::parse(world.server().requestsTo("api/create")[0].body).value().as_object();
+                QCOMPARE(body.at("file").as_array().size(), std::size_t(1));
+            }
+        }
+    }
+
+    // The required messages: an empty name; business fields only while the box is ticked.
+    void checks()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new LeadsCreateScreen);
+        LeadForm* form = shown.form;
+        fillRequired(form);
+        form->field("Name")->setText("");
+        form->businessBox()->setChecked(true);
+        QCoro::waitFor(form->send());
+        QCOMPARE(form->field("Name")->errorText(), QStringLiteral("Please enter a name"));
+        QCOMPARE(form->field("Organization name")->errorText(), QStringLiteral("Please enter an organization name"));
+        QVERIFY(world.server().requestsTo("api/create").isEmpty());
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("locale");
+        for (const char* mode : {"create", "edit"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", mode, locale) << mode << locale;
+    }
+    void pictures()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        LeadForm* form = mode == QLatin1String("create") ? static_cast<LeadForm*>(new LeadsCreateScreen)
+                                                         : static_cast<LeadForm*>(new LeadsEditScreen(*world.server().store().find("Leads", "1")));
+        auto shown = show(form, QSize(1000, 1400), locale);
+        QTRY_VERIFY(!form->isLoading());
+        QTRY_VERIFY(form->countryBox()->count() > 0);
+        if (mode == QLatin1String("create")) {
+            form->businessBox()->setChecked(true);
+            form->addContactPersonWidget();
+        }
+        testsupport::settle(200);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "lead-form-" + mode + "-" + locale, form->field("Name"));
+    }
+};
+
+QTEST_MAIN(TestLeadForm)
+#include "tst_lead_form.moc"

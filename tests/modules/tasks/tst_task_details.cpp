@@ -1,0 +1,202 @@
+// The task and project details against the devserver: the attribute rules, user names, subtasks, notes
+// paging and their status rule, the task note form, and pictures.
+#include "core/json.h"
+#include "modules/task/task_details_screen.h"
+#include "modules/task/tasks_module.h"
+#include "shared/screen_parts/add_note_screen.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+boost::json::object objectOf(std::string_view text)
+{
+    return json::parse(text).value().as_object();
+}
+
+template <typename Screen>
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<Screen> screen;
+};
+
+template <typename Screen>
+Shown<Screen> show(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+{
+    Shown<Screen> shown{testsupport::makeRoot(size, locale), screen};
+    shown.root->setHome(new QWidget);
+    shown.root->navigator()->push(screen);
+    return shown;
+}
+
+} // namespace
+
+class TestTaskDetails : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tasks::registerModule(); }
+
+    void rules_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("owners");
+        QTest::newRow("10") << R"({"task_type":10,"employees":[{"name":"ann"},{"name":"Bob"}]})" << "Task" << "1. Ann\n2. Bob";
+        QTest::newRow("100") << R"({"task_type":100,"employees":[]})" << "Project" << "";
+        QTest::newRow("other") << R"({"task_type":7,"employees":[{"name":""}]})" << "N/A" << "1. ";
+        QTest::newRow("text 10") << R"({"task_type":"10"})" << "N/A" << "";
+    }
+    void rules()
+    {
+        QFETCH(QString, task);
+        QFETCH(QString, type);
+        QFETCH(QString, owners);
+        const auto record = objectOf(task.toStdString());
+        QCOMPARE(TaskDetailsScreen::typeName(record), type);
+        QCOMPARE(TaskDetailsScreen::ownerLines(record), owners);
+        QCOMPARE(TaskDetailsScreen::noteDate(objectOf(R"({"created_at":"2025-03-07T10:00:00Z"})")), QStringLiteral("2025-03-07"));
+    }
+
+    // "by" reads "N/A" until the users arrive; no "updator_id" leaves the label alone; an empty record
+    // (opened by name) shows empty texts and "N/A".
+    void userNames()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getEmployees", {.status = 200, .body = R"({"5":"Bob Stone","1":"Amira Haddad"})", .delay = 300ms});
+        auto shown = show(new TaskDetailsScreen(objectOf(R"({"id":42,"title":"T","by":5,"task_type":10})")));
+        QCOMPARE(shown.screen->attribute("Issued By"), QStringLiteral("N/A"));
+        QCOMPARE(shown.screen->attribute("Updated By"), QString());
+        QTRY_COMPARE(shown.screen->attribute("Issued By"), QStringLiteral("Bob Stone"));
+        QCOMPARE(shown.screen->attribute("Updated By"), QString());
+        QCOMPARE(shown.screen->notesKey(2), QStringLiteral("TaskNoteModelIdTask_id42P2"));
+
+        auto empty = show(new TaskDetailsScreen({}));
+        QCOMPARE(empty.screen->attribute("Priority"), QStringLiteral("N/A"));
+        QCOMPARE(empty.screen->attribute("Due Date"), QStringLiteral("N/A"));
+        QCOMPARE(empty.screen->attribute("Status"), QString());
+    }
+
+    // Page 2 appends, an empty page 3 stops paging and keeps the notes.
+    void notesPaging()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto task = *world.server().store().find("Task", "2");
+        auto shown = show(new TaskDetailsScreen(task), QSize(900, 600));
+        QTRY_COMPARE(shown.screen->notes().size(), std::size_t(10));
+        QCoro::waitFor(shown.screen->loadMore());
+        QCOMPARE(shown.screen->notes().size(), std::size_t(20));
+        QCoro::waitFor(shown.screen->loadMore());
+        QCOMPARE(shown.screen->notes().size(), std::size_t(25));
+        QCoro::waitFor(shown.screen->loadMore());
+        QVERIFY(shown.screen->atEnd());
+        QCOMPARE(shown.screen->notes().size(), std::size_t(25));
+        QCOMPARE(shown.screen->page(), 3);
+    }
+
+    // Notes answered 300: the server-busy panel.
+    void notesStatus()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
+        auto shown = show(new TaskDetailsScreen(*world.server().store().find("Task", "2")));
+        QTRY_VERIFY(shown.screen->hasError());
+        bool busy = false;
+        for (QLabel* label : shown.screen->findChildren<QLabel*>())
+            busy = busy || label->text() == QLatin1String("Sorry, The server is busy");
+        QVERIFY(busy);
+    }
+
+    // A project with and without subtasks.
+    void projects()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto project = *world.server().store().find("Task", "1");
+        boost::json::array subtasks{*world.server().store().find("Task", "2"), *world.server().store().find("Task", "3")};
+        auto with = show(new TaskProjectDetailsScreen(project, subtasks, "1. anna Price\n2. Bob Stone"));
+        QCOMPARE(with.screen->findChildren<QFrame*>("subtaskCard").size(), 2);
+        QVERIFY(!with.screen->findChild<QLabel*>("noSubtasks"));
+        QCOMPARE(with.screen->attribute("Owners"), QStringLiteral("1. anna Price\n2. Bob Stone"));
+        auto without = show(new TaskProjectDetailsScreen(*world.server().store().find("Task", "4"), {}, "N/A"));
+        QVERIFY(without.screen->findChild<QLabel*>("noSubtasks"));
+    }
+
+    // The note form: "description" and "task_id" with the id's stored type; "Add" only with text; a 500
+    // keeps the form; a stored note reads the notes again.
+    void noteForm_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("number") << "1";
+        QTest::newRow("text") << R"("1")";
+    }
+    void noteForm()
+    {
+        QFETCH(QString, id);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto project = *world.server().store().find("Task", "1");
+        project["id"] = json::parse(id.toStdString()).value();
+        auto shown = show(new TaskProjectDetailsScreen(project, {}, "N/A"));
+        QTRY_COMPARE(shown.screen->notes().size(), std::size_t(3));
+        auto* form = static_cast<AddNoteScreen*>(shown.screen->openNoteForm());
+        testsupport::settle();
+        QVERIFY(!form->addButton()->isVisible());
+        QTest::keyClicks(form->noteEdit(), QStringLiteral("Keys handed over"));
+        QVERIFY(form->addButton()->isVisible());
+        QCOMPARE(QString::fromStdString(json::serialize(form->body())),
+                 QStringLiteral(R"({"model":"TaskNote","task_id":%1,"description":"Keys handed over"})").arg(id));
+        const int depth = shown.root->navigator()->depth();
+        world.server().setOverride("api/addNote", {.status = 500, .body = "{}"});
+        QCoro::waitFor(form->addNote());
+        QCOMPARE(shown.root->navigator()->depth(), depth);
+        world.server().clearOverrides();
+        QCoro::waitFor(form->addNote());
+        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+        QTRY_COMPARE(shown.screen->notes().size(), std::size_t(4));
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("locale");
+        for (const char* kind : {"task", "project"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", kind, locale) << kind << locale;
+    }
+    void pictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        TaskDetailsScreen* screen = kind == QLatin1String("task")
+            ? new TaskDetailsScreen(*world.server().store().find("Task", "2"))
+            : new TaskProjectDetailsScreen(*world.server().store().find("Task", "1"),
+                                           boost::json::array{*world.server().store().find("Task", "2"), *world.server().store().find("Task", "3")},
+                                           "1. anna Price\n2. Bob Stone");
+        auto shown = show(screen, QSize(1000, 1400), locale);
+        QTRY_VERIFY(!screen->notes().empty());
+        testsupport::settle(200);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "task-details-" + kind + "-" + locale, screen->findChild<QLabel*>("taskTitle"));
+    }
+};
+
+QTEST_MAIN(TestTaskDetails)
+#include "tst_task_details.moc"

@@ -1,0 +1,230 @@
+// The task form against the devserver, in both modes: presets under a project, the Parent field, the
+// bodies, the edit prefill and what a cleared field sends, the dialog, the picker bounds, and failures.
+#include "core/json.h"
+#include "modules/task/task_form.h"
+#include "modules/task/tasks_module.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+boost::json::object objectOf(std::string_view text)
+{
+    return json::parse(text).value().as_object();
+}
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<TaskForm> form;
+};
+
+Shown show(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale = QStringLiteral("en"))
+{
+    Shown shown{testsupport::makeRoot(size, locale), form};
+    shown.root->setHome(new QWidget);
+    shown.root->navigator()->push(form);
+    return shown;
+}
+
+QCheckBox* boxLabelled(SelectionDialog* dialog, const QString& label)
+{
+    for (QCheckBox* box : dialog->shownBoxes())
+        if (box->text() == label)
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+class TestTaskForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tasks::registerModule(); }
+
+    // From the list: no type, no Parent; from a project: type "10", the project as parent, its state
+    // and priority. Another type hides Parent and still sends "parent_id".
+    void presetsAndBodies()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto plain = show(new CreateTaskScreen);
+        QTRY_VERIFY(plain.form->choiceBox(TaskForm::State)->isEnabled());
+        QVERIFY(!plain.form->parentRow()->isVisible());
+        QVERIFY(!plain.form->chosen(TaskForm::Type));
+
+        auto project = *world.server().store().find("Task", "1");
+        auto under = show(new CreateTaskScreen(project));
+        TaskForm* form = under.form;
+        QTRY_VERIFY(form->choiceBox(TaskForm::Parent)->isEnabled());
+        QVERIFY(form->parentRow()->isVisible());
+        QCOMPARE(form->choiceBox(TaskForm::Parent)->currentText(), QStringLiteral("Office move 2026"));
+        QCOMPARE(form->chosen(TaskForm::State).value_or(""), QStringLiteral("in_progress"));
+        form->choose(TaskForm::Type, QStringLiteral("100"));
+        QVERIFY(!form->parentRow()->isVisible());
+        form->subject()->setText("Pack");
+        QCOMPARE(QString::fromStdString(json::serialize(form->body())),
+                 QStringLiteral(R"({"title":"Pack","description":"","state":"in_progress","employees":[],"parent_id":"1","task_type":"100","priority":"high","due_date":null})"));
+        form->setDueDate(QDate(2025, 3, 7));
+        QCOMPARE(json::textOf(form->body().at("due_date")), QStringLiteral("2025-03-07 00:00:00.000"));
+        QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
+        form->setDueDate(QDate(1999, 12, 31)); // outside the picker's range: kept as it was
+        QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
+        QCOMPARE(TaskForm::firstDate, QDate(2000, 1, 1));
+        QCOMPARE(TaskForm::lastDate, QDate(2100, 1, 1));
+
+        const int depth = under.root->navigator()->depth();
+        QSignalSpy created(form, &TaskForm::created);
+        QCoro::waitFor(form->save());
+        QTRY_COMPARE(under.root->navigator()->depth(), depth - 1);
+        QCOMPARE(created.size(), 1);
+    }
+
+    // The required messages; create 422 and a time-out keep the form and call nothing back.
+    void checksAndFailures()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new CreateTaskScreen);
+        TaskForm* form = shown.form;
+        QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
+        QSignalSpy created(form, &TaskForm::created);
+        QCoro::waitFor(form->save());
+        QCOMPARE(form->subject()->errorText(), QStringLiteral("Please enter a subject"));
+        QVERIFY(form->stateError()->isVisible());
+        QCOMPARE(form->stateError()->text(), QStringLiteral("Please select an option"));
+        form->subject()->setText("Call");
+        form->choose(TaskForm::State, QStringLiteral("new"));
+        const int depth = shown.root->navigator()->depth();
+        world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The title is invalid."})"});
+        QCoro::waitFor(form->save());
+        QCOMPARE(shown.root->navigator()->depth(), depth);
+        world.server().setOverride("api/create", {.closeWithoutReply = -1});
+        QCoro::waitFor(form->save());
+        QCOMPARE(shown.root->navigator()->depth(), depth);
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(form->subject()->text(), QStringLiteral("Call"));
+    }
+
+    // The employees dialog: "ann" finds Anna and JOANNE, ticks survive the search, a dismiss keeps the
+    // selection and "Done" with none clears it.
+    void employeeDialog()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new CreateTaskScreen);
+        MultiSelectBox* box = shown.form->employeeBox();
+        QTRY_VERIFY(!box->options().isEmpty());
+        box->setSelectedIds({"5"});
+        box->openDialog();
+        testsupport::settle();
+        auto* dialog = shown.root->navigator()->topPopup()->findChild<SelectionDialog*>();
+        QVERIFY(dialog);
+        dialog->searchEdit()->setText("ann");
+        QStringList names;
+        for (QCheckBox* check : dialog->shownBoxes())
+            names << check->text();
+        QCOMPARE(names, (QStringList{"Anna Price", "JOANNE Reyes"}));
+        boxLabelled(dialog, "Anna Price")->setChecked(true);
+        dialog->searchEdit()->clear();
+        QVERIFY(boxLabelled(dialog, "Bob Stone")->isChecked());
+        QTest::mouseClick(shown.root->navigator()->topPopup(), Qt::LeftButton, {}, QPoint(2, 2));
+        testsupport::settle();
+        QCOMPARE(box->selectedIds(), QStringList{"5"});
+        box->openDialog();
+        testsupport::settle();
+        dialog = shown.root->navigator()->topPopup()->findChild<SelectionDialog*>();
+        boxLabelled(dialog, "Bob Stone")->setChecked(false);
+        dialog->done();
+        testsupport::settle();
+        QVERIFY(box->selectedIds().isEmpty());
+    }
+
+    // The edit prefill and body: 2025-03-07 round trip; a UTC value back with Z; integer "task_type"
+    // as "10"; an unknown status empty with its clear button, Save refused; a cleared description and
+    // parent reach the server.
+    void editPrefill()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto task = objectOf(R"({"id":2,"title":"Pack","description":"<p>x</p>","state":"gone","task_type":10,"parent_id":1,)"
+                             R"("priority":"low","due_date":"2025-03-07 00:00:00.000","employees":[{"id":3,"name":"Anna"}]})");
+        auto shown = show(new EditTaskScreen(task));
+        TaskForm* form = shown.form;
+        QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
+        QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
+        auto body = form->body();
+        QCOMPARE(json::textOf(body.at("due_date")), QStringLiteral("2025-03-07 00:00:00.000"));
+        QCOMPARE(json::serialize(body.at("task_type")), std::string(R"("10")"));
+        QCOMPARE(json::serialize(body.at("employees")), std::string(R"(["3"])"));
+        QCOMPARE(form->choiceBox(TaskForm::State)->currentIndex(), -1);
+        QVERIFY(form->clearButton(TaskForm::State)->isVisibleTo(form));
+        const int depth = shown.root->navigator()->depth();
+        QCoro::waitFor(form->save());
+        QCOMPARE(shown.root->navigator()->depth(), depth);
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+
+        task["due_date"] = "2025-03-07T10:00:00Z";
+        auto utc = show(new EditTaskScreen(task));
+        QCOMPARE(json::textOf(utc.form->body().at("due_date")), QStringLiteral("2025-03-07 10:00:00.000Z"));
+
+        form->choose(TaskForm::State, QStringLiteral("new"));
+        form->description()->clear();
+        form->clearButton(TaskForm::Parent)->click();
+        // The edit form requires the parent while the type is "10".
+        QCoro::waitFor(form->save());
+        QCOMPARE(form->parentError()->text(), QStringLiteral("This field is required!"));
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+        form->choose(TaskForm::Type, QStringLiteral("100"));
+        QCoro::waitFor(form->save());
+        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+        const auto sent = json::parse(world.server().requestsTo("api/edit").constLast().body).value().as_object();
+        QCOMPARE(json::serialize(sent.at("description")), std::string(R"("")"));
+        QCOMPARE(json::serialize(sent.at("parent_id")), std::string("null"));
+        QCOMPARE(json::textOf(world.server().store().find("Task", "2")->at("description")), QString());
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("locale");
+        for (const char* mode : {"create", "edit"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", mode, locale) << mode << locale;
+    }
+    void pictures()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        TaskForm* form = mode == QLatin1String("create") ? static_cast<TaskForm*>(new CreateTaskScreen(*world.server().store().find("Task", "1")))
+                                                         : static_cast<TaskForm*>(new EditTaskScreen(*world.server().store().find("Task", "2")));
+        auto shown = show(form, QSize(800, 1000), locale);
+        QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
+        QTRY_VERIFY(!form->employeeBox()->options().isEmpty());
+        form->employeeBox()->openDialog();
+        testsupport::settle(150);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "task-form-" + mode + "-" + locale, form->subject());
+    }
+};
+
+QTEST_MAIN(TestTaskForm)
+#include "tst_task_form.moc"
