@@ -38,34 +38,6 @@ QComboBox* dropdown(const QString& label, QWidget* parent)
     return box;
 }
 
-// Fills a box with lookup items {"id", "name"}: each shows its name and carries its id as text; the
-// current value is shown only when an item carries it.
-void fill(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    for (const auto& entry : items) {
-        const auto* item = entry.if_object();
-        if (!item)
-            continue;
-        const auto* id = item->if_contains("id");
-        const auto* name = item->if_contains("name");
-        box->addItem(name && !name->is_null() ? json::textOf(*name) : QString(), id ? json::textOf(*id) : QString());
-    }
-    box->setCurrentIndex(current ? box->findData(*current) : -1);
-}
-
-void clear(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 const QList<std::pair<QString, QString>> SmschatCreateScreen::sources{
@@ -196,7 +168,7 @@ bool SmschatCreateScreen::canSend() const
 
 void SmschatCreateScreen::rebuildOrganization()
 {
-    fill(organization_, orgPhones_, to_);
+    parts::fillLookupBox(organization_, orgPhones_, to_);
 }
 
 void SmschatCreateScreen::rebuildClient()
@@ -205,12 +177,12 @@ void SmschatCreateScreen::rebuildClient()
         const QSignalBlocker block(source_box_);
         source_box_->setCurrentIndex(source_ ? source_box_->findData(*source_) : -1);
     }
-    clear(clientHolder_);
+    parts::clearLayout(clientHolder_);
     client_ = nullptr;
     phone_ = nullptr;
     if (source_ == QLatin1String("customer") || source_ == QLatin1String("lead")) {
         client_ = dropdown(QStringLiteral("Client"), this);
-        fill(client_, source_ == QLatin1String("customer") ? customerPhones_ : leadPhones_, from_);
+        parts::fillLookupBox(client_, source_ == QLatin1String("customer") ? customerPhones_ : leadPhones_, from_);
         connect(client_, &QComboBox::activated, this, [this](int index) { setClientPhone(client_->itemData(index).toString()); });
         clientHolder_->addWidget(parts::captioned(QStringLiteral("Client"), client_));
     } else if (source_ == QLatin1String("manual")) {
