@@ -26,6 +26,22 @@ using namespace faxsms;
 
 namespace {
 
+// A labelled drop-down field: the label above the box, the box across the form's width.
+QWidget* labelled(const QString& label, QComboBox* box)
+{
+    auto* field = new QWidget;
+    auto* column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = parts::plainLabel(label, 12, 500, field);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    caption->setBuddy(box);
+    caption->setAlignment((field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    column->addWidget(caption);
+    column->addWidget(box);
+    return field;
+}
+
 QComboBox* dropdown(const QString& label, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -55,13 +71,13 @@ SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std
 
     organization_ = dropdown(QStringLiteral("Select Client Organization Phone"), this);
     connect(organization_, &QComboBox::activated, this, [this](int index) { setOrganizationPhone(organization_->itemData(index).toString()); });
-    page->addWidget(parts::captioned(QStringLiteral("Select Client Organization Phone"), organization_));
+    page->addWidget(labelled(QStringLiteral("Select Client Organization Phone"), organization_));
 
     source_box_ = dropdown(QStringLiteral("Select Client Phone Source"), this);
     for (const auto& [id, name] : sources)
         source_box_->addItem(name, id);
     connect(source_box_, &QComboBox::activated, this, [this](int index) { setSource(source_box_->itemData(index).toString()); });
-    page->addWidget(parts::captioned(QStringLiteral("Select Client Phone Source"), source_box_));
+    page->addWidget(labelled(QStringLiteral("Select Client Phone Source"), source_box_));
 
     clientHolder_ = new QVBoxLayout;
     clientHolder_->setContentsMargins(0, 0, 0, 0);
@@ -184,7 +200,7 @@ void SmschatCreateScreen::rebuildClient()
         client_ = dropdown(QStringLiteral("Client"), this);
         parts::fillLookupBox(client_, source_ == QLatin1String("customer") ? customerPhones_ : leadPhones_, from_);
         connect(client_, &QComboBox::activated, this, [this](int index) { setClientPhone(client_->itemData(index).toString()); });
-        clientHolder_->addWidget(parts::captioned(QStringLiteral("Client"), client_));
+        clientHolder_->addWidget(labelled(QStringLiteral("Client"), client_));
     } else if (source_ == QLatin1String("manual")) {
         phone_ = new PhoneNumberField({}, this);
         phone_->setObjectName(QStringLiteral("phoneField"));
@@ -201,7 +217,7 @@ void SmschatCreateScreen::updateSend()
 {
     const bool enabled = canSend();
     send_->setEnabled(enabled);
-    send_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 24px; }")
+    send_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 24px; text-align: center; }")
                              .arg(styles::css(ColorManager::white),
                                   styles::css(enabled ? ColorManager::mainColorDark : ColorManager::secondColor)));
     sendSlot_->setCurrentIndex(sending_ ? 1 : 0);
