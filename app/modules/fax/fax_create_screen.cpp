@@ -43,18 +43,6 @@ QLabel* sectionLabel(const QString& text)
     return label;
 }
 
-void clear(QVBoxLayout* layout)
-{
-    // Later: the control being replaced may be the one whose tap runs this.
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 const QStringList FaxCreateScreen::faxToEntries{"Select Fax To", "customers", "contacts", "vendors", "leads", "MANUAL"};
@@ -167,7 +155,7 @@ void FaxCreateScreen::setRecipientNumber(std::optional<QString> number)
 
 void FaxCreateScreen::rebuildOrganizationPicker()
 {
-    clear(organizationHolder_);
+    parts::clearLayout(organizationHolder_);
     QPointer<FaxCreateScreen> self(this);
     organizationPicker_ = constants::buildSingleDropdown(this, options_.organization, QStringLiteral("Organization Number"),
                                                          [self](std::optional<QString> id) {
@@ -184,7 +172,7 @@ void FaxCreateScreen::rebuildRecipient()
     const int index = source_ ? int(faxToEntries.indexOf(*source_)) : -1;
     faxTo_->setCurrentIndex(index > 0 ? index : -1);
 
-    clear(numberHolder_);
+    parts::clearLayout(numberHolder_);
     numberPicker_ = nullptr;
     for (const NumberList& list : numberLists) {
         if (source_ != list.source)

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) : QWidget(parent)
@@ -94,4 +95,19 @@ FaxDisabledScreen::FaxDisabledScreen(QWidget* parent)
                             parent)
 {
     setObjectName(QStringLiteral("FaxDisabledScreen"));
+}
+
+ServiceDisabledScreen* showServicePage(QStackedLayout* pages, QWidget* list, ServiceDisabledScreen* disabled, bool enabled,
+                                       const std::function<ServiceDisabledScreen*()>& make)
+{
+    if (enabled) {
+        pages->setCurrentWidget(list);
+        return disabled;
+    }
+    if (!disabled) {
+        disabled = make();
+        pages->addWidget(disabled);
+    }
+    pages->setCurrentWidget(disabled);
+    return disabled;
 }

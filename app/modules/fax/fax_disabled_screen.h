@@ -7,7 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
+class QStackedLayout;
 
 class ServiceDisabledScreen : public QWidget {
     Q_OBJECT
@@ -30,3 +33,8 @@ class FaxDisabledScreen : public ServiceDisabledScreen {
 public:
     explicit FaxDisabledScreen(QWidget* parent = nullptr);
 };
+
+// Shows the list page, or in its place the disabled page (made by `make` the first time it is needed);
+// answers the disabled page, nullptr while none was needed.
+ServiceDisabledScreen* showServicePage(QStackedLayout* pages, QWidget* list, ServiceDisabledScreen* disabled, bool enabled,
+                                       const std::function<ServiceDisabledScreen*()>& make);

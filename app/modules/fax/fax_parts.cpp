@@ -1,12 +1,16 @@
 #include "modules/fax/fax_parts.h"
 
 #include "modules/fax/fax_records.h"
+#include "shared/list/record_list_model.h"
+#include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
+#include "shared/screen_parts/record_values.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -147,6 +151,47 @@ void showNotice(const QWidget* context, const QString& text, Notice kind)
         break;
     }
     ui::showSnackBar(context, std::move(bar));
+}
+
+QCoro::Task<bool> serviceSwitchedOn(std::string_view flag)
+{
+    const std::string key(flag);
+    auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
+    const auto* user = stored && stored->is_object() ? &stored->get_object() : nullptr;
+    co_return user && isFlagSet(*user, key.c_str());
+}
+
+boost::json::array recordsShown(const QAbstractItemModel* model)
+{
+    boost::json::array rows;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        if (const auto* record = RecordListModel::recordOf(model->index(row, 0)))
+            rows.push_back(*record);
+    return rows;
+}
+
+void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const auto& entry : items) {
+        const auto* item = entry.if_object();
+        if (!item)
+            continue;
+        box->addItem(group::textOr(*item, "name", QString()), group::textOr(*item, "id", QString()));
+    }
+    box->setCurrentIndex(current ? box->findData(*current) : -1);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 TapCard::TapCard(QWidget* parent) : QFrame(parent)

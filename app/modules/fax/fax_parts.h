@@ -4,14 +4,21 @@
 
 #include <boost/json/fwd.hpp>
 
+#include <qcoro/qcorotask.h>
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
+class QAbstractItemModel;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 namespace faxsms::parts {
@@ -40,6 +47,21 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
 // The floating notices of the fax forms: green 2 s, orange 3 s, red 3 s.
 enum class Notice { Success, Warning, Failure };
 void showNotice(const QWidget* context, const QString& text, Notice kind);
+
+// Whether the signed-in user's record ("authUser") has the service flag set (1, "1" or true); no record
+// counts as off.
+QCoro::Task<bool> serviceSwitchedOn(std::string_view flag);
+
+// The records a view shows, in order, through any chain of proxies over a RecordListModel.
+boost::json::array recordsShown(const QAbstractItemModel* model);
+
+// Fills a box with lookup items {"id", "name"}: each shows its name and carries its id as text; the
+// current value is shown only when an item carries it, no choice otherwise.
+void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current);
+
+// Empties a layout; its widgets go once control returns to the event loop (one of them may be the
+// control whose tap runs this).
+void clearLayout(QLayout* layout);
 
 // A card that reports taps (mouse or Enter/Space while focused).
 class TapCard : public QFrame {

@@ -13,11 +13,9 @@
 #include "shared/components/components.h"
 #include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_model.h"
-#include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
-#include "shared/screen_parts/record_values.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -280,25 +278,14 @@ QString FaxViewScreen::titleOf(const RecordMap& faxGroup)
 
 boost::json::array FaxViewScreen::shownGroups() const
 {
-    boost::json::array rows;
-    auto* proxy = list_->proxy();
-    for (int row = 0; row < proxy->rowCount(); ++row)
-        if (const auto* record = RecordListModel::recordOf(proxy->index(row, 0)))
-            rows.push_back(*record);
-    return rows;
+    return faxsms::parts::recordsShown(list_->proxy());
 }
 
 void FaxViewScreen::rebuild()
 {
-    if (!isFaxEnabled) {
-        if (!disabled_) {
-            disabled_ = new FaxDisabledScreen;
-            pages_->addWidget(disabled_);
-        }
-        pages_->setCurrentWidget(disabled_);
+    disabled_ = showServicePage(pages_, list_, disabled_, isFaxEnabled, [] { return new FaxDisabledScreen; });
+    if (!isFaxEnabled)
         return;
-    }
-    pages_->setCurrentWidget(list_);
     auto* loader = list_->loader();
     chips_->searchSlot()->setVisible(!loader->isLoading() && loader->model()->rowCount() > 0);
 }
@@ -306,12 +293,11 @@ void FaxViewScreen::rebuild()
 QCoro::Task<> FaxViewScreen::initialFetch()
 {
     QPointer<FaxViewScreen> self(this);
-    auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
+    auto switched = faxsms::parts::serviceSwitchedOn("fax_enable");
+    const bool enabled = co_await switched;
     if (!self)
         co_return;
-    // No signed-in user record, or no fax switch in it, counts as the service off.
-    const auto* user = stored && stored->is_object() ? &stored->get_object() : nullptr;
-    isFaxEnabled = user && isFlagSet(*user, "fax_enable");
+    isFaxEnabled = enabled;
     rebuild();
     if (!isFaxEnabled)
         co_return;
@@ -501,15 +487,7 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
 
 void FaxCard::fillBox(QComboBox* box, const boost::json::array& options, const QString& current)
 {
-    const QSignalBlocker block(box);
-    box->clear();
-    for (const auto& option : options) {
-        const auto* item = option.if_object();
-        if (!item)
-            continue;
-        box->addItem(faxsms::group::textOr(*item, "name", QString()), faxsms::group::textOr(*item, "id", QString()));
-    }
-    box->setCurrentIndex(box->findData(current));
+    faxsms::parts::fillLookupBox(box, options, current);
 }
 
 void FaxCard::bind(const RecordMap& faxGroup)
@@ -533,11 +511,7 @@ void FaxCard::bind(const RecordMap& faxGroup)
         auto* tile = static_cast<faxsms::MessageTile*>(tiles_[i]);
         // The tile's contents are made afresh: a pooled card shows another conversation after a scroll.
         auto* row = static_cast<QHBoxLayout*>(tile->layout());
-        while (QLayoutItem* item = row->takeAt(0)) {
-            if (QWidget* old = item->widget())
-                old->deleteLater();
-            delete item;
-        }
+        faxsms::parts::clearLayout(row);
         const auto* message = i < count ? (*messages)[i].if_object() : nullptr;
         tile->setVisible(message != nullptr);
         if (!message) {

@@ -26,6 +26,22 @@ using namespace faxsms;
 
 namespace {
 
+// A labelled drop-down field: the label above the box, the box across the form's width.
+QWidget* labelled(const QString& label, QComboBox* box)
+{
+    auto* field = new QWidget;
+    auto* column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = parts::plainLabel(label, 12, 500, field);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    caption->setBuddy(box);
+    caption->setAlignment((field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    column->addWidget(caption);
+    column->addWidget(box);
+    return field;
+}
+
 QComboBox* dropdown(const QString& label, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -36,34 +52,6 @@ QComboBox* dropdown(const QString& label, QWidget* parent)
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setFont(styles::dmSansFont(14, 400));
     return box;
-}
-
-// Fills a box with lookup items {"id", "name"}: each shows its name and carries its id as text; the
-// current value is shown only when an item carries it.
-void fill(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    for (const auto& entry : items) {
-        const auto* item = entry.if_object();
-        if (!item)
-            continue;
-        const auto* id = item->if_contains("id");
-        const auto* name = item->if_contains("name");
-        box->addItem(name && !name->is_null() ? json::textOf(*name) : QString(), id ? json::textOf(*id) : QString());
-    }
-    box->setCurrentIndex(current ? box->findData(*current) : -1);
-}
-
-void clear(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -83,13 +71,13 @@ SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std
 
     organization_ = dropdown(QStringLiteral("Select Client Organization Phone"), this);
     connect(organization_, &QComboBox::activated, this, [this](int index) { setOrganizationPhone(organization_->itemData(index).toString()); });
-    page->addWidget(parts::captioned(QStringLiteral("Select Client Organization Phone"), organization_));
+    page->addWidget(labelled(QStringLiteral("Select Client Organization Phone"), organization_));
 
     source_box_ = dropdown(QStringLiteral("Select Client Phone Source"), this);
     for (const auto& [id, name] : sources)
         source_box_->addItem(name, id);
     connect(source_box_, &QComboBox::activated, this, [this](int index) { setSource(source_box_->itemData(index).toString()); });
-    page->addWidget(parts::captioned(QStringLiteral("Select Client Phone Source"), source_box_));
+    page->addWidget(labelled(QStringLiteral("Select Client Phone Source"), source_box_));
 
     clientHolder_ = new QVBoxLayout;
     clientHolder_->setContentsMargins(0, 0, 0, 0);
@@ -196,7 +184,7 @@ bool SmschatCreateScreen::canSend() const
 
 void SmschatCreateScreen::rebuildOrganization()
 {
-    fill(organization_, orgPhones_, to_);
+    parts::fillLookupBox(organization_, orgPhones_, to_);
 }
 
 void SmschatCreateScreen::rebuildClient()
@@ -205,14 +193,14 @@ void SmschatCreateScreen::rebuildClient()
         const QSignalBlocker block(source_box_);
         source_box_->setCurrentIndex(source_ ? source_box_->findData(*source_) : -1);
     }
-    clear(clientHolder_);
+    parts::clearLayout(clientHolder_);
     client_ = nullptr;
     phone_ = nullptr;
     if (source_ == QLatin1String("customer") || source_ == QLatin1String("lead")) {
         client_ = dropdown(QStringLiteral("Client"), this);
-        fill(client_, source_ == QLatin1String("customer") ? customerPhones_ : leadPhones_, from_);
+        parts::fillLookupBox(client_, source_ == QLatin1String("customer") ? customerPhones_ : leadPhones_, from_);
         connect(client_, &QComboBox::activated, this, [this](int index) { setClientPhone(client_->itemData(index).toString()); });
-        clientHolder_->addWidget(parts::captioned(QStringLiteral("Client"), client_));
+        clientHolder_->addWidget(labelled(QStringLiteral("Client"), client_));
     } else if (source_ == QLatin1String("manual")) {
         phone_ = new PhoneNumberField({}, this);
         phone_->setObjectName(QStringLiteral("phoneField"));
@@ -229,7 +217,7 @@ void SmschatCreateScreen::updateSend()
 {
     const bool enabled = canSend();
     send_->setEnabled(enabled);
-    send_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 24px; }")
+    send_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 24px; text-align: center; }")
                              .arg(styles::css(ColorManager::white),
                                   styles::css(enabled ? ColorManager::mainColorDark : ColorManager::secondColor)));
     sendSlot_->setCurrentIndex(sending_ ? 1 : 0);

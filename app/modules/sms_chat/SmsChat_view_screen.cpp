@@ -13,11 +13,9 @@
 #include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
-#include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/filter_chips.h"
-#include "shared/screen_parts/record_values.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
 
@@ -175,25 +173,14 @@ bool SmschatViewScreen::isAllSelected() const
 
 boost::json::array SmschatViewScreen::shownRows() const
 {
-    boost::json::array rows;
-    auto* proxy = list_->proxy();
-    for (int row = 0; row < proxy->rowCount(); ++row)
-        if (const auto* record = RecordListModel::recordOf(proxy->index(row, 0)))
-            rows.push_back(*record);
-    return rows;
+    return parts::recordsShown(list_->proxy());
 }
 
 void SmschatViewScreen::rebuild()
 {
-    if (!isSmsEnabled) {
-        if (!disabled_) {
-            disabled_ = new SmsDisabledScreen;
-            pages_->addWidget(disabled_);
-        }
-        pages_->setCurrentWidget(disabled_);
+    disabled_ = static_cast<SmsDisabledScreen*>(showServicePage(pages_, list_, disabled_, isSmsEnabled, [] { return new SmsDisabledScreen; }));
+    if (!isSmsEnabled)
         return;
-    }
-    pages_->setCurrentWidget(list_);
     auto* loader = list_->loader();
     if (QWidget* slot = search_->parentWidget())
         slot->setVisible(!loader->isLoading() && loader->model()->rowCount() > 0);
@@ -213,11 +200,11 @@ void SmschatViewScreen::showChips()
 QCoro::Task<> SmschatViewScreen::_initializeData()
 {
     QPointer<SmschatViewScreen> self(this);
-    auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
+    auto switched = parts::serviceSwitchedOn("sms_chat");
+    const bool enabled = co_await switched;
     if (!self)
         co_return;
-    const auto* user = stored && stored->is_object() ? &stored->get_object() : nullptr;
-    isSmsEnabled = user && isFlagSet(*user, "sms_chat");
+    isSmsEnabled = enabled;
     rebuild();
     if (!isSmsEnabled)
         co_return;

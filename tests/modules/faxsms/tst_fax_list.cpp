@@ -42,7 +42,8 @@ QStringList idsOf(const boost::json::array& rows)
 FaxViewScreen* openList(Session& session)
 {
     auto* screen = session.open(new FaxViewScreen);
-    QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000);
+    if (!QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000))
+        qWarning("timed out waiting");
     testsupport::settle(50);
     return screen;
 }

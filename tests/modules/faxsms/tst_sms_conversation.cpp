@@ -31,7 +31,8 @@ struct Opened {
 SmschatDetailsScreen* openChat(Session& session, const RecordMap& record, int* refreshes)
 {
     auto* screen = session.open(new SmschatDetailsScreen(record, [refreshes] { ++*refreshes; }));
-    QTest::qWaitFor([screen] { return !screen->employeesLoading(); }, 5000);
+    if (!QTest::qWaitFor([screen] { return !screen->employeesLoading(); }, 5000))
+        qWarning("timed out waiting");
     testsupport::settle(50);
     return screen;
 }

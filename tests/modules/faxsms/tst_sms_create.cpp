@@ -19,7 +19,8 @@ namespace {
 SmschatCreateScreen* openForm(Session& session, std::optional<QString> phone = {}, std::optional<QString> source = {})
 {
     auto* screen = session.open(new SmschatCreateScreen(std::move(phone), std::move(source)));
-    QTest::qWaitFor([screen] { return screen->organizationBox()->count() > 0; }, 5000);
+    if (!QTest::qWaitFor([screen] { return screen->organizationBox()->count() > 0; }, 5000))
+        qWarning("timed out waiting");
     testsupport::settle(100);
     return screen;
 }
@@ -37,8 +38,10 @@ void send(Session& session, SmschatCreateScreen* screen)
     const auto before = session.server().requestsTo("api/sendMessageFromApp").size();
     QPointer<SmschatCreateScreen> alive(screen);
     screen->sendButton()->click();
-    QTest::qWaitFor([&] { return session.server().requestsTo("api/sendMessageFromApp").size() > before; }, 5000);
-    QTest::qWaitFor([&] { return !alive || !alive->sending(); }, 5000);
+    if (!QTest::qWaitFor([&] { return session.server().requestsTo("api/sendMessageFromApp").size() > before; }, 5000))
+        qWarning("timed out waiting");
+    if (!QTest::qWaitFor([&] { return !alive || !alive->sending(); }, 5000))
+        qWarning("timed out waiting");
     testsupport::settle(100);
 }
 

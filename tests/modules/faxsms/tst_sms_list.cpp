@@ -27,7 +27,8 @@ namespace {
 SmschatViewScreen* openList(Session& session)
 {
     auto* screen = session.open(new SmschatViewScreen);
-    QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000);
+    if (!QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000))
+        qWarning("timed out waiting");
     testsupport::settle(50);
     return screen;
 }
