@@ -58,9 +58,7 @@ bool ChatScreen::_shouldShowDateSeparator(int index) const
         return true;
     if (index >= _messages.size())
         return false;
-    const QDate current = QDateTime::fromMSecsSinceEpoch(_messages[index].timestamp()).toLocalTime().date();
-    const QDate previous = QDateTime::fromMSecsSinceEpoch(_messages[index - 1].timestamp()).toLocalTime().date();
-    return current != previous;
+    return chat::localDate(_messages[index].timestamp()) != chat::localDate(_messages[index - 1].timestamp());
 }
 
 void ChatScreen::buildView()
