@@ -55,21 +55,21 @@ const char* pathOf(MaterialIcon icon)
     return "";
 }
 
-QByteArray svgOf(MaterialIcon icon, const QColor& color)
+QByteArray svgOf(const char* path, const QColor& color)
 {
     return QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill=\"")
         + color.name(QColor::HexRgb).toLatin1() + QByteArrayLiteral("\" fill-opacity=\"")
-        + QByteArray::number(color.alphaF(), 'f', 3) + QByteArrayLiteral("\" d=\"") + pathOf(icon)
+        + QByteArray::number(color.alphaF(), 'f', 3) + QByteArrayLiteral("\" d=\"") + path
         + QByteArrayLiteral("\"/></svg>");
 }
 
 // Draws the outline at whatever size the icon is asked for.
 class OutlineIconEngine : public QIconEngine {
 public:
-    OutlineIconEngine(MaterialIcon icon, QColor color)
-        : icon_(icon)
+    OutlineIconEngine(const char* path, QColor color)
+        : path_(path)
         , color_(color)
-        , renderer_(svgOf(icon, color))
+        , renderer_(svgOf(path, color))
     {
     }
 
@@ -91,10 +91,10 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new OutlineIconEngine(icon_, color_); }
+    QIconEngine* clone() const override { return new OutlineIconEngine(path_, color_); }
 
 private:
-    MaterialIcon icon_;
+    const char* path_;
     QColor color_;
     QSvgRenderer renderer_;
 };
@@ -103,7 +103,12 @@ private:
 
 QIcon materialIcon(MaterialIcon icon, const QColor& color)
 {
-    return QIcon(new OutlineIconEngine(icon, color));
+    return QIcon(new OutlineIconEngine(pathOf(icon), color));
+}
+
+QIcon outlineIcon(const char* path, const QColor& color)
+{
+    return QIcon(new OutlineIconEngine(path, color));
 }
 
 QPixmap materialPixmap(MaterialIcon icon, const QColor& color, int size, qreal devicePixelRatio)

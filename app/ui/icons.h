@@ -26,6 +26,8 @@ enum class MaterialIcon {
 };
 
 QIcon materialIcon(MaterialIcon icon, const QColor& color);
+// An icon from an outline on a 24 by 24 grid (an SVG path that lives as long as the program).
+QIcon outlineIcon(const char* path, const QColor& color);
 QPixmap materialPixmap(MaterialIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 
 } // namespace ui

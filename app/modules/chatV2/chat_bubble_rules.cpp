@@ -3,9 +3,24 @@
 #include "modules/chatV2/chat_message.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
 #include <QLocale>
 
 namespace chat {
+
+QDateTime localWallTime(qint64 epochMs)
+{
+    constexpr qint64 quarter = 15 * 60 * 1000;
+    static QHash<qint64, int> offsets; // quarter hour -> seconds east of UTC
+    if (offsets.size() > 100'000)
+        offsets.clear();
+    const qint64 bucket = epochMs >= 0 ? epochMs / quarter : (epochMs - quarter + 1) / quarter;
+    auto it = offsets.constFind(bucket);
+    if (it == offsets.constEnd())
+        it = offsets.insert(bucket, QDateTime::fromMSecsSinceEpoch(bucket * quarter).offsetFromUtc());
+    return QDateTime::fromMSecsSinceEpoch(epochMs + qint64(*it) * 1000, Qt::UTC);
+}
 
 ImageTiles imageTiles(int images)
 {

@@ -3,10 +3,10 @@
 // the action sheet and the letters of avatars.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-class QDateTime;
 struct ChatMessageEntry;
 
 namespace chat {
@@ -18,6 +18,12 @@ struct ImageTiles {
     int more = 0;  // N of the "+N" tile; 0 when none
 };
 ImageTiles imageTiles(int images);
+
+// The local wall-clock time of an epoch-milliseconds instant, as a time without a zone. The offset
+// from UTC is looked up once per quarter hour (every zone's offset is a whole number of quarter hours),
+// so a list of thousands of messages asks the system's zone data only a few hundred times.
+QDateTime localWallTime(qint64 epochMs);
+inline QDate localDate(qint64 epochMs);
 
 // The label of a date separator: "Today", "Yesterday" (the local midnight exactly 24 hours before
 // today's), else the date as "MMM dd, yyyy" in the display language.
@@ -35,5 +41,10 @@ QString roomTileLetter(const QString& roomTitle);
 // The address of a stored file: the path as it stands when it begins with "http", else after the
 // storage address.
 QString storedAddress(const QString& storageUrl, const QString& path);
+
+inline QDate localDate(qint64 epochMs)
+{
+    return localWallTime(epochMs).date();
+}
 
 } // namespace chat

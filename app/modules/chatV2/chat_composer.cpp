@@ -73,6 +73,34 @@ QCoro::Task<Upload> postFile(QUrl url, QString field, QString path, QString toke
     co_return Upload{Upload::Stored, std::move(*parsed)};
 }
 
+struct Uploads {
+    QStringList addresses;
+    bool failed = false;
+};
+
+// The files one by one, in order; a missing file is skipped, and the first failure ends the run. An
+// image's reply gives its "imageUrl", a document's reply is its stored path as a JSON text.
+QCoro::Task<Uploads> uploadEach(QStringList paths, QUrl url, QString field, QString token, std::chrono::milliseconds timeout)
+{
+    Uploads out;
+    const bool images = field == QLatin1String("image");
+    for (const QString& path : paths) {
+        qDebug().noquote() << (images ? "Uploading image: " : "Uploading file: ") + path;
+        auto upload = postFile(url, field, path, token, "application/octet-stream", false, timeout);
+        const Upload result = co_await upload;
+        if (result.kind == Upload::Skipped)
+            continue;
+        const auto* reply = result.reply.if_object();
+        const boost::json::value* address = images ? (reply ? reply->if_contains("imageUrl") : nullptr) : &result.reply;
+        if (result.kind == Upload::Failed || !address || !address->is_string()) {
+            out.failed = true;
+            co_return out;
+        }
+        out.addresses << json::textOf(*address);
+    }
+    co_return out;
+}
+
 QToolButton* iconButton(ChatIcon icon, const QString& name, const QString& accessible, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -409,50 +437,24 @@ QCoro::Task<bool> ChatScreen::requestMicrophonePermission()
 
 QCoro::Task<QStringList> ChatScreen::_uploadImages(QString token)
 {
-    QStringList addresses;
-    const QStringList paths = _selectedImages;
     QPointer<ChatScreen> self(this);
-    for (const QString& path : paths) {
-        qDebug().noquote() << "Uploading image: " + path;
-        auto upload = postFile(QUrl(_baseUrl + QStringLiteral("upload-image")), QStringLiteral("image"), path, token,
-                               "application/octet-stream", false, timings_.uploadTimeout);
-        const Upload result = co_await upload;
-        if (!self)
-            co_return addresses;
-        if (result.kind == Upload::Skipped)
-            continue;
-        const auto* reply = result.reply.if_object();
-        const auto* url = reply ? reply->if_contains("imageUrl") : nullptr;
-        if (result.kind == Upload::Failed || !url || !url->is_string()) {
-            uploadFailed_ = true;
-            co_return addresses;
-        }
-        addresses << json::textOf(*url);
-    }
-    co_return addresses;
+    auto uploading = uploadEach(_selectedImages, QUrl(_baseUrl + QStringLiteral("upload-image")), QStringLiteral("image"), token,
+                                timings_.uploadTimeout);
+    Uploads result = co_await uploading;
+    if (self && result.failed)
+        uploadFailed_ = true;
+    co_return result.addresses;
 }
 
 QCoro::Task<QStringList> ChatScreen::_uploadDocuments(QString token)
 {
-    QStringList addresses;
-    const QStringList paths = _selectedFiles;
     QPointer<ChatScreen> self(this);
-    for (const QString& path : paths) {
-        qDebug().noquote() << "Uploading file: " + path;
-        auto upload = postFile(QUrl(_baseUrl + QStringLiteral("upload-file")), QStringLiteral("file"), path, token,
-                               "application/octet-stream", false, timings_.uploadTimeout);
-        const Upload result = co_await upload;
-        if (!self)
-            co_return addresses;
-        if (result.kind == Upload::Skipped)
-            continue;
-        if (result.kind == Upload::Failed || !result.reply.is_string()) {
-            uploadFailed_ = true;
-            co_return addresses;
-        }
-        addresses << json::textOf(result.reply);
-    }
-    co_return addresses;
+    auto uploading = uploadEach(_selectedFiles, QUrl(_baseUrl + QStringLiteral("upload-file")), QStringLiteral("file"), token,
+                                timings_.uploadTimeout);
+    Uploads result = co_await uploading;
+    if (self && result.failed)
+        uploadFailed_ = true;
+    co_return result.addresses;
 }
 
 QCoro::Task<std::optional<boost::json::value>> ChatScreen::_uploadVoice(QString token)

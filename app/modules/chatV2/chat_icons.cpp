@@ -1,8 +1,6 @@
 #include "modules/chatV2/chat_icons.h"
 
-#include <QIconEngine>
-#include <QPainter>
-#include <QSvgRenderer>
+#include "ui/icons.h"
 
 namespace {
 
@@ -67,47 +65,9 @@ const char* pathOf(ChatIcon icon)
     return "";
 }
 
-class ChatIconEngine : public QIconEngine {
-public:
-    ChatIconEngine(ChatIcon icon, QColor color)
-        : icon_(icon)
-        , color_(color)
-        , renderer_(QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill=\"")
-                    + color.name(QColor::HexRgb).toLatin1() + QByteArrayLiteral("\" fill-opacity=\"")
-                    + QByteArray::number(color.alphaF(), 'f', 3) + QByteArrayLiteral("\" d=\"") + pathOf(icon)
-                    + QByteArrayLiteral("\"/></svg>"))
-    {
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(painter->opacity() * 0.38);
-        const int side = std::min(rect.width(), rect.height());
-        renderer_.render(painter, QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side));
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine* clone() const override { return new ChatIconEngine(icon_, color_); }
-
-private:
-    ChatIcon icon_;
-    QColor color_;
-    QSvgRenderer renderer_;
-};
-
 } // namespace
 
 QIcon chatIcon(ChatIcon icon, const QColor& color)
 {
-    return QIcon(new ChatIconEngine(icon, color));
+    return ui::outlineIcon(pathOf(icon), color);
 }

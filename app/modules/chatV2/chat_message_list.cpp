@@ -47,11 +47,75 @@ const QFont& cachedTextFont()
     return font;
 }
 
-QFont nameFont()
+// The size of a wrapped text, greedy word by word with the advances of words cached: the list lays
+// thousands of bubbles out before its first paint. Texts with words longer than a line go the slow way.
+QSize wrappedSize(const QString& text, const QFontMetrics& fm, int width)
+{
+    static QHash<QString, int> advances;
+    if (advances.size() > 50'000)
+        advances.clear();
+    const auto advance = [&](const QString& word) {
+        auto it = advances.constFind(word);
+        if (it != advances.constEnd())
+            return *it;
+        return *advances.insert(word, fm.horizontalAdvance(word));
+    };
+    const int space = fm.horizontalAdvance(QLatin1Char(' '));
+    int lines = 0;
+    int widest = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        int line = 0;
+        ++lines;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const int w = advance(word);
+            if (w > width) {
+                const QRect slow = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+                return slow.size();
+            }
+            const int next = line == 0 ? w : line + space + w;
+            if (next > width && line > 0) {
+                ++lines;
+                widest = std::max(widest, line);
+                line = w;
+            } else {
+                line = next;
+            }
+        }
+        widest = std::max(widest, line);
+    }
+    return QSize(widest, lines * fm.lineSpacing());
+}
+
+QFont makeNameFont()
 {
     QFont font = styles::dmSansFont(13, 600);
     font.setUnderline(true);
     return font;
+}
+
+const QFont& nameFont()
+{
+    static const QFont font = makeNameFont();
+    return font;
+}
+
+const QFont& smallFont()
+{
+    static const QFont font = styles::dmSansFont(11);
+    return font;
+}
+
+// The metrics of the bubble fonts, made once.
+struct Metrics {
+    QFontMetrics name{nameFont()};
+    QFontMetrics text{cachedTextFont()};
+    QFontMetrics small{smallFont()};
+};
+
+const Metrics& metrics()
+{
+    static const Metrics m;
+    return m;
 }
 
 QRect mirrored(const QRect& rect, int width)
@@ -170,12 +234,12 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, int m
     l.own = screen_->isOwn(entry);
     l.sender = entry.username;
     l.avatarText = chat::avatarLetter(entry.username);
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(entry.timestamp());
-    l.timeText = QLocale().toString(when.toLocalTime(), QStringLiteral("h:mm AP"));
+    const QDateTime when = chat::localWallTime(entry.timestamp());
+    l.timeText = QLocale().toString(when, QStringLiteral("h:mm AP"));
     int y = 0;
     if (screen_->_shouldShowDateSeparator(messageIndex)) {
         l.separator = true;
-        l.separatorText = chat::dateLabel(when.toLocalTime().date(), screen_->now());
+        l.separatorText = chat::dateLabel(when.date(), screen_->now());
         l.separatorRect = QRect(0, 0, width, separatorHeight);
         y = separatorHeight;
     }
@@ -193,7 +257,7 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, int m
     };
 
     if (!l.own) {
-        const QFontMetrics fm(nameFont());
+        const QFontMetrics& fm = metrics().name;
         l.name = place(std::min(content, fm.horizontalAdvance(l.sender) + 2), fm.height());
     }
     const ChatMessageBody& body = entry.message;
@@ -225,11 +289,11 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, int m
     }
     l.textValue = body.text();
     if (!l.textValue.isEmpty()) {
-        const QFontMetrics fm(cachedTextFont());
-        const QRect needed = fm.boundingRect(QRect(0, 0, content, 1 << 20), Qt::TextWordWrap, l.textValue);
+        const QFontMetrics& fm = metrics().text;
+        const QSize needed = wrappedSize(l.textValue, fm, content);
         l.text = place(std::min(content, needed.width() + 2), needed.height());
     }
-    const QFontMetrics small(styles::dmSansFont(11));
+    const QFontMetrics& small = metrics().small;
     l.time = place(small.horizontalAdvance(l.timeText) + 2, small.height());
     const int bubbleWidth = contentWidth + 2 * inner;
     const int bubbleHeight = cy - gapInside + inner;
@@ -367,7 +431,7 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         textOption.setTextDirection(l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         painter->drawText(QRectF(at(l.text)), l.textValue, textOption);
     }
-    painter->setFont(styles::dmSansFont(11));
+    painter->setFont(smallFont());
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);
     QTextOption timeOption(Qt::AlignCenter);
     timeOption.setTextDirection(Qt::LeftToRight);

@@ -1,15 +1,33 @@
 #include "modules/chatV2/chat_module.h"
 
+#include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/chatV2/chat_screen.h"
 
 namespace chat {
 
+namespace {
+
+QString textArgument(const boost::json::value& arguments, std::string_view key)
+{
+    const auto* object = arguments.if_object();
+    const auto* value = object ? object->if_contains(key) : nullptr;
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+} // namespace
+
 void registerModule()
 {
-    // Placeholders until the module's screens are built.
+    // The room, as start-up's notification routing opens it: room, name, userName, sessionToken,
+    // description.
+    routes::registerFactory(route::ChatScreen, [](const boost::json::value& arguments) -> QWidget* {
+        return new ChatScreen(textArgument(arguments, "room"), textArgument(arguments, "name"), textArgument(arguments, "userName"),
+                              textArgument(arguments, "sessionToken"), textArgument(arguments, "description"));
+    });
+    // A placeholder until the chat home is built.
     routes::registerPlaceholder(route::ChatListScreen);
-    routes::registerPlaceholder(route::ChatScreen);
 }
 
 } // namespace chat

@@ -3,11 +3,15 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
 #include "ui/direction.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace chat {
 
@@ -45,6 +49,26 @@ QCoro::Task<bool> confirm(const QWidget* context, QString objectName, QString ti
 void showSnackBar(const QWidget* context, const QString& text, const QColor& background, const QIcon& icon)
 {
     ui::showSnackBar(context, ui::SnackBar{.text = text, .icon = icon, .background = background, .floating = true, .rounded = true});
+}
+
+QToolButton* backButton(QWidget* screen, QWidget* parent, const QString& objectName)
+{
+    auto* back = new QToolButton(parent);
+    back->setObjectName(objectName);
+    back->setAccessibleName(QStringLiteral("Back"));
+    QPixmap arrow = ui::materialPixmap(ui::MaterialIcon::ArrowBack, ColorManager::white, 48);
+    if (screen->layoutDirection() == Qt::RightToLeft)
+        arrow = arrow.transformed(QTransform::fromScale(-1, 1));
+    back->setIcon(QIcon(arrow));
+    back->setIconSize(QSize(24, 24));
+    back->setFixedSize(48, 48);
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    QObject::connect(back, &QToolButton::clicked, screen, [screen] {
+        if (ui::Navigator* navigator = ui::Navigator::of(screen))
+            navigator->removeRouteOf(screen);
+    });
+    return back;
 }
 
 ElidedLabel::ElidedLabel(QString text, QWidget* parent)

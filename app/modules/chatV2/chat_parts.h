@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QToolButton;
 class QWidget;
 
 namespace chat {
@@ -19,6 +20,9 @@ QCoro::Task<bool> confirm(const QWidget* context, QString objectName, QString ti
 // A floating snack bar: the icon and the text in white on the background colour, shown for the
 // toolkit's default time.
 void showSnackBar(const QWidget* context, const QString& text, const QColor& background, const QIcon& icon = {});
+
+// The back arrow of a chat screen (pointing to the start edge, 48 by 48): it closes the screen's route.
+QToolButton* backButton(QWidget* screen, QWidget* parent, const QString& objectName);
 
 // A one-line label that cuts its text with an ellipsis to the room it is given.
 class ElidedLabel : public QLabel {

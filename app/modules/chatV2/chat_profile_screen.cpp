@@ -82,14 +82,6 @@ private:
     std::function<void()> onTap_;
 };
 
-QIcon backIcon(Qt::LayoutDirection direction)
-{
-    QPixmap arrow = ui::materialPixmap(ui::MaterialIcon::ArrowBack, ColorManager::white, 48);
-    if (direction == Qt::RightToLeft)
-        arrow = arrow.transformed(QTransform::fromScale(-1, 1));
-    return QIcon(arrow);
-}
-
 void clearLayout(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -134,18 +126,7 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(4, 4, 4, 4);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("profileBack"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(backIcon(layoutDirection()));
-    back->setIconSize(QSize(24, 24));
-    back->setFixedSize(48, 48);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (ui::Navigator* navigator = ui::Navigator::of(this))
-            navigator->removeRouteOf(this);
-    });
+    auto* back = chat::backButton(this, bar, QStringLiteral("profileBack"));
     barRow->addWidget(back);
     barRow->addStretch(1);
     column->addWidget(bar);

@@ -35,18 +35,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-namespace {
-
-QIcon backIcon(Qt::LayoutDirection direction)
-{
-    QPixmap arrow = ui::materialPixmap(ui::MaterialIcon::ArrowBack, ColorManager::white, 48);
-    if (direction == Qt::RightToLeft)
-        arrow = arrow.transformed(QTransform::fromScale(-1, 1));
-    return QIcon(arrow);
-}
-
-} // namespace
-
 QDateTime ChatScreen::now() const
 {
     return Clock::now();
@@ -58,9 +46,7 @@ bool ChatScreen::_shouldShowDateSeparator(int index) const
         return true;
     if (index >= _messages.size())
         return false;
-    const QDate current = QDateTime::fromMSecsSinceEpoch(_messages[index].timestamp()).toLocalTime().date();
-    const QDate previous = QDateTime::fromMSecsSinceEpoch(_messages[index - 1].timestamp()).toLocalTime().date();
-    return current != previous;
+    return chat::localDate(_messages[index].timestamp()) != chat::localDate(_messages[index - 1].timestamp());
 }
 
 void ChatScreen::buildView()
@@ -150,18 +136,7 @@ QWidget* ChatScreen::_buildAppBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 8, 4);
     row->setSpacing(8);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("chatBack"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(backIcon(layoutDirection()));
-    back->setIconSize(QSize(24, 24));
-    back->setFixedSize(44, 44);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (ui::Navigator* navigator = ui::Navigator::of(this))
-            navigator->removeRouteOf(this);
-    });
+    auto* back = chat::backButton(this, bar, QStringLiteral("chatBack"));
     roomTile_ = new QLabel(chat::roomTileLetter(roomTitle), bar);
     roomTile_->setObjectName(QStringLiteral("roomTile"));
     roomTile_->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "modules/chatV2/chat_icons.h"
 #include "modules/chatV2/chat_images.h"
+#include "modules/chatV2/chat_parts.h"
 #include "modules/chatV2/chat_spinner.h"
 #include "shared/local/known_folders.h"
 #include "shared/network/styles/colors.h"
@@ -52,15 +53,6 @@ QString writeNewFile(const QString& path, const QByteArray& bytes)
         return error;
     }
     return {};
-}
-
-// The back arrow points to the start edge.
-QIcon backIcon(Qt::LayoutDirection direction)
-{
-    QPixmap arrow = ui::materialPixmap(ui::MaterialIcon::ArrowBack, ColorManager::white, 48);
-    if (direction == Qt::RightToLeft)
-        arrow = arrow.transformed(QTransform::fromScale(-1, 1));
-    return QIcon(arrow);
 }
 
 } // namespace
@@ -411,14 +403,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
     topBar_->setStyleSheet(QStringLiteral("#imageViewerBar { background: %1; }").arg(styles::css(barColor)));
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(4, 4, 4, 4);
-    auto* back = new QToolButton(topBar_);
-    back->setObjectName(QStringLiteral("imageViewerBack"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(backIcon(layoutDirection()));
-    back->setIconSize(QSize(24, 24));
-    back->setFixedSize(48, 48);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
+    auto* back = chat::backButton(this, topBar_, QStringLiteral("imageViewerBack"));
     title_ = new QLabel(titleText(), topBar_);
     title_->setObjectName(QStringLiteral("imageViewerTitle"));
     title_->setAlignment(Qt::AlignCenter);
@@ -444,10 +429,6 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
     row->addWidget(back);
     row->addWidget(title_, 1);
     row->addWidget(spinnerBox);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (ui::Navigator* navigator = ui::Navigator::of(this))
-            navigator->removeRouteOf(this);
-    });
     connect(download_, &QToolButton::clicked, this, [this] { _downloadImage(); });
 
     if (urls.size() > 1) {

@@ -283,7 +283,8 @@ private slots:
         chat.open(card);
         player->onDuration(std::chrono::seconds(75));
         player->onPosition(std::chrono::seconds(20));
-        QUENRIDGE_VERIFY_PICTURE(chat.root.get(), "chat_voice_player_" + locale, player, player->positionText());
+        // The player keeps its seek bar left to right in every language; the card around it follows the screen.
+        QUENRIDGE_VERIFY_PICTURE(chat.root.get(), "chat_voice_player_" + locale, card);
     }
 };
 

@@ -4,6 +4,9 @@
 #include "chat_world.h"
 
 #include "core/clock.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/chatV2/chat_module.h"
 #include "modules/chatV2/chat_bubble_rules.h"
 #include "modules/chatV2/chat_emoji_sheet.h"
 #include "modules/chatV2/chat_message_list.h"
@@ -469,6 +472,19 @@ private slots:
         sheet->search("");
         sheet->showTab(0);
         QCOMPARE(sheet->shown().first(), QStringLiteral("😀"));
+    }
+
+    void openedByRoute()
+    {
+        chat::registerModule();
+        const boost::json::object arguments{{"room", "1"}, {"name", "Support team"}, {"userName", "admin"},
+                                            {"sessionToken", "from-start-up"}, {"description", "Chat notification"}};
+        auto* room = qobject_cast<ChatScreen*>(routes::create(route::ChatScreen, arguments));
+        QVERIFY(room);
+        const QStringList texts{room->roomIdText, room->roomTitle, room->fallbackUsername, room->openerSessionToken, room->roomDescription};
+        QCOMPARE(texts, (QStringList{"1", "Support team", "admin", "from-start-up", "Chat notification"}));
+        QCOMPARE(room->roomTile()->text(), QStringLiteral("S"));
+        delete room;
     }
 
     // ---- pictures ----
