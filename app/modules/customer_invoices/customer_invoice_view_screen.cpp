@@ -84,6 +84,7 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget* parent)
                        }},
               .placeholderHeight = 110,
               .onOpen = {},
+              .searchWhenEmpty = true,
           },
           parent)
 {

@@ -235,8 +235,8 @@ void ModuleListScreen::rebuild()
     const bool loading = loader_->isLoading();
     const bool hasRows = loader_->model()->rowCount() > 0;
     if (search_)
-        search_->setVisible(hasRows);
-    header_->setVisible(hasRows || hasHeaderWidget_);
+        search_->setVisible(hasRows || options_.searchWhenEmpty);
+    header_->setVisible(hasRows || hasHeaderWidget_ || (search_ && options_.searchWhenEmpty));
     empty_->setVisible(!hasRows && !loading);
     placeholder_->setVisible(loading);
     const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());

@@ -77,6 +77,8 @@ public:
             QStringList headers;
             std::function<TableRow(const boost::json::object& record)> row;
         } table;
+        // The search field stays over an empty list too (lists whose search is always present).
+        bool searchWhenEmpty = false;
     };
 
     explicit ModuleListScreen(Options options, QWidget* parent = nullptr);

@@ -274,6 +274,7 @@ private slots:
         for (const auto& request : world.server().requests())
             QVERIFY2(!request.path.contains("fetchData") && !request.body.contains("CustomerInvoice"), qPrintable(request.path));
         QVERIFY(screen->emptyView()->isVisible());
+        QVERIFY(screen->searchField() && screen->searchField()->isVisible()); // the search stays over no invoices
 
         QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("32")));
         for (const char* path : {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
