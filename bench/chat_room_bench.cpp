@@ -4,6 +4,7 @@
 // Measured: from handing the room its newest-messages answer to the first paint of the list; the time of
 // each frame while the list scrolls from the newest to the oldest message (mean and 99th percentile);
 // and the resident memory the open room adds.
+#include "bench_memory.h"
 #include "core/json.h"
 #include "endpoints/chat_peer.h"
 #include "modules/chatV2/chat_message_list.h"
@@ -25,17 +26,6 @@
 #include <numeric>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // The room's answer as the chat server sends it.
 boost::json::array messages(int count)

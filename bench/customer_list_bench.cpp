@@ -4,6 +4,7 @@
 // cache without a request. Measured: from creating the screen to the first paint of a card; a resize of
 // the window across column counts (1400 -> 700 -> 349 -> 2000 px) until the cards are painted again;
 // and the resident memory the open list adds.
+#include "bench_memory.h"
 #include "Api/api_types.h"
 #include "modules/customer/customer_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -25,17 +26,6 @@
 #include <optional>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 class CardPaint : public QObject {
 public:

@@ -4,6 +4,7 @@
 // The customer's first page of notes is stored with 100 or 1,000 HTML notes, so the tab reads it from
 // the cache without a request. Measured: from creating the details screen on its Notes tab to the first
 // paint of a note, and the resident memory the open screen adds.
+#include "bench_memory.h"
 #include "Api/api_types.h"
 #include "modules/customer/customer_details_screen.h"
 #include "shared/local/cache_helper.h"
@@ -23,17 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 class NotePaint : public QObject {
 public:

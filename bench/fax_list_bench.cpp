@@ -4,6 +4,7 @@
 // is shown), the signed-in user has the fax service on, and no server is set, so the two option lists
 // fail at once and the list reads its page from the cache. Measured: from creating the screen to the
 // first paint of a card, and the resident memory the open list adds.
+#include "bench_memory.h"
 #include "Api/api_types.h"
 #include "modules/fax/fax_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -24,17 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 class CardPaint : public QObject {
 public:

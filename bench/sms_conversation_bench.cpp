@@ -5,6 +5,7 @@
 // text encoding) is opened in a window 1,100 wide; no server is set, so the employee list and the mark
 // as read fail at once. Measured: from creating the screen to the first paint of the message list with
 // its last message in view, and the resident memory the open conversation adds.
+#include "bench_memory.h"
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
 #include "shared/local/cache_helper.h"
@@ -24,17 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 class ListPaint : public QObject {
 public:

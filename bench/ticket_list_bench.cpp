@@ -6,6 +6,7 @@
 // is active. Measured, for the table (1400 px window) and the grid (900 px): from creating the screen
 // to the first paint of a row or card, then a scroll to the last row until it is painted, and the
 // resident memory the open list adds.
+#include "bench_memory.h"
 #include "Api/api_types.h"
 #include "modules/ticket/ticket_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -28,17 +29,6 @@
 #include <cstdio>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // Sees the first paint of the table's rows (when a table is set) or of a card after it is armed.
 class Paint : public QObject {
