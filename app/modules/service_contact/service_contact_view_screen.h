@@ -29,7 +29,12 @@ public:
     // The shown text of "company", "what_for", "phone", "contact_name", "date".
     QString value(const QString& part) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void elideCompany();
+
     QLabel* company_;
     entity::ElidedLabel* whatFor_;
     entity::ElidedLabel* phone_;

@@ -50,10 +50,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void elide();
     QLabel* label_;
+    Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
     QString full_;
 };
 
@@ -77,6 +80,8 @@ public:
     const Look& look() const { return look_; }
 
 protected:
+    // Lays the card out again after a bind (a pooled card may be bound while hidden).
+    void relayout();
     void paintEvent(QPaintEvent* event) override;
 
 private:
