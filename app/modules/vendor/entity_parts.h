@@ -31,9 +31,10 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
                            const QColor& background = QColor());
 // A plain one-line label.
 QLabel* label(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor());
-// A box with a 1-pixel rounded border and a small grey caption over its content.
+// A box with a 1-pixel border and a small grey caption over its content, which fills the box's width
+// unless an alignment across is given.
 CustomContainerBorder* box(const QString& caption, QWidget* content, const QColor& border,
-                           Qt::Alignment across = Qt::AlignLeading);
+                           Qt::Alignment across = {});
 
 // A one-line label that cuts its text with an ellipsis to the width it is given.
 class ElidedLabel : public QWidget {
