@@ -1,6 +1,6 @@
 #include "modules/vendor/vendor_view_screen.h"
 
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 #include "modules/vendor/vendor_routes.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"

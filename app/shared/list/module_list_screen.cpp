@@ -105,7 +105,10 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     if (!options_.searchKeys.isEmpty()) {
         search_ = new SearchFieldWithFilter({}, options_.searchKeys, options_.initialSearchKey, {}, header_);
         connect(search_, &SearchFieldWithFilter::searchChanged, proxy_,
-                [this](const QString& key, const QString& text) { proxy_->setSearch(key, text); });
+                [this](const QString& key, const QString& text, bool searching) {
+                    proxy_->setSearching(searching);
+                    proxy_->setSearch(key, text);
+                });
         headerRow_->addWidget(search_, 0, Qt::AlignLeading | Qt::AlignTop);
     }
     headerRow_->addStretch(1);
@@ -115,7 +118,7 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
         .imagePath = options_.iconPath,
         .entityName = options_.entityName,
         .addScreenBuilder = options_.addScreenBuilder,
-        .showAddButton = options_.showAddButton,
+        .showAddButton = options_.showEmptyAddButton.value_or(options_.showAddButton),
     }, body);
     column->addWidget(empty_);
     column->addSpacing(options_.bodyGap);
@@ -151,10 +154,10 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
 
 ModuleListScreen::~ModuleListScreen() = default;
 
-void ModuleListScreen::setHeaderWidget(QWidget* widget)
+void ModuleListScreen::setHeaderWidget(QWidget* widget, bool afterSearch)
 {
     widget->setParent(header_);
-    headerRow_->insertWidget(0, widget, 0, Qt::AlignTop);
+    headerRow_->insertWidget(afterSearch && search_ ? 1 : 0, widget, 0, Qt::AlignTop);
     rebuild();
 }
 

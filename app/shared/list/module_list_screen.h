@@ -39,6 +39,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QStackedLayout;
 class QHBoxLayout;
@@ -58,6 +59,7 @@ public:
         QString entityName;                    // the empty view's subject ("Customers")
         std::function<QWidget*()> addScreenBuilder;
         bool showAddButton = false;
+        std::optional<bool> showEmptyAddButton; // the empty view's button; none: as showAddButton
         // The search field's keys and labels; none: no search field.
         QList<SearchFieldWithFilter::FilterOption> searchKeys;
         QString initialSearchKey;
@@ -82,8 +84,9 @@ public:
     QWidget* errorPage() const { return errorPage_; }
     ui::ScreenFrame* frame() const { return frame_; }
 
-    // A widget shown in the header row before the search field (the saved-filter strip). Takes it.
-    void setHeaderWidget(QWidget* widget);
+    // A widget shown in the header row before the search field (the saved-filter strip), or after it.
+    // Takes it.
+    void setHeaderWidget(QWidget* widget, bool afterSearch = false);
 
     // Starts the first fetch without waiting. Call once the subclass is ready.
     void start();

@@ -192,12 +192,29 @@ void RecordSearchProxy::setSearch(const QString& key, const QString& text)
     invalidateRowsFilter();
 }
 
+void RecordSearchProxy::setRowFilter(std::function<bool(const boost::json::object& record)> accepts)
+{
+    rowFilter_ = std::move(accepts);
+    invalidateRowsFilter();
+}
+
+void RecordSearchProxy::setSearching(bool searching)
+{
+    if (searching == searching_)
+        return;
+    searching_ = searching;
+    if (rowFilter_)
+        invalidateRowsFilter();
+}
+
 bool RecordSearchProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
-    if (text_.isEmpty())
-        return true;
     const auto* model = qobject_cast<const RecordListModel*>(sourceModel());
     if (!model)
+        return true;
+    if (!searching_ && rowFilter_ && !rowFilter_(model->record(sourceRow)))
+        return false;
+    if (text_.isEmpty())
         return true;
     const boost::json::value* value = json::find(model->record(sourceRow), stdKey_);
     if (!value || value->is_null())

@@ -1,7 +1,8 @@
 #pragma once
-// What the vendor, service and service-contact screens share: reading values of a record as the cards
-// and details show them, the scrolling page of a details screen or form, captions, bordered boxes and
-// the send button that a progress ring replaces while a form saves.
+// What the entity lists (vendors, services, contacts, employees, teams) and their screens share: reading
+// values of a record as the cards and details show them, card texts and frames, the scrolling page of a
+// details screen or form, captions, bordered boxes and the send button that a progress ring replaces
+// while a form saves.
 
 #include <boost/json/fwd.hpp>
 

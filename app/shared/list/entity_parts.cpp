@@ -1,4 +1,4 @@
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 
 #include "core/json.h"
 #include "modules/login/progress_indicator.h"

@@ -1,0 +1,6 @@
+# Staff: the employee list.
+set(_staff_app ${CMAKE_CURRENT_LIST_DIR}/..)
+target_sources(app_staff PRIVATE
+  ${_staff_app}/modules/employees/employee_routes.h ${_staff_app}/modules/employees/employee_routes.cpp
+  ${_staff_app}/modules/employees/employees_view_screen.h ${_staff_app}/modules/employees/employees_view_screen.cpp
+)
