@@ -179,7 +179,8 @@ QWidget* iconLine(QWidget* parent, QWidget* text, ui::MaterialIcon icon)
     auto* mark = new QLabel(line);
     mark->setPixmap(ui::materialPixmap(icon, ColorManager::mainColor, 16));
     row->addWidget(mark, 0, Qt::AlignTop);
-    row->addWidget(text, 1);
+    row->addWidget(text, 0);
+    row->addStretch(1);
     return line;
 }
 
