@@ -1,5 +1,6 @@
 #include "modules/employees/employee_routes.h"
 
+#include "modules/employees/employee_details_screen.h"
 #include "ui/placeholder_screen.h"
 
 #include <boost/json/object.hpp>
@@ -8,7 +9,7 @@ namespace staff {
 
 QWidget* employeeDetailsScreen(const boost::json::object& employee)
 {
-    return ui::placeholderScreen(QStringLiteral("EmployeeDetailsScreen"), employee);
+    return new EmployeeDetailsScreen(employee);
 }
 
 QWidget* employeeFormScreen(const QString& title, const std::optional<boost::json::object>& employee)
