@@ -78,6 +78,25 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
     return column;
 }
 
+QWidget* pairRow(QWidget* start, QWidget* end)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(start, 1);
+    layout->addWidget(end, 0, Qt::AlignTrailing);
+    return row;
+}
+
+std::function<std::optional<QString>(const QString&)> required(QString message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return message;
+        return std::nullopt;
+    };
+}
+
 QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color)
 {
     auto* label = new QLabel(text);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -30,6 +31,11 @@ QString dateOfDateTime(const boost::json::value* value);
 // A screen of a bar over a scrolling column (white unless given); answers the column.
 QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin = 16,
                            const QColor& background = QColor());
+// A row with one widget at each end, the first taking the room left.
+QWidget* pairRow(QWidget* start, QWidget* end);
+// A form check that refuses only the empty text, with the message.
+std::function<std::optional<QString>(const QString&)> required(QString message);
+
 // A plain one-line label.
 QLabel* label(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor());
 // A box with a 1-pixel border and a small grey caption over its content, which fills the box's width
