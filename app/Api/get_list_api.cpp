@@ -78,7 +78,7 @@ QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
 net::HttpRequest get(const QString& path, const QString& token)
 {
     net::HttpRequest request("GET", QUrl(GetListApi::url() + path));
-    request.bearer(token).header("Accept", "application/json");
+    request.bearer(token).header("Accept", "application/json").withTimeout(GetListApi::timeout);
     return request;
 }
 

@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+
 // {"id", "name"}; {"code", "name"} for languages; {"id", "username"} for chat users.
 using LookupItem = boost::json::object;
 
@@ -28,6 +30,8 @@ public:
     // none), both read at each call, so a new sign-in is used at once.
     static QString url();
     static QString token();
+    // Time-out of every lookup call (a silent server gives an empty list); tests shorten it.
+    static inline std::chrono::milliseconds timeout{60'000};
 
     static QCoro::Task<LookupList> getChatClients();
     static QCoro::Task<LookupList> fetchLanguages();

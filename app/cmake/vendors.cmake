@@ -2,7 +2,6 @@
 # and the service contacts.
 set(_vendors_app ${CMAKE_CURRENT_LIST_DIR}/..)
 target_sources(app_vendors PRIVATE
-  ${_vendors_app}/modules/vendor/entity_parts.h ${_vendors_app}/modules/vendor/entity_parts.cpp
   ${_vendors_app}/modules/vendor/vendor_routes.h ${_vendors_app}/modules/vendor/vendor_routes.cpp
   ${_vendors_app}/modules/vendor/vendor_view_screen.h ${_vendors_app}/modules/vendor/vendor_view_screen.cpp
   ${_vendors_app}/modules/services/service_view_screen.h ${_vendors_app}/modules/services/service_view_screen.cpp

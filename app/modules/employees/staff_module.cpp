@@ -2,13 +2,14 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/employees/employees_view_screen.h"
 
 namespace staff {
 
 void registerModule()
 {
-    // Placeholders until the module's screens are built.
-    routes::registerPlaceholder(route::EmployeesViewScreen);
+    routes::registerFactory(route::EmployeesViewScreen, [](const boost::json::value&) { return new EmployeesViewScreen; });
+    // Placeholders until the module's other screens are built.
     routes::registerPlaceholder(route::TeamsViewScreen);
     routes::registerPlaceholder(route::TeamsInformationScreen);
 }

@@ -33,25 +33,6 @@ QLabel* named(QLabel* label, const QString& name)
     return label;
 }
 
-QWidget* numberRow(QLabel* number, QWidget* action)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(number, 1);
-    layout->addWidget(action, 0, Qt::AlignTrailing);
-    return row;
-}
-
-CustomTextFormField::Validator required(QString message)
-{
-    return [message](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty())
-            return message;
-        return std::nullopt;
-    };
-}
-
 } // namespace
 
 // ---- ServiceContactDetailsScreen
@@ -81,13 +62,13 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     column->addSpacing(8);
     const QString phone = entity::textOr(contact_, "phone", QString());
     column->addWidget(entity::box(QStringLiteral("Phone"),
-                                  numberRow(named(entity::label(phone, 15, 700), QStringLiteral("Phone")),
+                                  entity::pairRow(named(entity::label(phone, 15, 700), QStringLiteral("Phone")),
                                             new SendSmsUsingNumberWidget(phone, QStringLiteral("contact"))),
                                   boxBorder));
     column->addSpacing(8);
     const QString fax = entity::textOr(contact_, "fax_number", QString());
     column->addWidget(entity::box(QStringLiteral("Fax number"),
-                                  numberRow(named(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
+                                  entity::pairRow(named(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
                                             new SendFaxUsingNumberWidget(fax, QStringLiteral("contacts"))),
                                   boxBorder));
     column->addSpacing(8);
@@ -113,7 +94,7 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
     column->setSpacing(16);
 
     const auto field = [column](const QString& label, const QString& message, const QString& name) {
-        auto* field = new CustomTextFormField({.label = label, .validator = required(message)});
+        auto* field = new CustomTextFormField({.label = label, .validator = entity::required(message)});
         field->setObjectName(name);
         column->addWidget(field);
         return field;

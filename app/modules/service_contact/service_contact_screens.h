@@ -3,7 +3,7 @@
 // the send-fax action, address) and the new-contact and edit-contact forms. A form that the server
 // stored opens the details of the record it answered; otherwise it stays open with its input.
 
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 
 #include <boost/json/object.hpp>
 

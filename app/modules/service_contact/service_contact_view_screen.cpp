@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString folderIcon = QStringLiteral("assets/icons/duotone-icons/files/user-folder.svg");
@@ -66,7 +68,12 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     company_->setWordWrap(true);
     company_->setMaximumHeight(60);
     company_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(company_, 0, Qt::AlignHCenter);
+    company_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* top = new QHBoxLayout;
+    top->addStretch(0);
+    top->addWidget(company_, 1);
+    top->addStretch(0);
+    column->addLayout(top);
 
     auto* row = new QHBoxLayout;
     whatFor_ = entity::cardText(this, 13, 400, 90, QStringLiteral("what_for"));
@@ -79,28 +86,47 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     row->addWidget(contact_);
     column->addLayout(row);
     column->addStretch(1);
-    date_ = entity::cardText(this, 10, 400, 200, QStringLiteral("date"));
+    date_ = entity::cardText(this, 10, 400, 140, QStringLiteral("date"));
+    date_->setFixedWidth(140); // right-aligned in a box 140 wide
+    date_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(date_, 0, Qt::AlignTrailing);
 }
 
 void ServiceContactCard::bind(const boost::json::object& record, int)
 {
-    // Two lines at most, cut with an ellipsis.
     const QString company = entity::textOr(record, "company_name", QStringLiteral("N/A"));
     company_->setProperty("plainText", company);
     company_->setAccessibleName(company);
-    const QFontMetrics metrics(company_->font());
-    QString shown = company;
-    if (metrics.boundingRect(QRect(0, 0, 350, 1000), Qt::TextWordWrap, company).height() > metrics.lineSpacing() * 2) {
-        while (shown.size() > 1 && metrics.boundingRect(QRect(0, 0, 350, 1000), Qt::TextWordWrap, shown + QStringLiteral("…")).height() > metrics.lineSpacing() * 2)
-            shown.chop(1);
-        shown += QStringLiteral("…");
-    }
-    company_->setText(shown);
+    elideCompany();
     whatFor_->setFullText(entity::textOr(record, "what_for", QStringLiteral("N/A")));
     phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
     contact_->setFullText(entity::textOr(record, "contact_name", QStringLiteral("N/A")));
     date_->setFullText(entity::datePart(record, "created_at"));
+    relayout();
+}
+
+void ServiceContactCard::resizeEvent(QResizeEvent* event)
+{
+    RecordCard::resizeEvent(event);
+    elideCompany();
+}
+
+void ServiceContactCard::elideCompany()
+{
+    // Two lines at most in the width the card gives (350 at most), cut with an ellipsis.
+    const QString company = company_->property("plainText").toString();
+    const int width = std::min(350, std::max(40, this->width() - 40));
+    const QFontMetrics metrics(company_->font());
+    const auto lines = [&](const QString& text) {
+        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height() / metrics.lineSpacing();
+    };
+    QString shown = company;
+    if (lines(company) > 2) {
+        while (shown.size() > 1 && lines(shown + QStringLiteral("…")) > 2)
+            shown.chop(1);
+        shown = shown.trimmed() + QStringLiteral("…");
+    }
+    company_->setText(shown);
 }
 
 QString ServiceContactCard::value(const QString& part) const

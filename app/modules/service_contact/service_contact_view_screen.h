@@ -3,7 +3,7 @@
 // and contact person; creation date), all in one fill; a tap opens the contact's details, the add
 // action the new-contact form.
 
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 #include "shared/list/module_list_screen.h"
 
 #include <boost/json/object.hpp>
@@ -29,7 +29,12 @@ public:
     // The shown text of "company", "what_for", "phone", "contact_name", "date".
     QString value(const QString& part) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void elideCompany();
+
     QLabel* company_;
     entity::ElidedLabel* whatFor_;
     entity::ElidedLabel* phone_;

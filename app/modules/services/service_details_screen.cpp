@@ -16,16 +16,6 @@ namespace {
 
 const QColor boxBorder = ColorManager::primaryBTNColorYellow;
 
-QWidget* pairRow(QLabel* start, QLabel* end)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(start, 1);
-    layout->addWidget(end, 0, Qt::AlignTrailing);
-    return row;
-}
-
 QWidget* htmlOr(const boost::json::object& record, const char* key, const QString& missing, const QString& objectName)
 {
     const auto* value = record.if_contains(key);
@@ -61,7 +51,7 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
                                   boxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Category"),
-        pairRow(named(entity::label(entity::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
+        entity::pairRow(named(entity::label(entity::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
                 named(entity::label(QStringLiteral("Active ") + (isFlagSet(service_, "active") ? QStringLiteral("Yes") : QStringLiteral("No")), 14),
                       QStringLiteral("Active"))),
         boxBorder));
@@ -70,7 +60,7 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
                                   boxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Type"),
-        pairRow(named(entity::label(services::detailsTypeText(service_), 15, 600), QStringLiteral("Type")),
+        entity::pairRow(named(entity::label(services::detailsTypeText(service_), 15, 600), QStringLiteral("Type")),
                 named(entity::label(QStringLiteral("$") + entity::textOr(service_, "amount", QStringLiteral("0.00")), 15, 600),
                       QStringLiteral("Price"))),
         boxBorder));

@@ -25,15 +25,6 @@
 
 namespace {
 
-CustomTextFormField::Validator required(QString message)
-{
-    return [message](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty())
-            return message;
-        return std::nullopt;
-    };
-}
-
 QPlainTextEdit* longText(const QString& objectName)
 {
     auto* edit = new QPlainTextEdit;
@@ -78,7 +69,7 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     activeRow->addStretch(1);
     column->addLayout(activeRow);
 
-    name_ = new CustomTextFormField({.label = QStringLiteral("Service Name"), .validator = required(QStringLiteral("Please enter the service name"))});
+    name_ = new CustomTextFormField({.label = QStringLiteral("Service Name"), .validator = entity::required(QStringLiteral("Please enter the service name"))});
     name_->setObjectName(QStringLiteral("nameField"));
     column->addWidget(name_);
 
@@ -102,7 +93,7 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     amount_ = new CustomTextFormField({.label = QStringLiteral("Service Amount"), .validator = &ServiceFormScreen::checkAmount});
     amount_->setObjectName(QStringLiteral("amountField"));
     column->addWidget(amount_);
-    category_ = new CustomTextFormField({.label = QStringLiteral("Service Category"), .validator = required(QStringLiteral("Please enter the service category"))});
+    category_ = new CustomTextFormField({.label = QStringLiteral("Service Category"), .validator = entity::required(QStringLiteral("Please enter the service category"))});
     category_->setObjectName(QStringLiteral("categoryField"));
     column->addWidget(category_);
 

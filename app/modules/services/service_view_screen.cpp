@@ -152,6 +152,7 @@ void ServiceCard::bind(const boost::json::object& record, int position)
     category_->setFullText(entity::textOr(record, "category", QStringLiteral("N/A")));
     price_->setFullText(QStringLiteral("$") + entity::textOr(record, "amount", QStringLiteral("N/A")));
     type_->setFullText(services::cardTypeText(record));
+    relayout();
 }
 
 QString ServiceCard::value(const QString& caption) const

@@ -3,7 +3,7 @@
 // and type), searched on one attribute; a tap opens the service's details, the add action the
 // new-service form, each handed the list's refresh.
 
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 #include "shared/list/module_list_screen.h"
 
 #include <boost/json/object.hpp>

@@ -1,6 +1,6 @@
 #include "modules/vendor/vendor_view_screen.h"
 
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 #include "modules/vendor/vendor_routes.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
@@ -73,6 +73,7 @@ VendorCard::VendorCard(QWidget* parent)
     column->addStretch(1);
 
     date_ = entity::cardText(this, 10, 400, 140, QStringLiteral("date"));
+    date_->setFixedWidth(140); // right-aligned in a box 140 wide
     date_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(date_, 0, Qt::AlignTrailing);
 }
@@ -89,6 +90,7 @@ void VendorCard::bind(const boost::json::object& record, int position)
     email_->setFullText(entity::textOr(record, "email", QStringLiteral("N/A")));
     phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
     date_->setFullText(entity::dateOfDateTime(record.if_contains("created_at")));
+    relayout();
 }
 
 QString VendorCard::title() const { return title_->fullText(); }

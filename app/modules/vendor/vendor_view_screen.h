@@ -3,7 +3,7 @@
 // card's tap opening the vendor's details and the add action the new-vendor form. The reference member
 // of the entity lists (ModuleListScreen driven by the module's values).
 
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 #include "shared/list/module_list_screen.h"
 
 #include <boost/json/object.hpp>

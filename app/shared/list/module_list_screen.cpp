@@ -108,7 +108,10 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     if (!options_.searchKeys.isEmpty()) {
         search_ = new SearchFieldWithFilter({}, options_.searchKeys, options_.initialSearchKey, {}, header_);
         connect(search_, &SearchFieldWithFilter::searchChanged, proxy_,
-                [this](const QString& key, const QString& text) { proxy_->setSearch(key, text); });
+                [this](const QString& key, const QString& text, bool searching) {
+                    proxy_->setSearching(searching);
+                    proxy_->setSearch(key, text);
+                });
         headerRow_->addWidget(search_, 0, Qt::AlignLeading | Qt::AlignTop);
     }
     headerRow_->addStretch(1);
@@ -118,7 +121,7 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
         .imagePath = options_.iconPath,
         .entityName = options_.entityName,
         .addScreenBuilder = options_.addScreenBuilder,
-        .showAddButton = options_.showAddButton,
+        .showAddButton = options_.showEmptyAddButton.value_or(options_.showAddButton),
     }, body);
     column->addWidget(empty_);
     column->addSpacing(options_.bodyGap);
@@ -154,13 +157,14 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
 
 ModuleListScreen::~ModuleListScreen() = default;
 
-void ModuleListScreen::setHeaderWidget(QWidget* widget)
+void ModuleListScreen::setHeaderWidget(QWidget* widget, bool afterSearch)
 {
     widget->setParent(header_);
-    headerRow_->insertWidget(0, widget, 1, Qt::AlignTop);
-    // It takes the row's free width (a strip of chips scrolls within it); the row's closing stretch
-    // keeps none, or it would take half.
-    headerRow_->setStretch(headerRow_->count() - 1, 0);
+    // Before the search field it takes the row's free width (a strip of chips scrolls within it), and the
+    // row's closing stretch keeps none, or it would take half; after the search field it keeps its own.
+    headerRow_->insertWidget(afterSearch && search_ ? 1 : 0, widget, afterSearch ? 0 : 1, Qt::AlignTop);
+    if (!afterSearch)
+        headerRow_->setStretch(headerRow_->count() - 1, 0);
     hasHeaderWidget_ = true;
     rebuild();
 }

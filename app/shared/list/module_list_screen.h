@@ -40,6 +40,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QStackedLayout;
 class QHBoxLayout;
@@ -59,6 +60,7 @@ public:
         QString entityName;                    // the empty view's subject ("Customers")
         std::function<QWidget*()> addScreenBuilder;
         bool showAddButton = false;
+        std::optional<bool> showEmptyAddButton; // the empty view's button; none: as showAddButton
         // The search field's keys and labels; none: no search field.
         QList<SearchFieldWithFilter::FilterOption> searchKeys;
         QString initialSearchKey;
@@ -99,8 +101,8 @@ public:
     ui::ScreenFrame* frame() const { return frame_; }
 
     // A widget shown in the header row before the search field (the saved-filter strip), taking the
-    // row's free width. Takes it.
-    void setHeaderWidget(QWidget* widget);
+    // row's free width, or after it. Takes it.
+    void setHeaderWidget(QWidget* widget, bool afterSearch = false);
 
     // Starts the first fetch without waiting. Call once the subclass is ready.
     void start();

@@ -192,13 +192,30 @@ void RecordSearchProxy::setSearch(const QString& key, const QString& text)
     invalidateRowsFilter();
 }
 
+void RecordSearchProxy::setRowFilter(std::function<bool(const boost::json::object& record)> accepts)
+{
+    rowFilter_ = std::move(accepts);
+    invalidateRowsFilter();
+}
+
+void RecordSearchProxy::setSearching(bool searching)
+{
+    if (searching == searching_)
+        return;
+    searching_ = searching;
+    if (rowFilter_)
+        invalidateRowsFilter();
+}
+
 bool RecordSearchProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
-    if (text_.isEmpty())
-        return true;
     // The source may itself be a proxy over the records (a status filter under the search).
     const boost::json::object* record = sourceModel() ? RecordListModel::recordOf(sourceModel()->index(sourceRow, 0)) : nullptr;
     if (!record)
+        return true;
+    if (!searching_ && rowFilter_ && !rowFilter_(*record))
+        return false;
+    if (text_.isEmpty())
         return true;
     const boost::json::value* value = json::find(*record, stdKey_);
     if (!value || value->is_null())

@@ -18,6 +18,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class RecordListModel : public QAbstractListModel {
@@ -69,6 +70,12 @@ public:
     const QString& searchKey() const { return key_; }
     const QString& searchText() const { return text_; }
 
+    // A selection the list keeps besides the search (the employees' status): while the search field is
+    // closed only the records it accepts are shown; an open search looks through every record.
+    void setRowFilter(std::function<bool(const boost::json::object& record)> accepts);
+    void setSearching(bool searching);
+    bool isSearching() const { return searching_; }
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
@@ -76,4 +83,6 @@ private:
     QString key_;
     std::string stdKey_;
     QString text_;
+    std::function<bool(const boost::json::object&)> rowFilter_;
+    bool searching_ = false;
 };

@@ -1,4 +1,4 @@
-#include "modules/vendor/entity_parts.h"
+#include "shared/list/entity_parts.h"
 
 #include "core/json.h"
 #include "modules/login/progress_indicator.h"
@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +78,25 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
     return column;
 }
 
+QWidget* pairRow(QWidget* start, QWidget* end)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(start, 1);
+    layout->addWidget(end, 0, Qt::AlignTrailing);
+    return row;
+}
+
+std::function<std::optional<QString>(const QString&)> required(QString message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return message;
+        return std::nullopt;
+    };
+}
+
 QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color)
 {
     auto* label = new QLabel(text);
@@ -102,7 +122,20 @@ ElidedLabel::ElidedLabel(QWidget* parent)
     , label_(new QLabel(this))
 {
     label_->setTextFormat(Qt::PlainText);
+    label_->installEventFilter(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+bool ElidedLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Styling may give the label another font once it is polished: measure again.
+    if (watched == label_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Polish)) {
+        updateGeometry();
+        if (QWidget* parent = parentWidget(); parent && parent->layout())
+            parent->layout()->invalidate();
+        elide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ElidedLabel::setFullText(const QString& text)
@@ -116,18 +149,19 @@ void ElidedLabel::setFullText(const QString& text)
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment)
 {
-    label_->setAlignment(alignment);
+    alignment_ = alignment;
+    elide();
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics(label_->font());
-    return QSize(std::min(metrics.horizontalAdvance(full_) + 2, maximumWidth()), metrics.height());
+    const QFontMetrics metrics = label_->fontMetrics();
+    return QSize(std::min(metrics.horizontalAdvance(full_) + 4, maximumWidth()), metrics.height() + 2);
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(0, QFontMetrics(label_->font()).height());
+    return QSize(0, label_->fontMetrics().height() + 2);
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent*)
@@ -135,10 +169,19 @@ void ElidedLabel::resizeEvent(QResizeEvent*)
     elide();
 }
 
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        elide();
+}
+
 void ElidedLabel::elide()
 {
+    // Leading and trailing taken from this widget's direction, as the screen's mirror wants them.
+    label_->setAlignment(QStyle::visualAlignment(layoutDirection(), alignment_) | Qt::AlignAbsolute);
     label_->setGeometry(rect());
-    label_->setText(label_->fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width() - 2)));
+    label_->setText(label_->fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width() - 4)));
 }
 
 ElidedLabel* cardText(QWidget* parent, int pixelSize, int weight, int maxWidth, const QString& objectName)
@@ -146,7 +189,9 @@ ElidedLabel* cardText(QWidget* parent, int pixelSize, int weight, int maxWidth, 
     auto* text = new ElidedLabel(parent);
     text->setObjectName(objectName);
     text->label()->setObjectName(objectName);
-    text->label()->setFont(styles::dmSansFont(pixelSize, weight));
+    text->setFont(styles::dmSansFont(pixelSize, weight));
+    text->label()->setFont(text->font());
+    text->updateGeometry();
     text->setMaximumWidth(maxWidth);
     return text;
 }
@@ -161,6 +206,14 @@ void RecordCard::setLook(const Look& look)
 {
     look_ = look;
     update();
+}
+
+void RecordCard::relayout()
+{
+    if (QLayout* layout = this->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 void RecordCard::paintEvent(QPaintEvent*)

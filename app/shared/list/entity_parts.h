@@ -1,7 +1,8 @@
 #pragma once
-// What the vendor, service and service-contact screens share: reading values of a record as the cards
-// and details show them, the scrolling page of a details screen or form, captions, bordered boxes and
-// the send button that a progress ring replaces while a form saves.
+// What the entity lists (vendors, services, contacts, employees, teams) and their screens share: reading
+// values of a record as the cards and details show them, card texts and frames, the scrolling page of a
+// details screen or form, captions, bordered boxes and the send button that a progress ring replaces
+// while a form saves.
 
 #include <boost/json/fwd.hpp>
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -29,11 +31,17 @@ QString dateOfDateTime(const boost::json::value* value);
 // A screen of a bar over a scrolling column (white unless given); answers the column.
 QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin = 16,
                            const QColor& background = QColor());
+// A row with one widget at each end, the first taking the room left.
+QWidget* pairRow(QWidget* start, QWidget* end);
+// A form check that refuses only the empty text, with the message.
+std::function<std::optional<QString>(const QString&)> required(QString message);
+
 // A plain one-line label.
 QLabel* label(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor());
-// A box with a 1-pixel rounded border and a small grey caption over its content.
+// A box with a 1-pixel border and a small grey caption over its content, which fills the box's width
+// unless an alignment across is given.
 CustomContainerBorder* box(const QString& caption, QWidget* content, const QColor& border,
-                           Qt::Alignment across = Qt::AlignLeading);
+                           Qt::Alignment across = {});
 
 // A one-line label that cuts its text with an ellipsis to the width it is given.
 class ElidedLabel : public QWidget {
@@ -50,10 +58,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void elide();
     QLabel* label_;
+    Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
     QString full_;
 };
 
@@ -77,6 +88,8 @@ public:
     const Look& look() const { return look_; }
 
 protected:
+    // Lays the card out again after a bind (a pooled card may be bound while hidden).
+    void relayout();
     void paintEvent(QPaintEvent* event) override;
 
 private:

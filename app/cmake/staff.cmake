@@ -1,0 +1,7 @@
+# Staff: the employee list, the employee details and notes.
+set(_staff_app ${CMAKE_CURRENT_LIST_DIR}/..)
+target_sources(app_staff PRIVATE
+  ${_staff_app}/modules/employees/employee_routes.h ${_staff_app}/modules/employees/employee_routes.cpp
+  ${_staff_app}/modules/employees/employees_view_screen.h ${_staff_app}/modules/employees/employees_view_screen.cpp
+  ${_staff_app}/modules/employees/employee_details_screen.h ${_staff_app}/modules/employees/employee_details_screen.cpp
+)

@@ -1,0 +1,408 @@
+#include "modules/employees/employee_details_screen.h"
+
+#include "Api/api_types.h"
+#include "Api/crud_api.h"
+#include "Api/get_list_api.h"
+#include "Api/sync_cache.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_registry.h"
+#include "modules/employees/employee_routes.h"
+#include "modules/employees/employees_view_screen.h"
+#include "modules/messages_errors/uploading_message.h"
+#include "shared/components/components.h"
+#include "shared/list/entity_parts.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/record_values.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/outcome_messages.h"
+#include "ui/navigator.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/html/note_html_view.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor boxBorder = ColorManager::primaryBTNColorYellow;
+
+QLabel* heading(const QString& text)
+{
+    return entity::label(text, 13, 700, ColorManager::material::grey);
+}
+
+// A read-only check box, ticked when the flag is set.
+QCheckBox* flagBox(const QString& caption, bool set)
+{
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(caption);
+    box->setChecked(set);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setFont(styles::dmSansFont(14, 500));
+    return box;
+}
+
+// Two columns at the two ends of a row.
+QWidget* twoColumns(const QList<QWidget*>& start, const QList<QWidget*>& end)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    for (const auto& side : {start, end}) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(8);
+        for (QWidget* widget : side)
+            column->addWidget(widget);
+        column->addStretch(1);
+        layout->addLayout(column, 1);
+    }
+    return row;
+}
+
+// "Loading.." while the lookup is empty; else the "name" of the entry whose "id" reads as the id.
+QString nameIn(const boost::json::array& lookup, const QString& id)
+{
+    for (const auto& item : lookup)
+        if (const auto* object = item.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == id)
+            return entity::textOr(*object, "name", QStringLiteral("N/A"));
+    return QStringLiteral("N/A");
+}
+
+// Not a coroutine lambda: the operation may be dropped while the fetch runs.
+QCoro::Task<> reloadNotes(QPointer<EmployeeDetailsScreen> details)
+{
+    if (details)
+        co_await details->fetchData();
+}
+
+} // namespace
+
+EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidget* parent)
+    : QWidget(parent)
+    , employee_(std::move(employee))
+    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+{
+    auto* bar = new DetailsAppBar({
+        .title = QStringLiteral("Employee Details"),
+        .backScreenBuilder = [] { return new EmployeesViewScreen; },
+        .editScreenBuilder = [this] { return staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_); },
+    });
+    QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);
+    column->setSpacing(10);
+
+    const auto box = [this](const QString& caption, const QString& text) {
+        QLabel* value = entity::label(text, 14, 700);
+        value->setObjectName(caption);
+        value->setWordWrap(true);
+        return entity::box(caption, value, boxBorder);
+    };
+    const auto field = [&](const QString& caption, const char* key) {
+        return box(caption, entity::textOr(employee_, key, QStringLiteral("N/A")));
+    };
+
+    column->addWidget(field(QStringLiteral("Name"), "name"));
+    column->addWidget(heading(QStringLiteral("Contact Information")));
+    column->addWidget(twoColumns({field(QStringLiteral("Personal Phone"), "personal_phone"), field(QStringLiteral("Address"), "address"),
+                                  field(QStringLiteral("Postal"), "postal")},
+                                 {field(QStringLiteral("Personal Email"), "personal_email"), field(QStringLiteral("City"), "city")}));
+    column->addWidget(heading(QStringLiteral("Pay Rate")));
+    QList<QWidget*> endSide{flagBox(QStringLiteral("Work End Date"), isFlagSet(employee_, "Works_no_more"))};
+    if (isFlagSet(employee_, "Works_no_more")) {
+        endSide << field(QStringLiteral("End Work Date"), "end_date");
+    } else {
+        QString days = entity::textOr(employee_, "days_off", QStringLiteral("N/A"));
+        if (const auto* list = employee_.if_contains("days_off"); list && list->is_array()) {
+            QStringList names;
+            for (const auto& day : list->get_array())
+                names << json::textOf(day);
+            days = names.join(QStringLiteral(", "));
+        }
+        days.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        endSide << box(QStringLiteral("Days Off"), days);
+    }
+    column->addWidget(twoColumns({flagBox(QStringLiteral("Active"), isFlagSet(employee_, "active")), field(QStringLiteral("Start Work Date"), "start_date")},
+                                 endSide));
+    column->addWidget(heading(QStringLiteral("Online Access")));
+    QList<QWidget*> access;
+    if (isFlagSet(employee_, "remote_access"))
+        access << field(QStringLiteral("Username"), "username");
+    column->addWidget(twoColumns({flagBox(QStringLiteral("Remote Access"), isFlagSet(employee_, "remote_access")),
+                                  flagBox(QStringLiteral("2FA"), isFlagSet(employee_, "email_two_factor_enabled"))},
+                                 access));
+    column->addWidget(heading(QStringLiteral("Work Information")));
+    auto* managerBox = box(QStringLiteral("Manager"), QStringLiteral("Loading.."));
+    auto* supervisorBox = box(QStringLiteral("Supervisor"), QStringLiteral("Loading.."));
+    manager_ = managerBox->findChild<QLabel*>(QStringLiteral("Manager"));
+    supervisor_ = supervisorBox->findChild<QLabel*>(QStringLiteral("Supervisor"));
+    column->addWidget(twoColumns({managerBox, field(QStringLiteral("Email"), "email")}, {supervisorBox, field(QStringLiteral("phone"), "phone")}));
+    auto* rolesBox = box(QStringLiteral("Roles"), QStringLiteral("Loading.."));
+    rolesLabel_ = rolesBox->findChild<QLabel*>(QStringLiteral("Roles"));
+    column->addWidget(rolesBox);
+    column->addWidget(box(QStringLiteral("Language"), entity::textOr(employee_, "language", QStringLiteral("N/A")).toUpper()));
+
+    column->addSpacing(12);
+    auto* notesTitle = new QHBoxLayout;
+    notesTitle->addWidget(entity::label(QStringLiteral("Notes"), 16, 700));
+    notesTitle->addStretch(1);
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("addNoteButton"));
+    add->setAccessibleName(QStringLiteral("Add note"));
+    add->setText(QStringLiteral("+"));
+    add->setFont(styles::dmSansFont(22, 700));
+    add->setAutoRaise(true);
+    add->setCursor(Qt::PointingHandCursor);
+    addNote_ = add;
+    notesTitle->addWidget(add);
+    column->addLayout(notesTitle);
+    connect(add, &QToolButton::clicked, this, [this] {
+        QPointer<EmployeeDetailsScreen> self(this);
+        auto* screen = new CreateNoteCreateScreen(employee_, [self] { return reloadNotes(self); });
+        detach(components::navigateTo(this, screen));
+    });
+
+    notesArea_ = new QWidget;
+    notesArea_->setObjectName(QStringLiteral("notesArea"));
+    notesColumn_ = new QVBoxLayout(notesArea_);
+    notesColumn_->setContentsMargins(0, 0, 0, 0);
+    notesColumn_->setSpacing(8);
+    column->addWidget(notesArea_);
+    column->addStretch(1);
+
+    rebuildNotes();
+    detach(fetchData());
+    detach(prepareList());
+}
+
+QString EmployeeDetailsScreen::notesKey() const
+{
+    return ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), entity::textOr(employee_, "id", QString()), 1);
+}
+
+QCoro::Task<> EmployeeDetailsScreen::fetchData()
+{
+    QPointer<EmployeeDetailsScreen> self(this);
+    const QString id = entity::textOr(employee_, "id", QString());
+    const RecordMap body = ListQuery::child(QStringLiteral("EmployeeNote"), 1, QStringLiteral("employee_id"), id).toMap();
+    ApiResult result = co_await CrudApi::getData(notesKey(), body, token_);
+    if (!self)
+        co_return;
+    notes_ = std::move(result.data);
+    error_ = result.statusCode != ApiResult::ok; // only 200 shows notes here
+    loading_ = false;
+    rebuildNotes();
+    emit notesShown();
+}
+
+QCoro::Task<> EmployeeDetailsScreen::prepareList()
+{
+    QPointer<EmployeeDetailsScreen> self(this);
+    LookupList roles = co_await GetListApi::getRoles();
+    if (!self)
+        co_return;
+    if (roles.rateLimited)
+        ui::showRateLimitMessage(this);
+    LookupList employees = co_await GetListApi::getEmployees();
+    if (!self)
+        co_return;
+    if (employees.rateLimited)
+        ui::showRateLimitMessage(this);
+    roles_ = std::move(roles.items);
+    employees_ = std::move(employees.items);
+    rebuildLookups();
+}
+
+QString EmployeeDetailsScreen::getRoleNames() const
+{
+    if (roles_.empty())
+        return QStringLiteral("Loading..");
+    QStringList names;
+    if (const auto* ids = employee_.if_contains("roles"); ids && ids->is_array())
+        for (const auto& id : ids->get_array())
+            names << nameIn(roles_, json::textOf(id));
+    return names.join(QStringLiteral(", "));
+}
+
+QString EmployeeDetailsScreen::getEmployeeName(const char* key) const
+{
+    if (employees_.empty())
+        return QStringLiteral("Loading..");
+    const auto* value = employee_.if_contains(key);
+    const auto id = value ? json::toInteger(*value) : std::optional<std::int64_t>(0);
+    if (!id)
+        return QStringLiteral("N/A");
+    return nameIn(employees_, QString::number(*id));
+}
+
+void EmployeeDetailsScreen::rebuildLookups()
+{
+    manager_->setText(getEmployeeName("manager"));
+    supervisor_->setText(getEmployeeName("supervisor"));
+    rolesLabel_->setText(getRoleNames());
+}
+
+void EmployeeDetailsScreen::rebuildNotes()
+{
+    while (QLayoutItem* item = notesColumn_->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (loading_) {
+        auto* ring = entity::label(QStringLiteral("Loading..."), 13, 400, ColorManager::material::grey);
+        ring->setObjectName(QStringLiteral("notesLoading"));
+        notesColumn_->addWidget(ring, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (error_) {
+        QWidget* busy = components::rateLimitDialog(this);
+        busy->setObjectName(QStringLiteral("notesBusy"));
+        notesColumn_->addWidget(busy);
+        return;
+    }
+    for (const auto& item : notes_) {
+        const auto* note = item.if_object();
+        if (!note)
+            continue;
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("noteCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#noteCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                .arg(styles::css(ColorManager::white), styles::css(boxBorder)));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(8, 8, 8, 8);
+        const auto* text = note->if_contains("notes");
+        QWidget* body = nullptr;
+        if (!text || text->is_null()) {
+            body = entity::label(QStringLiteral("N/A"), 12, 600);
+        } else {
+            // Pictures 200 wide; the tenant's own only (the view fetches nothing else).
+            auto* view = new NoteHtmlView;
+            view->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; } img { width: 200px; }"));
+            view->setNoteHtml(json::textOf(*text));
+            connect(view, &NoteHtmlView::pictureClicked, this, [this](const QUrl& address) {
+                boost::json::object arguments{{"url", address.toString().toStdString()}};
+                detach(components::navigateTo(this, routes::create(QStringLiteral("ImageDetailScreen"), arguments)));
+            });
+            body = view;
+        }
+        row->addWidget(body, 1);
+        row->addWidget(entity::label(entity::datePart(*note, "created_at"), 10, 400, ColorManager::material::grey), 0, Qt::AlignTop);
+        notesColumn_->addWidget(card);
+    }
+}
+
+QString EmployeeDetailsScreen::shown(const QString& caption) const
+{
+    const auto* label = findChild<QLabel*>(caption);
+    return label && label->isVisibleTo(this) ? label->text() : QString();
+}
+
+bool EmployeeDetailsScreen::isChecked(const QString& caption) const
+{
+    const auto* box = findChild<QCheckBox*>(caption);
+    return box && box->isChecked();
+}
+
+// ---- CreateNoteCreateScreen
+
+CreateNoteCreateScreen::CreateNoteCreateScreen(boost::json::object employee, NotesAdded notesAdded, QWidget* parent)
+    : QWidget(parent)
+    , employee_(std::move(employee))
+    , notesAdded_(std::move(notesAdded))
+{
+    setObjectName(QStringLiteral("CreateNoteCreateScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#CreateNoteCreateScreen { background: %1; }").arg(styles::css(ColorManager::material::pureWhite)));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new EditAppBar(QStringLiteral("New Note")));
+    auto* holder = new QWidget;
+    pages_ = new QStackedLayout(holder);
+    outer->addWidget(holder, 1);
+
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    field_ = new QPlainTextEdit;
+    field_->setObjectName(QStringLiteral("noteField"));
+    field_->setAccessibleName(QStringLiteral("Enter note"));
+    field_->setPlaceholderText(QStringLiteral("Enter note"));
+    field_->setFont(styles::dmSansFont(14));
+    field_->setFixedHeight(field_->fontMetrics().lineSpacing() * 4 + 16);
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; background: white; }"
+                                         "QPlainTextEdit:focus { border-color: %2; }")
+                              .arg(styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::mainColor)));
+    column->addWidget(field_);
+    add_ = components::defaultButton([this] { detach(addNote()); }, QStringLiteral("Add"));
+    add_->setObjectName(QStringLiteral("addButton"));
+    add_->hide();
+    column->addWidget(add_);
+    column->addStretch(1);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] { add_->setVisible(!field_->toPlainText().isEmpty()); });
+    pages_->addWidget(form);
+    pages_->addWidget(new UploadingMessage);
+}
+
+void CreateNoteCreateScreen::setSaving(bool saving)
+{
+    saving_ = saving;
+    pages_->setCurrentIndex(saving ? 1 : 0);
+}
+
+QCoro::Task<> CreateNoteCreateScreen::addNote()
+{
+    if (saving_ || field_->toPlainText().isEmpty())
+        co_return;
+    QPointer<CreateNoteCreateScreen> self(this);
+    setSaving(true);
+    const QString id = entity::textOr(employee_, "id", QString());
+    writes::JsonWrite write;
+    write.path = QStringLiteral("addNote");
+    write.body["model"] = "EmployeeNote";
+    write.body["employee_id"] = json::toJson(id);
+    write.body["notes"] = json::toJson(field_->toPlainText());
+    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    WriteOutcome outcome = co_await writes::postJson(std::move(write), token);
+    if (!self)
+        co_return;
+    if (!outcome.stored()) {
+        // The text stays for another try.
+        qWarning().noquote() << QStringLiteral("Failed to add note");
+        setSaving(false);
+        ui::SnackBar bar;
+        bar.text = QStringLiteral("Failed to add note");
+        ui::showSnackBar(this, std::move(bar));
+        co_return;
+    }
+    boost::json::array modules;
+    modules.push_back(boost::json::object{{"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
+                                          {"lastUpdated", nullptr}});
+    auto refreshed = SyncCache::loadModulesData(std::move(modules));
+    co_await std::move(refreshed);
+    if (!self)
+        co_return;
+    if (notesAdded_) {
+        QCoro::Task<> reload = notesAdded_();
+        co_await std::move(reload);
+        if (!self)
+            co_return;
+    }
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this);
+}

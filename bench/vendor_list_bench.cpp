@@ -1,0 +1,107 @@
+// How fast the vendor list opens over a cached page of 1,000 vendors, and how fast one search keystroke
+// over them is shown, run by hand: build/bench/vendor_list_bench
+//
+// The page "VendorFormF0P1" is stored with 1,000 vendors, so the list reads it from the cache without a
+// request. Measured: from creating the screen to the first paint of a card; from one typed character
+// in the open search field to the next paint of a card.
+#include "Api/api_types.h"
+#include "modules/vendor/vendor_view_screen.h"
+#include "shared/list/card_grid_view.h"
+#include "shared/list/record_list_loader.h"
+#include "shared/list/record_list_model.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/known_folders.h"
+#include "ui/root.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+namespace {
+
+class CardPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && qobject_cast<VendorCard*>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+boost::json::array vendors(int count)
+{
+    boost::json::array rows;
+    rows.reserve(std::size_t(count));
+    for (int id = count; id >= 1; --id)
+        rows.push_back(boost::json::object{{"id", id}, {"name", "Vendor " + std::to_string(id)},
+                                           {"email", "v" + std::to_string(id) + "@example.com"},
+                                           {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
+                                           {"created_at", "2024-03-05T10:20:00.000000Z"}});
+    return rows;
+}
+
+double waitForPaint(QApplication& app, CardPaint& probe, const QElapsedTimer& clock)
+{
+    while (!probe.painted)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    folders::setAppData(dir.filePath(QStringLiteral("data")));
+    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
+    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
+        std::fprintf(stderr, "vendor_list_bench: cannot open the stores\n");
+        return 1;
+    }
+    CardPaint probe;
+    app.installEventFilter(&probe);
+    const int count = 1000;
+    boost::json::object page{{"data", vendors(count)}};
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("VendorFormF0P1"), ModuleEntry::make(page, nullptr)));
+    std::printf("%-8s %12s %16s\n", "rows", "first paint", "one keystroke");
+    for (int round = 0; round < 5; ++round) {
+        ui::Root root;
+        root.resize(1400, 900);
+        root.show();
+        app.processEvents();
+        QElapsedTimer clock;
+        probe.painted = false;
+        clock.start();
+        auto* screen = new VendorViewScreen;
+        root.setHome(screen);
+        const double first = waitForPaint(app, probe, clock);
+        if (screen->loader()->model()->rowCount() != count)
+            std::fprintf(stderr, "vendor_list_bench: %d rows shown of %d\n", screen->loader()->model()->rowCount(), count);
+        screen->searchField()->findChild<QToolButton*>("searchButton")->click();
+        app.processEvents();
+        auto* field = screen->searchField()->findChild<QLineEdit*>("searchField");
+        probe.painted = false;
+        clock.restart();
+        QTest::keyClick(field, Qt::Key_7);
+        const double keystroke = waitForPaint(app, probe, clock);
+        std::printf("%-8d %9.1f ms %13.1f ms (%d shown)\n", count, first, keystroke, screen->proxy()->rowCount());
+        root.setHome(new QWidget);
+        app.processEvents();
+    }
+    return 0;
+}

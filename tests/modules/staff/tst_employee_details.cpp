@@ -1,0 +1,197 @@
+// The employee details against the devserver: the boxes and check boxes, the looked-up names, the
+// notes (their key, the busy view in their area), and the add-note screen's outcomes; pictures.
+#include "Api/get_list_api.h"
+#include "core/json.h"
+#include "modules/employees/employee_details_screen.h"
+#include "modules/employees/staff_module.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const employee = R"({"id":7,"name":"Lena Ortiz","email":"lena@demo.example","phone":"+14165550107","active":"1","start_date":"2024-01-15","Works_no_more":0,"days_off":["Sat","Sun"],"remote_access":1,"email_two_factor_enabled":0,"manager":"2","roles":["1","9"],"language":"en"})";
+
+const char* const notes = R"([
+ {"id":1,"employee_id":"7","notes":"<p>First <b>note</b></p>","created_at":"2024-03-05T10:20:00.000000Z"},
+ {"id":2,"employee_id":"7","created_at":"2024-03-06"},
+ {"id":3,"employee_id":"8","notes":"Another employee"}
+])";
+
+boost::json::object recordOf(std::string_view text)
+{
+    return json::parse(text)->as_object();
+}
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<EmployeeDetailsScreen> screen;
+};
+
+Shown show(testsupport::World& world, const boost::json::object& record, const QString& locale = QStringLiteral("en"))
+{
+    world.server().store().records("EmployeeNote") = json::parse(std::string_view(notes))->as_array();
+    Shown shown{testsupport::makeRoot(QSize(900, 1000), locale), nullptr};
+    shown.screen = new EmployeeDetailsScreen(record);
+    shown.root->setHome(shown.screen);
+    return shown;
+}
+
+} // namespace
+
+class TestEmployeeDetails : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        staff::registerModule();
+        GetListApi::timeout = 300ms;
+        writes::jsonWriteTimeout = 300ms;
+    }
+
+    void boxesAndNotes()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(world, recordOf(employee));
+        EmployeeDetailsScreen* screen = shown.screen;
+        QCOMPARE(screen->notesKey(), QStringLiteral("EmployeeNoteModelIdEmployee_id7P1"));
+        QCOMPARE(screen->shown("Manager"), QStringLiteral("Loading.."));
+        QTRY_VERIFY(!screen->isLoadingNotes());
+        QTRY_VERIFY(screen->shown("Manager") != QLatin1String("Loading.."));
+        QVERIFY(!screen->hasNotesError());
+        QCOMPARE(screen->notes().size(), std::size_t(2));
+        QCOMPARE(screen->shown("Name"), QStringLiteral("Lena Ortiz"));
+        QVERIFY(screen->isChecked("Active")); // "1" reads as set
+        QVERIFY(screen->isChecked("Remote Access"));
+        QVERIFY(!screen->isChecked("2FA"));
+        QCOMPARE(screen->shown("Days Off"), QStringLiteral("Sat, Sun"));
+        QCOMPARE(screen->shown("End Work Date"), QString());
+        QCOMPARE(screen->shown("Username"), QStringLiteral("N/A"));
+        QCOMPARE(screen->shown("Personal Phone"), QStringLiteral("N/A"));
+        QCOMPARE(screen->shown("Manager"), QStringLiteral("Daniel Brooks"));
+        QCOMPARE(screen->shown("Supervisor"), QStringLiteral("N/A"));
+        QCOMPARE(screen->shown("Roles"), QStringLiteral("Admin, N/A"));
+        QCOMPARE(screen->shown("Language"), QStringLiteral("EN"));
+    }
+
+    void workEndAndText()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(world, recordOf(R"({"id":8,"Works_no_more":1,"end_date":"2024-06-30","days_off":"Friday","remote_access":0})"));
+        QCOMPARE(shown.screen->shown("End Work Date"), QStringLiteral("2024-06-30"));
+        QCOMPARE(shown.screen->shown("Days Off"), QString());
+        QCOMPARE(shown.screen->shown("Username"), QString());
+        QCOMPARE(shown.screen->shown("Language"), QStringLiteral("N/A"));
+        auto other = show(world, recordOf(R"({"id":9,"days_off":"Friday"})"));
+        QCOMPARE(other.screen->shown("Days Off"), QStringLiteral("Friday"));
+    }
+
+    void notesBusyAndLookupsFail()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
+        world.server().setOverride("api/getEmployees", {.never = true});
+        auto shown = show(world, recordOf(employee));
+        QTRY_VERIFY(!shown.screen->isLoadingNotes());
+        QVERIFY(shown.screen->hasNotesError()); // 300 is an error here
+        testsupport::settle();
+        QVERIFY(shown.screen->notesArea()->findChild<QWidget*>("notesBusy"));
+        QCOMPARE(shown.screen->shown("Name"), QStringLiteral("Lena Ortiz"));
+        QTest::qWait(500);
+        QCOMPARE(shown.screen->shown("Manager"), QStringLiteral("Loading.."));
+    }
+
+    void addNote_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("stored") << "stored";
+        QTest::newRow("500") << "500";
+        QTest::newRow("time-out") << "time-out";
+    }
+    void addNote()
+    {
+        QFETCH(QString, answer);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        if (answer == QLatin1String("500"))
+            world.server().setOverride("api/addNote", {.status = 500, .body = R"({"message":"Server Error"})"});
+        else if (answer == QLatin1String("time-out"))
+            world.server().setOverride("api/addNote", {.never = true});
+        auto shown = show(world, recordOf(employee));
+        QTRY_VERIFY(!shown.screen->isLoadingNotes());
+        static_cast<QToolButton*>(shown.screen->addNoteButton())->click();
+        ui::Navigator* navigator = shown.root->navigator();
+        QTRY_COMPARE(navigator->depth(), 2);
+        auto* add = qobject_cast<CreateNoteCreateScreen*>(navigator->topScreen());
+        QVERIFY(add);
+        testsupport::settle();
+        QVERIFY(!add->addButton()->isVisible());
+        QTest::keyClicks(add->noteField(), QStringLiteral("Called back"));
+        QVERIFY(add->addButton()->isVisible());
+        add->addButton()->click();
+        QVERIFY(add->isSaving());
+        add->addButton()->click();
+        if (answer == QLatin1String("stored")) {
+            QTRY_COMPARE(navigator->depth(), 1);
+            QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
+            QCOMPARE(world.server().requestsTo("api/addNote").first().json()->as_object(),
+                     recordOf(R"({"model":"EmployeeNote","employee_id":"7","notes":"Called back"})"));
+            QCOMPARE(shown.screen->notes().size(), std::size_t(3));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!add->isSaving(), 3000);
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(add->noteField()->toPlainText(), QStringLiteral("Called back"));
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("locale");
+        for (const char* screen : {"details", "add-note"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", screen, locale) << screen << locale;
+    }
+    void pictures()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(world, recordOf(employee), locale);
+        QTRY_VERIFY(!shown.screen->isLoadingNotes());
+        QTRY_VERIFY(shown.screen->shown("Manager") != QLatin1String("Loading.."));
+        if (screen == QLatin1String("add-note")) {
+            static_cast<QToolButton*>(shown.screen->addNoteButton())->click();
+            QTRY_COMPARE(shown.root->navigator()->depth(), 2);
+            auto* add = qobject_cast<CreateNoteCreateScreen*>(shown.root->navigator()->topScreen());
+            QTest::keyClicks(add->noteField(), QStringLiteral("Checked the ladder"));
+            testsupport::settle(100);
+            QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("employee-add-note-") + locale, add->addButton());
+            return;
+        }
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("employee-details-") + locale, shown.screen->addNoteButton());
+    }
+};
+
+QTEST_MAIN(TestEmployeeDetails)
+#include "tst_employee_details.moc"
