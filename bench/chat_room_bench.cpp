@@ -4,7 +4,7 @@
 // Measured: from handing the room its newest-messages answer to the first paint of the list; the time of
 // each frame while the list scrolls from the newest to the oldest message (mean and 99th percentile);
 // and the resident memory the open room adds.
-#include "bench_memory.h"
+#include "bench_support.h"
 #include "core/json.h"
 #include "endpoints/chat_peer.h"
 #include "modules/chatV2/chat_message_list.h"

@@ -4,7 +4,7 @@
 // cache without a request. Measured: from creating the screen to the first paint of a card; a resize of
 // the window across column counts (1400 -> 700 -> 349 -> 2000 px) until the cards are painted again;
 // and the resident memory the open list adds.
-#include "bench_memory.h"
+#include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/customer/customer_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -73,12 +73,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "customer_list_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "customer_list_bench"))
         return 1;
-    }
     CardPaint probe;
     app.installEventFilter(&probe);
     std::printf("%-8s %12s %28s %12s\n", "rows", "first paint", "resize 1400/700/349/2000", "memory");

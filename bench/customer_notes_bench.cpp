@@ -4,7 +4,7 @@
 // The customer's first page of notes is stored with 100 or 1,000 HTML notes, so the tab reads it from
 // the cache without a request. Measured: from creating the details screen on its Notes tab to the first
 // paint of a note, and the resident memory the open screen adds.
-#include "bench_memory.h"
+#include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/customer/customer_details_screen.h"
 #include "shared/local/cache_helper.h"
@@ -63,12 +63,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "customer_notes_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "customer_notes_bench"))
         return 1;
-    }
     NotePaint probe;
     app.installEventFilter(&probe);
     const RecordMap customer{{"id", 57}, {"account_id", 4057}, {"name", "Person 57"}, {"is_business", 0}};

@@ -4,7 +4,7 @@
 // is shown), the signed-in user has the fax service on, and no server is set, so the two option lists
 // fail at once and the list reads its page from the cache. Measured: from creating the screen to the
 // first paint of a card, and the resident memory the open list adds.
-#include "bench_memory.h"
+#include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/fax/fax_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -67,12 +67,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "fax_list_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "fax_list_bench"))
         return 1;
-    }
     QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), boost::json::object{{"id", 1}, {"fax_enable", true}}));
     CardPaint probe;
     app.installEventFilter(&probe);

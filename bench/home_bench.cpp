@@ -4,6 +4,7 @@
 // first paint of the home screen. The cache is warm: one sign-in has filled the module cache, the
 // pictures and the fonts before the measured ones, each of which starts from the sign-in screen
 // after a sign-out.
+#include "bench_support.h"
 #include "devserver.h"
 #include "modules/home/home_screen_base.h"
 #include "modules/home/signed_in/home_screen.h"
@@ -73,12 +74,8 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "home_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "home_bench"))
         return 1;
-    }
 
     devserver::Server server;
     if (!server.listenLocal()) {

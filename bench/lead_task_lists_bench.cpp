@@ -5,6 +5,7 @@
 // and fail at once, so the page is read from the cache. Measured: from creating the screen (its filter
 // reads, then CrudApi::getData) to the first paint of a lead card (1,200 wide: three columns of cards)
 // and of the task table (1,200 wide).
+#include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/leads/leads_view_screen.h"
 #include "modules/task/task_view_screen.h"
@@ -93,12 +94,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "lead_task_lists_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "lead_task_lists_bench"))
         return 1;
-    }
     QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/")));
     const int count = 1000;
     QCoro::waitFor(HiveService::writeData(QStringLiteral("LeadsF0P1"), ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr)));

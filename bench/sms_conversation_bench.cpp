@@ -5,7 +5,7 @@
 // text encoding) is opened in a window 1,100 wide; no server is set, so the employee list and the mark
 // as read fail at once. Measured: from creating the screen to the first paint of the message list with
 // its last message in view, and the resident memory the open conversation adds.
-#include "bench_memory.h"
+#include "bench_support.h"
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
 #include "shared/local/cache_helper.h"
@@ -64,12 +64,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "sms_conversation_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "sms_conversation_bench"))
         return 1;
-    }
     ListPaint probe;
     app.installEventFilter(&probe);
     std::printf("%-10s %12s %12s %10s\n", "messages", "first paint", "memory", "at end");

@@ -6,7 +6,7 @@
 // is active. Measured, for the table (1400 px window) and the grid (900 px): from creating the screen
 // to the first paint of a row or card, then a scroll to the last row until it is painted, and the
 // resident memory the open list adds.
-#include "bench_memory.h"
+#include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/ticket/ticket_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -85,12 +85,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "ticket_list_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "ticket_list_bench"))
         return 1;
-    }
     Paint probe;
     app.installEventFilter(&probe);
     std::printf("%-8s %-6s %12s %16s %12s\n", "rows", "view", "first paint", "scroll to end", "memory");

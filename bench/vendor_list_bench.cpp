@@ -4,6 +4,7 @@
 // The page "VendorFormF0P1" is stored with 1,000 vendors, so the list reads it from the cache without a
 // request. Measured: from creating the screen to the first paint of a card; from one typed character
 // in the open search field to the next paint of a card.
+#include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/vendor/vendor_view_screen.h"
 #include "shared/list/card_grid_view.h"
@@ -67,12 +68,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    folders::setAppData(dir.filePath(QStringLiteral("data")));
-    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
-    if (!QCoro::waitFor(CacheHelper::init()) || !QCoro::waitFor(HiveService::initHive())) {
-        std::fprintf(stderr, "vendor_list_bench: cannot open the stores\n");
+    if (!bench::openStores(dir, "vendor_list_bench"))
         return 1;
-    }
     CardPaint probe;
     app.installEventFilter(&probe);
     const int count = 1000;

@@ -1,0 +1,43 @@
+#pragma once
+// What the benchmarks share: scratch stores and the resident memory of the process.
+
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/known_folders.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+// VmRSS of /proc/self/status in KiB; 0 when it cannot be read.
+inline long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+namespace bench {
+
+// Points the application's folders into dir and opens the cache and the document store; false (with a
+// line on stderr naming the benchmark) when they cannot be opened.
+inline bool openStores(const QTemporaryDir& dir, const char* benchmark)
+{
+    folders::setAppData(dir.filePath(QStringLiteral("data")));
+    folders::setDocuments(dir.filePath(QStringLiteral("documents")));
+    if (QCoro::waitFor(CacheHelper::init()) && QCoro::waitFor(HiveService::initHive()))
+        return true;
+    std::fprintf(stderr, "%s: cannot open the stores\n", benchmark);
+    return false;
+}
+
+} // namespace bench
