@@ -74,29 +74,6 @@ QLabel* heading(const QString& text, int size)
     return label;
 }
 
-TapCard::TapCard(QWidget* parent)
-    : QFrame(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void TapCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void TapCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        emit tapped();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
 QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token)
 {
     net::HttpRequest request("GET", QUrl(api::baseUrl() + QStringLiteral("getCustomerService")));

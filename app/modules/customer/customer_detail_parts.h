@@ -32,18 +32,6 @@ QWidget* labelledBox(const QString& caption, const QString& value, int lines = 1
 QLabel* boxValue(QWidget* box);
 QLabel* heading(const QString& text, int size = 17);
 
-// A card that reports a click anywhere on it (and Enter or Space while it has the focus).
-class TapCard : public QFrame {
-    Q_OBJECT
-public:
-    explicit TapCard(QWidget* parent = nullptr);
-signals:
-    void tapped();
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
 // The service choices {"id", "fullname", "amount"} in the reply's order; none on any failure (written
 // to the debug console).
 QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token);

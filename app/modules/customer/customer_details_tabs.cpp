@@ -12,6 +12,7 @@
 #include "modules/overview_widget/invoice_card_overview.h"
 #include "shared/components/components.h"
 #include "shared/components/pdf_viewer_screen.h"
+#include "shared/components/tap_card.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -414,7 +415,7 @@ QWidget* CustomerDetailsScreen::buildServices()
             const auto* line = services[i].if_object();
             if (!line)
                 continue;
-            auto* frame = new customers::TapCard;
+            auto* frame = new TapCard;
             styleCard(frame, QStringLiteral("serviceCard"));
             auto* inner = new QVBoxLayout(frame);
             const auto* named = serviceNames.if_contains(textOf(*line, "service_id").toStdString());
@@ -433,7 +434,7 @@ QWidget* CustomerDetailsScreen::buildServices()
             inner->addWidget(text(QStringLiteral("From ") + date("start_date") + QStringLiteral(" To ") + date("end_date"), 13, 500,
                                   QStringLiteral("servicePeriod")));
             const boost::json::object record = *line;
-            connect(frame, &customers::TapCard::tapped, this, [this, record] { openServiceForm(&record); });
+            connect(frame, &TapCard::tapped, this, [this, record] { openServiceForm(&record); });
             box->layout()->addWidget(frame);
         }
     }

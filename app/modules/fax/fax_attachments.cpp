@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "modules/fax/fax_parts.h"
 #include "modules/login/progress_indicator.h"
+#include "shared/components/tap_card.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
@@ -62,7 +63,7 @@ FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWi
     filesBox_->setObjectName(QStringLiteral("filesBox"));
     column->addWidget(filesBox_);
 
-    auto* area = new parts::TapCard;
+    auto* area = new TapCard;
     area->setObjectName(QStringLiteral("attachArea"));
     area->setAccessibleName(QString(attachText).replace(QLatin1Char('\n'), QString()));
     area->setStyleSheet(QStringLiteral("#attachArea { border: 1px dashed %1; border-radius: 12px; background: %2; }")
@@ -77,7 +78,7 @@ FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWi
     text->setObjectName(QStringLiteral("attachText"));
     text->setAlignment(Qt::AlignCenter);
     areaColumn->addWidget(text);
-    connect(area, &parts::TapCard::tapped, this, &FaxAttachments::_showAttachmentDialog);
+    connect(area, &TapCard::tapped, this, &FaxAttachments::_showAttachmentDialog);
     attachArea_ = area;
     column->addWidget(area);
     rebuildFiles();

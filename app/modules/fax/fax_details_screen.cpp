@@ -6,6 +6,7 @@
 #include "modules/fax/fax_records.h"
 #include "modules/fax/fax_view_screen.h"
 #include "shared/components/components.h"
+#include "shared/components/tap_card.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "widgets/appBar/screen_bars.h"
@@ -81,7 +82,7 @@ FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent) : QWidge
 
 QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
 {
-    auto* card = new parts::TapCard;
+    auto* card = new TapCard;
     card->setObjectName(QStringLiteral("faxMessageCard"));
     card->setStyleSheet(QStringLiteral("#faxMessageCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg(styles::css(ColorManager::white), styles::css(ColorManager::gray)));
@@ -113,7 +114,7 @@ QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
 
     const QString preview = group::textOr(message, "preview", QString());
     connect(eye, &QToolButton::clicked, this, [this, preview] { detach(components::navigateTo(this, new PdfViewerFaxScreen(preview))); });
-    connect(card, &parts::TapCard::tapped, this, [this, message] {
+    connect(card, &TapCard::tapped, this, [this, message] {
         detach(components::navigateTo(this, new FaxMessageDetailsScreen(faxGroup_, message)));
     });
     return card;

@@ -194,26 +194,4 @@ void clearLayout(QLayout* layout)
     }
 }
 
-TapCard::TapCard(QWidget* parent) : QFrame(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TapCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void TapCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        emit tapped();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
 } // namespace faxsms::parts

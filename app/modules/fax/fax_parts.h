@@ -63,18 +63,4 @@ void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::o
 // control whose tap runs this).
 void clearLayout(QLayout* layout);
 
-// A card that reports taps (mouse or Enter/Space while focused).
-class TapCard : public QFrame {
-    Q_OBJECT
-public:
-    explicit TapCard(QWidget* parent = nullptr);
-
-signals:
-    void tapped();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
 } // namespace faxsms::parts
