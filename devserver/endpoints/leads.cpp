@@ -1,4 +1,4 @@
-// The leads module's lookups: the lead states ("getLeadsStatus") and the team names ("getTeamNames"),
+// The lead states ("getLeadsStatus") and the team names ("getTeamNames", read by the lead and ticket screens),
 // each one object mapping an id to its name.
 
 #include "write_support.h"

@@ -1,6 +1,6 @@
-// The ticket lookups: priorities, types and statuses (the last two wrapped in "data"), team names and
-// parent tickets, each an object of id -> name in a fixed order. Employees are served with the other
-// lookups.
+// The ticket lookups: priorities, types and statuses (the last two wrapped in "data") and
+// parent tickets, each an object of id -> name in a fixed order. Employees and team names are served
+// with the other lookups.
 
 #include "write_support.h"
 
@@ -41,9 +41,6 @@ static devserver::EndpointSet ticketLookups([](devserver::Server& server) {
         return answer(server, request,
                       object{{"data", table({{"open", "Open"}, {"in_progress", "In Progress"}, {"pending", "Pending"},
                                              {"resolved", "Resolved"}, {"closed", "Closed"}})}});
-    });
-    server.route("GET", "api/getTeamNames", [&server](const Request& request) {
-        return answer(server, request, table({{"1", "Support"}, {"2", "Field"}, {"3", "Network"}}));
     });
     server.route("GET", "api/getParentTicket", [&server](const Request& request) {
         object parents;

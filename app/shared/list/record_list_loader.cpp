@@ -60,10 +60,13 @@ QCoro::Task<ApiResult> RecordListLoader::read(int page)
         co_return nothing;
     }
     const RecordMap query = options_.query ? options_.query(page) : ListQuery::list(options_.model, page).toMap();
+    // The loader may be gone when the answer comes: nothing of it is touched after the wait.
+    const auto arrange = options_.arrange;
+    const bool anyStatus = options_.failureShowsEmpty;
     auto request = CrudApi::getData(dataKey(page), query, token);
     ApiResult result = co_await request;
-    if (options_.arrange && succeeded(result.statusCode))
-        options_.arrange(result.data);
+    if (arrange && (anyStatus || isSuccess(result.statusCode)))
+        arrange(result.data);
     co_return result;
 }
 

@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(card->tiles().size(), 2);
         QCOMPARE(card->statusBox()->currentText(), QStringLiteral("New"));
         QCOMPARE(card->ownerBox()->currentIndex(), -1);
-        QCOMPARE(card->ownerBox()->count(), 2);
+        QCOMPARE(card->ownerBox()->count(), 6); // the employees "getEmployees" lists
         const auto* tileTitle = card->tiles().at(0)->findChild<QLabel*>("tileTitle");
         QCOMPARE(tileTitle->text(), QStringLiteral("Incoming Fax at 2026-12-12 04:40 PM"));
     }
@@ -302,12 +302,13 @@ private slots:
     {
         Session session;
         auto* screen = openList(session);
-        QCOMPARE(screen->employeeOptions.size(), std::size_t(2));
+        const std::size_t employees = 6; // the employees "getEmployees" lists
+        QCOMPARE(screen->employeeOptions.size(), employees);
         QCOMPARE(screen->faxStateOptions.size(), std::size_t(4));
         session.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         session.server().setOverride("api/getFaxState", {.status = 500, .body = "oops"});
         QCoro::waitFor(screen->initialFetch());
-        QCOMPARE(screen->employeeOptions.size(), std::size_t(2));
+        QCOMPARE(screen->employeeOptions.size(), employees);
         QCOMPARE(screen->faxStateOptions.size(), std::size_t(4));
         // Failing from the start leaves the boxes empty.
         Session failing;
