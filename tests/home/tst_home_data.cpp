@@ -147,7 +147,7 @@ private slots:
         fixture->signIn("staff", {{"active_notification", 1}}); // the change above stays on the server's record
         home::signed_in::HomeScreen on;
         QTRY_VERIFY(fixture->server->requestsTo("api/notifications").size() >= 2);
-        QCOMPARE(constants::notifications.size(), std::size_t(1));
+        QTRY_COMPARE(constants::notifications.size(), std::size_t(1)); // the requests are counted as they arrive, before their replies are read
         QTRY_COMPARE(fixture->stored("notifications")->as_array().size(), std::size_t(1));
     }
 
