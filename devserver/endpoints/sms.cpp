@@ -30,11 +30,11 @@ void expandBatches(Store& store)
         const auto* batch = group ? group->if_contains("chatmsgs_batch") : nullptr;
         if (!batch || !batch->is_object())
             continue;
-        const object& spec = batch->get_object();
-        const auto count = spec.if_contains("count") && spec.at("count").is_int64() ? spec.at("count").get_int64() : 0;
-        const auto step = spec.if_contains("step_minutes") && spec.at("step_minutes").is_int64() ? spec.at("step_minutes").get_int64() : 1;
-        QDateTime at = QDateTime::fromString(field(spec, "start"), Qt::ISODate);
-        const QString text = field(spec, "text");
+        const object& plan = batch->get_object();
+        const auto count = plan.if_contains("count") && plan.at("count").is_int64() ? plan.at("count").get_int64() : 0;
+        const auto step = plan.if_contains("step_minutes") && plan.at("step_minutes").is_int64() ? plan.at("step_minutes").get_int64() : 1;
+        QDateTime at = QDateTime::fromString(field(plan, "start"), Qt::ISODate);
+        const QString text = field(plan, "text");
         boost::json::array messages;
         messages.reserve(std::size_t(count));
         for (std::int64_t i = 1; i <= count; ++i, at = at.addSecs(step * 60))

@@ -37,7 +37,7 @@
 
 namespace {
 
-struct FieldSpec {
+struct FieldDef {
     const char* name;    // the object name
     const char* label;
     const char* key;
@@ -46,7 +46,7 @@ struct FieldSpec {
 };
 
 // In screen order.
-constexpr FieldSpec fieldSpecs[] = {
+constexpr FieldDef fieldDefs[] = {
     {"Name", "Name", "name", "Please enter a name", false},
     {"Organization name", "Organization name", "organization_name", "Please enter an organization name", true},
     {"businessDepartment", "Department", "department", "Please enter a Department", true},
@@ -169,22 +169,22 @@ CustomTextFormField* LeadForm::field(const QString& name) const
 void LeadForm::build()
 {
     QWidget* body = column_->parentWidget();
-    const auto makeField = [this, body](const FieldSpec& spec) {
-        const QString message = QString::fromLatin1(spec.message);
-        const bool business = spec.business;
+    const auto makeField = [this, body](const FieldDef& def) {
+        const QString message = QString::fromLatin1(def.message);
+        const bool business = def.business;
         auto* field = new CustomTextFormField(
-            {.label = QString::fromLatin1(spec.label),
+            {.label = QString::fromLatin1(def.label),
              .validator = [this, message, business](const QString& text) -> std::optional<QString> {
                  if (business && !business_->isChecked())
                      return std::nullopt;
                  return text.isEmpty() ? std::optional<QString>(message) : std::nullopt;
              }},
             body);
-        field->setObjectName(QString::fromLatin1(spec.name));
+        field->setObjectName(QString::fromLatin1(def.name));
         fields_.append(field);
         return field;
     };
-    column_->addWidget(makeField(fieldSpecs[0]));
+    column_->addWidget(makeField(fieldDefs[0]));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(16);
@@ -196,8 +196,8 @@ void LeadForm::build()
     auto* businessColumn = new QVBoxLayout(businessSection_);
     businessColumn->setContentsMargins(0, 0, 0, 0);
     businessColumn->addWidget(heading(QStringLiteral("Business Information"), businessSection_));
-    businessColumn->addWidget(makeField(fieldSpecs[1]));
-    businessColumn->addWidget(makeField(fieldSpecs[2]));
+    businessColumn->addWidget(makeField(fieldDefs[1]));
+    businessColumn->addWidget(makeField(fieldDefs[2]));
     businessSection_->hide();
     left->addWidget(businessSection_);
     left->addStretch(1);
@@ -233,7 +233,7 @@ void LeadForm::build()
 
     column_->addWidget(heading(QStringLiteral("Company Details"), body));
     for (int i : {3, 4, 5})
-        column_->addWidget(makeField(fieldSpecs[i]));
+        column_->addWidget(makeField(fieldDefs[i]));
 
     column_->addWidget(heading(QStringLiteral("More Company Details"), body));
     contactColumn_ = new QVBoxLayout;
@@ -244,10 +244,10 @@ void LeadForm::build()
 
     column_->addWidget(heading(QStringLiteral("Address Details"), body));
     for (int i : {6, 7, 8, 9})
-        column_->addWidget(makeField(fieldSpecs[i]));
+        column_->addWidget(makeField(fieldDefs[i]));
     country_ = choiceBox(QStringLiteral("Country"), column_, body);
     province_ = choiceBox(QStringLiteral("Prov"), column_, body);
-    column_->addWidget(makeField(fieldSpecs[10]));
+    column_->addWidget(makeField(fieldDefs[10]));
     connect(country_, &QComboBox::activated, this, [this](int index) { chooseCountry(country_->itemData(index).toString()); });
     connect(province_, &QComboBox::activated, this, [this](int index) { chooseProvince(province_->itemData(index).toString()); });
 
@@ -342,8 +342,8 @@ QCoro::Task<> LeadForm::initializeFunctions()
 void LeadForm::initializeFields()
 {
     business_->setChecked(isFlagSet(record_, "is_business"));
-    for (const FieldSpec& spec : fieldSpecs)
-        field(QString::fromLatin1(spec.name))->setText(textAt(record_, spec.key));
+    for (const FieldDef& def : fieldDefs)
+        field(QString::fromLatin1(def.name))->setText(textAt(record_, def.key));
     description_->setPlainText(textAt(record_, "description"));
     owners_ids_ = listAt(record_, "assign_to"); // a copy: the record stays as it was
     statusValue_ = optionalText(record_, "status");
