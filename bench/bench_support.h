@@ -6,6 +6,9 @@
 #include "shared/local/known_folders.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <functional>
 
 // VmRSS of /proc/self/status in KiB; 0 when it cannot be read.
 inline long residentKiB()
@@ -38,6 +42,36 @@ inline bool openStores(const QTemporaryDir& dir, const char* benchmark)
         return true;
     std::fprintf(stderr, "%s: cannot open the stores\n", benchmark);
     return false;
+}
+
+// Installed on the application, notes the first paint of an object that `matches` accepts.
+class PaintProbe : public QObject {
+public:
+    std::function<bool(QObject*)> matches;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && matches && matches(watched))
+            painted = true;
+        return false;
+    }
+};
+
+// A probe's test for widgets of one class.
+template<typename Widget>
+bool isA(QObject* watched)
+{
+    return qobject_cast<Widget*>(watched) != nullptr;
+}
+
+// Turns the event loop until the probe saw its paint; the milliseconds since the clock started.
+inline double waitForPaint(PaintProbe& probe, const QElapsedTimer& clock)
+{
+    while (!probe.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace bench

@@ -27,19 +27,6 @@
 
 namespace {
 
-class CardPaint : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && qobject_cast<CustomerCard*>(watched))
-            painted = true;
-        return false;
-    }
-};
-
 boost::json::array customers(int count)
 {
     boost::json::array rows;
@@ -57,13 +44,6 @@ boost::json::array customers(int count)
     return rows;
 }
 
-double waitForPaint(QApplication& app, CardPaint& probe, const QElapsedTimer& clock)
-{
-    while (!probe.painted)
-        app.processEvents(QEventLoop::AllEvents, 5);
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +55,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "customer_list_bench"))
         return 1;
-    CardPaint probe;
+    bench::PaintProbe probe;
+    probe.matches = bench::isA<CustomerCard>;
     app.installEventFilter(&probe);
     std::printf("%-8s %12s %28s %12s\n", "rows", "first paint", "resize 1400/700/349/2000", "memory");
     for (int count : {50, 1000, 10000}) {
@@ -92,7 +73,7 @@ int main(int argc, char** argv)
         clock.start();
         auto* screen = new CustomerViewScreen;
         root.setHome(screen);
-        const double first = waitForPaint(app, probe, clock);
+        const double first = bench::waitForPaint(probe, clock);
         if (screen->loader()->model()->rowCount() != count)
             std::fprintf(stderr, "customer_list_bench: %d rows shown of %d\n", screen->loader()->model()->rowCount(), count);
 
@@ -101,7 +82,7 @@ int main(int argc, char** argv)
             probe.painted = false;
             clock.restart();
             root.resize(width, 900);
-            const double took = waitForPaint(app, probe, clock);
+            const double took = bench::waitForPaint(probe, clock);
             resizes += QString::number(took, 'f', 1) + QStringLiteral(" ms (%1 col) ").arg(screen->grid()->columnCount());
         }
         app.processEvents();

@@ -26,19 +26,6 @@
 
 namespace {
 
-class CardPaint : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && qobject_cast<FaxCard*>(watched))
-            painted = true;
-        return false;
-    }
-};
-
 boost::json::array conversations(int count, int messages)
 {
     boost::json::array rows;
@@ -70,7 +57,8 @@ int main(int argc, char** argv)
     if (!bench::openStores(dir, "fax_list_bench"))
         return 1;
     QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), boost::json::object{{"id", 1}, {"fax_enable", true}}));
-    CardPaint probe;
+    bench::PaintProbe probe;
+    probe.matches = bench::isA<FaxCard>;
     app.installEventFilter(&probe);
     std::printf("%-14s %12s %12s\n", "conversations", "first paint", "memory");
     for (int run = 0; run < 3; ++run) {

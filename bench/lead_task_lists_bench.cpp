@@ -28,20 +28,6 @@
 
 namespace {
 
-class PaintProbe : public QObject {
-public:
-    std::function<bool(QObject*)> matches;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && matches && matches(watched))
-            painted = true;
-        return false;
-    }
-};
-
 boost::json::array leads(int count)
 {
     boost::json::array rows;
@@ -65,7 +51,7 @@ boost::json::array tasks(int count)
     return rows;
 }
 
-double measure(QApplication& app, PaintProbe& probe, const std::function<ModuleListScreen*()>& make, int count)
+double measure(QApplication& app, bench::PaintProbe& probe, const std::function<ModuleListScreen*()>& make, int count)
 {
     ui::Root root;
     root.resize(1200, 900);
@@ -101,9 +87,9 @@ int main(int argc, char** argv)
     QCoro::waitFor(HiveService::writeData(QStringLiteral("LeadsF0P1"), ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr)));
     QCoro::waitFor(HiveService::writeData(QStringLiteral("TaskF0P1"), ModuleEntry::make(boost::json::object{{"data", tasks(count)}}, nullptr)));
 
-    PaintProbe probe;
+    bench::PaintProbe probe;
     app.installEventFilter(&probe);
-    probe.matches = [](QObject* watched) { return qobject_cast<LeadCard*>(watched) != nullptr; };
+    probe.matches = bench::isA<LeadCard>;
     const double leadCards = measure(app, probe, [] { return new LeadsViewScreen; }, count);
     probe.matches = [](QObject* watched) {
         auto* viewport = qobject_cast<QWidget*>(watched);

@@ -28,19 +28,6 @@
 
 namespace {
 
-class CardPaint : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && qobject_cast<VendorCard*>(watched))
-            painted = true;
-        return false;
-    }
-};
-
 boost::json::array vendors(int count)
 {
     boost::json::array rows;
@@ -53,13 +40,6 @@ boost::json::array vendors(int count)
     return rows;
 }
 
-double waitForPaint(QApplication& app, CardPaint& probe, const QElapsedTimer& clock)
-{
-    while (!probe.painted)
-        app.processEvents(QEventLoop::AllEvents, 5);
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +50,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "vendor_list_bench"))
         return 1;
-    CardPaint probe;
+    bench::PaintProbe probe;
+    probe.matches = bench::isA<VendorCard>;
     app.installEventFilter(&probe);
     const int count = 1000;
     boost::json::object page{{"data", vendors(count)}};
@@ -86,7 +67,7 @@ int main(int argc, char** argv)
         clock.start();
         auto* screen = new VendorViewScreen;
         root.setHome(screen);
-        const double first = waitForPaint(app, probe, clock);
+        const double first = bench::waitForPaint(probe, clock);
         if (screen->loader()->model()->rowCount() != count)
             std::fprintf(stderr, "vendor_list_bench: %d rows shown of %d\n", screen->loader()->model()->rowCount(), count);
         screen->searchField()->findChild<QToolButton*>("searchButton")->click();
@@ -95,7 +76,7 @@ int main(int argc, char** argv)
         probe.painted = false;
         clock.restart();
         QTest::keyClick(field, Qt::Key_7);
-        const double keystroke = waitForPaint(app, probe, clock);
+        const double keystroke = bench::waitForPaint(probe, clock);
         std::printf("%-8d %9.1f ms %13.1f ms (%d shown)\n", count, first, keystroke, screen->proxy()->rowCount());
         root.setHome(new QWidget);
         app.processEvents();
