@@ -9,6 +9,7 @@
 #include "core/route_registry.h"
 #include "modules/employees/employee_routes.h"
 #include "modules/employees/employees_view_screen.h"
+#include "modules/employees/staff_parts.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
@@ -39,40 +40,8 @@ namespace {
 
 const QColor boxBorder = ColorManager::primaryBTNColorYellow;
 
-QLabel* heading(const QString& text)
-{
-    return entity::label(text, 13, 700, ColorManager::material::grey);
-}
-
-// A read-only check box, ticked when the flag is set.
-QCheckBox* flagBox(const QString& caption, bool set)
-{
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(caption);
-    box->setChecked(set);
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setFont(styles::dmSansFont(14, 500));
-    return box;
-}
-
-// Two columns at the two ends of a row.
-QWidget* twoColumns(const QList<QWidget*>& start, const QList<QWidget*>& end)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    for (const auto& side : {start, end}) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(8);
-        for (QWidget* widget : side)
-            column->addWidget(widget);
-        column->addStretch(1);
-        layout->addLayout(column, 1);
-    }
-    return row;
-}
+using staff::heading;
+using staff::twoColumns;
 
 // "Loading.." while the lookup is empty; else the "name" of the entry whose "id" reads as the id.
 QString nameIn(const boost::json::array& lookup, const QString& id)

@@ -1,7 +1,7 @@
 #include "modules/employees/employee_routes.h"
 
 #include "modules/employees/employee_details_screen.h"
-#include "ui/placeholder_screen.h"
+#include "modules/employees/employee_form_screen.h"
 
 #include <boost/json/object.hpp>
 
@@ -14,7 +14,7 @@ QWidget* employeeDetailsScreen(const boost::json::object& employee)
 
 QWidget* employeeFormScreen(const QString& title, const std::optional<boost::json::object>& employee)
 {
-    return ui::placeholderScreen(title, employee ? boost::json::value(*employee) : boost::json::value(nullptr));
+    return new EmployeeFormScreen(title, employee);
 }
 
 } // namespace staff

@@ -2,16 +2,17 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/employee_team/teams_view_screen.h"
 #include "modules/employees/employees_view_screen.h"
+#include "modules/manager/teams_information_screen.h"
 
 namespace staff {
 
 void registerModule()
 {
     routes::registerFactory(route::EmployeesViewScreen, [](const boost::json::value&) { return new EmployeesViewScreen; });
-    // Placeholders until the module's other screens are built.
-    routes::registerPlaceholder(route::TeamsViewScreen);
-    routes::registerPlaceholder(route::TeamsInformationScreen);
+    routes::registerFactory(route::TeamsViewScreen, [](const boost::json::value&) { return new TeamsViewScreen; });
+    routes::registerFactory(route::TeamsInformationScreen, [](const boost::json::value&) { return new TeamsInformationScreen; });
 }
 
 } // namespace staff

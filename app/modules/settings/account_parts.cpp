@@ -121,6 +121,13 @@ NetworkImage::NetworkImage(const QString& url, Shape shape, QSize size, QWidget*
     detach(load(url));
 }
 
+void NetworkImage::setInitials(Initials initials)
+{
+    setAccessibleName(initials.text);
+    initials_ = std::move(initials);
+    update();
+}
+
 QSize NetworkImage::sizeHint() const
 {
     if (shape_ == Shape::Circle)
@@ -164,6 +171,18 @@ void NetworkImage::paintEvent(QPaintEvent*)
             // Fills the circle, cut to its middle.
             const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
             p.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled), image_);
+            return;
+        }
+        if (initials_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(initials_->background);
+            p.drawEllipse(box);
+            if (!failed_)
+                return; // the picture is on its way
+            QFont font = styles::dmSansFont(initials_->pixelSize, 700);
+            p.setFont(font);
+            p.setPen(ColorManager::black);
+            p.drawText(rect(), Qt::AlignCenter, initials_->text);
             return;
         }
         p.setPen(QPen(ColorManager::material::grey, 1));

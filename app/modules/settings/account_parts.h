@@ -2,12 +2,15 @@
 // Small parts shared by the account pages: their icons, a one-line label that ends in an ellipsis,
 // and the top bar with a back arrow, an icon and a title.
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class QToolButton;
 class QVBoxLayout;
@@ -82,6 +85,16 @@ public:
     bool hasFailed() const { return failed_; }
     QSize sizeHint() const override;
 
+    // A round picture's stand-in where there is no address or the picture cannot be loaded: initials in
+    // bold on a filled disc (the person icon in a ring when none are set).
+    struct Initials {
+        QString text;
+        QColor background;
+        int pixelSize = 16;
+    };
+    void setInitials(Initials initials);
+    const std::optional<Initials>& initials() const { return initials_; }
+
 signals:
     void finished();
 
@@ -95,6 +108,7 @@ private:
     QSize size_;
     QImage image_;
     bool failed_ = false;
+    std::optional<Initials> initials_;
 };
 
 } // namespace account

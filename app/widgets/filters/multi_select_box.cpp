@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QStringList selected, QWidget* parent)
     : QFrame(parent)
     , options_(std::move(options))
@@ -102,10 +104,22 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(text_, 1);
     if (!icon.isNull()) {
-        auto* mark = new QLabel(this);
-        mark->setPixmap(icon.pixmap(20, 20));
-        row->addWidget(mark, 0, Qt::AlignTop);
+        mark_ = new QLabel(this);
+        mark_->setPixmap(icon.pixmap(20, 20));
+        row->addWidget(mark_, 0, Qt::AlignTop);
     }
+    refresh();
+}
+
+void MultiSelectBox::setUnknownIds(UnknownId shown)
+{
+    unknown_ = shown;
+    refresh();
+}
+
+void MultiSelectBox::setNoOptionsText(QString text)
+{
+    noOptions_ = std::move(text);
     refresh();
 }
 
@@ -129,13 +143,28 @@ QString MultiSelectBox::shownText() const
 
 void MultiSelectBox::refresh()
 {
+    const bool closed = options_.isEmpty() && !noOptions_.isEmpty();
+    setCursor(closed ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (mark_)
+        mark_->setVisible(!closed);
+    if (closed) {
+        text_->setText(noOptions_);
+        text_->setAlignment(Qt::AlignCenter);
+        text_->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::black.name()));
+        setMinimumHeight(text_->sizeHint().height() + 20);
+        return;
+    }
+    text_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     QStringList lines;
     for (const QString& id : selected_) {
-        QString label = id;
-        for (const auto& option : options_)
-            if (option.id == id)
-                label = option.label;
-        lines << label;
+        // The first option carrying the id names it.
+        const auto option = std::find_if(options_.cbegin(), options_.cend(), [&id](const LookupOption& o) { return o.id == id; });
+        if (option != options_.cend())
+            lines << option->label;
+        else if (unknown_ == UnknownId::AsId)
+            lines << id;
+        else if (unknown_ == UnknownId::EmptyLine)
+            lines << QString();
     }
     if (lines.size() > 10) {
         lines = lines.mid(0, 10);
@@ -149,6 +178,8 @@ void MultiSelectBox::refresh()
 
 void MultiSelectBox::openDialog()
 {
+    if (options_.isEmpty() && !noOptions_.isEmpty())
+        return;
     [](QPointer<MultiSelectBox> self) -> QCoro::Task<> {
         auto* dialog = new SelectionDialog(self->title_, self->options_, self->selected_);
         const QVariant result = co_await ui::showDialog(self, dialog);

@@ -46,7 +46,16 @@ private:
 class MultiSelectBox : public QFrame {
     Q_OBJECT
 public:
+    // How a selected id that no option carries is shown: as the id itself, as an empty line, or not at
+    // all (it stays selected either way).
+    enum class UnknownId { AsId, EmptyLine, Hidden };
+
     explicit MultiSelectBox(QString title, const QIcon& icon = {}, QWidget* parent = nullptr);
+
+    void setUnknownIds(UnknownId shown);
+    // While there are no options the box shows this text, centred, and cannot be opened; empty (the
+    // default): the box opens on an empty list.
+    void setNoOptionsText(QString text);
 
     void setOptions(QList<LookupOption> options);
     const QList<LookupOption>& options() const { return options_; }
@@ -70,4 +79,7 @@ private:
     QList<LookupOption> options_;
     QStringList selected_;
     QLabel* text_ = nullptr;
+    QLabel* mark_ = nullptr;
+    UnknownId unknown_ = UnknownId::AsId;
+    QString noOptions_;
 };

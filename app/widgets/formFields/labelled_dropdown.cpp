@@ -4,8 +4,13 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 
+#include "ui/icons.h"
+
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStandardItemModel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 LabelledDropdown::LabelledDropdown(QString label, QWidget* parent)
@@ -25,12 +30,64 @@ LabelledDropdown::LabelledDropdown(QString label, QWidget* parent)
     box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box_->setMinimumContentsLength(8);
     column->addWidget(caption_);
-    column->addWidget(box_);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    line->addWidget(box_, 1);
+    column->addLayout(line);
     connect(box_, &QComboBox::activated, this, [this](int index) {
-        const QString picked = box_->itemData(index).toString();
+        const QVariant data = box_->itemData(index);
+        if (!data.isValid())
+            return; // the grey "No options available" entry
+        const QString picked = data.toString();
         value_ = picked;
+        if (clear_)
+            clear_->setVisible(true);
+        if (error_)
+            error_->hide();
         emit this->picked(picked);
     });
+}
+
+void LabelledDropdown::setLookupField(QString required)
+{
+    required_ = std::move(required);
+    if (clear_)
+        return;
+    clear_ = new QToolButton(this);
+    clear_->setObjectName(QStringLiteral("clear"));
+    clear_->setAccessibleName(QStringLiteral("Clear ") + label_);
+    clear_->setAutoRaise(true);
+    clear_->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::material::grey));
+    clear_->setCursor(Qt::PointingHandCursor);
+    static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout())->addWidget(clear_);
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        setValue(std::nullopt);
+        emit cleared();
+    });
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("error"));
+    error_->setFont(styles::dmSansFont(12));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+    error_->hide();
+    layout()->addWidget(error_);
+    showValue();
+}
+
+bool LabelledDropdown::validate()
+{
+    if (!error_)
+        return true;
+    // With items the value passes even when no item carries it; with none nothing can be chosen.
+    const bool valid = hasItems_ && value_.has_value();
+    error_->setText(valid ? QString() : required_);
+    error_->setVisible(!valid);
+    return valid;
+}
+
+QString LabelledDropdown::errorText() const
+{
+    return error_ && !error_->isHidden() ? error_->text() : QString();
 }
 
 void LabelledDropdown::setItems(const boost::json::array& items)
@@ -47,6 +104,7 @@ void LabelledDropdown::setItems(const boost::json::array& items)
                       id && !id->is_null() ? json::textOf(*id) : QString());
     }
     filling_ = false;
+    hasItems_ = box_->count() > 0;
     showValue();
 }
 
@@ -65,5 +123,29 @@ std::optional<QString> LabelledDropdown::shownValue() const
 
 void LabelledDropdown::showValue()
 {
+    if (clear_) {
+        clear_->setVisible(value_.has_value());
+        if (!hasItems_) {
+            showEmpty();
+            return;
+        }
+        box_->setEnabled(true);
+        box_->setPlaceholderText(QString());
+    }
     box_->setCurrentIndex(value_ ? box_->findData(*value_, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
+}
+
+void LabelledDropdown::showEmpty()
+{
+    // Nothing to choose: one grey entry without a value, the box disabled.
+    const QString none = QStringLiteral("No options available");
+    filling_ = true;
+    box_->clear();
+    box_->addItem(none);
+    if (auto* model = qobject_cast<QStandardItemModel*>(box_->model()))
+        model->item(0)->setForeground(ColorManager::material::grey);
+    box_->setPlaceholderText(none);
+    box_->setCurrentIndex(-1);
+    box_->setEnabled(false);
+    filling_ = false;
 }

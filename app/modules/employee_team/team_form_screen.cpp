@@ -1,0 +1,174 @@
+#include "modules/employee_team/team_form_screen.h"
+
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/employees/staff_parts.h"
+#include "shared/components/components.h"
+#include "shared/list/entity_parts.h"
+#include "shared/network/styles/colors.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return json::textOf(*value);
+}
+
+} // namespace
+
+TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object> team, QWidget* parent)
+    : QWidget(parent)
+    , team_(std::move(team))
+{
+    QVBoxLayout* column = entity::scrollingPage(this, new EditAppBar(title), QStringLiteral("TeamFormScreen"), 16,
+                                                ColorManager::material::pureWhite);
+    column->setSpacing(10);
+    const auto field = [](const QString& label) {
+        auto* field = new Field({.label = label, .validator = entity::required(QStringLiteral("required"))});
+        field->setObjectName(label);
+        return field;
+    };
+    name_ = field(QStringLiteral("Name"));
+    description_ = field(QStringLiteral("Description"));
+    column->addWidget(name_);
+    column->addWidget(description_);
+    manager_ = new LabelledDropdown(QStringLiteral("Manager"));
+    manager_->setObjectName(QStringLiteral("Manager"));
+    manager_->setLookupField(QStringLiteral("Please select an option"));
+    manager_->setItems({});
+    column->addWidget(manager_);
+    column->addSpacing(10);
+    membersBox_ = new MultiSelectBox(QStringLiteral("Employees"), staff::groupIcon());
+    membersBox_->setObjectName(QStringLiteral("members"));
+    membersBox_->setUnknownIds(MultiSelectBox::UnknownId::Hidden);
+    membersBox_->setNoOptionsText(QStringLiteral("No items available"));
+    column->addWidget(membersBox_);
+    QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"), {.height = 46, .radius = 10, .fontSize = 16});
+    save->setObjectName(QStringLiteral("save"));
+    column->addWidget(save);
+    column->addStretch(1);
+
+    prepareData();
+    connect(membersBox_, &MultiSelectBox::selectionChanged, this, [this](const QStringList& ids) {
+        QList<std::int64_t> members;
+        for (const QString& id : ids)
+            if (const std::int64_t number = id.toLongLong(); number != 0 && !members.contains(number))
+                members.append(number);
+        members_ = std::move(members);
+    });
+    detach(prepareList());
+}
+
+std::int64_t TeamFormScreen::memberId(const boost::json::value& id)
+{
+    bool ok = false;
+    const std::int64_t number = json::textOf(id).toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+void TeamFormScreen::prepareData()
+{
+    if (!team_)
+        return;
+    name_->setText(textOrNone(*team_, "name").value_or(QString()));
+    description_->setText(textOrNone(*team_, "team description").value_or(QString()));
+    manager_->setValue(textOrNone(*team_, "manager"));
+    QList<std::int64_t> members;
+    if (const auto* list = team_->if_contains("employees"); list && list->is_array())
+        for (const auto& entry : list->get_array())
+            if (const auto* object = entry.if_object(); object && object->contains("id"))
+                if (const std::int64_t id = memberId(object->at("id")); id != 0)
+                    members.append(id);
+    members_ = std::move(members);
+    showMembers();
+}
+
+void TeamFormScreen::setMembers(QList<std::int64_t> members)
+{
+    members_ = std::move(members);
+    showMembers();
+}
+
+void TeamFormScreen::showMembers()
+{
+    QStringList ids;
+    for (const std::int64_t id : members_)
+        ids << QString::number(id);
+    const QSignalBlocker quiet(membersBox_);
+    membersBox_->setSelectedIds(ids);
+}
+
+QCoro::Task<> TeamFormScreen::prepareList()
+{
+    QPointer<TeamFormScreen> self(this);
+    LookupList employees = co_await GetListApi::getEmployees();
+    if (!self)
+        co_return;
+    if (employees.rateLimited)
+        ui::showRateLimitMessage(this);
+    lookup_ = std::move(employees.items);
+    manager_->setItems(staff::pickerItems(lookup_));
+    // The dialog's rows stand for whole numbers, as the members do.
+    QList<LookupOption> options = staff::selectionOptions(lookup_);
+    for (LookupOption& option : options)
+        option.id = QString::number(memberId(boost::json::value(option.id.toStdString())));
+    membersBox_->setOptions(options);
+    emit lookupLoaded();
+}
+
+QStringList TeamFormScreen::getEmployeeNames() const
+{
+    QStringList names;
+    for (const std::int64_t id : members_) {
+        const QString wanted = QString::number(id);
+        for (const auto& entry : lookup_)
+            if (const auto* object = entry.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == wanted) {
+                names << entity::textOr(*object, "name", QString());
+                break;
+            }
+    }
+    return names;
+}
+
+boost::json::object TeamFormScreen::body() const
+{
+    boost::json::object body;
+    body["name"] = name_->text().toStdString();
+    body["team description"] = description_->text().toStdString();
+    body["manager"] = manager_->value() ? boost::json::value(manager_->value()->toStdString()) : boost::json::value(nullptr);
+    boost::json::array members;
+    for (const std::int64_t id : members_)
+        members.push_back(id);
+    body["employees"] = std::move(members);
+    return body;
+}
+
+QCoro::Task<> TeamFormScreen::save()
+{
+    // Every check shows its message.
+    const bool valid = CustomTextFormField::validateForm(this) & manager_->validate();
+    if (saving_ || !valid)
+        co_return;
+    QPointer<TeamFormScreen> self(this);
+    saving_ = true;
+    const std::optional<QString> id = team_ ? std::optional<QString>(textOrNone(*team_, "id").value_or(QString())) : std::nullopt;
+    auto sending = staff::sendRecord(this, QStringLiteral("Team"), id, body(), QStringLiteral("Creating Team..."));
+    co_await sending;
+    if (!self)
+        co_return;
+    saving_ = false;
+    emit saveEnded();
+}

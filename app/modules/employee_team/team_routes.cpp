@@ -1,0 +1,20 @@
+#include "modules/employee_team/team_routes.h"
+
+#include "modules/employee_team/team_details_screen.h"
+#include "modules/employee_team/team_form_screen.h"
+
+#include <boost/json/object.hpp>
+
+namespace staff {
+
+QWidget* teamDetailsScreen(const boost::json::object& team)
+{
+    return new TeamDetailsScreen(team);
+}
+
+QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::object>& team)
+{
+    return new TeamFormScreen(title, team);
+}
+
+} // namespace staff

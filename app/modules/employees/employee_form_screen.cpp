@@ -1,0 +1,345 @@
+#include "modules/employees/employee_form_screen.h"
+
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/employees/staff_parts.h"
+#include "shared/components/components.h"
+#include "shared/list/entity_parts.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString pleaseSelect = QStringLiteral("Please select an option");
+
+// A flag is set only by the number 1.
+bool isOne(const boost::json::object& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
+}
+
+std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return json::textOf(*value);
+}
+
+boost::json::value textOrNull(const std::optional<QString>& value)
+{
+    return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
+}
+
+QCheckBox* checkBox(const QString& text)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(text);
+    box->setFont(styles::dmSansFont(14, 500));
+    return box;
+}
+
+} // namespace
+
+EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json::object> employee, QWidget* parent)
+    : QWidget(parent)
+    , employee_(std::move(employee))
+{
+    QVBoxLayout* column = entity::scrollingPage(this, new EditAppBar(title), QStringLiteral("EmployeeFormScreen"), 16,
+                                                ColorManager::material::pureWhite);
+    column->setSpacing(10);
+
+    column->addWidget(textField(QStringLiteral("Name"), true));
+    column->addWidget(staff::heading(QStringLiteral("Contact Information")));
+    column->addWidget(staff::twoColumns({textField(QStringLiteral("Personal Phone"), false), textField(QStringLiteral("Address"), false),
+                                         textField(QStringLiteral("Postal"), false)},
+                                        {textField(QStringLiteral("Personal Email"), false), textField(QStringLiteral("City"), false)}, true));
+
+    column->addWidget(staff::heading(QStringLiteral("Pay Rate")));
+    active_ = checkBox(QStringLiteral("Active"));
+    worksNoMore_ = checkBox(QStringLiteral("Work End Date"));
+    startDate_ = dateField(QStringLiteral("Select a start date"), false);
+    endDate_ = dateField(QStringLiteral("Select a end date"), true);
+    endDateRow_ = endDate_;
+    daysOffRow_ = textField(QStringLiteral("Days Off"), true);
+    column->addWidget(staff::twoColumns({active_, startDate_}, {worksNoMore_, endDate_, daysOffRow_}, true));
+
+    column->addWidget(staff::heading(QStringLiteral("Online Access")));
+    remote_ = checkBox(QStringLiteral("Remote Access"));
+    twoFactor_ = checkBox(QStringLiteral("2FA"));
+    accessColumn_ = new QWidget;
+    auto* access = new QVBoxLayout(accessColumn_);
+    access->setContentsMargins(0, 0, 0, 0);
+    access->addWidget(textField(QStringLiteral("Username"), true));
+    Field* password = textField(QStringLiteral("password"), true);
+    // Masked, and never read back from a record nor written to a log.
+    password->controller()->setEchoMode(QLineEdit::Password);
+    password->setVisible(isCreating());
+    access->addWidget(password);
+    column->addWidget(staff::twoColumns({remote_, twoFactor_}, {accessColumn_}, true));
+
+    column->addWidget(staff::heading(QStringLiteral("Work Information")));
+    manager_ = new LabelledDropdown(QStringLiteral("Manager"));
+    supervisor_ = new LabelledDropdown(QStringLiteral("Supervisor"));
+    language_ = new LabelledDropdown(QStringLiteral("Language"));
+    for (LabelledDropdown* box : {manager_, supervisor_, language_}) {
+        box->setObjectName(box->label());
+        box->setLookupField(pleaseSelect);
+        box->setItems({});
+    }
+    column->addWidget(staff::twoColumns({manager_, textField(QStringLiteral("Work Email"), true)},
+                                        {supervisor_, textField(QStringLiteral("Work Phone"), true)}, true));
+    roles_ = new MultiSelectBox(QStringLiteral("Roles"), staff::groupIcon());
+    roles_->setObjectName(QStringLiteral("roles"));
+    roles_->setUnknownIds(MultiSelectBox::UnknownId::EmptyLine);
+    roles_->setNoOptionsText(QStringLiteral("No items available"));
+    column->addWidget(roles_);
+    column->addWidget(language_);
+    QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"), {.height = 46, .radius = 10, .fontSize = 16});
+    save->setObjectName(QStringLiteral("save"));
+    column->addWidget(save);
+    column->addStretch(1);
+
+    for (QCheckBox* box : {active_, worksNoMore_, remote_, twoFactor_})
+        connect(box, &QCheckBox::toggled, this, &EmployeeFormScreen::rebuild);
+    active_->setChecked(true);
+    remote_->setChecked(true);
+    prepareData();
+    connect(roles_, &MultiSelectBox::selectionChanged, this, [this](const QStringList& ids) {
+        roleIds_.clear();
+        for (const QString& id : ids)
+            roleIds_.push_back(boost::json::value(id.toStdString()));
+    });
+    rebuild();
+    detach(prepareList());
+}
+
+EmployeeFormScreen::Field* EmployeeFormScreen::textField(const QString& label, bool required)
+{
+    auto* field = new Field({.label = label, .validator = required ? entity::required(QStringLiteral("required")) : Field::Validator()});
+    field->setObjectName(label);
+    fields_.append(field);
+    return field;
+}
+
+QLineEdit* EmployeeFormScreen::dateField(const QString& placeholder, bool end)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(end ? QStringLiteral("endDate") : QStringLiteral("startDate"));
+    edit->setReadOnly(true);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    edit->setMinimumHeight(44);
+    edit->setCursor(Qt::PointingHandCursor);
+    edit->setFont(styles::dmSansFont(15));
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 0 10px; background: white; }")
+                            .arg(styles::css(ColorManager::material::grey)));
+    QAction* calendar = edit->addAction(staff::calendarIcon(), QLineEdit::TrailingPosition);
+    connect(calendar, &QAction::triggered, this, [this, end] { detach(pickDate(end)); });
+    edit->installEventFilter(this);
+    return edit;
+}
+
+bool EmployeeFormScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tap anywhere on a date field opens the picker.
+    if (event->type() == QEvent::MouseButtonRelease && (watched == startDate_ || watched == endDate_))
+        detach(pickDate(watched == endDate_));
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> EmployeeFormScreen::pickDate(bool end)
+{
+    QPointer<EmployeeFormScreen> self(this);
+    const std::optional<QDateTime>& current = end ? end_ : start_;
+    std::optional<QDate> picked = co_await staff::pickDate(this, current ? std::optional<QDate>(current->date()) : std::nullopt);
+    if (!self || !picked)
+        co_return;
+    if (end)
+        setEndDate(*picked);
+    else
+        setStartDate(*picked);
+}
+
+void EmployeeFormScreen::setStartDate(const QDate& day)
+{
+    // The same day changes nothing (a UTC value from the record keeps its time).
+    if (!day.isValid() || (start_ && start_->date() == day))
+        return;
+    start_ = QDateTime(day, QTime(0, 0));
+    rebuild();
+}
+
+void EmployeeFormScreen::setEndDate(const QDate& day)
+{
+    if (!day.isValid() || (end_ && end_->date() == day))
+        return;
+    end_ = QDateTime(day, QTime(0, 0));
+    rebuild();
+}
+
+void EmployeeFormScreen::prepareData()
+{
+    if (!employee_)
+        return;
+    const boost::json::object& record = *employee_;
+    const auto setText = [this, &record](const QString& label, const char* key) { field(label)->setText(textOrNone(record, key).value_or(QString())); };
+    setText(QStringLiteral("Name"), "name");
+    setText(QStringLiteral("Personal Phone"), "personal_phone");
+    setText(QStringLiteral("Personal Email"), "personal_email");
+    setText(QStringLiteral("Address"), "address");
+    setText(QStringLiteral("City"), "city");
+    setText(QStringLiteral("Postal"), "postal");
+    active_->setChecked(isOne(record, "active"));
+    worksNoMore_->setChecked(isOne(record, "Works_no_more"));
+    if (const auto start = textOrNone(record, "start_date"))
+        start_ = staff::parseDate(*start);
+    if (const auto end = textOrNone(record, "end_date"))
+        end_ = staff::parseDate(*end);
+    QString daysOff;
+    if (const auto* days = record.if_contains("days_off"); days && days->is_array()) {
+        QStringList names;
+        for (const auto& day : days->get_array())
+            names << json::textOf(day);
+        daysOff = names.join(QStringLiteral(", "));
+    } else {
+        daysOff = textOrNone(record, "days_off").value_or(QString());
+    }
+    field(QStringLiteral("Days Off"))->setText(daysOff);
+    remote_->setChecked(isOne(record, "remote_access"));
+    twoFactor_->setChecked(isOne(record, "email_two_factor_enabled"));
+    setText(QStringLiteral("Username"), "username");
+    manager_->setValue(textOrNone(record, "manager"));
+    supervisor_->setValue(textOrNone(record, "supervisor"));
+    setText(QStringLiteral("Work Email"), "email");
+    setText(QStringLiteral("Work Phone"), "phone");
+    QStringList roleTexts;
+    if (const auto* roles = record.if_contains("roles"); roles && roles->is_array()) {
+        roleIds_ = roles->get_array(); // sent back unchanged unless the dialog replaces them
+        for (const auto& id : roleIds_)
+            roleTexts << json::textOf(id);
+    }
+    roles_->setSelectedIds(roleTexts);
+    language_->setValue(textOrNone(record, "language"));
+}
+
+QCoro::Task<> EmployeeFormScreen::prepareList()
+{
+    QPointer<EmployeeFormScreen> self(this);
+    LookupList roles = co_await GetListApi::getRoles();
+    if (!self)
+        co_return;
+    LookupList employees = co_await GetListApi::getEmployees();
+    if (!self)
+        co_return;
+    LookupList languages = co_await GetListApi::fetchLanguages();
+    if (!self)
+        co_return;
+    if (roles.rateLimited || employees.rateLimited || languages.rateLimited)
+        ui::showRateLimitMessage(this);
+    roles_->setOptions(staff::selectionOptions(roles.items));
+    const boost::json::array people = staff::pickerItems(employees.items);
+    manager_->setItems(people);
+    supervisor_->setItems(people);
+    language_->setItems(staff::pickerItems(languages.items, "code"));
+    emit lookupsLoaded();
+}
+
+void EmployeeFormScreen::rebuild()
+{
+    startDate_->setText(start_ ? staff::shownDate(start_->date()) : QString());
+    endDate_->setText(end_ ? staff::shownDate(end_->date()) : QString());
+    endDateRow_->setVisible(worksNoMore_->isChecked());
+    daysOffRow_->setVisible(!worksNoMore_->isChecked());
+    accessColumn_->setVisible(remote_->isChecked());
+}
+
+EmployeeFormScreen::Field* EmployeeFormScreen::field(const QString& label) const
+{
+    for (Field* field : fields_)
+        if (field->objectName() == label)
+            return field;
+    return nullptr;
+}
+
+QCheckBox* EmployeeFormScreen::flag(const QString& label) const
+{
+    for (QCheckBox* box : {active_, worksNoMore_, remote_, twoFactor_})
+        if (box->text() == label)
+            return box;
+    return nullptr;
+}
+
+bool EmployeeFormScreen::validate()
+{
+    // Only the fields that show are checked; every check shows its message.
+    bool valid = true;
+    for (Field* field : fields_) {
+        if (field->isVisibleTo(this))
+            valid = field->validate() && valid;
+    }
+    for (LabelledDropdown* box : {manager_, supervisor_, language_})
+        valid = box->validate() && valid;
+    return valid;
+}
+
+boost::json::object EmployeeFormScreen::body() const
+{
+    const auto text = [this](const QString& label) { return boost::json::value(field(label)->text().toStdString()); };
+    boost::json::object body;
+    body["name"] = text(QStringLiteral("Name"));
+    body["personal_phone"] = text(QStringLiteral("Personal Phone"));
+    body["personal_email"] = text(QStringLiteral("Personal Email"));
+    body["address"] = text(QStringLiteral("Address"));
+    body["city"] = text(QStringLiteral("City"));
+    body["postal"] = text(QStringLiteral("Postal"));
+    body["active"] = active_->isChecked();
+    body["Works_no_more"] = worksNoMore_->isChecked();
+    if (start_)
+        body["start_date"] = staff::sentDate(*start_).toStdString();
+    if (end_)
+        body["end_date"] = staff::sentDate(*end_).toStdString();
+    body["days_off"] = text(QStringLiteral("Days Off"));
+    body["remote_access"] = remote_->isChecked();
+    body["email_two_factor_enabled"] = twoFactor_->isChecked();
+    body["username"] = text(QStringLiteral("Username"));
+    if (isCreating())
+        body["password"] = text(QStringLiteral("password"));
+    body["manager"] = textOrNull(manager_->value());
+    body["supervisor"] = textOrNull(supervisor_->value());
+    body["email"] = text(QStringLiteral("Work Email"));
+    body["phone"] = text(QStringLiteral("Work Phone"));
+    body["roles"] = roleIds_;
+    body["language"] = textOrNull(language_->value());
+    return body;
+}
+
+QCoro::Task<> EmployeeFormScreen::save()
+{
+    if (saving_ || !validate())
+        co_return;
+    QPointer<EmployeeFormScreen> self(this);
+    saving_ = true;
+    const std::optional<QString> id = employee_ ? std::optional<QString>(textOrNone(*employee_, "id").value_or(QString())) : std::nullopt;
+    auto sending = staff::sendRecord(this, QStringLiteral("Employee"), id, body(), QStringLiteral("Saving..."));
+    co_await sending;
+    if (!self)
+        co_return;
+    saving_ = false;
+    emit saveEnded();
+}

@@ -1,0 +1,188 @@
+// The team form against the devserver: members read as whole numbers and sent as JSON numbers, the
+// manager as text, the body's key order, the members' box, an empty lookup that blocks saving, one
+// request per save and what the form does with the outcome; pictures.
+#include "Api/get_list_api.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/employee_team/team_form_screen.h"
+#include "modules/employees/staff_module.h"
+#include "shared/components/components.h"
+#include "ui/root.h"
+#include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const team = R"({"id":3,"name":"Desk","team description":"Calls","manager":"2",
+ "employees":[{"id":4,"name":"Omar"},{"id":"7","name":"Nadia"},{"id":"x"},{"id":0},{"id":99}]})";
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<TeamFormScreen> form;
+};
+
+Shown show(std::optional<boost::json::object> record, const QString& locale = QStringLiteral("en"))
+{
+    Shown shown{testsupport::makeRoot(QSize(900, 800), locale), nullptr};
+    auto* home = new QWidget;
+    shown.root->setHome(home);
+    const bool creating = !record;
+    shown.form = new TeamFormScreen(creating ? QStringLiteral("New Team") : QStringLiteral("Edit Team"), std::move(record));
+    detach(components::navigateTo(home, shown.form));
+    testsupport::settle();
+    return shown;
+}
+
+} // namespace
+
+class TestTeamForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        staff::registerModule();
+        GetListApi::timeout = 300ms;
+    }
+
+    void members_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("number") << "4" << qint64(4);
+        QTest::newRow("text") << "\"7\"" << qint64(7);
+        QTest::newRow("not a number") << "\"x\"" << qint64(0);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("real") << "5.0" << qint64(0);
+    }
+    void members()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, number);
+        QCOMPARE(TeamFormScreen::memberId(*json::parse(id.toStdString())), number);
+    }
+
+    void body()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(json::parse(std::string_view(team))->as_object());
+        TeamFormScreen* form = shown.form;
+        QSignalSpy loaded(form, &TeamFormScreen::lookupLoaded);
+        QVERIFY(loaded.wait(3000));
+        QCOMPARE(form->members(), (QList<std::int64_t>{4, 7, 99}));
+        // Members the lookup lacks give no line, and stay.
+        QCOMPARE(form->getEmployeeNames(), (QStringList{"JOANNE Reyes", "Nadia Karim"}));
+        QCOMPARE(form->membersBox()->shownText(), QStringLiteral("JOANNE Reyes\nNadia Karim"));
+        const boost::json::object body = form->body();
+        QStringList keys;
+        for (const auto& member : body)
+            keys << QString::fromUtf8(member.key().data(), qsizetype(member.key().size()));
+        QCOMPARE(keys, (QStringList{"name", "team description", "manager", "employees"}));
+        QCOMPARE(body.at("manager"), boost::json::value("2"));
+        QCOMPARE(body.at("employees"), json::parse(std::string_view("[4,7,99]"))->as_array());
+        // No member found: the placeholder, although members are chosen.
+        form->setMembers({99});
+        QCOMPARE(form->membersBox()->shownText(), QStringLiteral("Select Employees"));
+    }
+
+    void emptyLookup()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
+        auto shown = show(json::parse(std::string_view(team))->as_object());
+        TeamFormScreen* form = shown.form;
+        QSignalSpy loaded(form, &TeamFormScreen::lookupLoaded);
+        QVERIFY(loaded.wait(3000));
+        QCOMPARE(form->membersBox()->shownText(), QStringLiteral("No items available"));
+        QVERIFY(!form->manager()->comboBox()->isEnabled());
+        form->findChild<QPushButton*>("save")->click();
+        testsupport::settle();
+        QCOMPARE(form->manager()->errorText(), QStringLiteral("Please select an option"));
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+    }
+
+    void saving_data()
+    {
+        QTest::addColumn<bool>("creating");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("create stored") << true << 200 << true;
+        QTest::newRow("create refused") << true << 422 << false;
+        QTest::newRow("edit stored") << false << 200 << false;
+    }
+    void saving()
+    {
+        QFETCH(bool, creating);
+        QFETCH(int, status);
+        QFETCH(bool, closes);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const QString path = creating ? QStringLiteral("api/create") : QStringLiteral("api/edit");
+        world.server().setOverride(path, {.status = status,
+                                          .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
+                                                                : R"({"message":"The name has already been taken."})",
+                                          .delay = 400ms});
+        auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
+        TeamFormScreen* form = shown.form;
+        QSignalSpy loaded(form, &TeamFormScreen::lookupLoaded);
+        QVERIFY(loaded.wait(3000));
+        form->nameField()->setText(QStringLiteral("Desk"));
+        form->descriptionField()->setText(QStringLiteral("Calls"));
+        form->manager()->setValue(QStringLiteral("1"));
+        QSignalSpy ended(form, &TeamFormScreen::saveEnded);
+        auto* save = form->findChild<QPushButton*>("save");
+        save->click();
+        testsupport::settle(50);
+        // "Creating Team..." when editing too.
+        QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
+        save->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size() + (shown.form ? 0 : 1), 1, 3000);
+        testsupport::settle(50);
+        QCOMPARE(world.server().requestsTo(path).size(), 1);
+        QCOMPARE(shown.form.isNull(), closes);
+        QVERIFY(!testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
+        if (!closes)
+            QCOMPARE(form->nameField()->text(), QStringLiteral("Desk"));
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<bool>("creating");
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"en", "ar"}) {
+            QTest::addRow("new-%s", locale) << true << locale;
+            QTest::addRow("edit-%s", locale) << false << locale;
+        }
+    }
+    void pictures()
+    {
+        QFETCH(bool, creating);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()), locale);
+        QSignalSpy loaded(shown.form.data(), &TeamFormScreen::lookupLoaded);
+        QVERIFY(loaded.wait(3000));
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("team-form-%1-%2").arg(creating ? "new" : "edit", locale),
+                                 shown.form->nameField(), shown.form->nameField());
+    }
+};
+
+QTEST_MAIN(TestTeamForm)
+#include "tst_team_form.moc"
