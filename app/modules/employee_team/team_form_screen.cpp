@@ -126,6 +126,7 @@ QCoro::Task<> TeamFormScreen::prepareList()
     for (LookupOption& option : options)
         option.id = QString::number(memberId(boost::json::value(option.id.toStdString())));
     membersBox_->setOptions(options);
+    hasLookups_ = true;
     emit lookupLoaded();
 }
 

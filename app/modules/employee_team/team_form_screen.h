@@ -38,6 +38,8 @@ public:
 
     bool isCreating() const { return !team_.has_value(); }
     bool isSaving() const { return saving_; }
+    // The lookups have arrived (or failed).
+    bool hasLookups() const { return hasLookups_; }
     const QList<std::int64_t>& members() const { return members_; }
     void setMembers(QList<std::int64_t> members);
     Field* nameField() const { return name_; }
@@ -55,6 +57,7 @@ private:
 
     std::optional<boost::json::object> team_;
     bool saving_ = false;
+    bool hasLookups_ = false;
     QList<std::int64_t> members_;
     boost::json::array lookup_;
     Field* name_ = nullptr;

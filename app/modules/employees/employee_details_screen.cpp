@@ -43,6 +43,18 @@ const QColor boxBorder = ColorManager::primaryBTNColorYellow;
 using staff::heading;
 using staff::twoColumns;
 
+// A read-only check box, ticked when the flag is set.
+QCheckBox* flagBox(const QString& caption, bool set)
+{
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(caption);
+    box->setChecked(set);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setFont(styles::dmSansFont(14, 500));
+    return box;
+}
+
 // "Loading.." while the lookup is empty; else the "name" of the entry whose "id" reads as the id.
 QString nameIn(const boost::json::array& lookup, const QString& id)
 {

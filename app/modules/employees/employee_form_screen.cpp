@@ -257,6 +257,7 @@ QCoro::Task<> EmployeeFormScreen::prepareList()
     manager_->setItems(people);
     supervisor_->setItems(people);
     language_->setItems(staff::pickerItems(languages.items, "code"));
+    hasLookups_ = true;
     emit lookupsLoaded();
 }
 

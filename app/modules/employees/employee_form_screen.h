@@ -38,6 +38,8 @@ public:
 
     bool isCreating() const { return !employee_.has_value(); }
     bool isSaving() const { return saving_; }
+    // The lookups have arrived (or failed).
+    bool hasLookups() const { return hasLookups_; }
     // A text field by its label ("Name", "password", "Work Email" …).
     Field* field(const QString& label) const;
     QCheckBox* flag(const QString& label) const;
@@ -67,6 +69,7 @@ private:
 
     std::optional<boost::json::object> employee_;
     bool saving_ = false;
+    bool hasLookups_ = false;
     std::optional<QDateTime> start_;
     std::optional<QDateTime> end_;
     boost::json::array roleIds_;

@@ -19,6 +19,7 @@
 #include "ui/screen_frame.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
+#include "widgets/container/custom_container_border.h"
 
 #include <boost/json/object.hpp>
 

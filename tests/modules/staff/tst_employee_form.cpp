@@ -157,8 +157,7 @@ private slots:
             world.server().setOverride(failing, {.body = "<html>", .contentType = "text/html"});
         auto shown = show(json::parse(std::string_view(stored))->as_object());
         EmployeeFormScreen* form = shown.form;
-        QSignalSpy loaded(form, &EmployeeFormScreen::lookupsLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         if (failing.isEmpty()) {
             // Cleared: the next "Save" stops at the drop-down and sends nothing.
             form->manager()->clearButton()->click();
@@ -239,8 +238,7 @@ private slots:
                                           .delay = 400ms});
         auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()));
         EmployeeFormScreen* form = shown.form;
-        QSignalSpy loaded(form, &EmployeeFormScreen::lookupsLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         fillRequired(form);
         QSignalSpy ended(form, &EmployeeFormScreen::saveEnded);
         auto* save = form->findChild<QPushButton*>("save");
@@ -249,7 +247,7 @@ private slots:
         QVERIFY(form->isSaving());
         QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Saving...")));
         save->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size() + (shown.form ? 0 : 1), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.form.isNull(), 3000);
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.form.isNull(), closes);
@@ -278,8 +276,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()), QSize(1000, 1500), locale);
-        QSignalSpy loaded(shown.form.data(), &EmployeeFormScreen::lookupsLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(shown.form->hasLookups(), 3000);
         testsupport::settle(100);
         const QString name = QStringLiteral("employee-form-%1-%2").arg(creating ? "new" : "edit", locale);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, shown.form->field("Name"), shown.form->field("Personal Phone"));

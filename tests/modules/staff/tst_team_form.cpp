@@ -81,8 +81,7 @@ private slots:
         QVERIFY(world.ready());
         auto shown = show(json::parse(std::string_view(team))->as_object());
         TeamFormScreen* form = shown.form;
-        QSignalSpy loaded(form, &TeamFormScreen::lookupLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         QCOMPARE(form->members(), (QList<std::int64_t>{4, 7, 99}));
         // Members the lookup lacks give no line, and stay.
         QCOMPARE(form->getEmployeeNames(), (QStringList{"JOANNE Reyes", "Nadia Karim"}));
@@ -106,8 +105,7 @@ private slots:
         world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         auto shown = show(json::parse(std::string_view(team))->as_object());
         TeamFormScreen* form = shown.form;
-        QSignalSpy loaded(form, &TeamFormScreen::lookupLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         QCOMPARE(form->membersBox()->shownText(), QStringLiteral("No items available"));
         QVERIFY(!form->manager()->comboBox()->isEnabled());
         form->findChild<QPushButton*>("save")->click();
@@ -139,8 +137,7 @@ private slots:
                                           .delay = 400ms});
         auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
         TeamFormScreen* form = shown.form;
-        QSignalSpy loaded(form, &TeamFormScreen::lookupLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));
         form->manager()->setValue(QStringLiteral("1"));
@@ -151,7 +148,7 @@ private slots:
         // "Creating Team..." when editing too.
         QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
         save->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size() + (shown.form ? 0 : 1), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.form.isNull(), 3000);
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.form.isNull(), closes);
@@ -176,8 +173,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()), locale);
-        QSignalSpy loaded(shown.form.data(), &TeamFormScreen::lookupLoaded);
-        QVERIFY(loaded.wait(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(shown.form->hasLookups(), 3000);
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("team-form-%1-%2").arg(creating ? "new" : "edit", locale),
                                  shown.form->nameField(), shown.form->nameField());

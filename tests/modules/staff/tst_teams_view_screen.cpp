@@ -6,6 +6,7 @@
 #include "modules/employee_team/teams_view_screen.h"
 #include "modules/employees/staff_module.h"
 #include "modules/messages_errors/message_no_data_screen.h"
+#include "shared/list/record_list_model.h"
 #include "Api/get_list_api.h"
 #include "ui/root.h"
 
@@ -68,6 +69,14 @@ TeamCard* cardAt(TeamsViewScreen* screen, int row)
     return static_cast<TeamCard*>(screen->grid()->cardAt(row));
 }
 
+TeamCard* cardOf(TeamsViewScreen* screen, const QString& name)
+{
+    for (int row = 0; row < screen->proxy()->rowCount(); ++row)
+        if (auto* card = cardAt(screen, row); card && card->name() == name)
+            return card;
+    return nullptr;
+}
+
 } // namespace
 
 class TestTeamsViewScreen : public QObject {
@@ -99,15 +108,15 @@ private slots:
             QCOMPARE(cardAt(screen, row)->look().fill, fills[row]);
             QCOMPARE(cardAt(screen, row)->look().border, fills[(row + 1) % 2]);
         }
-        QCOMPARE(cardAt(screen, 0)->manager(), QStringLiteral("Hugo Lambert"));
-        QCOMPARE(cardAt(screen, 1)->manager(), QStringLiteral("N/A"));
-        QCOMPARE(cardAt(screen, 2)->manager(), QStringLiteral("N/A"));
-        QCOMPARE(cardAt(screen, 2)->description(), QStringLiteral("N/A"));
-        QCOMPARE(cardAt(screen, 2)->members(), (QStringList{"Omar Saleh", "N/A"}));
-        QCOMPARE(cardAt(screen, 1)->members(), QStringList());
+        QCOMPARE(cardOf(screen, "Support Desk")->manager(), QStringLiteral("Hugo Lambert"));
+        QCOMPARE(cardOf(screen, "Sales")->manager(), QStringLiteral("N/A"));
+        QCOMPARE(cardOf(screen, "Night Shift")->manager(), QStringLiteral("N/A"));
+        QCOMPARE(cardOf(screen, "Night Shift")->description(), QStringLiteral("N/A"));
+        QCOMPARE(cardOf(screen, "Night Shift")->members(), (QStringList{"Omar Saleh", "N/A"}));
+        QCOMPARE(cardOf(screen, "Sales")->members(), QStringList());
         // Twelve members scroll inside their 100-high box.
-        QCOMPARE(cardAt(screen, 0)->members().size(), 12);
-        auto* box = static_cast<QScrollArea*>(cardAt(screen, 0)->membersBox());
+        QCOMPARE(cardOf(screen, "Support Desk")->members().size(), 12);
+        auto* box = static_cast<QScrollArea*>(cardOf(screen, "Support Desk")->membersBox());
         QCOMPARE(box->height(), 100);
         QVERIFY(box->verticalScrollBar()->maximum() > 0);
     }
@@ -160,7 +169,7 @@ private slots:
         } else {
             QVERIFY(screen->employeeNames().empty());
             QCOMPARE(screen->proxy()->rowCount(), 3);
-            QCOMPARE(cardAt(screen, 0)->manager(), QStringLiteral("N/A"));
+            QCOMPARE(cardOf(screen, "Support Desk")->manager(), QStringLiteral("N/A"));
         }
     }
 
