@@ -52,7 +52,6 @@ TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object>
     column->addWidget(manager_);
     column->addSpacing(10);
     membersBox_ = new MultiSelectBox(QStringLiteral("Employees"), staff::groupIcon());
-    membersBox_->setObjectName(QStringLiteral("members"));
     membersBox_->setUnknownIds(MultiSelectBox::UnknownId::Hidden);
     membersBox_->setNoOptionsText(QStringLiteral("No items available"));
     column->addWidget(membersBox_);

@@ -105,7 +105,6 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
     column->addWidget(staff::twoColumns({manager_, textField(QStringLiteral("Work Email"), true)},
                                         {supervisor_, textField(QStringLiteral("Work Phone"), true)}, true));
     roles_ = new MultiSelectBox(QStringLiteral("Roles"), staff::groupIcon());
-    roles_->setObjectName(QStringLiteral("roles"));
     roles_->setUnknownIds(MultiSelectBox::UnknownId::EmptyLine);
     roles_->setNoOptionsText(QStringLiteral("No items available"));
     column->addWidget(roles_);

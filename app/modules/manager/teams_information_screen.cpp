@@ -83,7 +83,8 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     // The error view: no bar.
     auto* failed = new QWidget;
     failed->setObjectName(QStringLiteral("teamsError"));
-    failed->setAutoFillBackground(true);
+    failed->setAttribute(Qt::WA_StyledBackground);
+    failed->setStyleSheet(QStringLiteral("#teamsError { background: %1; }").arg(styles::css(ColorManager::white)));
     auto* column = new QVBoxLayout(failed);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

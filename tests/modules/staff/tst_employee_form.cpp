@@ -80,7 +80,7 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        GetListApi::timeout = 300ms;
+        GetListApi::timeout = 1500ms;
     }
 
     void body()

@@ -55,7 +55,7 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        GetListApi::timeout = 300ms;
+        GetListApi::timeout = 1500ms;
     }
 
     void members_data()

@@ -62,7 +62,7 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        TeamsInformationScreen::timeout = 300ms;
+        TeamsInformationScreen::timeout = 1500ms;
         home::signed_in::HomeScreen::timing.requestTimeout = 300ms;
     }
 

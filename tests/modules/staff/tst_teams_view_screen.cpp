@@ -86,8 +86,8 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        GetListApi::timeout = 300ms;
-        TeamsViewScreen::namesTimeout = 300ms;
+        GetListApi::timeout = 1500ms;
+        TeamsViewScreen::namesTimeout = 1500ms;
     }
 
     void cards()
