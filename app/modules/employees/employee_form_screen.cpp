@@ -8,6 +8,7 @@
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/record_values.h"
 #include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/filters/multi_select_box.h"
@@ -25,13 +26,6 @@
 namespace {
 
 const QString pleaseSelect = QStringLiteral("Please select an option");
-
-// A flag is set only by the number 1.
-bool isOne(const boost::json::object& record, const char* key)
-{
-    const auto* value = record.if_contains(key);
-    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
-}
 
 std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
 {
@@ -204,8 +198,8 @@ void EmployeeFormScreen::prepareData()
     setText(QStringLiteral("Address"), "address");
     setText(QStringLiteral("City"), "city");
     setText(QStringLiteral("Postal"), "postal");
-    active_->setChecked(isOne(record, "active"));
-    worksNoMore_->setChecked(isOne(record, "Works_no_more"));
+    active_->setChecked(isFlagSet(record, "active"));
+    worksNoMore_->setChecked(isFlagSet(record, "Works_no_more"));
     if (const auto start = textOrNone(record, "start_date"))
         start_ = staff::parseDate(*start);
     if (const auto end = textOrNone(record, "end_date"))
@@ -220,8 +214,8 @@ void EmployeeFormScreen::prepareData()
         daysOff = textOrNone(record, "days_off").value_or(QString());
     }
     field(QStringLiteral("Days Off"))->setText(daysOff);
-    remote_->setChecked(isOne(record, "remote_access"));
-    twoFactor_->setChecked(isOne(record, "email_two_factor_enabled"));
+    remote_->setChecked(isFlagSet(record, "remote_access"));
+    twoFactor_->setChecked(isFlagSet(record, "email_two_factor_enabled"));
     setText(QStringLiteral("Username"), "username");
     manager_->setValue(textOrNone(record, "manager"));
     supervisor_->setValue(textOrNone(record, "supervisor"));

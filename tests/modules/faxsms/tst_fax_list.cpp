@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(card->tiles().size(), 2);
         QCOMPARE(card->statusBox()->currentText(), QStringLiteral("New"));
         QCOMPARE(card->ownerBox()->currentIndex(), -1);
-        QCOMPARE(card->ownerBox()->count(), 6); // the employees "getEmployees" lists
+        QCOMPARE(card->ownerBox()->count(), 12); // the employees "getEmployees" lists
         const auto* tileTitle = card->tiles().at(0)->findChild<QLabel*>("tileTitle");
         QCOMPARE(tileTitle->text(), QStringLiteral("Incoming Fax at 2026-12-12 04:40 PM"));
     }
@@ -302,7 +302,7 @@ private slots:
     {
         Session session;
         auto* screen = openList(session);
-        const std::size_t employees = 6; // the employees "getEmployees" lists
+        const std::size_t employees = 12; // the employees "getEmployees" lists
         QCOMPARE(screen->employeeOptions.size(), employees);
         QCOMPARE(screen->faxStateOptions.size(), std::size_t(4));
         session.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});

@@ -68,7 +68,7 @@ private slots:
         QTest::addColumn<QString>("names");
         QTest::newRow("empty") << R"("")" << R"(["1"])" << "N/A" << "Field Services";
         QTest::newRow("absent") << "" << R"(["1"])" << "N/A" << "Field Services";
-        QTest::newRow("employees") << R"("0")" << R"(["5","3","9"])" << "Employee" << "Anna Price, Bob Stone";
+        QTest::newRow("employees") << R"("0")" << R"(["5","3","99"])" << "Employee" << "Anna Price, Bob Stone";
         QTest::newRow("teams") << R"("10")" << R"(["3","1"])" << "Team" << "Field Services, Support Desk";
         QTest::newRow("other") << "5" << R"(["2"])" << "Unknown (5)" << "Sales";
         QTest::newRow("numbers") << R"("0")" << "[3,5]" << "Employee" << "";

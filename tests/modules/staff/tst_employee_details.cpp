@@ -5,7 +5,10 @@
 #include "modules/employees/employee_details_screen.h"
 #include "modules/employees/staff_module.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "core/route_registry.h"
+#include "test_support.h"
 #include "ui/navigator.h"
+#include "widgets/html/note_html_view.h"
 #include "ui/root.h"
 
 #include "screenshot.h"
@@ -16,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
@@ -116,6 +121,49 @@ private slots:
         QCOMPARE(shown.screen->shown("Name"), QStringLiteral("Lena Ortiz"));
         QTest::qWait(500);
         QCOMPARE(shown.screen->shown("Manager"), QStringLiteral("Loading.."));
+    }
+
+    void notePictures()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto other = testsupport::startDevServer();
+        QVERIFY(other);
+        boost::json::value opened;
+        routes::registerFactory(QStringLiteral("ImageDetailScreen"), [&opened](const boost::json::value& arguments) {
+            opened = arguments;
+            return new QWidget;
+        });
+        // Two pictures of the tenant and one of another host.
+        const QString html = QStringLiteral(R"(<p><img src="storage/staff/notes/floor-plan.png"> <img src="storage/staff/notes/badge.png"> <img src="%1storage/staff/notes/badge.png"></p>)")
+                                 .arg(other->baseUrl());
+        world.server().store().records("EmployeeNote") =
+            boost::json::array{boost::json::object{{"id", 1}, {"employee_id", 7}, {"notes", html.toStdString()}, {"created_at", "2025-02-10T09:30:00Z"}}};
+        auto root = testsupport::makeRoot(QSize(900, 1400));
+        auto* screen = new EmployeeDetailsScreen(recordOf(employee));
+        root->setHome(screen);
+        QTRY_VERIFY(!screen->isLoadingNotes());
+        QTRY_VERIFY(!world.server().requestsTo("storage/staff/notes/badge.png").isEmpty());
+        testsupport::settle(300);
+        QVERIFY(other->requestsTo("storage/staff/notes/badge.png").isEmpty());
+        // A click on the second picture opens the viewer on its address.
+        auto* view = screen->notesArea()->findChild<NoteHtmlView*>();
+        QVERIFY(view);
+        int seen = 0;
+        QRect second;
+        for (QTextBlock block = view->document()->begin(); block.isValid() && second.isNull(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat() && ++seen == 2) {
+                    QTextCursor cursor(view->document());
+                    cursor.setPosition(it.fragment().position());
+                    const QRect before = view->cursorRect(cursor); // the caret just before the picture
+                    second = QRect(before.topLeft() + QPoint(10, 0), QSize(1, before.height()));
+                    break;
+                }
+        QVERIFY(!second.isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_VERIFY(opened.is_object());
+        QCOMPARE(json::textOf(opened.as_object().at("url")), world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
     }
 
     void addNote_data()

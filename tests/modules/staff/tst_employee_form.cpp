@@ -32,7 +32,7 @@ namespace {
 
 const char* const stored = R"({"id":7,"name":"Nadia Karim","email":"nadia@demo.example","phone":"+14165550107","personal_phone":"555",
  "address":"12 Front St","active":true,"start_date":"2024-03-05","end_date":"2025-01-31T10:15:00.000000Z","Works_no_more":1,
- "days_off":["Sat","Sun"],"remote_access":1,"email_two_factor_enabled":0,"username":"nkarim","password":"secret","manager":"1",
+ "days_off":["Sat","Sun"],"remote_access":"1","email_two_factor_enabled":0,"username":"nkarim","password":"secret","manager":"1",
  "supervisor":"2","roles":[2,"4"],"language":"ar"})";
 
 QStringList keysOf(const boost::json::object& object)
@@ -105,13 +105,15 @@ private slots:
         QCOMPARE(body.at("start_date"), boost::json::value("2024-03-05 00:00:00.000"));
         QCOMPARE(body.at("roles"), boost::json::value(boost::json::array()));
 
-        // An edit: no "password", flags only from the number 1, dates back in the sent form (a UTC
-        // time keeps its Z), "days_off" joined, roles as stored.
+        // An edit: no "password", flags as stored (true, 1 and "1" alike) and sent as booleans, dates
+        // back in the sent form (a UTC time keeps its Z), "days_off" joined, roles as stored.
         auto edited = show(json::parse(std::string_view(stored))->as_object());
         form = edited.form;
         QVERIFY(!form->field("password")->isVisibleTo(form));
-        QVERIFY(!form->flag("Active")->isChecked());
+        QVERIFY(form->flag("Active")->isChecked());
         QVERIFY(form->flag("Work End Date")->isChecked());
+        QVERIFY(form->flag("Remote Access")->isChecked());
+        QVERIFY(!form->flag("2FA")->isChecked());
         QCOMPARE(form->startDateField()->text(), QStringLiteral("5/3/2024"));
         QVERIFY(!form->field("Days Off")->isVisibleTo(form));
         QVERIFY(form->endDateField()->isVisibleTo(form));
@@ -119,8 +121,9 @@ private slots:
         QCOMPARE(keysOf(body), (QStringList{"name", "personal_phone", "personal_email", "address", "city", "postal", "active", "Works_no_more",
                                             "start_date", "end_date", "days_off", "remote_access", "email_two_factor_enabled", "username",
                                             "manager", "supervisor", "email", "phone", "roles", "language"}));
-        QCOMPARE(body.at("active"), boost::json::value(false));
+        QCOMPARE(body.at("active"), boost::json::value(true));
         QCOMPARE(body.at("Works_no_more"), boost::json::value(true));
+        QCOMPARE(body.at("email_two_factor_enabled"), boost::json::value(false));
         QCOMPARE(body.at("start_date"), boost::json::value("2024-03-05 00:00:00.000"));
         QCOMPARE(body.at("end_date"), boost::json::value("2025-01-31 10:15:00.000Z"));
         QCOMPARE(body.at("days_off"), boost::json::value("Sat, Sun"));

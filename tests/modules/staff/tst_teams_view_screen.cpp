@@ -160,6 +160,10 @@ private slots:
             QVERIFY(screen->emptyView()->isVisible());
             QVERIFY(screen->emptyView()->addButton() && screen->emptyView()->addButton()->isVisible());
             QCOMPARE(screen->emptyView()->addButton()->text(), QStringLiteral("NEW TEAM"));
+            // The page's own request: the fixed body, no "page".
+            const auto fetches = world.server().requestsTo("api/fetchData");
+            QCOMPARE(fetches.size(), 1);
+            QCOMPARE(json::parse(fetches.first().body.toStdString())->as_object(), (boost::json::object{{"model", "Team"}}));
             QVERIFY(!screen->errorPage() || !screen->errorPage()->isVisible());
         } else if (answer == QLatin1String("400")) {
             QVERIFY(screen->errorPage() && screen->errorPage()->isVisible());
