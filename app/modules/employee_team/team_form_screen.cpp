@@ -19,13 +19,7 @@
 
 namespace {
 
-std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
-{
-    const auto* value = record.if_contains(key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    return json::textOf(*value);
-}
+using staff::textOrNone;
 
 } // namespace
 

@@ -27,13 +27,7 @@ namespace {
 
 const QString pleaseSelect = QStringLiteral("Please select an option");
 
-std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
-{
-    const auto* value = record.if_contains(key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    return json::textOf(*value);
-}
+using staff::textOrNone;
 
 boost::json::value textOrNull(const std::optional<QString>& value)
 {

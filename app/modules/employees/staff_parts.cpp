@@ -30,6 +30,14 @@ QLabel* heading(const QString& text)
     return entity::label(text, 13, 700, ColorManager::material::grey);
 }
 
+std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return json::textOf(*value);
+}
+
 QIcon calendarIcon()
 {
     return ui::outlineIcon("M20 3h-1V1h-2v2H7V1H5v2H4c-1.1 0-2 .9-2 2v16c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V5c0-1.1-.9-2-2-2zm0 18H4V8h16v13z",

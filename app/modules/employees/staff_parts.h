@@ -23,6 +23,8 @@ struct LookupOption;
 namespace staff {
 
 QLabel* heading(const QString& text);
+// The text form of the value under the key; none when the key is absent or null.
+std::optional<QString> textOrNone(const boost::json::object& record, const char* key);
 // The calendar mark of the date fields and the group mark of the member boxes, in the main colour.
 QIcon calendarIcon();
 QIcon groupIcon();
