@@ -19,6 +19,7 @@
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/appBar/screen_bars.h"
+#include "widgets/container/custom_container_border.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -328,6 +329,7 @@ void VendorDetailsScreen::rebuildInvoices()
         }
         delete item;
     }
+    cards_.clear();
     if (invoices_.empty()) {
         auto* none = vendors::emptyBox(QStringLiteral("No Invoices"), QStringLiteral("noInvoices"));
         invoiceColumn_->addWidget(none);
@@ -351,6 +353,7 @@ void VendorDetailsScreen::rebuildInvoices()
         inner->setContentsMargins(8, 8, 8, 8);
         auto* card = new InvoiceCard(*invoice);
         inner->addWidget(card);
+        cards_.append(card);
         frame->setAccessibleName(QStringLiteral("Invoice ") + vendors::textOf(*invoice, "invoice_number"));
         invoiceColumn_->addSpacing(8);
         invoiceColumn_->addWidget(frame);
@@ -371,8 +374,8 @@ QString VendorDetailsScreen::shown(const QString& caption) const
 QList<InvoiceCard*> VendorDetailsScreen::invoiceCards() const
 {
     QList<InvoiceCard*> cards;
-    for (InvoiceCard* card : findChildren<InvoiceCard*>())
-        if (!card->isHidden() && card->parentWidget() && !card->parentWidget()->isHidden())
+    for (const QPointer<InvoiceCard>& card : cards_)
+        if (card)
             cards.append(card);
     return cards;
 }

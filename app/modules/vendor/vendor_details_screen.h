@@ -7,6 +7,8 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -102,4 +104,5 @@ private:
     QString token_;
     QWidget* addInvoice_;
     QVBoxLayout* invoiceColumn_;
+    QList<QPointer<InvoiceCard>> cards_;
 };

@@ -365,17 +365,25 @@ boost::json::object VendorInvoiceFormScreen::record(const QStringList& files) co
         record["vendor_id"] = json::toJson(vendorId_);
     else
         record["id"] = json::toJson(invoiceId_);
-    record["invoice_number"] = json::toJson(number_->text());
-    record["invoice_date"] = json::toJson(isoDate(date_));
-    record["tax"] = json::toJson(tax_->text());
-    record["total_before_tax"] = json::toJson(totalBeforeTax_->text());
-    record["shipping"] = json::toJson(shipping_->text());
-    record["total"] = json::toJson(total_->text());
+    for (auto& [key, value] : ownFields(files))
+        record[key] = std::move(value);
+    return record;
+}
+
+boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files) const
+{
+    boost::json::object fields;
+    fields["invoice_number"] = json::toJson(number_->text());
+    fields["invoice_date"] = json::toJson(isoDate(date_));
+    fields["tax"] = json::toJson(tax_->text());
+    fields["total_before_tax"] = json::toJson(totalBeforeTax_->text());
+    fields["shipping"] = json::toJson(shipping_->text());
+    fields["total"] = json::toJson(total_->text());
     boost::json::array list;
     for (const QString& file : files)
         list.push_back(json::toJson(file));
-    record["files"] = std::move(list);
-    return record;
+    fields["files"] = std::move(list);
+    return fields;
 }
 
 QCoro::Task<bool> VendorInvoiceFormScreen::save()
@@ -385,7 +393,8 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
     const QString token = token_;
     const bool creating = mode_ == Mode::Create;
     const QString vendorId = vendorId_;
-    boost::json::object body = record({});
+    // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
+    boost::json::object body = creating ? ownFields({}) : record({});
     boost::json::array files;
     for (const Entry& entry : entries) {
         if (!entry.picked) {
@@ -410,8 +419,6 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
     }
     body["files"] = std::move(files);
     if (creating) {
-        body.erase("model");
-        body.erase("vendor_id");
         childrecords::Child child;
         child.model = invoiceModel;
         child.parentKey = QStringLiteral("vendor_id");
@@ -455,8 +462,8 @@ QCoro::Task<> VendorInvoiceFormScreen::submit()
         co_return;
     }
     snack(this, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
-    if (auto* create = qobject_cast<VendorInvoiceCreateScreen*>(this); create && create->refresh_) {
-        QCoro::Task<> refreshing = create->refresh_();
+    if (creating && refresh_) {
+        QCoro::Task<> refreshing = refresh_();
         co_await std::move(refreshing);
         if (!self)
             co_return;
@@ -535,9 +542,9 @@ void VendorInvoiceFormScreen::_selectDate()
 
 VendorInvoiceCreateScreen::VendorInvoiceCreateScreen(QString vendorId, vendors::Refresh refresh, QWidget* parent)
     : VendorInvoiceFormScreen(Mode::Create, {}, parent)
-    , refresh_(std::move(refresh))
 {
     vendorId_ = std::move(vendorId);
+    refresh_ = std::move(refresh);
 }
 
 QCoro::Task<> VendorInvoiceCreateScreen::addInvoice()

@@ -94,6 +94,8 @@ private:
         bool picked = false; // a local file picked in this form; else a stored path of the record
     };
 
+    // The invoice's own keys, from "invoice_number" to "files".
+    boost::json::object ownFields(const QStringList& files) const;
     void rebuildFiles();
     QWidget* fileEntry(int index);
     void close();
@@ -101,6 +103,7 @@ private:
     Mode mode_;
     QString vendorId_;
     QString invoiceId_;
+    vendors::Refresh refresh_; // the new-invoice form: reloads the vendor's invoices
     QString token_;
     QString storageBase_; // "link" + "storage/"
     QString date_;
@@ -125,9 +128,6 @@ class VendorInvoiceCreateScreen : public VendorInvoiceFormScreen {
 public:
     VendorInvoiceCreateScreen(QString vendorId, vendors::Refresh refresh, QWidget* parent = nullptr);
     QCoro::Task<> addInvoice();
-
-private:
-    vendors::Refresh refresh_;
 };
 
 class VendorInvoiceEditScreen : public VendorInvoiceFormScreen {

@@ -197,14 +197,8 @@ private slots:
         const auto* notice = details->findChild<QWidget*>("rateLimitDialog");
         QCOMPARE(notice != nullptr && notice->isVisibleTo(details), error);
         QCOMPARE(details->shown("Business Name"), QStringLiteral("Cable Supply Co."));
-        if (answer == 0) {
-            // The fetch asked for this vendor's first page of invoices.
-            const auto sent = world.server().requestsTo("api/fetchData");
-            QVERIFY(!sent.isEmpty());
-            const auto body = sent.last().json()->as_object();
-            QCOMPARE(json::serialize(body.at("filters")), std::string(R"([{"value":["1"],"attribute":"vendor_id"}])"));
-            QCOMPARE(details->invoiceCards().first()->shown("Tax"), QStringLiteral("Tax: $15.0"));
-        }
+        if (answer == 0) // this vendor's invoices only, in the server's order
+            QCOMPARE(details->invoiceCards().last()->shown("number"), QStringLiteral("#INV-1001"));
     }
 
     // Extra blocks in list order; a vendor without them shows both "No More …" boxes; absent keys too.

@@ -36,8 +36,13 @@ boost::json::object recordOf(std::string_view text)
     return json::parse(text).value().as_object();
 }
 
+// Pushes the screen over a blank home, as a form is always opened from another screen.
 void push(ui::Root* root, QWidget* screen)
 {
+    if (root->navigator()->depth() == 0) {
+        root->setHome(new QWidget);
+        testsupport::settle();
+    }
     auto pushed = root->navigator()->push(screen);
     Q_UNUSED(pushed);
     testsupport::settle();
@@ -277,6 +282,11 @@ private slots:
         // Rows made before the countries arrived got them.
         QTRY_VERIFY(form->addressRows()[0]->countryDropdown()->comboBox()->count() > 1);
         QTRY_COMPARE(form->addressRows()[0]->provinceDropdown()->shownValue(), std::optional<QString>(QStringLiteral("BC")));
+        // The stored contact without an e-mail fails the contact check until it has one.
+        form->sendButton()->button()->click();
+        testsupport::settle();
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+        form->contactRows()[1]->emailController()->setText(QStringLiteral("omar@cable.example"));
         form->sendButton()->button()->click();
         QTRY_VERIFY(!guard);
         const auto sent = world.server().requestsTo("api/edit");

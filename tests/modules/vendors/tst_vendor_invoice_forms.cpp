@@ -36,8 +36,13 @@ boost::json::object recordOf(std::string_view text)
     return json::parse(text).value().as_object();
 }
 
+// Pushes the screen over a blank home, as a form is always opened from another screen.
 void push(ui::Root* root, QWidget* screen)
 {
+    if (root->navigator()->depth() == 0) {
+        root->setHome(new QWidget);
+        testsupport::settle();
+    }
     auto pushed = root->navigator()->push(screen);
     Q_UNUSED(pushed);
     testsupport::settle();
