@@ -104,6 +104,7 @@ void AddressWidget::build(const boost::json::array& provinces)
     column_->addWidget(valueBox(QStringLiteral("Province"), province));
     column_->addWidget(valueBox(QStringLiteral("Country"), textOf(address_, "country")));
     column_->addWidget(valueBox(QStringLiteral("Postal Code"), textOf(address_, "postal")));
+    alignTextsToStart(this);
     emit shownReady();
 }
 
@@ -298,6 +299,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     column->addWidget(invoices);
     column->addStretch(1);
 
+    vendors::alignTextsToStart(this);
     rebuildInvoices();
     detach(fetchData());
 }
@@ -363,6 +365,7 @@ void VendorDetailsScreen::rebuildInvoices()
             detach(components::navigateTo(this, new VendorInvoiceEditScreen(vendors::textOf(record, "id"), record)));
         });
     }
+    vendors::alignTextsToStart(invoiceColumn_->parentWidget());
 }
 
 QString VendorDetailsScreen::shown(const QString& caption) const

@@ -184,6 +184,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
     send_ = new entity::SendButton(editing ? QStringLiteral("Save") : QStringLiteral("Create"), [this] { detach(submit()); });
     column->addWidget(send_);
     column->addStretch(1);
+    vendors::alignTextsToStart(this);
 
     detach(fetchCountries());
 }
@@ -223,6 +224,7 @@ vendors::ContactPersonWidget* VendorFormScreen::addContactPersonWidget(const boo
     });
     contactRows_.append(row);
     contactColumn_->addWidget(row);
+    vendors::alignTextsToStart(row);
     refreshEmptyBoxes();
     return row;
 }
@@ -259,6 +261,7 @@ AddressWidget* VendorFormScreen::addAddressWidget(const boost::json::object* sto
     });
     addressRows_.append(row);
     addressColumn_->addWidget(row);
+    vendors::alignTextsToStart(row);
     refreshEmptyBoxes();
     return row;
 }

@@ -221,6 +221,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     filesRow_->setContentsMargins(0, 0, 0, 0);
     filesRow_->setSpacing(8);
     strip->setWidget(stripContent);
+    strip->setStyleSheet(QStringLiteral("#filesStrip, #filesStripContent { background: %1; }").arg(styles::css(ColorManager::material::pureWhite)));
     filesArea_->addWidget(strip);
     column->addWidget(filesArea_);
 
@@ -252,6 +253,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     }
     dateField_->setText(date_);
     rebuildFiles();
+    vendors::alignTextsToStart(this);
 }
 
 bool VendorInvoiceFormScreen::isSaving() const

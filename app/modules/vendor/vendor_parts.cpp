@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "widgets/container/custom_container_border.h"
 
@@ -71,7 +72,6 @@ QWidget* valueBox(const QString& caption, const QString& value)
     auto* label = entity::label(value, 14, 500);
     label->setObjectName(caption);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setAccessibleName(caption + QStringLiteral(": ") + value);
     auto* box = new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow,
                                            .crossAxisAlignment = Qt::Alignment(),
@@ -107,6 +107,13 @@ QWidget* emptyBox(const QString& text, const QString& objectName)
                                            .child = label});
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return box;
+}
+
+void alignTextsToStart(QWidget* scope)
+{
+    for (QLabel* label : scope->findChildren<QLabel*>())
+        if (!(label->alignment() & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignAbsolute)))
+            ui::alignToStart(label);
 }
 
 QString hundredths(const boost::json::value* value)

@@ -33,6 +33,10 @@ QLabel* heading(const QString& text);
 // A bordered box with a small grey centred text ("No More Contact Information"), named `objectName`.
 QWidget* emptyBox(const QString& text, const QString& objectName);
 
+// Keeps the texts of the labels under `scope` at the start edge of the layout (right in Arabic), but for
+// those centred or set at the end.
+void alignTextsToStart(QWidget* scope);
+
 // A stored amount divided by 100 in its shortest decimal form with at least one digit after the
 // point: 1500 -> "15.0", 12345 -> "123.45", 5 -> "0.05". Numbers and texts holding a number; empty for
 // anything else.

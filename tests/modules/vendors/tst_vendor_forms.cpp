@@ -394,7 +394,14 @@ private slots:
                 auto* row = form->addContactPersonWidget();
                 row->nameController()->setText(QString::fromLatin1(name));
             }
-            form->addAddressWidget()->unitController()->setText(QStringLiteral("1"));
+            form->changeCountry(QStringLiteral("CA"));
+            QTRY_VERIFY(!form->provincesList().empty());
+            emit form->provBox()->picked(QStringLiteral("QC"));
+            auto* first = form->addAddressWidget();
+            first->unitController()->setText(QStringLiteral("1"));
+            first->changeCountry(QStringLiteral("US"));
+            QTRY_VERIFY(!first->provinces().empty());
+            first->changeProvince(QStringLiteral("TX"));
             form->addAddressWidget()->unitController()->setText(QStringLiteral("2"));
             form->validate();
         }

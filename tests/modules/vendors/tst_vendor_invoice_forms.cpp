@@ -382,7 +382,8 @@ private slots:
             screen->appendFiles({makeImage(world, QStringLiteral("receipt.png"), Qt::darkCyan), makeFile(world, QStringLiteral("quote.pdf")),
                                  makeImage(world, QStringLiteral("second.jpeg"), Qt::darkYellow)});
             screen->taxField()->setText(QStringLiteral("12.5"));
-            screen->sendButton()->button()->click();
+            if (form == QLatin1String("create"))
+                screen->sendButton()->button()->click();
         }
         testsupport::settle(400);
         QWidget* key = screen->attachBox();
