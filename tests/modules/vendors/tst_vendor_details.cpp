@@ -11,6 +11,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "vendor_screens_support.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -25,21 +26,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using vendortests::push;
+using vendortests::recordOf;
 
 boost::json::object vendorOf(testsupport::World& world, const char* id)
 {
     return *world.server().store().find(QStringLiteral("VendorForm"), QString::fromLatin1(id));
-}
-
-void push(ui::Root* root, QWidget* screen)
-{
-    auto pushed = root->navigator()->push(screen);
-    Q_UNUSED(pushed);
-    testsupport::settle();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include "screenshot.h"
+#include "vendor_screens_support.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -31,22 +32,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
-
-// Pushes the screen over a blank home, as a form is always opened from another screen.
-void push(ui::Root* root, QWidget* screen)
-{
-    if (root->navigator()->depth() == 0) {
-        root->setHome(new QWidget);
-        testsupport::settle();
-    }
-    auto pushed = root->navigator()->push(screen);
-    Q_UNUSED(pushed);
-    testsupport::settle();
-}
+using vendortests::push;
+using vendortests::recordOf;
 
 // A file under the world's scratch folder, in a subfolder, so that its path holds "/".
 QString makeFile(testsupport::World& world, const QString& name, const QByteArray& bytes = "bytes")
