@@ -120,6 +120,15 @@ QString AddressWidget::shown(const QString& caption) const
 
 namespace {
 
+// The details' reload for the new-invoice form; nothing once the details have gone.
+QCoro::Task<> reloadInvoices(QPointer<VendorDetailsScreen> details)
+{
+    if (!details)
+        co_return;
+    auto fetching = details->fetchData();
+    co_await fetching;
+}
+
 QLabel* named(QLabel* label, const QString& name)
 {
     label->setObjectName(name);
@@ -284,10 +293,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     column->addWidget(title);
     connect(add, &QToolButton::clicked, this, [this] {
         QPointer<VendorDetailsScreen> self(this);
-        auto refresh = [self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->fetchData();
-        };
+        auto refresh = [self] { return reloadInvoices(self); };
         detach(components::navigateTo(this, new VendorInvoiceCreateScreen(vendors::textOf(vendor_, "id"), refresh)));
     });
 

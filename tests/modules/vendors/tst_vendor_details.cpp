@@ -161,8 +161,8 @@ private slots:
         QTest::addColumn<int>("cards");
         QTest::addColumn<bool>("error");
         QTest::newRow("200") << 0 << 3 << false;
-        QTest::newRow("other status") << 500 << 0 << true;
-        QTest::newRow("no reply") << -1 << 0 << true;
+        QTest::newRow("300: another status") << 500 << 0 << true;
+        QTest::newRow("400: no reply") << -1 << 0 << true;
     }
     void invoices()
     {
