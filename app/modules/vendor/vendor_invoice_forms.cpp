@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -79,6 +80,15 @@ QCoro::Task<> showStoredImage(QPointer<QLabel> preview, QString address, QString
     if (!image.isNull())
         preview->setPixmap(cropped(image, size));
 }
+
+// The invoice forms' bar: the form bar with its close mark, on the main colour.
+class InvoiceBar : public EditAppBar {
+public:
+    explicit InvoiceBar(const QString& title) : EditAppBar(title, EditAppBar::WithCloseMark{}) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ColorManager::mainColor); }
+};
 
 QToolButton* sheetEntry(vendors::Icon icon, const QString& label, const QString& objectName)
 {
@@ -144,7 +154,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     , storageBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     const bool editing = mode == Mode::Edit;
-    auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Invoice") : QStringLiteral("New Invoice"), EditAppBar::WithCloseMark{});
+    auto* bar = new InvoiceBar(editing ? QStringLiteral("Edit Invoice") : QStringLiteral("New Invoice"));
     QVBoxLayout* column = entity::scrollingPage(
         this, bar, editing ? QStringLiteral("VendorInvoiceEditScreen") : QStringLiteral("VendorInvoiceCreateScreen"), 16,
         ColorManager::material::pureWhite);
