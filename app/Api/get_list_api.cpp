@@ -162,6 +162,13 @@ QCoro::Task<LookupList> GetListApi::getPrioritiesTask()
                  {Source::Data, Shape::IdName, "prioritiesTask", "Error fetching priorities task: "});
 }
 
+QCoro::Task<LookupList> GetListApi::fetchCountries()
+{
+    net::HttpRequest request = get(QStringLiteral("getCountries"), token());
+    request.header("Content-Type", "application/json");
+    return fetch(std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching countries: "});
+}
+
 QCoro::Task<LookupList> GetListApi::fetchProvinces(QString countryCode)
 {
     net::HttpRequest request("POST", QUrl(url() + QStringLiteral("getProvinces")));

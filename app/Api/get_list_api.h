@@ -41,6 +41,8 @@ public:
     static QCoro::Task<LookupList> getStatusTask();
     static QCoro::Task<LookupList> getParentsTask();
     static QCoro::Task<LookupList> getPrioritiesTask();
+    // The countries {"id": code, "name"} of "getCountries" (the whole reply) and the provinces of a country.
+    static QCoro::Task<LookupList> fetchCountries();
     static QCoro::Task<LookupList> fetchProvinces(QString countryCode);
     // The fax conversation states (the reply's "data"), and the phone lists of the new-SMS form.
     static QCoro::Task<LookupList> getFaxState();

@@ -1,5 +1,6 @@
 // Child records of any model and uploaded files of the module screens: "addNote" creates a child record
-// ({"model": <Model>, <parent key>: <id>, …}), "editNote?id=<id>" changes one (the body names its model),
+// ({"model": <Model>, <parent key>: <id>, …}), "editNote?id=<id>" (or "editNote" with the "id" in the body)
+// changes one (the body names its model),
 // both written to the change log; "upload-file" keeps the part "file" under "storage/uploads/" and
 // answers the stored path as a JSON text.
 
@@ -17,8 +18,14 @@ bool plausibleModel(const QString& model)
     return name.match(model).hasMatch();
 }
 
-// The body's "model" and the other fields; none when the body is not an object naming a model.
-std::optional<std::pair<QString, boost::json::object>> childRecord(const Request& request)
+struct ChildRecord {
+    QString model;
+    QString id; // the body's "id" as text; empty when absent
+    boost::json::object fields;
+};
+
+// The body's "model", "id" and the other fields; none when the body is not an object naming a model.
+std::optional<ChildRecord> childRecord(const Request& request)
 {
     auto body = jsonObjectBody(request);
     if (!body)
@@ -27,9 +34,12 @@ std::optional<std::pair<QString, boost::json::object>> childRecord(const Request
     const QString model = named ? qtext(*named) : QString();
     if (!plausibleModel(model))
         return std::nullopt;
+    const auto* id = body->if_contains("id");
+    ChildRecord child{model, id && !id->is_null() ? qtext(*id) : QString(), {}};
     body->erase("model");
     body->erase("id"); // the server numbers its records
-    return std::pair{model, std::move(*body)};
+    child.fields = std::move(*body);
+    return child;
 }
 
 Response addNote(Server& server, const Request& request)
@@ -39,7 +49,7 @@ Response addNote(Server& server, const Request& request)
     auto child = childRecord(request);
     if (!child)
         return invalid("The model is invalid.");
-    const boost::json::object& record = server.store().create(child->first, std::move(child->second));
+    const boost::json::object& record = server.store().create(child->model, std::move(child->fields));
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
 }
 
@@ -47,11 +57,14 @@ Response editNote(Server& server, const Request& request)
 {
     if (!caller(server, request))
         return unauthenticated();
-    const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     auto child = childRecord(request);
+    // The id in the address, else in the body.
+    QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (id.isEmpty() && child)
+        id = child->id;
     if (!child || id.isEmpty())
         return invalid("The model and id are required.");
-    const boost::json::object* record = server.store().edit(child->first, id, child->second);
+    const boost::json::object* record = server.store().edit(child->model, id, child->fields);
     if (!record)
         return notFound();
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Updated successfully"}, {"data", *record}});

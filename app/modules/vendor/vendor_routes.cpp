@@ -1,21 +1,20 @@
 #include "modules/vendor/vendor_routes.h"
 
-#include "ui/placeholder_screen.h"
+#include "modules/vendor/vendor_details_screen.h"
+#include "modules/vendor/vendor_forms.h"
 
 #include <boost/json/object.hpp>
-
-#include <QString>
 
 namespace vendors {
 
 QWidget* vendorDetailsScreen(const boost::json::object& vendor)
 {
-    return ui::placeholderScreen(QStringLiteral("VendorDetailsScreen"), vendor);
+    return new VendorDetailsScreen(vendor);
 }
 
 QWidget* createVendorScreen()
 {
-    return ui::placeholderScreen(QStringLiteral("VendorCreateScreen"));
+    return new VendorCreateScreen;
 }
 
 } // namespace vendors

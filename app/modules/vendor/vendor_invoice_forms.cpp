@@ -1,0 +1,576 @@
+#include "modules/vendor/vendor_invoice_forms.h"
+
+#include "Api/api_request.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "modules/vendor/vendor_parts.h"
+#include "shared/components/tap_card.h"
+#include "shared/list/entity_parts.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/child_records.h"
+#include "shared/screen_parts/platform_parts.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/dialogs.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/capture/capture_dialog.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString invoiceModel = QStringLiteral("VendorInvoices");
+
+void snack(const QWidget* context, const QString& text)
+{
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.duration = std::chrono::seconds(4);
+    ui::showSnackBar(context, std::move(bar));
+}
+
+bool isImage(const QString& path)
+{
+    return path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")) || path.endsWith(QLatin1String(".png"));
+}
+
+// The part after the last "/" (the whole text when it has none).
+QString lastPart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QPixmap cropped(const QImage& image, QSize size)
+{
+    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return QPixmap::fromImage(scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
+                                          size.width(), size.height()));
+}
+
+// The stored image under the storage address; the local file at the entry's path when it cannot be loaded.
+QCoro::Task<> showStoredImage(QPointer<QLabel> preview, QString address, QString localPath, QSize size)
+{
+    net::HttpRequest request("GET", QUrl(address));
+    request.withTimeout(std::chrono::seconds(30));
+    auto fetch = net::send(std::move(request));
+    const net::HttpResponse response = co_await fetch;
+    if (!preview)
+        co_return;
+    QImage image;
+    if (!response.isStatus(200) || !image.loadFromData(response.body))
+        image.load(localPath);
+    if (!image.isNull())
+        preview->setPixmap(cropped(image, size));
+}
+
+// The invoice forms' bar: the form bar with its close mark, on the main colour.
+class InvoiceBar : public EditAppBar {
+public:
+    explicit InvoiceBar(const QString& title) : EditAppBar(title, EditAppBar::WithCloseMark{}) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ColorManager::mainColor); }
+};
+
+QToolButton* sheetEntry(vendors::Icon icon, const QString& label, const QString& objectName)
+{
+    auto* entry = new QToolButton;
+    entry->setObjectName(objectName);
+    entry->setText(label);
+    entry->setAccessibleName(label);
+    entry->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    entry->setIcon(vendors::icon(icon, ColorManager::mainColor));
+    entry->setIconSize(QSize(40, 40));
+    entry->setAutoRaise(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFont(styles::dmSansFont(10, 500));
+    return entry;
+}
+
+} // namespace
+
+// ---- checks and values
+
+std::optional<QString> VendorInvoiceFormScreen::checkAmount(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("This field is required");
+    static const QRegularExpression whole(QStringLiteral("^([+-]?)(?:(0[xX][0-9a-fA-F]+)|([0-9]+))$"));
+    const auto m = whole.match(text.trimmed());
+    bool ok = false;
+    qlonglong value = 0;
+    if (m.hasMatch()) {
+        value = m.captured(2).isEmpty() ? m.captured(3).toLongLong(&ok, 10) : m.captured(2).mid(2).toLongLong(&ok, 16);
+        if (m.captured(1) == QLatin1String("-"))
+            value = -value;
+    }
+    if (!ok)
+        return QStringLiteral("Please enter a valid number");
+    if (value < 0)
+        return QStringLiteral("Number must be positive");
+    return std::nullopt;
+}
+
+QString VendorInvoiceFormScreen::dateText(const QDate& date)
+{
+    return QStringLiteral("%1-%2-%3").arg(date.day(), 2, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year());
+}
+
+QString VendorInvoiceFormScreen::isoDate(const QString& dateText)
+{
+    const QStringList parts = dateText.split(u'-');
+    if (parts.size() != 3)
+        return {};
+    const QDate date(parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
+}
+
+// ---- the form
+
+VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent)
+    : QWidget(parent)
+    , mode_(mode)
+    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , storageBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+{
+    const bool editing = mode == Mode::Edit;
+    auto* bar = new InvoiceBar(editing ? QStringLiteral("Edit Invoice") : QStringLiteral("New Invoice"));
+    QVBoxLayout* column = entity::scrollingPage(
+        this, bar, editing ? QStringLiteral("VendorInvoiceEditScreen") : QStringLiteral("VendorInvoiceCreateScreen"), 16,
+        ColorManager::material::pureWhite);
+    column->setSpacing(12);
+
+    const auto field = [column](const QString& label, const QString& name, CustomTextFormField::Validator check) {
+        auto* f = new CustomTextFormField({.label = label, .validator = std::move(check)});
+        f->setObjectName(name);
+        column->addWidget(f);
+        return f;
+    };
+    number_ = field(QStringLiteral("Invoice Number"), QStringLiteral("invoiceNumberField"),
+                    entity::required(QStringLiteral("This field is required")));
+
+    column->addWidget(entity::label(QStringLiteral("Invoice date"), 14, 500));
+    dateField_ = new QPushButton;
+    dateField_->setObjectName(QStringLiteral("dateField"));
+    dateField_->setIcon(vendors::icon(vendors::Icon::Calendar, ColorManager::mainColor));
+    dateField_->setCursor(Qt::PointingHandCursor);
+    dateField_->setFont(styles::dmSansFont(14));
+    dateField_->setMinimumHeight(44);
+    dateField_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid %1; border-radius: 8px; "
+                                             "background: %2; color: %3; }")
+                                  .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::material::pureWhite),
+                                       styles::css(ColorManager::black)));
+    connect(dateField_, &QPushButton::clicked, this, &VendorInvoiceFormScreen::_selectDate);
+    column->addWidget(dateField_);
+
+    tax_ = field(QStringLiteral("Tax"), QStringLiteral("taxField"), checkAmount);
+    totalBeforeTax_ = field(QStringLiteral("Total before tax"), QStringLiteral("totalBeforeTaxField"), checkAmount);
+    shipping_ = field(QStringLiteral("Shipping"), QStringLiteral("shippingField"), checkAmount);
+    total_ = field(QStringLiteral("Total"), QStringLiteral("totalField"), checkAmount);
+
+    // The attachment box: a tap anywhere opens the sheet.
+    auto* attach = new TapCard;
+    attach->setObjectName(QStringLiteral("attachBox"));
+    attach->setAccessibleName(QStringLiteral("Files"));
+    attach->setCursor(Qt::PointingHandCursor);
+    auto* attachColumn = new QVBoxLayout(attach);
+    attachColumn->setContentsMargins(0, 0, 0, 0);
+    auto* inside = new QWidget;
+    auto* insideColumn = new QVBoxLayout(inside);
+    insideColumn->setContentsMargins(0, 4, 0, 4);
+    auto* upload = new QLabel;
+    upload->setPixmap(vendors::icon(vendors::Icon::Upload, ColorManager::mainColor).pixmap(36, 36));
+    upload->setAlignment(Qt::AlignCenter);
+    insideColumn->addWidget(upload);
+    auto* click = entity::label(QStringLiteral("Click Here "), 14, 700, ColorManager::mainColor);
+    click->setAlignment(Qt::AlignCenter);
+    insideColumn->addWidget(click);
+    auto* toAttach = entity::label(QStringLiteral(" to attach images."), 14, 400, ColorManager::material::grey);
+    toAttach->setAlignment(Qt::AlignCenter);
+    insideColumn->addWidget(toAttach);
+    attachColumn->addWidget(entity::box(QStringLiteral("Files"), inside, ColorManager::primaryBTNColorYellow, Qt::AlignHCenter));
+    connect(attach, &TapCard::tapped, this, &VendorInvoiceFormScreen::_showAttachmentDialog);
+    attachBox_ = attach;
+    column->addWidget(attach);
+
+    filesArea_ = new QStackedWidget;
+    filesArea_->setObjectName(QStringLiteral("filesArea"));
+    filesArea_->setMaximumHeight(200);
+    auto* none = entity::label(QStringLiteral("No images selected."), 14, 400, ColorManager::material::grey);
+    none->setObjectName(QStringLiteral("noImages"));
+    none->setAlignment(Qt::AlignCenter);
+    filesArea_->addWidget(none);
+    auto* strip = new QScrollArea;
+    strip->setObjectName(QStringLiteral("filesStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* stripContent = new QWidget;
+    stripContent->setObjectName(QStringLiteral("filesStripContent"));
+    filesRow_ = new QHBoxLayout(stripContent);
+    filesRow_->setContentsMargins(0, 0, 0, 0);
+    filesRow_->setSpacing(8);
+    strip->setWidget(stripContent);
+    strip->setStyleSheet(QStringLiteral("#filesStrip, #filesStripContent { background: %1; }").arg(styles::css(ColorManager::material::pureWhite)));
+    filesArea_->addWidget(strip);
+    column->addWidget(filesArea_);
+
+    send_ = new entity::SendButton(editing ? QStringLiteral("Save") : QStringLiteral("Create"), [this] { detach(submit()); });
+    send_->button()->setFixedHeight(40);
+    column->addWidget(send_);
+    column->addStretch(1);
+
+    if (editing) {
+        number_->setText(vendors::textOf(invoice, "invoice_number"));
+        const QDateTime stored = vendors::dateTimeAsWritten(vendors::textOf(invoice, "invoice_date"));
+        date_ = dateText(stored.isValid() ? stored.date() : Clock::now().date());
+        const auto amount = [&invoice](const char* key) {
+            const QString text = vendors::textOf(invoice, key);
+            return text.isEmpty() ? QStringLiteral("0") : text;
+        };
+        tax_->setText(amount("tax"));
+        totalBeforeTax_->setText(amount("total_before_tax"));
+        shipping_->setText(amount("shipping"));
+        total_->setText(amount("total"));
+        if (const auto* files = invoice.if_contains("files"); files && files->is_array())
+            for (const auto& file : files->get_array())
+                if (file.is_string())
+                    entries_.append({json::textOf(file), false});
+    } else {
+        date_ = dateText(Clock::now().date());
+        for (CustomTextFormField* f : {number_, tax_, totalBeforeTax_, shipping_, total_})
+            f->setText(QStringLiteral("0"));
+    }
+    dateField_->setText(date_);
+    rebuildFiles();
+    vendors::alignTextsToStart(this);
+}
+
+bool VendorInvoiceFormScreen::isSaving() const
+{
+    return send_->isSaving();
+}
+
+QStringList VendorInvoiceFormScreen::files() const
+{
+    QStringList paths;
+    for (const Entry& entry : entries_)
+        paths.append(entry.path);
+    return paths;
+}
+
+void VendorInvoiceFormScreen::appendFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        entries_.append({path, true});
+    rebuildFiles();
+}
+
+void VendorInvoiceFormScreen::removeFile(int index)
+{
+    if (index < 0 || index >= entries_.size())
+        return;
+    entries_.removeAt(index);
+    rebuildFiles();
+}
+
+void VendorInvoiceFormScreen::setDate(const QDate& date)
+{
+    date_ = dateText(date);
+    dateField_->setText(date_);
+}
+
+void VendorInvoiceFormScreen::rebuildFiles()
+{
+    // Later: the remove button being replaced may be the one whose tap runs this.
+    while (QLayoutItem* item = filesRow_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (int i = 0; i < entries_.size(); ++i)
+        filesRow_->addWidget(fileEntry(i));
+    filesRow_->addStretch(1);
+    filesArea_->setCurrentIndex(entries_.isEmpty() ? 0 : 1);
+    filesArea_->setFixedHeight(entries_.isEmpty() ? 60 : 200);
+}
+
+QWidget* VendorInvoiceFormScreen::fileEntry(int index)
+{
+    const Entry& entry = entries_[index];
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("fileEntry"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    if (isImage(entry.path)) {
+        const QSize size = mode_ == Mode::Create ? QSize(110, 200) : QSize(50, 200);
+        auto* preview = new QLabel;
+        preview->setObjectName(QStringLiteral("imagePreview"));
+        preview->setFixedSize(size);
+        preview->setAccessibleName(lastPart(entry.path));
+        preview->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::material::grey200)));
+        if (mode_ == Mode::Create) {
+            QImage image(entry.path);
+            if (!image.isNull())
+                preview->setPixmap(cropped(image, size));
+        } else {
+            detach(showStoredImage(QPointer<QLabel>(preview), storageBase_ + entry.path, entry.path, size));
+        }
+        row->addWidget(preview);
+    } else {
+        auto* file = new QWidget;
+        file->setObjectName(QStringLiteral("filePreview"));
+        auto* column = new QVBoxLayout(file);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* fileIcon = new QLabel;
+        fileIcon->setPixmap(vendors::icon(vendors::Icon::File, ColorManager::material::grey).pixmap(40, 40));
+        fileIcon->setAlignment(Qt::AlignCenter);
+        column->addStretch(1);
+        column->addWidget(fileIcon);
+        auto* name = entity::label(lastPart(entry.path), 12);
+        name->setObjectName(QStringLiteral("fileName"));
+        name->setAlignment(Qt::AlignCenter);
+        column->addWidget(name);
+        column->addStretch(1);
+        row->addWidget(file);
+    }
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("removeFileButton"));
+    remove->setAccessibleName(QStringLiteral("Remove ") + lastPart(entry.path));
+    remove->setIcon(vendors::icon(vendors::Icon::Delete, ColorManager::material::red));
+    remove->setIconSize(QSize(22, 22));
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    connect(remove, &QToolButton::clicked, this, [this, index] { removeFile(index); });
+    row->addWidget(remove, 0, Qt::AlignTop);
+    return box;
+}
+
+boost::json::object VendorInvoiceFormScreen::record(const QStringList& files) const
+{
+    boost::json::object record;
+    record["model"] = invoiceModel.toStdString();
+    if (mode_ == Mode::Create)
+        record["vendor_id"] = json::toJson(vendorId_);
+    else
+        record["id"] = json::toJson(invoiceId_);
+    for (auto& [key, value] : ownFields(files))
+        record[key] = std::move(value);
+    return record;
+}
+
+boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files) const
+{
+    boost::json::object fields;
+    fields["invoice_number"] = json::toJson(number_->text());
+    fields["invoice_date"] = json::toJson(isoDate(date_));
+    fields["tax"] = json::toJson(tax_->text());
+    fields["total_before_tax"] = json::toJson(totalBeforeTax_->text());
+    fields["shipping"] = json::toJson(shipping_->text());
+    fields["total"] = json::toJson(total_->text());
+    boost::json::array list;
+    for (const QString& file : files)
+        list.push_back(json::toJson(file));
+    fields["files"] = std::move(list);
+    return fields;
+}
+
+QCoro::Task<bool> VendorInvoiceFormScreen::save()
+{
+    // Everything the save needs is taken now: the requests do not touch the form, which may close.
+    const QList<Entry> entries = entries_;
+    const QString token = token_;
+    const bool creating = mode_ == Mode::Create;
+    const QString vendorId = vendorId_;
+    // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
+    boost::json::object body = creating ? ownFields({}) : record({});
+    boost::json::array files;
+    for (const Entry& entry : entries) {
+        if (!entry.picked) {
+            files.push_back(json::toJson(entry.path)); // a stored file the user kept
+            continue;
+        }
+        if (!QFileInfo(entry.path).isFile()) {
+            api::console(QStringLiteral("File does not exist: ") + entry.path);
+            continue;
+        }
+        api::console(QStringLiteral("Uploading file: ") + entry.path);
+        writes::FileUpload file;
+        file.filePath = entry.path;
+        auto upload = writes::uploadFile(std::move(file), token);
+        const WriteOutcome outcome = co_await upload;
+        if (!outcome.stored()) {
+            api::console(QStringLiteral("Failed to upload file: %1. Status code: %2. Response: %3")
+                             .arg(entry.path).arg(outcome.status).arg(outcome.bodyText()));
+            co_return false;
+        }
+        files.push_back(json::toJson(writes::storedPath(outcome)));
+    }
+    body["files"] = std::move(files);
+    if (creating) {
+        childrecords::Child child;
+        child.model = invoiceModel;
+        child.parentKey = QStringLiteral("vendor_id");
+        child.parentId = json::toJson(vendorId);
+        child.fields = std::move(body);
+        auto sending = childrecords::create(std::move(child), token);
+        const WriteOutcome outcome = co_await sending;
+        if (!outcome.stored())
+            api::console(QStringLiteral("Failed to add note"));
+        co_return outcome.stored();
+    }
+    writes::JsonWrite edit;
+    edit.path = QStringLiteral("editNote");
+    edit.body = std::move(body);
+    auto sending = writes::postJson(std::move(edit), token);
+    const WriteOutcome outcome = co_await sending;
+    if (!outcome.stored())
+        api::console(QStringLiteral("Failed to update invoice"));
+    co_return outcome.stored();
+}
+
+QCoro::Task<> VendorInvoiceFormScreen::submit()
+{
+    if (isSaving())
+        co_return;
+    const bool creating = mode_ == Mode::Create;
+    if (!CustomTextFormField::validateForm(this)) {
+        snack(this, creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
+        co_return;
+    }
+    QPointer<VendorInvoiceFormScreen> self(this);
+    send_->setSaving(true);
+    auto saving = save();
+    const bool stored = co_await saving;
+    if (!self)
+        co_return;
+    if (!stored) {
+        send_->setSaving(false);
+        snack(this, creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
+        emit saveEnded(false);
+        co_return;
+    }
+    snack(this, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
+    if (creating && refresh_) {
+        QCoro::Task<> refreshing = refresh_();
+        co_await std::move(refreshing);
+        if (!self)
+            co_return;
+    }
+    send_->setSaving(false);
+    emit saveEnded(true);
+    close();
+}
+
+void VendorInvoiceFormScreen::close()
+{
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this);
+}
+
+void VendorInvoiceFormScreen::_showAttachmentDialog()
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("attachmentSheet"));
+    sheet->setMaximumHeight(200);
+    auto* row = new QHBoxLayout(sheet);
+    row->setContentsMargins(16, 16, 16, 16);
+    auto* files = sheetEntry(vendors::Icon::Upload, QStringLiteral("Add Files"), QStringLiteral("addFilesEntry"));
+    auto* photo = sheetEntry(vendors::Icon::Camera, QStringLiteral("Take photo"), QStringLiteral("takePhotoEntry"));
+    photo->setEnabled(capture::hasCamera());
+    row->addStretch(1);
+    row->addWidget(files);
+    row->addStretch(1);
+    row->addWidget(photo);
+    row->addStretch(1);
+    connect(files, &QToolButton::clicked, this, [this, sheet] {
+        ui::closePopup(sheet);
+        detach(_pickFiles());
+    });
+    connect(photo, &QToolButton::clicked, this, [this, sheet] {
+        ui::closePopup(sheet);
+        detach(_takePhoto());
+    });
+    detach(ui::showBottomSheet(this, sheet));
+}
+
+QCoro::Task<> VendorInvoiceFormScreen::_pickFiles()
+{
+    QPointer<VendorInvoiceFormScreen> self(this);
+    auto picking = platform::pickFiles(platform::FileKind::Any);
+    const QStringList paths = co_await picking;
+    if (self && !paths.isEmpty())
+        appendFiles(paths);
+}
+
+QCoro::Task<> VendorInvoiceFormScreen::_takePhoto()
+{
+    QPointer<VendorInvoiceFormScreen> self(this);
+    auto taking = capture::take(this, capture::Kind::Photo);
+    const capture::Result result = co_await taking;
+    if (!self)
+        co_return;
+    if (result.path)
+        appendFiles(QStringList(*result.path));
+    else if (result.error.isEmpty())
+        api::console(QStringLiteral("No photo taken."));
+    else
+        api::console(QStringLiteral("Error taking photo: ") + result.error);
+}
+
+void VendorInvoiceFormScreen::_selectDate()
+{
+    QPointer<VendorInvoiceFormScreen> self(this);
+    vendors::pickDate(this, firstPickable(), lastPickable(), Clock::now().date(), [self](const QDate& date) {
+        if (self)
+            self->setDate(date);
+    });
+}
+
+// ---- the two forms
+
+VendorInvoiceCreateScreen::VendorInvoiceCreateScreen(QString vendorId, vendors::Refresh refresh, QWidget* parent)
+    : VendorInvoiceFormScreen(Mode::Create, {}, parent)
+{
+    vendorId_ = std::move(vendorId);
+    refresh_ = std::move(refresh);
+}
+
+QCoro::Task<> VendorInvoiceCreateScreen::addInvoice()
+{
+    return submit();
+}
+
+VendorInvoiceEditScreen::VendorInvoiceEditScreen(QString invoiceId, boost::json::object invoice, QWidget* parent)
+    : VendorInvoiceFormScreen(Mode::Edit, invoice, parent)
+{
+    invoiceId_ = std::move(invoiceId);
+}
+
+QCoro::Task<> VendorInvoiceEditScreen::updateInvoice()
+{
+    return submit();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The vendor invoice forms: the new-invoice form of a vendor and the edit form of one invoice. Both hold
+// the invoice number, the invoice date (dd-MM-yyyy), four whole amounts and the attached files; a save
+// uploads the files picked in the form one by one ("upload-file"), then sends the invoice ("addNote" or
+// "editNote"). Only when every upload and the invoice were stored does the form say so and close (the
+// new-invoice form after refreshing the vendor's invoices); otherwise it says "Not created" or "Not
+// updated" and stays open with its input. A picked file deleted meanwhile is passed over.
+
+#include <boost/json/object.hpp>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class CustomTextFormField;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+namespace entity {
+class SendButton;
+}
+
+namespace vendors {
+// Reloads the vendor's invoices; completes when they are shown.
+using Refresh = std::function<QCoro::Task<>()>;
+} // namespace vendors
+
+class VendorInvoiceFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Create, Edit };
+
+    // The check of the four amounts: required, a whole number as the standard integer parse reads it
+    // (optional sign, surrounding spaces, "0x" hexadecimal), at least 0.
+    static std::optional<QString> checkAmount(const QString& text);
+    // 7 May 2024 -> "07-05-2024".
+    static QString dateText(const QDate& date);
+    // "07-05-2024" -> "2024-05-07T00:00:00.000" (local midnight, no zone); empty when it is no date.
+    static QString isoDate(const QString& dateText);
+    static QDate firstPickable() { return QDate(2000, 1, 1); }
+    static QDate lastPickable() { return QDate(2101, 1, 1); }
+
+    Mode mode() const { return mode_; }
+    CustomTextFormField* invoiceNumberField() const { return number_; }
+    CustomTextFormField* taxField() const { return tax_; }
+    CustomTextFormField* totalBeforeTaxField() const { return totalBeforeTax_; }
+    CustomTextFormField* shippingField() const { return shipping_; }
+    CustomTextFormField* totalField() const { return total_; }
+    QPushButton* dateField() const { return dateField_; }
+    QWidget* attachBox() const { return attachBox_; }
+    entity::SendButton* sendButton() const { return send_; }
+    const QString& date() const { return date_; }
+    bool isSaving() const;
+
+    // The file list: local paths picked here and, in the edit form, the stored paths of the record.
+    QStringList files() const;
+    // Appends picked local files, as the file dialog does.
+    void appendFiles(const QStringList& paths);
+    // The remove button of an entry.
+    void removeFile(int index);
+    // A chosen date, as the picker applies it.
+    void setDate(const QDate& date);
+
+    // The record as sent, with "files" as given.
+    boost::json::object record(const QStringList& files) const;
+
+    // The form's button: checks, uploads, sends, reports; completes when the form closed or stays.
+    QCoro::Task<> submit();
+
+    void _showAttachmentDialog();
+    QCoro::Task<> _pickFiles();
+    QCoro::Task<> _takePhoto();
+    void _selectDate();
+
+signals:
+    // A save ended (stored or not).
+    void saveEnded(bool stored);
+
+protected:
+    VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent);
+    // Uploads the picked files and sends the record; true when everything was stored.
+    QCoro::Task<bool> save();
+
+private:
+    struct Entry {
+        QString path;
+        bool picked = false; // a local file picked in this form; else a stored path of the record
+    };
+
+    // The invoice's own keys, from "invoice_number" to "files".
+    boost::json::object ownFields(const QStringList& files) const;
+    void rebuildFiles();
+    QWidget* fileEntry(int index);
+    void close();
+
+    Mode mode_;
+    QString vendorId_;
+    QString invoiceId_;
+    vendors::Refresh refresh_; // the new-invoice form: reloads the vendor's invoices
+    QString token_;
+    QString storageBase_; // "link" + "storage/"
+    QString date_;
+    QList<Entry> entries_;
+    CustomTextFormField* number_;
+    CustomTextFormField* tax_;
+    CustomTextFormField* totalBeforeTax_;
+    CustomTextFormField* shipping_;
+    CustomTextFormField* total_;
+    QPushButton* dateField_;
+    QWidget* attachBox_;
+    QStackedWidget* filesArea_;
+    QHBoxLayout* filesRow_;
+    entity::SendButton* send_;
+
+    friend class VendorInvoiceCreateScreen;
+    friend class VendorInvoiceEditScreen;
+};
+
+class VendorInvoiceCreateScreen : public VendorInvoiceFormScreen {
+    Q_OBJECT
+public:
+    VendorInvoiceCreateScreen(QString vendorId, vendors::Refresh refresh, QWidget* parent = nullptr);
+    QCoro::Task<> addInvoice();
+};
+
+class VendorInvoiceEditScreen : public VendorInvoiceFormScreen {
+    Q_OBJECT
+public:
+    VendorInvoiceEditScreen(QString invoiceId, boost::json::object invoice, QWidget* parent = nullptr);
+    QCoro::Task<> updateInvoice();
+};
