@@ -15,6 +15,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -385,6 +386,7 @@ QWidget* ChatCreateScreen::_buildAppBar()
     title->setObjectName(QStringLiteral("chatCreateTitle"));
     title->setFont(styles::dmSansFont(20, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::alignToStart(title);
     title_ = title;
     searchField_ = new QLineEdit(bar);
     searchField_->setObjectName(QStringLiteral("chatCreateSearch"));

@@ -12,6 +12,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 
@@ -239,6 +240,7 @@ QWidget* ChatListUsers::_buildAppBar()
     title->setObjectName(QStringLiteral("chatGroupTitle"));
     title->setFont(styles::dmSansFont(20, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::alignToStart(title);
     row->addWidget(title, 1);
     createButton_ = new QToolButton(bar);
     createButton_->setObjectName(QStringLiteral("chatGroupCreate"));

@@ -73,6 +73,15 @@ ChatListScreen::ChatListScreen(Timings timings, WebSocketManager* manager, QWidg
     _initializeAnimations();
     buildView();
     connect(this, &ChatListScreen::stateChanged, this, &ChatListScreen::rebuild);
+    QTimer::singleShot(0, this, [this] {
+        if (auto* navigator = ui::Navigator::of(this))
+            connect(navigator, &ui::Navigator::routesChanged, this, [this] {
+                if (summariesDeferred_ && onTop()) {
+                    summariesDeferred_ = false;
+                    _getRooms();
+                }
+            });
+    });
     _checkConnectionAndConnect();
 }
 
@@ -311,8 +320,21 @@ void ChatListScreen::_getRooms()
     _webSocketManager->send(boost::json::object{{"event", "GetRooms"}, {"data", boost::json::object{{"session_token", _sessionToken->toStdString()}}}});
 }
 
+bool ChatListScreen::onTop() const
+{
+    const auto* navigator = ui::Navigator::of(this);
+    return !navigator || !navigator->topScreen() || navigator->topScreen() == this;
+}
+
 void ChatListScreen::_getLastMessagesForRooms()
 {
+    // An empty newest-messages reply names no room, so the chat connection hands it to an open room,
+    // which would show it as its own empty history: while a screen lies above the home, the requests
+    // wait until the home is on top again.
+    if (!onTop()) {
+        summariesDeferred_ = true;
+        return;
+    }
     for (const auto& room : _rooms) {
         const auto* object = room.if_object();
         const auto* idValue = object ? object->if_contains("id") : nullptr;

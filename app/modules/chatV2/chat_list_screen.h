@@ -120,6 +120,7 @@ private:
     void _initializeAnimations();
     void listen();
     void sendRegister();
+    bool onTop() const;
     void trace(const QString& line) const;
     QString me() const;
     qint64 nowMs() const;
@@ -155,6 +156,7 @@ private:
     int _reconnectAttempts = 0;
     int connectGeneration_ = 0;       // the connection start a register time-out belongs to
     QStringList roomKeys_;            // the "last_msg_" keys this home registered
+    bool summariesDeferred_ = false;  // newest messages were wanted while a screen lay above
 
     ui::ScreenFrame* frame_ = nullptr;
     QWidget* banner_ = nullptr;

@@ -165,6 +165,7 @@ QWidget* ChatListScreen::buildAppBar()
     title->setObjectName(QStringLiteral("chatHomeTitle"));
     title->setFont(styles::dmSansFont(20, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::alignToStart(title);
     row->addWidget(title, 1);
     auto* refreshButton = new QToolButton(bar);
     refreshButton->setObjectName(QStringLiteral("chatHomeRefresh"));
@@ -202,8 +203,10 @@ QWidget* ChatListScreen::buildBanner()
     auto* banner = new QWidget;
     banner->setObjectName(QStringLiteral("chatHomeError"));
     banner->setAttribute(Qt::WA_StyledBackground);
+    QColor pale = m::red;
+    pale.setAlpha(28);
     banner->setStyleSheet(QStringLiteral("#chatHomeError { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(styles::css(m::red.lighter(190)), styles::css(m::red)));
+                              .arg(styles::css(pale), styles::css(m::red)));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 10, 8, 10);
     auto* icon = new QLabel(banner);

@@ -7,6 +7,7 @@
 #include "shared/local/known_folders.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
 
 #include <boost/json/object.hpp>
 
@@ -274,7 +275,7 @@ QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, cons
     below->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(m::grey)));
     for (QLabel* label : {heading, below}) {
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ui::alignToStart(label);
         texts->addWidget(label);
     }
     row->addWidget(disc);
