@@ -53,11 +53,6 @@ QString textOrEmpty(const boost::json::object& object, std::string_view key)
     return value && !value->is_null() ? json::textOf(*value) : QString();
 }
 
-void redSnack(const QWidget* context, const QString& text)
-{
-    ui::showSnackBar(context, ui::SnackBar{.text = text, .background = ColorManager::material::red600,
-                                           .duration = std::chrono::seconds(4), .floating = true, .rounded = true});
-}
 
 } // namespace
 
@@ -90,7 +85,7 @@ ChatCreateScreen::ChatCreateScreen(Timings timings, WebSocketManager* manager, Q
             return;
         creating_ = false;
         emit stateChanged();
-        redSnack(this, QStringLiteral("Room creation timeout. Please try again."));
+        chat::showErrorSnackBar(this, QStringLiteral("Room creation timeout. Please try again."));
     });
 
     // _initializeData
@@ -155,17 +150,13 @@ QCoro::Task<> ChatCreateScreen::_fetchUsers()
 QCoro::Task<> ChatCreateScreen::_connect()
 {
     QPointer<ChatCreateScreen> self(this);
-    auto reading = readChatCredentials();
-    const ChatCredentials credentials = co_await reading;
+    auto joining = chat::joinConnection(manager_, QStringLiteral("chat_create"), [self](const boost::json::object& frame) {
+        if (self)
+            self->_handleWebSocketMessage(frame);
+    });
+    const QString failure = co_await joining;
     if (!self)
         co_return;
-    QString failure;
-    if (!credentials.hasClient)
-        failure = QStringLiteral("Authentication data not found");
-    else if (!credentials.valid())
-        failure = QStringLiteral("Invalid credentials");
-    else if (preference("chat_server").isEmpty())
-        failure = QStringLiteral("Chat server address not found");
     if (!failure.isEmpty()) {
         trace(QStringLiteral("❌ [ChatCreate] Connection failed: %1").arg(failure));
         connected_ = false;
@@ -174,10 +165,6 @@ QCoro::Task<> ChatCreateScreen::_connect()
         _scheduleReconnect();
         co_return;
     }
-    if (!manager_->isConnected())
-        manager_->connect(chatSocketUrl());
-    listen();
-    manager_->send(WebSocketManager::registerFrame(credentials.username, credentials.token));
     reconnectAttempts_ = 0;
     connected_ = true;
     error_.reset();
@@ -305,7 +292,7 @@ void ChatCreateScreen::fail(const QString& prefix, const QString& description, b
     error_ = prefix + description;
     emit stateChanged();
     if (snackBar)
-        redSnack(this, QStringLiteral("Error: ") + description);
+        chat::showErrorSnackBar(this, QStringLiteral("Error: ") + description);
 }
 
 void ChatCreateScreen::_searchUsers(const QString&)
@@ -344,20 +331,7 @@ QWidget* ChatCreateScreen::contactArea() const
 
 void ChatCreateScreen::buildView()
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ChatCreateScreen { background: %1; }").arg(styles::css(ColorManager::secondColorHalfOpaque)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(_buildAppBar());
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(16, 16, 16, 0);
-    content->setSpacing(12);
-    content->addWidget(_buildHeader());
-    content->addWidget(_buildNewChannelCard());
-    column->addLayout(content);
-    column->addSpacing(12);
-    column->addWidget(_buildUsersList(), 1);
+    chat::layOutNewChatPage(this, _buildAppBar(), _buildHeader(), _buildNewChannelCard(), _buildUsersList());
 
     // Re-registered whenever this screen is on top again: a room opened above it removed the handler.
     QTimer::singleShot(0, this, [this] {
@@ -371,40 +345,18 @@ void ChatCreateScreen::buildView()
 
 QWidget* ChatCreateScreen::_buildAppBar()
 {
-    namespace m = ColorManager::material;
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("chatCreateBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#chatCreateBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(styles::css(ColorManager::mainColorDark), styles::css(ColorManager::mainColorDark)));
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 8, 4);
-    row->setSpacing(8);
-    row->addWidget(chat::backButton(this, bar, QStringLiteral("chatCreateBack")));
-    auto* title = new QLabel(QStringLiteral("Direct Message"), bar);
-    title->setObjectName(QStringLiteral("chatCreateTitle"));
-    title->setFont(styles::dmSansFont(20, 600));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
-    ui::alignToStart(title);
-    title_ = title;
-    searchField_ = new QLineEdit(bar);
+    searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("chatCreateSearch"));
     searchField_->setPlaceholderText(QStringLiteral("Search users..."));
     searchField_->setFont(styles::dmSansFont(16));
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }")
                                     .arg(styles::css(ColorManager::white)));
     connect(searchField_, &QLineEdit::textChanged, this, &ChatCreateScreen::_searchUsers);
-    row->addWidget(title, 1);
-    row->addWidget(searchField_, 1);
-    searchButton_ = new QToolButton(bar);
+    searchButton_ = new QToolButton;
     searchButton_->setObjectName(QStringLiteral("chatCreateSearchToggle"));
-    searchButton_->setIconSize(QSize(24, 24));
-    searchButton_->setFixedSize(44, 44);
-    searchButton_->setAutoRaise(true);
-    searchButton_->setCursor(Qt::PointingHandCursor);
     connect(searchButton_, &QToolButton::clicked, this, &ChatCreateScreen::toggleSearch);
-    row->addWidget(searchButton_);
+    QWidget* bar = chat::newChatBar(this, QStringLiteral("chatCreate"), QStringLiteral("Direct Message"), searchField_, searchButton_);
+    title_ = bar->findChild<QLabel*>(QStringLiteral("chatCreateTitle"));
     return bar;
 }
 

@@ -81,36 +81,24 @@ void ChatListUsers::trace(const QString& line) const
 
 void ChatListUsers::snack(const QString& text)
 {
-    ui::showSnackBar(this, ui::SnackBar{.text = text, .background = ColorManager::material::red600,
-                                        .duration = std::chrono::seconds(4), .floating = true, .rounded = true});
+    chat::showErrorSnackBar(this, text);
 }
 
 QCoro::Task<> ChatListUsers::_connect()
 {
     QPointer<ChatListUsers> self(this);
-    auto reading = readChatCredentials();
-    const ChatCredentials credentials = co_await reading;
+    auto joining = chat::joinConnection(manager_, QStringLiteral("chat_list_users"), [self](const boost::json::object& frame) {
+        if (self)
+            self->_handleWebSocketMessage(frame);
+    });
+    const QString failure = co_await joining;
     if (!self)
         co_return;
-    QString failure;
-    if (!credentials.hasClient)
-        failure = QStringLiteral("Authentication data not found");
-    else if (!credentials.valid())
-        failure = QStringLiteral("Invalid credentials");
-    else if (preference("chat_server").isEmpty())
-        failure = QStringLiteral("Chat server address not found");
     if (!failure.isEmpty()) {
         trace(QStringLiteral("❌ [ChatListUsers] Connection failed: %1").arg(failure));
         snack(QStringLiteral("Connection failed: Exception: ") + failure);
         co_return;
     }
-    if (!manager_->isConnected())
-        manager_->connect(chatSocketUrl());
-    manager_->addListener(QStringLiteral("chat_list_users"), [self](const boost::json::object& frame) {
-        if (self)
-            self->_handleWebSocketMessage(frame);
-    });
-    manager_->send(WebSocketManager::registerFrame(credentials.username, credentials.token));
     if (sessionToken_.isEmpty())
         sessionToken_ = argumentToken_;
     connected_ = true;
@@ -209,52 +197,19 @@ void ChatListUsers::_handleWebSocketMessage(const boost::json::object& frame)
 
 void ChatListUsers::buildView()
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ChatListUsers { background: %1; }").arg(styles::css(ColorManager::secondColorHalfOpaque)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(_buildAppBar());
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(16, 16, 16, 0);
-    content->setSpacing(12);
-    content->addWidget(_buildHeader());
-    content->addWidget(_buildInputFields());
-    column->addLayout(content);
-    column->addSpacing(12);
-    column->addWidget(_buildUsersList(), 1);
+    chat::layOutNewChatPage(this, _buildAppBar(), _buildHeader(), _buildInputFields(), _buildUsersList());
 }
 
 QWidget* ChatListUsers::_buildAppBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("chatGroupBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#chatGroupBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 8, 4);
-    row->setSpacing(8);
-    row->addWidget(chat::backButton(this, bar, QStringLiteral("chatGroupBack")));
-    auto* title = new QLabel(QStringLiteral("New Channel"), bar);
-    title->setObjectName(QStringLiteral("chatGroupTitle"));
-    title->setFont(styles::dmSansFont(20, 600));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
-    ui::alignToStart(title);
-    row->addWidget(title, 1);
-    createButton_ = new QToolButton(bar);
+    createButton_ = new QToolButton;
     createButton_->setObjectName(QStringLiteral("chatGroupCreate"));
     createButton_->setAccessibleName(QStringLiteral("Create"));
-    createButton_->setIconSize(QSize(26, 26));
-    createButton_->setFixedSize(44, 44);
-    createButton_->setAutoRaise(true);
-    createButton_->setCursor(Qt::PointingHandCursor);
     createSpinner_ = new ChatSpinner(ColorManager::material::pureWhite, 20, createButton_);
     createSpinner_->move(12, 12);
     createSpinner_->hide();
     connect(createButton_, &QToolButton::clicked, this, &ChatListUsers::submit);
-    row->addWidget(createButton_);
-    return bar;
+    return chat::newChatBar(this, QStringLiteral("chatGroup"), QStringLiteral("New Channel"), nullptr, createButton_);
 }
 
 QWidget* ChatListUsers::_buildHeader()

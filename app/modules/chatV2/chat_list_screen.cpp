@@ -18,6 +18,7 @@
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTimeZone>
 #include <qcoro/qcorotimer.h>
@@ -71,6 +72,14 @@ ChatListScreen::ChatListScreen(Timings timings, WebSocketManager* manager, QWidg
         detach(_connect());
     });
     _initializeAnimations();
+    // The application's lifecycle is only traced.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                trace(QStringLiteral("📱 [ChatList] App resumed"));
+            else if (state == Qt::ApplicationSuspended || state == Qt::ApplicationInactive)
+                trace(QStringLiteral("📱 [ChatList] App paused"));
+        });
     buildView();
     connect(this, &ChatListScreen::stateChanged, this, &ChatListScreen::rebuild);
     QTimer::singleShot(0, this, [this] {
@@ -186,6 +195,11 @@ QString ChatListScreen::_formatMessageTime(qint64 epochMs, const QDateTime& now)
     if (at.date() == now.date().addDays(-1))
         return QStringLiteral("Yesterday");
     return english.toString(at.date(), QStringLiteral("MMM dd"));
+}
+
+QString ChatListScreen::getRoomInitials(const QString& name)
+{
+    return ::getRoomInitials(name);
 }
 
 boost::json::array ChatListScreen::orderedRooms(const boost::json::array& rooms, const QHash<QString, boost::json::object>& summaries)

@@ -61,6 +61,8 @@ public:
     static QString _formatLastMessage(const boost::json::object& summary, const QString& me);
     // "h:mm a" today, "Yesterday", else "MMM dd", in the time zone of `now`.
     static QString _formatMessageTime(qint64 epochMs, const QDateTime& now);
+    // A room's initials (the rule the room profile follows too).
+    static QString getRoomInitials(const QString& name);
     // The rooms with a summary first, newest first; the others after them in their order.
     static boost::json::array orderedRooms(const boost::json::array& rooms, const QHash<QString, boost::json::object>& summaries);
 

@@ -356,7 +356,7 @@ void ChatListScreen::fillRooms()
             const QString id = text(*room, "id");
             item->setText(name);
             item->setData(id, chat::KeyRole);
-            item->setData(getRoomInitials(name), chat::AvatarTextRole);
+            item->setData(ChatListScreen::getRoomInitials(name), chat::AvatarTextRole);
             item->setData(int(chat::ChatRowTrailing::None), chat::TrailingKindRole);
             const auto summary = _lastMessages.constFind(id);
             if (summary != _lastMessages.constEnd()) {

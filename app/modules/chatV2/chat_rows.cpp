@@ -3,8 +3,12 @@
 #include "core/json.h"
 #include "modules/chatV2/chat_icons.h"
 #include "modules/chatV2/chat_images.h"
+#include "modules/chatV2/chat_parts.h"
 #include "modules/chatV2/chat_spinner.h"
+#include "modules/chatV2/chat_credentials.h"
+#include "shared/local/cache_helper.h"
 #include "shared/local/known_folders.h"
+#include "ui/message_bar.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QListView>
+#include <QToolButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -285,6 +290,78 @@ QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, cons
     if (line)
         *line = below;
     return card;
+}
+
+QCoro::Task<QString> joinConnection(WebSocketManager* manager, QString listenerKey, ChatListener listener)
+{
+    auto reading = readChatCredentials();
+    const ChatCredentials credentials = co_await reading;
+    if (!credentials.hasClient)
+        co_return QStringLiteral("Authentication data not found");
+    if (!credentials.valid())
+        co_return QStringLiteral("Invalid credentials");
+    const auto server = CacheHelper::getData(QStringLiteral("chat_server"));
+    if (!server || CacheHelper::textOf(*server).isEmpty())
+        co_return QStringLiteral("Chat server address not found");
+    if (!manager->isConnected())
+        manager->connect(chatSocketUrl());
+    manager->addListener(listenerKey, std::move(listener));
+    manager->send(WebSocketManager::registerFrame(credentials.username, credentials.token));
+    co_return QString();
+}
+
+void layOutNewChatPage(QWidget* screen, QWidget* bar, QWidget* first, QWidget* second, QWidget* list)
+{
+    screen->setAttribute(Qt::WA_StyledBackground);
+    screen->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(screen->objectName(), styles::css(ColorManager::secondColorHalfOpaque)));
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(16, 16, 16, 0);
+    content->setSpacing(12);
+    content->addWidget(first);
+    content->addWidget(second);
+    column->addLayout(content);
+    column->addSpacing(12);
+    column->addWidget(list, 1);
+}
+
+QWidget* newChatBar(QWidget* screen, const QString& name, const QString& title, QWidget* extra, QToolButton* action)
+{
+    auto* bar = new QWidget(screen);
+    bar->setObjectName(name + QStringLiteral("Bar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(bar->objectName(), styles::css(ColorManager::mainColorDark)));
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 8, 4);
+    row->setSpacing(8);
+    row->addWidget(backButton(screen, bar, name + QStringLiteral("Back")));
+    auto* heading = new QLabel(title, bar);
+    heading->setObjectName(name + QStringLiteral("Title"));
+    heading->setFont(styles::dmSansFont(20, 600));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::alignToStart(heading);
+    row->addWidget(heading, 1);
+    if (extra) {
+        extra->setParent(bar);
+        row->addWidget(extra, 1);
+    }
+    action->setParent(bar);
+    action->setIconSize(QSize(24, 24));
+    action->setFixedSize(44, 44);
+    action->setAutoRaise(true);
+    action->setCursor(Qt::PointingHandCursor);
+    row->addWidget(action);
+    return bar;
+}
+
+void showErrorSnackBar(const QWidget* context, const QString& text)
+{
+    ui::showSnackBar(context, ui::SnackBar{.text = text, .background = ColorManager::material::red600,
+                                           .duration = std::chrono::seconds(4), .floating = true, .rounded = true});
 }
 
 QListView* makeRowList(QWidget* parent, QAbstractItemModel* model, const QString& objectName)

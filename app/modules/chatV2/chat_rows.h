@@ -5,10 +5,13 @@
 
 #include <boost/json/fwd.hpp>
 
+#include "modules/chatV2/websocket_manager.h"
+
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
 class QLabel;
+class QToolButton;
 class QListView;
 
 namespace chat {
@@ -70,6 +73,22 @@ void fillContactRows(QStandardItemModel* model, const boost::json::array& contac
 // that label), and an optional widget at its end.
 QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, const QString& text, QLabel** line = nullptr,
                   QWidget* trailing = nullptr);
+
+// Joins the shared chat connection as the new-chat screens do: reads the chat credentials, opens the
+// connection when it is not open, sets the listener under the key and sends "Register". Answers the
+// failure ("Authentication data not found", "Invalid credentials", "Chat server address not found"),
+// empty when "Register" went out.
+QCoro::Task<QString> joinConnection(WebSocketManager* manager, QString listenerKey, ChatListener listener);
+
+// The page of the new-chat screens: the bar, the two cards under it with a margin, the list below.
+void layOutNewChatPage(QWidget* screen, QWidget* bar, QWidget* first, QWidget* second, QWidget* list);
+
+// The bar of the new-chat screens (named `name` + "Bar"): a back arrow (`name` + "Back"), the title
+// (`name` + "Title") at the start, the `extra` widget beside it (may be null) and `action` at the end.
+QWidget* newChatBar(QWidget* screen, const QString& name, const QString& title, QWidget* extra, QToolButton* action);
+
+// A red floating snack bar shown 4 seconds.
+void showErrorSnackBar(const QWidget* context, const QString& text);
 
 // A list view for chat rows: thin dividers, no frame, rows that take a tap (clicked).
 QListView* makeRowList(QWidget* parent, QAbstractItemModel* model, const QString& objectName);

@@ -200,6 +200,31 @@ private slots:
         QCOMPARE(chat->navigator()->topScreen(), group);
     }
 
+    // A contact's picture: its stored image, else the avatar service with the percent-encoded name, else
+    // none (the initials are drawn here).
+    void avatarAddresses_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no service") << "" << "" << "";
+        QTest::newRow("service") << "http://127.0.0.1:9/avatar" << "" << "http://127.0.0.1:9/avatar?name=ali%20b%26c";
+        QTest::newRow("stored image") << "http://127.0.0.1:9/avatar" << "users/7.png" << "http://t/storage/users/7.png";
+    }
+    void avatarAddresses()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, image);
+        QFETCH(QString, address);
+        qputenv("QUENRIDGE_CHAT_AVATAR_SERVICE", service.toUtf8());
+        boost::json::object contact{{"id", 4}, {"username", "ali b&c"}};
+        if (!image.isEmpty())
+            contact["image"] = image.toStdString();
+        const QString url = chat::contactAvatarUrl(contact, "http://t/storage/");
+        qunsetenv("QUENRIDGE_CHAT_AVATAR_SERVICE");
+        QCOMPARE(url, address);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("locale");
