@@ -83,6 +83,26 @@ private slots:
         QVERIFY(!chat->console.text().contains(room->openerSessionToken));
     }
 
+    // The search filters after a pause, ignoring case, and the status line counts the shown contacts;
+    // closing the search brings every contact back.
+    void search()
+    {
+        start();
+        auto* create = readyCreate();
+        QTest::mouseClick(create->searchButton(), Qt::LeftButton);
+        QVERIFY(create->isSearching());
+        QVERIFY(create->searchField()->isVisible());
+        QTest::keyClicks(create->searchField(), "TOM");
+        QTRY_COMPARE(ChatHomeWorld::titles(create->userModel()), QStringList({"customer"}));
+        QCOMPARE(create->statusLine()->text(), QString("Connected • 1 users"));
+        create->searchField()->setText("zzz");
+        QTRY_VERIFY(testsupport::findByText(create, "No users found"));
+        QTest::mouseClick(create->searchButton(), Qt::LeftButton);
+        QVERIFY(!create->isSearching());
+        QTRY_COMPARE(ChatHomeWorld::titles(create->userModel()), QStringList({"staff", "customer"}));
+        QCOMPARE(create->statusLine()->text(), QString("Connected • 2 users"));
+    }
+
     // Taps while a request is out change nothing; the request ends with the time-out notice.
     void busyAndTimeout()
     {
