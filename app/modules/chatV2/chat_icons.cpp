@@ -61,6 +61,19 @@ const char* pathOf(ChatIcon icon)
         return "M8 5v14l11-7z";
     case ChatIcon::Star:
         return "M12 17.27L18.18 21l-1.64-7.03L22 9.24l-7.19-.61L12 2 9.19 8.63 2 9.24l5.46 4.73L5.82 21z";
+    case ChatIcon::Add:
+        return "M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z";
+    case ChatIcon::ArrowForward:
+        return "M10 6L8.59 7.41 13.17 12l-4.58 4.59L10 18l6-6z";
+    case ChatIcon::ChatBubbleOutline:
+        return "M20 2H4c-1.1 0-2 .9-2 2v18l4-4h14c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zm0 14H6l-2 2V4h16v12z";
+    case ChatIcon::People:
+        return "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 "
+               "5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 "
+               "1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z";
+    case ChatIcon::Wifi:
+        return "M1 9l2 2c4.97-4.97 13.03-4.97 18 0l2-2C16.93 2.93 7.08 2.93 1 9zm8 8l3 3 3-3c-1.65-1.66-4.34-1.66-6 0zm-4-4l2 "
+               "2c2.76-2.76 7.24-2.76 10 0l2-2C15.14 9.14 8.87 9.14 5 13z";
     }
     return "";
 }

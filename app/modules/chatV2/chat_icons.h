@@ -25,6 +25,11 @@ enum class ChatIcon {
     Pause,
     PlayArrow,
     Star,
+    Add,
+    ArrowForward,
+    ChatBubbleOutline,
+    People,
+    Wifi,
 };
 
 QIcon chatIcon(ChatIcon icon, const QColor& color);

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
 
 namespace chat {
@@ -26,8 +27,8 @@ void registerModule()
         return new ChatScreen(textArgument(arguments, "room"), textArgument(arguments, "name"), textArgument(arguments, "userName"),
                               textArgument(arguments, "sessionToken"), textArgument(arguments, "description"));
     });
-    // A placeholder until the chat home is built.
-    routes::registerPlaceholder(route::ChatListScreen);
+    // The chat home, without arguments.
+    routes::registerFactory(route::ChatListScreen, [](const boost::json::value&) -> QWidget* { return new ChatListScreen; });
 }
 
 } // namespace chat

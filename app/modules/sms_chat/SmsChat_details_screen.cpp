@@ -50,6 +50,12 @@ SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* pa
     }
 }
 
+Qt::ItemFlags SmsMessageModel::flags(const QModelIndex& index) const
+{
+    // "Editable" only so that the view can lay the selectable text over a bubble; nothing is written.
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+}
+
 int SmsMessageModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(messages_.size());
@@ -181,6 +187,43 @@ public:
         painter->restore();
     }
 
+    // The bubble's text as selectable text, laid over the painted one on the bubble's own fill.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* label = new QLabel(parent);
+        label->setObjectName(QStringLiteral("bubbleText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(textFont());
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setContextMenuPolicy(Qt::DefaultContextMenu);
+        label->setCursor(Qt::IBeamCursor);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setIndent(0);
+        label->setMargin(0);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, index.data(SmsMessageModel::OwnSideRole).toBool() ? ColorManager::secondColor : ColorManager::white);
+        palette.setColor(QPalette::WindowText, ColorManager::black);
+        label->setPalette(palette);
+        return label;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* label = static_cast<QLabel*>(editor);
+        const QString text = index.data(SmsMessageModel::TextRole).toString();
+        label->setText(text);
+        const bool rtlWindow = editor->parentWidget() && editor->parentWidget()->layoutDirection() == Qt::RightToLeft;
+        label->setAlignment((rtlWindow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.direction = editor->parentWidget() ? editor->parentWidget()->layoutDirection() : Qt::LeftToRight;
+        editor->setGeometry(geometry(opt, index).text);
+    }
+
 private:
     mutable std::vector<int> heights_;
     mutable int heightsWidth_ = -1;
@@ -305,6 +348,12 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     list_->setLayoutMode(QListView::Batched);
     list_->setBatchSize(200);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setMouseTracking(true);
+    connect(list_, &QListView::entered, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) { openBubbleText(index.row()); });
     column->addWidget(list_, 1);
 
     auto* inputRow = new QHBoxLayout;
@@ -328,12 +377,26 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     inputRow->addWidget(lines_, 0, Qt::AlignBottom);
     send_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::mainColor, QSize(24, 24)), QStringLiteral("Send"), body);
     send_->setObjectName(QStringLiteral("send_button"));
+    // The send icon shows up growing from nothing to its size.
+    sendAnimation_ = new QVariantAnimation(this);
+    sendAnimation_->setDuration(300);
+    sendAnimation_->setStartValue(0.0);
+    sendAnimation_->setEndValue(1.0);
+    sendAnimation_->setEasingCurve(QEasingCurve::OutBack);
+    connect(sendAnimation_, &QVariantAnimation::valueChanged, send_, [this](const QVariant& scale) {
+        const int side = std::max(1, int(24 * scale.toDouble()));
+        send_->setIconSize(QSize(side, side));
+    });
     connect(send_, &QToolButton::clicked, this, [this] { detach(sendMessage()); });
     inputRow->addWidget(send_, 0, Qt::AlignBottom);
     column->addLayout(inputRow);
     frame_->setBody(body);
 
-    setInputLines(1);
+    linesAnimation_ = new QVariantAnimation(this);
+    linesAnimation_->setDuration(1000);
+    linesAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(linesAnimation_, &QVariantAnimation::valueChanged, input_, [this](const QVariant& height) { input_->setFixedHeight(height.toInt()); });
+    setInputLines(1, false);
     updateSend();
     detach(fetchEmployees());
     detach(markAsRead());
@@ -372,18 +435,52 @@ void SmschatDetailsScreen::scrollToEnd()
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void SmschatDetailsScreen::setInputLines(int lines)
+void SmschatDetailsScreen::setInputLines(int lines, bool animated)
 {
     inputLines_ = lines;
-    input_->setFixedHeight(lines * input_->fontMetrics().lineSpacing() + 24);
+    const int height = lines * input_->fontMetrics().lineSpacing() + 24;
+    linesAnimation_->stop();
+    if (animated) {
+        linesAnimation_->setStartValue(input_->height());
+        linesAnimation_->setEndValue(height);
+        linesAnimation_->start();
+    } else {
+        input_->setFixedHeight(height);
+    }
     input_->setVerticalScrollBarPolicy(lines <= 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     lines_->setIcon(assets::tintedIcon(lines <= 1 ? QStringLiteral("faxsms/expand.svg") : QStringLiteral("faxsms/collapse.svg"),
                                        ColorManager::mainColorDark, QSize(22, 22)));
 }
 
+QLabel* SmschatDetailsScreen::bubbleText(int row) const
+{
+    const QModelIndex index = model_->index(row, 0);
+    if (!index.isValid() || openText_ != index || !list_->isPersistentEditorOpen(index))
+        return nullptr;
+    return qobject_cast<QLabel*>(list_->indexWidget(index));
+}
+
+void SmschatDetailsScreen::openBubbleText(int row)
+{
+    const QModelIndex index = model_->index(row, 0);
+    if (!index.isValid() || openText_ == index)
+        return;
+    // One selectable text at a time: the one under the pointer, or where a tap or the keyboard went.
+    if (openText_.isValid())
+        list_->closePersistentEditor(openText_);
+    openText_ = index;
+    list_->openPersistentEditor(index);
+}
+
 void SmschatDetailsScreen::updateSend()
 {
+    const bool showing = !messageEmpty_ && send_->isHidden();
     send_->setVisible(!messageEmpty_);
+    if (showing) {
+        sendAnimation_->stop();
+        send_->setIconSize(QSize(1, 1));
+        sendAnimation_->start();
+    }
     send_->setEnabled(!sending_);
 }
 

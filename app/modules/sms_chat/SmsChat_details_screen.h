@@ -11,6 +11,7 @@
 #include <boost/json/array.hpp>
 
 #include <QAbstractListModel>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,7 @@ class QLabel;
 class QListView;
 class QPlainTextEdit;
 class QToolButton;
+class QVariantAnimation;
 
 namespace ui {
 class ScreenFrame;
@@ -38,6 +40,7 @@ class SmsMessageModel : public QAbstractListModel {
 public:
     enum Role { TextRole = Qt::DisplayRole, OwnSideRole = Qt::UserRole + 1, StateRole, DateRole };
     explicit SmsMessageModel(const boost::json::array& messages, QObject* parent = nullptr);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -90,6 +93,13 @@ public:
     QToolButton* linesButton() const { return lines_; }
     QToolButton* sendButton() const { return send_; }
     ui::ScreenFrame* frame() const { return frame_; }
+    // The running changes of the field's height (1 s) and of the send icon's scale (300 ms).
+    QVariantAnimation* linesAnimation() const { return linesAnimation_; }
+    QVariantAnimation* sendAnimation() const { return sendAnimation_; }
+    // The selectable text over the bubble of a row (opened when the pointer or the keyboard reaches
+    // it); nullptr while none is open there.
+    QLabel* bubbleText(int row) const;
+    void openBubbleText(int row);
 
     // The information panel, while open; its parts by object name ("statusChooser", "ownerChooser",
     // "dateText", "employeesSpinner").
@@ -99,7 +109,7 @@ public:
 private:
     QWidget* buildPanel();
     void fillPanel();
-    void setInputLines(int lines);
+    void setInputLines(int lines, bool animated = true);
     void updateSend();
     void scrollToEnd();
 
@@ -122,5 +132,8 @@ private:
     QPlainTextEdit* input_;
     QToolButton* lines_;
     QToolButton* send_;
+    QVariantAnimation* linesAnimation_;
+    QVariantAnimation* sendAnimation_;
+    QPersistentModelIndex openText_;
     QPointer<QWidget> panel_;
 };

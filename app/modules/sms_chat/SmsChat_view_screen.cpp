@@ -16,10 +16,12 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/filter_chips.h"
+#include "ui/navigator.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
 
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -107,7 +109,7 @@ SmschatViewScreen::SmschatViewScreen(QWidget* parent)
         header->setAlignment(strip_, Qt::Alignment());
         header->setStretchFactor(strip_, 1);
     }
-    connect(strip_, &SavedFilterStrip::editorTapped, this, [this] { detach(components::navigateTo(this, new SmsChatCreateFilterScreen)); });
+    connect(strip_, &SavedFilterStrip::editorTapped, this, [this] { slideUp(new SmsChatCreateFilterScreen); });
     connect(strip_, &SavedFilterStrip::allTapped, this, [this] { detach(resetFilter()); });
     connect(strip_, &SavedFilterStrip::filterTapped, this, [this](const QString& id) { detach(handleItemClick(id)); });
     connect(strip_, &SavedFilterStrip::deleteConfirmed, this, [this](const QString& id) { detach(deleteFilter(id)); });
@@ -377,4 +379,30 @@ void SmsCard::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     preview_->setText(elidedLines(previewText_, preview_->fontMetrics(), preview_->width(), 2));
+}
+
+void SmschatViewScreen::slideUp(QWidget* page)
+{
+    auto* navigator = ui::Navigator::of(this);
+    if (!navigator) {
+        delete page;
+        return;
+    }
+    // The page rises from the bottom edge over a picture of the screen it covers.
+    auto* beneath = new QLabel(navigator);
+    beneath->setObjectName(QStringLiteral("slideBackdrop"));
+    beneath->setPixmap(navigator->grab());
+    beneath->setGeometry(navigator->rect());
+    detach(navigator->push(page));
+    beneath->show();
+    beneath->stackUnder(page);
+    auto* rise = new QPropertyAnimation(page, "pos", page);
+    rise->setDuration(slideDuration);
+    rise->setEasingCurve(QEasingCurve::OutCubic);
+    rise->setStartValue(QPoint(0, navigator->height()));
+    rise->setEndValue(QPoint(0, 0));
+    connect(rise, &QPropertyAnimation::finished, beneath, &QObject::deleteLater);
+    connect(page, &QObject::destroyed, beneath, &QObject::deleteLater);
+    page->move(0, navigator->height());
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -62,6 +62,11 @@ public:
     SmsDisabledScreen* disabledPage() const { return disabled_; }
     boost::json::array shownRows() const;
 
+    // The filter editor rises from the bottom edge over this long.
+    static inline int slideDuration = 300;
+    // Pushes a page that slides in from the bottom edge; nothing waits for its result.
+    void slideUp(QWidget* page);
+
 private:
     void rebuild();
     void showChips();

@@ -8,6 +8,8 @@
 #include "ui/screen_frame.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QVariantAnimation>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -185,10 +187,61 @@ private slots:
         QTest::keyClick(screen->input(), Qt::Key_Backspace);
         QVERIFY(screen->sendButton()->isHidden());
         QCOMPARE(screen->inputLines(), 1);
+        // The field grows to 10 lines and back over one second.
+        const int oneLine = screen->input()->height();
         screen->linesButton()->click();
         QCOMPARE(screen->inputLines(), 10);
+        QCOMPARE(screen->linesAnimation()->duration(), 1000);
+        QTRY_VERIFY(screen->input()->height() > oneLine && screen->linesAnimation()->state() == QAbstractAnimation::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->input()->height(), screen->linesAnimation()->endValue().toInt(), 3000);
+        QVERIFY(screen->input()->height() > oneLine + 8 * screen->input()->fontMetrics().lineSpacing());
         screen->linesButton()->click();
         QCOMPARE(screen->inputLines(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->input()->height(), oneLine, 3000);
+
+        // The send icon grows into view over 300 ms when a text is typed.
+        QTest::keyClicks(screen->input(), "b");
+        QCOMPARE(screen->sendAnimation()->duration(), 300);
+        QVERIFY(screen->sendButton()->iconSize().width() < 24);
+        QTRY_COMPARE(screen->sendButton()->iconSize(), QSize(24, 24));
+    }
+
+    // A bubble's text can be selected: the pointer over a bubble lays selectable text over it.
+    void selectableBubbles_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void selectableBubbles()
+    {
+        QFETCH(QString, locale);
+        Session session(locale);
+        int refreshes = 0;
+        auto* screen = openChat(session, chatgroup(session, 1), &refreshes);
+        auto* list = screen->messageList();
+        QVERIFY(list->model()->rowCount() > 1);
+        QVERIFY(!screen->bubbleText(0));
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        list->scrollTo(last);
+        testsupport::settle(50);
+        QTest::mouseMove(list->viewport(), list->visualRect(last).center());
+        emit list->entered(last); // offscreen windows get no hover events from a moved pointer
+        QLabel* text = screen->bubbleText(last.row());
+        QVERIFY(text);
+        QCOMPARE(text->text(), last.data().toString());
+        QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(text->isVisible());
+        QVERIFY(list->visualRect(last).contains(text->geometry()));
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation_selectable_" + locale, text);
+        // Selecting all of it and copying puts the text on the clipboard.
+        text->setSelection(0, int(text->text().size()));
+        QCOMPARE(text->selectedText(), last.data().toString());
+        // Another bubble takes the selectable text over.
+        screen->openBubbleText(0);
+        QVERIFY(!screen->bubbleText(last.row()));
+        QVERIFY(screen->bubbleText(0));
+        QTRY_COMPARE(list->findChildren<QLabel*>("bubbleText").size(), 1);
     }
 
     void send_data()

@@ -3,6 +3,7 @@
 // overlapping reads; the editor's body and its refusals.
 
 #include "faxsms_fixture.h"
+#include "ui/navigator.h"
 
 #include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -143,6 +144,25 @@ private slots:
         QCOMPARE(screen->list()->loader()->dataKey(1), QStringLiteral("ChatgroupF0P1"));
         QCOMPARE(session.server().requestsTo("api/resetAllFilter").size(), 1);
         QTRY_VERIFY(screen->shownRows().size() == 10);
+    }
+
+    // The filter editor rises from the bottom edge and then stands in the screen's place.
+    void editorSlidesIn()
+    {
+        Session session;
+        auto* screen = openList(session);
+        SmschatViewScreen::slideDuration = 400;
+        auto* navigator = ui::Navigator::of(screen);
+        QVERIFY(navigator);
+        emit screen->strip()->editorTapped();
+        auto* editor = qobject_cast<SmsChatCreateFilterScreen*>(navigator->topScreen());
+        QVERIFY(editor);
+        QVERIFY(editor->y() > navigator->height() / 2);
+        QTRY_VERIFY(editor->y() > 0 && editor->y() < navigator->height() / 2);
+        QVERIFY(navigator->findChild<QLabel*>("slideBackdrop"));
+        QTRY_COMPARE(editor->pos(), QPoint(0, 0));
+        QTRY_VERIFY(!navigator->findChild<QLabel*>("slideBackdrop"));
+        SmschatViewScreen::slideDuration = 300;
     }
 
     void deletingChips()

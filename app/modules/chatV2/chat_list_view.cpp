@@ -1,0 +1,416 @@
+// The drawing of the chat home: app bar with the notification bell, the error banner, the two tabs
+// with their loading, empty and list pages, and the new-chat button.
+#include "modules/chatV2/chat_list_screen.h"
+
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/chatV2/chat_avatar.h"
+#include "modules/chatV2/chat_icons.h"
+#include "modules/chatV2/chat_parts.h"
+#include "modules/chatV2/chat_rows.h"
+#include "modules/chatV2/chat_spinner.h"
+#include "modules/home/home_values.h"
+#include "modules/notification/notification_drawer.h"
+#include "modules/notification/notification_icon_with_count.h"
+#include "core/clock.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/direction.h"
+#include "ui/icons.h"
+#include "ui/screen_frame.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(styles::dmSansFont(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    return l;
+}
+
+QWidget* centred(QWidget* parent, const QString& objectName, const QList<QWidget*>& parts)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    for (QWidget* part : parts) {
+        part->setParent(page);
+        column->addWidget(part, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QString text(const boost::json::object& object, std::string_view key)
+{
+    const auto* value = object.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+} // namespace
+
+void ChatListScreen::_initializeAnimations()
+{
+    _animationController = new QVariantAnimation(this);
+    _animationController->setDuration(600);
+    _animationController->setEasingCurve(QEasingCurve::InOutQuad);
+    _animationController->setStartValue(0.0);
+    _animationController->setEndValue(1.0);
+}
+
+void ChatListScreen::startFadeIn()
+{
+    if (!roomList_)
+        return;
+    _fadeAnimation = new QGraphicsOpacityEffect(roomList_);
+    _fadeAnimation->setOpacity(0);
+    roomList_->setGraphicsEffect(_fadeAnimation);
+    _animationController->stop();
+    _animationController->start();
+}
+
+void ChatListScreen::buildView()
+{
+    namespace m = ColorManager::material;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    frame_ = new ui::ScreenFrame(this);
+    frame_->setBackgroundColor(ColorManager::material::pureWhite);
+    frame_->setEndDrawer([] { return new NotificationDrawer; });
+    frame_->setTopBar(buildAppBar());
+    outer->addWidget(frame_);
+
+    body_ = new QWidget;
+    body_->setObjectName(QStringLiteral("chatHomeBody"));
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    banner_ = buildBanner();
+    column->addWidget(banner_);
+    tabs_ = new QTabBar(body_);
+    tabs_->setObjectName(QStringLiteral("chatTabs"));
+    tabs_->addTab(QStringLiteral("Chats"));
+    tabs_->addTab(QStringLiteral("Contacts"));
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    tabs_->setFont(styles::dmSansFont(15, 600));
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 12px; color: %1; background: %2; border: none; border-bottom: 2px solid %2; }"
+                                        "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; }")
+                             .arg(styles::css(m::grey), styles::css(ColorManager::material::pureWhite), styles::css(ColorManager::mainColor)));
+    column->addWidget(tabs_);
+    pages_ = new QStackedWidget(body_);
+    pages_->addWidget(buildChatsPage());
+    pages_->addWidget(buildContactsPage());
+    column->addWidget(pages_, 1);
+    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    frame_->setBody(body_);
+
+    fab_ = new QToolButton(body_);
+    fab_->setObjectName(QStringLiteral("newChatButton"));
+    fab_->setAccessibleName(QStringLiteral("New chat"));
+    fab_->setIcon(chatIcon(ChatIcon::Chat, ColorManager::material::pureWhite));
+    fab_->setIconSize(QSize(26, 26));
+    fab_->setFixedSize(56, 56);
+    fab_->setCursor(Qt::PointingHandCursor);
+    fab_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }"
+                                       "QToolButton:hover { background: %2; }")
+                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    connect(fab_, &QToolButton::clicked, this, &ChatListScreen::_createRoom);
+
+    connect(_animationController, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (_fadeAnimation)
+            _fadeAnimation->setOpacity(value.toReal());
+    });
+    connect(_animationController, &QVariantAnimation::finished, this, [this] {
+        roomList_->setGraphicsEffect(nullptr);
+        _fadeAnimation = nullptr;
+    });
+    rebuild();
+}
+
+QWidget* ChatListScreen::buildAppBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("chatHomeBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#chatHomeBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                           .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 8, 4);
+    row->setSpacing(8);
+    row->addWidget(chat::backButton(this, bar, QStringLiteral("chatHomeBack")));
+    auto* icon = new QLabel(bar);
+    icon->setPixmap(chatIcon(ChatIcon::Chat, ColorManager::white).pixmap(24, 24));
+    row->addWidget(icon);
+    auto* title = new QLabel(QStringLiteral("Chats"), bar);
+    title->setObjectName(QStringLiteral("chatHomeTitle"));
+    title->setFont(styles::dmSansFont(20, 600));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::alignToStart(title);
+    row->addWidget(title, 1);
+    auto* refreshButton = new QToolButton(bar);
+    refreshButton->setObjectName(QStringLiteral("chatHomeRefresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    refreshButton->setIcon(QIcon(ui::materialPixmap(ui::MaterialIcon::Refresh, ColorManager::white, 48)));
+    refreshButton->setIconSize(QSize(24, 24));
+    refreshButton->setFixedSize(44, 44);
+    refreshButton->setAutoRaise(true);
+    refreshButton->setCursor(Qt::PointingHandCursor);
+    connect(refreshButton, &QToolButton::clicked, this, [this] { detach(refresh()); });
+    row->addWidget(refreshButton);
+    auto* bell = new QToolButton(bar);
+    bell->setObjectName(QStringLiteral("chatHomeNotifications"));
+    bell->setAccessibleName(QStringLiteral("Notifications"));
+    bell->setAutoRaise(true);
+    bell->setCursor(Qt::PointingHandCursor);
+    auto* count = new NotificationIconWithCount(int(home::notificationCount.value_or(0)), bell);
+    count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* inside = new QHBoxLayout(bell);
+    inside->setContentsMargins(2, 2, 2, 2);
+    inside->addWidget(count);
+    bell->setFixedSize(count->sizeHint() + QSize(4, 4));
+    connect(bell, &QToolButton::clicked, this, [this] {
+        frame_->openEndDrawer();
+        home::selectedNavIndex = 0;
+    });
+    row->addWidget(bell);
+    return bar;
+}
+
+QWidget* ChatListScreen::buildBanner()
+{
+    namespace m = ColorManager::material;
+    auto* banner = new QWidget;
+    banner->setObjectName(QStringLiteral("chatHomeError"));
+    banner->setAttribute(Qt::WA_StyledBackground);
+    QColor pale = m::red;
+    pale.setAlpha(28);
+    banner->setStyleSheet(QStringLiteral("#chatHomeError { background: %1; border-bottom: 1px solid %2; }")
+                              .arg(styles::css(pale), styles::css(m::red)));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(16, 10, 8, 10);
+    auto* icon = new QLabel(banner);
+    icon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Error, m::red, 40).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    bannerText_ = new QLabel(banner);
+    bannerText_->setObjectName(QStringLiteral("chatHomeErrorText"));
+    bannerText_->setTextFormat(Qt::PlainText);
+    bannerText_->setWordWrap(true);
+    bannerText_->setFont(styles::dmSansFont(14, 500));
+    bannerText_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(m::red700.darker(130))));
+    ui::alignToStart(bannerText_);
+    auto* close = new QToolButton(banner);
+    close->setObjectName(QStringLiteral("chatHomeErrorClose"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setIcon(QIcon(ui::materialPixmap(ui::MaterialIcon::Close, m::red700, 40)));
+    close->setIconSize(QSize(18, 18));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, [this] {
+        _errorMessage.reset();
+        emit stateChanged();
+    });
+    row->addWidget(icon);
+    row->addWidget(bannerText_, 1);
+    row->addWidget(close);
+    banner->setMaximumHeight(0);
+    bannerAnimation_ = new QVariantAnimation(this);
+    bannerAnimation_->setDuration(300);
+    bannerAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(bannerAnimation_, &QVariantAnimation::valueChanged, banner, [banner](const QVariant& value) {
+        banner->setMaximumHeight(value.toInt());
+    });
+    return banner;
+}
+
+QWidget* ChatListScreen::buildChatsPage()
+{
+    namespace m = ColorManager::material;
+    chats_ = new QStackedWidget;
+    chats_->setObjectName(QStringLiteral("chatsPage"));
+    chats_->addWidget(centred(chats_, QStringLiteral("chatsLoading"),
+                              {new ChatSpinner(ColorManager::mainColor, 36, nullptr),
+                               label(QStringLiteral("Loading chats..."), 15, 500, m::grey, nullptr)}));
+    auto* bubble = new QLabel;
+    bubble->setPixmap(chatIcon(ChatIcon::ChatBubbleOutline, m::grey400).pixmap(80, 80));
+    createRoom_ = new QPushButton(chatIcon(ChatIcon::Add, ColorManager::material::pureWhite), QStringLiteral("Create Room"));
+    createRoom_->setObjectName(QStringLiteral("createRoomButton"));
+    createRoom_->setCursor(Qt::PointingHandCursor);
+    createRoom_->setFont(styles::dmSansFont(15, 600));
+    createRoom_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 10px 22px; }"
+                                              "QPushButton:disabled { background: %3; }")
+                                   .arg(styles::css(ColorManager::material::pureWhite), styles::css(ColorManager::mainColor), styles::css(m::grey400)));
+    connect(createRoom_, &QPushButton::clicked, this, &ChatListScreen::_createRoom);
+    chats_->addWidget(centred(chats_, QStringLiteral("chatsEmpty"),
+                              {bubble, label(QStringLiteral("No rooms yet"), 20, 600, m::black87, nullptr),
+                               label(QStringLiteral("Create your first room to start\nchatting with others"), 14, 400, m::grey, nullptr),
+                               createRoom_}));
+    roomModel_ = new QStandardItemModel(this);
+    roomList_ = chat::makeRowList(chats_, roomModel_, QStringLiteral("roomList"));
+    connect(roomList_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const QString id = index.data(chat::KeyRole).toString();
+        for (const auto& room : _rooms)
+            if (const auto* object = room.if_object(); object && text(*object, "id") == id) {
+                _navigateToChat(*object);
+                return;
+            }
+    });
+    chats_->addWidget(roomList_);
+    return chats_;
+}
+
+QWidget* ChatListScreen::buildContactsPage()
+{
+    namespace m = ColorManager::material;
+    contacts_ = new QStackedWidget;
+    contacts_->setObjectName(QStringLiteral("contactsPage"));
+    contacts_->addWidget(centred(contacts_, QStringLiteral("contactsLoading"), {new ChatSpinner(ColorManager::mainColor, 36, nullptr)}));
+    contacts_->addWidget(centred(contacts_, QStringLiteral("contactsEmpty"),
+                                 {label(QStringLiteral("No contacts available"), 16, 500, m::grey, nullptr)}));
+    contactModel_ = new QStandardItemModel(this);
+    contactList_ = chat::makeRowList(contacts_, contactModel_, QStringLiteral("contactList"));
+    contacts_->addWidget(contactList_);
+    return contacts_;
+}
+
+QWidget* ChatListScreen::chatsPage() const
+{
+    return chats_->currentWidget();
+}
+
+QWidget* ChatListScreen::contactsPage() const
+{
+    return contacts_->currentWidget();
+}
+
+void ChatListScreen::rebuild()
+{
+    // Error banner.
+    const bool showBanner = _errorMessage.has_value();
+    if (showBanner)
+        bannerText_->setText(*_errorMessage);
+    const int target = showBanner ? banner_->sizeHint().height() : 0;
+    if (banner_->maximumHeight() != target && bannerAnimation_->endValue().toInt() != target) {
+        bannerAnimation_->stop();
+        bannerAnimation_->setStartValue(banner_->maximumHeight());
+        bannerAnimation_->setEndValue(target);
+        bannerAnimation_->start();
+    }
+    banner_->setVisible(showBanner || bannerAnimation_->state() == QAbstractAnimation::Running);
+
+    // Chats.
+    if (!_roomsLoaded)
+        chats_->setCurrentIndex(0);
+    else if (_rooms.empty())
+        chats_->setCurrentIndex(1);
+    else
+        chats_->setCurrentIndex(2);
+    createRoom_->setEnabled(_isConnected);
+    fillRooms();
+
+    // Contacts.
+    if (_isLoading && _clients.empty())
+        contacts_->setCurrentIndex(0);
+    else if (_clients.empty())
+        contacts_->setCurrentIndex(1);
+    else
+        contacts_->setCurrentIndex(2);
+    fillContacts();
+
+    fab_->setVisible(_isConnected);
+    placeFab();
+}
+
+void ChatListScreen::fillRooms()
+{
+    const boost::json::array ordered = orderedRooms(_rooms, _lastMessages);
+    const QString own = me();
+    const QDateTime now = Clock::now();
+    roomModel_->setRowCount(int(ordered.size()));
+    int row = 0;
+    for (const auto& value : ordered) {
+        const auto* room = value.if_object();
+        auto* item = new QStandardItem;
+        if (room) {
+            const bool named = room->contains("name") && !room->at("name").is_null();
+            const QString name = named ? text(*room, "name") : QStringLiteral("Unnamed Room");
+            const QString id = text(*room, "id");
+            item->setText(name);
+            item->setData(id, chat::KeyRole);
+            item->setData(ChatListScreen::getRoomInitials(name), chat::AvatarTextRole);
+            item->setData(int(chat::ChatRowTrailing::None), chat::TrailingKindRole);
+            const auto summary = _lastMessages.constFind(id);
+            if (summary != _lastMessages.constEnd()) {
+                item->setData(_formatLastMessage(*summary, own), chat::SubtitleRole);
+                item->setData(_formatMessageTime(json::integer(*summary, "created_at").value_or(0), now), chat::TrailingTextRole);
+            }
+            item->setAccessibleText(name);
+        }
+        roomModel_->setItem(row++, item);
+    }
+}
+
+void ChatListScreen::fillContacts()
+{
+    namespace m = ColorManager::material;
+    contactModel_->setRowCount(int(_clients.size()));
+    int row = 0;
+    for (const auto& value : _clients) {
+        const auto* contact = value.if_object();
+        auto* item = new QStandardItem;
+        const QString username = contact ? chat::contactName(*contact) : QString();
+        const bool hasName = contact && contact->contains("username") && !contact->at("username").is_null();
+        const bool online = _userStatus.value(username, false);
+        item->setText(hasName ? username : QStringLiteral("Unknown"));
+        item->setData(username.isEmpty() ? QStringLiteral("U") : username.left(1).toUpper(), chat::AvatarTextRole);
+        item->setData(online ? 1 : 2, chat::PresenceRole);
+        item->setData(online ? QStringLiteral("Online") : QStringLiteral("Offline"), chat::SubtitleRole);
+        item->setData(online ? m::green : m::grey, chat::SubtitleColorRole);
+        item->setData(username, chat::KeyRole);
+        contactModel_->setItem(row++, item);
+    }
+}
+
+void ChatListScreen::placeFab()
+{
+    if (!fab_ || !body_)
+        return;
+    const int margin = 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : body_->width() - fab_->width() - margin;
+    fab_->move(x, body_->height() - fab_->height() - margin);
+    fab_->raise();
+}
+
+void ChatListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, [this] { placeFab(); }, Qt::QueuedConnection);
+}
+
+void ChatListScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5) {
+        detach(refresh());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,273 @@
+// New direct message and new group against the devserver's chat peer: the contacts shown, the room
+// requests and what opens them, their refusals and time-outs, and pictures in English and Arabic.
+#include "chat_home_world.h"
+
+#include "modules/chatV2/chat_rows.h"
+#include "modules/chatV2/chat_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+using namespace chattest;
+using namespace std::chrono_literals;
+
+class TestChatCreate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatHomeWorld> chat;
+
+    void start(const QString& locale = QStringLiteral("en"))
+    {
+        chat.reset();
+        chat = std::make_unique<ChatHomeWorld>(QStringLiteral("admin"), locale);
+        QVERIFY(chat->world.ready());
+    }
+
+    ChatCreateScreen* openCreate(std::chrono::milliseconds creation = 5s)
+    {
+        auto* screen = chat->open(new ChatCreateScreen(fastCreate(creation), chat->manager.get()));
+        return screen;
+    }
+
+    // The create screen registered, with its contacts listed.
+    ChatCreateScreen* readyCreate(std::chrono::milliseconds creation = 5s)
+    {
+        auto* screen = openCreate(creation);
+        [&] {
+            QTRY_VERIFY(screen->sessionToken().has_value());
+            QTRY_VERIFY(!screen->isLoading());
+        }();
+        return screen;
+    }
+
+    ChatListUsers* openGroup(ChatCreateScreen* create)
+    {
+        QTest::mouseClick(create->newChannelCard(), Qt::LeftButton);
+        auto* group = qobject_cast<ChatListUsers*>(chat->navigator()->topScreen());
+        if (group)
+            [&] { QTRY_VERIFY(!group->isLoading() && group->isConnected()); }();
+        return group;
+    }
+
+    QList<boost::json::object> roomRequests() const { return chat->sent("UpdateOrMakeRoom"); }
+
+private slots:
+    void cleanup() { chat.reset(); }
+
+    // The own record is dropped by id; a tap asks for a room named after both users and the time, own
+    // name first, and the reply replaces this screen with the room.
+    void directRoom()
+    {
+        start();
+        auto* create = readyCreate();
+        QCOMPARE(ChatHomeWorld::titles(create->userModel()), QStringList({"staff", "customer"}));
+        QTRY_COMPARE(create->statusLine()->text(), QString("Connected • 2 users"));
+        QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+        QCOMPARE(roomRequests().size(), 1);
+        const auto request = roomRequests().first();
+        QVERIFY(QRegularExpression("^admin, staff\\d{13}$").match(json::textOf(request.at("name"))).hasMatch());
+        QCOMPARE(textsOf(request.at("users")), QStringList({"admin", "staff"}));
+        QCOMPARE(json::textOf(request.at("description")), QString("Direct message"));
+        QStringList keys;
+        for (const auto& field : request)
+            keys << QString::fromUtf8(field.key().data(), qsizetype(field.key().size()));
+        QCOMPARE(keys, QStringList({"session_token", "name", "users", "description"}));
+        auto* room = static_cast<ChatScreen*>(chat->navigator()->topScreen());
+        QCOMPARE(room->roomTitle, json::textOf(request.at("name")));
+        QCOMPARE(room->roomDescription, QString("Direct message"));
+        QCOMPARE(chat->navigator()->depth(), 2); // in the place of the create screen
+        QVERIFY(!chat->console.text().contains(room->openerSessionToken));
+    }
+
+    // The search filters after a pause, ignoring case, and the status line counts the shown contacts;
+    // closing the search brings every contact back.
+    void search()
+    {
+        start();
+        auto* create = readyCreate();
+        QTest::mouseClick(create->searchButton(), Qt::LeftButton);
+        QVERIFY(create->isSearching());
+        QVERIFY(create->searchField()->isVisible());
+        QTest::keyClicks(create->searchField(), "TOM");
+        QTRY_COMPARE(ChatHomeWorld::titles(create->userModel()), QStringList({"customer"}));
+        QCOMPARE(create->statusLine()->text(), QString("Connected • 1 users"));
+        create->searchField()->setText("zzz");
+        QTRY_VERIFY(testsupport::findByText(create, "No users found"));
+        QTest::mouseClick(create->searchButton(), Qt::LeftButton);
+        QVERIFY(!create->isSearching());
+        QTRY_COMPARE(ChatHomeWorld::titles(create->userModel()), QStringList({"staff", "customer"}));
+        QCOMPARE(create->statusLine()->text(), QString("Connected • 2 users"));
+    }
+
+    // Taps while a request is out change nothing; the request ends with the time-out notice.
+    void busyAndTimeout()
+    {
+        start();
+        chat->peer().setSilentOn("UpdateOrMakeRoom");
+        auto* create = readyCreate(300ms);
+        QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
+        QTRY_VERIFY(create->isCreating());
+        QCOMPARE(create->userModel()->index(1, 0).data(chat::TrailingKindRole).toInt(), int(chat::ChatRowTrailing::Spinner));
+        QVERIFY(ChatHomeWorld::tapRow(create->userList(), "customer"));
+        QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
+        QCOMPARE(roomRequests().size(), 1);
+        QVERIFY(!create->isCreating());
+        QCOMPARE(chat->navigator()->topScreen(), create);
+    }
+
+    // A room reply that no request of these screens asked for opens nothing.
+    void unrequestedReply()
+    {
+        start();
+        auto* create = readyCreate();
+        chat->peer().push(boost::json::object{
+            {"event", "update_or_make_room"}, {"data", boost::json::object{{"room", 1}, {"name", "Support team"}, {"description", ""}}}});
+        QTest::qWait(200);
+        QCOMPARE(chat->navigator()->topScreen(), create);
+    }
+
+    // Before "register_success" there is no session token: the tap fails and says so.
+    void beforeRegistration()
+    {
+        start();
+        chat->peer().setSilentOn("Register");
+        auto* create = openCreate();
+        QTRY_VERIFY(create->isConnected());
+        QTRY_VERIFY(!create->isLoading());
+        QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
+        QTRY_COMPARE(chat->bars, QStringList({"Error: Exception: Failed to establish connection"}));
+        QCOMPARE(create->errorText().value_or(QString()), QString("Failed to create chat: Exception: Failed to establish connection"));
+        QVERIFY(testsupport::findByText(create, "Failed to create chat: Exception: Failed to establish connection"));
+        QVERIFY(roomRequests().isEmpty());
+
+        // Once registered, a tap succeeds.
+        chat->peer().setSilentOn("Register", false);
+        QTest::mouseClick(create->findChild<QPushButton*>("usersRetry"), Qt::LeftButton);
+        QTRY_VERIFY(!create->isLoading());
+        QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+    }
+
+    // The group: counts, refusals, order of the members, the hidden member sent, and the room opened in
+    // the group screen's place; back from it, a tap on a contact opens a room again.
+    void groupRoom()
+    {
+        start();
+        auto* create = readyCreate();
+        auto* group = openGroup(create);
+        QVERIFY(group);
+        QCOMPARE(group->membersLine()->text(), QString("1 members selected"));
+        QCOMPARE(ChatHomeWorld::titles(group->userModel()), QStringList({"staff", "customer"}));
+
+        // An empty name stops at the field.
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(group->channelFieldError()->isVisible());
+        QVERIFY(chat->bars.isEmpty());
+
+        // One member is not enough; a name of spaces is refused.
+        QTest::keyClicks(group->channelField(), "   ");
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QCOMPARE(group->membersLine()->text(), QString("2 members selected"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(chat->bars, QStringList({"Please select at least two users", "Please enter a channel name"}));
+
+        // Untick and tick again: the member moves to the end. The search hides a ticked member.
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QCOMPARE(group->selection(), QStringList({"admin", "staff", "customer"}));
+        QTest::keyClicks(group->searchField(), "CUST");
+        QCOMPARE(ChatHomeWorld::titles(group->userModel()), QStringList({"customer"}));
+        group->channelField()->setText("  Night shift  ");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+        const auto request = roomRequests().last();
+        QCOMPARE(json::textOf(request.at("name")), QString("Night shift"));
+        QCOMPARE(textsOf(request.at("users")), QStringList({"admin", "staff", "customer"}));
+        QCOMPARE(json::textOf(request.at("description")), QString("Group chat"));
+        QCOMPARE(chat->navigator()->screens().at(chat->navigator()->depth() - 2), create);
+        QCOMPARE(static_cast<ChatScreen*>(chat->navigator()->topScreen())->roomTitle, QString("Night shift"));
+
+        // Back from the group room: the handler is registered again, so a tap opens a room.
+        chat->navigator()->pop();
+        QTRY_COMPARE(chat->navigator()->topScreen(), create);
+        QVERIFY(chat->manager->listenerKeys().contains("chat_create"));
+        QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+        QCOMPARE(roomRequests().size(), 2);
+    }
+
+    void groupTimeout()
+    {
+        start();
+        chat->peer().setSilentOn("UpdateOrMakeRoom");
+        auto* create = readyCreate(300ms);
+        auto* group = openGroup(create);
+        QVERIFY(group);
+        group->channelField()->setText("Ops");
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(group->isCreating());
+        QVERIFY(!group->createButton()->isEnabled());
+        QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
+        QVERIFY(group->createButton()->isEnabled());
+        QCOMPARE(chat->navigator()->topScreen(), group);
+    }
+
+    // A contact's picture: its stored image, else the avatar service with the percent-encoded name, else
+    // none (the initials are drawn here).
+    void avatarAddresses_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no service") << "" << "" << "";
+        QTest::newRow("service") << "http://127.0.0.1:9/avatar" << "" << "http://127.0.0.1:9/avatar?name=ali%20b%26c";
+        QTest::newRow("stored image") << "http://127.0.0.1:9/avatar" << "users/7.png" << "http://t/storage/users/7.png";
+    }
+    void avatarAddresses()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, image);
+        QFETCH(QString, address);
+        qputenv("QUENRIDGE_CHAT_AVATAR_SERVICE", service.toUtf8());
+        boost::json::object contact{{"id", 4}, {"username", "ali b&c"}};
+        if (!image.isEmpty())
+            contact["image"] = image.toStdString();
+        const QString url = chat::contactAvatarUrl(contact, "http://t/storage/");
+        qunsetenv("QUENRIDGE_CHAT_AVATAR_SERVICE");
+        QCOMPARE(url, address);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void pictures()
+    {
+        QFETCH(QString, locale);
+        start(locale);
+        auto* create = readyCreate();
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_new_direct_" + locale, create->userList(),
+                                 create->findChild<QToolButton*>("chatCreateBack"));
+        auto* group = openGroup(create);
+        QVERIFY(group);
+        group->channelField()->setText(locale == "ar" ? QStringLiteral("فريق الليل") : QStringLiteral("Night shift"));
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_new_group_" + locale, group->userList(),
+                                 group->findChild<QToolButton*>("chatGroupBack"));
+    }
+};
+
+QTEST_MAIN(TestChatCreate)
+#include "tst_chat_create.moc"
