@@ -11,12 +11,6 @@ namespace {
 using namespace devserver;
 using namespace devserver::support;
 
-bool plausibleModel(const QString& model)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,63}$"));
-    return name.match(model).hasMatch();
-}
-
 // The body's "model" and the other fields; none when the body is not an object naming a model.
 std::optional<std::pair<QString, boost::json::object>> childRecord(const Request& request)
 {
