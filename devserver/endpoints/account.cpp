@@ -2,6 +2,7 @@
 // "updateUserProfile?id=", and the paged record list "index?page=&model=&result_number=" that the FAQ
 // page reads.
 
+#include "multipart.h"
 #include "write_support.h"
 
 #include <QFileInfo>
@@ -49,52 +50,6 @@ boost::json::object userReply(const boost::json::object& user)
 Response refused(int status, const char* message)
 {
     return Response::json(status, boost::json::object{{"status", false}, {"message", message}, {"data", nullptr}});
-}
-
-struct Part {
-    QByteArray name;
-    QByteArray fileName;
-    QByteArray body;
-};
-
-// The parts of a multipart/form-data body; empty when the body is not one.
-QList<Part> multipartParts(const Request& request)
-{
-    const QByteArray type = request.header("Content-Type");
-    const int at = type.indexOf("boundary=");
-    if (!type.startsWith("multipart/form-data") || at < 0)
-        return {};
-    QByteArray boundary = type.mid(at + 9);
-    if (const int end = boundary.indexOf(';'); end >= 0)
-        boundary.truncate(end);
-    boundary = boundary.trimmed();
-    if (boundary.size() > 1 && boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray delimiter = "--" + boundary;
-
-    QList<Part> parts;
-    qsizetype from = request.body.indexOf(delimiter);
-    while (from >= 0) {
-        from += delimiter.size();
-        if (request.body.mid(from, 2) == "--")
-            break;
-        const qsizetype headEnd = request.body.indexOf("\r\n\r\n", from);
-        const qsizetype next = request.body.indexOf("\r\n" + delimiter, headEnd);
-        if (headEnd < 0 || next < 0)
-            break;
-        const QByteArray head = request.body.mid(from, headEnd - from);
-        Part part;
-        static const QRegularExpression name(QStringLiteral("[; ]name=\"([^\"]*)\""));
-        static const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
-        if (const auto m = name.match(QString::fromUtf8(head)); m.hasMatch())
-            part.name = m.captured(1).toUtf8();
-        if (const auto m = file.match(QString::fromUtf8(head)); m.hasMatch())
-            part.fileName = m.captured(1).toUtf8();
-        part.body = request.body.mid(headEnd + 4, next - headEnd - 4);
-        parts.append(part);
-        from = next + 2;
-    }
-    return parts;
 }
 
 Response logout(Server& server, const Request& request)
@@ -168,7 +123,7 @@ Response uploadImage(Server& server, UploadedImages& images, const Request& requ
 {
     if (!callerEntry(server, request))
         return unauthenticated();
-    for (const Part& part : multipartParts(request)) {
+    for (const multipart::Part& part : multipart::parts(request)) {
         if (part.name != "image")
             continue;
         if (part.body.isEmpty())

@@ -11,12 +11,6 @@ namespace {
 using namespace devserver;
 using namespace devserver::support;
 
-bool plausibleModel(const QString& model)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,63}$"));
-    return name.match(model).hasMatch();
-}
-
 Response create(Server& server, const Request& request)
 {
     const boost::json::object* user = caller(server, request);

@@ -12,12 +12,6 @@ namespace {
 using namespace devserver;
 using namespace devserver::support;
 
-bool plausibleModel(const QString& model)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,63}$"));
-    return name.match(model).hasMatch();
-}
-
 struct ChildRecord {
     QString model;
     QString id; // the body's "id" as text; empty when absent

@@ -10,6 +10,13 @@
 
 namespace devserver::support {
 
+// Whether a model name from a request can name a collection (letters, digits and "_", 64 at most).
+inline bool plausibleModel(const QString& model)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,63}$"));
+    return name.match(model).hasMatch();
+}
+
 inline Response unauthenticated()
 {
     return Response::json(401, boost::json::object{{"message", "Unauthenticated."}});

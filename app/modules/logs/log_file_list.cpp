@@ -14,11 +14,11 @@ namespace {
 constexpr int rowHeight = 72;
 constexpr int marginX = 10;
 constexpr int marginY = 4;
-constexpr int markSize = 40;
+constexpr int fileMarkSize = 40;
 constexpr int iconSize = 22;
 
 // View, share and select, side by side at the row's end.
-constexpr RowActionsDelegate::Geometry marks{markSize, 0, marginX + 8};
+constexpr RowActionsDelegate::Geometry fileMarks{fileMarkSize, 0, marginX + 8};
 
 const QString viewIcon = QStringLiteral("assets/icons/material/visibility.svg");
 const QString shareIcon = QStringLiteral("assets/icons/material/share.svg");
@@ -85,7 +85,7 @@ QVariant LogFileListModel::data(const QModelIndex& index, int role) const
 
 // ---- delegate -------------------------------------------------------------------------------------
 
-LogFileDelegate::LogFileDelegate(QObject* parent) : RowActionsDelegate(marks, parent)
+LogFileDelegate::LogFileDelegate(QObject* parent) : RowActionsDelegate(fileMarks, parent)
 {
     setFocusColour(ColorManager::mainColorWhite);
     connect(this, &RowActionsDelegate::actionTriggered, this, [this](int row, int action) { emit markTapped(row, Mark(action)); });
@@ -102,7 +102,7 @@ QList<RowActionsDelegate::Action> LogFileDelegate::actions(const QModelIndex& in
 
 QRect LogFileDelegate::markRect(const QRect& row, Qt::LayoutDirection direction, Mark mark)
 {
-    return actionRect(marks, row, direction, int(mark), 3);
+    return actionRect(fileMarks, row, direction, int(mark), 3);
 }
 
 QSize LogFileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -146,7 +146,7 @@ void LogFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(ColorManager::material::grey400);
     painter->drawText(sizeRect, start, index.data(LogFileListModel::SizeRole).toString());
 
-    // The three marks, at the end.
+    // The three fileMarks, at the end.
     auto drawMark = [&](Mark mark, const QString& icon, const QColor& colour) {
         const QRect box = markRect(row, direction, mark);
         painter->drawPixmap(QRect(box.center().x() - iconSize / 2 + 1, box.center().y() - iconSize / 2 + 1, iconSize, iconSize),

@@ -35,7 +35,7 @@ bool isActive(const boost::json::value& record)
     return active && json::textOf(*active) == QLatin1String("1");
 }
 
-QString chipStyle(bool highlighted)
+QString stripChipStyle(bool highlighted)
 {
     return highlighted ? QStringLiteral("QFrame#chip { background: %1; border: 1px solid %1; border-radius: 16px; }"
                                         "QPushButton, QToolButton { color: %2; background: transparent; border: none; }")
@@ -51,7 +51,7 @@ QFrame* makeChip(const QString& label, bool highlighted, QAbstractButton** label
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("chip"));
     chip->setProperty("highlighted", highlighted);
-    chip->setStyleSheet(chipStyle(highlighted));
+    chip->setStyleSheet(stripChipStyle(highlighted));
     chip->setFixedHeight(34);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 0, close ? 4 : 12, 0);

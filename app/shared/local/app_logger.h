@@ -39,6 +39,8 @@ public:
 
     // The log folder: the documents folder and "logs".
     static QString logDirectory();
+    // A key as log lines name it: in double quotes.
+    static QString quoted(const QString& key) { return QLatin1Char('"') + key + QLatin1Char('"'); }
     // The settings in force (the defaults until the first initialisation).
     static qint64 maxFileSizeBytes();
     static int retentionDays();

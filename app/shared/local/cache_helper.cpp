@@ -22,7 +22,7 @@ namespace {
 constexpr const char* credentialKeys[] = {"token", "chat_session_token", "password"};
 
 // Touched only by jobs on the disk thread.
-KvFile& file()
+KvFile& preferencesFile()
 {
     static KvFile kv;
     return kv;
@@ -32,27 +32,13 @@ struct Store {
     bool open = false;
     QHash<QString, CacheHelper::Value> values;
     QHash<QString, quint64> writes; // writes issued per key, to tell whether a later one replaced a value
-    SecretVault vault{QStringLiteral("preferences"), &file};
+    SecretVault vault{QStringLiteral("preferences"), &preferencesFile};
 };
 
 Store& store()
 {
     static Store state;
     return state;
-}
-
-// The generation of the credentials that the file was last written with.
-std::optional<QString> generationOf(const KvFile::Opened& opened)
-{
-    for (const auto& [key, value] : opened.meta)
-        if (key == QLatin1String(SecretVault::generationKey))
-            return value;
-    return std::nullopt;
-}
-
-QString keyText(const QString& key)
-{
-    return QLatin1Char('"') + key + QLatin1Char('"');
 }
 
 // The typing rule of a written value: text, integer, boolean, real, list (elements as text); none
@@ -149,7 +135,7 @@ QCoro::Task<bool> CacheHelper::init()
     }
     const QString path = folder + QStringLiteral("/preferences.sqlite");
     const QString suffix = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const auto open = [path, suffix] { return file().open(path, suffix); };
+    const auto open = [path, suffix] { return preferencesFile().open(path, suffix); };
     KvFile::Opened opened = co_await diskqueue::run(open);
     if (!opened.ok) {
         qCWarning(lcStores).noquote() << "Cannot open the preferences store" << path << ":" << opened.error;
@@ -157,7 +143,7 @@ QCoro::Task<bool> CacheHelper::init()
         co_return false;
     }
 
-    co_await s.vault.load(generationOf(opened));
+    co_await s.vault.load(SecretVault::generationOf(opened.meta));
     s.values.clear();
     QStringList unreadable;
     for (const auto& [key, text] : opened.rows) {
@@ -199,7 +185,7 @@ std::optional<CacheHelper::Value> CacheHelper::getData(const QString& key)
     if (found != s.values.constEnd())
         value = *found;
     // The key only: values may be personal, and log files are exported and shared.
-    AppLogger::log(QStringLiteral("Read data for key ") + keyText(key)); // not waited for
+    AppLogger::log(QStringLiteral("Read data for key ") + AppLogger::quoted(key)); // not waited for
     return value;
 }
 
@@ -249,7 +235,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
         written = co_await s.vault.put(key.toStdString(), toJson(*value));
     } else {
         const QByteArray text = json::toBytes(toJson(*value));
-        const auto put = [key, text] { return file().put(key, text); };
+        const auto put = [key, text] { return preferencesFile().put(key, text); };
         const QString error = co_await diskqueue::run(put);
         written = error.isEmpty();
         if (!written) {
@@ -264,7 +250,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
         }
     }
     if (written)
-        co_await AppLogger::log(QStringLiteral("Saved data for key ") + keyText(key));
+        co_await AppLogger::log(QStringLiteral("Saved data for key ") + AppLogger::quoted(key));
     co_return written;
 }
 
@@ -278,7 +264,7 @@ QCoro::Task<bool> removeKey(QString key)
     ++s.writes[key];
     if (CacheHelper::isCredentialKey(key))
         co_return co_await s.vault.erase(key.toStdString());
-    const auto remove = [key] { return file().remove(key); };
+    const auto remove = [key] { return preferencesFile().remove(key); };
     const QString error = co_await diskqueue::run(remove);
     if (!error.isEmpty())
         qCWarning(lcStores).noquote() << "Cannot remove the preference" << key << ":" << error;
@@ -293,7 +279,7 @@ QCoro::Task<bool> CacheHelper::removeData(QString key)
         co_return false;
     const bool removed = co_await removeKey(key);
     if (removed)
-        co_await AppLogger::log(QStringLiteral("Removed data for key ") + keyText(key));
+        co_await AppLogger::log(QStringLiteral("Removed data for key ") + AppLogger::quoted(key));
     co_return removed;
 }
 
@@ -317,7 +303,7 @@ QCoro::Task<bool> CacheHelper::clearData()
     s.values.clear();
     s.writes.clear();
     QCoro::Task<bool> credentialsCleared = s.vault.clear();
-    const auto clear = [] { return file().clear(); };
+    const auto clear = [] { return preferencesFile().clear(); };
     const QString error = co_await diskqueue::run(clear);
     co_await credentialsCleared;
     if (!error.isEmpty()) {
@@ -334,5 +320,5 @@ void CacheHelper::close()
     s.open = false;
     s.values.clear();
     s.vault.forget();
-    diskqueue::runAndWait([] { file().close(); });
+    diskqueue::runAndWait([] { preferencesFile().close(); });
 }

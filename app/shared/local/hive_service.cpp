@@ -26,7 +26,7 @@ constexpr std::string_view chatClientField = "chat_client";
 constexpr std::string_view chatTokenName = "chat_client.token";
 
 // Touched only by jobs on the disk thread.
-KvFile& file()
+KvFile& boxFile()
 {
     static KvFile kv;
     return kv;
@@ -36,27 +36,13 @@ struct Box {
     bool open = false;
     QHash<QString, boost::json::value> values;
     QHash<QString, quint64> writes; // writes issued per key, to tell whether a later one replaced a value
-    SecretVault vault{QStringLiteral("myBox"), &file};
+    SecretVault vault{QStringLiteral("myBox"), &boxFile};
 };
 
 Box& box()
 {
     static Box state;
     return state;
-}
-
-// The generation of the credentials that the file was last written with.
-std::optional<QString> generationOf(const KvFile::Opened& opened)
-{
-    for (const auto& [key, value] : opened.meta)
-        if (key == QLatin1String(SecretVault::generationKey))
-            return value;
-    return std::nullopt;
-}
-
-QString keyText(const QString& key)
-{
-    return QLatin1Char('"') + key + QLatin1Char('"');
 }
 
 // Splits the credentials off a user record: the record as the file keeps it (credentials replaced by
@@ -101,7 +87,7 @@ QCoro::Task<> reportFailure(const char* action, QString error, QString key = QSt
     const QString what = QStringLiteral("Error %1 data").arg(QLatin1String(action));
     QString line = what;
     if (!key.isEmpty())
-        line += QStringLiteral(" for key ") + keyText(key);
+        line += QStringLiteral(" for key ") + AppLogger::quoted(key);
     line += QStringLiteral(": ") + error;
     co_await AppLogger::log(std::move(line));
     qCDebug(lcStores).noquote() << what + QLatin1Char(':') << error;
@@ -121,7 +107,7 @@ QCoro::Task<bool> HiveService::initHive()
     }
     const QString path = documents + QLatin1Char('/') + boxName + QStringLiteral(".sqlite");
     const QString suffix = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const auto open = [path, suffix] { return file().open(path, suffix); };
+    const auto open = [path, suffix] { return boxFile().open(path, suffix); };
     KvFile::Opened opened = co_await diskqueue::run(open);
     if (!opened.ok) {
         qCWarning(lcStores).noquote() << "Cannot open the box" << path << ":" << opened.error;
@@ -129,7 +115,7 @@ QCoro::Task<bool> HiveService::initHive()
         co_return false;
     }
 
-    co_await b.vault.load(generationOf(opened));
+    co_await b.vault.load(SecretVault::generationOf(opened.meta));
     b.values.clear();
     b.values.reserve(qsizetype(opened.rows.size()));
     QStringList unreadable;
@@ -194,7 +180,7 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     b.values.insert(key, std::move(value));
     const quint64 written = ++b.writes[key];
 
-    const auto put = [key, text] { return file().put(key, text); };
+    const auto put = [key, text] { return boxFile().put(key, text); };
     emit CacheEvents::instance().stored(key);
     const QString error = co_await diskqueue::run(put);
     if (credentialsSaved)
@@ -232,7 +218,7 @@ QCoro::Task<> HiveService::deleteData(QString key)
     std::optional<QCoro::Task<bool>> credentialsErased;
     if (key == QLatin1String(authUserKey))
         credentialsErased = b.vault.erase(authUserKey);
-    const auto remove = [key] { return file().remove(key); };
+    const auto remove = [key] { return boxFile().remove(key); };
     const QString error = co_await diskqueue::run(remove);
     if (credentialsErased)
         co_await *credentialsErased;
@@ -250,7 +236,7 @@ QCoro::Task<> HiveService::deleteAllData()
     b.values.clear();
     b.writes.clear();
     QCoro::Task<bool> credentialsCleared = b.vault.clear();
-    const auto clear = [] { return file().clear(); };
+    const auto clear = [] { return boxFile().clear(); };
     const QString error = co_await diskqueue::run(clear);
     co_await credentialsCleared;
     if (!error.isEmpty()) {
@@ -280,5 +266,5 @@ void HiveService::close()
     b.open = false;
     b.values.clear();
     b.vault.forget();
-    diskqueue::runAndWait([] { file().close(); });
+    diskqueue::runAndWait([] { boxFile().close(); });
 }

@@ -311,3 +311,11 @@ QCoro::Task<bool> SecretVault::save()
     saving_ = false;
     co_return true;
 }
+
+std::optional<QString> SecretVault::generationOf(const std::vector<std::pair<QString, QString>>& meta)
+{
+    for (const auto& [key, value] : meta)
+        if (key == QLatin1String(generationKey))
+            return value;
+    return std::nullopt;
+}

@@ -21,6 +21,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class KvFile;
 
@@ -71,6 +73,8 @@ public:
 
     // The meta key under which a store file keeps the generation of its credentials.
     static constexpr const char* generationKey = "credentials_generation";
+    // The generation a store file's bookkeeping records; none when the file was never tied to an entry.
+    static std::optional<QString> generationOf(const std::vector<std::pair<QString, QString>>& meta);
 
 private:
     QCoro::Task<bool> save();

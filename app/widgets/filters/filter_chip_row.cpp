@@ -10,7 +10,7 @@
 
 namespace {
 
-QString chipStyle(bool active)
+QString rowChipStyle(bool active)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 4px 12px; }")
         .arg((active ? ColorManager::mainColor : ColorManager::white).name(),
@@ -55,7 +55,7 @@ void FilterChipRow::rebuild()
         auto* button = new QPushButton(name, this);
         button->setObjectName(QStringLiteral("chip_") + id);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(chipStyle(chips_->activeId() == id));
+        button->setStyleSheet(rowChipStyle(chips_->activeId() == id));
         row_->addWidget(button);
         return button;
     };
