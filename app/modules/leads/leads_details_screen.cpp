@@ -16,6 +16,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "shared/screen_parts/record_values.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/appBar/screen_bars.h"
@@ -64,7 +65,7 @@ QLabel* centred(const QString& text, QWidget* parent)
 
 CustomTextFormField* readOnlyField(const QString& label, const QString& text, QWidget* parent)
 {
-    auto* field = new CustomTextFormField({.label = label, .enabled = false}, parent);
+    auto* field = new leads::CustomTextFormField(leads::CustomTextFormField::Mode::Details, label, {}, parent);
     field->setObjectName(label);
     field->setText(text);
     return field;
@@ -244,8 +245,8 @@ void LeadsDetailsScreen::build()
     auto* left = new QVBoxLayout;
     auto* business = new QCheckBox(QStringLiteral("Is business"), body);
     business->setObjectName(QStringLiteral("isBusiness"));
-    const auto* flag = lead_.if_contains("is_business");
-    business->setChecked(flag && flag->is_int64() && flag->get_int64() == 1);
+    // Ticked as the edit form ticks it: 1, "1" or true.
+    business->setChecked(isFlagSet(lead_, "is_business"));
     business->setEnabled(false);
     left->addWidget(business);
     left->addWidget(heading(QStringLiteral("Business Information"), body));

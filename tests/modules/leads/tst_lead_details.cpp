@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,17 +90,45 @@ private slots:
         QCOMPARE(shown.screen->findChild<QLabel*>("assignTo")->text(), names);
     }
 
-    // A lead with nothing to list: the three empty texts; "is_business" "1" (text) leaves the box clear;
-    // unknown status and no country read "N/A".
+    // "Is business" is ticked as the edit form ticks it (1, "1", true), so both screens agree.
+    void businessFlag_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("\"1\"") << R"("1")" << true;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("\"0\"") << R"("0")" << false;
+        QTest::newRow("null") << "null" << false;
+    }
+    void businessFlag()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, ticked);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(objectOf(QStringLiteral(R"({"id":2,"is_business":%1})").arg(flag).toStdString()));
+        QTRY_VERIFY(!shown.screen->isLoading());
+        auto* box = shown.screen->findChild<QCheckBox*>("isBusiness");
+        QCOMPARE(box->isChecked(), ticked);
+        QVERIFY(!box->isEnabled());
+    }
+
+    // A lead with nothing to list: the three empty texts; unknown status and no country read "N/A"; every
+    // field is the lead field in its read-only mode, contact blocks included.
     void emptySections()
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(objectOf(R"({"id":2,"is_business":"1","status":"9","contact_person":[],"others_address":["x",3],"file":[]})"));
+        auto shown = show(objectOf(R"({"id":2,"status":"9","contact_person":[],"others_address":["x",3],"file":[]})"));
         QTRY_VERIFY(!shown.screen->isLoading());
         for (const char* text : {"No contacts", "No address", "Not Found Files"})
             QVERIFY2(shown.screen->findChild<QLabel*>(text), text);
-        QVERIFY(!shown.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
+        const auto fields = shown.screen->findChildren<leads::CustomTextFormField*>();
+        QCOMPARE(fields.size(), 10);
+        for (auto* field : fields)
+            QVERIFY(field->mode() == leads::CustomTextFormField::Mode::Details && !field->controller()->isEnabled());
         QCOMPARE(shown.screen->findChild<QComboBox*>("Status")->currentText(), QStringLiteral("N/A"));
         QCOMPARE(shown.screen->findChild<QComboBox*>("Country")->currentText(), QStringLiteral("N/A"));
     }
@@ -114,6 +143,8 @@ private slots:
         QVERIFY(shown.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
         QCOMPARE(shown.screen->findChild<QComboBox*>("Status")->currentText(), QStringLiteral("New"));
         QCOMPARE(shown.screen->findChildren<ContactPersonWidget*>().size(), 1);
+        for (auto* field : shown.screen->findChild<ContactPersonWidget*>()->findChildren<CustomTextFormField*>())
+            QVERIFY(qobject_cast<leads::CustomTextFormField*>(field) && !field->controller()->isEnabled());
         QTRY_COMPARE(shown.screen->findChild<QComboBox*>("Prov")->currentText(), QStringLiteral("Ontario"));
         auto* file = shown.screen->findChild<QPushButton*>("fileLine");
         QVERIFY(file);
