@@ -146,11 +146,11 @@ void QuoteForm::build()
     dateButton_ = new QPushButton(body);
     dateButton_->setObjectName(QStringLiteral("quoteDate"));
     dateButton_->setCursor(Qt::PointingHandCursor);
-    dateButton_->setLayoutDirection(Qt::RightToLeft); // the calendar mark at the end
     dateButton_->setIcon(ui::outlineIcon("M19 4h-1V2h-2v2H8V2H6v2H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2V6a2 2 0 0 0-2-2zm0 16H5V10h14v10z",
                                          ColorManager::mainColor));
-    dateButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 8px; padding: 8px; background: %2; }")
-                                   .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white)));
+    dateButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 8px; padding: 8px; background: %2; color: %3; }")
+                                   .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white),
+                                        styles::css(ColorManager::black)));
     connect(dateButton_, &QPushButton::clicked, this, [this] { detach(selectDate()); });
     right->addWidget(dateButton_);
     top->addLayout(left, 1);

@@ -9,6 +9,7 @@
 #include "modules/leads/quote_parts.h"
 #include "shared/components/components.h"
 #include "shared/components/pdf_viewer_screen.h"
+#include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
@@ -192,10 +193,10 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
     const auto label = [this](const QString& part, QFont font) {
-        auto* text = new QLabel(this);
+        auto* text = new entity::ElidedLabel(this);
         text->setObjectName(part);
-        text->setFont(font);
-        text->setTextFormat(Qt::PlainText);
+        text->label()->setFont(font);
+        text->label()->setTextFormat(Qt::PlainText);
         texts_.insert(part, text);
         return text;
     };
@@ -215,9 +216,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
         auto* mark = new QLabel(this);
         mark->setPixmap(ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF()));
         row->addWidget(mark);
-        QLabel* text = label(part, styles::dmSansFont(14, 500));
-        text->setMinimumWidth(1);
-        row->addWidget(text, 1);
+        row->addWidget(label(part, styles::dmSansFont(14, 500)), 1);
         return row;
     };
     column->addLayout(infoRow(QStringLiteral("party"), ui::MaterialIcon::Person));
@@ -252,10 +251,9 @@ void QuoteCard::bind(const boost::json::object& quote, int position)
                       .arg(styles::css(even ? ColorManager::secondColorHalfOpaque : ColorManager::white),
                            styles::css(even ? ColorManager::secondColor : ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
     const auto set = [this](const QString& part, const QString& text) {
-        QLabel* label = texts_.value(part);
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, label->width())));
+        entity::ElidedLabel* label = texts_.value(part);
+        label->setFullText(text);
         label->setToolTip(text);
-        label->setProperty("fullText", text);
     };
     set(QStringLiteral("name"), quotes::textOrNa(quote, "name"));
     set(QStringLiteral("party"), quotes::textOrNa(quote, "select_leads_or_add"));
@@ -272,8 +270,8 @@ void QuoteCard::bind(const boost::json::object& quote, int position)
 
 QString QuoteCard::text(const QString& part) const
 {
-    const QLabel* label = texts_.value(part);
-    return label ? label->property("fullText").toString() : QString();
+    const entity::ElidedLabel* label = texts_.value(part);
+    return label ? label->fullText() : QString();
 }
 
 // ---- QuoteDetailScreen
@@ -322,7 +320,8 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     inside->addLayout(party);
     const int wide = 1 << 20; // limited to 82 % of the window below
     for (const auto& [key, name] : {std::pair{"phone", "phone"}, {"email", "email"}, {"date", "date"}}) {
-        QWidget* box = _buildDetailContainer(quotes::textAt(quote_, key), wide, QString::fromLatin1(name));
+        auto* box = static_cast<QLabel*>(_buildDetailContainer(quotes::textAt(quote_, key), wide, QString::fromLatin1(name)));
+        box->setWordWrap(false);
         box->setProperty("windowShare", 0.82);
         inside->addWidget(box, 0, Qt::AlignLeading);
     }
@@ -341,7 +340,8 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
         bottom->addWidget(noTemplateLabel(panel));
     }
     inside->addLayout(bottom);
-    column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .child = panel}, body));
+    column->addWidget(new CustomContainerBorder(
+        {.borderColor = ColorManager::primaryBTNColorYellow, .crossAxisAlignment = {}, .alignment = Qt::AlignTop, .child = panel}, body));
 
     auto* services = new QLabel(QStringLiteral("Services"), body);
     services->setFont(styles::dmSansFont(18, 700));
@@ -391,8 +391,8 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
         card->setStyleSheet(QStringLiteral("QFrame#serviceCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
                                 .arg(styles::css(ColorManager::secondColor), styles::css(ColorManager::white)));
         auto* inside = new QVBoxLayout(card);
-        const auto block = [card](const QString& caption, QWidget* child) {
-            return new CustomContainerBorder({.borderColor = QColor(Qt::transparent), .caption = caption, .child = child}, card);
+        const auto block = [](const QString& caption, QWidget* child) {
+            return entity::box(caption, child, QColor(Qt::transparent));
         };
         const auto plain = [](const QString& text, const QString& name) {
             auto* label = new QLabel(text);

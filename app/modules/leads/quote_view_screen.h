@@ -15,6 +15,9 @@
 
 class QLabel;
 class QPushButton;
+namespace entity {
+class ElidedLabel;
+}
 
 class QuoteViewScreen : public ModuleListScreen {
     Q_OBJECT
@@ -51,7 +54,7 @@ public:
     QLabel* noTemplate() const { return noTemplate_; }
 
 private:
-    QMap<QString, QLabel*> texts_;
+    QMap<QString, entity::ElidedLabel*> texts_;
     QPushButton* view_;
     QLabel* noTemplate_;
     QString quoteId_;

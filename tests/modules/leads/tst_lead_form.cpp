@@ -285,6 +285,7 @@ private slots:
         auto* entry = shown.root->findChild<QToolButton*>("uploadFileEntry");
         QVERIFY(entry && entry->isVisible());
         QCOMPARE(entry->text(), QStringLiteral("Upload File"));
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("lead-attachment-sheet-") + (edit ? "edit" : "create"), entry);
         entry->click();
         QTRY_COMPARE(form->pickedFiles().size(), before + 1);
         QCOMPARE(form->pickedFiles().constLast(), QStringLiteral("/tmp/offer.docx"));

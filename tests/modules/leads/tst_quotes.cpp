@@ -10,6 +10,7 @@
 #include "shared/list/card_grid_view.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
+#include "shared/local/hive_service.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
@@ -158,10 +159,15 @@ private slots:
         QCOMPARE(shown->screen->grid()->columnCount(), columns);
         auto* card = qobject_cast<QuoteCard*>(shown->screen->grid()->cardAt(0));
         QVERIFY(card);
-        QCOMPARE(card->text("number"), QStringLiteral("Quote #4001"));
-        QCOMPARE(card->text("dates"), QStringLiteral("Mar 5, 2025 \u2192 Jun 30, 2025"));
+        // The first row: quote 4006, without dates, total or template.
+        QCOMPARE(json::textOf(shown->screen->loader()->model()->record(0).at("id")), QStringLiteral("6"));
+        QCOMPARE(card->text("number"), QStringLiteral("Quote #4006"));
+        QCOMPARE(card->text("dates"), QStringLiteral("No Dates Available"));
         QCOMPARE(card->text("state"), QStringLiteral("NEW"));
-        QVERIFY(card->viewButton()->isVisibleTo(card) && !card->noTemplate()->isVisibleTo(card));
+        QCOMPARE(card->text("email"), QStringLiteral("N/A"));
+        QVERIFY(!card->viewButton()->isVisibleTo(card) && card->noTemplate()->isVisibleTo(card));
+        auto* next = qobject_cast<QuoteCard*>(shown->screen->grid()->cardAt(1));
+        QVERIFY(next && next->viewButton()->isVisibleTo(next) && !next->noTemplate()->isVisibleTo(next));
     }
 
     // 300: the empty view with its new-quote button and no search; 400: the busy panel, also after a
@@ -183,8 +189,9 @@ private slots:
         world.server().clearOverrides();
         auto shown = show(new QuoteViewScreen);
         QTRY_COMPARE(shown->screen->loader()->model()->rowCount(), 6);
-        world.server().setOverride("api/checkUpdatesSince", {.body = R"({"x":1})"});
-        world.server().store().create("Quote", boost::json::object{{"name", "Fresh"}});
+        QVERIFY(shown->screen->searchField()->isVisible());
+        // The cached page can no longer be read: the refresh answers 400.
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("QuoteF0P1"), boost::json::value("broken")));
         shown->screen->refresh();
         QTRY_VERIFY(shown->screen->errorPage() && shown->screen->errorPage()->isVisible());
     }
@@ -487,9 +494,15 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         const auto record = quote(world, 4);
+        {
+            // Nothing shows or saves before the stored quote is applied.
+            QuoteEditScreen early(record);
+            QVERIFY(early.isLoading());
+            QCoro::waitFor(early.submit());
+            QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+        }
         auto shown = show(new QuoteEditScreen(record));
         QuoteForm* form = shown->screen;
-        QVERIFY(form->isLoading());
         QTRY_VERIFY(!form->isLoading());
         QCOMPARE(form->dateButton()->text(), QStringLiteral("3/5/2026"));
         QCOMPARE(form->field("Name")->text(), QStringLiteral("Pine Street Dental"));
