@@ -3,8 +3,10 @@
 //
 // A local devserver answers the screen's lookups (teams, employees, countries, lead states, provinces);
 // the lead's first page of notes is stored in the cache with 200 HTML notes, so the notes are read
-// without a request. Measured: from creating the details screen to the first paint of a note, over
-// several runs, and the resident memory the open screen adds.
+// without a request. Measured, over several runs: from creating the details screen to its first frame
+// with the fields and the notes built (the first paint of the "Name" field, which shows only once the
+// notes are read, the lookups answered and the page built); then from scrolling the page to its end to
+// the first paint of a note; and the resident memory the open screen adds.
 #include "bench_support.h"
 #include "Api/api_types.h"
 #include "devserver.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -77,18 +81,20 @@ int main(int argc, char** argv)
     QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notes(count)}}, nullptr)));
 
     bench::PaintProbe probe;
-    probe.matches = [](QObject* watched) { return watched->parent() && qobject_cast<NoteHtmlView*>(watched->parent()); };
     app.installEventFilter(&probe);
+    const auto filledFrame = [](QObject* watched) { return watched->objectName() == QLatin1String("Name") && watched->isWidgetType(); };
+    const auto notePaint = [](QObject* watched) { return watched->parent() && qobject_cast<NoteHtmlView*>(watched->parent()); };
     ui::Root root;
     root.resize(1200, 900);
     root.show();
     app.processEvents();
 
-    std::vector<double> times;
+    std::vector<double> times, scrolls;
     long memory = 0;
     for (int run = 0; run <= runs; ++run) { // run 0 warms up the fonts and the connection
         const long before = residentKiB();
         QElapsedTimer clock;
+        probe.matches = filledFrame;
         probe.painted = false;
         clock.start();
         auto* screen = new LeadsDetailsScreen(lead);
@@ -97,16 +103,26 @@ int main(int argc, char** argv)
         if (screen->notes().size() != std::size_t(count))
             std::fprintf(stderr, "lead_details_bench: %zu notes read of %d\n", screen->notes().size(), count);
         app.processEvents();
+        auto* scroll = screen->findChild<QScrollArea*>();
+        probe.matches = notePaint;
+        probe.painted = false;
+        QElapsedTimer scrolling;
+        scrolling.start();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const double reached = bench::waitForPaint(probe, scrolling);
         if (run > 0) {
             times.push_back(took);
+            scrolls.push_back(reached);
             memory = std::max(memory, residentKiB() - before);
         }
         root.setHome(new QWidget);
         app.processEvents();
     }
     std::sort(times.begin(), times.end());
-    std::printf("lead details, %d cached HTML notes, first painted note over %d runs: median %.1f ms, min %.1f ms, max %.1f ms;"
-                " memory added %ld KiB\n",
-                count, runs, times[times.size() / 2], times.front(), times.back(), memory);
+    std::sort(scrolls.begin(), scrolls.end());
+    std::printf("lead details, %d cached HTML notes, first frame over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", count,
+                runs, times[times.size() / 2], times.front(), times.back());
+    std::printf("scrolled to the notes, first painted note: median %.1f ms; memory added by the open screen %ld KiB\n",
+                scrolls[scrolls.size() / 2], memory);
     return 0;
 }
