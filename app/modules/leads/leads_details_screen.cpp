@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -402,6 +403,7 @@ void LeadsDetailsScreen::buildNotes()
 {
     if (!notesBox_)
         return;
+    const quint64 mine = ++notesBuild_;
     while (QLayoutItem* item = notesBox_->layout()->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
@@ -413,8 +415,20 @@ void LeadsDetailsScreen::buildNotes()
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
     }
-    for (const auto& note : notes_) {
-        const auto* object = note.if_object();
+    // The first cards come with the page; the rest follow in batches, so a long page of notes does not
+    // hold back the screen's first frame.
+    addNoteCards(0, mine);
+}
+
+void LeadsDetailsScreen::addNoteCards(std::size_t from, quint64 build)
+{
+    if (build != notesBuild_ || !notesBox_)
+        return;
+    constexpr std::size_t firstBatch = 10;
+    constexpr std::size_t batch = 25;
+    const std::size_t until = std::min(notes_.size(), from + (from == 0 ? firstBatch : batch));
+    for (std::size_t i = from; i < until; ++i) {
+        const auto* object = notes_[i].if_object();
         if (!object)
             continue;
         auto* card = new QFrame(notesBox_);
@@ -432,6 +446,18 @@ void LeadsDetailsScreen::buildNotes()
         row->addWidget(date, 0, Qt::AlignTop);
         notesBox_->layout()->addWidget(card);
     }
+    if (until < notes_.size())
+        QTimer::singleShot(0, this, [this, until, build] { addNoteCards(until, build); });
+}
+
+int LeadsDetailsScreen::noteCardCount() const
+{
+    if (!notesBox_)
+        return 0;
+    int count = 0;
+    for (const QFrame* card : notesBox_->findChildren<QFrame*>(QStringLiteral("noteCard"), Qt::FindDirectChildrenOnly))
+        count += card->isHidden() ? 0 : 1;
+    return count;
 }
 
 QWidget* LeadsDetailsScreen::openNoteForm()

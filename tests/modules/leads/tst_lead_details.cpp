@@ -2,10 +2,12 @@
 // addresses, the extra-address view, the notes and their status rule, the add-note form's outcomes,
 // and pictures.
 #include "core/json.h"
+#include "Api/api_types.h"
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_lookups.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_module.h"
+#include "shared/local/hive_service.h"
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/navigator.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -158,6 +161,26 @@ private slots:
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->value("Province"), QStringLiteral("British Columbia"));
         QCOMPARE(view->value("City"), QStringLiteral("Vancouver"));
+    }
+
+    // A long cached page of notes: the first cards come with the page, the rest follow, in order.
+    void manyNotes()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        boost::json::array rows;
+        for (int id = 60; id >= 1; --id)
+            rows.push_back(boost::json::object{{"id", id}, {"leads_id", 1}, {"notes", "<p>Note " + std::to_string(id) + "</p>"},
+                                               {"created_at", "2026-03-07T10:15:00.000000Z"}});
+        const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr)));
+        auto shown = show(seededLead(world, 1));
+        QTRY_VERIFY(!shown.screen->isLoading());
+        QVERIFY(shown.screen->noteCardCount() >= 10);
+        QTRY_COMPARE(shown.screen->noteCardCount(), 60);
+        const auto texts = shown.screen->findChildren<QTextEdit*>("noteText");
+        QCOMPARE(texts.first()->toPlainText(), QStringLiteral("Note 60"));
+        QCOMPARE(texts.last()->toPlainText(), QStringLiteral("Note 1"));
     }
 
     void provinceText_data()

@@ -122,6 +122,22 @@ private slots:
         QCOMPARE(quotes::formatDateRange(objectOf(quote.toStdString())), shown);
     }
 
+    // Ids as part of the fallback file name.
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("number") << "42" << "42";
+        QTest::newRow("climbing") << "../x y" << "___x_y";
+        QTest::newRow("query") << "1&id=2" << "1_id_2";
+    }
+    void safeNames()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, part);
+        QCOMPARE(invoicefiles::safeFilePart(id), part);
+    }
+
     void cells()
     {
         const auto row = QuoteViewScreen::tableRow(objectOf(R"({"name":"A","phone":"1","state":"send","quote_number":4001})"));
