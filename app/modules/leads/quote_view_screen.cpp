@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/html/note_html_view.h"
 
@@ -210,23 +211,26 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     head->addWidget(avatar);
     head->addWidget(label(QStringLiteral("name"), styles::dmSerifFont(22, 700)), 1);
     column->addLayout(head);
-    const auto infoRow = [this, &label](const QString& part, ui::MaterialIcon icon) {
+    const auto infoRow = [this, &label](const QString& part, const QPixmap& icon) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* mark = new QLabel(this);
-        mark->setPixmap(ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF()));
+        mark->setFixedSize(20, 20);
+        mark->setPixmap(icon);
         row->addWidget(mark);
         row->addWidget(label(part, styles::dmSansFont(14, 500)), 1);
         return row;
     };
-    column->addLayout(infoRow(QStringLiteral("party"), ui::MaterialIcon::Person));
-    column->addLayout(infoRow(QStringLiteral("email"), ui::MaterialIcon::Info));
-    column->addLayout(infoRow(QStringLiteral("phone"), ui::MaterialIcon::Home));
+    const auto material = [this](ui::MaterialIcon icon) { return ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF()); };
+    const auto asset = [](const char* path) { return assets::tinted(QString::fromLatin1(path), ColorManager::mainColor, QSize(20, 20)); };
+    column->addLayout(infoRow(QStringLiteral("party"), material(ui::MaterialIcon::Person)));
+    column->addLayout(infoRow(QStringLiteral("email"), asset("assets/icons/leads/mail.svg")));
+    column->addLayout(infoRow(QStringLiteral("phone"), asset("assets/icons/leads/phone.svg")));
     auto* pair = new QHBoxLayout;
-    pair->addLayout(infoRow(QStringLiteral("state"), ui::MaterialIcon::CheckCircle), 1);
-    pair->addLayout(infoRow(QStringLiteral("number"), ui::MaterialIcon::Edit), 1);
+    pair->addLayout(infoRow(QStringLiteral("state"), material(ui::MaterialIcon::CheckCircle)), 1);
+    pair->addLayout(infoRow(QStringLiteral("number"), asset("assets/icons/duotone-icons/shopping/price-1.svg")), 1);
     column->addLayout(pair);
-    column->addLayout(infoRow(QStringLiteral("dates"), ui::MaterialIcon::Refresh));
+    column->addLayout(infoRow(QStringLiteral("dates"), material(ui::MaterialIcon::Info)));
     column->addStretch(1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(label(QStringLiteral("total"), styles::dmSansFont(18, 700)), 1);
