@@ -7,13 +7,8 @@
 
 #include <boost/json/serialize.hpp>
 
-namespace {
+namespace devserver::support {
 
-using namespace devserver;
-using namespace devserver::support;
-using boost::json::object;
-
-// A one-page PDF document that shows the line of text.
 QByteArray pdfDocument(const QString& line)
 {
     QString safe = line;
@@ -40,6 +35,14 @@ QByteArray pdfDocument(const QString& line)
          + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
+
+} // namespace devserver::support
+
+namespace {
+
+using namespace devserver;
+using namespace devserver::support;
+using boost::json::object;
 
 double amountOf(const boost::json::value* value)
 {

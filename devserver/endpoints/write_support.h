@@ -105,4 +105,7 @@ inline bool isCustomer(const boost::json::object& user)
     return false;
 }
 
+// A one-page PDF document that shows the line of text.
+QByteArray pdfDocument(const QString& line);
+
 } // namespace devserver::support

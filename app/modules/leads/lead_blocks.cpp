@@ -25,6 +25,17 @@ QString textAt(const boost::json::object& record, std::string_view key)
 
 } // namespace
 
+namespace leads {
+
+CustomTextFormField::CustomTextFormField(Mode mode, const QString& label, Validator validator, QWidget* parent)
+    : ::CustomTextFormField({.label = label, .validator = std::move(validator), .enabled = mode == Mode::Edit, .maxLength = 255},
+                            parent)
+    , mode_(mode)
+{
+}
+
+} // namespace leads
+
 ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& contact, std::function<void()> onRemove,
                                          QWidget* parent)
     : QWidget(parent)
@@ -39,13 +50,16 @@ ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& c
                                                            {"Phone", "Please enter a phone"}};
     for (const auto& [label, message] : fields) {
         const QString text = QString::fromLatin1(message);
-        auto* field = new CustomTextFormField(
-            {.label = QString::fromLatin1(label),
-             .validator = [text](const QString& value) -> std::optional<QString> {
-                 return value.isEmpty() ? std::optional<QString>(text) : std::nullopt;
-             },
-             .enabled = mode != Mode::Details},
-            this);
+        ::CustomTextFormField::Validator check = [text](const QString& value) -> std::optional<QString> {
+            return value.isEmpty() ? std::optional<QString>(text) : std::nullopt;
+        };
+        ::CustomTextFormField* field = nullptr;
+        if (mode == Mode::Form)
+            field = new ::CustomTextFormField({.label = QString::fromLatin1(label), .validator = std::move(check)}, this);
+        else
+            field = new leads::CustomTextFormField(mode == Mode::Edit ? leads::CustomTextFormField::Mode::Edit
+                                                                      : leads::CustomTextFormField::Mode::Details,
+                                                   QString::fromLatin1(label), std::move(check), this);
         field->setObjectName(QString::fromLatin1(label));
         field->setText(textAt(contact, QString::fromLatin1(label).toLower().toStdString()));
         fields_.append(field);
@@ -73,9 +87,9 @@ boost::json::object ContactPersonWidget::value() const
     return contact;
 }
 
-CustomTextFormField* ContactPersonWidget::field(const QString& label) const
+::CustomTextFormField* ContactPersonWidget::field(const QString& label) const
 {
-    for (CustomTextFormField* field : fields_)
+    for (::CustomTextFormField* field : fields_)
         if (field->objectName() == label)
             return field;
     return nullptr;

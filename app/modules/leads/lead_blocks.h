@@ -2,6 +2,8 @@
 // The repeated blocks of the lead screens: a contact person (editable in the forms, read-only on the
 // details) and the read-only view of an extra address.
 
+#include "widgets/formFields/custom_text_form_field.h"
+
 #include <boost/json/object.hpp>
 
 #include <QWidget>
@@ -11,10 +13,30 @@
 #include <functional>
 #include <optional>
 
-class CustomTextFormField;
 class QLabel;
 
+namespace leads {
+
+// The labelled field of the lead edit form and the lead details: an outlined field with its label in
+// the main colour and at most 255 characters, always editable with black text in the edit form, always
+// read-only with its text in the main colour on the details.
+class CustomTextFormField : public ::CustomTextFormField {
+    Q_OBJECT
+public:
+    enum class Mode { Edit, Details };
+
+    CustomTextFormField(Mode mode, const QString& label, Validator validator = {}, QWidget* parent = nullptr);
+
+    Mode mode() const { return mode_; }
+
+private:
+    Mode mode_;
+};
+
+} // namespace leads
+
 // Name, Email, Title and Phone, each checked for an empty text; the forms add "Remove Contact Person".
+// The new-lead form's block uses the shared field, the edit form's and the details' the lead field.
 class ContactPersonWidget : public QWidget {
     Q_OBJECT
 public:
@@ -27,10 +49,10 @@ public:
 
     // {"name", "email", "title", "phone"}: the fields' texts.
     boost::json::object value() const;
-    CustomTextFormField* field(const QString& label) const;
+    ::CustomTextFormField* field(const QString& label) const;
 
 private:
-    QList<CustomTextFormField*> fields_;
+    QList<::CustomTextFormField*> fields_;
 };
 
 // One stored extra address, read-only: Unit, Branch, Department, City, Province (the name of "prov"
@@ -93,7 +115,7 @@ private:
     boost::json::array provinces_;
     std::optional<QString> country_, province_;
     Callbacks callbacks_;
-    QList<CustomTextFormField*> fields_;
+    QList<::CustomTextFormField*> fields_;
     QComboBox* countryBox_;
     QComboBox* provBox_;
     bool filling_ = false;

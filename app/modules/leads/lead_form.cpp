@@ -13,10 +13,12 @@
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/record_values.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include <QCheckBox>
@@ -172,14 +174,16 @@ void LeadForm::build()
     const auto makeField = [this, body](const FieldDef& def) {
         const QString message = QString::fromLatin1(def.message);
         const bool business = def.business;
-        auto* field = new CustomTextFormField(
-            {.label = QString::fromLatin1(def.label),
-             .validator = [this, message, business](const QString& text) -> std::optional<QString> {
-                 if (business && !business_->isChecked())
-                     return std::nullopt;
-                 return text.isEmpty() ? std::optional<QString>(message) : std::nullopt;
-             }},
-            body);
+        CustomTextFormField::Validator check = [this, message, business](const QString& text) -> std::optional<QString> {
+            if (business && !business_->isChecked())
+                return std::nullopt;
+            return text.isEmpty() ? std::optional<QString>(message) : std::nullopt;
+        };
+        // The new lead takes the shared field, the edit the lead field.
+        CustomTextFormField* field = mode_ == Mode::Create
+            ? new CustomTextFormField({.label = QString::fromLatin1(def.label), .validator = std::move(check)}, body)
+            : new leads::CustomTextFormField(leads::CustomTextFormField::Mode::Edit, QString::fromLatin1(def.label),
+                                             std::move(check), body);
         field->setObjectName(QString::fromLatin1(def.name));
         fields_.append(field);
         return field;
@@ -271,7 +275,7 @@ void LeadForm::build()
     attach->setObjectName(QStringLiteral("attachFiles"));
     attach->setFlat(true);
     attach->setCursor(Qt::PointingHandCursor);
-    connect(attach, &QPushButton::clicked, this, [this] { detach(pickDocuments()); });
+    connect(attach, &QPushButton::clicked, this, &LeadForm::showAttachmentDialog);
     files->addWidget(attach);
     auto* details = new QVBoxLayout;
     details->addWidget(heading(QStringLiteral("Details"), body));
@@ -533,6 +537,35 @@ void LeadForm::addPickedFiles(const QStringList& paths)
 {
     picked_ += paths;
     refreshFiles();
+}
+
+QWidget* LeadForm::showAttachmentDialog()
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("attachmentSheet"));
+    sheet->setMaximumHeight(200);
+    auto* row = new QHBoxLayout(sheet);
+    row->setContentsMargins(16, 16, 16, 16);
+    auto* upload = new QToolButton(sheet);
+    upload->setObjectName(QStringLiteral("uploadFileEntry"));
+    upload->setText(QStringLiteral("Upload File"));
+    upload->setAccessibleName(QStringLiteral("Upload File"));
+    upload->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    upload->setIcon(assets::tintedIcon(QStringLiteral("assets/icons/duotone-icons/files/upload.svg"), ColorManager::mainColor, QSize(40, 40)));
+    upload->setIconSize(QSize(40, 40));
+    upload->setAutoRaise(true);
+    upload->setCursor(Qt::PointingHandCursor);
+    upload->setFont(styles::dmSansFont(14, 500));
+    row->addStretch(1);
+    row->addWidget(upload);
+    row->addStretch(1);
+    // The sheet closes at once; the picker runs on.
+    connect(upload, &QToolButton::clicked, this, [this, sheet] {
+        ui::closePopup(sheet);
+        detach(pickDocuments());
+    });
+    detach(ui::showBottomSheet(this, sheet));
+    return sheet;
 }
 
 QCoro::Task<> LeadForm::pickDocuments()

@@ -64,6 +64,8 @@ public:
     ContactPersonWidget* addContactPersonWidget(const boost::json::object& contact = {});
     AddressLeadsWidget* addAddressWidget(const boost::json::object& address = {});
     void addPickedFiles(const QStringList& paths);
+    // The attachment sheet with its one choice "Upload File", which closes it and opens the picker.
+    QWidget* showAttachmentDialog();
     QCoro::Task<> pickDocuments();
 
     // The owner names shown under "Assign To".

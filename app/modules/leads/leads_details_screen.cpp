@@ -16,6 +16,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "shared/screen_parts/record_values.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/appBar/screen_bars.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +66,7 @@ QLabel* centred(const QString& text, QWidget* parent)
 
 CustomTextFormField* readOnlyField(const QString& label, const QString& text, QWidget* parent)
 {
-    auto* field = new CustomTextFormField({.label = label, .enabled = false}, parent);
+    auto* field = new leads::CustomTextFormField(leads::CustomTextFormField::Mode::Details, label, {}, parent);
     field->setObjectName(label);
     field->setText(text);
     return field;
@@ -244,8 +246,8 @@ void LeadsDetailsScreen::build()
     auto* left = new QVBoxLayout;
     auto* business = new QCheckBox(QStringLiteral("Is business"), body);
     business->setObjectName(QStringLiteral("isBusiness"));
-    const auto* flag = lead_.if_contains("is_business");
-    business->setChecked(flag && flag->is_int64() && flag->get_int64() == 1);
+    // Ticked as the edit form ticks it: 1, "1" or true.
+    business->setChecked(isFlagSet(lead_, "is_business"));
     business->setEnabled(false);
     left->addWidget(business);
     left->addWidget(heading(QStringLiteral("Business Information"), body));
@@ -401,6 +403,7 @@ void LeadsDetailsScreen::buildNotes()
 {
     if (!notesBox_)
         return;
+    const quint64 mine = ++notesBuild_;
     while (QLayoutItem* item = notesBox_->layout()->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
@@ -412,8 +415,20 @@ void LeadsDetailsScreen::buildNotes()
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
     }
-    for (const auto& note : notes_) {
-        const auto* object = note.if_object();
+    // The first cards come with the page; the rest follow in batches, so a long page of notes does not
+    // hold back the screen's first frame.
+    addNoteCards(0, mine);
+}
+
+void LeadsDetailsScreen::addNoteCards(std::size_t from, quint64 build)
+{
+    if (build != notesBuild_ || !notesBox_)
+        return;
+    constexpr std::size_t firstBatch = 10;
+    constexpr std::size_t batch = 25;
+    const std::size_t until = std::min(notes_.size(), from + (from == 0 ? firstBatch : batch));
+    for (std::size_t i = from; i < until; ++i) {
+        const auto* object = notes_[i].if_object();
         if (!object)
             continue;
         auto* card = new QFrame(notesBox_);
@@ -431,6 +446,18 @@ void LeadsDetailsScreen::buildNotes()
         row->addWidget(date, 0, Qt::AlignTop);
         notesBox_->layout()->addWidget(card);
     }
+    if (until < notes_.size())
+        QTimer::singleShot(0, this, [this, until, build] { addNoteCards(until, build); });
+}
+
+int LeadsDetailsScreen::noteCardCount() const
+{
+    if (!notesBox_)
+        return 0;
+    int count = 0;
+    for (const QFrame* card : notesBox_->findChildren<QFrame*>(QStringLiteral("noteCard"), Qt::FindDirectChildrenOnly))
+        count += card->isHidden() ? 0 : 1;
+    return count;
 }
 
 QWidget* LeadsDetailsScreen::openNoteForm()

@@ -22,6 +22,8 @@ public:
     bool isLoading() const { return loading_; }
     bool notesFailed() const { return notesFailed_; }
     const boost::json::array& notes() const { return notes_; }
+    // The note cards built so far (they are built in batches after the first ones).
+    int noteCardCount() const;
     // The "Assign Type" and "Assign To" texts shown.
     QString assignTypeText() const;
     QString ownersText() const;
@@ -39,6 +41,7 @@ private:
     QCoro::Task<> readNotes();
     void build();
     void buildNotes();
+    void addNoteCards(std::size_t from, quint64 build);
     QWidget* section(const QString& title);
 
     boost::json::object lead_;
@@ -53,4 +56,5 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* notesBox_ = nullptr;
     quint64 notesGeneration_ = 0;
+    quint64 notesBuild_ = 0;
 };

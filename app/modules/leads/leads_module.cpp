@@ -5,14 +5,14 @@
 #include "modules/leads/lead_form.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_view_screen.h"
+#include "modules/leads/quote_view_screen.h"
 
 namespace leads {
 
 void registerModule()
 {
     routes::registerFactory(route::LeadsViewScreen, [](const boost::json::value&) { return new LeadsViewScreen; });
-    // Placeholders until the module's other screens are built.
-    routes::registerPlaceholder(route::QuoteViewScreen);
+    routes::registerFactory(route::QuoteViewScreen, [](const boost::json::value&) { return new QuoteViewScreen; });
     routes::registerFactory(route::LeadsDetailsScreen, [](const boost::json::value& record) {
         return new LeadsDetailsScreen(record.is_object() ? record.get_object() : boost::json::object());
     });

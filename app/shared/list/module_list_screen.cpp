@@ -244,7 +244,8 @@ void ModuleListScreen::rebuild()
     empty_->setVisible(!hasRows && !loading);
     placeholder_->setVisible(loading);
     const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());
-    const bool wide = options_.table.above > 0 && options_.table.row && listWidth() > options_.table.above;
+    const int width = options_.table.byWindowWidth && window() ? window()->width() : listWidth();
+    const bool wide = options_.table.above > 0 && options_.table.row && width > options_.table.above;
     if (wide && showRows && !table_)
         buildTable();
     if (table_)

@@ -78,6 +78,7 @@ public:
             int above = 0;
             QStringList headers;
             std::function<TableRow(const boost::json::object& record)> row;
+            bool byWindowWidth = false; // compare the window's width with `above`, not the list area's
         } table;
         // The search field stays over an empty list too (lists whose search is always present).
         bool searchWhenEmpty = false;

@@ -14,12 +14,14 @@ QString temporaryFolder()
     return temporaryFolderOverride ? temporaryFolderOverride() : QDir::tempPath();
 }
 
-namespace {
-QUrl downloadAddress(const QString& invoiceId)
+QString safeFilePart(const QString& id)
 {
-    return api::address(QStringLiteral("downloadCustomerInvoice"), {{QStringLiteral("id"), invoiceId}});
+    QString out = id.left(100);
+    for (QChar& c : out)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            c = u'_';
+    return out;
 }
-} // namespace
 
 QString storedName(const QString& fileName)
 {
@@ -34,7 +36,35 @@ QString storedName(const QString& fileName)
 
 QCoro::Task<Download> download(QString invoiceId, QString token)
 {
-    net::HttpRequest request("GET", downloadAddress(invoiceId));
+    return download(Source{.endpoint = QStringLiteral("downloadCustomerInvoice"), .fallbackName = QString()}, std::move(invoiceId),
+                    std::move(token));
+}
+
+namespace {
+
+Download written(const QByteArray& bytes, const QString& name)
+{
+    Download out;
+    if (!bytes.startsWith("%PDF-")) {
+        out.error = QStringLiteral("the file is not a PDF document");
+        return out;
+    }
+    const QString path = QDir(temporaryFolder()).filePath(name);
+    QSaveFile saved(path);
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() || !saved.commit()) {
+        out.error = QStringLiteral("could not write ") + path;
+        return out;
+    }
+    out.kind = Download::Kind::Saved;
+    out.path = path;
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<Download> download(Source source, QString id, QString token)
+{
+    net::HttpRequest request("GET", api::address(source.endpoint, {{QStringLiteral("id"), id}}));
     request.bearer(token).withTimeout(timeout);
     const net::HttpResponse response = co_await net::send(std::move(request));
     Download out;
@@ -48,6 +78,8 @@ QCoro::Task<Download> download(QString invoiceId, QString token)
         out.body = response.body;
         co_return out;
     }
+    if (source.rawAccepted && !response.body.trimmed().startsWith('{'))
+        co_return written(response.body, storedName(source.fallbackName));
     const auto reply = response.json();
     const auto* object = reply ? reply->if_object() : nullptr;
     if (!object) {
@@ -69,21 +101,9 @@ QCoro::Task<Download> download(QString invoiceId, QString token)
         out.error = QStringLiteral("\"file\" is not Base64");
         co_return out;
     }
-    const QByteArray& decoded = *decoding;
-    if (!decoded.startsWith("%PDF-")) {
-        out.error = QStringLiteral("the file is not a PDF document");
-        co_return out;
-    }
     const auto* name = object->if_contains("file_name");
-    const QString path = QDir(temporaryFolder()).filePath(storedName(name && !name->is_null() ? json::textOf(*name) : QString()));
-    QSaveFile saved(path);
-    if (!saved.open(QIODevice::WriteOnly) || saved.write(decoded) != decoded.size() || !saved.commit()) {
-        out.error = QStringLiteral("could not write ") + path;
-        co_return out;
-    }
-    out.kind = Download::Kind::Saved;
-    out.path = path;
-    co_return out;
+    const bool named = name && !name->is_null() && !json::textOf(*name).isEmpty();
+    co_return written(*decoding, storedName(named ? json::textOf(*name) : source.fallbackName));
 }
 
 } // namespace invoicefiles

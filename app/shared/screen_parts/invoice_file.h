@@ -32,6 +32,19 @@ struct Download {
 
 QCoro::Task<Download> download(QString invoiceId, QString token);
 
+// Another endpoint of the same kind ("downloadQuote"): GET "<endpoint>?id=<id>". With `rawAccepted` a
+// 200 body that does not begin with "{" is taken as the PDF bytes themselves. The file is named after the
+// reply's "file_name" (as storedName makes it) or, without one, `fallbackName`.
+struct Source {
+    QString endpoint;
+    QString fallbackName;
+    bool rawAccepted = false;
+};
+QCoro::Task<Download> download(Source source, QString id, QString token);
+
+// An id as part of a file name: letters, digits, "-" and "_" kept, anything else "_".
+QString safeFilePart(const QString& id);
+
 // The name the file is stored under: "invoices/INV-0042.pdf" -> "INV-0042.pdf", "a\\b" -> "b.pdf".
 QString storedName(const QString& fileName);
 

@@ -2,10 +2,12 @@
 // addresses, the extra-address view, the notes and their status rule, the add-note form's outcomes,
 // and pictures.
 #include "core/json.h"
+#include "Api/api_types.h"
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_lookups.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_module.h"
+#include "shared/local/hive_service.h"
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/navigator.h"
@@ -19,8 +21,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -89,17 +93,45 @@ private slots:
         QCOMPARE(shown.screen->findChild<QLabel*>("assignTo")->text(), names);
     }
 
-    // A lead with nothing to list: the three empty texts; "is_business" "1" (text) leaves the box clear;
-    // unknown status and no country read "N/A".
+    // "Is business" is ticked as the edit form ticks it (1, "1", true), so both screens agree.
+    void businessFlag_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("\"1\"") << R"("1")" << true;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("\"0\"") << R"("0")" << false;
+        QTest::newRow("null") << "null" << false;
+    }
+    void businessFlag()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, ticked);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(objectOf(QStringLiteral(R"({"id":2,"is_business":%1})").arg(flag).toStdString()));
+        QTRY_VERIFY(!shown.screen->isLoading());
+        auto* box = shown.screen->findChild<QCheckBox*>("isBusiness");
+        QCOMPARE(box->isChecked(), ticked);
+        QVERIFY(!box->isEnabled());
+    }
+
+    // A lead with nothing to list: the three empty texts; unknown status and no country read "N/A"; every
+    // field is the lead field in its read-only mode, contact blocks included.
     void emptySections()
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(objectOf(R"({"id":2,"is_business":"1","status":"9","contact_person":[],"others_address":["x",3],"file":[]})"));
+        auto shown = show(objectOf(R"({"id":2,"status":"9","contact_person":[],"others_address":["x",3],"file":[]})"));
         QTRY_VERIFY(!shown.screen->isLoading());
         for (const char* text : {"No contacts", "No address", "Not Found Files"})
             QVERIFY2(shown.screen->findChild<QLabel*>(text), text);
-        QVERIFY(!shown.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
+        const auto fields = shown.screen->findChildren<leads::CustomTextFormField*>();
+        QCOMPARE(fields.size(), 10);
+        for (auto* field : fields)
+            QVERIFY(field->mode() == leads::CustomTextFormField::Mode::Details && !field->controller()->isEnabled());
         QCOMPARE(shown.screen->findChild<QComboBox*>("Status")->currentText(), QStringLiteral("N/A"));
         QCOMPARE(shown.screen->findChild<QComboBox*>("Country")->currentText(), QStringLiteral("N/A"));
     }
@@ -114,6 +146,8 @@ private slots:
         QVERIFY(shown.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
         QCOMPARE(shown.screen->findChild<QComboBox*>("Status")->currentText(), QStringLiteral("New"));
         QCOMPARE(shown.screen->findChildren<ContactPersonWidget*>().size(), 1);
+        for (auto* field : shown.screen->findChild<ContactPersonWidget*>()->findChildren<CustomTextFormField*>())
+            QVERIFY(qobject_cast<leads::CustomTextFormField*>(field) && !field->controller()->isEnabled());
         QTRY_COMPARE(shown.screen->findChild<QComboBox*>("Prov")->currentText(), QStringLiteral("Ontario"));
         auto* file = shown.screen->findChild<QPushButton*>("fileLine");
         QVERIFY(file);
@@ -127,6 +161,26 @@ private slots:
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->value("Province"), QStringLiteral("British Columbia"));
         QCOMPARE(view->value("City"), QStringLiteral("Vancouver"));
+    }
+
+    // A long cached page of notes: the first cards come with the page, the rest follow, in order.
+    void manyNotes()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        boost::json::array rows;
+        for (int id = 60; id >= 1; --id)
+            rows.push_back(boost::json::object{{"id", id}, {"leads_id", 1}, {"notes", "<p>Note " + std::to_string(id) + "</p>"},
+                                               {"created_at", "2026-03-07T10:15:00.000000Z"}});
+        const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr)));
+        auto shown = show(seededLead(world, 1));
+        QTRY_VERIFY(!shown.screen->isLoading());
+        QVERIFY(shown.screen->noteCardCount() >= 10);
+        QTRY_COMPARE(shown.screen->noteCardCount(), 60);
+        const auto texts = shown.screen->findChildren<QTextEdit*>("noteText");
+        QCOMPARE(texts.first()->toPlainText(), QStringLiteral("Note 60"));
+        QCOMPARE(texts.last()->toPlainText(), QStringLiteral("Note 1"));
     }
 
     void provinceText_data()

@@ -1,5 +1,6 @@
 // The lead form against the devserver, in both modes: the create and edit bodies, owners by assign
 // type, the blocks, provinces, uploads and the outcomes of a send.
+#include "core/channels.h"
 #include "core/json.h"
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_form.h"
@@ -9,6 +10,7 @@
 #include "ui/root.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
+#include "plugin_api.h"
 #include "screenshot.h"
 #include "world.h"
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -248,6 +251,48 @@ private slots:
                 QCOMPARE(body.at("file").as_array().size(), std::size_t(1));
             }
         }
+    }
+
+    // The attachment area opens the sheet with its one choice; "Upload File" closes it and the picker's
+    // documents join the picked files. The new lead uses the shared field, the edit the lead field.
+    void attachmentSheet_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit") << true;
+    }
+    void attachmentSheet()
+    {
+        QFETCH(bool, edit);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        boost::json::value pickerArguments;
+        channels::messenger().setMethodHandler(plugins::kFileSelectorChannel,
+                                               [&](const std::string&, const boost::json::value& arguments, engine::Reply reply) {
+                                                   pickerArguments = arguments;
+                                                   reply(engine::MethodResult::success(boost::json::array{"/tmp/offer.docx"}));
+                                               });
+        LeadForm* form = edit ? static_cast<LeadForm*>(new LeadsEditScreen(*world.server().store().find("Leads", "1")))
+                              : static_cast<LeadForm*>(new LeadsCreateScreen);
+        auto shown = show(form);
+        QTRY_VERIFY(!form->isLoading());
+        QCOMPARE(qobject_cast<leads::CustomTextFormField*>(form->field("Name")) != nullptr, edit);
+        for (auto* block : form->contactBlocks())
+            QCOMPARE(qobject_cast<leads::CustomTextFormField*>(block->field("Name")) != nullptr, edit);
+        const qsizetype before = form->pickedFiles().size();
+        form->findChild<QPushButton*>("attachFiles")->click();
+        testsupport::settle();
+        auto* entry = shown.root->findChild<QToolButton*>("uploadFileEntry");
+        QVERIFY(entry && entry->isVisible());
+        QCOMPARE(entry->text(), QStringLiteral("Upload File"));
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("lead-attachment-sheet-") + (edit ? "edit" : "create"), entry);
+        entry->click();
+        QTRY_COMPARE(form->pickedFiles().size(), before + 1);
+        QCOMPARE(form->pickedFiles().constLast(), QStringLiteral("/tmp/offer.docx"));
+        QTRY_VERIFY(!shown.root->findChild<QToolButton*>("uploadFileEntry"));
+        QCOMPARE(json::serialize(pickerArguments.at("acceptedTypeGroups").at(0).at("extensions")),
+                 std::string(R"(["pdf","doc","docx","xls","xlsx","ppt","pptx"])"));
+        channels::messenger().setMethodHandler(plugins::kFileSelectorChannel, {});
     }
 
     // The required messages: an empty name; business fields only while the box is ticked.

@@ -1,0 +1,682 @@
+#include "modules/leads/quote_form.h"
+
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/html_text.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <span>
+
+namespace {
+
+using quotes::textAt;
+
+struct ContactDef {
+    const char* key;
+    const char* label;
+};
+
+// The contact fields of modes New Leads and Custom, in screen order; the new quote puts "Country" before
+// "Postal Code", the edit has no Country and shows "Postal" before "Province".
+constexpr ContactDef createFields[] = {{"name", "Name"},         {"email", "Email"}, {"phone", "Phone"},
+                                       {"unit", "Unit"},         {"branch", "Branch"}, {"department", "Department"},
+                                       {"city", "City"},         {"prov", "Province"}, {"postal", "Postal Code"}};
+constexpr ContactDef editFields[] = {{"name", "Name"},     {"email", "Email"}, {"phone", "Phone"},
+                                     {"unit", "Unit"},     {"branch", "Branch"}, {"department", "Department"},
+                                     {"city", "City"},     {"postal", "Postal"}, {"prov", "Province"}};
+constexpr const char* contactKeys[] = {"name", "email", "phone", "unit", "branch", "department", "city", "prov", "postal"};
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(styles::dmSansFont(18, 700));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    return label;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    return label;
+}
+
+QComboBox* choices(const QString& name, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(name);
+    return box;
+}
+
+QProgressBar* busyBar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    return bar;
+}
+
+} // namespace
+
+QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
+    : QWidget(parent)
+    , mode_(mode)
+    , quote_(std::move(quote))
+    , date_(Clock::now().date())
+{
+    setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new EditAppBar(mode_ == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + textAt(quote_, "quote_number"),
+                                   this));
+    pages_ = new QStackedWidget(this);
+    auto* waiting = new QWidget(pages_);
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    QProgressBar* ring = busyBar(waiting);
+    ring->setMaximumWidth(120);
+    waitingColumn->addWidget(ring, 0, Qt::AlignCenter);
+    pages_->addWidget(waiting);
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("quoteFormBody"));
+    scroll->setWidget(body);
+    pages_->addWidget(scroll);
+    page->addWidget(pages_, 1);
+    build();
+    if (mode_ == Mode::Create) {
+        pages_->setCurrentIndex(1);
+        detach(startCreate());
+    } else {
+        // The fields show, and Save works, once the stored quote has been applied.
+        loading_ = true;
+        pages_->setCurrentIndex(0);
+        detach(startEdit());
+    }
+}
+
+void QuoteForm::build()
+{
+    QWidget* body = static_cast<QScrollArea*>(pages_->widget(1))->widget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    auto* left = new QVBoxLayout;
+    left->addWidget(caption(QStringLiteral("Status"), body));
+    statusBox_ = choices(QStringLiteral("Status"), body);
+    for (const auto& [label, value] : {std::pair{"New", "new"}, {"Send", "send"}, {"Accepted", "accepted"}, {"Rejected", "rejected"},
+                                       {"Closed", "closed"}})
+        statusBox_->addItem(QString::fromLatin1(label), QString::fromLatin1(value));
+    connect(statusBox_, &QComboBox::activated, this, [this](int index) { chooseStatus(statusBox_->itemData(index).toString()); });
+    left->addWidget(statusBox_);
+    auto* right = new QVBoxLayout;
+    right->addWidget(caption(QStringLiteral("Please, Select Date For Quote"), body));
+    dateButton_ = new QPushButton(body);
+    dateButton_->setObjectName(QStringLiteral("quoteDate"));
+    dateButton_->setCursor(Qt::PointingHandCursor);
+    dateButton_->setIcon(ui::outlineIcon("M19 4h-1V2h-2v2H8V2H6v2H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2V6a2 2 0 0 0-2-2zm0 16H5V10h14v10z",
+                                         ColorManager::mainColor));
+    dateButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 8px; padding: 8px; background: %2; color: %3; }")
+                                   .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white),
+                                        styles::css(ColorManager::black)));
+    connect(dateButton_, &QPushButton::clicked, this, [this] { detach(selectDate()); });
+    right->addWidget(dateButton_);
+    top->addLayout(left, 1);
+    top->addLayout(right, 1);
+    column->addLayout(top);
+
+    column->addWidget(heading(QStringLiteral("Quote For"), body));
+    auto* partyBox = new QFrame(body);
+    partyBox->setObjectName(QStringLiteral("partyBox"));
+    partyBox->setStyleSheet(QStringLiteral("QFrame#partyBox { border: 1px solid %1; border-radius: 10px; }").arg(styles::css(ColorManager::secondColor)));
+    auto* partyColumn = new QVBoxLayout(partyBox);
+    partyColumn->addWidget(caption(QStringLiteral("Select Leads or Add"), partyBox));
+    partyBox_ = choices(QStringLiteral("Select Leads or Add"), partyBox);
+    for (const char* party : {"Leads", "Customer", "New Leads", "Custom"})
+        partyBox_->addItem(QString::fromLatin1(party), QString::fromLatin1(party));
+    connect(partyBox_, &QComboBox::activated, this, [this](int index) { chooseParty(partyBox_->itemData(index).toString()); });
+    partyColumn->addWidget(partyBox_);
+    partyFields_ = new QWidget(partyBox);
+    partyFields_->setLayout(new QVBoxLayout);
+    partyFields_->layout()->setContentsMargins(0, 0, 0, 0);
+    partyColumn->addWidget(partyFields_);
+    column->addWidget(partyBox);
+
+    column->addWidget(heading(QStringLiteral("Add Services"), body));
+    lineColumn_ = new QVBoxLayout;
+    lineColumn_->setSpacing(12);
+    column->addLayout(lineColumn_);
+    addSlot_ = new QStackedWidget(body);
+    auto* addMore = new QPushButton(QStringLiteral("+  Add More"), addSlot_);
+    addMore->setObjectName(QStringLiteral("addMore"));
+    addMore->setCursor(Qt::PointingHandCursor);
+    addMore->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
+                                          " padding: 8px 14px; }").arg(styles::css(ColorManager::mainColor)));
+    connect(addMore, &QPushButton::clicked, this, [this] { addService(); });
+    addSlot_->addWidget(addMore);
+    addSlot_->addWidget(busyBar(addSlot_));
+    addSlot_->setFixedSize(addMore->sizeHint());
+    column->addWidget(addSlot_, 0, Qt::AlignLeading);
+
+    sendSlot_ = new QStackedWidget(body);
+    send_ = new QPushButton(mode_ == Mode::Create ? QStringLiteral("Create") : QStringLiteral("Save"), sendSlot_);
+    send_->setObjectName(QStringLiteral("sendQuote"));
+    send_->setCursor(Qt::PointingHandCursor);
+    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px;"
+                                        " font-weight: 600; }").arg(styles::css(ColorManager::mainColor)));
+    connect(send_, &QPushButton::clicked, this, [this] { detach(submit()); });
+    sendSlot_->addWidget(send_);
+    sendSlot_->addWidget(busyBar(sendSlot_));
+    sendSlot_->setFixedHeight(send_->sizeHint().height());
+    column->addWidget(sendSlot_);
+    column->addStretch(1);
+
+    refreshDate();
+    buildPartyFields();
+}
+
+void QuoteForm::buildPartyFields()
+{
+    QLayout* layout = partyFields_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr); // out of the form's checks at once
+            old->deleteLater();
+        }
+        delete item;
+    }
+    fields_.clear();
+    choices_.clear();
+    statusBox_->setCurrentIndex(statusBox_->findData(status_));
+    partyBox_->setCurrentIndex(partyBox_->findData(party_));
+    const auto listOf = [this, layout](const QString& label, const boost::json::array& entries, const QString& chosen,
+                                       void (QuoteForm::*choose)(const QString&)) {
+        layout->addWidget(caption(label, partyFields_));
+        QComboBox* box = choices(label, partyFields_);
+        for (const auto& entry : entries)
+            if (const auto* object = entry.if_object())
+                box->addItem(quotes::textOrNa(*object, "name"), textAt(*object, "id"));
+        box->setCurrentIndex(box->findData(chosen));
+        connect(box, &QComboBox::activated, this, [this, box, choose](int index) { (this->*choose)(box->itemData(index).toString()); });
+        layout->addWidget(box);
+        choices_.insert(label, box);
+    };
+    if (party_ == QLatin1String("Leads")) {
+        listOf(QStringLiteral("Leads"), leads_, chosenLead_, &QuoteForm::chooseLead);
+        return;
+    }
+    if (party_ == QLatin1String("Customer")) {
+        listOf(QStringLiteral("Customers"), customers_, chosenCustomer_, &QuoteForm::chooseCustomer);
+        return;
+    }
+    if (party_ != QLatin1String("New Leads") && party_ != QLatin1String("Custom"))
+        return;
+    const bool create = mode_ == Mode::Create;
+    for (const ContactDef& def : create ? std::span<const ContactDef>(createFields) : std::span<const ContactDef>(editFields)) {
+        const QString key = QString::fromLatin1(def.key);
+        if (create && key == QLatin1String("postal")) {
+            layout->addWidget(caption(QStringLiteral("Country"), partyFields_));
+            QComboBox* country = choices(QStringLiteral("Country"), partyFields_);
+            country->addItem(QStringLiteral("Canada"), QStringLiteral("Canada"));
+            country->addItem(QStringLiteral("USA"), QStringLiteral("USA"));
+            country->setCurrentIndex(country->findData(country_));
+            connect(country, &QComboBox::activated, this, [this, country](int index) { chooseCountry(country->itemData(index).toString()); });
+            layout->addWidget(country);
+            choices_.insert(QStringLiteral("Country"), country);
+        }
+        std::optional<QString> message;
+        if (key == QLatin1String("name"))
+            message = QStringLiteral("Please select a name");
+        else if (key == QLatin1String("email"))
+            message = create ? QStringLiteral("Please select a email") : QStringLiteral("Please select an email");
+        else if (key == QLatin1String("phone"))
+            message = QStringLiteral("Please select a phone");
+        CustomTextFormField::Validator check;
+        if (message)
+            check = [message](const QString& text) { return text.isEmpty() ? message : std::nullopt; };
+        auto* field = new CustomTextFormField({.label = QString::fromLatin1(def.label), .validator = std::move(check)}, partyFields_);
+        field->setObjectName(QString::fromLatin1(def.label));
+        field->setText(contact_.value(key));
+        if (key == QLatin1String("email"))
+            field->controller()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        else if (key == QLatin1String("phone"))
+            field->controller()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        connect(field->controller(), &QLineEdit::textChanged, this, [this, key](const QString& text) { contact_[key] = text; });
+        if (key == QLatin1String("name"))
+            connect(field->controller(), &QLineEdit::textEdited, this, [this] { chosenLead_.clear(); });
+        layout->addWidget(field);
+        fields_.append(field);
+    }
+}
+
+CustomTextFormField* QuoteForm::field(const QString& label) const
+{
+    for (CustomTextFormField* field : fields_)
+        if (field->objectName() == label)
+            return field;
+    return nullptr;
+}
+
+QComboBox* QuoteForm::choiceBox(const QString& label) const
+{
+    return choices_.value(label);
+}
+
+void QuoteForm::refreshDate()
+{
+    dateButton_->setText(quotes::shownDate(date_));
+    dateButton_->setAccessibleName(QStringLiteral("Please, Select Date For Quote ") + dateButton_->text());
+}
+
+void QuoteForm::chooseStatus(const QString& status)
+{
+    status_ = status;
+    statusBox_->setCurrentIndex(statusBox_->findData(status_));
+}
+
+void QuoteForm::chooseParty(const QString& party)
+{
+    party_ = party;
+    // The new quote starts every pick, the current one included, with empty contact values; the edit
+    // keeps them.
+    if (mode_ == Mode::Create)
+        clearFields();
+    buildPartyFields();
+}
+
+void QuoteForm::chooseLead(const QString& id)
+{
+    chosenLead_ = id;
+}
+
+void QuoteForm::chooseCustomer(const QString& id)
+{
+    chosenCustomer_ = id;
+    if (mode_ == Mode::Edit)
+        contact_[QStringLiteral("name")] = id;
+}
+
+void QuoteForm::chooseCountry(const QString& country)
+{
+    country_ = country;
+}
+
+void QuoteForm::setDate(const QDate& date)
+{
+    if (!date.isValid())
+        return;
+    date_ = date;
+    refreshDate();
+}
+
+void QuoteForm::clearFields()
+{
+    for (const char* key : contactKeys)
+        contact_[QString::fromLatin1(key)].clear();
+    country_ = QStringLiteral("Canada");
+}
+
+QCoro::Task<> QuoteForm::selectDate()
+{
+    QPointer<QuoteForm> self(this);
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("quoteDatePicker"));
+    calendar->setMinimumDate(firstDay());
+    calendar->setMaximumDate(lastDay());
+    calendar->setSelectedDate(date_);
+    connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
+    const QVariant picked = co_await ui::showDialog(this, calendar);
+    if (self)
+        setDate(picked.toDate());
+}
+
+ServicesWidget* QuoteForm::addService(std::optional<ServicesWidget::Start> start)
+{
+    auto guard = std::make_shared<QPointer<ServicesWidget>>();
+    auto* line = new ServicesWidget(services_,
+                                    // Removes exactly this line; the others keep their values and order.
+                                    [this, guard] {
+                                        if (!*guard)
+                                            return;
+                                        lines_.removeOne(guard->data());
+                                        (*guard)->hide();
+                                        (*guard)->deleteLater();
+                                    },
+                                    std::move(start), lineColumn_->parentWidget());
+    *guard = line;
+    lines_.append(line);
+    lineColumn_->addWidget(line);
+    return line;
+}
+
+// ---- Lookups
+
+QCoro::Task<> QuoteForm::fetchLeads()
+{
+    QPointer<QuoteForm> self(this);
+    auto reading = quotes::fetchJson(QStringLiteral("getLeads"), api::storedToken(), QByteArray("application/json"));
+    const auto reply = co_await reading;
+    if (!self)
+        co_return;
+    const auto* object = reply ? reply->if_object() : nullptr;
+    if (!object) {
+        qDebug().noquote() << QStringLiteral("Error fetching leads: Failed to load leads");
+        if (mode_ == Mode::Create)
+            leads_.clear();
+    } else if (mode_ == Mode::Edit) {
+        leads_ = quotes::entriesOf(*object); // the chosen lead stays the record's
+    } else if (!object->empty()) {
+        leads_ = quotes::entriesOf(*object);
+        chosenLead_ = textAt(leads_.front().as_object(), "id");
+    }
+    if (!loading_)
+        buildPartyFields();
+}
+
+QCoro::Task<> QuoteForm::fetchCustomers()
+{
+    QPointer<QuoteForm> self(this);
+    auto reading = quotes::fetchJson(QStringLiteral("getCustomer"), api::storedToken(), QByteArray("application/json"));
+    const auto reply = co_await reading;
+    if (!self)
+        co_return;
+    const auto* object = reply ? reply->if_object() : nullptr;
+    if (!object) {
+        qDebug().noquote() << QStringLiteral("Error fetching customers: Failed to load customers");
+    } else {
+        customers_ = quotes::entriesOf(*object);
+        if (mode_ == Mode::Create && !customers_.empty())
+            chosenCustomer_ = textAt(customers_.front().as_object(), "id");
+    }
+    if (!loading_)
+        buildPartyFields();
+}
+
+QCoro::Task<> QuoteForm::fetchServices()
+{
+    QPointer<QuoteForm> self(this);
+    auto reading = quotes::fetchJson(QStringLiteral("getService"), api::storedToken(), QByteArray("application/json"));
+    const auto reply = co_await reading;
+    if (!self)
+        co_return;
+    const auto* array = reply ? reply->if_array() : nullptr;
+    if (!array) {
+        qDebug().noquote() << QStringLiteral("Error fetching services: Failed to load services");
+        co_return;
+    }
+    boost::json::array services;
+    for (const auto& element : *array)
+        services.push_back(quotes::serviceEntry(element));
+    services_ = std::move(services); // lines added from now on offer it
+}
+
+QCoro::Task<> QuoteForm::fetchQuoteNumber()
+{
+    QPointer<QuoteForm> self(this);
+    auto reading = quotes::fetchCounter(QStringLiteral("getFinalQuoteNumber"), api::storedToken());
+    const auto number = co_await reading;
+    if (self && number)
+        quoteNumber_ = number;
+}
+
+QCoro::Task<> QuoteForm::fetchLeadId()
+{
+    QPointer<QuoteForm> self(this);
+    auto reading = quotes::fetchCounter(QStringLiteral("getFinalLeadsId"), api::storedToken());
+    const auto id = co_await reading;
+    if (self && id)
+        nextLeadId_ = id;
+}
+
+QCoro::Task<> QuoteForm::startCreate()
+{
+    // Side by side; each answer fills its own list or counter.
+    detach(fetchQuoteNumber());
+    detach(fetchLeads());
+    detach(fetchCustomers());
+    detach(fetchServices());
+    detach(fetchLeadId());
+    co_return;
+}
+
+QCoro::Task<> QuoteForm::startEdit()
+{
+    QPointer<QuoteForm> self(this);
+    detach(fetchLeads());
+    detach(fetchCustomers());
+    auto services = fetchServices();
+    co_await services;
+    if (!self)
+        co_return;
+    applyRecord();
+    loading_ = false;
+    buildPartyFields();
+    pages_->setCurrentIndex(1);
+}
+
+void QuoteForm::applyRecord()
+{
+    quoteId_ = textAt(quote_, "id");
+    for (const auto& [key, from] : {std::pair{"branch", "branch"}, {"city", "city"}, {"email", "email"}, {"name", "name"},
+                                     {"phone", "phone"}, {"postal", "postal"}, {"prov", "prov"}, {"unit", "unit"},
+                                     {"department", "leads_department"}})
+        contact_[QString::fromLatin1(key)] = textAt(quote_, from);
+    const QString country = textAt(quote_, "country");
+    country_ = quote_.contains("country") && !quote_.at("country").is_null() ? country : QStringLiteral("Canada");
+    bool ok = false;
+    const std::int64_t leadId = textAt(quote_, "leads_id").toLongLong(&ok, 10);
+    storedLeadId_ = ok ? leadId : 1;
+    const std::int64_t number = textAt(quote_, "quote_number").toLongLong(&ok, 10);
+    quoteNumber_ = ok ? number : 4000;
+    party_ = quote_.contains("select_leads_or_add") && !quote_.at("select_leads_or_add").is_null() ? textAt(quote_, "select_leads_or_add")
+                                                                                                : QStringLiteral("Leads");
+    if (const auto parsed = quotes::parseDate(textAt(quote_, "date")))
+        date_ = parsed->date();
+    refreshDate();
+    status_ = quote_.contains("state") && !quote_.at("state").is_null() ? textAt(quote_, "state") : QStringLiteral("new");
+    chosenLead_ = QString::number(storedLeadId_);
+    chosenCustomer_ = textAt(quote_, "customer_id");
+    if (const auto* stored = json::array(quote_, "list_services")) {
+        for (ServicesWidget* line : lines_) {
+            line->hide();
+            line->deleteLater();
+        }
+        lines_.clear();
+        for (const auto& entry : *stored) {
+            const auto* line = entry.if_object();
+            if (!line)
+                continue;
+            addService(ServicesWidget::Start{.serviceId = textAt(*line, "service_id"),
+                                             .name = textAt(*line, "name"),
+                                             .amount = textAt(*line, "amount"),
+                                             .quantity = textAt(*line, "quantity"),
+                                             .category = textAt(*line, "category"),
+                                             .description = htmlDescriptionText(textAt(*line, "description"))});
+        }
+    }
+}
+
+// ---- Sending
+
+boost::json::object QuoteForm::record() const
+{
+    const auto text = [this](const char* key) { return boost::json::value(contact_.value(QString::fromLatin1(key)).toStdString()); };
+    boost::json::array lines;
+    for (const ServicesWidget* line : lines_)
+        lines.push_back(line->value());
+    boost::json::object record;
+    record["branch"] = text("branch");
+    record["city"] = text("city");
+    record["country"] = country_.toStdString();
+    record["department"] = text("department");
+    record["email"] = text("email");
+    if (mode_ == Mode::Create) {
+        std::int64_t leadsId = 0;
+        if (party_ == QLatin1String("Leads"))
+            leadsId = chosenLead_.toLongLong(nullptr, 10);
+        else if (party_ == QLatin1String("New Leads"))
+            leadsId = nextLeadId_.value_or(0);
+        record["leads_id"] = leadsId;
+        if (party_ == QLatin1String("New Leads") || party_ == QLatin1String("Custom"))
+            record["name"] = text("name");
+        else if (party_ == QLatin1String("Customer"))
+            record["name"] = chosenCustomer_.toStdString();
+        else
+            record["name"] = "";
+    } else {
+        if (chosenLead_.isEmpty())
+            record["leads_id"] = storedLeadId_;
+        else
+            record["leads_id"] = chosenLead_.toStdString();
+        record["name"] = text("name");
+    }
+    record["phone"] = text("phone");
+    record["postal"] = text("postal");
+    record["prov"] = text("prov");
+    record["quote_number"] = quoteNumber_.value_or(0);
+    record["select_leads_or_add"] = party_.toStdString();
+    if (mode_ == Mode::Create) {
+        record["state"] = status_.toStdString();
+        record["unit"] = text("unit");
+        record["list_services"] = std::move(lines);
+        record["date"] = quotes::wireDate(date_).toStdString();
+    } else {
+        record["date"] = quotes::wireDate(date_).toStdString();
+        record["state"] = status_.toStdString();
+        record["unit"] = text("unit");
+        record["list_services"] = std::move(lines);
+    }
+    return record;
+}
+
+void QuoteForm::setBusy(bool busy)
+{
+    busy_ = busy;
+    addSlot_->setCurrentIndex(busy ? 1 : 0);
+    sendSlot_->setCurrentIndex(busy ? 1 : 0);
+}
+
+void QuoteForm::showMessage(const QString& text)
+{
+    qDebug().noquote() << text;
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.background = ColorManager::material::red;
+    ui::showSnackBar(this, std::move(bar));
+}
+
+QCoro::Task<> QuoteForm::submit()
+{
+    if (busy_ || loading_)
+        co_return;
+    if (!CustomTextFormField::validateForm(this))
+        co_return;
+    QPointer<QuoteForm> self(this);
+    setBusy(true);
+    if (mode_ == Mode::Create) {
+        // Never a default counter: a number that has not arrived is asked for again.
+        if (!quoteNumber_) {
+            auto asking = fetchQuoteNumber();
+            co_await asking;
+            if (!self)
+                co_return;
+        }
+        if (!quoteNumber_) {
+            showMessage(QStringLiteral("The next quote number could not be read; the quote was not sent."));
+            setBusy(false);
+            co_return;
+        }
+        if (party_ == QLatin1String("New Leads") && !nextLeadId_) {
+            auto asking = fetchLeadId();
+            co_await asking;
+            if (!self)
+                co_return;
+            if (!nextLeadId_) {
+                showMessage(QStringLiteral("The next lead id could not be read; the quote was not sent."));
+                setBusy(false);
+                co_return;
+            }
+        }
+        bool ok = false;
+        chosenLead_.toLongLong(&ok, 10);
+        if (party_ == QLatin1String("Leads") && !ok) {
+            qDebug().noquote() << QStringLiteral("Error creating quote: no lead is chosen");
+            setBusy(false);
+            co_return;
+        }
+    }
+    const QString token = api::storedToken();
+    if (token.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Error updating quote: no token is stored");
+        setBusy(false);
+        co_return;
+    }
+    const bool create = mode_ == Mode::Create;
+    auto sending = sendRecord(token);
+    const WriteOutcome outcome = co_await sending;
+    if (!self)
+        co_return;
+    setBusy(false);
+    ui::showWriteOutcome(this, outcome, create ? ui::WriteNotice::created(QStringLiteral("Quote")) : ui::WriteNotice::updated(QStringLiteral("Quote")));
+    if (!outcome.stored())
+        co_return; // the form keeps every value and line
+    if (create) {
+        clearFields();
+        buildPartyFields();
+    }
+    emit stored();
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this, true);
+}
+
+QCoro::Task<WriteOutcome> QuoteForm::sendRecord(QString token) const
+{
+    if (mode_ == Mode::Create)
+        return CrudApi::create(std::move(token), QStringLiteral("Quote"), record());
+    return CrudApi::edit(std::move(token), QStringLiteral("Quote"), quoteId_, record());
+}
+
+QuoteCreateScreen::QuoteCreateScreen(QWidget* parent)
+    : QuoteForm(Mode::Create, {}, parent)
+{
+    setObjectName(QStringLiteral("QuoteCreateScreen"));
+}
+
+QuoteEditScreen::QuoteEditScreen(boost::json::object quote, QWidget* parent)
+    : QuoteForm(Mode::Edit, std::move(quote), parent)
+{
+    setObjectName(QStringLiteral("QuoteEditScreen"));
+}

@@ -1,0 +1,431 @@
+#include "modules/leads/quote_view_screen.h"
+
+#include "Api/api_request.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/leads/quote_form.h"
+#include "modules/leads/quote_parts.h"
+#include "shared/components/components.h"
+#include "shared/components/pdf_viewer_screen.h"
+#include "shared/list/entity_parts.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/html/note_html_view.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+static void registerQuoteResources()
+{
+    Q_INIT_RESOURCE(leads);
+}
+
+namespace {
+
+const QString quotesIcon = QStringLiteral("assets/icons/duotone-icons/shopping/price-1.svg");
+
+void showRedBar(const QWidget* context, const QString& text)
+{
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.background = ColorManager::material::red;
+    ui::showSnackBar(context, std::move(bar));
+}
+
+QLabel* noTemplateLabel(QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("Select template to view!"), parent);
+    label->setObjectName(QStringLiteral("noTemplate"));
+    QFont font = styles::dmSansFont(12);
+    font.setItalic(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(styles::css(ColorManager::material::red)));
+    return label;
+}
+
+QPushButton* makeViewButton(QWidget* parent)
+{
+    auto* view = new QPushButton(QStringLiteral("View"), parent);
+    view->setObjectName(QStringLiteral("viewQuote"));
+    view->setCursor(Qt::PointingHandCursor);
+    view->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor));
+    return view;
+}
+
+bool hasTemplate(const boost::json::object& quote)
+{
+    const auto* id = quote.if_contains("quote_template_id");
+    return id && !id->is_null();
+}
+
+// A PDF download's outcome as a screen shows it: the viewer, or the screen's own message.
+struct PdfMessages {
+    QString noFile;
+    std::function<QString(const invoicefiles::Download&)> refused;
+    std::function<QString(const invoicefiles::Download&)> failed;
+};
+
+void showDownload(QWidget* screen, const invoicefiles::Download& file, const PdfMessages& messages)
+{
+    switch (file.kind) {
+    case invoicefiles::Download::Kind::Saved:
+        // A file that arrives after the screen was left is written and not shown.
+        if (screen->isVisible())
+            detach(components::navigateTo(screen, new PdfViewerScreen(file.path)));
+        break;
+    case invoicefiles::Download::Kind::NoFile:
+        showRedBar(screen, messages.noFile);
+        break;
+    case invoicefiles::Download::Kind::Refused:
+        showRedBar(screen, messages.refused(file));
+        break;
+    case invoicefiles::Download::Kind::Failed:
+        qDebug().noquote() << QStringLiteral("Error viewing file: ") + file.error;
+        showRedBar(screen, messages.failed(file));
+        break;
+    }
+}
+
+// The list's messages and the details' own.
+PdfMessages listMessages()
+{
+    return {.noFile = QStringLiteral("File not found in response"),
+            .refused = [](const invoicefiles::Download&) { return QStringLiteral("Failed to get file from server"); },
+            .failed = [](const invoicefiles::Download&) { return QStringLiteral("Failed to view file"); }};
+}
+
+PdfMessages detailMessages()
+{
+    return {.noFile = QStringLiteral("File not found in response"),
+            .refused = [](const invoicefiles::Download& file) { return QStringLiteral("Failed to download file: ") + QString::fromUtf8(file.body); },
+            .failed = [](const invoicefiles::Download& file) { return QStringLiteral("Error viewing file: ") + file.error; }};
+}
+
+} // namespace
+
+QuoteViewScreen::QuoteViewScreen(QWidget* parent)
+    : ModuleListScreen(
+          {
+              .loader = {.model = model},
+              .iconPath = quotesIcon,
+              .entityName = QStringLiteral("Quotes"),
+              .addScreenBuilder = [] { return new QuoteCreateScreen; },
+              .showAddButton = true,
+              .searchKeys = {{QStringLiteral("name"), QStringLiteral("Name")},
+                             {QStringLiteral("phone"), QStringLiteral("Phone")},
+                             {QStringLiteral("email"), QStringLiteral("Email")},
+                             {QStringLiteral("quote_number"), QStringLiteral("Quote Number")}},
+              .initialSearchKey = QStringLiteral("name"),
+              .grid = {.columnsForWidth = &QuoteViewScreen::columnsForWidth,
+                       .fixedHeight = 370,
+                       .spacing = 8,
+                       .createCard = [this](QWidget* parent) { return new QuoteCard(this, parent); },
+                       .bindCard = [](QWidget* card, const boost::json::object& record,
+                                      int position) { static_cast<QuoteCard*>(card)->bind(record, position); }},
+              .placeholderHeight = 110,
+              .onOpen = [this](const boost::json::object& record) { openDetails(new QuoteDetailScreen(record)); },
+              .table = {.above = 1000,
+                        .headers = {QStringLiteral("Name"), QStringLiteral("Email"), QStringLiteral("Phone"), QStringLiteral("State"),
+                                    QStringLiteral("Quote #"), QStringLiteral("Total Cost")},
+                        .row = &QuoteViewScreen::tableRow,
+                        .byWindowWidth = true},
+          },
+          parent)
+{
+    static const bool resources = (registerQuoteResources(), true);
+    (void)resources;
+    setObjectName(QStringLiteral("QuoteViewScreen"));
+    start();
+}
+
+int QuoteViewScreen::columnsForWidth(int windowWidth)
+{
+    return std::clamp(windowWidth / 350, 1, 4);
+}
+
+QString QuoteViewScreen::totalText(const boost::json::object& quote)
+{
+    return QStringLiteral("$") + quotes::textOrNa(quote, "total_cost");
+}
+
+TableRow QuoteViewScreen::tableRow(const boost::json::object& quote)
+{
+    return {quotes::textOrNa(quote, "name"), quotes::textOrNa(quote, "email"), quotes::textOrNa(quote, "phone"),
+            quotes::textOrNa(quote, "state").toUpper(), quotes::textOrNa(quote, "quote_number"), totalText(quote)};
+}
+
+void QuoteViewScreen::_showError(const QString& message)
+{
+    showRedBar(this, message);
+}
+
+QCoro::Task<> QuoteViewScreen::_viewQuote(QString id)
+{
+    QPointer<QuoteViewScreen> self(this);
+    auto downloading = quotes::downloadQuote(id, loader()->token);
+    const invoicefiles::Download file = co_await downloading;
+    if (!self)
+        co_return;
+    showDownload(this, file, listMessages());
+}
+
+// ---- QuoteCard
+
+QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("quoteCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(8);
+    const auto label = [this](const QString& part, QFont font) {
+        auto* text = new entity::ElidedLabel(this);
+        text->setObjectName(part);
+        text->label()->setFont(font);
+        text->label()->setTextFormat(Qt::PlainText);
+        texts_.insert(part, text);
+        return text;
+    };
+    auto* head = new QHBoxLayout;
+    auto* avatar = new QLabel(this);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setFixedSize(44, 44);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setPixmap(ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::white, 26, devicePixelRatioF()));
+    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px; border: none;").arg(styles::css(ColorManager::mainColor)));
+    head->addWidget(avatar);
+    head->addWidget(label(QStringLiteral("name"), styles::dmSerifFont(22, 700)), 1);
+    column->addLayout(head);
+    const auto infoRow = [this, &label](const QString& part, const QPixmap& icon) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* mark = new QLabel(this);
+        mark->setFixedSize(20, 20);
+        mark->setPixmap(icon);
+        row->addWidget(mark);
+        row->addWidget(label(part, styles::dmSansFont(14, 500)), 1);
+        return row;
+    };
+    const auto material = [this](ui::MaterialIcon icon) { return ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF()); };
+    const auto asset = [](const char* path) { return assets::tinted(QString::fromLatin1(path), ColorManager::mainColor, QSize(20, 20)); };
+    column->addLayout(infoRow(QStringLiteral("party"), material(ui::MaterialIcon::Person)));
+    column->addLayout(infoRow(QStringLiteral("email"), asset("assets/icons/leads/mail.svg")));
+    column->addLayout(infoRow(QStringLiteral("phone"), asset("assets/icons/leads/phone.svg")));
+    auto* pair = new QHBoxLayout;
+    pair->addLayout(infoRow(QStringLiteral("state"), material(ui::MaterialIcon::CheckCircle)), 1);
+    pair->addLayout(infoRow(QStringLiteral("number"), asset("assets/icons/duotone-icons/shopping/price-1.svg")), 1);
+    column->addLayout(pair);
+    column->addLayout(infoRow(QStringLiteral("dates"), material(ui::MaterialIcon::Info)));
+    column->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(label(QStringLiteral("total"), styles::dmSansFont(18, 700)), 1);
+    view_ = makeViewButton(this);
+    noTemplate_ = noTemplateLabel(this);
+    bottom->addWidget(view_);
+    bottom->addWidget(noTemplate_);
+    column->addLayout(bottom);
+    QPointer<QuoteViewScreen> owner(screen);
+    connect(view_, &QPushButton::clicked, this, [this, owner] {
+        if (owner)
+            detach(owner->_viewQuote(quoteId_));
+    });
+}
+
+void QuoteCard::bind(const boost::json::object& quote, int position)
+{
+    // Even positions light blue, odd ones white with a border in the main colour.
+    const bool even = position % 2 == 0;
+    setStyleSheet(QStringLiteral("QFrame#quoteCard { background: %1; border: 1px solid %2; border-radius: 14px; }"
+                                 "QLabel { background: transparent; border: none; color: %3; }")
+                      .arg(styles::css(even ? ColorManager::secondColorHalfOpaque : ColorManager::white),
+                           styles::css(even ? ColorManager::secondColor : ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    const auto set = [this](const QString& part, const QString& text) {
+        entity::ElidedLabel* label = texts_.value(part);
+        label->setFullText(text);
+        label->setToolTip(text);
+    };
+    set(QStringLiteral("name"), quotes::textOrNa(quote, "name"));
+    set(QStringLiteral("party"), quotes::textOrNa(quote, "select_leads_or_add"));
+    set(QStringLiteral("email"), quotes::textOrNa(quote, "email"));
+    set(QStringLiteral("phone"), quotes::textOrNa(quote, "phone"));
+    set(QStringLiteral("state"), quotes::textOrNa(quote, "state").toUpper());
+    set(QStringLiteral("number"), QStringLiteral("Quote #") + quotes::textOrNa(quote, "quote_number"));
+    set(QStringLiteral("dates"), quotes::formatDateRange(quote));
+    set(QStringLiteral("total"), QuoteViewScreen::totalText(quote));
+    quoteId_ = quotes::textAt(quote, "id");
+    view_->setVisible(hasTemplate(quote));
+    noTemplate_->setVisible(!hasTemplate(quote));
+}
+
+QString QuoteCard::text(const QString& part) const
+{
+    const entity::ElidedLabel* label = texts_.value(part);
+    return label ? label->fullText() : QString();
+}
+
+// ---- QuoteDetailScreen
+
+QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
+    : QWidget(parent)
+    , quote_(std::move(quote))
+{
+    setObjectName(QStringLiteral("QuoteDetailScreen"));
+    setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + quotes::textAt(quote_, "quote_number"),
+                                       .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
+                                       .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); }},
+                                      this));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(_buildDetailContainer(quotes::textAt(quote_, "state"), 100, QStringLiteral("state")));
+    top->addStretch(1);
+    top->addWidget(_buildDetailContainer(quotes::textAt(quote_, "quote_number"), 100, QStringLiteral("quoteNumber")));
+    column->addLayout(top);
+    auto* quoteFor = new QLabel(QStringLiteral("Quote for"), body);
+    quoteFor->setFont(styles::dmSansFont(16, 600));
+    column->addWidget(quoteFor);
+
+    auto* panel = new QWidget;
+    auto* inside = new QVBoxLayout(panel);
+    inside->setSpacing(8);
+    auto* party = new QHBoxLayout;
+    party->addWidget(_buildDetailContainer(quotes::textAt(quote_, "name"), 100, QStringLiteral("name")));
+    party->addStretch(1);
+    party->addWidget(new QLabel(QStringLiteral("is")));
+    party->addStretch(1);
+    party->addWidget(_buildDetailContainer(quotes::textOrNa(quote_, "select_leads_or_add"), 100, QStringLiteral("party")));
+    inside->addLayout(party);
+    const int wide = 1 << 20; // limited to 82 % of the window below
+    for (const auto& [key, name] : {std::pair{"phone", "phone"}, {"email", "email"}, {"date", "date"}}) {
+        auto* box = static_cast<QLabel*>(_buildDetailContainer(quotes::textAt(quote_, key), wide, QString::fromLatin1(name)));
+        box->setWordWrap(false);
+        box->setProperty("windowShare", 0.82);
+        inside->addWidget(box, 0, Qt::AlignLeading);
+    }
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::mainColor)));
+    inside->addWidget(divider);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(_buildDetailContainer(QStringLiteral("$") + quotes::textAt(quote_, "total_cost"), 150, QStringLiteral("total")));
+    bottom->addStretch(1);
+    if (hasTemplate(quote_)) {
+        QPushButton* view = makeViewButton(panel);
+        connect(view, &QPushButton::clicked, this, [this] { detach(_viewQuote(quotes::textAt(quote_, "id"))); });
+        bottom->addWidget(view);
+    } else {
+        bottom->addWidget(noTemplateLabel(panel));
+    }
+    inside->addLayout(bottom);
+    column->addWidget(new CustomContainerBorder(
+        {.borderColor = ColorManager::primaryBTNColorYellow, .crossAxisAlignment = {}, .alignment = Qt::AlignTop, .child = panel}, body));
+
+    auto* services = new QLabel(QStringLiteral("Services"), body);
+    services->setFont(styles::dmSansFont(18, 700));
+    column->addWidget(services);
+    const auto* lines = json::array(quote_, "list_services");
+    column->addWidget(_buildServiceList(lines ? *lines : boost::json::array()));
+    column->addStretch(1);
+}
+
+void QuoteDetailScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The contact boxes take at most 82 % of the window's width.
+    const int limit = int((window() ? window()->width() : width()) * 0.82);
+    for (QLabel* box : findChildren<QLabel*>())
+        if (box->property("windowShare").isValid())
+            box->setMaximumWidth(limit);
+}
+
+QWidget* QuoteDetailScreen::_buildDetailContainer(const QString& text, int maxWidth, const QString& name)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMaximumWidth(maxWidth);
+    label->setMinimumWidth(std::min(maxWidth, 60));
+    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; background: %2; }")
+                             .arg(styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::white)));
+    return label;
+}
+
+QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
+{
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("serviceList"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (const auto& entry : lines) {
+        const auto* line = entry.if_object();
+        if (!line)
+            continue;
+        auto* card = new QFrame(list);
+        card->setObjectName(QStringLiteral("serviceCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#serviceCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                                .arg(styles::css(ColorManager::secondColor), styles::css(ColorManager::white)));
+        auto* inside = new QVBoxLayout(card);
+        const auto block = [](const QString& caption, QWidget* child) {
+            return entity::box(caption, child, QColor(Qt::transparent));
+        };
+        const auto plain = [](const QString& text, const QString& name) {
+            auto* label = new QLabel(text);
+            label->setObjectName(name);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setFont(styles::dmSansFont(14, 600));
+            return label;
+        };
+        inside->addWidget(block(QStringLiteral("Name"), plain(quotes::textAt(*line, "name"), QStringLiteral("serviceName"))));
+        auto* description = new NoteHtmlView(quotes::textAt(*line, "description"));
+        description->setObjectName(QStringLiteral("serviceDescription"));
+        inside->addWidget(block(QStringLiteral("Description"), description));
+        inside->addWidget(block(QStringLiteral("Category"), plain(quotes::textAt(*line, "category"), QStringLiteral("serviceCategory"))));
+        auto* pair = new QHBoxLayout;
+        pair->addWidget(block(QStringLiteral("Quantity"), plain(quotes::textAt(*line, "quantity"), QStringLiteral("serviceQuantity"))), 1);
+        pair->addWidget(block(QStringLiteral("Amount"), plain(quotes::textAt(*line, "amount"), QStringLiteral("serviceAmount"))), 1);
+        inside->addLayout(pair);
+        column->addWidget(card);
+    }
+    return list;
+}
+
+QCoro::Task<> QuoteDetailScreen::_viewQuote(QString id)
+{
+    QPointer<QuoteDetailScreen> self(this);
+    auto downloading = quotes::downloadQuote(id, api::storedToken());
+    const invoicefiles::Download file = co_await downloading;
+    if (!self)
+        co_return;
+    showDownload(this, file, detailMessages());
+}
