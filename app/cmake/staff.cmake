@@ -5,3 +5,5 @@ target_sources(app_staff PRIVATE
   ${_staff_app}/modules/employees/employees_view_screen.h ${_staff_app}/modules/employees/employees_view_screen.cpp
   ${_staff_app}/modules/employees/employee_details_screen.h ${_staff_app}/modules/employees/employee_details_screen.cpp
 )
+# The picture of an employee note.
+target_sources(app_staff PRIVATE ${_staff_app}/modules/employees/image_detail_screen.h)
