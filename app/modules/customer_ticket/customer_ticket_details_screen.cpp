@@ -87,6 +87,8 @@ void CustomerTicketDetailsScreen::build()
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar_);
 
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("detailsBody"));
+    body->setStyleSheet(QStringLiteral("QWidget#detailsBody { background: %1; }").arg(styles::css(ColorManager::white)));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

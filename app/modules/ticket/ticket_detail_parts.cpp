@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -136,6 +138,28 @@ QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
 
 // ---- NotesPanel
 
+namespace {
+
+// Every picture of the document drawn `width` pixels wide, its height in proportion.
+void pictureWidths(QTextDocument* document, int width)
+{
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            picture.setWidth(width);
+            picture.clearProperty(QTextFormat::ImageHeight);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+}
+
+} // namespace
+
 NotesPanel::NotesPanel(bool picturesOpen, int notePixelSize, QWidget* parent)
     : QWidget(parent)
     , column_(new QVBoxLayout(this))
@@ -192,6 +216,7 @@ void NotesPanel::setNotes(const boost::json::array& notes, bool hasError)
         view->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; } img { width: 200px; }")
                                                    .arg(pixelSize_));
         view->setNoteHtml(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"));
+        pictureWidths(view->document(), 200);
         if (picturesOpen_)
             connect(view, &NoteHtmlView::pictureClicked, this, &NotesPanel::pictureClicked);
         row->addWidget(view, 1);
@@ -310,11 +335,13 @@ QWidget* captionedBox(const QString& caption, const QString& value, const QStrin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* title = new QLabel(caption, block);
+    title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     title->setFont(styles::dmSansFont(13, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(title);
     auto* text = new QLabel(value, block);
     text->setObjectName(objectName);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     text->setFont(styles::dmSansFont(14, 600));
     text->setMinimumHeight(30);
     text->setWordWrap(true);

@@ -4,12 +4,12 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
-#include "widgets/appBar/screen_bars.h"
 #include "widgets/media/zoomable_image_view.h"
 #include "modules/login/progress_indicator.h"
 
 #include <QAudioOutput>
 #include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -102,9 +102,7 @@ ChewieVideoWidget::ChewieVideoWidget(QUrl videoUrl, QWidget* parent)
 {
     setObjectName(QStringLiteral("ChewieVideoWidget"));
     setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* waiting = new QWidget(this);
     auto* centre = new QVBoxLayout(waiting);
     centre->addWidget(new ProgressIndicator(waiting), 0, Qt::AlignCenter);
@@ -188,6 +186,15 @@ void ChewieVideoWidget::finish(bool playing)
     emit initialised();
 }
 
+void ChewieVideoWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // As high as 0.6 times the width it was given.
+    const int height = std::max(60, int(width() * 0.6));
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
 void ChewieVideoWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -209,7 +216,27 @@ VideoPlayerScreen::VideoPlayerScreen(QUrl url, QWidget* parent)
     setPalette(background);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(new EditAppBar(QStringLiteral("Video Player"), this));
+    // A plain bar: a back arrow at the start and the title as it is written.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("videoBar"));
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(tr("Back"));
+    back->setAutoRaise(true);
+    back->setIconSize(QSize(24, 24));
+    back->setIcon(ui::materialIcon(ui::MaterialIcon::ArrowBack, ColorManager::mainColorDark));
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QToolButton::clicked, this, [this] { closeScreen(this); });
+    row->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Video Player"), bar);
+    title->setObjectName(QStringLiteral("videoTitle"));
+    title->setFont(styles::dmSansFont(18, 700));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    row->addWidget(title, 1);
+    page->addWidget(bar);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 16, 16, 16);
     body->addStretch(1);

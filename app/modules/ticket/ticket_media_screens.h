@@ -59,8 +59,6 @@ public:
     // The text the box shows ("Not Supported" once started without a video playing).
     QString boxText() const;
     QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(width * 0.6); }
 
     // How long a video may take to open before the box gives up on it.
     static inline int openTimeoutMs = 15000;
@@ -71,6 +69,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _initializePlayer();

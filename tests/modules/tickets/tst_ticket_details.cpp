@@ -127,7 +127,7 @@ private slots:
     }
 
     // The seeded ticket 5: the boxes, the names once the lookups arrive, the media column, the files.
-    void seededTicket()
+    void seededRecord()
     {
         testsupport::World world;
         QVERIFY(world.ready());

@@ -112,7 +112,8 @@ private slots:
         auto shown = push(screen, QStringLiteral("ar"));
         QTRY_COMPARE(screen->viewer()->state(), ZoomableImageView::State::Loaded);
         QCOMPARE(screen->closeButton()->geometry().left(), 30);
-        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "media-image-ar", screen->closeButton(), screen->closeButton());
+        // The close mark keeps to the end edge: the left in Arabic.
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "media-image-ar", screen->closeButton());
         auto* detail = new tickets::ImageDetailScreen(link() + QStringLiteral("storage/tickets/cabinet.png"));
         QCoro::Task<QVariant> pushed = shown.root->navigator()->push(detail);
         Q_UNUSED(pushed);
