@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 namespace {
@@ -148,6 +150,10 @@ void ChewieVideoWidget::_initializePlayer()
     }
     pages_->addWidget(player_->view);
     player_->player->setVideoOutput(player_->view);
+    connect(player_->view->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        if (frame.isValid())
+            ++framesShown_;
+    });
     player_->player->setAudioOutput(player_->audio);
     connect(player_->player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         qDebug().noquote() << QStringLiteral("Video init error: ") + text;
@@ -235,7 +241,8 @@ VideoPlayerScreen::VideoPlayerScreen(QUrl url, QWidget* parent)
     title->setObjectName(QStringLiteral("videoTitle"));
     title->setFont(styles::dmSansFont(18, 700));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    row->addWidget(title, 1);
+    row->addWidget(title);
+    row->addStretch(1);
     page->addWidget(bar);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 16, 16, 16);

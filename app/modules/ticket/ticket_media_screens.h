@@ -56,6 +56,8 @@ public:
 
     bool isInitialised() const { return isInitialised_; }
     bool isPlaying() const { return playing_; }
+    // The video frames that reached the picture so far.
+    int framesShown() const { return framesShown_; }
     // The text the box shows ("Not Supported" once started without a video playing).
     QString boxText() const;
     QSize sizeHint() const override;
@@ -79,6 +81,7 @@ private:
     QUrl videoUrl_;
     bool isInitialised_ = false;
     bool playing_ = false;
+    int framesShown_ = 0;
     QStackedLayout* pages_;
     QLabel* box_;
     Player* player_ = nullptr;

@@ -144,7 +144,9 @@ private slots:
         QCOMPARE(player->videoUrl.toString(), details->storageUrl + QStringLiteral("tickets/drive-light.avi"));
         QVERIFY(testsupport::findByText(player, QStringLiteral("Video Player")));
         QTRY_VERIFY_WITH_TIMEOUT(player->video()->isInitialised(), 20000);
-        if (!player->video()->isPlaying())
+        if (player->video()->isPlaying())
+            QTRY_VERIFY_WITH_TIMEOUT(player->video()->framesShown() > 0, 10000);
+        else
             QCOMPARE(player->video()->boxText(), QStringLiteral("Not Supported"));
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "video-player-en", player->video());
     }
