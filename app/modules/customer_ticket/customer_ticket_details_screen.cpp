@@ -37,10 +37,7 @@ CustomerTicketDetailsScreen::CustomerTicketDetailsScreen(RecordMap ticketRecord,
     , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("CustomerTicketDetailsScreen"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ColorManager::white);
-    setPalette(background);
+    paintWhite(this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -95,22 +92,9 @@ void CustomerTicketDetailsScreen::build()
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     const auto* subjectValue = record_.if_contains("subject");
-    auto* subject = new QLabel(subjectValue && !subjectValue->is_null() ? json::textOf(*subjectValue) : QStringLiteral("N/A"), body);
-    subject->setObjectName(QStringLiteral("subject"));
-    subject->setFont(styles::dmSansFont(18, 700));
-    subject->setAlignment(Qt::AlignCenter);
-    subject->setWordWrap(true);
-    column->addWidget(borderedBox(subject, QStringLiteral("subjectBox"), body));
+    column->addWidget(subjectBox(subjectValue && !subjectValue->is_null() ? json::textOf(*subjectValue) : QStringLiteral("N/A"), body));
 
-    column->addWidget(heading(QStringLiteral("Details"), body));
-    const auto* content = record_.if_contains("content");
-    auto* description = new NoteHtmlView(body);
-    description->setObjectName(QStringLiteral("content"));
-    description->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; }"));
-    description->setNoteHtml(content && !content->is_null() ? json::textOf(*content) : QStringLiteral("No content available"));
-    QWidget* descriptionBox = borderedBox(description, QStringLiteral("contentBox"), body);
-    descriptionBox->setMinimumHeight(300);
-    column->addWidget(descriptionBox);
+    addContent(column, record_, 12, body);
 
     // Pictures at the start, the attributes at the end.
     auto* columns = new QHBoxLayout;
@@ -166,20 +150,7 @@ void CustomerTicketDetailsScreen::build()
     columns->addWidget(attributes, 0, Qt::AlignTop);
     column->addLayout(columns);
 
-    auto* notesRow = new QHBoxLayout;
-    notesRow->addWidget(heading(QStringLiteral("Notes"), body));
-    notesRow->addStretch(1);
-    auto* plus = new QToolButton(body);
-    plus->setObjectName(QStringLiteral("addNote"));
-    plus->setText(QStringLiteral("+"));
-    plus->setAccessibleName(QStringLiteral("Add note"));
-    plus->setFont(styles::dmSansFont(22, 700));
-    plus->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
-    plus->setAutoRaise(true);
-    plus->setCursor(Qt::PointingHandCursor);
-    connect(plus, &QToolButton::clicked, this, [this] { openNoteScreen(); });
-    notesRow->addWidget(plus);
-    column->addLayout(notesRow);
+    column->addLayout(notesHeading(body, [this] { openNoteScreen(); }));
     // Pictures in the customer's notes are shown but open nothing.
     notesPanel_ = new NotesPanel(false, 12, body);
     if (!isLoading_)
@@ -215,16 +186,12 @@ QCoro::Task<> CustomerTicketDetailsScreen::fetchData()
 QCoro::Task<> CustomerTicketDetailsScreen::fetchPriorityTicket()
 {
     QPointer<CustomerTicketDetailsScreen> self(this);
-    auto load = TicketLookups::load(baseUrl, TicketLookups::priorities);
-    auto outcome = co_await load;
-    if (!self)
+    auto load = loadPriorityNames(baseUrl);
+    std::optional<boost::json::object> names = co_await load;
+    // Without names the priorities keep their first text; the notes read alone decides the notes area.
+    if (!self || !names)
         co_return;
-    if (!outcome.ok()) {
-        // Every priority keeps reading "Loading"; the notes read alone decides the notes area.
-        qDebug().noquote() << outcome.error;
-        co_return;
-    }
-    priorityNames = std::move(outcome.names);
+    priorityNames = std::move(*names);
     refreshPriority();
 }
 
@@ -242,22 +209,15 @@ QCoro::Task<> CustomerTicketDetailsScreen::reloadRecord()
 QWidget* CustomerTicketDetailsScreen::openNoteScreen()
 {
     QPointer<CustomerTicketDetailsScreen> self(this);
-    auto* screen = new TicketNotesCreateScreen(record_, [self]() -> QCoro::Task<> {
+    return openNotesCreate(this, record_, [self]() -> QCoro::Task<> {
         if (!self)
             co_return;
         auto reload = self->fetchData();
         co_await reload;
     });
-    detach(components::navigateTo(this, screen));
-    return screen;
 }
 
 QWidget* CustomerTicketDetailsScreen::openImage(int index)
 {
-    const QStringList images = texts(record_, "images");
-    if (index < 0 || index >= images.size())
-        return nullptr;
-    auto* screen = new MediaImageScreen(images[index], mediaAddress(storageUrl, images[index]));
-    detach(components::navigateTo(this, screen));
-    return screen;
+    return openMediaImage(this, record_, storageUrl, index);
 }

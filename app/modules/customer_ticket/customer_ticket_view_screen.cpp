@@ -140,16 +140,12 @@ void CustomerTicketViewScreen::reloadAfterCreate()
 QCoro::Task<> CustomerTicketViewScreen::fetchPriorityTicket()
 {
     QPointer<CustomerTicketViewScreen> self(this);
-    auto load = TicketLookups::load(api::baseUrl(), TicketLookups::priorities);
-    auto outcome = co_await load;
-    if (!self)
+    auto load = ticketparts::loadPriorityNames(api::baseUrl());
+    std::optional<boost::json::object> names = co_await load;
+    // Without names every card keeps "N/A" as its priority.
+    if (!self || !names)
         co_return;
-    if (!outcome.ok()) {
-        // Every card keeps "N/A" as its priority.
-        qDebug().noquote() << outcome.error;
-        co_return;
-    }
-    priorityNames = std::move(outcome.names);
+    priorityNames = std::move(*names);
     grid()->doLayout();
     for (int row = 0; row < grid()->model()->rowCount(); ++row)
         if (auto* card = static_cast<CustomerTicketCard*>(grid()->cardAt(row)))
@@ -159,19 +155,7 @@ QCoro::Task<> CustomerTicketViewScreen::fetchPriorityTicket()
 
 // ---- CustomerTicketCard
 
-namespace {
-
-QLabel* badge(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(styles::dmSansFont(12, 600));
-    label->setMinimumHeight(26);
-    return label;
-}
-
-} // namespace
+using ticketparts::badge;
 
 CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, QWidget* parent)
     : QFrame(parent)
@@ -217,13 +201,7 @@ CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, Q
 
 void CustomerTicketCard::bind(const boost::json::object& record, int position)
 {
-    const bool outlined = position % 2 == 1;
-    setStyleSheet(QStringLiteral("QFrame#ticketCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }"
-                                 "QLabel#statusBadge, QLabel#priorityBadge { background: %4; border-radius: 8px; padding: 2px 8px; }")
-                      .arg(styles::css(outlined ? ColorManager::white : ColorManager::secondColorHalfOpaque),
-                           styles::css(outlined ? ColorManager::secondColor : ColorManager::secondColorHalfOpaque),
-                           styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor)));
+    setStyleSheet(ticketparts::cardStyle(position));
     const QString subject = orNA(record, "subject");
     subjectText_ = subject;
     elideSubject();

@@ -5,6 +5,9 @@
 #include "core/http.h"
 #include "core/json.h"
 #include "modules/login/progress_indicator.h"
+#include "modules/ticket/ticket_lookups.h"
+#include "modules/ticket/ticket_media_screens.h"
+#include "modules/ticket/ticket_note_create_screen.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
@@ -25,6 +28,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ticketparts {
@@ -307,6 +311,104 @@ void MediaThumbnail::mouseReleaseEvent(QMouseEvent* event)
 }
 
 // ---- small parts
+
+QLabel* badge(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(styles::dmSansFont(12, 600));
+    label->setMinimumHeight(26);
+    return label;
+}
+
+QString cardStyle(int position)
+{
+    const bool outlined = position % 2 == 1;
+    return QStringLiteral("QFrame#ticketCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                          "QLabel { background: transparent; border: none; color: %3; }"
+                          "QLabel#statusBadge, QLabel#priorityBadge { background: %4; border-radius: 8px; padding: 2px 8px; }")
+        .arg(styles::css(outlined ? ColorManager::white : ColorManager::secondColorHalfOpaque),
+             styles::css(outlined ? ColorManager::secondColor : ColorManager::secondColorHalfOpaque),
+             styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor));
+}
+
+QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUrl)
+{
+    auto load = TicketLookups::load(baseUrl, TicketLookups::priorities);
+    TicketLookups::Outcome outcome = co_await load;
+    if (!outcome.ok()) {
+        qDebug().noquote() << outcome.error;
+        co_return std::nullopt;
+    }
+    co_return std::move(outcome.names);
+}
+
+void paintWhite(QWidget* screen)
+{
+    screen->setAutoFillBackground(true);
+    QPalette background = screen->palette();
+    background.setColor(QPalette::Window, ColorManager::white);
+    screen->setPalette(background);
+}
+
+QLayout* notesHeading(QWidget* parent, std::function<void()> onAdd)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(heading(QStringLiteral("Notes"), parent));
+    row->addStretch(1);
+    auto* plus = new QToolButton(parent);
+    plus->setObjectName(QStringLiteral("addNote"));
+    plus->setText(QStringLiteral("+"));
+    plus->setAccessibleName(QStringLiteral("Add note"));
+    plus->setFont(styles::dmSansFont(22, 700));
+    plus->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    plus->setAutoRaise(true);
+    plus->setCursor(Qt::PointingHandCursor);
+    QObject::connect(plus, &QToolButton::clicked, parent, std::move(onAdd));
+    row->addWidget(plus);
+    return row;
+}
+
+QWidget* openMediaImage(QWidget* from, const RecordMap& record, const QString& storageUrl, int index)
+{
+    const QStringList images = texts(record, "images");
+    if (index < 0 || index >= images.size())
+        return nullptr;
+    auto* screen = new MediaImageScreen(images[index], mediaAddress(storageUrl, images[index]));
+    detach(components::navigateTo(from, screen));
+    return screen;
+}
+
+QWidget* openNotesCreate(QWidget* from, const RecordMap& record, std::function<QCoro::Task<>()> reload)
+{
+    auto* screen = new TicketNotesCreateScreen(record, std::move(reload));
+    detach(components::navigateTo(from, screen));
+    return screen;
+}
+
+QWidget* subjectBox(const QString& text, QWidget* parent)
+{
+    auto* subject = new QLabel(text, parent);
+    subject->setObjectName(QStringLiteral("subject"));
+    subject->setFont(styles::dmSansFont(18, 700));
+    subject->setAlignment(Qt::AlignCenter);
+    subject->setWordWrap(true);
+    return borderedBox(subject, QStringLiteral("subjectBox"), parent);
+}
+
+void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget* parent)
+{
+    column->addWidget(heading(QStringLiteral("Details"), parent));
+    const auto* content = record.if_contains("content");
+    auto* description = new NoteHtmlView(parent);
+    description->setObjectName(QStringLiteral("content"));
+    description->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; }").arg(pixelSize));
+    description->setNoteHtml(content && !content->is_null() ? json::textOf(*content) : QStringLiteral("No content available"));
+    QWidget* box = borderedBox(description, QStringLiteral("contentBox"), parent);
+    box->setMinimumHeight(300);
+    column->addWidget(box);
+}
 
 QLabel* heading(const QString& text, QWidget* parent)
 {

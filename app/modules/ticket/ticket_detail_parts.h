@@ -6,6 +6,7 @@
 #include "Api/api_types.h"
 
 #include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 #include <QImage>
 #include <QString>
@@ -14,9 +15,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 namespace ticketparts {
@@ -103,6 +106,30 @@ private:
     QImage image_;
     bool failed_ = false;
 };
+
+// A badge of a ticket card (status, priority), named for tests and styles.
+QLabel* badge(QWidget* parent, const QString& name);
+// The style of a ticket card at a grid position: tinted and outlined cards alternate.
+QString cardStyle(int position);
+
+// The names of the priorities, or none after a refused or failed read (its error written to the debug
+// output).
+QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUrl);
+
+// A screen's white background.
+void paintWhite(QWidget* screen);
+// The "Notes" heading with the "+" that runs `onAdd`.
+QLayout* notesHeading(QWidget* parent, std::function<void()> onAdd);
+// Pushes the full view of the record's image at `index` over `from`; nullptr for no such image.
+QWidget* openMediaImage(QWidget* from, const RecordMap& record, const QString& storageUrl, int index);
+// Pushes the add-note screen for the ticket over `from`; a stored note runs `reload`.
+QWidget* openNotesCreate(QWidget* from, const RecordMap& record, std::function<QCoro::Task<>()> reload);
+
+// The subject in bold, centred in a bordered box (its label is named "subject").
+QWidget* subjectBox(const QString& subject, QWidget* parent);
+// The "Details" heading and the bordered box, at least 300 pixels high, with "content" as HTML in body
+// text of `pixelSize` ("No content available" when absent).
+void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget* parent);
 
 // A heading of the details page (18 px, bold).
 QLabel* heading(const QString& text, QWidget* parent = nullptr);

@@ -108,10 +108,7 @@ TicketDetailsScreen::TicketDetailsScreen(RecordMap ticketRecord, QWidget* parent
     , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("TicketDetailsScreen"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ColorManager::white);
-    setPalette(background);
+    paintWhite(this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -179,22 +176,9 @@ void TicketDetailsScreen::build()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    auto* subject = new QLabel(textAt(record_, "subject"), body);
-    subject->setObjectName(QStringLiteral("subject"));
-    subject->setFont(styles::dmSansFont(18, 700));
-    subject->setAlignment(Qt::AlignCenter);
-    subject->setWordWrap(true);
-    column->addWidget(borderedBox(subject, QStringLiteral("subjectBox"), body));
+    column->addWidget(subjectBox(textAt(record_, "subject"), body));
 
-    column->addWidget(heading(QStringLiteral("Details"), body));
-    const auto* content = record_.if_contains("content");
-    auto* description = new NoteHtmlView(body);
-    description->setObjectName(QStringLiteral("content"));
-    description->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: 14px; font-weight: 600; color: black; }"));
-    description->setNoteHtml(content && !content->is_null() ? json::textOf(*content) : QStringLiteral("No content available"));
-    QWidget* descriptionBox = borderedBox(description, QStringLiteral("contentBox"), body);
-    descriptionBox->setMinimumHeight(300);
-    column->addWidget(descriptionBox);
+    addContent(column, record_, 14, body);
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(16);
@@ -203,20 +187,7 @@ void TicketDetailsScreen::build()
     column->addLayout(columns);
     column->addWidget(peopleStrip(body));
 
-    auto* notesRow = new QHBoxLayout;
-    notesRow->addWidget(heading(QStringLiteral("Notes"), body));
-    notesRow->addStretch(1);
-    auto* plus = new QToolButton(body);
-    plus->setObjectName(QStringLiteral("addNote"));
-    plus->setText(QStringLiteral("+"));
-    plus->setAccessibleName(QStringLiteral("Add note"));
-    plus->setFont(styles::dmSansFont(22, 700));
-    plus->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
-    plus->setAutoRaise(true);
-    plus->setCursor(Qt::PointingHandCursor);
-    connect(plus, &QToolButton::clicked, this, [this] { openNoteScreen(); });
-    notesRow->addWidget(plus);
-    column->addLayout(notesRow);
+    column->addLayout(notesHeading(body, [this] { openNoteScreen(); }));
     notesPanel_ = new NotesPanel(true, 12, body);
     if (!isLoading_)
         notesPanel_->setNotes(notes_, hasError_);
@@ -398,16 +369,12 @@ QCoro::Task<> TicketDetailsScreen::fetchTeamNames()
 QCoro::Task<> TicketDetailsScreen::fetchPriorityTicket()
 {
     QPointer<TicketDetailsScreen> self(this);
-    auto load = TicketLookups::load(baseUrl, TicketLookups::priorities);
-    auto outcome = co_await load;
-    if (!self)
+    auto load = loadPriorityNames(baseUrl);
+    std::optional<boost::json::object> names = co_await load;
+    // Without names the priorities keep their first text; the notes read alone decides the notes area.
+    if (!self || !names)
         co_return;
-    if (!outcome.ok()) {
-        // The priorities read "N/A"; the notes area shows what the notes read decided.
-        qDebug().noquote() << outcome.error;
-        co_return;
-    }
-    priorityNames = std::move(outcome.names);
+    priorityNames = std::move(*names);
     refreshNames();
 }
 
@@ -431,24 +398,17 @@ void TicketDetailsScreen::onSaved()
 QWidget* TicketDetailsScreen::openNoteScreen()
 {
     QPointer<TicketDetailsScreen> self(this);
-    auto* screen = new TicketNotesCreateScreen(record_, [self]() -> QCoro::Task<> {
+    return openNotesCreate(this, record_, [self]() -> QCoro::Task<> {
         if (!self)
             co_return;
         auto reload = self->fetchData();
         co_await reload;
     });
-    detach(components::navigateTo(this, screen));
-    return screen;
 }
 
 QWidget* TicketDetailsScreen::openImage(int index)
 {
-    const QStringList images = texts(record_, "images");
-    if (index < 0 || index >= images.size())
-        return nullptr;
-    auto* screen = new MediaImageScreen(images[index], mediaAddress(storageUrl, images[index]));
-    detach(components::navigateTo(this, screen));
-    return screen;
+    return openMediaImage(this, record_, storageUrl, index);
 }
 
 QWidget* TicketDetailsScreen::openVideo(int index)
