@@ -16,3 +16,8 @@ target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/customer_ticket/customer_ticket_details_screen.cpp
 )
 target_link_libraries(app_tickets PRIVATE Qt6::Multimedia Qt6::MultimediaWidgets)
+# The forms' attachments: the attach area, the sheet, the picked lists and the one-file uploads.
+target_sources(app_tickets PRIVATE
+  ${_ticket_details}/modules/ticket/ticket_attachments.h ${_ticket_details}/modules/ticket/ticket_attachments.cpp
+  ${_ticket_details}/modules/ticket/tickets.qrc
+)

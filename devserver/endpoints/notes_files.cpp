@@ -1,10 +1,13 @@
 // Child records of any model and uploaded files of the module screens: "addNote" creates a child record
 // ({"model": <Model>, <parent key>: <id>, …}), "editNote?id=<id>" changes one (the body names its model),
-// both written to the change log; "upload-file" keeps the part "file" under "storage/uploads/" and
-// answers the stored path as a JSON text.
+// both written to the change log; "upload-file" and "upload-video" keep the part "file" under
+// "storage/uploads/" and answer the stored path as a JSON text; "upload-ticket-file" answers the stored
+// file as {"file", "size", "mime_type"}.
 
 #include "multipart.h"
 #include "write_support.h"
+
+#include <QMimeDatabase>
 
 namespace {
 
@@ -90,5 +93,26 @@ static devserver::EndpointSet notesAndFiles([](devserver::Server& server) {
             return invalid("The file field is required.");
         const QString path = files->store(server, multipart::safeFileName(part->fileName), std::move(part->body));
         return Response::json(200, boost::json::string(path.toStdString()));
+    });
+    server.route("POST", "api/upload-video", [&server, files](const Request& request) {
+        if (!caller(server, request))
+            return unauthenticated();
+        auto part = multipart::part(request, "file");
+        if (!part)
+            return invalid("The file field is required.");
+        const QString path = files->store(server, multipart::safeFileName(part->fileName), std::move(part->body));
+        return Response::json(200, boost::json::string(path.toStdString()));
+    });
+    server.route("POST", "api/upload-ticket-file", [&server, files](const Request& request) {
+        if (!caller(server, request))
+            return unauthenticated();
+        auto part = multipart::part(request, "file");
+        if (!part)
+            return invalid("The file field is required.");
+        const QString name = multipart::safeFileName(part->fileName);
+        const auto size = std::int64_t(part->body.size());
+        const QString type = QMimeDatabase().mimeTypeForFileNameAndData(name, part->body).name();
+        const QString path = files->store(server, name, std::move(part->body));
+        return Response::json(200, boost::json::object{{"file", path.toStdString()}, {"size", size}, {"mime_type", type.toStdString()}});
     });
 });

@@ -137,6 +137,7 @@ void CustomerTicketDetailsScreen::build()
     };
     for (const auto& [caption, value] : rows) {
         auto* title = new QLabel(QString::fromLatin1(caption), attributes);
+        title->setAlignment(startEdge() | Qt::AlignVCenter);
         title->setFont(styles::dmSansFont(13, 600));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         attributeColumn->addWidget(title);

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -410,9 +411,15 @@ void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget
     column->addWidget(box);
 }
 
+Qt::Alignment startEdge()
+{
+    return QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setAlignment(startEdge() | Qt::AlignVCenter);
     label->setFont(styles::dmSansFont(18, 700));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     return label;
@@ -437,13 +444,13 @@ QWidget* captionedBox(const QString& caption, const QString& value, const QStrin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* title = new QLabel(caption, block);
-    title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    title->setAlignment(startEdge() | Qt::AlignVCenter);
     title->setFont(styles::dmSansFont(13, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(title);
     auto* text = new QLabel(value, block);
     text->setObjectName(objectName);
-    text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    text->setAlignment(startEdge() | Qt::AlignVCenter);
     text->setFont(styles::dmSansFont(14, 600));
     text->setMinimumHeight(30);
     text->setWordWrap(true);

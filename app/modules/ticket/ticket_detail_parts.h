@@ -131,6 +131,10 @@ QWidget* subjectBox(const QString& subject, QWidget* parent);
 // text of `pixelSize` ("No content available" when absent).
 void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget* parent);
 
+// The start edge of the interface's direction for a label's text: a Latin text in an Arabic interface
+// still starts at the right.
+Qt::Alignment startEdge();
+
 // A heading of the details page (18 px, bold).
 QLabel* heading(const QString& text, QWidget* parent = nullptr);
 // A bordered, rounded box around one widget.
