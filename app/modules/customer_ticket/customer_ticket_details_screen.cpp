@@ -34,16 +34,9 @@ CustomerTicketDetailsScreen::CustomerTicketDetailsScreen(RecordMap ticketRecord,
     , baseUrl(api::baseUrl())
     , storageUrl(ticketparts::storageUrl())
     , record_(std::move(ticketRecord))
-    , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("CustomerTicketDetailsScreen"));
-    paintWhite(this);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    page->addWidget(scroll_, 1);
+    scroll_ = detailsPage(this);
     build();
     detach(fetchPriorityTicket());
     detach(fetchData());

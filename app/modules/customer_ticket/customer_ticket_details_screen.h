@@ -62,7 +62,7 @@ private:
     bool hasError_ = false;
     boost::json::array notes_;
     quint64 notesRead_ = 0;
-    QScrollArea* scroll_;
+    QScrollArea* scroll_ = nullptr;
     QWidget* bar_ = nullptr;
     ticketparts::NotesPanel* notesPanel_ = nullptr;
     QLabel* priority_ = nullptr;

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -345,12 +346,20 @@ QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUr
     co_return std::move(outcome.names);
 }
 
-void paintWhite(QWidget* screen)
+QScrollArea* detailsPage(QWidget* screen)
 {
     screen->setAutoFillBackground(true);
     QPalette background = screen->palette();
     background.setColor(QPalette::Window, ColorManager::white);
     screen->setPalette(background);
+    auto* page = new QVBoxLayout(screen);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* scroll = new QScrollArea(screen);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    page->addWidget(scroll, 1);
+    return scroll;
 }
 
 QLayout* notesHeading(QWidget* parent, std::function<void()> onAdd)

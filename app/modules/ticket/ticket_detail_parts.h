@@ -20,6 +20,7 @@
 
 class QLabel;
 class QLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ticketparts {
@@ -116,8 +117,8 @@ QString cardStyle(int position);
 // output).
 QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUrl);
 
-// A screen's white background.
-void paintWhite(QWidget* screen);
+// A details screen's page: white, its layout holding one scrolling area (the bar goes above it).
+QScrollArea* detailsPage(QWidget* screen);
 // The "Notes" heading with the "+" that runs `onAdd`.
 QLayout* notesHeading(QWidget* parent, std::function<void()> onAdd);
 // Pushes the full view of the record's image at `index` over `from`; nullptr for no such image.

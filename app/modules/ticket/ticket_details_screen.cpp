@@ -105,16 +105,9 @@ TicketDetailsScreen::TicketDetailsScreen(RecordMap ticketRecord, QWidget* parent
     , baseUrl(api::baseUrl())
     , storageUrl(ticketparts::storageUrl())
     , record_(std::move(ticketRecord))
-    , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("TicketDetailsScreen"));
-    paintWhite(this);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    page->addWidget(scroll_, 1);
+    scroll_ = detailsPage(this);
     build();
     detach(fetchData());
     detach(fetchEmployees());

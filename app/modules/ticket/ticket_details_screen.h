@@ -84,7 +84,7 @@ private:
     bool hasError_ = false;
     boost::json::array notes_;
     quint64 notesRead_ = 0;
-    QScrollArea* scroll_;
+    QScrollArea* scroll_ = nullptr;
     ticketparts::NotesPanel* notesPanel_ = nullptr;
     QLabel* priority_ = nullptr;
     QLabel* owners_ = nullptr;

@@ -164,8 +164,11 @@ void ChewieVideoWidget::_initializePlayer()
         if (isInitialised_)
             return;
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
-            finish(true);
-            player_->player->play();
+            // Something without pictures is no video to show.
+            const bool pictures = player_->player->hasVideo();
+            finish(pictures);
+            if (pictures)
+                player_->player->play();
         } else if (status == QMediaPlayer::InvalidMedia) {
             finish(false);
         }

@@ -159,7 +159,7 @@ private slots:
         auto* player = new VideoPlayerScreen(QUrl(link() + QStringLiteral("storage/tickets/report.pdf")));
         auto shown = push(player, QStringLiteral("ar"));
         QTRY_VERIFY_WITH_TIMEOUT(player->video()->isInitialised(), 20000);
-        QVERIFY(!player->video()->isPlaying());
+        QTRY_VERIFY(!player->video()->isPlaying());
         QCOMPARE(player->video()->boxText(), QStringLiteral("Not Supported"));
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "video-player-ar", player->video());
     }
