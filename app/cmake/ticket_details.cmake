@@ -20,4 +20,6 @@ target_link_libraries(app_tickets PRIVATE Qt6::Multimedia Qt6::MultimediaWidgets
 target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/ticket/ticket_attachments.h ${_ticket_details}/modules/ticket/ticket_attachments.cpp
   ${_ticket_details}/modules/ticket/tickets.qrc
+  ${_ticket_details}/modules/customer_ticket/customer_ticket_create_screen.h
+  ${_ticket_details}/modules/customer_ticket/customer_ticket_create_screen.cpp
 )

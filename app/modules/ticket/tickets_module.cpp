@@ -3,6 +3,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "core/json.h"
+#include "modules/customer_ticket/customer_ticket_create_screen.h"
 #include "modules/customer_ticket/customer_ticket_view_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/ticket/ticket_details_screen.h"
@@ -23,7 +24,7 @@ void registerModule()
     // Placeholders until the module's other screens are built.
     routes::registerPlaceholder(route::TicketCreateScreen);
     routes::registerPlaceholder(route::TicketEditScreen);
-    routes::registerPlaceholder(route::CustomerTicketCreateScreen);
+    routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
     routes::registerPlaceholder(route::CustomerTicketEditScreen);
 }
 

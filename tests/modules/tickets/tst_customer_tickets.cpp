@@ -4,7 +4,9 @@
 // in notes.
 #include "core/clock.h"
 #include "core/json.h"
+#include "modules/customer_ticket/customer_ticket_create_screen.h"
 #include "modules/customer_ticket/customer_ticket_details_screen.h"
+#include "modules/ticket/ticket_attachments.h"
 #include "modules/customer_ticket/customer_ticket_view_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/ticket/ticket_detail_parts.h"
@@ -24,6 +26,8 @@
 #include <devserver.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,6 +212,79 @@ private slots:
         emit s->findChildren<ticketparts::MediaThumbnail*>().at(0)->clicked();
         testsupport::settle();
         QVERIFY(qobject_cast<MediaImageScreen*>(shown.root->navigator()->topScreen()));
+    }
+
+    // Both choices empty: both messages, nothing sent. A refused create keeps the form with its input;
+    // the retry sends only what is not stored yet, the form closes and the list shows the ticket.
+    void newTicket()
+    {
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        auto list = showList();
+        QTRY_VERIFY_WITH_TIMEOUT(!list.screen->loader()->isLoading(), 10000);
+        auto* form = new CustomerTicketCreateScreen;
+        connect(form, &CustomerTicketCreateScreen::created, list.screen.data(), &CustomerTicketViewScreen::fetchData);
+        QCoro::Task<QVariant> pushed = list.root->navigator()->push(form);
+        Q_UNUSED(pushed);
+        QTRY_VERIFY(form->typeField()->count() > 0 && form->priorityField()->count() > 0);
+        QCoro::waitFor(form->createTicket());
+        QCOMPARE(form->errorOf("Subject"), QStringLiteral("Please enter a subject"));
+        QCOMPARE(form->errorOf("Type"), QStringLiteral("Please select a type"));
+        QCOMPARE(form->errorOf("Priority"), QStringLiteral("Please select a priority"));
+        QVERIFY(world.server().requestsTo("api/create").isEmpty());
+
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Scanner jams"));
+        form->contentField()->setPlainText(QStringLiteral("Line one\nLine two"));
+        form->typeField()->setCurrentIndex(form->typeField()->findData(QStringLiteral("support")));
+        form->priorityField()->setCurrentIndex(form->priorityField()->findData(QStringLiteral("3")));
+        for (const char* name : {"one.png", "two.png", "three.png"}) {
+            const QString path = world.filePath(QString::fromLatin1(name));
+            if (QLatin1String(name) != QLatin1String("two.png")) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("\x89PNG picture");
+            }
+            form->attachments()->addCaptured(false, path);
+        }
+        world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The subject is taken."})"});
+        QCoro::waitFor(form->createTicket());
+        QCOMPARE(list.root->navigator()->topScreen(), form);
+        QCOMPARE(form->subjectField()->text(), QStringLiteral("Scanner jams"));
+        QCOMPARE(form->attachments()->newImages().size(), 3);
+        QCOMPARE(world.server().requestsTo("api/upload-image").size(), 2);
+        world.server().clearOverride("api/create");
+        QCoro::waitFor(form->createTicket());
+        QCOMPARE(world.server().requestsTo("api/upload-image").size(), 2); // nothing sent twice
+        const auto sent = world.server().requestsTo("api/create");
+        QCOMPARE(sent.size(), 2);
+        const auto body = sent.last().json()->as_object();
+        QCOMPARE(body.at("images").as_array().size(), 2u);
+        QCOMPARE(body.at("content"), boost::json::value("Line one\nLine two"));
+        QCOMPARE(QString::fromStdString(json::serialize(body)).left(10), QStringLiteral(R"({"images":)"));
+        QCOMPARE(sent.last().query.queryItemValue("model"), QStringLiteral("CustomerTicket"));
+        QTRY_VERIFY(list.root->navigator()->topScreen() == list.screen.data());
+        QTRY_VERIFY_WITH_TIMEOUT(rowAt(list.screen, 0) && json::textOf(rowAt(list.screen, 0)->at("subject")) == QStringLiteral("Scanner jams"), 10000);
+    }
+
+    void newTicketPictures_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void newTicketPictures()
+    {
+        QFETCH(QString, locale);
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 1000), locale);
+        auto* form = new CustomerTicketCreateScreen;
+        root->setHome(form);
+        QTRY_VERIFY(form->typeField()->count() > 0 && form->priorityField()->count() > 0);
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Scanner jams"));
+        QCoro::waitFor(form->createTicket());
+        testsupport::settle(100);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), QStringLiteral("customer-ticket-create-") + locale, form->createButton());
     }
 
     void detailsArabicAndNotice()
