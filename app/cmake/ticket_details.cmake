@@ -22,4 +22,5 @@ target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/ticket/tickets.qrc
   ${_ticket_details}/modules/customer_ticket/customer_ticket_create_screen.h
   ${_ticket_details}/modules/customer_ticket/customer_ticket_create_screen.cpp
+  ${_ticket_details}/modules/ticket/ticket_create_screen.h ${_ticket_details}/modules/ticket/ticket_create_screen.cpp
 )

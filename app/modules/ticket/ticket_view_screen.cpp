@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/ticket/ticket_create_screen.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/components/components.h"
@@ -170,7 +171,13 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
                          }},
               .iconPath = listIcon,
               .entityName = QStringLiteral("Tickets"),
-              .addScreenBuilder = [this] { return routes::create(route::TicketCreateScreen); },
+              .addScreenBuilder = [this] {
+                  QWidget* form = routes::create(route::TicketCreateScreen);
+                  // A stored ticket reads the list again.
+                  if (auto* create = qobject_cast<TicketCreateScreen*>(form))
+                      connect(create, &TicketCreateScreen::created, this, &TicketViewScreen::fetchData);
+                  return form;
+              },
               .showAddButton = true,
               .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
                              {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},

@@ -6,6 +6,7 @@
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
 #include "modules/customer_ticket/customer_ticket_view_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
+#include "modules/ticket/ticket_create_screen.h"
 #include "modules/ticket/ticket_details_screen.h"
 #include "modules/ticket/ticket_view_screen.h"
 
@@ -22,7 +23,7 @@ void registerModule()
     });
     routes::registerFactory(route::CustomerTicketViewScreen, [](const boost::json::value&) { return new CustomerTicketViewScreen; });
     // Placeholders until the module's other screens are built.
-    routes::registerPlaceholder(route::TicketCreateScreen);
+    routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
     routes::registerPlaceholder(route::TicketEditScreen);
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
     routes::registerPlaceholder(route::CustomerTicketEditScreen);

@@ -5,6 +5,7 @@
 #include "core/channels.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_attachments.h"
+#include "modules/ticket/ticket_create_screen.h"
 #include "plugin_api.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -17,7 +18,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -175,6 +179,52 @@ private slots:
             const auto refused = QCoro::waitFor(TicketAttachments::upload(TicketAttachments::Upload::Image, path, world.token()));
             QVERIFY(!refused.value);
         }
+    }
+
+    // The staff form: Status empty -> its message and nothing sent; the smallest ticket's body; the
+    // second of two images missing -> one upload and the ticket created.
+    void staffCreate()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(1000, 1100));
+        root->setHome(new QWidget);
+        auto* form = new TicketCreateScreen;
+        bool created = false;
+        connect(form, &TicketCreateScreen::created, this, [&created] { created = true; });
+        QCoro::Task<QVariant> pushed = root->navigator()->push(form);
+        Q_UNUSED(pushed);
+        QTRY_VERIFY(form->choice("Status")->count() > 0 && form->choice("Type")->count() > 0);
+        QTest::keyClicks(form->subjectField(), QStringLiteral("   "));
+        form->choice("Type")->setCurrentIndex(0);
+        QCoro::waitFor(form->createTicket());
+        QCOMPARE(form->errorOf("Status"), QStringLiteral("Field is required!"));
+        QCOMPARE(form->errorOf("Subject"), QString()); // blanks pass
+        QVERIFY(world.server().requestsTo("api/create").isEmpty());
+        QVERIFY(!root->findChild<QWidget*>("creatingDialog"));
+        form->choice("Status")->setCurrentIndex(form->choice("Status")->findData(QStringLiteral("open")));
+        form->attachments()->addCaptured(false, makeFile(world, QStringLiteral("one.png"), "\x89PNG one"));
+        form->attachments()->addCaptured(false, world.filePath(QStringLiteral("gone.png")));
+        testsupport::settle();
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "ticket-create-en", form->subjectField());
+        QCoro::waitFor(form->createTicket());
+        QCOMPARE(world.server().requestsTo("api/upload-image").size(), 1);
+        const auto sent = world.server().requestsTo("api/create");
+        QCOMPARE(sent.size(), 1);
+        const auto body = sent.first().json()->as_object();
+        QStringList keys;
+        for (const auto& entry : body)
+            keys << QString::fromStdString(std::string(entry.key()));
+        QCOMPARE(keys, (QStringList{"images", "video", "files", "subject", "content", "employee_id", "team_id", "list_status",
+                                    "list_ticket_types", "priority"}));
+        QCOMPARE(body.at("images").as_array().size(), 1u);
+        QCOMPARE(body.at("video"), boost::json::value(boost::json::array()));
+        QCOMPARE(body.at("subject"), boost::json::value("   "));
+        QCOMPARE(body.at("employee_id"), boost::json::value(""));
+        QCOMPARE(body.at("priority"), boost::json::value(""));
+        QCOMPARE(body.at("list_status"), boost::json::value("open"));
+        QTRY_VERIFY(created);
+        QVERIFY(root->navigator()->topScreen() != form);
     }
 
     void pictures_data()
