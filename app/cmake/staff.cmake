@@ -7,3 +7,5 @@ target_sources(app_staff PRIVATE
   ${_staff_app}/modules/employees/employee_details_screen.h ${_staff_app}/modules/employees/employee_details_screen.cpp
   ${_staff_app}/modules/employees/employee_form_screen.h ${_staff_app}/modules/employees/employee_form_screen.cpp
 )
+# The picture of an employee note.
+target_sources(app_staff PRIVATE ${_staff_app}/modules/employees/image_detail_screen.h)

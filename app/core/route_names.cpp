@@ -29,10 +29,11 @@ std::span<const Route* const> all()
         &CustomerViewScreen, &CustomerInvoiceViewScreen, &CustomerTicketViewScreen, &CustomerDetailsScreen, &CustomerCreateScreen,
         &CustomerEditScreen, &CustomerServiceCreateScreen, &CustomerServiceEditScreen,
         &TicketViewScreen, &TicketDetailsScreen, &TicketCreateScreen, &TicketEditScreen, &TicketCreateFilterScreen,
+        &CustomerTicketCreateScreen, &CustomerTicketEditScreen,
         &LeadsViewScreen, &QuoteViewScreen, &LeadsDetailsScreen, &LeadsCreateScreen, &LeadsEditScreen,
         &TaskViewScreen, &TaskDetailsScreen, &TaskProjectDetailsScreen, &CreateTaskScreen, &EditTaskScreen, &ScheduleViewScreen, &TimesheetViewScreen, &NewAvailabilityRequestScreen,
         &VendorViewScreen, &ServiceViewScreen, &ServiceContactViewScreen,
-        &EmployeesViewScreen, &TeamsViewScreen, &TeamsInformationScreen,
+        &EmployeesViewScreen, &TeamsViewScreen, &TeamsInformationScreen, &ImageDetailScreen,
     };
     return routes;
 }

@@ -33,6 +33,8 @@ inline constexpr const char* CreateTaskScreen[] = {"parent"};
 inline constexpr const char* TaskProjectDetailsScreen[] = {"record", "subtasks", "owners"};
 // The customer's "id" as text and, for the edit form, the service line's record.
 inline constexpr const char* CustomerService[] = {"customerId", "serviceLine"};
+// A picture found in a note: its address as the note's "src" gives it.
+inline constexpr const char* ImageDetailScreen[] = {"imageSrc"};
 } // namespace keys
 
 using namespace Qt::Literals::StringLiterals;
@@ -74,6 +76,8 @@ inline constexpr Route TicketDetailsScreen{"TicketDetailsScreen"_L1, A::Record};
 inline constexpr Route TicketCreateScreen{"TicketCreateScreen"_L1};
 inline constexpr Route TicketEditScreen{"TicketEditScreen"_L1, A::Record};
 inline constexpr Route TicketCreateFilterScreen{"TicketCreateFilterScreen"_L1};
+inline constexpr Route CustomerTicketCreateScreen{"CustomerTicketCreateScreen"_L1};
+inline constexpr Route CustomerTicketEditScreen{"CustomerTicketEditScreen"_L1, A::Record};
 
 // Leads and quotes.
 inline constexpr Route LeadsViewScreen{"LeadsViewScreen"_L1};
@@ -101,6 +105,8 @@ inline constexpr Route ServiceContactViewScreen{"ServiceContactViewScreen"_L1};
 inline constexpr Route EmployeesViewScreen{"EmployeesViewScreen"_L1};
 inline constexpr Route TeamsViewScreen{"TeamsViewScreen"_L1};
 inline constexpr Route TeamsInformationScreen{"TeamsInformationScreen"_L1};
+// The picture of an employee note.
+inline constexpr Route ImageDetailScreen{"ImageDetailScreen"_L1, A::Keys, keys::ImageDetailScreen};
 
 // Every route above.
 std::span<const Route* const> all();

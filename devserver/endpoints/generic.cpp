@@ -1,7 +1,8 @@
 // The generic writes: "create?model=<Model>" and "edit?model=<Model>&id=<id>". Both take the record as a
 // JSON object and answer the stored record under "data". A create without a model in its query takes it
 // from the body's "model" (the saved-filter editors post that way); a saved filter belongs to the caller,
-// whatever "user_id" the body names. An edit without a query takes "model" and "id" from the body (the
+// whatever "user_id" the body names; a "CustomerTicket" is stored as a "Ticket" created by the caller. An
+// edit without a query takes "model" and "id" from the body (the
 // SMS conversation and the customer edit form post that way).
 
 #include "write_support.h"
@@ -33,6 +34,11 @@ Response create(Server& server, const Request& request)
     fields.erase("id"); // the server numbers its records
     if (model == QLatin1String("Filter"))
         fields["user_id"] = callerId(*user);
+    // A customer's ticket is a ticket of the caller.
+    if (model == QLatin1String("CustomerTicket")) {
+        model = QStringLiteral("Ticket");
+        fields["creator_id"] = callerId(*user);
+    }
     const boost::json::object& record = server.store().create(model, std::move(fields));
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
 }

@@ -1,11 +1,13 @@
 // Child records of any model and uploaded files of the module screens: "addNote" creates a child record
 // ({"model": <Model>, <parent key>: <id>, …}), "editNote?id=<id>" (or "editNote" with the "id" in the body)
-// changes one (the body names its model),
-// both written to the change log; "upload-file" keeps the part "file" under "storage/uploads/" and
-// answers the stored path as a JSON text.
+// changes one (the body names its model), both written to the change log; "upload-file" and
+// "upload-video" keep the part "file" under "storage/uploads/" and answer the stored path as a JSON text;
+// "upload-ticket-file" answers the stored file as {"file", "size", "mime_type"}.
 
 #include "multipart.h"
 #include "write_support.h"
+
+#include <QMimeDatabase>
 
 namespace {
 
@@ -89,13 +91,26 @@ static devserver::EndpointSet notesAndFiles([](devserver::Server& server) {
     server.route("POST", "api/addNote", [&server](const Request& request) { return addNote(server, request); });
     server.route("POST", "api/editNote", [&server](const Request& request) { return editNote(server, request); });
     auto files = std::make_shared<UploadedFiles>();
-    server.route("POST", "api/upload-file", [&server, files](const Request& request) {
-        if (!caller(server, request))
-            return unauthenticated();
-        auto part = multipart::part(request, "file");
-        if (!part)
-            return invalid("The file field is required.");
-        const QString path = files->store(server, multipart::safeFileName(part->fileName), std::move(part->body));
-        return Response::json(200, boost::json::string(path.toStdString()));
+    // The part "file" kept under a fresh path; `answer` turns the stored file into the reply.
+    const auto upload = [&server, files](const char* path, auto answer) {
+        server.route("POST", path, [&server, files, answer](const Request& request) {
+            if (!caller(server, request))
+                return unauthenticated();
+            auto part = multipart::part(request, "file");
+            if (!part)
+                return invalid("The file field is required.");
+            const QString name = multipart::safeFileName(part->fileName);
+            const auto size = std::int64_t(part->body.size());
+            const QString type = QMimeDatabase().mimeTypeForFileNameAndData(name, part->body).name();
+            return answer(files->store(server, name, std::move(part->body)), size, type);
+        });
+    };
+    const auto pathText = [](const QString& stored, std::int64_t, const QString&) {
+        return Response::json(200, boost::json::string(stored.toStdString()));
+    };
+    upload("api/upload-file", pathText);
+    upload("api/upload-video", pathText);
+    upload("api/upload-ticket-file", [](const QString& stored, std::int64_t size, const QString& type) {
+        return Response::json(200, boost::json::object{{"file", stored.toStdString()}, {"size", size}, {"mime_type", type.toStdString()}});
     });
 });

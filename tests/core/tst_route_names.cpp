@@ -36,7 +36,7 @@ private slots:
         vendors::registerModule();
         staff::registerModule();
         QCOMPARE(route::unregistered(), QStringList());
-        QCOMPARE(route::all().size(), std::size_t(46));
+        QCOMPARE(route::all().size(), std::size_t(49));
     }
 
     // A route opens its screen (a placeholder named after the route until the module builds it) with

@@ -36,9 +36,7 @@ void registerModule()
         const auto* line = object ? object->if_contains("serviceLine") : nullptr;
         return new CustomerServiceEditScreen(customerIdOf(arguments), line && line->is_object() ? line->get_object() : RecordMap());
     });
-    // Placeholders until the module's other screens are built.
     routes::registerFactory(route::CustomerInvoiceViewScreen, [](const boost::json::value&) { return new CustomerInvoiceViewScreen; });
-    routes::registerPlaceholder(route::CustomerTicketViewScreen);
 }
 
 } // namespace customers

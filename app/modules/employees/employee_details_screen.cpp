@@ -6,6 +6,7 @@
 #include "Api/sync_cache.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/employees/employee_routes.h"
 #include "modules/employees/employees_view_screen.h"
@@ -275,8 +276,8 @@ void EmployeeDetailsScreen::rebuildNotes()
             view->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; } img { width: 200px; }"));
             view->setNoteHtml(json::textOf(*text));
             connect(view, &NoteHtmlView::pictureClicked, this, [this](const QUrl& address) {
-                boost::json::object arguments{{"url", address.toString().toStdString()}};
-                detach(components::navigateTo(this, routes::create(QStringLiteral("ImageDetailScreen"), arguments)));
+                boost::json::object arguments{{"imageSrc", address.toString().toStdString()}};
+                detach(components::navigateTo(this, routes::create(route::ImageDetailScreen, arguments)));
             });
             body = view;
         }

@@ -6,6 +6,8 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/ticket/ticket_create_screen.h"
+#include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/components/components.h"
 #include "shared/components/row_actions.h"
@@ -169,7 +171,13 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
                          }},
               .iconPath = listIcon,
               .entityName = QStringLiteral("Tickets"),
-              .addScreenBuilder = [this] { return routes::create(route::TicketCreateScreen); },
+              .addScreenBuilder = [this] {
+                  QWidget* form = routes::create(route::TicketCreateScreen);
+                  // A stored ticket reads the list again.
+                  if (auto* create = qobject_cast<TicketCreateScreen*>(form))
+                      connect(create, &TicketCreateScreen::created, this, &TicketViewScreen::fetchData);
+                  return form;
+              },
               .showAddButton = true,
               .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
                              {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
@@ -575,19 +583,7 @@ QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, 
 
 // ---- TicketCard
 
-namespace {
-
-QLabel* badge(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(styles::dmSansFont(12, 600));
-    label->setMinimumHeight(26);
-    return label;
-}
-
-} // namespace
+using ticketparts::badge;
 
 TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
     : QFrame(parent)
@@ -643,13 +639,7 @@ TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
 
 void TicketCard::bind(const boost::json::object& record, int position)
 {
-    const bool outlined = position % 2 == 1;
-    setStyleSheet(QStringLiteral("QFrame#ticketCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }"
-                                 "QLabel#statusBadge, QLabel#priorityBadge { background: %4; border-radius: 8px; padding: 2px 8px; }")
-                      .arg(styles::css(outlined ? ColorManager::white : ColorManager::secondColorHalfOpaque),
-                           styles::css(outlined ? ColorManager::secondColor : ColorManager::secondColorHalfOpaque),
-                           styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor)));
+    setStyleSheet(ticketparts::cardStyle(position));
     const QString subject = orNA(record, "subject");
     subject_->setText(subject);
     subject_->setAccessibleName(subject);

@@ -2,7 +2,12 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/json.h"
+#include "modules/customer_ticket/customer_ticket_create_screen.h"
+#include "modules/customer_ticket/customer_ticket_view_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
+#include "modules/ticket/ticket_create_screen.h"
+#include "modules/ticket/ticket_details_screen.h"
 #include "modules/ticket/ticket_view_screen.h"
 
 namespace tickets {
@@ -12,10 +17,16 @@ void registerModule()
     routes::registerFactory(route::TicketViewScreen, [](const boost::json::value&) { return new TicketViewScreen; });
     routes::registerFactory(route::TicketCreateFilterScreen,
                             [](const boost::json::value&) { return new TicketCreateFilterScreen; });
+    // The notification drawer and the schedule hand a ticket record (an empty one when it was not found).
+    routes::registerFactory(route::TicketDetailsScreen, [](const boost::json::value& record) {
+        return new TicketDetailsScreen(record.is_object() ? record.get_object() : RecordMap());
+    });
+    routes::registerFactory(route::CustomerTicketViewScreen, [](const boost::json::value&) { return new CustomerTicketViewScreen; });
     // Placeholders until the module's other screens are built.
-    routes::registerPlaceholder(route::TicketDetailsScreen);
-    routes::registerPlaceholder(route::TicketCreateScreen);
+    routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
     routes::registerPlaceholder(route::TicketEditScreen);
+    routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
+    routes::registerPlaceholder(route::CustomerTicketEditScreen);
 }
 
 } // namespace tickets

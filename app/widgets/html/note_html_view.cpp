@@ -51,10 +51,15 @@ void NoteHtmlView::setNoteHtml(const QString& html)
 
 bool NoteHtmlView::isTenantAddress(const QUrl& address) const
 {
-    return base_.isValid() && platform::isWebAddress(address)
-        && address.scheme().compare(base_.scheme(), Qt::CaseInsensitive) == 0
-        && address.host().compare(base_.host(), Qt::CaseInsensitive) == 0
-        && address.port(address.scheme() == u"https" ? 443 : 80) == base_.port(base_.scheme() == u"https" ? 443 : 80);
+    return isTenantPicture(base_, address);
+}
+
+bool NoteHtmlView::isTenantPicture(const QUrl& base, const QUrl& address)
+{
+    return base.isValid() && platform::isWebAddress(address)
+        && address.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
+        && address.host().compare(base.host(), Qt::CaseInsensitive) == 0
+        && address.port(address.scheme() == u"https" ? 443 : 80) == base.port(base.scheme() == u"https" ? 443 : 80);
 }
 
 QVariant NoteHtmlView::loadResource(int type, const QUrl& name)

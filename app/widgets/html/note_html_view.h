@@ -21,6 +21,8 @@ public:
 
     // Whether a picture at the address may be fetched: the tenant's scheme, host and port.
     bool isTenantAddress(const QUrl& address) const;
+    // The same rule for any base address.
+    static bool isTenantPicture(const QUrl& base, const QUrl& address);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -3,9 +3,13 @@
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/employees/employee_details_screen.h"
-#include "modules/employees/staff_module.h"
-#include "shared/screen_parts/screen_writes.h"
+#include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/employees/staff_module.h"
+#include "shared/local/cache_helper.h"
+#include "widgets/media/image_detail_page.h"
+#include "widgets/media/zoomable_image_view.h"
+#include "shared/screen_parts/screen_writes.h"
 #include "test_support.h"
 #include "ui/navigator.h"
 #include "widgets/html/note_html_view.h"
@@ -130,7 +134,7 @@ private slots:
         auto other = testsupport::startDevServer();
         QVERIFY(other);
         boost::json::value opened;
-        routes::registerFactory(QStringLiteral("ImageDetailScreen"), [&opened](const boost::json::value& arguments) {
+        routes::registerFactory(route::ImageDetailScreen, [&opened](const boost::json::value& arguments) {
             opened = arguments;
             return new QWidget;
         });
@@ -163,7 +167,8 @@ private slots:
         QVERIFY(!second.isNull());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
         QTRY_VERIFY(opened.is_object());
-        QCOMPARE(json::textOf(opened.as_object().at("url")), world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
+        QCOMPARE(json::textOf(opened.as_object().at("imageSrc")), world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
+        staff::registerModule(); // the viewer's own factory back for the cases after this one
     }
 
     void addNote_data()
@@ -238,6 +243,30 @@ private slots:
         }
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("employee-details-") + locale, shown.screen->addNoteButton());
+    }
+
+    // A picture of a note opens by name with its address; the tenant's own is loaded, another host's
+    // shows the error display without a request.
+    void notePicture()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(700, 600));
+        root->setHome(new QWidget);
+        const QString link = CacheHelper::getString(QStringLiteral("link")).value_or(QString());
+        for (const auto& [src, loads] : {std::pair{link + QStringLiteral("storage/users/admin.png"), true},
+                                         std::pair{QStringLiteral("https://elsewhere.example.com/a.png"), false}}) {
+            auto* page = qobject_cast<ImageDetailPage*>(routes::create(route::ImageDetailScreen, boost::json::object{{"imageSrc", src.toStdString()}}));
+            QVERIFY(page);
+            QCOMPARE(page->imageSrc, src);
+            QCoro::Task<QVariant> pushed = root->navigator()->push(page);
+            Q_UNUSED(pushed);
+            QTRY_VERIFY(page->viewer()->state() != ZoomableImageView::State::Loading);
+            QCOMPARE(page->viewer()->state(), loads ? ZoomableImageView::State::Loaded : ZoomableImageView::State::Failed);
+            page->closeButton()->click();
+            testsupport::settle();
+            QCOMPARE(root->navigator()->depth(), 1);
+        }
     }
 };
 

@@ -1,0 +1,269 @@
+#include "modules/customer_ticket/customer_ticket_create_screen.h"
+
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
+#include "Api/request_support.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/login/progress_indicator.h"
+#include "modules/ticket/ticket_attachments.h"
+#include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_lookups.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "widgets/appBar/screen_bars.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace ticketparts;
+
+namespace {
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(startEdge() | Qt::AlignVCenter);
+    label->setFont(styles::dmSansFont(14, 600));
+    return label;
+}
+
+// The choices of a lookup: shown name, the id as data; nothing chosen at first.
+void fill(QComboBox* box, const boost::json::array& items)
+{
+    const QString chosen = box->currentData().toString();
+    box->clear();
+    for (const auto& item : items)
+        if (const auto* object = item.if_object())
+            box->addItem(textAt(*object, "name"), textAt(*object, "id"));
+    box->setCurrentIndex(box->findData(chosen));
+}
+
+} // namespace
+
+CustomerTicketCreateScreen::CustomerTicketCreateScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CustomerTicketCreateScreen"));
+    QScrollArea* scroll = detailsPage(this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, new EditAppBar(QStringLiteral("New Ticket"), this));
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("formBody"));
+    body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    const auto error = [this, body](const QString& field) {
+        auto* label = new QLabel(body);
+        label->setObjectName(field + QStringLiteral("Error"));
+        label->setAlignment(startEdge() | Qt::AlignVCenter);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+        label->hide();
+        errors_.insert(field, label);
+        return label;
+    };
+    const QString fieldStyle = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px;").arg(styles::css(ColorManager::gray));
+
+    column->addWidget(caption(QStringLiteral("Subject"), body));
+    subject_ = new QLineEdit(body);
+    subject_->setObjectName(QStringLiteral("subjectField"));
+    subject_->setAccessibleName(QStringLiteral("Subject"));
+    subject_->setMaxLength(255);
+    subject_->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
+    column->addWidget(subject_);
+    counter_ = new QLabel(QStringLiteral("0/255"), body);
+    counter_->setObjectName(QStringLiteral("subjectCounter"));
+    counter_->setAlignment(QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+    counter_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    column->addWidget(counter_);
+    column->addWidget(error(QStringLiteral("Subject")));
+    connect(subject_, &QLineEdit::textChanged, this, [this](const QString& text) { counter_->setText(QStringLiteral("%1/255").arg(text.size())); });
+
+    column->addWidget(caption(QStringLiteral("Content"), body));
+    content_ = new QPlainTextEdit(body);
+    content_->setObjectName(QStringLiteral("contentField"));
+    content_->setAccessibleName(QStringLiteral("Content"));
+    content_->setFixedHeight(300);
+    content_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fieldStyle));
+    column->addWidget(content_);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    auto* media = new QWidget(body);
+    auto* mediaColumn = new QVBoxLayout(media);
+    mediaColumn->setContentsMargins(0, 0, 0, 0);
+    mediaColumn->addWidget(heading(QStringLiteral("Media Support"), media));
+    attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerCreate, media);
+    mediaColumn->addWidget(borderedBox(attachments_, QStringLiteral("mediaBox"), media));
+    row->addWidget(media, 5, Qt::AlignBottom);
+    auto* choices = new QWidget(body);
+    auto* choiceColumn = new QVBoxLayout(choices);
+    choiceColumn->setContentsMargins(0, 0, 0, 0);
+    for (auto [label, box] : {std::pair{QStringLiteral("Type"), &type_}, std::pair{QStringLiteral("Priority"), &priority_}}) {
+        choiceColumn->addWidget(caption(label, choices));
+        *box = new QComboBox(choices);
+        (*box)->setObjectName(label.toLower() + QStringLiteral("Field"));
+        (*box)->setAccessibleName(label);
+        (*box)->setPlaceholderText(QStringLiteral("Select ") + label);
+        choiceColumn->addWidget(*box);
+        choiceColumn->addWidget(error(label));
+        choiceColumn->addSpacing(16);
+    }
+    row->addWidget(choices, 4, Qt::AlignBottom);
+    column->addLayout(row);
+
+    create_ = new QPushButton(QStringLiteral("Create"), body);
+    create_->setObjectName(QStringLiteral("createButton"));
+    create_->setFixedHeight(46);
+    create_->setCursor(Qt::PointingHandCursor);
+    create_->setFont(styles::dmSansFont(15, 600));
+    create_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
+                               .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    column->addWidget(create_);
+    ring_ = new ProgressIndicator(body);
+    ring_->hide();
+    column->addWidget(ring_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    connect(create_, &QPushButton::clicked, this, [this] { detach(createTicket()); });
+
+    detach(fetchPriorityTicket());
+    detach(fetchTypesTicket());
+}
+
+QString CustomerTicketCreateScreen::errorOf(const QString& field) const
+{
+    const QLabel* label = errors_.value(field);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+RecordMap CustomerTicketCreateScreen::ticketBody(const QStringList& images, const QString& subject, const QString& content,
+                                                 const QString& priority, const QString& type)
+{
+    RecordMap body;
+    boost::json::array stored;
+    for (const QString& image : images)
+        stored.emplace_back(image.toStdString());
+    body["images"] = std::move(stored);
+    body["subject"] = subject.toStdString();
+    body["content"] = content.toStdString();
+    body["priority"] = priority.toStdString();
+    body["list_ticket_types"] = type.toStdString();
+    return body;
+}
+
+QCoro::Task<> CustomerTicketCreateScreen::fetchTypesTicket()
+{
+    QPointer<CustomerTicketCreateScreen> self(this);
+    auto load = TicketLookups::loadCatching(api::baseUrl(), TicketLookups::types);
+    auto items = co_await load;
+    if (self && items)
+        fill(type_, *items);
+}
+
+QCoro::Task<> CustomerTicketCreateScreen::fetchPriorityTicket()
+{
+    QPointer<CustomerTicketCreateScreen> self(this);
+    auto load = TicketLookups::loadCatching(api::baseUrl(), TicketLookups::priorities);
+    auto items = co_await load;
+    if (self && items)
+        fill(priority_, *items);
+}
+
+bool CustomerTicketCreateScreen::validate()
+{
+    const auto show = [this](const QString& field, const QString& message) {
+        errors_.value(field)->setText(message);
+        errors_.value(field)->setVisible(!message.isEmpty());
+        return message.isEmpty();
+    };
+    bool ok = show(QStringLiteral("Subject"), subject_->text().isEmpty() ? QStringLiteral("Please enter a subject") : QString());
+    ok = show(QStringLiteral("Type"), type_->currentIndex() < 0 ? QStringLiteral("Please select a type") : QString()) && ok;
+    ok = show(QStringLiteral("Priority"), priority_->currentIndex() < 0 ? QStringLiteral("Please select a priority") : QString()) && ok;
+    return ok;
+}
+
+void CustomerTicketCreateScreen::setCreating(bool creating)
+{
+    isCreating_ = creating;
+    create_->setVisible(!creating);
+    ring_->setVisible(creating);
+}
+
+QCoro::Task<> CustomerTicketCreateScreen::createTicket()
+{
+    if (isCreating_)
+        co_return;
+    QPointer<CustomerTicketCreateScreen> self(this);
+    const QString token = api::storedToken();
+    if (!validate()) {
+        qDebug() << "Form is not valid";
+        co_return;
+    }
+    setCreating(true);
+    // The progress dialog covers the form while the pictures go up.
+    auto* progress = new QDialog(window());
+    progress->setObjectName(QStringLiteral("creatingDialog"));
+    progress->setModal(true);
+    auto* box = new QHBoxLayout(progress);
+    box->addWidget(new ProgressIndicator(progress));
+    box->addWidget(new QLabel(QStringLiteral("Creating Ticket..."), progress));
+    progress->show();
+    QPointer<QDialog> dialog(progress);
+
+    QStringList stored;
+    QStringList leftOut;
+    const QStringList images = attachments_->newImages();
+    for (const QString& path : images) {
+        if (uploaded_.contains(path)) {
+            stored << uploaded_.value(path); // already stored by an earlier attempt
+            continue;
+        }
+        qDebug().noquote() << QStringLiteral("Uploading image: ") + path;
+        auto upload = TicketAttachments::upload(TicketAttachments::Upload::Image, path, token);
+        const TicketAttachments::Result result = co_await upload;
+        if (!self)
+            co_return;
+        if (result.value && result.value->is_string()) {
+            uploaded_.insert(path, json::textOf(*result.value));
+            stored << uploaded_.value(path);
+        } else {
+            leftOut << TicketAttachments::fileNameOf(path);
+        }
+    }
+    if (dialog)
+        delete dialog;
+    auto creating = CrudApi::create(token, QStringLiteral("CustomerTicket"),
+                                    ticketBody(stored, subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
+                                               type_->currentData().toString()));
+    const WriteOutcome outcome = co_await creating;
+    if (!self)
+        co_return;
+    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("CustomerTicket")));
+    setCreating(false);
+    if (!outcome.stored())
+        co_return; // everything typed and picked stays for another try
+    if (!leftOut.isEmpty()) {
+        ui::SnackBar bar;
+        bar.text = QStringLiteral("Not attached: ") + leftOut.join(QStringLiteral(", "));
+        bar.background = ColorManager::material::red;
+        bar.duration = std::chrono::seconds(5);
+        ui::showSnackBar(this, std::move(bar));
+    }
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->pop();
+    emit created();
+}

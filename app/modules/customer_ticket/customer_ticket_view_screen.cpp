@@ -1,0 +1,250 @@
+#include "modules/customer_ticket/customer_ticket_view_screen.h"
+
+#include "Api/api_request.h"
+#include "Api/api_types.h"
+#include "Api/request_support.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/customer_ticket/customer_ticket_details_screen.h"
+#include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_lookups.h"
+#include "modules/ticket/ticket_view_screen.h"
+#include "shared/components/constants.h"
+#include "shared/list/record_list_model.h"
+#include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
+
+QString orNA(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QStringLiteral("N/A");
+}
+
+} // namespace
+
+CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget* parent)
+    : ModuleListScreen(
+          {
+              .loader = {.model = QStringLiteral("Ticket"),
+                         .paging = false,
+                         .query = &CustomerTicketViewScreen::listBody,
+                         .dataKey = &CustomerTicketViewScreen::dataKey,
+                         .canRead = {},
+                         .arrange = [](boost::json::array& rows) { rows = TicketViewScreen::newestFirst(rows); },
+                         .failureShowsEmpty = true},
+              .iconPath = listIcon,
+              .entityName = QStringLiteral("Tickets"),
+              .addScreenBuilder = [this] { return newTicketForm(); },
+              .showAddButton = true,
+              .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
+                             {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
+                             {QStringLiteral("list_status"), QStringLiteral("State")},
+                             {QStringLiteral("list_ticket_types"), QStringLiteral("Type")}},
+              .initialSearchKey = QStringLiteral("ticket_number"),
+              .grid = {.columnsForWidth = [this](int) { return columnsForWidth(listAreaWidth()); },
+                       .fixedHeight = 200,
+                       .spacing = 4,
+                       .createCard = [this](QWidget* parent) { return new CustomerTicketCard(this, parent); },
+                       .bindCard = [](QWidget* card, const boost::json::object& record, int position) {
+                           static_cast<CustomerTicketCard*>(card)->bind(record, position);
+                       }},
+              .placeholderHeight = 200,
+              .onOpen = [this](const boost::json::object& record) {
+                  openDetails(new CustomerTicketDetailsScreen(record));
+              },
+              .searchWhenEmpty = true,
+          },
+          parent)
+{
+    setObjectName(QStringLiteral("CustomerTicketViewScreen"));
+    constants::setCurrentScreen(QStringLiteral("TicketCustomer"));
+    detach(fetchPriorityTicket());
+    start();
+}
+
+void CustomerTicketViewScreen::showEvent(QShowEvent* event)
+{
+    constants::setCurrentScreen(QStringLiteral("TicketCustomer"));
+    ModuleListScreen::showEvent(event);
+}
+
+int CustomerTicketViewScreen::columnsForWidth(int listWidth)
+{
+    return std::max(1, listWidth / 350);
+}
+
+RecordMap CustomerTicketViewScreen::listBody(int page)
+{
+    RecordMap body;
+    body["model"] = "Ticket";
+    body["page"] = page;
+    for (const char* key : {"filters", "sorting", "search", "period"})
+        body[key] = boost::json::array();
+    return body;
+}
+
+QString CustomerTicketViewScreen::dataKey(int page)
+{
+    const auto id = CacheHelper::getData(QStringLiteral("id"));
+    const QString idText = id ? CacheHelper::textOf(*id) : QStringLiteral("null");
+    return QStringLiteral("TicketModelIdCreator_id") + idText + QStringLiteral("P") + QString::number(page);
+}
+
+QString CustomerTicketViewScreen::getNameById(const QString& id) const
+{
+    return TicketLookups::nameOf(priorityNames, id);
+}
+
+void CustomerTicketViewScreen::fetchData()
+{
+    detach(loader()->fetchData());
+}
+
+int CustomerTicketViewScreen::listAreaWidth() const
+{
+    const QWidget* body = grid()->parentWidget();
+    const QMargins margins = body->layout()->contentsMargins();
+    return body->width() - margins.left() - margins.right();
+}
+
+QWidget* CustomerTicketViewScreen::newTicketForm()
+{
+    QWidget* form = routes::create(route::CustomerTicketCreateScreen);
+    // The form says when it has stored a ticket; the list is read again then.
+    if (form && form->metaObject()->indexOfSignal("created()") >= 0)
+        connect(form, SIGNAL(created()), this, SLOT(reloadAfterCreate()));
+    return form;
+}
+
+void CustomerTicketViewScreen::reloadAfterCreate()
+{
+    fetchData();
+}
+
+QCoro::Task<> CustomerTicketViewScreen::fetchPriorityTicket()
+{
+    QPointer<CustomerTicketViewScreen> self(this);
+    auto load = ticketparts::loadPriorityNames(api::baseUrl());
+    std::optional<boost::json::object> names = co_await load;
+    // Without names every card keeps "N/A" as its priority.
+    if (!self || !names)
+        co_return;
+    priorityNames = std::move(*names);
+    grid()->doLayout();
+    for (int row = 0; row < grid()->model()->rowCount(); ++row)
+        if (auto* card = static_cast<CustomerTicketCard*>(grid()->cardAt(row)))
+            if (const auto* record = RecordListModel::recordOf(grid()->model()->index(row, 0)))
+                card->bind(*record, row);
+}
+
+// ---- CustomerTicketCard
+
+using ticketparts::badge;
+
+CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, QWidget* parent)
+    : QFrame(parent)
+    , screen_(screen)
+{
+    setObjectName(QStringLiteral("ticketCard"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    subject_ = new QLabel(this);
+    subject_->setObjectName(QStringLiteral("subject"));
+    subject_->setFont(styles::dmSerifFont(18));
+    subject_->setAlignment(Qt::AlignCenter);
+    subject_->setWordWrap(true);
+    subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(subject_);
+    number_ = new QLabel(this);
+    number_->setObjectName(QStringLiteral("ticketNumber"));
+    number_->setAlignment(Qt::AlignCenter);
+    number_->setFont(styles::dmSansFont(13, 500));
+    column->addWidget(number_);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    status_ = badge(this, QStringLiteral("statusBadge"));
+    priority_ = badge(this, QStringLiteral("priorityBadge"));
+    priority_->setWordWrap(true);
+    days_ = new QLabel(this);
+    days_->setObjectName(QStringLiteral("days"));
+    days_->setAlignment(Qt::AlignCenter);
+    type_ = new QLabel(this);
+    type_->setObjectName(QStringLiteral("type"));
+    type_->setAlignment(Qt::AlignCenter);
+    type_->setWordWrap(true);
+    type_->setMaximumHeight(36);
+    grid->addWidget(status_, 0, 0);
+    grid->addWidget(priority_, 0, 1);
+    grid->addWidget(days_, 1, 0);
+    grid->addWidget(type_, 1, 1);
+    column->addLayout(grid);
+    column->addStretch(1);
+}
+
+void CustomerTicketCard::bind(const boost::json::object& record, int position)
+{
+    setStyleSheet(ticketparts::cardStyle(position));
+    const QString subject = orNA(record, "subject");
+    subjectText_ = subject;
+    elideSubject();
+    subject_->setAccessibleName(subject);
+    subject_->setToolTip(subject);
+    number_->setText(orNA(record, "ticket_number"));
+    status_->setText(ticketparts::capitalize(ticketparts::textAt(record, "list_status")));
+    days_->setText(TicketViewScreen::daysText(record));
+    const auto* priority = record.if_contains("priority");
+    priority_->setText(ticketparts::capitalize(screen_->getNameById(priority ? json::textOf(*priority) : QString())));
+    type_->setText(ticketparts::capitalize(ticketparts::textAt(record, "list_ticket_types")));
+}
+
+void CustomerTicketCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    elideSubject();
+}
+
+void CustomerTicketCard::elideSubject()
+{
+    // At most two lines; the second cut with an ellipsis when the subject runs on.
+    const int room = std::max(40, width() - 28);
+    QTextLayout layout(subjectText_, subject_->font());
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(room);
+        if (lines.size() == 1)
+            lines << QFontMetrics(subject_->font()).elidedText(subjectText_.mid(line.textStart()), Qt::ElideRight, room);
+        else
+            lines << subjectText_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    subject_->setText(lines.join(u'\n'));
+}
+
+QString CustomerTicketCard::subject() const { return subjectText_; }
+QString CustomerTicketCard::number() const { return number_->text(); }
+QString CustomerTicketCard::statusBadge() const { return status_->text(); }
+QString CustomerTicketCard::priorityBadge() const { return priority_->text(); }
+QString CustomerTicketCard::days() const { return days_->text(); }
+QString CustomerTicketCard::type() const { return type_->text(); }

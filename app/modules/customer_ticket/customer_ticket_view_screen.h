@@ -1,0 +1,81 @@
+#pragma once
+// The tickets a signed-in customer created, newest first, as a grid of cards (as many 350-pixel columns
+// as fit, cells 200 pixels high) with a search that is always there. The list is page 1 of the user's
+// child list "TicketModelIdCreator_id<id>P1" through the module cache; no status is examined, so a
+// failed read shows the empty view ("You have no tickets yet."). A card opens the ticket's details; the
+// bar's add button and the empty view's button open the new-ticket form, whose stored ticket reloads
+// the list.
+
+#include "shared/list/module_list_screen.h"
+
+#include <boost/json/object.hpp>
+
+#include <QFrame>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+namespace entity {
+class ElidedLabel;
+}
+
+class CustomerTicketViewScreen : public ModuleListScreen {
+    Q_OBJECT
+public:
+    explicit CustomerTicketViewScreen(QWidget* parent = nullptr);
+
+    // The name map of the priority lookup.
+    boost::json::object priorityNames;
+
+    // Columns for the list's width: width / 350, at least one.
+    static int columnsForWidth(int listWidth);
+    // The list body of a page: {"model": "Ticket", "page", "filters": [], "sorting": [], "search": [],
+    // "period": []}, keys in that order.
+    static RecordMap listBody(int page);
+    // "Ticket" + "ModelIdCreator_id" + the signed-in user's "id" + "P" + page.
+    static QString dataKey(int page);
+    QString getNameById(const QString& id) const;
+
+    // Reads the list again (the new-ticket form's on-created action).
+    void fetchData();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void reloadAfterCreate();
+
+private:
+    QCoro::Task<> fetchPriorityTicket();
+    QWidget* newTicketForm();
+    int listAreaWidth() const;
+};
+
+// One ticket's card of the portal list.
+class CustomerTicketCard : public QFrame {
+    Q_OBJECT
+public:
+    CustomerTicketCard(const CustomerTicketViewScreen* screen, QWidget* parent);
+    void bind(const boost::json::object& record, int position);
+
+    QString subject() const;
+    QString number() const;
+    QString statusBadge() const;
+    QString priorityBadge() const;
+    QString days() const;
+    QString type() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elideSubject();
+    const CustomerTicketViewScreen* screen_;
+    QString subjectText_;
+    QLabel* subject_;
+    QLabel* number_;
+    QLabel* status_;
+    QLabel* days_;
+    QLabel* priority_;
+    QLabel* type_;
+};

@@ -1,0 +1,414 @@
+#include "modules/ticket/ticket_attachments.h"
+
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/ticket/ticket_detail_parts.h"
+#include "shared/components/tap_card.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/platform_parts.h"
+#include "shared/screen_parts/screen_writes.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "widgets/capture/capture_dialog.h"
+#include "widgets/container/asset_image.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+static void registerTicketResources()
+{
+    Q_INIT_RESOURCE(tickets);
+}
+
+namespace {
+
+const QString uploadIcon = QStringLiteral("assets/icons/duotone-icons/files/upload.svg");
+
+struct SheetEntry {
+    const char* label;
+    const char* icon;
+    const char* name;
+};
+
+constexpr SheetEntry addPhoto{"Add photo", "assets/icons/duotone-icons/home/picture.svg", "addPhotoEntry"};
+constexpr SheetEntry addVideo{"Add Video", "assets/icons/duotone-icons/media/movie-lane-2.svg", "addVideoEntry"};
+constexpr SheetEntry uploadFile{"Upload File", "assets/icons/duotone-icons/files/upload.svg", "uploadFileEntry"};
+constexpr SheetEntry takePhoto{"Take photo", "assets/icons/duotone-icons/devices/camera.svg", "takePhotoEntry"};
+constexpr SheetEntry takeVideo{"Take Video", "assets/icons/duotone-icons/devices/video-camera.svg", "takeVideoEntry"};
+
+bool isStaff(TicketAttachments::Form form)
+{
+    return form == TicketAttachments::Form::StaffCreate || form == TicketAttachments::Form::StaffEdit;
+}
+
+QLabel* line(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(styles::dmSansFont(13, 500));
+    label->setAlignment(ticketparts::startEdge() | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    return label;
+}
+
+QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QStringLiteral("Remove ") + what);
+    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(28, 28);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
+                              .arg(styles::css(ColorManager::material::red)));
+    return button;
+}
+
+// A picked picture, 110 by 200, filled and cropped.
+class Thumbnail : public QWidget {
+public:
+    Thumbnail(const QString& path, QWidget* parent) : QWidget(parent), image_(path)
+    {
+        setFixedSize(110, 200);
+        setAccessibleName(TicketAttachments::fileNameOf(path));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (image_.isNull()) {
+            p.fillRect(rect(), ColorManager::material::grey300);
+            p.setPen(ColorManager::material::grey);
+            p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWrapAnywhere, accessibleName());
+            return;
+        }
+        const QSize filled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect source((filled.width() - width()) * image_.width() / std::max(1, filled.width()) / 2,
+                           (filled.height() - height()) * image_.height() / std::max(1, filled.height()) / 2,
+                           width() * image_.width() / std::max(1, filled.width()), height() * image_.height() / std::max(1, filled.height()));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), image_, source);
+    }
+
+private:
+    QImage image_;
+};
+
+} // namespace
+
+TicketAttachments::TicketAttachments(Form form, QWidget* parent)
+    : QWidget(parent)
+    , form_(form)
+{
+    setObjectName(QStringLiteral("ticketAttachments"));
+    static const bool resources = (registerTicketResources(), true);
+    Q_UNUSED(resources);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+    auto* area = new TapCard(this);
+    area->setObjectName(QStringLiteral("attachArea"));
+    area->setAccessibleName(attachTextOf(form_).replace(QLatin1Char('\n'), QString()));
+    area->setCursor(Qt::PointingHandCursor);
+    area->setStyleSheet(QStringLiteral("#attachArea { border: 1px dashed %1; border-radius: 12px; background: %2; }")
+                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
+    auto* areaColumn = new QVBoxLayout(area);
+    areaColumn->setContentsMargins(16, 16, 16, 16);
+    auto* icon = new QLabel(area);
+    icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
+    icon->setAlignment(Qt::AlignCenter);
+    areaColumn->addWidget(icon);
+    auto* text = new QLabel(attachTextOf(form_), area);
+    text->setObjectName(QStringLiteral("attachText"));
+    text->setFont(styles::dmSansFont(14, 500));
+    text->setAlignment(Qt::AlignCenter);
+    areaColumn->addWidget(text);
+    connect(area, &TapCard::tapped, this, &TicketAttachments::_showAttachmentDialog);
+    attachArea_ = area;
+    column->addWidget(area);
+    lists_ = new QWidget(this);
+    lists_->setObjectName(QStringLiteral("pickedLists"));
+    listsColumn_ = new QVBoxLayout(lists_);
+    listsColumn_->setContentsMargins(0, 0, 0, 0);
+    listsColumn_->setSpacing(8);
+    column->addWidget(lists_);
+    column->addStretch(1);
+    rebuildLists();
+}
+
+QStringList TicketAttachments::entriesOf(Form form)
+{
+    if (isStaff(form))
+        return {addPhoto.label, addVideo.label, uploadFile.label, takePhoto.label, takeVideo.label};
+    return {addPhoto.label, takePhoto.label};
+}
+
+QString TicketAttachments::attachTextOf(Form form)
+{
+    return form == Form::CustomerCreate ? QStringLiteral("Click Here \n to attach images.")
+                                        : QStringLiteral("Click Here \n to attach files, images, and videos");
+}
+
+QString TicketAttachments::fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+void TicketAttachments::removeImage(int index)
+{
+    if (index >= 0 && index < newImages_.size()) {
+        newImages_.removeAt(index);
+        rebuildLists();
+    }
+}
+
+void TicketAttachments::removeVideo(int index)
+{
+    if (index >= 0 && index < newVideos_.size()) {
+        newVideos_.removeAt(index);
+        rebuildLists();
+    }
+}
+
+void TicketAttachments::removeDocument(int index)
+{
+    if (index >= 0 && index < newDocuments_.size()) {
+        newDocuments_.removeAt(index);
+        rebuildLists();
+    }
+}
+
+void TicketAttachments::rebuildLists()
+{
+    // Later: the remove button being replaced may be the one whose tap runs this.
+    while (QLayoutItem* item = listsColumn_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto section = [this](const QStringList& paths, const QString& none, const QString& noneName, auto makeRow) {
+        if (paths.isEmpty()) {
+            listsColumn_->addWidget(line(none, noneName, lists_));
+            return;
+        }
+        for (int i = 0; i < paths.size(); ++i)
+            listsColumn_->addWidget(makeRow(paths[i], i));
+    };
+    section(newImages_, QStringLiteral("No images selected."), QStringLiteral("noImages"), [this](const QString& path, int i) {
+        auto* row = new QWidget(lists_);
+        row->setObjectName(QStringLiteral("imageRow"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new Thumbnail(path, row));
+        auto* remove = removeButton(QStringLiteral("removeImage"), fileNameOf(path), row);
+        connect(remove, &QToolButton::clicked, this, [this, i] { removeImage(i); });
+        h->addWidget(remove, 0, Qt::AlignTop);
+        h->addStretch(1);
+        return row;
+    });
+    // The customer forms attach pictures only.
+    if (form_ != Form::StaffCreate) {
+        emit changed();
+        return;
+    }
+    section(newVideos_, QStringLiteral("No videos selected."), QStringLiteral("noVideos"), [this](const QString& path, int i) {
+        auto* row = new QWidget(lists_);
+        row->setObjectName(QStringLiteral("videoRow"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* name = new QLabel(fileNameOf(path), row);
+        name->setObjectName(QStringLiteral("videoName"));
+        h->addWidget(name);
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("deleteVideo"));
+        remove->setText(QStringLiteral("Delete Video"));
+        remove->setAutoRaise(true);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+        connect(remove, &QToolButton::clicked, this, [this, i] { removeVideo(i); });
+        h->addWidget(remove);
+        h->addStretch(1);
+        return row;
+    });
+    section(newDocuments_, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"), [this](const QString& path, int i) {
+        auto* row = new QWidget(lists_);
+        row->setObjectName(QStringLiteral("documentRow"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(22, 22)));
+        h->addWidget(icon);
+        auto* name = new QLabel(fileNameOf(path), row);
+        name->setObjectName(QStringLiteral("documentName"));
+        h->addWidget(name);
+        auto* remove = removeButton(QStringLiteral("removeDocument"), fileNameOf(path), row);
+        connect(remove, &QToolButton::clicked, this, [this, i] { removeDocument(i); });
+        h->addWidget(remove);
+        h->addStretch(1);
+        return row;
+    });
+    emit changed();
+}
+
+void TicketAttachments::_showAttachmentDialog()
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("attachmentSheet"));
+    sheet->setMaximumHeight(200);
+    auto* grid = new QGridLayout(sheet);
+    grid->setContentsMargins(16, 12, 16, 12);
+    const auto entry = [this, sheet](const SheetEntry& e, std::function<QCoro::Task<>()> action) {
+        auto* button = new QToolButton(sheet);
+        button->setObjectName(QString::fromLatin1(e.name));
+        button->setText(QString::fromLatin1(e.label));
+        button->setAccessibleName(button->text());
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(assets::tintedIcon(QString::fromLatin1(e.icon), ColorManager::mainColor, QSize(36, 36)));
+        button->setIconSize(QSize(36, 36));
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(styles::dmSansFont(13, 500));
+        // The sheet closes at once; the picker or camera opens over the form.
+        connect(button, &QToolButton::clicked, this, [sheet, action] {
+            ui::closePopup(sheet);
+            detach(action());
+        });
+        return button;
+    };
+    grid->addWidget(entry(addPhoto, [this] { return _pickImages(); }), 0, 0);
+    if (isStaff(form_)) {
+        grid->addWidget(entry(addVideo, [this] { return _pickVideos(); }), 0, 1);
+        grid->addWidget(entry(uploadFile, [this] { return _pickDocuments(); }), 1, 0);
+        grid->addWidget(entry(takePhoto, [this] { return _takePhoto(); }), 1, 1);
+        grid->addWidget(entry(takeVideo, [this] { return _takeVideo(); }), 1, 2);
+    } else {
+        grid->addWidget(entry(takePhoto, [this] { return _takePhoto(); }), 1, 0);
+    }
+    detach(ui::showBottomSheet(this, sheet));
+}
+
+QCoro::Task<> TicketAttachments::_pickImages() { co_await pick(0); }
+QCoro::Task<> TicketAttachments::_pickVideos() { co_await pick(1); }
+QCoro::Task<> TicketAttachments::_pickDocuments() { co_await pick(2); }
+QCoro::Task<> TicketAttachments::_takePhoto() { co_await capture(false); }
+QCoro::Task<> TicketAttachments::_takeVideo() { co_await capture(true); }
+
+QCoro::Task<> TicketAttachments::pick(int which)
+{
+    QPointer<TicketAttachments> self(this);
+    QStringList paths;
+    if (which == 0) {
+        auto picking = platform::pickFiles(platform::FileKind::Image);
+        paths = co_await picking;
+    } else if (which == 1) {
+        const QStringList videoExtensions{QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("mov"), QStringLiteral("webm")};
+        auto picking = form_ == Form::StaffCreate ? platform::pickFiles(platform::FileKind::Video, videoExtensions)
+                                                  : platform::pickFiles(platform::FileKind::Video);
+        paths = co_await picking;
+    } else {
+        const QStringList documents{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+                                    QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx")};
+        auto picking = platform::pickFiles(platform::FileKind::Document, documents);
+        paths = co_await picking;
+    }
+    // A cancelled picker changes nothing.
+    if (!self || paths.isEmpty())
+        co_return;
+    if (which == 0)
+        newImages_ += paths;
+    else if (which == 1)
+        newVideos_ = paths;
+    else
+        newDocuments_ = paths;
+    rebuildLists();
+}
+
+QCoro::Task<> TicketAttachments::capture(bool video)
+{
+    QPointer<TicketAttachments> self(this);
+    auto taking = capture::take(this, video ? capture::Kind::Video : capture::Kind::Photo);
+    const capture::Result result = co_await taking;
+    if (!self)
+        co_return;
+    if (result.path) {
+        addCaptured(video, *result.path);
+    } else if (result.error.isEmpty()) {
+        qDebug().noquote() << (video ? "No video recorded." : "No photo taken.");
+    } else {
+        qDebug().noquote() << (video ? QStringLiteral("Error recording video: ") : QStringLiteral("Error taking photo: ")) + result.error;
+        if (result.error == capture::noCamera && isVisible()) {
+            ui::SnackBar bar;
+            bar.text = QStringLiteral("No camera found");
+            bar.background = ColorManager::material::red;
+            bar.duration = std::chrono::seconds(3);
+            ui::showSnackBar(this, std::move(bar));
+        }
+    }
+}
+
+void TicketAttachments::addCaptured(bool video, const QString& path)
+{
+    (video ? newVideos_ : newImages_).append(path);
+    rebuildLists();
+}
+
+QCoro::Task<TicketAttachments::Result> TicketAttachments::upload(Upload kind, QString path, QString token)
+{
+    writes::FileUpload request;
+    request.filePath = path;
+    switch (kind) {
+    case Upload::Image:
+        request.path = QStringLiteral("upload-image");
+        request.field = QStringLiteral("image");
+        break;
+    case Upload::Video:
+        request.path = QStringLiteral("upload-video");
+        break;
+    case Upload::File:
+        request.path = QStringLiteral("upload-file");
+        break;
+    case Upload::TicketFile:
+        request.path = QStringLiteral("upload-ticket-file");
+        break;
+    }
+    Result result;
+    auto sending = writes::uploadFile(request, token);
+    result.outcome = co_await sending;
+    if (result.outcome.status != 200)
+        co_return result; // a missing file, no reply or another status
+    const auto reply = json::parse(result.outcome.body);
+    switch (kind) {
+    case Upload::Image: {
+        const auto* object = reply ? reply->if_object() : nullptr;
+        const auto* url = object ? object->if_contains("imageUrl") : nullptr;
+        if (url && url->is_string())
+            result.value = *url;
+        break;
+    }
+    case Upload::Video:
+        if (reply && reply->is_string())
+            result.value = *reply;
+        break;
+    case Upload::File:
+    case Upload::TicketFile:
+        // The stored file as the server describes it, passed on unchanged; a bare path is its "file".
+        if (reply && reply->is_object())
+            result.value = *reply;
+        else if (reply && reply->is_string() && !reply->get_string().empty())
+            result.value = boost::json::object{{"file", *reply}};
+        break;
+    }
+    co_return result;
+}

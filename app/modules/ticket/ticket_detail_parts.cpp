@@ -1,0 +1,483 @@
+#include "modules/ticket/ticket_detail_parts.h"
+
+#include "Api/crud_api.h"
+#include "core/detach.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "modules/login/progress_indicator.h"
+#include "modules/ticket/ticket_lookups.h"
+#include "modules/ticket/ticket_media_screens.h"
+#include "modules/ticket/ticket_note_create_screen.h"
+#include "shared/components/components.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
+#include "widgets/html/note_html_view.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ticketparts {
+
+QString textAt(const RecordMap& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+QString capitalize(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+QString dateTimeText(const RecordMap& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || !value->is_string())
+        return {};
+    const QString text = json::textOf(*value);
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Shown in the zone the text names; nothing is turned into local time.
+    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+}
+
+QString noteDate(const RecordMap& note)
+{
+    return textAt(note, "created_at").section(u'T', 0, 0);
+}
+
+QString kilobytes(const boost::json::value* size)
+{
+    double bytes = 0;
+    if (size && size->is_number())
+        bytes = size->to_number<double>();
+    else if (size && size->is_string())
+        bytes = json::textOf(*size).toDouble();
+    QString text = QString::number(bytes / 1024.0, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString mediaAddress(const QString& storageUrl, const QString& storedPath)
+{
+    return storageUrl + storedPath;
+}
+
+QString fileAddress(const QString& storageUrl, const QString& storedPath)
+{
+    return storageUrl + u'/' + storedPath;
+}
+
+QString fileTitle(const QString& storedPath)
+{
+    return storedPath.section(u'/', -1);
+}
+
+QStringList texts(const RecordMap& record, std::string_view key)
+{
+    QStringList out;
+    if (const auto* list = json::array(record, key))
+        for (const auto& entry : *list)
+            if (entry.is_string())
+                out << json::textOf(entry);
+    return out;
+}
+
+QString storageUrl()
+{
+    return CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/");
+}
+
+QCoro::Task<std::optional<RecordMap>> cachedEntry(QString pageKey, RecordMap record)
+{
+    const auto* id = record.if_contains("id");
+    if (!id || id->is_null())
+        co_return std::nullopt;
+    const QString idText = json::textOf(*id);
+    auto read = HiveService::readData(pageKey);
+    const std::optional<boost::json::value> entry = co_await read;
+    const auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
+    if (rows)
+        for (const auto& row : *rows)
+            if (const auto* ticket = row.if_object(); ticket && ticket->contains("id") && json::textOf(ticket->at("id")) == idText)
+                co_return *ticket;
+    co_return std::nullopt;
+}
+
+QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
+{
+    NotesRead read;
+    const auto* id = ticket.if_contains("id");
+    if (!id || id->is_null())
+        co_return read; // nothing to read the notes of
+    const QString idText = json::textOf(*id);
+    const RecordMap query = ListQuery::child(QStringLiteral("TicketNote"), page, QStringLiteral("ticket_id"), idText).toMap();
+    const QString key = ChildDataKey(QStringLiteral("TicketNote"), QStringLiteral("ticket_id"), idText, page);
+    ApiResult result = co_await CrudApi::getData(key, query, token);
+    if (result.statusCode != ApiResult::ok) {
+        qDebug().noquote() << QStringLiteral("Fetch-Error: status %1").arg(result.statusCode);
+        read.hasError = true;
+        co_return read;
+    }
+    read.notes = std::move(result.data);
+    co_return read;
+}
+
+// ---- NotesPanel
+
+namespace {
+
+// Every picture of the document drawn `width` pixels wide, its height in proportion.
+void pictureWidths(QTextDocument* document, int width)
+{
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            picture.setWidth(width);
+            picture.clearProperty(QTextFormat::ImageHeight);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+}
+
+} // namespace
+
+NotesPanel::NotesPanel(bool picturesOpen, int notePixelSize, QWidget* parent)
+    : QWidget(parent)
+    , column_(new QVBoxLayout(this))
+    , picturesOpen_(picturesOpen)
+    , pixelSize_(notePixelSize)
+{
+    setObjectName(QStringLiteral("notesPanel"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    setLoading();
+}
+
+void NotesPanel::clear()
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void NotesPanel::setLoading()
+{
+    clear();
+    auto* ring = new ProgressIndicator(this);
+    ring->setObjectName(QStringLiteral("notesLoading"));
+    column_->addWidget(ring, 0, Qt::AlignHCenter);
+}
+
+void NotesPanel::setNotes(const boost::json::array& notes, bool hasError)
+{
+    clear();
+    if (hasError) {
+        QWidget* notice = components::rateLimitDialog(this);
+        notice->setObjectName(QStringLiteral("notesBusy"));
+        column_->addWidget(notice);
+        return;
+    }
+    for (const auto& entry : notes) {
+        const auto* note = entry.if_object();
+        if (!note)
+            continue;
+        auto* card = new QFrame(this);
+        card->setObjectName(QStringLiteral("noteCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#noteCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300)));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(10, 8, 10, 8);
+        const auto* text = note->if_contains("notes");
+        auto* view = new NoteHtmlView(card);
+        view->setObjectName(QStringLiteral("noteText"));
+        view->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; } img { width: 200px; }")
+                                                   .arg(pixelSize_));
+        view->setNoteHtml(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"));
+        pictureWidths(view->document(), 200);
+        if (picturesOpen_)
+            connect(view, &NoteHtmlView::pictureClicked, this, &NotesPanel::pictureClicked);
+        row->addWidget(view, 1);
+        auto* date = new QLabel(noteDate(*note), card);
+        date->setObjectName(QStringLiteral("noteDate"));
+        date->setFont(styles::dmSansFont(11));
+        date->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(ColorManager::material::grey)));
+        row->addWidget(date, 0, Qt::AlignTop);
+        column_->addWidget(card);
+    }
+}
+
+int NotesPanel::cardCount() const
+{
+    int count = 0;
+    for (int i = 0; i < column_->count(); ++i)
+        if (QWidget* widget = column_->itemAt(i)->widget(); widget && widget->objectName() == QLatin1String("noteCard"))
+            ++count;
+    return count;
+}
+
+bool NotesPanel::showsNotice() const
+{
+    for (int i = 0; i < column_->count(); ++i)
+        if (QWidget* widget = column_->itemAt(i)->widget(); widget && widget->objectName() == QLatin1String("notesBusy"))
+            return true;
+    return false;
+}
+
+// ---- MediaThumbnail
+
+MediaThumbnail::MediaThumbnail(QUrl address, int maxWidth, QWidget* parent)
+    : QWidget(parent)
+    , maxWidth_(maxWidth)
+{
+    setObjectName(QStringLiteral("mediaImage"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(address.fileName());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    detach(load(std::move(address)));
+}
+
+QCoro::Task<> MediaThumbnail::load(QUrl address)
+{
+    QPointer<MediaThumbnail> self(this);
+    const QString scheme = address.scheme().toLower();
+    if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        const net::HttpResponse reply = co_await net::send(net::HttpRequest("GET", address));
+        if (!self)
+            co_return;
+        if (reply.isStatus(200))
+            image_ = QImage::fromData(reply.body);
+    }
+    failed_ = image_.isNull();
+    updateGeometry();
+    update();
+    emit finished();
+}
+
+QSize MediaThumbnail::sizeHint() const
+{
+    if (image_.isNull())
+        return {std::min(maxWidth_, 120), 90};
+    return image_.size().scaled(std::min(maxWidth_, image_.width()), 100000, Qt::KeepAspectRatio);
+}
+
+void MediaThumbnail::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (!image_.isNull()) {
+        p.drawImage(rect(), image_);
+        return;
+    }
+    p.fillRect(rect(), ColorManager::material::grey300);
+    if (failed_) {
+        const int icon = 28;
+        p.drawPixmap(QRect((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                     ui::materialPixmap(ui::MaterialIcon::Error, ColorManager::material::grey, icon, devicePixelRatioF()));
+    }
+}
+
+void MediaThumbnail::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---- small parts
+
+QLabel* badge(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(styles::dmSansFont(12, 600));
+    label->setMinimumHeight(26);
+    return label;
+}
+
+QString cardStyle(int position)
+{
+    const bool outlined = position % 2 == 1;
+    return QStringLiteral("QFrame#ticketCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                          "QLabel { background: transparent; border: none; color: %3; }"
+                          "QLabel#statusBadge, QLabel#priorityBadge { background: %4; border-radius: 8px; padding: 2px 8px; }")
+        .arg(styles::css(outlined ? ColorManager::white : ColorManager::secondColorHalfOpaque),
+             styles::css(outlined ? ColorManager::secondColor : ColorManager::secondColorHalfOpaque),
+             styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor));
+}
+
+QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUrl)
+{
+    auto load = TicketLookups::load(baseUrl, TicketLookups::priorities);
+    TicketLookups::Outcome outcome = co_await load;
+    if (!outcome.ok()) {
+        qDebug().noquote() << outcome.error;
+        co_return std::nullopt;
+    }
+    co_return std::move(outcome.names);
+}
+
+QScrollArea* detailsPage(QWidget* screen)
+{
+    screen->setAutoFillBackground(true);
+    QPalette background = screen->palette();
+    background.setColor(QPalette::Window, ColorManager::white);
+    screen->setPalette(background);
+    auto* page = new QVBoxLayout(screen);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* scroll = new QScrollArea(screen);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    page->addWidget(scroll, 1);
+    return scroll;
+}
+
+QLayout* notesHeading(QWidget* parent, std::function<void()> onAdd)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(heading(QStringLiteral("Notes"), parent));
+    row->addStretch(1);
+    auto* plus = new QToolButton(parent);
+    plus->setObjectName(QStringLiteral("addNote"));
+    plus->setText(QStringLiteral("+"));
+    plus->setAccessibleName(QStringLiteral("Add note"));
+    plus->setFont(styles::dmSansFont(22, 700));
+    plus->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    plus->setAutoRaise(true);
+    plus->setCursor(Qt::PointingHandCursor);
+    QObject::connect(plus, &QToolButton::clicked, parent, std::move(onAdd));
+    row->addWidget(plus);
+    return row;
+}
+
+QWidget* openMediaImage(QWidget* from, const RecordMap& record, const QString& storageUrl, int index)
+{
+    const QStringList images = texts(record, "images");
+    if (index < 0 || index >= images.size())
+        return nullptr;
+    auto* screen = new MediaImageScreen(images[index], mediaAddress(storageUrl, images[index]));
+    detach(components::navigateTo(from, screen));
+    return screen;
+}
+
+QWidget* openNotesCreate(QWidget* from, const RecordMap& record, std::function<QCoro::Task<>()> reload)
+{
+    auto* screen = new TicketNotesCreateScreen(record, std::move(reload));
+    detach(components::navigateTo(from, screen));
+    return screen;
+}
+
+QWidget* subjectBox(const QString& text, QWidget* parent)
+{
+    auto* subject = new QLabel(text, parent);
+    subject->setObjectName(QStringLiteral("subject"));
+    subject->setFont(styles::dmSansFont(18, 700));
+    subject->setAlignment(Qt::AlignCenter);
+    subject->setWordWrap(true);
+    return borderedBox(subject, QStringLiteral("subjectBox"), parent);
+}
+
+void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget* parent)
+{
+    column->addWidget(heading(QStringLiteral("Details"), parent));
+    const auto* content = record.if_contains("content");
+    auto* description = new NoteHtmlView(parent);
+    description->setObjectName(QStringLiteral("content"));
+    description->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; }").arg(pixelSize));
+    description->setNoteHtml(content && !content->is_null() ? json::textOf(*content) : QStringLiteral("No content available"));
+    QWidget* box = borderedBox(description, QStringLiteral("contentBox"), parent);
+    box->setMinimumHeight(300);
+    column->addWidget(box);
+}
+
+Qt::Alignment startEdge()
+{
+    return QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(startEdge() | Qt::AlignVCenter);
+    label->setFont(styles::dmSansFont(18, 700));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    return label;
+}
+
+QWidget* borderedBox(QWidget* content, const QString& objectName, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(objectName);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
+                           .arg(objectName, styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::white)));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->addWidget(content);
+    return box;
+}
+
+QWidget* captionedBox(const QString& caption, const QString& value, const QString& objectName, QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* title = new QLabel(caption, block);
+    title->setAlignment(startEdge() | Qt::AlignVCenter);
+    title->setFont(styles::dmSansFont(13, 600));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    column->addWidget(title);
+    auto* text = new QLabel(value, block);
+    text->setObjectName(objectName);
+    text->setAlignment(startEdge() | Qt::AlignVCenter);
+    text->setFont(styles::dmSansFont(14, 600));
+    text->setMinimumHeight(30);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 4px 8px;")
+                            .arg(styles::css(ColorManager::secondColorHalfOpaque), styles::css(ColorManager::mainColorDark)));
+    column->addWidget(text);
+    return block;
+}
+
+QLabel* noneLine(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(styles::dmSansFont(13, 500));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    label->setMinimumHeight(40);
+    return label;
+}
+
+} // namespace ticketparts
