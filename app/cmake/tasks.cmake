@@ -1,4 +1,5 @@
-# Tasks and time: the task list and the task filter editor.
+# Tasks and time: the task list and the task filter editor, the task forms and details; in the shell
+# the labelled single-choice field the forms share.
 set(_tasks_app ${CMAKE_CURRENT_LIST_DIR}/..)
 target_sources(app_tasks PRIVATE
   ${_tasks_app}/modules/task/task_view_screen.h ${_tasks_app}/modules/task/task_view_screen.cpp
@@ -6,4 +7,7 @@ target_sources(app_tasks PRIVATE
   ${_tasks_app}/modules/task/task_details_screen.h ${_tasks_app}/modules/task/task_details_screen.cpp
   ${_tasks_app}/modules/task/task_form.h ${_tasks_app}/modules/task/task_form.cpp
   ${_tasks_app}/modules/task/tasks.qrc
+)
+target_sources(app_shell PRIVATE
+  ${_tasks_app}/widgets/formFields/dropdown_field.h ${_tasks_app}/widgets/formFields/dropdown_field.cpp
 )

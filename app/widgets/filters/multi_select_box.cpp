@@ -127,11 +127,26 @@ QString MultiSelectBox::shownText() const
     return text_->text();
 }
 
+void MultiSelectBox::setNoItemsText(QString text)
+{
+    noItemsText_ = std::move(text);
+    refresh();
+}
+
 void MultiSelectBox::refresh()
 {
+    const bool noItems = options_.isEmpty() && !noItemsText_.isEmpty();
+    setCursor(noItems ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    text_->setAlignment(noItems ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
+    if (noItems) {
+        text_->setText(noItemsText_);
+        text_->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::black.name()));
+        setMinimumHeight(text_->sizeHint().height() + 20);
+        return;
+    }
     QStringList lines;
     for (const QString& id : selected_) {
-        QString label = id;
+        QString label = noItemsText_.isEmpty() ? id : QString();
         for (const auto& option : options_)
             if (option.id == id)
                 label = option.label;
@@ -149,6 +164,8 @@ void MultiSelectBox::refresh()
 
 void MultiSelectBox::openDialog()
 {
+    if (options_.isEmpty() && !noItemsText_.isEmpty())
+        return;
     [](QPointer<MultiSelectBox> self) -> QCoro::Task<> {
         auto* dialog = new SelectionDialog(self->title_, self->options_, self->selected_);
         const QVariant result = co_await ui::showDialog(self, dialog);

@@ -53,6 +53,9 @@ public:
     QStringList selectedIds() const { return selected_; }
     void setSelectedIds(QStringList ids);
     QString shownText() const;
+    // The rule of the forms: without options the box reads this text, centred, and does not open; a
+    // chosen id that no option carries reads as an empty line (the filters show the id).
+    void setNoItemsText(QString text);
 
     // Opens the selection dialog; its task completes once the dialog is closed.
     void openDialog();
@@ -67,6 +70,7 @@ private:
     void refresh();
 
     QString title_;
+    QString noItemsText_;
     QList<LookupOption> options_;
     QStringList selected_;
     QLabel* text_ = nullptr;
