@@ -9,3 +9,7 @@ quenridge_add_test(tst_task_details SOURCES modules/tasks/tst_task_details.cpp
   LIBS app_tasks test_world test_screenshot)
 quenridge_add_test(tst_task_form SOURCES modules/tasks/tst_task_form.cpp
   LIBS app_tasks test_world test_screenshot)
+quenridge_add_test(tst_time_rules SOURCES modules/tasks/tst_time_rules.cpp
+  LIBS app_tasks test_world)
+quenridge_add_test(tst_time_screens SOURCES modules/tasks/tst_time_screens.cpp
+  LIBS app_tasks test_world test_screenshot)

@@ -3,6 +3,7 @@
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
+#include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/login/progress_indicator.h"
@@ -239,7 +240,7 @@ QCoro::Task<> TaskForm::pickDueDate()
     calendar->setObjectName(QStringLiteral("duePicker"));
     calendar->setMinimumDate(firstDate);
     calendar->setMaximumDate(lastDate);
-    calendar->setSelectedDate(due_ ? due_->date() : QDate::currentDate());
+    calendar->setSelectedDate(due_ ? due_->date() : Clock::now().date());
     connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
     const QVariant picked = co_await ui::showDialog(this, calendar);
     if (self && picked.toDate().isValid())
