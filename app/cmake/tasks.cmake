@@ -8,6 +8,7 @@ target_sources(app_tasks PRIVATE
   ${_tasks_app}/modules/task/task_details_screen.h ${_tasks_app}/modules/task/task_details_screen.cpp
   ${_tasks_app}/modules/task/task_form.h ${_tasks_app}/modules/task/task_form.cpp
   ${_tasks_app}/modules/task/tasks.qrc
+  ${_tasks_app}/modules/task/task_parts.h ${_tasks_app}/modules/task/task_parts.cpp
   ${_tasks_app}/widgets/calendar/month_calendar.h ${_tasks_app}/widgets/calendar/month_calendar.cpp
   ${_tasks_app}/models/timeoff/type_leave.h ${_tasks_app}/models/timeoff/type_leave.cpp
   ${_tasks_app}/modules/schedule/schedule_view_screen.h ${_tasks_app}/modules/schedule/schedule_view_screen.cpp

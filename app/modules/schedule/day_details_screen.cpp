@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/task/task_parts.h"
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -11,8 +12,6 @@
 #include "ui/message_bar.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
-
-#include <boost/json/parse.hpp>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,20 +178,7 @@ QString DayDetailsScreen::capitalizeEachWord(const QString& text)
 
 QString DayDetailsScreen::reasonFromTimeOff(const boost::json::object& data)
 {
-    const auto* availability = data.if_contains("availability");
-    const QString raw = availability && !availability->is_null() ? json::textOf(*availability) : QString();
-    if (!availability || !availability->is_string())
-        return raw;
-    boost::system::error_code error;
-    const boost::json::value decoded = boost::json::parse(availability->get_string(), error);
-    const auto* object = error ? nullptr : decoded.if_object();
-    if (!object || object->empty() || !object->begin()->value().is_array())
-        return raw;
-    const auto& list = object->begin()->value().get_array();
-    if (list.empty() || !list.front().is_object())
-        return {};
-    const auto* reason = list.front().get_object().if_contains("reason");
-    return reason && !reason->is_null() ? json::textOf(*reason) : QStringLiteral("No reason");
+    return tasks::reasonOf(data.if_contains("availability"));
 }
 
 QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)

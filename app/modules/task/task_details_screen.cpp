@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/task/task_parts.h"
 #include "modules/task/task_view_screen.h"
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
@@ -362,13 +363,7 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
 
 void TaskDetailsScreen::buildNotes()
 {
-    while (QLayoutItem* item = notesBox_->layout()->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    tasks::clearLayout(notesBox_->layout());
     if (error_) {
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;

@@ -191,6 +191,11 @@ std::optional<QString> TaskForm::chosen(Choice choice) const
     return fields_[choice]->value();
 }
 
+QWidget* TaskForm::parentRow() const
+{
+    return fields_[Parent];
+}
+
 QComboBox* TaskForm::choiceBox(Choice choice) const
 {
     return fields_[choice]->comboBox();

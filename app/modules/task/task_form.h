@@ -47,7 +47,7 @@ public:
     DropdownField* field(Choice choice) const { return fields_[choice]; }
     QComboBox* choiceBox(Choice choice) const;
     QToolButton* clearButton(Choice choice) const;
-    QWidget* parentRow() const { return fields_[Parent]; }
+    QWidget* parentRow() const;
     QPushButton* saveButton() const { return save_; }
     CustomTextFormField* subject() const { return subject_; }
     QPlainTextEdit* description() const { return description_; }

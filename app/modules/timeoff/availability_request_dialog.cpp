@@ -7,6 +7,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "models/timeoff/type_leave.h"
+#include "modules/task/task_parts.h"
 #include "shared/components/dropdowns.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -224,13 +225,7 @@ void AvailabilityRequestDialog::setDates(const QString& start, const QString& en
 
 void AvailabilityRequestDialog::rebuildEmployeeBox()
 {
-    while (QLayoutItem* item = employeeSlot_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    tasks::clearLayout(employeeSlot_);
     QWidget* box = constants::buildSingleDropdown(this, employees_, QStringLiteral("Employee"),
                                                   [self = QPointer<AvailabilityRequestDialog>(this)](std::optional<QString> id) {
                                                       if (self)

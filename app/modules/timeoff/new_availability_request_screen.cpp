@@ -11,6 +11,7 @@
 #include "models/timeoff/type_leave.h"
 #include "modules/home/home_values.h"
 #include "modules/permissions/permissions.h"
+#include "modules/task/task_parts.h"
 #include "modules/timeoff/availability_request_dialog.h"
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
@@ -195,19 +196,7 @@ QString NewAvailabilityRequestScreen::getLeaveLabel(const QString& code)
 
 QString NewAvailabilityRequestScreen::noteText(const boost::json::value* reason)
 {
-    const QString raw = reason && !reason->is_null() ? json::textOf(*reason) : QString();
-    if (!reason || !reason->is_string())
-        return raw;
-    boost::system::error_code error;
-    const boost::json::value decoded = boost::json::parse(reason->get_string(), error);
-    const auto* object = error ? nullptr : decoded.if_object();
-    if (!object || object->empty() || !object->begin()->value().is_array())
-        return raw;
-    const auto& list = object->begin()->value().get_array();
-    if (list.empty() || !list.front().is_object())
-        return {};
-    const auto* inner = list.front().get_object().if_contains("reason");
-    return inner && !inner->is_null() ? json::textOf(*inner) : QStringLiteral("No reason");
+    return tasks::reasonOf(reason);
 }
 
 QString NewAvailabilityRequestScreen::tooltipText(const boost::json::value* reason)
@@ -435,13 +424,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
 
 void NewAvailabilityRequestScreen::showDayList()
 {
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    tasks::clearLayout(cards_);
     if (dayList_.empty()) {
         auto* none = new QWidget;
         none->setObjectName(QStringLiteral("noRequests"));

@@ -2,6 +2,8 @@
 
 #include "Api/api_request.h"
 #include "Api/get_list_api.h"
+#include "Api/request_support.h"
+#include "modules/messages_errors/message_no_data_screen.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/http.h"
@@ -9,6 +11,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/permissions/permissions.h"
+#include "modules/task/task_parts.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -456,13 +459,7 @@ boost::json::array TimesheetDetailsScreen::_getEventsForDay(const QDate& day) co
 
 void TimesheetDetailsScreen::showDay()
 {
-    while (QLayoutItem* item = dayBox_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    tasks::clearLayout(dayBox_);
     if (dayList_.empty()) {
         auto* none = new QLabel(QStringLiteral("No timesheet entries"));
         none->setObjectName(QStringLiteral("noEntries"));

@@ -112,9 +112,10 @@ std::optional<QString> DropdownField::shownValue() const
 
 void DropdownField::showValue()
 {
+    // The placeholder first: an empty one would put the first item back in place of no choice.
+    box_->setPlaceholderText(hasItems_ ? options_.label : QStringLiteral("No options available"));
     const int index = hasItems_ && value_ ? box_->findData(*value_, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
     box_->setCurrentIndex(index);
-    box_->setPlaceholderText(hasItems_ ? QString() : QStringLiteral("No options available"));
     clear_->setVisible(value_.has_value());
 }
 

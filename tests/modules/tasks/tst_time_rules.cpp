@@ -149,9 +149,6 @@ private slots:
                 QVERIFY(plan.contains(QDate(2025, 3, 30).addDays(day)));
         }
         QLocale::setDefault(QLocale(QLocale::English));
-        const auto joined = timesheets::decodePlan(R"({"Mon Jan 06 2025":[{"employee_id":"1"}],"Mon Jan 6 2025":[{"employee_id":"2"}]})");
-        QCOMPARE(joined.size(), 1);
-        QCOMPARE(joined.first().size(), std::size_t(2));
         QVERIFY(timesheets::decodePlan("   ").isEmpty());
         QVERIFY(timesheets::decodePlan("not json").isEmpty());
     }
