@@ -2,9 +2,9 @@
 // build/bench/task_forms_bench
 //
 // Search: the selection dialog over 5,000 employees, open in a window; from a key typed into "Search"
-// (a, n, n, then three backspaces) to the next painted check box of the list it shows.
+// (a, n, n, then three backspaces) to the next paint of the list's rows.
 // Notes: a task whose 20 pages of 10 HTML notes are cached; from scrolling the details screen to its end
-// to the first paint of a note of the page that this appends, for pages 2 to 20.
+// until the page's notes are in and the grown page is drawn, for pages 2 to 20.
 #include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/task/task_details_screen.h"
@@ -14,12 +14,10 @@
 #include "widgets/html/note_html_view.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -74,6 +72,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QTemporaryDir dir;
     if (!bench::openStores(dir, "task_forms_bench"))
         return 1;
@@ -88,7 +87,10 @@ int main(int argc, char** argv)
         root.show();
         app.processEvents();
         QElapsedTimer clock;
-        probe.matches = bench::isA<QCheckBox>;
+        // The list's viewport: its rows are drawn there.
+        probe.matches = [](QObject* watched) {
+            return watched->parent() && watched->parent()->objectName() == QLatin1String("selectionList");
+        };
         probe.painted = false;
         clock.start();
         auto* dialog = new SelectionDialog(QStringLiteral("Employees"), employees(5000), {QStringLiteral("7")});
@@ -115,30 +117,47 @@ int main(int argc, char** argv)
             QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notePage(page)}}, nullptr)));
         }
         ui::Root root;
-        root.resize(1200, 900);
+        root.resize(1000, 700);
         root.show();
         app.processEvents();
         auto* screen = new TaskDetailsScreen(boost::json::object{{"id", 42}, {"title", "Rack move"}, {"task_type", 10}});
         root.setHome(screen);
-        while (screen->notes().size() < 10)
+        while (screen->notes().size() < 10 && !screen->hasError())
             app.processEvents(QEventLoop::AllEvents, 5);
-        app.processEvents();
-        QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+        if (screen->hasError()) {
+            std::fprintf(stderr, "task_forms_bench: the first page of notes was not read\n");
+            return 1;
+        }
+        for (int i = 0; i < 20; ++i)
+            app.processEvents(); // laid out
+        auto* scroll = screen->findChild<QScrollArea*>();
+        QScrollBar* bar = scroll->verticalScrollBar();
         std::vector<double> times;
         for (int page = 2; page <= 20; ++page) {
-            QSet<QObject*> shown;
-            for (NoteHtmlView* view : screen->findChildren<NoteHtmlView*>())
-                shown.insert(view);
-            probe.matches = [&shown](QObject* watched) {
-                return qobject_cast<NoteHtmlView*>(watched->parent()) && !shown.contains(watched->parent());
-            };
-            probe.painted = false;
+            if (bar->maximum() == 0 || bar->value() == bar->maximum())
+                bar->setValue(0);
             QElapsedTimer clock;
             clock.start();
-            bar->setValue(bar->maximum());
-            const double took = bench::waitForPaint(probe, clock);
-            if (screen->notes().size() != std::size_t(page * 10))
-                std::fprintf(stderr, "task_forms_bench: %zu notes after page %d\n", screen->notes().size(), page);
+            bar->setValue(bar->maximum()); // the end of the list asks for the next page
+            while (screen->notes().size() < std::size_t(page * 10)) {
+                app.processEvents(QEventLoop::AllEvents, 5);
+                if (clock.elapsed() > 10'000) {
+                    std::fprintf(stderr, "task_forms_bench: page %d not read\n", page);
+                    return 1;
+                }
+            }
+            // The page grown by the new notes, drawn.
+            QWidget* body = scroll->widget();
+            probe.matches = [body](QObject* watched) { return watched == body; };
+            probe.painted = false;
+            while (!probe.painted && clock.elapsed() < 10'000)
+                app.processEvents(QEventLoop::AllEvents, 5);
+            if (!probe.painted) {
+                std::fprintf(stderr, "task_forms_bench: page %d never drawn (%zu notes, scroll %d of %d)\n", page, screen->notes().size(),
+                             bar->value(), bar->maximum());
+                return 1;
+            }
+            const double took = double(clock.nsecsElapsed()) / 1e6;
             times.push_back(took);
             if (page == 20)
                 std::printf("%-34s %8.1f ms\n", "page 20 appended", took);

@@ -13,7 +13,7 @@
 
 #include <devserver.h>
 
-#include <QCheckBox>
+#include <QListView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,14 +41,6 @@ Shown show(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale 
     shown.root->setHome(new QWidget);
     shown.root->navigator()->push(form);
     return shown;
-}
-
-QCheckBox* boxLabelled(SelectionDialog* dialog, const QString& label)
-{
-    for (QCheckBox* box : dialog->shownBoxes())
-        if (box->text() == label)
-            return box;
-    return nullptr;
 }
 
 } // namespace
@@ -146,20 +138,21 @@ private slots:
         auto* dialog = shown.root->navigator()->topPopup()->findChild<SelectionDialog*>();
         QVERIFY(dialog);
         dialog->searchEdit()->setText("ann");
-        QStringList names;
-        for (QCheckBox* check : dialog->shownBoxes())
-            names << check->text();
-        QCOMPARE(names, (QStringList{"Anna Price", "JOANNE Reyes"}));
-        boxLabelled(dialog, "Anna Price")->setChecked(true);
+        QCOMPARE(dialog->shownLabels(), (QStringList{"Anna Price", "JOANNE Reyes"}));
+        // A tap on a row ticks it.
+        QListView* list = dialog->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QVERIFY(dialog->isTicked("Anna Price"));
         dialog->searchEdit()->clear();
-        QVERIFY(boxLabelled(dialog, "Bob Stone")->isChecked());
+        QVERIFY(dialog->isTicked("Bob Stone") && dialog->isTicked("Anna Price"));
+        QCOMPARE(dialog->selection(), (QStringList{"5", "3"}));
         QTest::mouseClick(shown.root->navigator()->topPopup(), Qt::LeftButton, {}, QPoint(2, 2));
         testsupport::settle();
         QCOMPARE(box->selectedIds(), QStringList{"5"});
         box->openDialog();
         testsupport::settle();
         dialog = shown.root->navigator()->topPopup()->findChild<SelectionDialog*>();
-        boxLabelled(dialog, "Bob Stone")->setChecked(false);
+        dialog->setTicked("Bob Stone", false);
         dialog->done();
         testsupport::settle();
         QVERIFY(box->selectedIds().isEmpty());
