@@ -1,4 +1,5 @@
 #include "ui/dialogs.h"
+#include "ui/progress_panel.h"
 
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"

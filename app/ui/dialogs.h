@@ -34,9 +34,6 @@ struct BottomSheetOptions {
 // Shows `sheet` along the bottom edge of the window and takes ownership of it.
 QCoro::Task<QVariant> showBottomSheet(const QWidget* context, QWidget* sheet, BottomSheetOptions options = {});
 
-// A spinner beside a text, for a modal progress dialog ("Creating Task..." and the like).
-QWidget* progressPanel(const QString& text);
-
 // Closes the dialog or sheet that holds the widget with the value. False when it lies in none.
 bool closePopup(const QWidget* inside, QVariant result = {});
 

@@ -9,6 +9,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/progress_panel.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"

@@ -13,7 +13,7 @@
 #include "modules/permissions/permissions.h"
 #include "modules/task/task_parts.h"
 #include "shared/list/record_list_model.h"
-#include "shared/network/styles/colors.h"
+#include "shared/network/styles/accent_colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "widgets/appBar/screen_bars.h"

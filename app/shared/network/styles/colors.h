@@ -59,7 +59,4 @@ inline constexpr QColor grey400 = argb(0xFFBDBDBD);
 inline constexpr QColor blueGrey = argb(0xFF607D8B);
 inline constexpr QColor black38 = argb(0x61000000);
 inline constexpr QColor orange700 = argb(0xFFF57C00);
-inline constexpr QColor orangeAccent = argb(0xFFFFAB40);
-inline constexpr QColor redAccent = argb(0xFFFF5252);
-inline constexpr QColor blueAccent100 = argb(0xFF82B1FF);
 } // namespace ColorManager::material
