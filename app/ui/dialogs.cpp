@@ -1,4 +1,5 @@
 #include "ui/dialogs.h"
+#include "ui/progress_panel.h"
 
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -212,6 +214,23 @@ void AlertDialog::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(background_);
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
+}
+
+QWidget* progressPanel(const QString& text)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("progressPanel"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(24, 24, 24, 24);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 6);
+    row->addWidget(spinner);
+    auto* label = new QLabel(text);
+    label->setFont(styles::dmSansFont(15, 500));
+    row->addWidget(label);
+    return panel;
 }
 
 } // namespace ui

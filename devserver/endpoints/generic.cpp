@@ -43,9 +43,22 @@ Response create(Server& server, const Request& request)
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
 }
 
+// Whether the user's sign-in data lists the permission.
+bool holds(const boost::json::object& user, std::int64_t permission)
+{
+    const auto* list = user.if_contains("permissions");
+    if (!list || !list->is_array())
+        return false;
+    for (const auto& entry : list->get_array())
+        if (entry.is_int64() && entry.get_int64() == permission)
+            return true;
+    return false;
+}
+
 Response edit(Server& server, const Request& request)
 {
-    if (!caller(server, request))
+    const boost::json::object* user = caller(server, request);
+    if (!user)
         return unauthenticated();
     auto body = jsonObjectBody(request);
     if (!body)
@@ -63,6 +76,9 @@ Response edit(Server& server, const Request& request)
     }
     if (!plausibleModel(model) || id.isEmpty())
         return invalid("The model and id are required.");
+    // Approving and declining time off takes the time-off list permission.
+    if (model == QLatin1String("EmployeeAvailabilityForm") && body->contains("status") && !holds(*user, 35070))
+        return Response::json(403, boost::json::object{{"message", "This action is unauthorized."}});
     const boost::json::object* record = server.store().edit(model, id, *body);
     if (!record)
         return notFound();

@@ -12,3 +12,7 @@ quenridge_add_test(tst_task_form SOURCES modules/tasks/tst_task_form.cpp
   LIBS app_tasks test_world test_screenshot)
 quenridge_add_test(tst_quotes SOURCES modules/leads/tst_quotes.cpp
   LIBS app_leads test_world test_screenshot)
+quenridge_add_test(tst_time_rules SOURCES modules/tasks/tst_time_rules.cpp
+  LIBS app_tasks test_world)
+quenridge_add_test(tst_time_screens SOURCES modules/tasks/tst_time_screens.cpp
+  LIBS app_tasks test_world test_screenshot)

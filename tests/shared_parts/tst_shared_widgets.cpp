@@ -86,14 +86,6 @@ SelectionDialog* openSelection(ui::Navigator* navigator, MultiSelectBox* box)
     return popup ? popup->findChild<SelectionDialog*>() : nullptr;
 }
 
-QCheckBox* boxLabelled(SelectionDialog* dialog, const QString& label)
-{
-    for (QCheckBox* box : dialog->shownBoxes())
-        if (box->text() == label)
-            return box;
-    return nullptr;
-}
-
 } // namespace
 
 class TestSharedWidgets : public QObject {
@@ -375,14 +367,14 @@ private slots:
         // Ticks survive the search; "Done" hands the working copy back.
         SelectionDialog* dialog = openSelection(navigator(), box);
         QVERIFY(dialog);
-        QCOMPARE(dialog->shownBoxes().size(), 4);
-        boxLabelled(dialog, "Active")->setChecked(true);
+        QCOMPARE(dialog->shownLabels().size(), 4);
+        dialog->setTicked("Active", true);
         dialog->searchEdit()->setText("NE");
-        QCOMPARE(dialog->shownBoxes().size(), 1);
-        boxLabelled(dialog, "New")->setChecked(true);
+        QCOMPARE(dialog->shownLabels().size(), 1);
+        dialog->setTicked("New", true);
         dialog->searchEdit()->clear();
-        QCOMPARE(dialog->shownBoxes().size(), 4);
-        QVERIFY(boxLabelled(dialog, "Active")->isChecked() && boxLabelled(dialog, "Spam")->isChecked());
+        QCOMPARE(dialog->shownLabels().size(), 4);
+        QVERIFY(dialog->isTicked("Active") && dialog->isTicked("Spam"));
         QCOMPARE(box->selectedIds(), QStringList{"30"}); // nothing handed back yet
         dialog->done();
         testsupport::settle();
@@ -390,7 +382,7 @@ private slots:
 
         // A tap beside keeps the old choice.
         dialog = openSelection(navigator(), box);
-        boxLabelled(dialog, "Spam")->setChecked(false);
+        dialog->setTicked("Spam", false);
         QWidget* layer = navigator()->topPopup();
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2));
         testsupport::settle();

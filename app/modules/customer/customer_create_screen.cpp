@@ -9,6 +9,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/progress_panel.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -49,23 +49,6 @@ QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* bu
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     return scroll;
-}
-
-QWidget* progressPanel(const QString& text)
-{
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("progressPanel"));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(24, 24, 24, 24);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 6);
-    row->addWidget(spinner);
-    auto* label = new QLabel(text);
-    label->setFont(styles::dmSansFont(15, 500));
-    row->addWidget(label);
-    return panel;
 }
 
 } // namespace customers
@@ -142,7 +125,7 @@ QCoro::Task<> CustomerCreateScreen::createCustomers()
     QPointer<CustomerCreateScreen> self(this);
     creating_ = true;
     RecordMap record = customerRecord();
-    QPointer<QWidget> progress = customers::progressPanel(QStringLiteral("Creating Customer..."));
+    QPointer<QWidget> progress = ui::progressPanel(QStringLiteral("Creating Customer..."));
     ui::DialogOptions modal;
     modal.barrierDismissible = false;
     detach(ui::showDialog(this, progress, modal));

@@ -43,8 +43,6 @@ boost::json::array billingFrequencies();
 QString dateText(const QDate& date);
 // A form screen's page: the bar, then the form and its button scrolling below.
 QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* button);
-// A spinner beside a text, for a modal progress dialog.
-QWidget* progressPanel(const QString& text);
 // A calendar in a dialog over the days first to last, opened on the current day; a picked day goes to
 // `apply`, a cancelled dialog changes nothing.
 void pickDate(QWidget* context, const QDate& first, const QDate& last, std::optional<QDate> current,

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/task/task_parts.h"
 #include "modules/task/task_view_screen.h"
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
@@ -337,39 +338,43 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
     if (result.statusCode != ApiResult::ok) {
         error_ = true;
         notes_.clear();
-    } else if (append) {
-        // Pages append; a page without rows ends paging and keeps what is shown.
-        if (result.data.empty())
-            atEnd_ = true;
-        else {
-            page_ = page;
-            for (auto& note : result.data)
-                notes_.push_back(std::move(note));
-        }
-    } else {
-        error_ = false;
-        atEnd_ = false;
-        page_ = 1;
-        notes_ = std::move(result.data);
+        buildNotes();
+        co_return;
     }
+    if (append) {
+        // Pages append; a page without rows ends paging and keeps what is shown.
+        if (result.data.empty()) {
+            atEnd_ = true;
+            co_return;
+        }
+        page_ = page;
+        const std::size_t first = notes_.size();
+        for (auto& note : result.data)
+            notes_.push_back(std::move(note));
+        addNoteCards(first); // the cards shown stay
+        co_return;
+    }
+    error_ = false;
+    atEnd_ = false;
+    page_ = 1;
+    notes_ = std::move(result.data);
     buildNotes();
 }
 
 void TaskDetailsScreen::buildNotes()
 {
-    while (QLayoutItem* item = notesBox_->layout()->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    tasks::clearLayout(notesBox_->layout());
     if (error_) {
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
     }
-    for (const auto& entry : notes_) {
-        const auto* note = entry.if_object();
+    addNoteCards(0);
+}
+
+void TaskDetailsScreen::addNoteCards(std::size_t first)
+{
+    for (std::size_t i = first; i < notes_.size(); ++i) {
+        const auto* note = notes_[i].if_object();
         if (!note)
             continue;
         auto* card = new QFrame(notesBox_);

@@ -62,6 +62,7 @@ private:
     QCoro::Task<> fetchUsers();
     void build();
     void buildNotes();
+    void addNoteCards(std::size_t first);
     void refreshAttributes();
 
     boost::json::object record_;

@@ -3,21 +3,25 @@
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
+#include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "modules/login/progress_indicator.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/progress_panel.h"
+#include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/dropdown_field.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,6 +34,18 @@ namespace {
 
 const char* const choiceLabels[] = {"Status", "Type", "Parent", "Priority"};
 const char* const choiceKeys[] = {"state", "task_type", "parent_id", "priority"};
+
+// Outlines on a 24 by 24 grid: a burst (status), a ticked box (type), a tree (parent), an exclamation
+// mark (priority), a calendar and two people.
+const char* const choiceIcons[] = {
+    "M12 2l2.9 6.9L22 9.3l-5.5 4.7L18.2 21 12 17.3 5.8 21l1.7-7L2 9.3l7.1-.4z",
+    "M19 3H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2V5a2 2 0 0 0-2-2zm-9 14l-5-5 1.4-1.4 3.6 3.6 7.6-7.6L19 8l-9 9z",
+    "M3 3h8v6H8v3h5v-2h8v6h-8v-2H8v5h5v-2h8v6h-8v-2H6V9H3V3z",
+    "M10 3h4v12h-4zM10 17h4v4h-4z",
+};
+const char* const calendarIcon = "M7 2h2v2h6V2h2v2h2a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2h2V2zM5 10v10h14V10H5z";
+const char* const groupIcon = "M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8zm7 0a3 3 0 1 0 0-6 3 3 0 0 0 0 6zM1 20c0-3.3 3.6-6 8-6s8 2.7 8 "
+                              "6v1H1v-1zm17.5 1v-1c0-1.9-.8-3.6-2.2-4.8 3.4.3 6.7 2 6.7 4.8v1h-4.5z";
 
 std::optional<QString> optionalText(const boost::json::object& record, std::string_view key)
 {
@@ -89,6 +105,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
                                                  " background: %2; color: %3; }")
                                   .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white),
                                        styles::css(ColorManager::mainColorDark)));
+    dueButton_->setIcon(ui::outlineIcon(calendarIcon, ColorManager::mainColor));
     connect(dueButton_, &QPushButton::clicked, this, [this] { detach(pickDueDate()); });
     column->addWidget(dueButton_);
 
@@ -106,42 +123,30 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     column->addWidget(description_);
 
     for (int choice = State; choice <= Priority; ++choice) {
-        auto* row = new QWidget(body);
-        auto* rowColumn = new QVBoxLayout(row);
-        rowColumn->setContentsMargins(0, 0, 0, 0);
-        rowColumn->addWidget(new QLabel(QString::fromLatin1(choiceLabels[choice]), row));
-        auto* line = new QHBoxLayout;
-        auto* box = new QComboBox(row);
-        box->setObjectName(QString::fromLatin1(choiceLabels[choice]));
-        box->setAccessibleName(QString::fromLatin1(choiceLabels[choice]));
-        line->addWidget(box, 1);
-        auto* clear = new QToolButton(row);
-        clear->setText(QStringLiteral("✕"));
-        clear->setAccessibleName(QStringLiteral("Clear ") + QString::fromLatin1(choiceLabels[choice]));
-        line->addWidget(clear);
-        rowColumn->addLayout(line);
-        if (choice == State || choice == Parent) {
-            auto* error = new QLabel(row);
-            error->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
-            error->hide();
-            rowColumn->addWidget(error);
-            (choice == State ? stateError_ : parentError_) = error;
+        DropdownField::Options options{.icon = ui::outlineIcon(choiceIcons[choice], ColorManager::mainColor),
+                                       .label = QString::fromLatin1(choiceLabels[choice])};
+        if (choice == State) {
+            options.missingName = QStringLiteral("Unnamed");
+            options.validator = [](const std::optional<QString>& shown) {
+                return shown ? std::nullopt : std::optional<QString>(QStringLiteral("Please select an option"));
+            };
+        } else if (choice == Parent && mode_ == Mode::Edit) {
+            // The edit form requires the parent while the field shows; the new-task form does not.
+            options.validator = [](const std::optional<QString>& shown) {
+                return shown ? std::nullopt : std::optional<QString>(QStringLiteral("This field is required!"));
+            };
         }
-        column->addWidget(row);
-        boxes_[choice] = box;
-        clears_[choice] = clear;
-        if (choice == Parent)
-            parentRow_ = row;
-        connect(box, &QComboBox::activated, this, [this, choice](int index) {
-            const QVariant id = boxes_[choice]->itemData(index);
-            if (id.isValid())
-                choose(Choice(choice), id.toString());
-        });
-        connect(clear, &QToolButton::clicked, this, [this, choice] { choose(Choice(choice), std::nullopt); });
+        auto* field = new DropdownField(std::move(options), body);
+        field->setObjectName(QString::fromLatin1(choiceLabels[choice]));
+        fields_[choice] = field;
+        column->addWidget(field);
+        connect(field, &DropdownField::changed, this, [this, choice](const std::optional<QString>& id) { choose(Choice(choice), id); });
     }
 
-    employees_ = new MultiSelectBox(QStringLiteral("Employees"), {}, body);
+    employees_ = new MultiSelectBox(QStringLiteral("Employees"), ui::outlineIcon(groupIcon, ColorManager::mainColor), body);
     employees_->setObjectName(QStringLiteral("employees"));
+    employees_->setUnknownIds(MultiSelectBox::UnknownId::EmptyLine);
+    employees_->setNoOptionsText(QStringLiteral("No items available"));
     column->addWidget(employees_);
     save_ = new QPushButton(QStringLiteral("Save"), body);
     save_->setObjectName(QStringLiteral("saveTask"));
@@ -149,14 +154,16 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
                              .arg(styles::css(ColorManager::mainColor)));
     connect(save_, &QPushButton::clicked, this, [this] { detach(save()); });
     column->addWidget(save_);
+    progress_ = new ProgressIndicator(body);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     if (parentTask) {
         // A subtask of the project: its state and priority, type "10".
-        chosen_[State] = optionalText(*parentTask, "state");
-        chosen_[Type] = QStringLiteral("10");
-        chosen_[Parent] = optionalText(*parentTask, "id");
-        chosen_[Priority] = optionalText(*parentTask, "priority");
+        fields_[State]->setValue(optionalText(*parentTask, "state"));
+        fields_[Type]->setValue(QStringLiteral("10"));
+        fields_[Parent]->setValue(optionalText(*parentTask, "id"));
+        fields_[Priority]->setValue(optionalText(*parentTask, "priority"));
     }
     if (mode_ == Mode::Edit) {
         subject_->setText(optionalText(record_, "title").value_or(QString()));
@@ -173,12 +180,44 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
                 due_ = parsed;
         }
         for (int choice = State; choice <= Priority; ++choice)
-            chosen_[choice] = optionalText(record_, choiceKeys[choice]);
+            fields_[choice]->setValue(optionalText(record_, choiceKeys[choice]));
     }
-    for (int choice = State; choice <= Priority; ++choice)
-        refreshChoice(Choice(choice));
-    setDueDate({}); // shows the text
+    choose(Type, fields_[Type]->value()); // shows Parent while the type is "10"
+    setDueDate({});                       // shows the text
+    setLoading(true);
     detach(fetchLookups());
+}
+
+std::optional<QString> TaskForm::chosen(Choice choice) const
+{
+    return fields_[choice]->value();
+}
+
+QWidget* TaskForm::parentRow() const
+{
+    return fields_[Parent];
+}
+
+QComboBox* TaskForm::choiceBox(Choice choice) const
+{
+    return fields_[choice]->comboBox();
+}
+
+QToolButton* TaskForm::clearButton(Choice choice) const
+{
+    return fields_[choice]->clearButton();
+}
+
+QString TaskForm::errorText(Choice choice) const
+{
+    return fields_[choice]->errorText();
+}
+
+void TaskForm::setLoading(bool loading)
+{
+    loading_ = loading;
+    save_->setVisible(!loading);
+    progress_->setVisible(loading);
 }
 
 QStringList TaskForm::employees() const
@@ -194,8 +233,9 @@ QString TaskForm::dueDateText() const
 void TaskForm::setDueDate(const QDate& day)
 {
     if (day.isValid() && day >= firstDate && day <= lastDate) {
-        due_ = QDateTime(day, QTime(0, 0), Qt::LocalTime);
-        dueTouched_ = true;
+        // Picking the day already held changes nothing (a stored UTC time stays).
+        if (!due_ || due_->date() != day)
+            due_ = QDateTime(day, QTime(0, 0), Qt::LocalTime);
     }
     dueButton_->setText(dueDateText());
 }
@@ -207,7 +247,7 @@ QCoro::Task<> TaskForm::pickDueDate()
     calendar->setObjectName(QStringLiteral("duePicker"));
     calendar->setMinimumDate(firstDate);
     calendar->setMaximumDate(lastDate);
-    calendar->setSelectedDate(due_ ? due_->date() : QDate::currentDate());
+    calendar->setSelectedDate(due_ ? due_->date() : Clock::now().date());
     connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
     const QVariant picked = co_await ui::showDialog(this, calendar);
     if (self && picked.toDate().isValid())
@@ -216,33 +256,10 @@ QCoro::Task<> TaskForm::pickDueDate()
 
 void TaskForm::choose(Choice choice, std::optional<QString> id)
 {
-    chosen_[choice] = std::move(id);
-    refreshChoice(choice);
+    fields_[choice]->setValue(std::move(id));
+    // Hiding Parent keeps the parent id; it is still sent.
     if (choice == Type)
-        refreshChoice(Parent);
-}
-
-void TaskForm::refreshChoice(Choice choice)
-{
-    QComboBox* box = boxes_[choice];
-    box->clear();
-    const auto& items = lookups_[choice];
-    if (items.empty()) {
-        box->addItem(QStringLiteral("No options available"));
-        box->setEnabled(false);
-    } else {
-        box->setEnabled(true);
-        for (const auto& member : items) {
-            const QString name = json::textOf(member.value());
-            box->addItem(choice == State && member.value().is_null() ? QStringLiteral("Unnamed") : name,
-                         QString::fromUtf8(member.key().data(), qsizetype(member.key().size())));
-        }
-    }
-    // A value no option carries shows no choice; it is kept and sent.
-    box->setCurrentIndex(chosen_[choice] ? box->findData(*chosen_[choice]) : -1);
-    clears_[choice]->setVisible(chosen_[choice].has_value());
-    if (choice == Parent)
-        parentRow_->setVisible(chosen_[Type] == QStringLiteral("10"));
+        fields_[Parent]->setVisible(fields_[Type]->value() == QStringLiteral("10"));
 }
 
 QCoro::Task<> TaskForm::fetchLookups()
@@ -261,39 +278,32 @@ QCoro::Task<> TaskForm::fetchLookups()
         if (const auto* object = item.if_object())
             options.append({optionalText(*object, "id").value_or(QString()), optionalText(*object, "name").value_or(QString())});
     employees_->setOptions(options);
-    loading_ = false;
+    if (!saving_)
+        setLoading(false); // the first lookup to end shows Save
     const std::pair<Choice, QCoro::Task<LookupList>*> rest[] = {{Priority, &priorities}, {Parent, &parents}, {State, &states}, {Type, &types}};
     for (const auto& [choice, task] : rest) {
         const LookupList list = co_await *task;
         if (!self)
             co_return;
-        for (const auto& item : list.items)
-            if (const auto* object = item.if_object())
-                lookups_[choice][optionalText(*object, "id").value_or(QString()).toStdString()] =
-                    object->contains("name") ? object->at("name") : boost::json::value(nullptr);
-        lookupLoaded_[choice] = true;
-        refreshChoice(choice);
+        fields_[choice]->setItems(list.items);
     }
 }
 
 bool TaskForm::validate()
 {
     bool valid = subject_->validate();
-    // The state must be one the lookup offers (once it is known).
-    const bool stateOk = chosen_[State] && (!lookupLoaded_[State] || lookups_[State].contains(chosen_[State]->toStdString()));
-    stateError_->setText(QStringLiteral("Please select an option"));
-    stateError_->setVisible(!stateOk);
-    // The edit form requires the parent while the Parent field shows; the new-task form does not.
-    const bool parentOk = mode_ == Mode::Create || chosen_[Type] != QStringLiteral("10") || chosen_[Parent].has_value();
-    parentError_->setText(QStringLiteral("This field is required!"));
-    parentError_->setVisible(!parentOk);
-    return valid && stateOk && parentOk;
+    valid = fields_[State]->validate() && valid;
+    // Parent is checked only while it shows.
+    if (fields_[Type]->value() == QStringLiteral("10"))
+        valid = fields_[Parent]->validate() && valid;
+    return valid;
 }
 
 boost::json::object TaskForm::body() const
 {
     const auto value = [this](Choice choice) {
-        return chosen_[choice] ? boost::json::value(chosen_[choice]->toStdString()) : boost::json::value(nullptr);
+        const auto& id = fields_[choice]->value();
+        return id ? boost::json::value(id->toStdString()) : boost::json::value(nullptr);
     };
     boost::json::object body;
     body["title"] = subject_->text().toStdString();
@@ -329,19 +339,27 @@ QCoro::Task<> TaskForm::save()
         co_return;
     QPointer<TaskForm> self(this);
     saving_ = true;
-    save_->setEnabled(false);
     WriteOutcome outcome;
     if (mode_ == Mode::Create) {
+        // A modal dialog that a tap beside it does not close, until the create has ended.
+        QPointer<QWidget> progress = ui::progressPanel(QStringLiteral("Creating Task..."));
+        progress->setObjectName(QStringLiteral("creatingTask"));
+        ui::DialogOptions modal;
+        modal.barrierDismissible = false;
+        detach(ui::showDialog(this, progress, modal));
         auto creating = CrudApi::create(api::storedToken(), QStringLiteral("Task"), body());
         outcome = co_await creating;
+        if (progress)
+            ui::closePopup(progress);
     } else {
+        setLoading(true);
         auto editing = CrudApi::edit(api::storedToken(), QStringLiteral("Task"), optionalText(record_, "id").value_or(QString()), body());
         outcome = co_await editing;
     }
     if (!self)
         co_return;
     saving_ = false;
-    save_->setEnabled(true);
+    setLoading(false);
     if (!outcome.stored()) {
         ui::showWriteOutcome(this, outcome, mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Task"))
                                                                   : ui::WriteNotice::updated(QStringLiteral("Task")));

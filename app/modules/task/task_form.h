@@ -1,9 +1,10 @@
 #pragma once
-// The task form, in two modes: the new task ("New Task", sent through the generic create) and the edit
-// of a stored task (titled with its "title", sent through the generic edit). Due date, Subject,
-// Description, Status, Type, Parent (while the type is "10"), Priority and the employees. Only a stored
-// task closes the form (and tells the opener through `created`); a refusal or an error keeps the form
-// with its input.
+// The task form, in two modes: the new task ("New Task", sent through the generic create under a
+// "Creating Task..." dialog) and the edit of a stored task (titled with its "title", sent through the
+// generic edit). Due date, Subject, Description, Status, Type, Parent (while the type is "10"),
+// Priority and the employees. A progress indicator stands in place of Save until the first lookup has
+// arrived and while the edit is sent. Only a stored task closes the form (and tells the opener through
+// `created`); a refusal or an error keeps the form with its input.
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -17,9 +18,10 @@
 #include <qcoro/qcorotask.h>
 
 class CustomTextFormField;
+class DropdownField;
 class MultiSelectBox;
+class ProgressIndicator;
 class QComboBox;
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -35,21 +37,22 @@ public:
     static inline const QDate lastDate{2100, 1, 1};
 
     bool isLoading() const { return loading_; }
-    std::optional<QString> chosen(Choice choice) const { return chosen_[choice]; }
+    std::optional<QString> chosen(Choice choice) const;
     QStringList employees() const;
     std::optional<QDateTime> dueDate() const { return due_; }
     QString dueDateText() const;
 
     void choose(Choice choice, std::optional<QString> id);
     void setDueDate(const QDate& day);
-    QComboBox* choiceBox(Choice choice) const { return boxes_[choice]; }
-    QToolButton* clearButton(Choice choice) const { return clears_[choice]; }
-    QWidget* parentRow() const { return parentRow_; }
+    DropdownField* field(Choice choice) const { return fields_[choice]; }
+    QComboBox* choiceBox(Choice choice) const;
+    QToolButton* clearButton(Choice choice) const;
+    QWidget* parentRow() const;
+    QPushButton* saveButton() const { return save_; }
     CustomTextFormField* subject() const { return subject_; }
     QPlainTextEdit* description() const { return description_; }
     MultiSelectBox* employeeBox() const { return employees_; }
-    QLabel* stateError() const { return stateError_; }
-    QLabel* parentError() const { return parentError_; }
+    QString errorText(Choice choice) const;
 
     // The body as it would be sent now.
     boost::json::object body() const;
@@ -64,29 +67,22 @@ protected:
 
 private:
     QCoro::Task<> fetchLookups();
-    void refreshChoice(Choice choice);
+    void setLoading(bool loading);
     bool validate();
     QCoro::Task<> pickDueDate();
 
     Mode mode_;
     boost::json::object record_;
-    boost::json::object lookups_[4];
-    bool lookupLoaded_[4] = {false, false, false, false};
-    std::optional<QString> chosen_[4];
     std::optional<QDateTime> due_;
-    bool dueTouched_ = false;
     bool loading_ = true;
     bool saving_ = false;
-    QComboBox* boxes_[4] = {};
-    QToolButton* clears_[4] = {};
-    QWidget* parentRow_ = nullptr;
+    DropdownField* fields_[4] = {};
     CustomTextFormField* subject_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     MultiSelectBox* employees_ = nullptr;
     QPushButton* dueButton_ = nullptr;
     QPushButton* save_ = nullptr;
-    QLabel* stateError_ = nullptr;
-    QLabel* parentError_ = nullptr;
+    ProgressIndicator* progress_ = nullptr;
 };
 
 class CreateTaskScreen : public TaskForm {

@@ -7,15 +7,17 @@
 #include "modules/task/task_details_screen.h"
 #include "modules/task/task_form.h"
 #include "modules/task/task_view_screen.h"
+#include "modules/schedule/schedule_view_screen.h"
+#include "modules/timeoff/new_availability_request_screen.h"
+#include "modules/timesheet/timesheet_view_screen.h"
 
 namespace tasks {
 
 void registerModule()
 {
-    // The time-off calendar caches each focused day under "EmployeeAvailabilityFormDate<day>".
+    // The time-off calendar caches its two modes under "EmployeeAvailabilityFormDateAll" and "…Me".
     SyncCache::registerKeyForm(QStringLiteral("EmployeeAvailabilityForm"), QStringLiteral("Date"));
     routes::registerFactory(route::TaskViewScreen, [](const boost::json::value&) { return new TaskViewScreen; });
-    // Placeholders until the module's other screens are built.
     // Opened by name with a record, or an empty map: empty texts and "N/A".
     routes::registerFactory(route::TaskDetailsScreen, [](const boost::json::value& record) {
         return new TaskDetailsScreen(record.is_object() ? record.get_object() : boost::json::object());
@@ -36,9 +38,9 @@ void registerModule()
         const auto* parent = object ? json::object(*object, "parent") : nullptr;
         return new CreateTaskScreen(parent ? std::optional<boost::json::object>(*parent) : std::nullopt);
     });
-    routes::registerPlaceholder(route::ScheduleViewScreen);
-    routes::registerPlaceholder(route::TimesheetViewScreen);
-    routes::registerPlaceholder(route::NewAvailabilityRequestScreen);
+    routes::registerFactory(route::ScheduleViewScreen, [](const boost::json::value&) { return new ScheduleViewScreen; });
+    routes::registerFactory(route::TimesheetViewScreen, [](const boost::json::value&) { return new TimesheetViewScreen; });
+    routes::registerFactory(route::NewAvailabilityRequestScreen, [](const boost::json::value&) { return new NewAvailabilityRequestScreen; });
 }
 
 } // namespace tasks

@@ -4,14 +4,15 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,54 +34,72 @@ SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QSt
     search_->setPlaceholderText(QStringLiteral("Search"));
     search_->addAction(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::material::grey), QLineEdit::LeadingPosition);
     column->addWidget(search_);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    list_ = new QVBoxLayout(body);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->addStretch();
-    scroll->setWidget(body);
-    scroll->setMinimumHeight(200);
-    column->addWidget(scroll, 1);
+
+    model_ = new QStandardItemModel(this);
+    for (const LookupOption& option : options_) {
+        auto* item = new QStandardItem(option.label);
+        item->setData(option.id, Qt::UserRole);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the row's tap ticks it (below)
+        item->setCheckState(selection_.contains(option.id) ? Qt::Checked : Qt::Unchecked);
+        model_->appendRow(item);
+    }
+    shown_ = new QSortFilterProxyModel(this);
+    shown_->setSourceModel(model_);
+    shown_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("selectionList"));
+    list_->setModel(shown_);
+    list_->setUniformItemSizes(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMinimumHeight(200);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    column->addWidget(list_, 1);
+    // A tap anywhere on a row, or Enter on it, ticks or unticks it.
+    const auto toggle = [this](const QModelIndex& index) {
+        if (QStandardItem* item = model_->itemFromIndex(shown_->mapToSource(index)))
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    };
+    connect(list_, &QListView::clicked, this, toggle);
+    connect(list_, &QListView::activated, this, [this, toggle](const QModelIndex& index) {
+        if (!list_->underMouse())
+            toggle(index);
+    });
+    connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        if (item->checkState() == Qt::Checked && !selection_.contains(id))
+            selection_.append(id);
+        else if (item->checkState() != Qt::Checked)
+            selection_.removeAll(id);
+    });
+
     auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
     doneButton->setObjectName(QStringLiteral("selectionDone"));
     doneButton->setFlat(true);
     doneButton->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(ColorManager::mainColor.name()));
     connect(doneButton, &QPushButton::clicked, this, &SelectionDialog::done);
     column->addWidget(doneButton, 0, Qt::AlignRight);
-    connect(search_, &QLineEdit::textChanged, this, &SelectionDialog::fill);
-    fill({});
+    connect(search_, &QLineEdit::textChanged, shown_, &QSortFilterProxyModel::setFilterFixedString);
 }
 
-QList<QCheckBox*> SelectionDialog::shownBoxes() const
+QStringList SelectionDialog::shownLabels() const
 {
-    QList<QCheckBox*> boxes;
-    for (int i = 0; i < list_->count(); ++i)
-        if (auto* box = qobject_cast<QCheckBox*>(list_->itemAt(i)->widget()))
-            boxes.append(box);
-    return boxes;
+    QStringList labels;
+    for (int row = 0; row < shown_->rowCount(); ++row)
+        labels << shown_->index(row, 0).data().toString();
+    return labels;
 }
 
-void SelectionDialog::fill(const QString& text)
+void SelectionDialog::setTicked(const QString& label, bool ticked)
 {
-    for (QCheckBox* box : shownBoxes())
-        delete box;
-    const QString needle = text.toLower();
-    int row = 0;
-    for (const LookupOption& option : options_) {
-        if (!option.label.toLower().contains(needle))
-            continue;
-        auto* box = new QCheckBox(option.label, list_->parentWidget());
-        box->setChecked(selection_.contains(option.id));
-        connect(box, &QCheckBox::toggled, this, [this, id = option.id](bool ticked) {
-            if (ticked && !selection_.contains(id))
-                selection_.append(id);
-            else if (!ticked)
-                selection_.removeAll(id);
-        });
-        list_->insertWidget(row++, box);
-    }
+    const auto found = model_->findItems(label);
+    if (!found.isEmpty())
+        found.first()->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool SelectionDialog::isTicked(const QString& label) const
+{
+    const auto found = model_->findItems(label);
+    return !found.isEmpty() && found.first()->checkState() == Qt::Checked;
 }
 
 void SelectionDialog::done()

@@ -10,37 +10,43 @@
 #include <QString>
 #include <QStringList>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
+class QListView;
+class QSortFilterProxyModel;
+class QStandardItemModel;
 
 struct LookupOption {
     QString id;
     QString label;
 };
 
-// The dialog: a title, a "Search" field, one check box per shown option and "Done". It works on a copy
-// of the selection; the search narrows the shown options (label contains the text, any case) and leaves
-// the ticks alone.
+// The dialog: a title, a "Search" field, a list of check rows (one per shown option, a view over a
+// model, so thousands of options open and filter at once) and "Done". It works on a copy of the
+// selection; the search narrows the shown options (label contains the text, any case) and leaves the
+// ticks alone.
 class SelectionDialog : public QFrame {
     Q_OBJECT
 public:
     SelectionDialog(QString title, QList<LookupOption> options, QStringList selected, QWidget* parent = nullptr);
 
     QLineEdit* searchEdit() const { return search_; }
+    QListView* listView() const { return list_; }
     QStringList selection() const { return selection_; }
-    // The check boxes shown now, in option order.
-    QList<QCheckBox*> shownBoxes() const;
+    // The labels shown now, in option order.
+    QStringList shownLabels() const;
+    // Ticks or unticks the first option with the label, as a tap on its row does.
+    void setTicked(const QString& label, bool ticked);
+    bool isTicked(const QString& label) const;
     void done();
 
 private:
-    void fill(const QString& text);
-
     QList<LookupOption> options_;
     QStringList selection_;
     QLineEdit* search_ = nullptr;
-    QVBoxLayout* list_ = nullptr;
+    QListView* list_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QSortFilterProxyModel* shown_ = nullptr;
 };
 
 class MultiSelectBox : public QFrame {

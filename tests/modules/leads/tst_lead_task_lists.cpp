@@ -118,14 +118,6 @@ SelectionDialog* openSelection(ui::Navigator* navigator, MultiSelectBox* box)
     return popup ? popup->findChild<SelectionDialog*>() : nullptr;
 }
 
-QCheckBox* boxLabelled(SelectionDialog* dialog, const QString& label)
-{
-    for (QCheckBox* box : dialog->shownBoxes())
-        if (box->text() == label)
-            return box;
-    return nullptr;
-}
-
 } // namespace
 
 class TestLeadTaskLists : public QObject {
@@ -529,17 +521,17 @@ private slots:
         QVERIFY(dialog);
         const QString first = box->options().at(0).label;
         const QString second = box->options().at(1).label;
-        boxLabelled(dialog, first)->setChecked(true);
+        dialog->setTicked(first, true);
         dialog->searchEdit()->setText(second.left(3).toUpper());
-        QVERIFY(!boxLabelled(dialog, first));
-        boxLabelled(dialog, second)->setChecked(true);
+        QVERIFY(!dialog->shownLabels().contains(first));
+        dialog->setTicked(second, true);
         dialog->searchEdit()->clear();
-        QVERIFY(boxLabelled(dialog, first)->isChecked());
+        QVERIFY(dialog->isTicked(first));
         dialog->done();
         testsupport::settle();
         QCOMPARE(box->selectedIds(), (QStringList{box->options().at(0).id, box->options().at(1).id}));
         dialog = openSelection(navigator, box);
-        boxLabelled(dialog, first)->setChecked(false);
+        dialog->setTicked(first, false);
         QTest::mouseClick(navigator->topPopup(), Qt::LeftButton, {}, QPoint(2, 2));
         testsupport::settle();
         QCOMPARE(box->selectedIds().size(), 2);

@@ -13,7 +13,7 @@
 
 #include <devserver.h>
 
-#include <QCheckBox>
+#include <QListView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,14 +41,6 @@ Shown show(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale 
     shown.root->setHome(new QWidget);
     shown.root->navigator()->push(form);
     return shown;
-}
-
-QCheckBox* boxLabelled(SelectionDialog* dialog, const QString& label)
-{
-    for (QCheckBox* box : dialog->shownBoxes())
-        if (box->text() == label)
-            return box;
-    return nullptr;
 }
 
 } // namespace
@@ -108,13 +100,21 @@ private slots:
         QSignalSpy created(form, &TaskForm::created);
         QCoro::waitFor(form->save());
         QCOMPARE(form->subject()->errorText(), QStringLiteral("Please enter a subject"));
-        QVERIFY(form->stateError()->isVisible());
-        QCOMPARE(form->stateError()->text(), QStringLiteral("Please select an option"));
+        QCOMPARE(form->errorText(TaskForm::State), QStringLiteral("Please select an option"));
         form->subject()->setText("Call");
         form->choose(TaskForm::State, QStringLiteral("new"));
         const int depth = shown.root->navigator()->depth();
-        world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The title is invalid."})"});
-        QCoro::waitFor(form->save());
+        // "Creating Task..." stands over the form, not to be tapped away, until the refusal closes it.
+        world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The title is invalid."})", .delay = 300ms});
+        auto saving = form->save();
+        testsupport::settle(50);
+        QWidget* popup = shown.root->navigator()->topPopup();
+        QVERIFY(popup && popup->findChild<QWidget*>("creatingTask"));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(2, 2));
+        testsupport::settle();
+        QCOMPARE(shown.root->navigator()->topPopup(), popup);
+        QCoro::waitFor(saving);
+        QTRY_VERIFY(!shown.root->navigator()->topPopup());
         QCOMPARE(shown.root->navigator()->depth(), depth);
         world.server().setOverride("api/create", {.closeWithoutReply = -1});
         QCoro::waitFor(form->save());
@@ -138,23 +138,51 @@ private slots:
         auto* dialog = shown.root->navigator()->topPopup()->findChild<SelectionDialog*>();
         QVERIFY(dialog);
         dialog->searchEdit()->setText("ann");
-        QStringList names;
-        for (QCheckBox* check : dialog->shownBoxes())
-            names << check->text();
-        QCOMPARE(names, (QStringList{"Anna Price", "JOANNE Reyes"}));
-        boxLabelled(dialog, "Anna Price")->setChecked(true);
+        QCOMPARE(dialog->shownLabels(), (QStringList{"Anna Price", "JOANNE Reyes"}));
+        // A tap on a row ticks it.
+        QListView* list = dialog->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QVERIFY(dialog->isTicked("Anna Price"));
         dialog->searchEdit()->clear();
-        QVERIFY(boxLabelled(dialog, "Bob Stone")->isChecked());
+        QVERIFY(dialog->isTicked("Bob Stone") && dialog->isTicked("Anna Price"));
+        QCOMPARE(dialog->selection(), (QStringList{"5", "3"}));
         QTest::mouseClick(shown.root->navigator()->topPopup(), Qt::LeftButton, {}, QPoint(2, 2));
         testsupport::settle();
         QCOMPARE(box->selectedIds(), QStringList{"5"});
         box->openDialog();
         testsupport::settle();
         dialog = shown.root->navigator()->topPopup()->findChild<SelectionDialog*>();
-        boxLabelled(dialog, "Bob Stone")->setChecked(false);
+        dialog->setTicked("Bob Stone", false);
         dialog->done();
         testsupport::settle();
         QVERIFY(box->selectedIds().isEmpty());
+    }
+
+    // Lookups as they come: a state without a name reads "Unnamed"; a failed lookup leaves its field
+    // without options, and without employees the box reads "No items available" and does not open; a
+    // chosen employee the lookup lacks shows an empty line.
+    void lookupsAsTheyCome()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getStatusTask", {.body = R"({"data":{"new":null,"done":"Done"}})"});
+        world.server().setOverride("api/getPrioritiesTask", {.status = 500, .body = "{}"});
+        world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
+        auto shown = show(new CreateTaskScreen);
+        TaskForm* form = shown.form;
+        QTRY_COMPARE(form->choiceBox(TaskForm::State)->count(), 2);
+        QCOMPARE(form->choiceBox(TaskForm::State)->itemText(0), QStringLiteral("Unnamed"));
+        QTRY_VERIFY(form->choiceBox(TaskForm::Type)->isEnabled());
+        QVERIFY(!form->choiceBox(TaskForm::Priority)->isEnabled());
+        QCOMPARE(form->choiceBox(TaskForm::Priority)->itemText(0), QStringLiteral("No options available"));
+        QVERIFY(!form->choiceBox(TaskForm::Priority)->itemData(0).isValid());
+        QCOMPARE(form->employeeBox()->shownText(), QStringLiteral("No items available"));
+        form->employeeBox()->openDialog();
+        testsupport::settle();
+        QVERIFY(!shown.root->navigator()->topPopup());
+        form->employeeBox()->setOptions({{"3", "Anna Price"}});
+        form->employeeBox()->setSelectedIds({"99", "3"});
+        QCOMPARE(form->employeeBox()->shownText(), QStringLiteral("\nAnna Price"));
     }
 
     // The edit prefill and body: 2025-03-07 round trip; a UTC value back with Z; integer "task_type"
@@ -190,7 +218,7 @@ private slots:
         form->clearButton(TaskForm::Parent)->click();
         // The edit form requires the parent while the type is "10".
         QCoro::waitFor(form->save());
-        QCOMPARE(form->parentError()->text(), QStringLiteral("This field is required!"));
+        QCOMPARE(form->errorText(TaskForm::Parent), QStringLiteral("This field is required!"));
         QVERIFY(world.server().requestsTo("api/edit").isEmpty());
         form->choose(TaskForm::Type, QStringLiteral("100"));
         QCoro::waitFor(form->save());

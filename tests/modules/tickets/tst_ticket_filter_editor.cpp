@@ -26,14 +26,6 @@ SelectionDialog* openSelection(ui::Navigator* navigator, MultiSelectBox* box)
     return popup ? popup->findChild<SelectionDialog*>() : nullptr;
 }
 
-QCheckBox* boxLabelled(SelectionDialog* dialog, const QString& label)
-{
-    for (QCheckBox* box : dialog->shownBoxes())
-        if (box->text() == label)
-            return box;
-    return nullptr;
-}
-
 void choose(QComboBox* box, const QString& id)
 {
     box->setCurrentIndex(id.isEmpty() ? 0 : box->findData(id));
@@ -92,25 +84,25 @@ private slots:
         MultiSelectBox* employees = shown.editor->criterionBox(TicketCreateFilterScreen::Employees);
         SelectionDialog* dialog = openSelection(navigator, employees);
         QVERIFY(dialog);
-        boxLabelled(dialog, "Seven")->setChecked(true);
-        boxLabelled(dialog, "Three")->setChecked(true);
+        dialog->setTicked("Seven", true);
+        dialog->setTicked("Three", true);
         dialog->done();
         testsupport::settle();
         QCOMPARE(employees->selectedIds(), (QStringList{"7", "3"}));
         // Unchecking 7 later leaves 3.
         dialog = openSelection(navigator, employees);
-        boxLabelled(dialog, "Seven")->setChecked(false);
+        dialog->setTicked("Seven", false);
         dialog->done();
         testsupport::settle();
         QCOMPARE(employees->selectedIds(), QStringList{"3"});
         // A tap outside keeps; "Done" with none clears.
         dialog = openSelection(navigator, employees);
-        boxLabelled(dialog, "Three")->setChecked(false);
+        dialog->setTicked("Three", false);
         QTest::mouseClick(navigator->topPopup(), Qt::LeftButton, {}, QPoint(2, 2));
         testsupport::settle();
         QCOMPARE(employees->selectedIds(), QStringList{"3"});
         dialog = openSelection(navigator, employees);
-        boxLabelled(dialog, "Three")->setChecked(false);
+        dialog->setTicked("Three", false);
         dialog->done();
         testsupport::settle();
         QVERIFY(employees->selectedIds().isEmpty());

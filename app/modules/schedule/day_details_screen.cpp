@@ -1,0 +1,228 @@
+#include "modules/schedule/day_details_screen.h"
+
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/task/task_parts.h"
+#include "shared/components/components.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/platform_parts.h"
+#include "ui/message_bar.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/drawer/cubit_app_scope.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString textAt(const boost::json::object& data, std::string_view key)
+{
+    const auto* value = data.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+QDate dayOf(const QString& text)
+{
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (parsed.isValid())
+        return parsed.date();
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+// A card with a coloured edge at the start, a bold title and a subtitle, and something at the end.
+QWidget* card(const QColor& edge, const QString& title, const QString& subtitle, QWidget* end, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("eventCard"));
+    frame->setStyleSheet(QStringLiteral("QFrame#eventCard { background: %1; border-radius: 8px; }").arg(styles::css(ColorManager::material::pureWhite)));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 12, 0);
+    auto* bar = new QFrame(frame);
+    bar->setFixedWidth(6);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(styles::css(edge)));
+    row->addWidget(bar);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(8, 10, 8, 10);
+    auto* heading = new QLabel(title, frame);
+    heading->setObjectName(QStringLiteral("cardTitle"));
+    heading->setFont(styles::dmSansFont(15, 700));
+    heading->setWordWrap(true);
+    texts->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto* sub = new QLabel(subtitle, frame);
+        sub->setObjectName(QStringLiteral("cardSubtitle"));
+        sub->setWordWrap(true);
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    if (end)
+        row->addWidget(end);
+    return frame;
+}
+
+// The page of a reminder that only has a link: a bar and the "Open Link" button.
+QWidget* linkPage(const QString& url)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("openLinkPage"));
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new EditAppBar(QStringLiteral("Open Link"), page));
+    auto* button = new QPushButton(QStringLiteral("Open Link"), page);
+    button->setObjectName(QStringLiteral("openLink"));
+    column->addStretch(1);
+    column->addWidget(button, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    QObject::connect(button, &QPushButton::clicked, page, [page, url] {
+        detach([](QPointer<QWidget> self, QString address) -> QCoro::Task<> {
+            auto opening = platform::openWebAddress(QUrl(address));
+            const bool opened = co_await opening;
+            if (self && !opened) {
+                ui::SnackBar bar;
+                bar.text = QStringLiteral("Could not open the link");
+                ui::showSnackBar(self, bar);
+            }
+        }(page, url));
+    });
+    return page;
+}
+
+} // namespace
+
+DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget* parent)
+    : QWidget(parent)
+    , day_(day)
+    , events_(std::move(events))
+{
+    setObjectName(QStringLiteral("DayDetailsScreen"));
+    setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new EditAppBar(QStringLiteral("My Schedule"), this));
+
+    // Group by calendar day, in event order; days before the chosen one are left out.
+    QMap<QDate, QList<const boost::json::object*>> byDay;
+    for (const auto& entry : events_) {
+        const auto* event = entry.if_object();
+        const QDate date = event ? dayOf(textAt(*event, "date")) : QDate();
+        if (date.isValid() && date >= day_)
+            byDay[date].append(event);
+    }
+    days_ = byDay.keys();
+    if (days_.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No upcoming data from this day."), this);
+        none->setObjectName(QStringLiteral("noUpcoming"));
+        none->setAlignment(Qt::AlignCenter);
+        page->addWidget(none, 1);
+        return;
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setStyleSheet(QStringLiteral("QWidget#dayBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    body->setObjectName(QStringLiteral("dayBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 32);
+    column->setSpacing(8);
+    const QLocale locale;
+    for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
+        auto* band = new QLabel(locale.toString(it.key(), QStringLiteral("dddd, MMMM d")), body);
+        band->setObjectName(QStringLiteral("dayBand"));
+        band->setFont(styles::dmSansFont(16, 700));
+        band->setContentsMargins(16, 10, 16, 10);
+        band->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::secondColor)));
+        column->addWidget(band);
+        for (const boost::json::object* event : it.value()) {
+            const QString type = textAt(*event, "type");
+            const auto* data = event->if_contains("data");
+            const boost::json::object empty;
+            const boost::json::object& values = data && data->is_object() ? data->get_object() : empty;
+            QWidget* shown = type == QLatin1String("reminder") ? getReminderCart(values)
+                             : type == QLatin1String("time_off") ? getCardInfo(values)
+                                                                  : getTimeSheetCard(values);
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(16, 0, 16, 0);
+            row->addWidget(shown);
+            column->addLayout(row);
+        }
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+}
+
+QString DayDetailsScreen::capitalizeEachWord(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QStringList words = text.split(u' ');
+    for (QString& word : words)
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(u' ');
+}
+
+QString DayDetailsScreen::reasonFromTimeOff(const boost::json::object& data)
+{
+    return tasks::reasonOf(data.if_contains("availability"));
+}
+
+QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)
+{
+    const auto* overload = data.if_contains("is_overload");
+    const bool isOverload = overload && overload->is_bool() && overload->get_bool();
+    auto* flag = new QLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
+    flag->setObjectName(QStringLiteral("overload"));
+    flag->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(styles::css(isOverload ? ColorManager::material::green : ColorManager::material::red)));
+    return card(ColorManager::primaryBTNColorYellow,
+                QStringLiteral("Shift starts from ") + textAt(data, "start_time") + QStringLiteral(" to ") + textAt(data, "end_time"), {},
+                flag, this);
+}
+
+QWidget* DayDetailsScreen::getCardInfo(const boost::json::object& data)
+{
+    return card(ColorManager::mainColor,
+                QStringLiteral("Time Off for ") + capitalizeEachWord(textAt(data, "type")) + QStringLiteral(" is ") + capitalizeEachWord(textAt(data, "status")),
+                reasonFromTimeOff(data), nullptr, this);
+}
+
+QWidget* DayDetailsScreen::reminderTarget(const boost::json::object& data)
+{
+    const auto* item = data.if_contains("item");
+    if (!item || !item->is_object())
+        return linkPage(textAt(data, "url"));
+    if (textAt(data, "model") == QLatin1String("Task"))
+        return new CubitAppScope(routes::create(route::TaskDetailsScreen, *item));
+    return new CubitAppScope(routes::create(route::TicketDetailsScreen, *item));
+}
+
+QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
+{
+    auto* end = new QWidget;
+    auto* column = new QVBoxLayout(end);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QPushButton(textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("To Task") : QStringLiteral("To Ticket"), end);
+    button->setObjectName(QStringLiteral("reminderButton"));
+    button->setMinimumSize(100, 20);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 2px 8px; }")
+                              .arg(styles::css(ColorManager::mainColor)));
+    column->addWidget(button);
+    column->addWidget(new QLabel(QStringLiteral("Remind at ") + textAt(data, "remind_at_date"), end));
+    const boost::json::object values = data;
+    connect(button, &QPushButton::clicked, this, [this, values] { detach(components::navigateTo(this, reminderTarget(values))); });
+    return card(ColorManager::red, textAt(data, "model") + QStringLiteral(" Reminder"), textAt(data, "description"), end, this);
+}

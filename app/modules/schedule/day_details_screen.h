@@ -1,0 +1,37 @@
+#pragma once
+// The schedule from a chosen day onward: the events grouped by day (days before the chosen one left
+// out, the rest in ascending order), each day under its "EEEE, MMMM d" band, one card per event: a
+// shift, a time off, or a reminder that leads to its task, its ticket or its link.
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QDate>
+#include <QWidget>
+
+class DayDetailsScreen : public QWidget {
+    Q_OBJECT
+public:
+    DayDetailsScreen(QDate day, boost::json::array events, QWidget* parent = nullptr);
+
+    // Each word between single spaces with its first character upper-cased and the rest lower-cased;
+    // runs of spaces are kept ("in EDIT" -> "In Edit", "annual_leave" -> "Annual_leave").
+    static QString capitalizeEachWord(const QString& text);
+    // The reason of a time off: the first reason of a JSON "availability", "No reason" when that has
+    // none, the text itself when it is not JSON, empty for an empty first list.
+    static QString reasonFromTimeOff(const boost::json::object& data);
+    // The days shown, in order.
+    QList<QDate> days() const { return days_; }
+
+    // The screen a reminder's button opens.
+    static QWidget* reminderTarget(const boost::json::object& data);
+
+private:
+    QWidget* getTimeSheetCard(const boost::json::object& data);
+    QWidget* getCardInfo(const boost::json::object& data);
+    QWidget* getReminderCart(const boost::json::object& data);
+
+    QDate day_;
+    boost::json::array events_;
+    QList<QDate> days_;
+};

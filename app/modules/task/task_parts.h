@@ -1,0 +1,19 @@
+#pragma once
+// Small parts the task and time screens share.
+
+#include <boost/json/fwd.hpp>
+
+#include <QString>
+
+class QLayout;
+
+namespace tasks {
+
+// Removes and deletes every item of the layout (widgets hidden at once, deleted later).
+void clearLayout(QLayout* layout);
+
+// The reason of a time-off request: a JSON text's first listed "reason" ("No reason" when that entry
+// has none, empty for an empty first list); any other text as it stands; empty when absent.
+QString reasonOf(const boost::json::value* availability);
+
+} // namespace tasks

@@ -1,0 +1,324 @@
+#include "modules/timeoff/availability_request_dialog.h"
+
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
+#include "Api/get_list_api.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "models/timeoff/type_leave.h"
+#include "modules/task/task_parts.h"
+#include "shared/components/dropdowns.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/message_bar.h"
+#include "ui/outcome_messages.h"
+#include "widgets/container/asset_image.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The title band: a gradient from the main colour to its dark shade.
+class TitleBand : public QWidget {
+public:
+    explicit TitleBand(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(56);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        auto* icon = new QLabel(this);
+        icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/employees_teams/availability_request.svg"), ColorManager::material::pureWhite, QSize(24, 24)));
+        row->addWidget(icon);
+        auto* title = new QLabel(QStringLiteral("Time Off Request"), this);
+        title->setObjectName(QStringLiteral("dialogTitle"));
+        title->setFont(styles::dmSansFont(18, 700));
+        title->setStyleSheet(QStringLiteral("color: white;"));
+        row->addWidget(title, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, ColorManager::mainColor);
+        gradient.setColorAt(1, ColorManager::mainColorDark);
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+// A read-only field that a tap opens.
+class TapField : public QLineEdit {
+public:
+    TapField(std::function<void()> onTap, QWidget* parent)
+        : QLineEdit(parent)
+        , onTap_(std::move(onTap))
+    {
+        setReadOnly(true);
+        setMinimumHeight(40);
+        setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 8px; padding: 0 10px; }")
+                          .arg(styles::css(ColorManager::material::grey)));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton)
+            onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QLabel* errorLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::red700)));
+    label->hide();
+    return label;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::black54)));
+    return label;
+}
+
+} // namespace
+
+AvailabilityRequestDialog::AvailabilityRequestDialog(QDate start, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("AvailabilityRequestDialog"));
+    setStyleSheet(QStringLiteral("QFrame#AvailabilityRequestDialog { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::white)));
+    setMinimumWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+    column->addWidget(new TitleBand(this));
+
+    content_ = new QStackedWidget(this);
+    auto* waiting = new QWidget(content_);
+    auto* waitingRow = new QVBoxLayout(waiting);
+    auto* spinner = new QProgressBar(waiting);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(80, 6);
+    waitingRow->addWidget(spinner, 0, Qt::AlignCenter);
+    content_->addWidget(waiting);
+
+    auto* scroll = new QScrollArea(content_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll);
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(16, 16, 16, 8);
+    fields->setSpacing(12);
+    employeeSlot_ = new QVBoxLayout;
+    fields->addLayout(employeeSlot_);
+
+    const auto dateField = [this, form, fields](const QString& label, QLabel*& error) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(2);
+        block->addWidget(caption(label, form));
+        QLineEdit** slot = label == QLatin1String("Start Date") ? &start_ : &end_;
+        auto* field = new TapField([this, slot] { detach(_selectDate(*slot)); }, form);
+        field->setObjectName(label);
+        field->setAccessibleName(label);
+        *slot = field;
+        block->addWidget(field);
+        error = errorLabel(form);
+        block->addWidget(error);
+        fields->addLayout(block);
+    };
+    dateField(QStringLiteral("Start Date"), startError_);
+    dateField(QStringLiteral("End Date"), endError_);
+
+    fields->addWidget(caption(QStringLiteral("Reason"), form));
+    reason_ = new QPlainTextEdit(form);
+    reason_->setObjectName(QStringLiteral("Reason"));
+    reason_->setAccessibleName(QStringLiteral("Reason"));
+    const int line = reason_->fontMetrics().lineSpacing();
+    reason_->setMinimumHeight(3 * line + 16);
+    reason_->setMaximumHeight(6 * line + 16);
+    fields->addWidget(reason_);
+    reasonError_ = errorLabel(form);
+    fields->addWidget(reasonError_);
+
+    leaveType_ = new QComboBox(form);
+    leaveType_->setObjectName(QStringLiteral("leaveType"));
+    leaveType_->setAccessibleName(QStringLiteral("Leave Type"));
+    leaveType_->setPlaceholderText(QStringLiteral("Select Leave Type"));
+    leaveType_->setMinimumHeight(40);
+    leaveType_->setIconSize(QSize(24, 24));
+    for (const LeaveType& type : leaveTypes())
+        leaveType_->addItem(assets::tintedIcon(type.iconPath, ColorManager::mainColor, QSize(24, 24)), type.label, type.type);
+    leaveType_->setCurrentIndex(-1);
+    connect(leaveType_, &QComboBox::currentIndexChanged, this, [this] { refreshSubmit(); });
+    fields->addWidget(leaveType_);
+    fields->addStretch(1);
+    scroll->setWidget(form);
+    content_->addWidget(scroll);
+    column->addWidget(content_, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(16, 8, 16, 0);
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 8px 16px; background: transparent; }")
+                              .arg(styles::css(ColorManager::red)));
+    connect(cancel, &QPushButton::clicked, this, [this] { ui::closePopup(this); });
+    actions->addWidget(cancel);
+    submit_ = new QPushButton(QStringLiteral("Submit"), this);
+    submit_->setObjectName(QStringLiteral("submit"));
+    submit_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 8px; padding: 8px 16px; background: %1; }"
+                                          " QPushButton:disabled { background: %2; }")
+                               .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::material::grey400)));
+    connect(submit_, &QPushButton::clicked, this, [this] { detach(_submitForm()); });
+    actions->addWidget(submit_);
+    column->addLayout(actions);
+
+    start_->setText(start.toString(QStringLiteral("yyyy-MM-dd")));
+    rebuildEmployeeBox();
+    refreshSubmit();
+    detach(fetchEmployees());
+}
+
+QString AvailabilityRequestDialog::errorText(const QString& field) const
+{
+    const QLabel* label = field == QLatin1String("Start Date") ? startError_ : field == QLatin1String("End Date") ? endError_ : reasonError_;
+    return label->isHidden() ? QString() : label->text();
+}
+
+void AvailabilityRequestDialog::chooseEmployee(std::optional<QString> id)
+{
+    employee_ = std::move(id);
+    rebuildEmployeeBox();
+    refreshSubmit();
+}
+
+void AvailabilityRequestDialog::setDates(const QString& start, const QString& end)
+{
+    start_->setText(start);
+    end_->setText(end);
+}
+
+void AvailabilityRequestDialog::rebuildEmployeeBox()
+{
+    tasks::clearLayout(employeeSlot_);
+    QWidget* box = constants::buildSingleDropdown(this, employees_, QStringLiteral("Employee"),
+                                                  [self = QPointer<AvailabilityRequestDialog>(this)](std::optional<QString> id) {
+                                                      if (self)
+                                                          self->chooseEmployee(std::move(id));
+                                                  },
+                                                  employee_);
+    box->setObjectName(QStringLiteral("employeeBox"));
+    employeeSlot_->addWidget(box);
+}
+
+void AvailabilityRequestDialog::refreshSubmit()
+{
+    submit_->setEnabled(employee_.has_value() && leaveType_->currentIndex() >= 0 && !submitting_);
+    submit_->setText(submitting_ ? QStringLiteral("…") : QStringLiteral("Submit"));
+}
+
+QCoro::Task<> AvailabilityRequestDialog::fetchEmployees()
+{
+    QPointer<AvailabilityRequestDialog> self(this);
+    loadingEmployees_ = true;
+    content_->setCurrentIndex(0);
+    auto reading = GetListApi::getEmployees();
+    const LookupList list = co_await reading;
+    if (!self)
+        co_return;
+    employees_ = list.items;
+    loadingEmployees_ = false;
+    content_->setCurrentIndex(1);
+    rebuildEmployeeBox();
+}
+
+QCoro::Task<> AvailabilityRequestDialog::_selectDate(QLineEdit* field)
+{
+    QPointer<AvailabilityRequestDialog> self(this);
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("datePicker"));
+    calendar->setMinimumDate(firstDate);
+    calendar->setMaximumDate(lastDate);
+    calendar->setSelectedDate(Clock::now().date()); // the picker opens on today, whatever the field holds
+    connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
+    auto picking = ui::showDialog(this, calendar);
+    const QVariant picked = co_await picking;
+    if (self && picked.toDate().isValid())
+        field->setText(picked.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+bool AvailabilityRequestDialog::validate()
+{
+    const auto check = [](QLabel* error, bool empty, const QString& message) {
+        error->setText(message);
+        error->setVisible(empty);
+        return !empty;
+    };
+    bool valid = check(startError_, start_->text().isEmpty(), QStringLiteral("Start Date is required"));
+    valid = check(endError_, end_->text().isEmpty(), QStringLiteral("End Date is required")) && valid;
+    valid = check(reasonError_, reason_->toPlainText().isEmpty(), QStringLiteral("Reason is required")) && valid;
+    return valid;
+}
+
+boost::json::object AvailabilityRequestDialog::body() const
+{
+    boost::json::object body;
+    body["date"] = start_->text().toStdString();
+    body["end_date"] = end_->text().toStdString();
+    body["availability"] = reason_->toPlainText().toStdString();
+    body["type"] = leaveType_->currentData().toString().toStdString();
+    body["employee_id"] = employee_.value_or(QString()).toStdString();
+    return body;
+}
+
+QCoro::Task<> AvailabilityRequestDialog::_submitForm()
+{
+    if (submitting_ || !employee_ || leaveType_->currentIndex() < 0 || !validate())
+        co_return;
+    const QDate first = QDate::fromString(start_->text(), QStringLiteral("yyyy-MM-dd"));
+    const QDate last = QDate::fromString(end_->text(), QStringLiteral("yyyy-MM-dd"));
+    if (first.isValid() && last.isValid() && last < first) {
+        ui::SnackBar bar;
+        bar.text = QStringLiteral("End Date cannot be before Start Date");
+        ui::showSnackBar(this, bar);
+        co_return;
+    }
+    QPointer<AvailabilityRequestDialog> self(this);
+    submitting_ = true;
+    refreshSubmit();
+    const boost::json::object sent = body();
+    auto creating = CrudApi::create(api::storedToken(), QStringLiteral("EmployeeAvailabilityForm"), sent);
+    const WriteOutcome outcome = co_await creating;
+    if (!self)
+        co_return;
+    submitting_ = false;
+    refreshSubmit();
+    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("EmployeeAvailabilityForm")));
+    if (outcome.stored())
+        ui::closePopup(this, QVariant::fromValue(QString::fromStdString(json::serialize(sent))));
+}

@@ -1,0 +1,511 @@
+#include "modules/timesheet/timesheet_view_screen.h"
+
+#include "Api/api_request.h"
+#include "Api/get_list_api.h"
+#include "Api/request_support.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/permissions/permissions.h"
+#include "modules/task/task_parts.h"
+#include "shared/list/record_list_model.h"
+#include "shared/network/styles/accent_colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/icons.h"
+#include "widgets/appBar/screen_bars.h"
+#include "widgets/calendar/month_calendar.h"
+
+#include <boost/json/parse.hpp>
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString timesheetsIcon = QStringLiteral("assets/icons/employees_teams/timesheets.svg");
+
+QString textAt(const boost::json::object& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    return value && !value->is_null() ? json::textOf(*value) : QString();
+}
+
+QDateTime createdAt(const boost::json::object& record)
+{
+    const QString text = textAt(record, "created_at");
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return parsed.isValid() ? parsed : QDateTime::fromString(text, Qt::ISODate);
+}
+
+// A date text as the calendar takes it; invalid when absent or unreadable.
+QDate dateOf(const boost::json::value* value)
+{
+    if (!value || !value->is_string())
+        return {};
+    const QString text = json::textOf(*value);
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    return day;
+}
+
+} // namespace
+
+namespace timesheets {
+
+QString getStateName(const QString& status)
+{
+    static const std::pair<const char*, const char*> table[] = {{"new", "New"}, {"in_edit", "In Edit"}, {"confirmed", "Published"}, {"canceled", "Canceled"}};
+    for (const auto& [id, name] : table)
+        if (status == QLatin1String(id))
+            return QString::fromLatin1(name);
+    return QStringLiteral("Unknown");
+}
+
+QColor statusColor(const QString& status)
+{
+    if (status == QLatin1String("new"))
+        return ColorManager::material::blueAccent;
+    if (status == QLatin1String("in_edit"))
+        return ColorManager::material::orangeAccent;
+    if (status == QLatin1String("confirmed"))
+        return ColorManager::material::green;
+    if (status == QLatin1String("canceled"))
+        return ColorManager::material::redAccent;
+    return ColorManager::material::grey;
+}
+
+QColor colorOf(const std::optional<QString>& text)
+{
+    QString hex = text.value_or(QStringLiteral("#cccccc"));
+    if (const qsizetype at = hex.indexOf(u'#'); at >= 0)
+        hex.replace(at, 1, QStringLiteral("ff"));
+    bool ok = false;
+    const uint value = hex.toUInt(&ok, 16);
+    return ok ? ColorManager::argb(value) : ColorManager::argb(0xFFCCCCCC);
+}
+
+QString getInitials(const QString& name)
+{
+    const QStringList parts = name.trimmed().split(u' ', Qt::SkipEmptyParts);
+    QString initials;
+    for (int i = 0; i < std::min<qsizetype>(2, parts.size()); ++i)
+        initials += parts[i].left(1).toUpper();
+    return initials;
+}
+
+QDate dayOfKey(const QString& key)
+{
+    // The server writes the keys with English day and month names.
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toDate(key, QStringLiteral("ddd MMM dd yyyy"));
+}
+
+QMap<QDate, boost::json::array> decodePlan(const QString& assignment)
+{
+    QMap<QDate, boost::json::array> plan;
+    if (assignment.trimmed().isEmpty())
+        return plan;
+    boost::system::error_code error;
+    const boost::json::value decoded = boost::json::parse(assignment.toStdString(), error);
+    if (error || !decoded.is_object()) {
+        qDebug().noquote() << QStringLiteral("Error decoding assignment JSON: ")
+                                  + (error ? QString::fromStdString(error.message()) : QStringLiteral("not an object"));
+        return plan;
+    }
+    for (const auto& [key, value] : decoded.get_object()) {
+        const QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        const QDate day = dayOfKey(text);
+        if (!day.isValid() || !value.is_array()) {
+            qDebug().noquote() << QStringLiteral("Failed to parse date: ") + text;
+            continue;
+        }
+        auto& shifts = plan[day];
+        for (const auto& shift : value.get_array())
+            if (shift.is_object())
+                shifts.push_back(shift);
+    }
+    return plan;
+}
+
+Period periodOf(const boost::json::object& timesheet, const QDate& today)
+{
+    const auto* start = timesheet.if_contains("s_date");
+    const auto* end = timesheet.if_contains("e_date");
+    const bool notText = (start && !start->is_null() && !start->is_string()) || (end && !end->is_null() && !end->is_string());
+    if (notText)
+        return {today, today.addDays(30), today};
+    Period period;
+    period.first = dateOf(start);
+    if (!period.first.isValid())
+        period.first = today;
+    period.last = dateOf(end);
+    if (!period.last.isValid())
+        period.last = today.addDays(30); // calendar days
+    period.focused = today < period.first ? period.first : today > period.last ? period.last : today;
+    return period;
+}
+
+} // namespace timesheets
+
+TimesheetViewScreen::TimesheetViewScreen(QWidget* parent)
+    : ModuleListScreen(
+          {
+              .loader = {.model = QStringLiteral("ActualTimeSheet"),
+                         .arrange =
+                             [](boost::json::array& rows) {
+                                 // Newest first; a row without a readable date goes last.
+                                 std::stable_sort(rows.begin(), rows.end(), [](const boost::json::value& a, const boost::json::value& b) {
+                                     const QDateTime left = a.is_object() ? createdAt(a.get_object()) : QDateTime();
+                                     const QDateTime right = b.is_object() ? createdAt(b.get_object()) : QDateTime();
+                                     if (left.isValid() != right.isValid())
+                                         return left.isValid();
+                                     return left > right;
+                                 });
+                             },
+                         .failureShowsEmpty = true},
+              .iconPath = timesheetsIcon,
+              .entityName = QStringLiteral("Timesheet"),
+              .showAddButton = false,
+              .showEmptyAddButton = false,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
+                       .fixedHeight = 150,
+                       .spacing = 8,
+                       .createCard = [](QWidget* parent) { return new TimesheetCard(parent); },
+                       .bindCard = [](QWidget* card, const boost::json::object& record,
+                                      int) { static_cast<TimesheetCard*>(card)->bind(record); }},
+              .placeholderHeight = 100,
+              .background = ColorManager::white,
+          },
+          parent)
+    , allowed_(PermissionEmployeesAndTeams::actualTimesheetViewAny())
+{
+    setObjectName(QStringLiteral("TimesheetViewScreen"));
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("timesheetSearch"));
+    search_->setPlaceholderText(QStringLiteral("Search by name..."));
+    search_->addAction(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::material::grey), QLineEdit::LeadingPosition);
+    search_->setMinimumHeight(44);
+    setHeaderWidget(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        proxy()->setSearch(QStringLiteral("name"), text);
+        rebuild();
+    });
+    connect(grid(), &CardGridView::cardActivated, this, [this](const QModelIndex& index) {
+        if (const auto* record = RecordListModel::recordOf(index))
+            openDetails(new TimesheetDetailsScreen(*record));
+    });
+    if (allowed_)
+        start();
+    rebuild();
+}
+
+void TimesheetViewScreen::rebuild()
+{
+    ModuleListScreen::rebuild();
+    if (!allowed_) {
+        // Without the permission only the bar and the drawers show.
+        for (QWidget* part : {static_cast<QWidget*>(search_), static_cast<QWidget*>(emptyView()), placeholder(), static_cast<QWidget*>(grid())})
+            if (part)
+                part->hide();
+        if (search_ && search_->parentWidget())
+            search_->parentWidget()->hide();
+        return;
+    }
+    const bool loading = loader()->isLoading();
+    const bool hasRows = loader()->model()->rowCount() > 0;
+    search_->parentWidget()->setVisible(hasRows && !loading);
+    // A search without hits shows the empty view too.
+    emptyView()->setVisible(!loading && proxy()->rowCount() == 0);
+}
+
+TimesheetCard::TimesheetCard(QWidget* parent)
+    : RecordCard(parent)
+{
+    setObjectName(QStringLiteral("timesheetCard"));
+    setLook({.fill = ColorManager::material::pureWhite, .border = ColorManager::secondColor, .radius = 12, .outside = 4, .elevation = 1});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 16, 18, 16);
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    name_ = entity::cardText(this, 16, 700, QWIDGETSIZE_MAX, QStringLiteral("cardTitle"));
+    top->addWidget(name_, 1);
+    date_ = new QLabel(this);
+    date_->setObjectName(QStringLiteral("date"));
+    QFont italic = styles::dmSansFont(11);
+    italic.setItalic(true);
+    date_->setFont(italic);
+    date_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    top->addWidget(date_);
+    column->addLayout(top);
+    auto* bottom = new QHBoxLayout;
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setFixedHeight(30);
+    status_->setAlignment(Qt::AlignCenter);
+    bottom->addWidget(status_);
+    period_ = entity::cardText(this, 13, 500, QWIDGETSIZE_MAX, QStringLiteral("period"));
+    period_->setFixedHeight(30);
+    period_->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; color: white; padding: 0 8px;")
+                               .arg(styles::css(ColorManager::material::blueAccent100)));
+    bottom->addWidget(period_, 1);
+    column->addLayout(bottom);
+    column->addStretch(1);
+}
+
+void TimesheetCard::bind(const boost::json::object& record)
+{
+    name_->setFullText(textAt(record, "name"));
+    date_->setText(textAt(record, "created_at").section(u'T', 0, 0));
+    const QString status = textAt(record, "status");
+    status_->setText(record.contains("status") ? timesheets::getStateName(status) : QString());
+    status_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 0 10px; font-weight: 600;")
+                               .arg(styles::css(timesheets::statusColor(status))));
+    period_->setFullText(textAt(record, "s_date") + QStringLiteral(" : ") + textAt(record, "e_date"));
+    relayout();
+}
+
+QString TimesheetCard::status() const
+{
+    return status_->text();
+}
+
+namespace {
+
+// One shift: the colour at 10 % opacity with a border in it, the initials in a circle, the name, the
+// hours, and a red warning for an overload. The colour change fades over 300 ms.
+class ShiftTile : public QFrame {
+public:
+    ShiftTile(const QString& name, const QColor& color, const QString& hours, bool overload, QWidget* parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("shiftTile"));
+        QColor wash = color;
+        wash.setAlphaF(0.1);
+        setStyleSheet(QStringLiteral("QFrame#shiftTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                          .arg(wash.name(QColor::HexArgb), color.name()));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        auto* initials = new QLabel(timesheets::getInitials(name), this);
+        initials->setObjectName(QStringLiteral("initials"));
+        initials->setFixedSize(48, 48);
+        initials->setAlignment(Qt::AlignCenter);
+        initials->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 24px; font-weight: 700;").arg(color.name()));
+        row->addWidget(initials);
+        auto* texts = new QVBoxLayout;
+        auto* title = new QLabel(name, this);
+        title->setObjectName(QStringLiteral("employeeName"));
+        title->setFont(styles::dmSansFont(15, 600));
+        texts->addWidget(title);
+        auto* work = new QLabel(hours, this);
+        work->setObjectName(QStringLiteral("hours"));
+        work->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::grey)));
+        texts->addWidget(work);
+        row->addLayout(texts, 1);
+        if (overload) {
+            auto* warning = new QLabel(this);
+            warning->setObjectName(QStringLiteral("overload"));
+            warning->setPixmap(ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24));
+            row->addWidget(warning);
+        }
+    }
+};
+
+} // namespace
+
+AnimatedEventList::AnimatedEventList(const boost::json::array& shifts, const QHash<QString, QString>& colors,
+                                     const boost::json::array& employees, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AnimatedEventList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const auto& entry : shifts) {
+        const auto& shift = entry.as_object();
+        const QString id = textAt(shift, "employee_id");
+        const auto found = colors.constFind(id);
+        const QColor color = timesheets::colorOf(found == colors.cend() ? std::nullopt : std::optional<QString>(*found));
+        const QString start = shift.contains("start_time") && !shift.at("start_time").is_null() ? textAt(shift, "start_time") : QStringLiteral("--");
+        const QString end = shift.contains("end_time") && !shift.at("end_time").is_null() ? textAt(shift, "end_time") : QStringLiteral("--");
+        const auto* overload = shift.if_contains("isOverload");
+        column->addWidget(new ShiftTile(employeeName(employees, id), color, QStringLiteral("Work: ") + start + QStringLiteral(" - ") + end,
+                                        overload && overload->is_bool() && overload->get_bool(), this));
+    }
+}
+
+QString AnimatedEventList::employeeName(const boost::json::array& employees, const QString& id)
+{
+    for (const auto& entry : employees) {
+        const auto* employee = entry.if_object();
+        if (employee && textAt(*employee, "id") == id) {
+            const QString name = textAt(*employee, "name");
+            return employee->contains("name") && !employee->at("name").is_null() ? name : QStringLiteral("Unknown");
+        }
+    }
+    return QStringLiteral("Unknown");
+}
+
+TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QWidget* parent)
+    : QWidget(parent)
+    , record_(std::move(timesheet))
+    , period_(timesheets::periodOf(record_, Clock::now().date()))
+    , selected_(period_.focused)
+{
+    setObjectName(QStringLiteral("TimesheetDetailsScreen"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorManager::white);
+    setPalette(palette);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new DetailsAppBar({.title = record_.contains("name") ? textAt(record_, "name") : QStringLiteral("Timesheet"),
+                                       .backScreenBuilder = [] { return routes::create(route::TimesheetViewScreen); },
+                                       .showEditButton = false},
+                                      this));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    // The information card: status, period and creation date.
+    auto* info = new QFrame(body);
+    info->setObjectName(QStringLiteral("infoCard"));
+    info->setStyleSheet(QStringLiteral("QFrame#infoCard { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::material::pureWhite)));
+    auto* infoColumn = new QVBoxLayout(info);
+    const QString status = textAt(record_, "status");
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(new QLabel(QStringLiteral("Status"), info));
+    auto* statusText = new QLabel(timesheets::getStateName(status), info);
+    statusText->setObjectName(QStringLiteral("status"));
+    statusText->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(styles::css(timesheets::statusColor(status))));
+    statusRow->addStretch(1);
+    statusRow->addWidget(statusText);
+    infoColumn->addLayout(statusRow);
+    const auto dateOr = [this](const char* key) {
+        return record_.contains(key) && !record_.at(key).is_null() ? textAt(record_, key) : QStringLiteral("N/A");
+    };
+    auto* formRow = new QHBoxLayout;
+    formRow->addWidget(new QLabel(QStringLiteral("Form"), info));
+    formRow->addStretch(1);
+    auto* formText = new QLabel(dateOr("s_date") + QStringLiteral(" to ") + dateOr("e_date"), info);
+    formText->setObjectName(QStringLiteral("form"));
+    formRow->addWidget(formText);
+    infoColumn->addLayout(formRow);
+    auto* line = new QFrame(info);
+    line->setFrameShape(QFrame::HLine);
+    infoColumn->addWidget(line);
+    auto* created = new QLabel(QStringLiteral("🕒 ") + textAt(record_, "created_at").section(u'T', 0, 0), info);
+    created->setObjectName(QStringLiteral("created"));
+    infoColumn->addWidget(created, 0, Qt::AlignTrailing);
+    column->addWidget(info);
+
+    calendar_ = new MonthCalendar(body);
+    calendar_->setRange(period_.first, period_.last);
+    calendar_->setFocusedDay(period_.focused);
+    calendar_->setSelectedDay(selected_);
+    calendar_->setLook({.dotSize = 8, .dotGap = 2, .wrapDots = true, .today = ColorManager::mainColorWhite, .selected = ColorManager::primaryBTNColorYellow});
+    calendar_->setMarkers([this](const QDate& day) {
+        QList<MonthCalendar::Marker> markers;
+        for (const auto& entry : _getEventsForDay(day)) {
+            const QString id = textAt(entry.as_object(), "employee_id");
+            const auto found = colors_.constFind(id);
+            markers.append({timesheets::colorOf(found == colors_.cend() ? std::nullopt : std::optional<QString>(*found)),
+                            AnimatedEventList::employeeName(employees_, id)});
+        }
+        return markers;
+    });
+    connect(calendar_, &MonthCalendar::dayTapped, this, [this](const QDate& day, const QDate& focused) {
+        selected_ = day;
+        calendar_->setSelectedDay(day);
+        calendar_->setFocusedDay(focused);
+        dayList_ = _getEventsForDay(day);
+        showDay();
+    });
+    column->addWidget(calendar_);
+    auto* dayArea = new QWidget(body);
+    dayBox_ = new QVBoxLayout(dayArea);
+    dayBox_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(dayArea);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+
+    plan_ = timesheets::decodePlan(textAt(record_, "assignment"));
+    dayList_ = _getEventsForDay(period_.focused);
+    showDay();
+    detach(fetchEmployees());
+    detach(getColorEmployees());
+}
+
+boost::json::array TimesheetDetailsScreen::_getEventsForDay(const QDate& day) const
+{
+    return plan_.value(day);
+}
+
+void TimesheetDetailsScreen::showDay()
+{
+    tasks::clearLayout(dayBox_);
+    if (dayList_.empty()) {
+        auto* none = new QLabel(QStringLiteral("No timesheet entries"));
+        none->setObjectName(QStringLiteral("noEntries"));
+        none->setAlignment(Qt::AlignCenter);
+        dayBox_->addWidget(none);
+    } else {
+        dayBox_->addWidget(new AnimatedEventList(dayList_, colors_, employees_));
+    }
+    calendar_->update();
+}
+
+QCoro::Task<> TimesheetDetailsScreen::fetchEmployees()
+{
+    QPointer<TimesheetDetailsScreen> self(this);
+    auto reading = GetListApi::getEmployees();
+    const LookupList list = co_await reading;
+    if (!self)
+        co_return;
+    employees_ = list.items;
+    showDay();
+}
+
+QCoro::Task<> TimesheetDetailsScreen::getColorEmployees()
+{
+    QPointer<TimesheetDetailsScreen> self(this);
+    net::HttpRequest request("GET", QUrl(api::baseUrl() + QStringLiteral("getColorEmployees")));
+    request.bearer(api::storedToken()).header("Accept", "application/json").withTimeout(GetListApi::timeout);
+    const net::HttpResponse response = co_await net::send(std::move(request));
+    if (!self)
+        co_return;
+    const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
+    if (!reply || !reply->is_array()) {
+        qDebug().noquote() << QStringLiteral("Error fetching employees: ")
+                                  + (response.hasStatus() ? QStringLiteral("Failed to load users") : response.errorText);
+        co_return;
+    }
+    QHash<QString, QString> colors;
+    for (const auto& entry : reply->get_array()) {
+        const auto* pair = entry.if_object();
+        const auto* id = pair ? pair->if_contains("employee_id") : nullptr;
+        const auto* color = pair ? pair->if_contains("color") : nullptr;
+        // A numeric employee id is read as its text; an entry without a colour text is skipped.
+        if (!id || !(id->is_string() || id->is_number()) || !color || !color->is_string())
+            continue;
+        colors.insert(json::textOf(*id), json::textOf(*color));
+    }
+    colors_ = std::move(colors);
+    showDay();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Timesheets: the list (shown with the permission 5010) as cards of name, creation date, status and
+// period, newest first, searched by name; a card opens the timesheet's calendar, where each day carries
+// one dot per assigned employee in the employee's colour and lists the chosen day's shifts below.
+
+#include "shared/list/module_list_screen.h"
+#include "shared/list/entity_parts.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QDate>
+#include <QHash>
+#include <QMap>
+
+#include <qcoro/qcorotask.h>
+
+class MonthCalendar;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace timesheets {
+
+// "New", "In Edit", "Published", "Canceled"; "Unknown" for any other status.
+QString getStateName(const QString& status);
+QColor statusColor(const QString& status);
+// A "#rrggbb" colour text as an opaque colour; "#cccccc" when none is given.
+QColor colorOf(const std::optional<QString>& text);
+// The first letters of the first two words, upper-cased ("mary ann smith" -> "MA").
+QString getInitials(const QString& name);
+// A plan's day key ("Mon Jan 06 2025", English names whatever the display language).
+QDate dayOfKey(const QString& key);
+// The shifts by day of an "assignment" text: unreadable keys are skipped; an unreadable text gives none.
+QMap<QDate, boost::json::array> decodePlan(const QString& assignment);
+
+struct Period {
+    QDate first;
+    QDate last;
+    QDate focused;
+};
+// The calendar's days: "s_date" to "e_date" (today and 30 days on when missing), focused on today
+// kept inside them.
+Period periodOf(const boost::json::object& timesheet, const QDate& today);
+
+} // namespace timesheets
+
+class TimesheetViewScreen : public ModuleListScreen {
+    Q_OBJECT
+public:
+    explicit TimesheetViewScreen(QWidget* parent = nullptr);
+    QLineEdit* searchEdit() const { return search_; }
+    void rebuild() override;
+
+private:
+    QLineEdit* search_ = nullptr;
+    bool allowed_ = false;
+};
+
+class TimesheetCard : public entity::RecordCard {
+    Q_OBJECT
+public:
+    explicit TimesheetCard(QWidget* parent = nullptr);
+    void bind(const boost::json::object& record);
+    QString title() const { return name_->fullText(); }
+    QString status() const;
+
+private:
+    entity::ElidedLabel* name_;
+    QLabel* date_;
+    QLabel* status_;
+    entity::ElidedLabel* period_;
+};
+
+// The shifts of a day: one tile per shift with the employee's initials, name and hours in the
+// employee's colour, and a warning mark for an overload.
+class AnimatedEventList : public QWidget {
+    Q_OBJECT
+public:
+    AnimatedEventList(const boost::json::array& shifts, const QHash<QString, QString>& colors, const boost::json::array& employees,
+                      QWidget* parent = nullptr);
+    static QString employeeName(const boost::json::array& employees, const QString& id);
+};
+
+class TimesheetDetailsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimesheetDetailsScreen(boost::json::object timesheet, QWidget* parent = nullptr);
+
+    const timesheets::Period& period() const { return period_; }
+    QDate selectedDay() const { return selected_; }
+    MonthCalendar* calendar() const { return calendar_; }
+    boost::json::array _getEventsForDay(const QDate& day) const;
+    const boost::json::array& dayList() const { return dayList_; }
+    const boost::json::array& employees() const { return employees_; }
+    const QHash<QString, QString>& colors() const { return colors_; }
+
+private:
+    QCoro::Task<> fetchEmployees();
+    QCoro::Task<> getColorEmployees();
+    void showDay();
+
+    boost::json::object record_;
+    timesheets::Period period_;
+    QDate selected_;
+    QMap<QDate, boost::json::array> plan_;
+    boost::json::array dayList_;
+    boost::json::array employees_;
+    QHash<QString, QString> colors_;
+    MonthCalendar* calendar_ = nullptr;
+    QVBoxLayout* dayBox_ = nullptr;
+};

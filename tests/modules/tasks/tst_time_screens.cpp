@@ -1,0 +1,362 @@
+// The schedule, its day details, the timesheets and the time-off requests against the devserver with the
+// clock set: dots and hand-over, reminder routes, the timesheet search and order, the request modes and
+// their loads, the long press and the request dialog; pictures of each screen.
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/schedule/day_details_screen.h"
+#include "modules/schedule/schedule_view_screen.h"
+#include "modules/task/tasks_module.h"
+#include "modules/timeoff/availability_request_dialog.h"
+#include "modules/timeoff/new_availability_request_screen.h"
+#include "modules/timesheet/timesheet_view_screen.h"
+#include "shared/list/card_grid_view.h"
+#include "shared/list/record_list_model.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/calendar/month_calendar.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+boost::json::value parsed(std::string_view text)
+{
+    return json::parse(text).value();
+}
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<QWidget> screen;
+};
+
+Shown show(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(900, 1000))
+{
+    Shown shown{testsupport::makeRoot(size, locale), screen};
+    shown.root->setHome(new QWidget);
+    shown.root->navigator()->push(screen);
+    testsupport::settle();
+    return shown;
+}
+
+void tap(MonthCalendar* calendar, const QDate& day, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(calendar, button, {}, calendar->dayRect(day).center());
+}
+
+QStringList titles(const QWidget* scope)
+{
+    QStringList texts;
+    for (const QLabel* label : scope->findChildren<QLabel*>(QStringLiteral("cardTitle")))
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestTimeScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        tasks::registerModule();
+        routes::registerFactory(route::TicketDetailsScreen, [](const boost::json::value& record) {
+            auto* probe = new QLabel(json::textOf(record.as_object().at("title")));
+            probe->setObjectName(QStringLiteral("ticketProbe"));
+            return probe;
+        });
+    }
+    void cleanup() { Clock::setNow(std::nullopt); }
+
+    // Three events on 1 May, one at 09:30 on 2 May, one on 3 May and one of an unknown type: the dots,
+    // their colours, and what a tap hands over.
+    void scheduleDots()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2025, 5, 10), QTime(10, 0)));
+        world.server().setOverride("api/getSchedule", {.body = R"({"data":[)"
+            R"({"date":"2025-05-03","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved"}},)"
+            R"({"date":"2025-05-01","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":false}},)"
+            R"({"date":"2025-05-01","type":"reminder","data":{"model":"Task","description":"Call"}},)"
+            R"({"date":"2025-05-01","type":"time_off","data":{"id":2,"type":"x","status":"pending"}},)"
+            R"({"date":"2025-05-02 09:30:00","type":"time_sheet","data":{"start_time":"09:30","end_time":"12:00","is_overload":true}},)"
+            R"({"date":17,"type":"reminder","data":{}},)"
+            R"({"date":"2025-05-05","type":"training","data":{}}]})"});
+        auto shown = show(new ScheduleViewScreen);
+        auto* screen = static_cast<ScheduleViewScreen*>(shown.screen.data());
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->_getEventsForDay(QDate(2025, 5, 1)).size(), std::size_t(3));
+        QCOMPARE(screen->_getEventsForDay(QDate(2025, 5, 2)).size(), std::size_t(1)); // 09:30 is dotted
+        QCOMPARE(ScheduleViewScreen::markerColor("training"), ColorManager::material::grey);
+        QCOMPARE(ScheduleViewScreen::markerColor("time_off"), ColorManager::mainColor);
+        const auto fromSecond = screen->_getEventsFromSelectedDayOnward(QDate(2025, 5, 2));
+        QCOMPARE(fromSecond.size(), std::size_t(3));
+        QCOMPARE(json::textOf(fromSecond[0].at("date")), QStringLiteral("2025-05-03T00:00:00.000")); // reply order of the days
+        const auto fromFirst = screen->_getEventsFromSelectedDayOnward(QDate(2025, 5, 1));
+        QCOMPARE(fromFirst.size(), std::size_t(6));
+        QCOMPARE(json::textOf(fromFirst[1].at("date")), QStringLiteral("2025-05-01T00:00:00.000"));
+
+        MonthCalendar* calendar = screen->calendar();
+        calendar->setFocusedDay(QDate(2025, 5, 1));
+        const QImage picture = calendar->grab().toImage();
+        const QPointF dot = calendar->dotCentre(QDate(2025, 5, 2), 0);
+        QCOMPARE(picture.pixelColor(dot.toPoint()), ColorManager::primaryBTNColorYellow);
+        tap(calendar, QDate(2025, 5, 2));
+        QTRY_VERIFY(qobject_cast<DayDetailsScreen*>(shown.root->navigator()->topScreen()));
+        auto* details = static_cast<DayDetailsScreen*>(shown.root->navigator()->topScreen());
+        QCOMPARE(details->days(), (QList<QDate>{QDate(2025, 5, 2), QDate(2025, 5, 3), QDate(2025, 5, 5)}));
+        QCOMPARE(calendar->focusedDay(), QDate(2025, 5, 2));
+        shown.root->navigator()->pop();
+        testsupport::settle();
+        tap(calendar, QDate(2019, 12, 31)); // outside the range: nothing
+        calendar->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+        QVERIFY(!calendar->isEnabledDay(QDate(2019, 12, 31)));
+    }
+
+    // Events on 5, 6 and 8 January from 6 January: two sections in order; the reminder routes.
+    void dayDetails()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const auto events = parsed(R"([)"
+            R"({"date":"2025-01-08T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":false}},)"
+            R"({"date":"2025-01-05T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":true}},)"
+            R"({"date":"2025-01-06T00:00:00.000","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved","availability":"Family"}},)"
+            R"({"date":"2025-01-06T00:00:00.000","type":"reminder","data":{"model":"Task","description":"Call","item":{"id":3,"title":"Rack"}}}])").as_array();
+        auto shown = show(new DayDetailsScreen(QDate(2025, 1, 6), events));
+        auto* details = static_cast<DayDetailsScreen*>(shown.screen.data());
+        QCOMPARE(details->days(), (QList<QDate>{QDate(2025, 1, 6), QDate(2025, 1, 8)}));
+        QStringList bands;
+        for (const QLabel* band : details->findChildren<QLabel*>(QStringLiteral("dayBand")))
+            bands << band->text();
+        QCOMPARE(bands, (QStringList{"Monday, January 6", "Wednesday, January 8"}));
+        QCOMPARE(titles(details), (QStringList{"Time Off for Annual_leave is Approved", "Task Reminder", "Shift starts from 09:00 to 17:00"}));
+        QCOMPARE(details->findChild<QLabel*>("overload")->text(), QStringLiteral("Overload : False"));
+
+        std::unique_ptr<QWidget> task(DayDetailsScreen::reminderTarget(parsed(R"({"model":"Task","item":{"id":3,"title":"Rack"}})").as_object()));
+        QVERIFY(task->findChild<QWidget*>("TaskDetailsScreen"));
+        std::unique_ptr<QWidget> ticket(DayDetailsScreen::reminderTarget(parsed(R"({"model":"Ticket","item":{"id":1,"title":"Printer"}})").as_object()));
+        QCOMPARE(ticket->findChild<QLabel*>("ticketProbe")->text(), QStringLiteral("Printer"));
+        std::unique_ptr<QWidget> link(DayDetailsScreen::reminderTarget(parsed("{\"model\":\"Ticket\",\"url\":\"mailto:x\"}").as_object()));
+        QCOMPARE(link->objectName(), QStringLiteral("openLinkPage"));
+
+        auto none = show(new DayDetailsScreen(QDate(2025, 2, 1), events));
+        QVERIFY(none.screen->findChild<QLabel*>("noUpcoming"));
+    }
+
+    // The list newest first (no date last), the search "week", the empty view for no hits; the calendar
+    // reads its English day keys in Arabic too.
+    void timesheets()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new TimesheetViewScreen);
+        auto* list = static_cast<TimesheetViewScreen*>(shown.screen.data());
+        QTRY_COMPARE(list->proxy()->rowCount(), 5);
+        QStringList names;
+        for (int row = 0; row < 5; ++row)
+            names << json::textOf(RecordListModel::recordOf(list->proxy()->index(row, 0))->at("name"));
+        QCOMPARE(names, (QStringList{"Next WEEK", "Week 12", "January rota", "Holiday cover", "Old plan"}));
+        list->searchEdit()->setText("week");
+        QCOMPARE(list->proxy()->rowCount(), 2);
+        list->searchEdit()->setText("zzz");
+        QVERIFY(list->emptyView()->isVisibleTo(list));
+        list->searchEdit()->clear();
+        QCOMPARE(list->proxy()->rowCount(), 5);
+
+        Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+        const auto sheet = *world.server().store().find("ActualTimeSheet", "1");
+        for (const char* locale : {"en", "ar"}) {
+            auto opened = show(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
+            auto* details = static_cast<TimesheetDetailsScreen*>(opened.screen.data());
+            QCOMPARE(details->selectedDay(), QDate(2026, 12, 14));
+            QCOMPARE(details->dayList().size(), std::size_t(2));
+            QCOMPARE(details->_getEventsForDay(QDate(2026, 12, 15)).size(), std::size_t(1));
+            QTRY_VERIFY(details->colors().contains("1")); // the whole table, the numeric id as its text
+            QTRY_VERIFY(!details->employees().empty());
+            QCOMPARE(details->colors().value("2"), QStringLiteral("#f5c47b"));
+            tap(details->calendar(), QDate(2026, 12, 16));
+            testsupport::settle();
+            QCOMPARE(details->findChild<QLabel*>("employeeName")->text(), QStringLiteral("Unknown"));
+            QCOMPARE(details->findChild<QLabel*>("initials")->text(), QStringLiteral("U"));
+            QCOMPARE(details->findChild<QLabel*>("hours")->text(), QStringLiteral("Work: -- - --"));
+        }
+    }
+
+    // Without 35070: no ALL/ME, the employee filter, no Yes/No. With it: ALL without a filter, ME then
+    // ALL, a late ALL answer after ME dropped, approving reloads.
+    void requestModes()
+    {
+        testsupport::World world({.user = "staff"});
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        auto staff = show(new NewAvailabilityRequestScreen);
+        auto* mine = static_cast<NewAvailabilityRequestScreen*>(staff.screen.data());
+        QVERIFY(!mine->allButton() && !mine->showsAll());
+        QTRY_VERIFY(!world.server().requestsTo("api/fetchData").isEmpty());
+        QVERIFY(world.server().requestsTo("api/fetchData").constLast().body.contains(R"("filters":[{"value":[2],"attribute":"employee_id"}])"));
+        QTRY_COMPARE(mine->dayList().size(), std::size_t(2)); // Dentist and Car
+        QVERIFY(!mine->findChild<QPushButton*>("approve"));
+
+        QVERIFY(world.signIn("admin"));
+        auto admin = show(new NewAvailabilityRequestScreen);
+        auto* all = static_cast<NewAvailabilityRequestScreen*>(admin.screen.data());
+        QVERIFY(all->allButton() && all->showsAll());
+        QTRY_COMPARE(all->dayList().size(), std::size_t(3));
+        QVERIFY(!world.server().requestsTo("api/fetchData").constLast().body.contains("filters"));
+        QVERIFY(all->findChild<QPushButton*>("approve"));
+        QStringList reasons;
+        for (const QLabel* reason : all->findChildren<QLabel*>("Reason"))
+            if (reason->isVisibleTo(all))
+                reasons << reason->text();
+        QVERIFY(reasons.contains("Annual Leave") && reasons.contains("Sick Leave"));
+
+        all->setShowAll(false);
+        QTRY_COMPARE(all->dayList().size(), std::size_t(1));
+        all->setShowAll(true);
+        QTRY_COMPARE(all->dayList().size(), std::size_t(3));
+        // ALL answers late, ME at once: ME stays.
+        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":"Late"},{"id":8,"date":"2026-12-14","type":"x","status":"pending","employee_id":6,"availability":"Late"}]}})", .delay = 400ms});
+        QSignalSpy loaded(all, &NewAvailabilityRequestScreen::loaded);
+        all->setShowAll(true);
+        testsupport::settle(50);
+        world.server().clearOverride("api/fetchData");
+        all->setShowAll(false);
+        QTRY_COMPARE(all->dayList().size(), std::size_t(1));
+        QTest::qWait(600);
+        QCOMPARE(all->dayList().size(), std::size_t(1));
+        QVERIFY(!all->showsAll());
+
+        // Approving reloads the requests.
+        const int reads = int(world.server().requestsTo("api/fetchData").size());
+        all->findChild<QPushButton*>("approve")->click();
+        QTRY_VERIFY(world.server().requestsTo("api/fetchData").size() > reads);
+        QCOMPARE(json::textOf(world.server().store().find("EmployeeAvailabilityForm", "1")->at("status")), QStringLiteral("approved"));
+    }
+
+    // A long press on yesterday does nothing; on today it opens the dialog with that day. The dialog:
+    // Submit needs an employee and a leave type; end before start; equal dates; "Sick Leave" sent as
+    // "medical_appointments"; a refused create keeps the dialog.
+    void requestDialog()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        auto shown = show(new NewAvailabilityRequestScreen);
+        auto* screen = static_cast<NewAvailabilityRequestScreen*>(shown.screen.data());
+        emit screen->calendar()->dayLongPressed(QDate(2026, 12, 13), QDate(2026, 12, 14));
+        testsupport::settle();
+        QVERIFY(!shown.root->navigator()->topPopup());
+        tap(screen->calendar(), QDate(2026, 12, 15), Qt::RightButton);
+        QTRY_VERIFY(shown.root->navigator()->topPopup());
+        auto* dialog = shown.root->navigator()->topPopup()->findChild<AvailabilityRequestDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->startField()->text(), QStringLiteral("2026-12-15"));
+        QVERIFY(dialog->endField()->text().isEmpty());
+        QTRY_VERIFY(!dialog->isLoadingEmployees());
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        dialog->chooseEmployee(QStringLiteral("3"));
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        dialog->leaveTypeBox()->setCurrentIndex(dialog->leaveTypeBox()->findText("Sick Leave"));
+        QVERIFY(dialog->submitButton()->isEnabled());
+        dialog->chooseEmployee(std::nullopt);
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        dialog->chooseEmployee(QStringLiteral("3"));
+
+        QCoro::waitFor(dialog->_submitForm());
+        QCOMPARE(dialog->errorText("End Date"), QStringLiteral("End Date is required"));
+        QCOMPARE(dialog->errorText("Reason"), QStringLiteral("Reason is required"));
+        dialog->reasonField()->setPlainText("Flu");
+        dialog->setDates("2026-12-15", "2026-12-12");
+        QCoro::waitFor(dialog->_submitForm());
+        QTRY_VERIFY(shown.root->findChild<ui::MessageBar*>()->findChild<QLabel*>());
+        QVERIFY(world.server().requestsTo("api/create").isEmpty());
+
+        dialog->setDates("2026-12-15", "2026-12-15");
+        world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The type is invalid."})"});
+        QCoro::waitFor(dialog->_submitForm());
+        QCOMPARE(shown.root->navigator()->topPopup()->findChild<AvailabilityRequestDialog*>(), dialog);
+        world.server().clearOverride("api/create");
+        QCoro::waitFor(dialog->_submitForm());
+        QTRY_VERIFY(!shown.root->navigator()->topPopup());
+        const auto sent = json::parse(world.server().requestsTo("api/create").constLast().body).value().as_object();
+        QCOMPARE(QString::fromStdString(json::serialize(sent)),
+                 QStringLiteral(R"({"date":"2026-12-15","end_date":"2026-12-15","availability":"Flu","type":"medical_appointments","employee_id":"3"})"));
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("locale");
+        for (const char* screen : {"schedule", "day", "timesheet", "timesheets", "timeoff", "dialog"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", screen, locale) << screen << locale;
+    }
+    void pictures()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        QWidget* widget = nullptr;
+        if (screen == QLatin1String("schedule")) {
+            auto* schedule = new ScheduleViewScreen;
+            widget = schedule;
+        } else if (screen == QLatin1String("day")) {
+            ScheduleViewScreen source;
+            QTRY_VERIFY(!source.isLoading());
+            widget = new DayDetailsScreen(QDate(2026, 12, 14), source._getEventsFromSelectedDayOnward(QDate(2026, 12, 14)));
+        } else if (screen == QLatin1String("timesheet")) {
+            widget = new TimesheetDetailsScreen(*world.server().store().find("ActualTimeSheet", "1"));
+        } else if (screen == QLatin1String("timesheets")) {
+            widget = new TimesheetViewScreen;
+        } else {
+            widget = new NewAvailabilityRequestScreen;
+        }
+        auto shown = show(widget, locale);
+        testsupport::settle(300);
+        QWidget* key = widget;
+        if (auto* schedule = qobject_cast<ScheduleViewScreen*>(widget)) {
+            QTRY_VERIFY(!schedule->isLoading());
+            key = schedule->calendar();
+        } else if (auto* requests = qobject_cast<NewAvailabilityRequestScreen*>(widget)) {
+            QTRY_VERIFY(!requests->dayList().empty());
+            key = requests->calendar();
+            if (screen == QLatin1String("dialog")) {
+                detach(requests->_openAvailabilityDialog(QDate(2026, 12, 15)));
+                QTRY_VERIFY(shown.root->navigator()->topPopup());
+                auto* dialog = shown.root->navigator()->topPopup()->findChild<AvailabilityRequestDialog*>();
+                QTRY_VERIFY(!dialog->isLoadingEmployees());
+                dialog->chooseEmployee(QStringLiteral("3"));
+                key = dialog->submitButton();
+            }
+        } else if (auto* sheet = qobject_cast<TimesheetDetailsScreen*>(widget)) {
+            QTRY_VERIFY(!sheet->employees().empty() && !sheet->colors().isEmpty());
+            key = sheet->calendar();
+        }
+        testsupport::settle(150);
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "time-" + screen + "-" + locale, key);
+    }
+};
+
+QTEST_MAIN(TestTimeScreens)
+#include "tst_time_screens.moc"
