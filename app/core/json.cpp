@@ -132,6 +132,12 @@ const boost::json::value* find(const boost::json::object& object, std::string_vi
     return object.if_contains(key);
 }
 
+QString textAt(const boost::json::object& object, std::string_view key)
+{
+    const auto* value = object.if_contains(key);
+    return value && !value->is_null() ? textOf(*value) : QString();
+}
+
 std::optional<QString> string(const boost::json::object& object, std::string_view key)
 {
     if (const auto* v = object.if_contains(key))

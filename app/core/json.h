@@ -29,6 +29,8 @@ std::string stdTextOf(const boost::json::value& value);
 
 // Safe reads: none when the key is missing or holds another kind.
 const boost::json::value* find(const boost::json::object& object, std::string_view key);
+// The value at key as text (see textOf); empty when absent or null.
+QString textAt(const boost::json::object& object, std::string_view key);
 std::optional<QString> string(const boost::json::object& object, std::string_view key);
 std::optional<std::int64_t> integer(const boost::json::object& object, std::string_view key);
 std::optional<double> real(const boost::json::object& object, std::string_view key); // integers too

@@ -24,12 +24,6 @@ namespace {
 
 const QString userIcon = QStringLiteral("assets/icons/duotone-icons/general/user.svg");
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 // Web addresses (and, for the e-mail field, e-mail addresses) as links; the rest as plain text.
 QString linkified(const QString& text, bool emails)
 {
@@ -111,7 +105,7 @@ QString CustomerViewScreen::titleOf(const boost::json::object& record)
 
 QString CustomerViewScreen::nameOf(const boost::json::object& record)
 {
-    return capitalizeFirstLetter(textAt(record, "salutation")) + QLatin1Char(' ') + textAt(record, "name");
+    return capitalizeFirstLetter(json::textAt(record, "salutation")) + QLatin1Char(' ') + json::textAt(record, "name");
 }
 
 QString CustomerViewScreen::balanceOf(const boost::json::object& record)
@@ -232,17 +226,17 @@ void CustomerCard::bind(const boost::json::object& record, int position)
     for (auto& [name, label] : values_) {
         QString text;
         if (name == QLatin1String("Account ID"))
-            text = textAt(record, "account_id");
+            text = json::textAt(record, "account_id");
         else if (name == QLatin1String("Name"))
             text = CustomerViewScreen::nameOf(record);
         else if (name == QLatin1String("Billing start date"))
-            text = textAt(record, "billing_start_date");
+            text = json::textAt(record, "billing_start_date");
         else if (name == QLatin1String("Account Summary"))
             text = CustomerViewScreen::balanceOf(record);
         else if (name == QLatin1String("Email"))
-            text = textAt(record, "email");
+            text = json::textAt(record, "email");
         else if (name == QLatin1String("Phone"))
-            text = textAt(record, "phone");
+            text = json::textAt(record, "phone");
         label->setAccessibleName(name + QStringLiteral(": ") + text);
         label->setProperty("plainText", text);
         if (name == QLatin1String("Email") || name == QLatin1String("Phone"))

@@ -33,12 +33,6 @@ std::optional<QString> storedCustomerId()
     return CacheHelper::getString(QStringLiteral("customer_id"));
 }
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 void showError(const QWidget* context, const QString& text)
 {
     if (!context->isVisible())
@@ -118,7 +112,7 @@ void CustomerInvoiceViewScreen::sortNewestFirst(boost::json::array& invoices)
 {
     const auto timeOf = [](const boost::json::value& invoice) {
         const auto* object = invoice.if_object();
-        const QString text = object ? textAt(*object, "created_at") : QString();
+        const QString text = object ? json::textAt(*object, "created_at") : QString();
         return QDateTime::fromString(text, Qt::ISODateWithMs);
     };
     std::vector<std::pair<QDateTime, boost::json::value>> keyed;
@@ -158,7 +152,7 @@ QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
             showError(this, QStringLiteral("Error viewing file"));
             break;
         }
-        showError(this, textAt(*object, "error"));
+        showError(this, json::textAt(*object, "error"));
         break;
     }
     case invoicefiles::Download::Kind::Failed:
@@ -222,11 +216,11 @@ CustomerInvoiceCard::CustomerInvoiceCard(CustomerInvoiceViewScreen* screen, QWid
 
 void CustomerInvoiceCard::bind(const boost::json::object& invoice)
 {
-    date_->setText(textAt(invoice, "invoice_date"));
-    due_->setText(textAt(invoice, "invoice_due_date"));
+    date_->setText(json::textAt(invoice, "invoice_date"));
+    due_->setText(json::textAt(invoice, "invoice_due_date"));
     total_->setText(CustomerInvoiceViewScreen::totalOf(invoice));
-    number_->setText(QStringLiteral("#") + textAt(invoice, "invoice_id"));
-    invoiceId_ = textAt(invoice, "id");
+    number_->setText(QStringLiteral("#") + json::textAt(invoice, "invoice_id"));
+    invoiceId_ = json::textAt(invoice, "id");
     view_->setAccessibleName(QStringLiteral("View ") + number_->text());
 }
 

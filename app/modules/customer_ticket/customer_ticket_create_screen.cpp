@@ -31,29 +31,6 @@
 
 using namespace ticketparts;
 
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(startEdge() | Qt::AlignVCenter);
-    label->setFont(styles::dmSansFont(14, 600));
-    return label;
-}
-
-// The choices of a lookup: shown name, the id as data; nothing chosen at first.
-void fill(QComboBox* box, const boost::json::array& items)
-{
-    const QString chosen = box->currentData().toString();
-    box->clear();
-    for (const auto& item : items)
-        if (const auto* object = item.if_object())
-            box->addItem(textAt(*object, "name"), textAt(*object, "id"));
-    box->setCurrentIndex(box->findData(chosen));
-}
-
-} // namespace
-
 CustomerTicketCreateScreen::CustomerTicketCreateScreen(QWidget* parent)
     : QWidget(parent)
 {
@@ -171,7 +148,7 @@ QCoro::Task<> CustomerTicketCreateScreen::fetchTypesTicket()
     auto load = TicketLookups::loadCatching(api::baseUrl(), TicketLookups::types);
     auto items = co_await load;
     if (self && items)
-        fill(type_, *items);
+        fillChoices(type_, *items);
 }
 
 QCoro::Task<> CustomerTicketCreateScreen::fetchPriorityTicket()
@@ -180,7 +157,7 @@ QCoro::Task<> CustomerTicketCreateScreen::fetchPriorityTicket()
     auto load = TicketLookups::loadCatching(api::baseUrl(), TicketLookups::priorities);
     auto items = co_await load;
     if (self && items)
-        fill(priority_, *items);
+        fillChoices(priority_, *items);
 }
 
 bool CustomerTicketCreateScreen::validate()

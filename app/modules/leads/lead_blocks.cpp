@@ -17,12 +17,6 @@
 
 namespace {
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 } // namespace
 
 namespace leads {
@@ -61,7 +55,7 @@ ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& c
                                                                       : leads::CustomTextFormField::Mode::Details,
                                                    QString::fromLatin1(label), std::move(check), this);
         field->setObjectName(QString::fromLatin1(label));
-        field->setText(textAt(contact, QString::fromLatin1(label).toLower().toStdString()));
+        field->setText(json::textAt(contact, QString::fromLatin1(label).toLower().toStdString()));
         fields_.append(field);
         column->addWidget(field);
     }
@@ -121,8 +115,8 @@ QString AddressLeadsViewWidget::provinceText(const boost::json::object& address,
     const QString code = json::textOf(*prov);
     for (const auto& item : provinces) {
         const auto* object = item.if_object();
-        if (object && textAt(*object, "id") == code)
-            return textAt(*object, "name");
+        if (object && json::textAt(*object, "id") == code)
+            return json::textAt(*object, "name");
     }
     return code;
 }
@@ -143,7 +137,7 @@ QString AddressLeadsViewWidget::value(const QString& label) const
 QCoro::Task<> AddressLeadsViewWidget::load()
 {
     QPointer<AddressLeadsViewWidget> self(this);
-    const QString country = textAt(address_, "country");
+    const QString country = json::textAt(address_, "country");
     boost::json::array provinces;
     if (!country.isEmpty()) {
         LookupList list = co_await GetListApi::fetchProvinces(country);
@@ -156,10 +150,10 @@ QCoro::Task<> AddressLeadsViewWidget::load()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
     const std::pair<const char*, QString> boxes[] = {
-        {"Unit", textAt(address_, "unit")},         {"Branch", textAt(address_, "branch")},
-        {"Department", textAt(address_, "department")}, {"City", textAt(address_, "city")},
+        {"Unit", json::textAt(address_, "unit")},         {"Branch", json::textAt(address_, "branch")},
+        {"Department", json::textAt(address_, "department")}, {"City", json::textAt(address_, "city")},
         {"Province", provinceText(address_, provinces)}, {"Country", country},
-        {"Postal Code", textAt(address_, "postal")}};
+        {"Postal Code", json::textAt(address_, "postal")}};
     int at = 0;
     for (const auto& [label, text] : boxes) {
         auto* value = new QLabel(text);
@@ -193,7 +187,7 @@ AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost
     const auto addField = [this, column, &address](const char* label, const char* key) {
         auto* field = new CustomTextFormField({.label = QString::fromLatin1(label)}, this);
         field->setObjectName(QString::fromLatin1(label));
-        field->setText(textAt(address, key));
+        field->setText(json::textAt(address, key));
         fields_.append(field);
         column->addWidget(field);
     };
@@ -248,7 +242,7 @@ void AddressLeadsWidget::fillProvinces()
     provBox_->clear();
     for (const auto& item : provinces_)
         if (const auto* object = item.if_object())
-            provBox_->addItem(textAt(*object, "name"), textAt(*object, "id"));
+            provBox_->addItem(json::textAt(*object, "name"), json::textAt(*object, "id"));
     provBox_->setCurrentIndex(province_ ? provBox_->findData(*province_) : -1);
 }
 

@@ -62,12 +62,6 @@ constexpr FieldDef fieldDefs[] = {
     {"Postal", "Postal", "postal", "Please enter a postal", false},
 };
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 std::optional<QString> optionalText(const boost::json::object& record, std::string_view key)
 {
     const auto* value = record.if_contains(key);
@@ -347,8 +341,8 @@ void LeadForm::initializeFields()
 {
     business_->setChecked(isFlagSet(record_, "is_business"));
     for (const FieldDef& def : fieldDefs)
-        field(QString::fromLatin1(def.name))->setText(textAt(record_, def.key));
-    description_->setPlainText(textAt(record_, "description"));
+        field(QString::fromLatin1(def.name))->setText(json::textAt(record_, def.key));
+    description_->setPlainText(json::textAt(record_, "description"));
     owners_ids_ = listAt(record_, "assign_to"); // a copy: the record stays as it was
     statusValue_ = optionalText(record_, "status");
     assignTypeValue_ = optionalText(record_, "assign_type");
@@ -483,7 +477,7 @@ QCoro::Task<> LeadForm::loadProvinces(QString country)
     provinces_.clear();
     for (const auto& item : list.items)
         if (const auto* object = item.if_object())
-            provinces_[textAt(*object, "id").toStdString()] = textAt(*object, "name").toStdString();
+            provinces_[json::textAt(*object, "id").toStdString()] = json::textAt(*object, "name").toStdString();
     refreshChoice(province_, provinces_, provinceValue_);
 }
 

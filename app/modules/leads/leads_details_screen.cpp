@@ -41,12 +41,6 @@
 
 namespace {
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -106,7 +100,7 @@ boost::json::object lookupObject(const boost::json::array& items)
     boost::json::object out;
     for (const auto& item : items)
         if (const auto* object = item.if_object())
-            out[textAt(*object, "id").toStdString()] = textAt(*object, "name").toStdString();
+            out[json::textAt(*object, "id").toStdString()] = json::textAt(*object, "name").toStdString();
     return out;
 }
 
@@ -158,14 +152,14 @@ QString LeadsDetailsScreen::notesKey() const
 
 QString LeadsDetailsScreen::assignTypeText() const
 {
-    return leads::assignTypeName(textAt(lead_, "assign_type"));
+    return leads::assignTypeName(json::textAt(lead_, "assign_type"));
 }
 
 QString LeadsDetailsScreen::ownersText() const
 {
     const auto* owners = json::array(lead_, "assign_to");
     const boost::json::array none;
-    return leads::ownerNames(leads::ownersAreEmployees(textAt(lead_, "assign_type")) ? employees_ : teams_,
+    return leads::ownerNames(leads::ownersAreEmployees(json::textAt(lead_, "assign_type")) ? employees_ : teams_,
                              owners ? *owners : none)
         .join(QStringLiteral(", "));
 }
@@ -196,12 +190,12 @@ QCoro::Task<> LeadsDetailsScreen::initializeFunctions()
     build();
     pages_->setCurrentIndex(1);
     // The provinces of the lead's country (also of none), read on while the screen shows.
-    LookupList provinces = co_await GetListApi::fetchProvinces(textAt(lead_, "country"));
+    LookupList provinces = co_await GetListApi::fetchProvinces(json::textAt(lead_, "country"));
     if (!self)
         co_return;
     provinces_ = std::move(provinces.items);
     if (auto* prov = findChild<QComboBox*>(QStringLiteral("Prov"))) {
-        auto* fresh = readOnlyChoice(QStringLiteral("Prov"), lookupObject(provinces_), textAt(lead_, "prov"), prov->parentWidget());
+        auto* fresh = readOnlyChoice(QStringLiteral("Prov"), lookupObject(provinces_), json::textAt(lead_, "prov"), prov->parentWidget());
         prov->parentWidget()->layout()->replaceWidget(prov, fresh);
         prov->deleteLater();
     }
@@ -238,7 +232,7 @@ QWidget* LeadsDetailsScreen::section(const QString& title)
 void LeadsDetailsScreen::build()
 {
     QWidget* body = column_->parentWidget();
-    column_->addWidget(readOnlyField(QStringLiteral("Name"), textAt(lead_, "name"), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Name"), json::textAt(lead_, "name"), body));
 
     // Business information beside status and owners.
     auto* columns = new QHBoxLayout;
@@ -251,11 +245,11 @@ void LeadsDetailsScreen::build()
     business->setEnabled(false);
     left->addWidget(business);
     left->addWidget(heading(QStringLiteral("Business Information"), body));
-    left->addWidget(readOnlyField(QStringLiteral("Organization name"), textAt(lead_, "organization_name"), body));
-    left->addWidget(readOnlyField(QStringLiteral("Department"), textAt(lead_, "department"), body));
+    left->addWidget(readOnlyField(QStringLiteral("Organization name"), json::textAt(lead_, "organization_name"), body));
+    left->addWidget(readOnlyField(QStringLiteral("Department"), json::textAt(lead_, "department"), body));
     left->addStretch(1);
     auto* right = new QVBoxLayout;
-    right->addWidget(labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, textAt(lead_, "status"), body), body));
+    right->addWidget(labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, json::textAt(lead_, "status"), body), body));
     right->addWidget(heading(QStringLiteral("Owners"), body));
     auto* assignType = new QComboBox(body);
     assignType->setObjectName(QStringLiteral("Assign Type"));
@@ -280,7 +274,7 @@ void LeadsDetailsScreen::build()
     column_->addLayout(columns);
 
     section(QStringLiteral("Company Details"));
-    column_->addWidget(readOnlyField(QStringLiteral("Email"), textAt(lead_, "email"), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Email"), json::textAt(lead_, "email"), body));
     const auto numberBox = [this, body](const QString& label, const QString& number, QWidget* action) {
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
@@ -293,11 +287,11 @@ void LeadsDetailsScreen::build()
         row->addWidget(action);
         column_->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .caption = label, .child = holder}, body));
     };
-    const QString phone = textAt(lead_, "phone");
-    const QString fax = textAt(lead_, "fax_number");
+    const QString phone = json::textAt(lead_, "phone");
+    const QString fax = json::textAt(lead_, "fax_number");
     numberBox(QStringLiteral("Phone"), phone, new SendSmsUsingNumberWidget(phone, QStringLiteral("lead")));
     numberBox(QStringLiteral("Fax number"), fax, new SendFaxUsingNumberWidget(fax, QStringLiteral("leads")));
-    column_->addWidget(readOnlyField(QStringLiteral("Website"), textAt(lead_, "website"), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Website"), json::textAt(lead_, "website"), body));
 
     section(QStringLiteral("More Company Details"));
     const auto* contacts = json::array(lead_, "contact_person");
@@ -312,15 +306,15 @@ void LeadsDetailsScreen::build()
         column_->addWidget(centred(QStringLiteral("No contacts"), body));
 
     section(QStringLiteral("Address Details"));
-    column_->addWidget(readOnlyField(QStringLiteral("Unit"), textAt(lead_, "unit"), body));
-    column_->addWidget(readOnlyField(QStringLiteral("Branch"), textAt(lead_, "branch"), body));
-    auto* department = readOnlyField(QStringLiteral("Department"), textAt(lead_, "leads_department"), body);
+    column_->addWidget(readOnlyField(QStringLiteral("Unit"), json::textAt(lead_, "unit"), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Branch"), json::textAt(lead_, "branch"), body));
+    auto* department = readOnlyField(QStringLiteral("Department"), json::textAt(lead_, "leads_department"), body);
     department->setObjectName(QStringLiteral("addressDepartment"));
     column_->addWidget(department);
-    column_->addWidget(readOnlyField(QStringLiteral("City"), textAt(lead_, "city"), body));
-    column_->addWidget(labelled(QStringLiteral("Country"), readOnlyChoice(QStringLiteral("Country"), countries_, textAt(lead_, "country"), body), body));
-    column_->addWidget(labelled(QStringLiteral("Prov"), readOnlyChoice(QStringLiteral("Prov"), {}, textAt(lead_, "prov"), body), body));
-    column_->addWidget(readOnlyField(QStringLiteral("Postal"), textAt(lead_, "postal"), body));
+    column_->addWidget(readOnlyField(QStringLiteral("City"), json::textAt(lead_, "city"), body));
+    column_->addWidget(labelled(QStringLiteral("Country"), readOnlyChoice(QStringLiteral("Country"), countries_, json::textAt(lead_, "country"), body), body));
+    column_->addWidget(labelled(QStringLiteral("Prov"), readOnlyChoice(QStringLiteral("Prov"), {}, json::textAt(lead_, "prov"), body), body));
+    column_->addWidget(readOnlyField(QStringLiteral("Postal"), json::textAt(lead_, "postal"), body));
 
     section(QStringLiteral("More Address Details"));
     int shownAddresses = 0;
@@ -369,7 +363,7 @@ void LeadsDetailsScreen::build()
     files->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .child = fileBox}, body));
     auto* details = new QVBoxLayout;
     details->addWidget(heading(QStringLiteral("Details"), body));
-    auto* description = new QPlainTextEdit(textAt(lead_, "description"), body);
+    auto* description = new QPlainTextEdit(json::textAt(lead_, "description"), body);
     description->setObjectName(QStringLiteral("description"));
     description->setReadOnly(true);
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 5 + 16);
@@ -440,7 +434,7 @@ void LeadsDetailsScreen::addNoteCards(std::size_t from, quint64 build)
         auto* view = new NoteHtmlView(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"), card);
         view->setObjectName(QStringLiteral("noteText"));
         row->addWidget(view, 1);
-        auto* date = new QLabel(textAt(*object, "created_at").section(u'T', 0, 0), card);
+        auto* date = new QLabel(json::textAt(*object, "created_at").section(u'T', 0, 0), card);
         date->setObjectName(QStringLiteral("noteDate"));
         date->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         row->addWidget(date, 0, Qt::AlignTop);

@@ -34,8 +34,6 @@
 
 namespace {
 
-using quotes::textAt;
-
 struct ContactDef {
     const char* key;
     const char* label;
@@ -95,7 +93,7 @@ QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new EditAppBar(mode_ == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + textAt(quote_, "quote_number"),
+    page->addWidget(new EditAppBar(mode_ == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
                                    this));
     pages_ = new QStackedWidget(this);
     auto* waiting = new QWidget(pages_);
@@ -228,7 +226,7 @@ void QuoteForm::buildPartyFields()
         QComboBox* box = choices(label, partyFields_);
         for (const auto& entry : entries)
             if (const auto* object = entry.if_object())
-                box->addItem(quotes::textOrNa(*object, "name"), textAt(*object, "id"));
+                box->addItem(quotes::textOrNa(*object, "name"), json::textAt(*object, "id"));
         box->setCurrentIndex(box->findData(chosen));
         connect(box, &QComboBox::activated, this, [this, box, choose](int index) { (this->*choose)(box->itemData(index).toString()); });
         layout->addWidget(box);
@@ -400,7 +398,7 @@ QCoro::Task<> QuoteForm::fetchLeads()
         leads_ = quotes::entriesOf(*object); // the chosen lead stays the record's
     } else if (!object->empty()) {
         leads_ = quotes::entriesOf(*object);
-        chosenLead_ = textAt(leads_.front().as_object(), "id");
+        chosenLead_ = json::textAt(leads_.front().as_object(), "id");
     }
     if (!loading_)
         buildPartyFields();
@@ -419,7 +417,7 @@ QCoro::Task<> QuoteForm::fetchCustomers()
     } else {
         customers_ = quotes::entriesOf(*object);
         if (mode_ == Mode::Create && !customers_.empty())
-            chosenCustomer_ = textAt(customers_.front().as_object(), "id");
+            chosenCustomer_ = json::textAt(customers_.front().as_object(), "id");
     }
     if (!loading_)
         buildPartyFields();
@@ -489,26 +487,26 @@ QCoro::Task<> QuoteForm::startEdit()
 
 void QuoteForm::applyRecord()
 {
-    quoteId_ = textAt(quote_, "id");
+    quoteId_ = json::textAt(quote_, "id");
     for (const auto& [key, from] : {std::pair{"branch", "branch"}, {"city", "city"}, {"email", "email"}, {"name", "name"},
                                      {"phone", "phone"}, {"postal", "postal"}, {"prov", "prov"}, {"unit", "unit"},
                                      {"department", "leads_department"}})
-        contact_[QString::fromLatin1(key)] = textAt(quote_, from);
-    const QString country = textAt(quote_, "country");
+        contact_[QString::fromLatin1(key)] = json::textAt(quote_, from);
+    const QString country = json::textAt(quote_, "country");
     country_ = quote_.contains("country") && !quote_.at("country").is_null() ? country : QStringLiteral("Canada");
     bool ok = false;
-    const std::int64_t leadId = textAt(quote_, "leads_id").toLongLong(&ok, 10);
+    const std::int64_t leadId = json::textAt(quote_, "leads_id").toLongLong(&ok, 10);
     storedLeadId_ = ok ? leadId : 1;
-    const std::int64_t number = textAt(quote_, "quote_number").toLongLong(&ok, 10);
+    const std::int64_t number = json::textAt(quote_, "quote_number").toLongLong(&ok, 10);
     quoteNumber_ = ok ? number : 4000;
-    party_ = quote_.contains("select_leads_or_add") && !quote_.at("select_leads_or_add").is_null() ? textAt(quote_, "select_leads_or_add")
+    party_ = quote_.contains("select_leads_or_add") && !quote_.at("select_leads_or_add").is_null() ? json::textAt(quote_, "select_leads_or_add")
                                                                                                 : QStringLiteral("Leads");
-    if (const auto parsed = quotes::parseDate(textAt(quote_, "date")))
+    if (const auto parsed = quotes::parseDate(json::textAt(quote_, "date")))
         date_ = parsed->date();
     refreshDate();
-    status_ = quote_.contains("state") && !quote_.at("state").is_null() ? textAt(quote_, "state") : QStringLiteral("new");
+    status_ = quote_.contains("state") && !quote_.at("state").is_null() ? json::textAt(quote_, "state") : QStringLiteral("new");
     chosenLead_ = QString::number(storedLeadId_);
-    chosenCustomer_ = textAt(quote_, "customer_id");
+    chosenCustomer_ = json::textAt(quote_, "customer_id");
     if (const auto* stored = json::array(quote_, "list_services")) {
         for (ServicesWidget* line : lines_) {
             line->hide();
@@ -519,12 +517,12 @@ void QuoteForm::applyRecord()
             const auto* line = entry.if_object();
             if (!line)
                 continue;
-            addService(ServicesWidget::Start{.serviceId = textAt(*line, "service_id"),
-                                             .name = textAt(*line, "name"),
-                                             .amount = textAt(*line, "amount"),
-                                             .quantity = textAt(*line, "quantity"),
-                                             .category = textAt(*line, "category"),
-                                             .description = htmlDescriptionText(textAt(*line, "description"))});
+            addService(ServicesWidget::Start{.serviceId = json::textAt(*line, "service_id"),
+                                             .name = json::textAt(*line, "name"),
+                                             .amount = json::textAt(*line, "amount"),
+                                             .quantity = json::textAt(*line, "quantity"),
+                                             .category = json::textAt(*line, "category"),
+                                             .description = htmlDescriptionText(json::textAt(*line, "description"))});
         }
     }
 }

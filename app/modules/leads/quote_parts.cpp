@@ -21,12 +21,6 @@
 
 namespace quotes {
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QString textOrNa(const boost::json::object& record, std::string_view key)
 {
     const auto* value = record.if_contains(key);
@@ -68,8 +62,8 @@ QString formatDateRange(const boost::json::object& quote)
     };
     if (!present("date") && !present("valid_until"))
         return QStringLiteral("No Dates Available");
-    const QString start = present("date") ? formatDate(textAt(quote, "date")) : QStringLiteral("N/A");
-    const QString end = present("valid_until") ? formatDate(textAt(quote, "valid_until")) : QStringLiteral("Not Expiry Date!");
+    const QString start = present("date") ? formatDate(json::textAt(quote, "date")) : QStringLiteral("N/A");
+    const QString end = present("valid_until") ? formatDate(json::textAt(quote, "valid_until")) : QStringLiteral("Not Expiry Date!");
     return start + QStringLiteral(" \u2192 ") + end;
 }
 
@@ -102,7 +96,7 @@ boost::json::object serviceEntry(const boost::json::value& element)
         const auto* value = object ? object->if_contains(key) : nullptr;
         return value && !value->is_null() ? *value : boost::json::value("");
     };
-    entry["id"] = object ? textAt(*object, "id").toStdString() : std::string();
+    entry["id"] = object ? json::textAt(*object, "id").toStdString() : std::string();
     entry["name"] = valueOr("name");
     entry["category"] = valueOr("category");
     entry["amount"] = valueOr("amount");
@@ -234,7 +228,7 @@ ServicesWidget::ServicesWidget(boost::json::array services, std::function<void()
     box_->setAccessibleName(QStringLiteral("Service"));
     for (const auto& entry : services_)
         if (const auto* object = entry.if_object())
-            box_->addItem(quotes::textAt(*object, "name"), quotes::textAt(*object, "id"));
+            box_->addItem(json::textAt(*object, "name"), json::textAt(*object, "id"));
     box_->setCurrentIndex(start ? box_->findData(start->serviceId) : -1);
     column->addWidget(box_);
     description_ = new quotes::CustomTextFormField({.label = QStringLiteral("Description"), .multiLine = true}, this);
@@ -281,15 +275,15 @@ void ServicesWidget::pickService(const QString& id)
 {
     for (const auto& entry : services_) {
         const auto* object = entry.if_object();
-        if (!object || quotes::textAt(*object, "id") != id)
+        if (!object || json::textAt(*object, "id") != id)
             continue;
         box_->setCurrentIndex(box_->findData(id));
         serviceId_ = id;
-        name_ = quotes::textAt(*object, "name");
+        name_ = json::textAt(*object, "name");
         quantity_->setText(QStringLiteral("1"));
-        amount_->setText(quotes::textAt(*object, "amount"));
-        category_->setText(quotes::textAt(*object, "category"));
-        description_->setText(htmlDescriptionText(quotes::textAt(*object, "description")));
+        amount_->setText(json::textAt(*object, "amount"));
+        category_->setText(json::textAt(*object, "category"));
+        description_->setText(htmlDescriptionText(json::textAt(*object, "description")));
         return;
     }
 }

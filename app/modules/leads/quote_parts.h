@@ -25,8 +25,6 @@ class QPlainTextEdit;
 
 namespace quotes {
 
-// A value of a record as text; empty when absent or null.
-QString textAt(const boost::json::object& record, std::string_view key);
 // The same, "N/A" when absent or null.
 QString textOrNa(const boost::json::object& record, std::string_view key);
 

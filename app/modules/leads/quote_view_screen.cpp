@@ -267,7 +267,7 @@ void QuoteCard::bind(const boost::json::object& quote, int position)
     set(QStringLiteral("number"), QStringLiteral("Quote #") + quotes::textOrNa(quote, "quote_number"));
     set(QStringLiteral("dates"), quotes::formatDateRange(quote));
     set(QStringLiteral("total"), QuoteViewScreen::totalText(quote));
-    quoteId_ = quotes::textAt(quote, "id");
+    quoteId_ = json::textAt(quote, "id");
     view_->setVisible(hasTemplate(quote));
     noTemplate_->setVisible(!hasTemplate(quote));
 }
@@ -289,7 +289,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + quotes::textAt(quote_, "quote_number"),
+    page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
                                        .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
                                        .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); }},
                                       this));
@@ -304,9 +304,9 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     page->addWidget(scroll, 1);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(_buildDetailContainer(quotes::textAt(quote_, "state"), 100, QStringLiteral("state")));
+    top->addWidget(_buildDetailContainer(json::textAt(quote_, "state"), 100, QStringLiteral("state")));
     top->addStretch(1);
-    top->addWidget(_buildDetailContainer(quotes::textAt(quote_, "quote_number"), 100, QStringLiteral("quoteNumber")));
+    top->addWidget(_buildDetailContainer(json::textAt(quote_, "quote_number"), 100, QStringLiteral("quoteNumber")));
     column->addLayout(top);
     auto* quoteFor = new QLabel(QStringLiteral("Quote for"), body);
     quoteFor->setFont(styles::dmSansFont(16, 600));
@@ -316,7 +316,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     auto* inside = new QVBoxLayout(panel);
     inside->setSpacing(8);
     auto* party = new QHBoxLayout;
-    party->addWidget(_buildDetailContainer(quotes::textAt(quote_, "name"), 100, QStringLiteral("name")));
+    party->addWidget(_buildDetailContainer(json::textAt(quote_, "name"), 100, QStringLiteral("name")));
     party->addStretch(1);
     party->addWidget(new QLabel(QStringLiteral("is")));
     party->addStretch(1);
@@ -324,7 +324,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     inside->addLayout(party);
     const int wide = 1 << 20; // limited to 82 % of the window below
     for (const auto& [key, name] : {std::pair{"phone", "phone"}, {"email", "email"}, {"date", "date"}}) {
-        auto* box = static_cast<QLabel*>(_buildDetailContainer(quotes::textAt(quote_, key), wide, QString::fromLatin1(name)));
+        auto* box = static_cast<QLabel*>(_buildDetailContainer(json::textAt(quote_, key), wide, QString::fromLatin1(name)));
         box->setWordWrap(false);
         box->setProperty("windowShare", 0.82);
         inside->addWidget(box, 0, Qt::AlignLeading);
@@ -334,11 +334,11 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::mainColor)));
     inside->addWidget(divider);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(_buildDetailContainer(QStringLiteral("$") + quotes::textAt(quote_, "total_cost"), 150, QStringLiteral("total")));
+    bottom->addWidget(_buildDetailContainer(QStringLiteral("$") + json::textAt(quote_, "total_cost"), 150, QStringLiteral("total")));
     bottom->addStretch(1);
     if (hasTemplate(quote_)) {
         QPushButton* view = makeViewButton(panel);
-        connect(view, &QPushButton::clicked, this, [this] { detach(_viewQuote(quotes::textAt(quote_, "id"))); });
+        connect(view, &QPushButton::clicked, this, [this] { detach(_viewQuote(json::textAt(quote_, "id"))); });
         bottom->addWidget(view);
     } else {
         bottom->addWidget(noTemplateLabel(panel));
@@ -406,14 +406,14 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
             label->setFont(styles::dmSansFont(14, 600));
             return label;
         };
-        inside->addWidget(block(QStringLiteral("Name"), plain(quotes::textAt(*line, "name"), QStringLiteral("serviceName"))));
-        auto* description = new NoteHtmlView(quotes::textAt(*line, "description"));
+        inside->addWidget(block(QStringLiteral("Name"), plain(json::textAt(*line, "name"), QStringLiteral("serviceName"))));
+        auto* description = new NoteHtmlView(json::textAt(*line, "description"));
         description->setObjectName(QStringLiteral("serviceDescription"));
         inside->addWidget(block(QStringLiteral("Description"), description));
-        inside->addWidget(block(QStringLiteral("Category"), plain(quotes::textAt(*line, "category"), QStringLiteral("serviceCategory"))));
+        inside->addWidget(block(QStringLiteral("Category"), plain(json::textAt(*line, "category"), QStringLiteral("serviceCategory"))));
         auto* pair = new QHBoxLayout;
-        pair->addWidget(block(QStringLiteral("Quantity"), plain(quotes::textAt(*line, "quantity"), QStringLiteral("serviceQuantity"))), 1);
-        pair->addWidget(block(QStringLiteral("Amount"), plain(quotes::textAt(*line, "amount"), QStringLiteral("serviceAmount"))), 1);
+        pair->addWidget(block(QStringLiteral("Quantity"), plain(json::textAt(*line, "quantity"), QStringLiteral("serviceQuantity"))), 1);
+        pair->addWidget(block(QStringLiteral("Amount"), plain(json::textAt(*line, "amount"), QStringLiteral("serviceAmount"))), 1);
         inside->addLayout(pair);
         column->addWidget(card);
     }

@@ -24,12 +24,6 @@
 
 namespace {
 
-QString textAt(const boost::json::object& data, std::string_view key)
-{
-    const auto* value = data.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QDate dayOf(const QString& text)
 {
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -117,7 +111,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     QMap<QDate, QList<const boost::json::object*>> byDay;
     for (const auto& entry : events_) {
         const auto* event = entry.if_object();
-        const QDate date = event ? dayOf(textAt(*event, "date")) : QDate();
+        const QDate date = event ? dayOf(json::textAt(*event, "date")) : QDate();
         if (date.isValid() && date >= day_)
             byDay[date].append(event);
     }
@@ -147,7 +141,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
         band->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::secondColor)));
         column->addWidget(band);
         for (const boost::json::object* event : it.value()) {
-            const QString type = textAt(*event, "type");
+            const QString type = json::textAt(*event, "type");
             const auto* data = event->if_contains("data");
             const boost::json::object empty;
             const boost::json::object& values = data && data->is_object() ? data->get_object() : empty;
@@ -189,14 +183,14 @@ QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)
     flag->setObjectName(QStringLiteral("overload"));
     flag->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(styles::css(isOverload ? ColorManager::material::green : ColorManager::material::red)));
     return card(ColorManager::primaryBTNColorYellow,
-                QStringLiteral("Shift starts from ") + textAt(data, "start_time") + QStringLiteral(" to ") + textAt(data, "end_time"), {},
+                QStringLiteral("Shift starts from ") + json::textAt(data, "start_time") + QStringLiteral(" to ") + json::textAt(data, "end_time"), {},
                 flag, this);
 }
 
 QWidget* DayDetailsScreen::getCardInfo(const boost::json::object& data)
 {
     return card(ColorManager::mainColor,
-                QStringLiteral("Time Off for ") + capitalizeEachWord(textAt(data, "type")) + QStringLiteral(" is ") + capitalizeEachWord(textAt(data, "status")),
+                QStringLiteral("Time Off for ") + capitalizeEachWord(json::textAt(data, "type")) + QStringLiteral(" is ") + capitalizeEachWord(json::textAt(data, "status")),
                 reasonFromTimeOff(data), nullptr, this);
 }
 
@@ -204,8 +198,8 @@ QWidget* DayDetailsScreen::reminderTarget(const boost::json::object& data)
 {
     const auto* item = data.if_contains("item");
     if (!item || !item->is_object())
-        return linkPage(textAt(data, "url"));
-    if (textAt(data, "model") == QLatin1String("Task"))
+        return linkPage(json::textAt(data, "url"));
+    if (json::textAt(data, "model") == QLatin1String("Task"))
         return new CubitAppScope(routes::create(route::TaskDetailsScreen, *item));
     return new CubitAppScope(routes::create(route::TicketDetailsScreen, *item));
 }
@@ -215,14 +209,14 @@ QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
     auto* end = new QWidget;
     auto* column = new QVBoxLayout(end);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* button = new QPushButton(textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("To Task") : QStringLiteral("To Ticket"), end);
+    auto* button = new QPushButton(json::textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("To Task") : QStringLiteral("To Ticket"), end);
     button->setObjectName(QStringLiteral("reminderButton"));
     button->setMinimumSize(100, 20);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 2px 8px; }")
                               .arg(styles::css(ColorManager::mainColor)));
     column->addWidget(button);
-    column->addWidget(new QLabel(QStringLiteral("Remind at ") + textAt(data, "remind_at_date"), end));
+    column->addWidget(new QLabel(QStringLiteral("Remind at ") + json::textAt(data, "remind_at_date"), end));
     const boost::json::object values = data;
     connect(button, &QPushButton::clicked, this, [this, values] { detach(components::navigateTo(this, reminderTarget(values))); });
-    return card(ColorManager::red, textAt(data, "model") + QStringLiteral(" Reminder"), textAt(data, "description"), end, this);
+    return card(ColorManager::red, json::textAt(data, "model") + QStringLiteral(" Reminder"), json::textAt(data, "description"), end, this);
 }

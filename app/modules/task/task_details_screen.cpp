@@ -29,12 +29,6 @@
 
 namespace {
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QString firstUpper(QString text)
 {
     if (!text.isEmpty())
@@ -76,7 +70,7 @@ TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, std::optional<boo
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new DetailsAppBar({.title = textAt(record_, "title"),
+    page->addWidget(new DetailsAppBar({.title = json::textAt(record_, "title"),
                                        .backScreenBuilder = [] { return routes::create(route::TaskViewScreen); },
                                        .editScreenBuilder = [this] { return routes::create(route::EditTaskScreen, record_); }},
                                       this));
@@ -117,19 +111,19 @@ QString TaskDetailsScreen::ownerLines(const boost::json::object& task)
     if (employees)
         for (const auto& employee : *employees) {
             const auto* object = employee.if_object();
-            lines << QString::number(lines.size() + 1) + QStringLiteral(". ") + firstUpper(object ? textAt(*object, "name") : QString());
+            lines << QString::number(lines.size() + 1) + QStringLiteral(". ") + firstUpper(object ? json::textAt(*object, "name") : QString());
         }
     return lines.join(u'\n');
 }
 
 QString TaskDetailsScreen::noteDate(const boost::json::object& note)
 {
-    return textAt(note, "created_at").section(u'T', 0, 0);
+    return json::textAt(note, "created_at").section(u'T', 0, 0);
 }
 
 QString TaskDetailsScreen::notesKey(int page) const
 {
-    return ChildDataKey(QStringLiteral("TaskNote"), QStringLiteral("task_id"), textAt(record_, "id"), page);
+    return ChildDataKey(QStringLiteral("TaskNote"), QStringLiteral("task_id"), json::textAt(record_, "id"), page);
 }
 
 QString TaskDetailsScreen::getUserNameById(const QString& id) const
@@ -153,7 +147,7 @@ void TaskDetailsScreen::build()
     titleBox->setObjectName(QStringLiteral("titleBox"));
     titleBox->setStyleSheet(boxStyle("titleBox"));
     auto* titleRow = new QVBoxLayout(titleBox);
-    auto* title = new QLabel(textAt(record_, "title"), titleBox);
+    auto* title = new QLabel(json::textAt(record_, "title"), titleBox);
     title->setObjectName(QStringLiteral("taskTitle"));
     title->setFont(styles::dmSansFont(18, 700));
     title->setWordWrap(true);
@@ -215,12 +209,12 @@ void TaskDetailsScreen::build()
             card->setStyleSheet(boxStyle("subtaskCard"));
             card->setCursor(Qt::PointingHandCursor);
             auto* grid = new QGridLayout(card);
-            auto* name = new QLabel(textAt(*subtask, "title"), card);
+            auto* name = new QLabel(json::textAt(*subtask, "title"), card);
             name->setFont(styles::dmSansFont(15, 700));
             name->setWordWrap(true);
             grid->addWidget(name, 0, 0, 1, 2);
-            const QString priority = textAt(*subtask, "priority");
-            auto* state = new QLabel(firstUpper(textAt(*subtask, "state")), card);
+            const QString priority = json::textAt(*subtask, "priority");
+            auto* state = new QLabel(firstUpper(json::textAt(*subtask, "state")), card);
             state->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(styles::css(ColorManager::primaryBTNColorYellow)));
             auto* prio = new QLabel(priority.isEmpty() ? QStringLiteral("N/A") : firstUpper(priority), card);
             prio->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;")
@@ -231,7 +225,7 @@ void TaskDetailsScreen::build()
             }
             grid->addWidget(state, 0, 2);
             grid->addWidget(prio, 1, 2);
-            const QString due = subtask->contains("due_date") && !subtask->at("due_date").is_null() ? textAt(*subtask, "due_date") : QStringLiteral("N/A");
+            const QString due = subtask->contains("due_date") && !subtask->at("due_date").is_null() ? json::textAt(*subtask, "due_date") : QStringLiteral("N/A");
             grid->addWidget(new QLabel(QStringLiteral("Due date\n") + due, card), 1, 0);
             grid->addWidget(new QLabel(QStringLiteral("Owners\n") + TaskViewScreen::ownersText(*subtask), card), 1, 1);
             column_->addWidget(card);
@@ -239,7 +233,7 @@ void TaskDetailsScreen::build()
             auto* open = new QToolButton(card);
             open->setObjectName(QStringLiteral("openSubtask"));
             open->setText(QStringLiteral("›"));
-            open->setAccessibleName(QStringLiteral("Open ") + textAt(record, "title"));
+            open->setAccessibleName(QStringLiteral("Open ") + json::textAt(record, "title"));
             open->setAutoRaise(true);
             grid->addWidget(open, 0, 3, 2, 1);
             connect(open, &QToolButton::clicked, this, [this, record] {
@@ -251,12 +245,12 @@ void TaskDetailsScreen::build()
     // Attributes, three columns.
     auto* attributes = new QGridLayout;
     attributes->setHorizontalSpacing(16);
-    const QString priority = textAt(record_, "priority");
+    const QString priority = json::textAt(record_, "priority");
     const std::tuple<int, int, const char*, QString> cells[] = {
-        {0, 0, "Status", firstUpper(textAt(record_, "state"))},
+        {0, 0, "Status", firstUpper(json::textAt(record_, "state"))},
         {1, 0, "Priority", priority.isEmpty() ? QStringLiteral("N/A") : firstUpper(priority)},
         {2, 0, "Type", typeName(record_)},
-        {0, 1, "Due Date", record_.contains("due_date") && !record_.at("due_date").is_null() ? textAt(record_, "due_date") : QStringLiteral("N/A")},
+        {0, 1, "Due Date", record_.contains("due_date") && !record_.at("due_date").is_null() ? json::textAt(record_, "due_date") : QStringLiteral("N/A")},
         {1, 1, "Last Update", TaskViewScreen::lastUpdateText(record_)},
         {0, 2, "Issued By", QString()},
         {1, 2, "Owners", subtasks_ ? owners_ : ownerLines(record_)},
@@ -307,7 +301,7 @@ QCoro::Task<> TaskDetailsScreen::fetchUsers()
     users_.clear();
     for (const auto& item : users.items)
         if (const auto* object = item.if_object())
-            users_[textAt(*object, "id").toStdString()] = textAt(*object, "name").toStdString();
+            users_[json::textAt(*object, "id").toStdString()] = json::textAt(*object, "name").toStdString();
     usersLoaded_ = true;
     refreshAttributes();
 }
@@ -330,7 +324,7 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
     const quint64 mine = append ? generation_ : ++generation_;
     if (append)
         loadingMore_ = true;
-    const RecordMap query = ListQuery::child(QStringLiteral("TaskNote"), page, QStringLiteral("task_id"), textAt(record_, "id")).toMap();
+    const RecordMap query = ListQuery::child(QStringLiteral("TaskNote"), page, QStringLiteral("task_id"), json::textAt(record_, "id")).toMap();
     ApiResult result = co_await CrudApi::getData(notesKey(page), query, token_);
     if (!self || mine != generation_)
         co_return;

@@ -31,29 +31,6 @@
 
 using namespace ticketparts;
 
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(startEdge() | Qt::AlignVCenter);
-    label->setFont(styles::dmSansFont(14, 600));
-    return label;
-}
-
-// The choices of a lookup: shown name, the id as data; nothing chosen at first.
-void fill(QComboBox* box, const boost::json::array& items)
-{
-    const QString chosen = box->currentData().toString();
-    box->clear();
-    for (const auto& item : items)
-        if (const auto* object = item.if_object())
-            box->addItem(textAt(*object, "name"), textAt(*object, "id"));
-    box->setCurrentIndex(box->findData(chosen));
-}
-
-} // namespace
-
 TicketCreateScreen::TicketCreateScreen(QWidget* parent)
     : QWidget(parent)
 {
@@ -179,7 +156,7 @@ QCoro::Task<> TicketCreateScreen::fetchLookup(QString label, TicketLookupMember 
     auto load = TicketLookups::loadCatching(api::baseUrl(), member);
     auto items = co_await load;
     if (self && items)
-        fill(choices_.value(label), *items);
+        fillChoices(choices_.value(label), *items);
 }
 
 bool TicketCreateScreen::validate()

@@ -16,6 +16,7 @@
 #include "ui/icons.h"
 #include "widgets/html/note_html_view.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
 #include <QFrame>
@@ -432,6 +433,24 @@ QLabel* heading(const QString& text, QWidget* parent)
     label->setFont(styles::dmSansFont(18, 700));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     return label;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(startEdge() | Qt::AlignVCenter);
+    label->setFont(styles::dmSansFont(14, 600));
+    return label;
+}
+
+void fillChoices(QComboBox* box, const boost::json::array& items)
+{
+    const QString chosen = box->currentData().toString();
+    box->clear();
+    for (const auto& item : items)
+        if (const auto* object = item.if_object())
+            box->addItem(textAt(*object, "name"), textAt(*object, "id"));
+    box->setCurrentIndex(box->findData(chosen));
 }
 
 QWidget* borderedBox(QWidget* content, const QString& objectName, QWidget* parent)

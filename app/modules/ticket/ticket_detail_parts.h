@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -138,6 +139,11 @@ Qt::Alignment startEdge();
 
 // A heading of the details page (18 px, bold).
 QLabel* heading(const QString& text, QWidget* parent = nullptr);
+// A form field's caption at the start edge.
+QLabel* caption(const QString& text, QWidget* parent);
+// Fills a choice box with a lookup's items (the name shown, the id as data), keeping the chosen id
+// when the new items still carry it.
+void fillChoices(QComboBox* box, const boost::json::array& items);
 // A bordered, rounded box around one widget.
 QWidget* borderedBox(QWidget* content, const QString& objectName, QWidget* parent = nullptr);
 // A caption over a value in a tinted box; the value label is named `objectName`.

@@ -38,12 +38,6 @@ namespace {
 
 const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QString orNA(const boost::json::object& record, std::string_view key)
 {
     const auto* value = record.if_contains(key);
@@ -327,7 +321,7 @@ QList<std::pair<QString, QString>> TicketViewScreen::ownersOf(const boost::json:
         const auto* user = object ? object->if_contains("user") : nullptr;
         if (!user || !user->is_object())
             return;
-        const std::pair entry{textAt(user->get_object(), "name"), textAt(user->get_object(), "image")};
+        const std::pair entry{json::textAt(user->get_object(), "name"), json::textAt(user->get_object(), "image")};
         if (!owners.contains(entry))
             owners.append(entry);
     };
@@ -644,11 +638,11 @@ void TicketCard::bind(const boost::json::object& record, int position)
     subject_->setText(subject);
     subject_->setAccessibleName(subject);
     number_->setText(orNA(record, "ticket_number"));
-    status_->setText(capitalized(textAt(record, "list_status")));
+    status_->setText(capitalized(json::textAt(record, "list_status")));
     days_->setText(TicketViewScreen::daysText(record));
     const auto* priority = record.if_contains("priority");
     priority_->setText(capitalized(screen_->getNameById(priority ? json::textOf(*priority) : QString())));
-    type_->setText(capitalized(textAt(record, "list_ticket_types")));
+    type_->setText(capitalized(json::textAt(record, "list_ticket_types")));
 
     auto* row = static_cast<QHBoxLayout*>(owners_->layout());
     while (auto* item = row->takeAt(0)) {

@@ -37,15 +37,9 @@ namespace {
 
 const QString requestIcon = QStringLiteral("assets/icons/employees_teams/availability_request.svg");
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QDate startDay(const boost::json::object& record)
 {
-    const QString text = textAt(record, "date");
+    const QString text = json::textAt(record, "date");
     const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
     return record.contains("date") && record.at("date").is_string() ? day : QDate();
 }
@@ -115,7 +109,7 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget* parent)
         QList<MonthCalendar::Marker> markers;
         for (const auto& entry : byDay_.value(day)) {
             const auto& request = entry.as_object();
-            markers.append({markerColor(textAt(request, "type")), tooltipText(request.if_contains("reason"))});
+            markers.append({markerColor(json::textAt(request, "type")), tooltipText(request.if_contains("reason"))});
         }
         return markers;
     });
@@ -294,8 +288,8 @@ QString NewAvailabilityRequestScreen::getEmployeeName(qint64 id) const
 {
     for (const auto& entry : employees_) {
         const auto* employee = entry.if_object();
-        if (employee && textAt(*employee, "id") == QString::number(id))
-            return textAt(*employee, "name");
+        if (employee && json::textAt(*employee, "id") == QString::number(id))
+            return json::textAt(*employee, "name");
     }
     return QStringLiteral("Unknown");
 }
@@ -449,8 +443,8 @@ void NewAvailabilityRequestScreen::showDayList()
         const auto employee = json::integer(request, "employee_id");
         const auto id = json::integer(request, "id");
         cards_->addWidget(getCardInfo(getEmployeeName(employee.value_or(0)), id.value_or(0), noteText(request.if_contains("reason")),
-                                      request.contains("status") && !request.at("status").is_null() ? textAt(request, "status") : QStringLiteral("N/A"),
-                                      request.contains("type") && !request.at("type").is_null() ? textAt(request, "type") : QStringLiteral("N/A")));
+                                      request.contains("status") && !request.at("status").is_null() ? json::textAt(request, "status") : QStringLiteral("N/A"),
+                                      request.contains("type") && !request.at("type").is_null() ? json::textAt(request, "type") : QStringLiteral("N/A")));
     }
     cards_->addStretch(1);
 }

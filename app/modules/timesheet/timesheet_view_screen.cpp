@@ -36,15 +36,9 @@ namespace {
 
 const QString timesheetsIcon = QStringLiteral("assets/icons/employees_teams/timesheets.svg");
 
-QString textAt(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
-
 QDateTime createdAt(const boost::json::object& record)
 {
-    const QString text = textAt(record, "created_at");
+    const QString text = json::textAt(record, "created_at");
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     return parsed.isValid() ? parsed : QDateTime::fromString(text, Qt::ISODate);
 }
@@ -265,13 +259,13 @@ TimesheetCard::TimesheetCard(QWidget* parent)
 
 void TimesheetCard::bind(const boost::json::object& record)
 {
-    name_->setFullText(textAt(record, "name"));
-    date_->setText(textAt(record, "created_at").section(u'T', 0, 0));
-    const QString status = textAt(record, "status");
+    name_->setFullText(json::textAt(record, "name"));
+    date_->setText(json::textAt(record, "created_at").section(u'T', 0, 0));
+    const QString status = json::textAt(record, "status");
     status_->setText(record.contains("status") ? timesheets::getStateName(status) : QString());
     status_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 0 10px; font-weight: 600;")
                                .arg(styles::css(timesheets::statusColor(status))));
-    period_->setFullText(textAt(record, "s_date") + QStringLiteral(" : ") + textAt(record, "e_date"));
+    period_->setFullText(json::textAt(record, "s_date") + QStringLiteral(" : ") + json::textAt(record, "e_date"));
     relayout();
 }
 
@@ -333,11 +327,11 @@ AnimatedEventList::AnimatedEventList(const boost::json::array& shifts, const QHa
     column->setSpacing(8);
     for (const auto& entry : shifts) {
         const auto& shift = entry.as_object();
-        const QString id = textAt(shift, "employee_id");
+        const QString id = json::textAt(shift, "employee_id");
         const auto found = colors.constFind(id);
         const QColor color = timesheets::colorOf(found == colors.cend() ? std::nullopt : std::optional<QString>(*found));
-        const QString start = shift.contains("start_time") && !shift.at("start_time").is_null() ? textAt(shift, "start_time") : QStringLiteral("--");
-        const QString end = shift.contains("end_time") && !shift.at("end_time").is_null() ? textAt(shift, "end_time") : QStringLiteral("--");
+        const QString start = shift.contains("start_time") && !shift.at("start_time").is_null() ? json::textAt(shift, "start_time") : QStringLiteral("--");
+        const QString end = shift.contains("end_time") && !shift.at("end_time").is_null() ? json::textAt(shift, "end_time") : QStringLiteral("--");
         const auto* overload = shift.if_contains("isOverload");
         column->addWidget(new ShiftTile(employeeName(employees, id), color, QStringLiteral("Work: ") + start + QStringLiteral(" - ") + end,
                                         overload && overload->is_bool() && overload->get_bool(), this));
@@ -348,8 +342,8 @@ QString AnimatedEventList::employeeName(const boost::json::array& employees, con
 {
     for (const auto& entry : employees) {
         const auto* employee = entry.if_object();
-        if (employee && textAt(*employee, "id") == id) {
-            const QString name = textAt(*employee, "name");
+        if (employee && json::textAt(*employee, "id") == id) {
+            const QString name = json::textAt(*employee, "name");
             return employee->contains("name") && !employee->at("name").is_null() ? name : QStringLiteral("Unknown");
         }
     }
@@ -370,7 +364,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new DetailsAppBar({.title = record_.contains("name") ? textAt(record_, "name") : QStringLiteral("Timesheet"),
+    page->addWidget(new DetailsAppBar({.title = record_.contains("name") ? json::textAt(record_, "name") : QStringLiteral("Timesheet"),
                                        .backScreenBuilder = [] { return routes::create(route::TimesheetViewScreen); },
                                        .showEditButton = false},
                                       this));
@@ -387,7 +381,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     info->setObjectName(QStringLiteral("infoCard"));
     info->setStyleSheet(QStringLiteral("QFrame#infoCard { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::material::pureWhite)));
     auto* infoColumn = new QVBoxLayout(info);
-    const QString status = textAt(record_, "status");
+    const QString status = json::textAt(record_, "status");
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(new QLabel(QStringLiteral("Status"), info));
     auto* statusText = new QLabel(timesheets::getStateName(status), info);
@@ -397,7 +391,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     statusRow->addWidget(statusText);
     infoColumn->addLayout(statusRow);
     const auto dateOr = [this](const char* key) {
-        return record_.contains(key) && !record_.at(key).is_null() ? textAt(record_, key) : QStringLiteral("N/A");
+        return record_.contains(key) && !record_.at(key).is_null() ? json::textAt(record_, key) : QStringLiteral("N/A");
     };
     auto* formRow = new QHBoxLayout;
     formRow->addWidget(new QLabel(QStringLiteral("Form"), info));
@@ -409,7 +403,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     auto* line = new QFrame(info);
     line->setFrameShape(QFrame::HLine);
     infoColumn->addWidget(line);
-    auto* created = new QLabel(QStringLiteral("🕒 ") + textAt(record_, "created_at").section(u'T', 0, 0), info);
+    auto* created = new QLabel(QStringLiteral("🕒 ") + json::textAt(record_, "created_at").section(u'T', 0, 0), info);
     created->setObjectName(QStringLiteral("created"));
     infoColumn->addWidget(created, 0, Qt::AlignTrailing);
     column->addWidget(info);
@@ -422,7 +416,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     calendar_->setMarkers([this](const QDate& day) {
         QList<MonthCalendar::Marker> markers;
         for (const auto& entry : _getEventsForDay(day)) {
-            const QString id = textAt(entry.as_object(), "employee_id");
+            const QString id = json::textAt(entry.as_object(), "employee_id");
             const auto found = colors_.constFind(id);
             markers.append({timesheets::colorOf(found == colors_.cend() ? std::nullopt : std::optional<QString>(*found)),
                             AnimatedEventList::employeeName(employees_, id)});
@@ -445,7 +439,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
 
-    plan_ = timesheets::decodePlan(textAt(record_, "assignment"));
+    plan_ = timesheets::decodePlan(json::textAt(record_, "assignment"));
     dayList_ = _getEventsForDay(period_.focused);
     showDay();
     detach(fetchEmployees());
