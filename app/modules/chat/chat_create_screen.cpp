@@ -35,12 +35,6 @@
 
 namespace {
 
-QString preference(const char* key)
-{
-    const auto value = CacheHelper::getData(QString::fromLatin1(key));
-    return value ? CacheHelper::textOf(*value) : QString();
-}
-
 std::optional<QString> optionalPreference(const char* key)
 {
     const auto value = CacheHelper::getData(QString::fromLatin1(key));
@@ -89,8 +83,8 @@ ChatCreateScreen::ChatCreateScreen(Timings timings, WebSocketManager* manager, Q
     });
 
     // _initializeData
-    storageUrl_ = preference("link") + QStringLiteral("storage/");
-    myId_ = preference("id");
+    storageUrl_ = chat::preference("link") + QStringLiteral("storage/");
+    myId_ = chat::preference("id");
     sessionToken_ = optionalPreference("chat_session_token");
 
     buildView();
@@ -227,7 +221,7 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         }
         const QString name = reply->contains("name") && !reply->at("name").is_null() ? textOrEmpty(*reply, "name") : QStringLiteral("Chat");
         trace(QStringLiteral("🏠 [ChatCreate] Opening room %1").arg(room));
-        auto* screen = new ChatScreen(room, name, preference("username"), *sessionToken_, textOrEmpty(*reply, "description"),
+        auto* screen = new ChatScreen(room, name, chat::preference("username"), *sessionToken_, textOrEmpty(*reply, "description"),
                                       ChatScreen::Timings{}, manager_);
         if (groupScreen_)
             groupScreen_->setProperty("roomOpened", true);
@@ -262,7 +256,7 @@ QCoro::Task<> ChatCreateScreen::_createDirectMessage(QString username)
     error_.reset();
     emit stateChanged();
     creationTimer_->start(timings_.creationTimeout);
-    const QString own = preference("username");
+    const QString own = chat::preference("username");
     if (own.isEmpty()) {
         fail(QStringLiteral("Failed to create chat: "), QStringLiteral("Exception: Current user not found"), true);
         co_return;

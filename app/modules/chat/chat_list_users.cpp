@@ -29,12 +29,6 @@
 
 namespace {
 
-QString preference(const char* key)
-{
-    const auto value = CacheHelper::getData(QString::fromLatin1(key));
-    return value ? CacheHelper::textOf(*value) : QString();
-}
-
 } // namespace
 
 ChatListUsers::ChatListUsers(QString sessionToken, QWidget* parent)
@@ -59,12 +53,12 @@ ChatListUsers::ChatListUsers(QString sessionToken, Timings timings, WebSocketMan
         snack(QStringLiteral("Room creation timeout. Please try again."));
     });
     sessionToken_ = CacheHelper::getString(QStringLiteral("chat_session_token")).value_or(argumentToken_);
-    storageUrl_ = preference("link") + QStringLiteral("storage/");
+    storageUrl_ = chat::preference("link") + QStringLiteral("storage/");
     buildView();
     connect(this, &ChatListUsers::stateChanged, this, &ChatListUsers::rebuild);
     detach(_fetchUsers());
     detach(_connect());
-    selection_.append(preference("username"));
+    selection_.append(chat::preference("username"));
     rebuild();
 }
 
@@ -115,7 +109,7 @@ QCoro::Task<> ChatListUsers::_fetchUsers()
     const LookupList list = co_await fetching;
     if (!self)
         co_return;
-    const QString own = preference("username");
+    const QString own = chat::preference("username");
     boost::json::array users;
     for (const auto& value : list.items)
         if (const auto* contact = value.if_object(); contact && chat::contactName(*contact) != own)

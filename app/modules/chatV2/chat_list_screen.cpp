@@ -1,4 +1,5 @@
 #include "modules/chatV2/chat_list_screen.h"
+#include "modules/chatV2/chat_rows.h"
 
 #include "Api/get_list_api.h"
 #include "core/clock.h"
@@ -29,12 +30,6 @@
 #include <algorithm>
 
 namespace {
-
-QString preference(const char* key)
-{
-    const auto value = CacheHelper::getData(QString::fromLatin1(key));
-    return value ? CacheHelper::textOf(*value) : QString();
-}
 
 QString textOrEmpty(const boost::json::object& object, std::string_view key)
 {
@@ -283,7 +278,7 @@ QCoro::Task<> ChatListScreen::_connect()
         _token = credentials.token;
         if (!credentials.valid())
             failure = ConnectFailure{QStringLiteral("Exception: Invalid user credentials")};
-        else if (preference("chat_server").isEmpty())
+        else if (chat::preference("chat_server").isEmpty())
             failure = ConnectFailure{QStringLiteral("Exception: Chat server address not found")};
     }
     if (failure) {

@@ -38,6 +38,12 @@ constexpr int kPadding = 16;
 
 } // namespace
 
+QString preference(const char* key)
+{
+    const auto value = CacheHelper::getData(QString::fromLatin1(key));
+    return value ? CacheHelper::textOf(*value) : QString();
+}
+
 QString avatarService()
 {
     const QString fromEnvironment = qEnvironmentVariable("QUENRIDGE_CHAT_AVATAR_SERVICE").trimmed();

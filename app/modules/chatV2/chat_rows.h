@@ -16,6 +16,9 @@ class QListView;
 
 namespace chat {
 
+// A stored preference as text (numbers too); empty when absent.
+QString preference(const char* key);
+
 // The avatar service's address (a setting): the environment variable QUENRIDGE_CHAT_AVATAR_SERVICE,
 // else the first line of the file "chat_avatar_service" in the application-data folder; empty when
 // neither is set, and then avatars draw their initials here.

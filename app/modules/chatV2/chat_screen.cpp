@@ -23,7 +23,7 @@ QHash<QString, const ChatScreen*>& listenerOwners()
     return owners;
 }
 
-QString preference(const char* key)
+QString storedString(const char* key)
 {
     return CacheHelper::getString(QString::fromLatin1(key)).value_or(QString());
 }
@@ -71,7 +71,7 @@ ChatScreen::ChatScreen(QString roomIdText_, QString roomTitle_, QString fallback
     , listenerKey_(QStringLiteral("chat_") + roomIdText)
 {
     setObjectName(QStringLiteral("ChatScreen"));
-    const QString link = preference("link");
+    const QString link = storedString("link");
     _storageUrl = link + QStringLiteral("storage/");
     _baseUrl = link + QStringLiteral("api/");
 

@@ -21,6 +21,14 @@ namespace {
 
 namespace leads {
 
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(styles::dmSansFont(18, 700));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    return label;
+}
+
 CustomTextFormField::CustomTextFormField(Mode mode, const QString& label, Validator validator, QWidget* parent)
     : ::CustomTextFormField({.label = label, .validator = std::move(validator), .enabled = mode == Mode::Edit, .maxLength = 255},
                             parent)

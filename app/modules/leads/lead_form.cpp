@@ -77,14 +77,6 @@ boost::json::array listAt(const boost::json::object& record, std::string_view ke
     return list ? *list : boost::json::array();
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    return label;
-}
-
 QComboBox* choiceBox(const QString& label, QVBoxLayout* column, QWidget* parent)
 {
     auto* caption = new QLabel(label, parent);
@@ -193,7 +185,7 @@ void LeadForm::build()
     businessSection_ = new QWidget(body);
     auto* businessColumn = new QVBoxLayout(businessSection_);
     businessColumn->setContentsMargins(0, 0, 0, 0);
-    businessColumn->addWidget(heading(QStringLiteral("Business Information"), businessSection_));
+    businessColumn->addWidget(leads::heading(QStringLiteral("Business Information"), businessSection_));
     businessColumn->addWidget(makeField(fieldDefs[1]));
     businessColumn->addWidget(makeField(fieldDefs[2]));
     businessSection_->hide();
@@ -202,7 +194,7 @@ void LeadForm::build()
     connect(business_, &QCheckBox::toggled, businessSection_, &QWidget::setVisible);
     auto* right = new QVBoxLayout;
     status_ = choiceBox(QStringLiteral("Status"), right, body);
-    right->addWidget(heading(QStringLiteral("Owners"), body));
+    right->addWidget(leads::heading(QStringLiteral("Owners"), body));
     assignType_ = choiceBox(QStringLiteral("Assign Type"), right, body);
     auto* assignTo = new QLabel(QStringLiteral("Assign To"), body);
     assignTo->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
@@ -229,18 +221,18 @@ void LeadForm::build()
     connect(assignType_, &QComboBox::activated, this,
             [this](int index) { chooseAssignType(assignType_->itemData(index).toString()); });
 
-    column_->addWidget(heading(QStringLiteral("Company Details"), body));
+    column_->addWidget(leads::heading(QStringLiteral("Company Details"), body));
     for (int i : {3, 4, 5})
         column_->addWidget(makeField(fieldDefs[i]));
 
-    column_->addWidget(heading(QStringLiteral("More Company Details"), body));
+    column_->addWidget(leads::heading(QStringLiteral("More Company Details"), body));
     contactColumn_ = new QVBoxLayout;
     column_->addLayout(contactColumn_);
     auto* addContact = plusButton(QStringLiteral("Add Contact Information"), body);
     connect(addContact, &QPushButton::clicked, this, [this] { addContactPersonWidget(); });
     column_->addWidget(addContact, 0, Qt::AlignLeading);
 
-    column_->addWidget(heading(QStringLiteral("Address Details"), body));
+    column_->addWidget(leads::heading(QStringLiteral("Address Details"), body));
     for (int i : {6, 7, 8, 9})
         column_->addWidget(makeField(fieldDefs[i]));
     country_ = choiceBox(QStringLiteral("Country"), column_, body);
@@ -249,7 +241,7 @@ void LeadForm::build()
     connect(country_, &QComboBox::activated, this, [this](int index) { chooseCountry(country_->itemData(index).toString()); });
     connect(province_, &QComboBox::activated, this, [this](int index) { chooseProvince(province_->itemData(index).toString()); });
 
-    column_->addWidget(heading(QStringLiteral("More Address Details"), body));
+    column_->addWidget(leads::heading(QStringLiteral("More Address Details"), body));
     addressColumn_ = new QVBoxLayout;
     column_->addLayout(addressColumn_);
     auto* addAddress = plusButton(QStringLiteral("Add Address"), body);
@@ -259,7 +251,7 @@ void LeadForm::build()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* files = new QVBoxLayout;
-    files->addWidget(heading(QStringLiteral("Media Support"), body));
+    files->addWidget(leads::heading(QStringLiteral("Media Support"), body));
     auto* fileBox = new QFrame(body);
     fileBox->setObjectName(QStringLiteral("fileBox"));
     fileBox->setStyleSheet(QStringLiteral("QFrame#fileBox { border: 1px solid %1; border-radius: 8px; }").arg(styles::css(ColorManager::primaryBTNColorYellow)));
@@ -272,7 +264,7 @@ void LeadForm::build()
     connect(attach, &QPushButton::clicked, this, &LeadForm::showAttachmentDialog);
     files->addWidget(attach);
     auto* details = new QVBoxLayout;
-    details->addWidget(heading(QStringLiteral("Details"), body));
+    details->addWidget(leads::heading(QStringLiteral("Details"), body));
     description_ = new QPlainTextEdit(body);
     description_->setObjectName(QStringLiteral("description"));
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 5 + 16);

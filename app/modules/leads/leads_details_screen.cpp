@@ -41,14 +41,6 @@
 
 namespace {
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    return label;
-}
-
 QLabel* centred(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -225,7 +217,7 @@ QCoro::Task<> LeadsDetailsScreen::readNotes()
 QWidget* LeadsDetailsScreen::section(const QString& title)
 {
     QWidget* body = column_->parentWidget();
-    column_->addWidget(heading(title, body));
+    column_->addWidget(leads::heading(title, body));
     return body;
 }
 
@@ -244,13 +236,13 @@ void LeadsDetailsScreen::build()
     business->setChecked(isFlagSet(lead_, "is_business"));
     business->setEnabled(false);
     left->addWidget(business);
-    left->addWidget(heading(QStringLiteral("Business Information"), body));
+    left->addWidget(leads::heading(QStringLiteral("Business Information"), body));
     left->addWidget(readOnlyField(QStringLiteral("Organization name"), json::textAt(lead_, "organization_name"), body));
     left->addWidget(readOnlyField(QStringLiteral("Department"), json::textAt(lead_, "department"), body));
     left->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addWidget(labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, json::textAt(lead_, "status"), body), body));
-    right->addWidget(heading(QStringLiteral("Owners"), body));
+    right->addWidget(leads::heading(QStringLiteral("Owners"), body));
     auto* assignType = new QComboBox(body);
     assignType->setObjectName(QStringLiteral("Assign Type"));
     assignType->addItem(assignTypeText());
@@ -331,7 +323,7 @@ void LeadsDetailsScreen::build()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* files = new QVBoxLayout;
-    files->addWidget(heading(QStringLiteral("Media Support"), body));
+    files->addWidget(leads::heading(QStringLiteral("Media Support"), body));
     auto* fileBox = new QWidget;
     auto* fileLines = new QVBoxLayout(fileBox);
     int shownFiles = 0;
@@ -362,7 +354,7 @@ void LeadsDetailsScreen::build()
         fileLines->addWidget(centred(QStringLiteral("Not Found Files"), fileBox));
     files->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .child = fileBox}, body));
     auto* details = new QVBoxLayout;
-    details->addWidget(heading(QStringLiteral("Details"), body));
+    details->addWidget(leads::heading(QStringLiteral("Details"), body));
     auto* description = new QPlainTextEdit(json::textAt(lead_, "description"), body);
     description->setObjectName(QStringLiteral("description"));
     description->setReadOnly(true);
@@ -374,7 +366,7 @@ void LeadsDetailsScreen::build()
 
     // The notes, with the add-note form beside the heading.
     auto* notesHead = new QHBoxLayout;
-    notesHead->addWidget(heading(QStringLiteral("Notes"), body));
+    notesHead->addWidget(leads::heading(QStringLiteral("Notes"), body));
     notesHead->addStretch(1);
     auto* add = new QToolButton(body);
     add->setObjectName(QStringLiteral("addNote"));

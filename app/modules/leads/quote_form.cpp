@@ -1,4 +1,5 @@
 #include "modules/leads/quote_form.h"
+#include "modules/leads/lead_blocks.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -48,14 +49,6 @@ constexpr ContactDef editFields[] = {{"name", "Name"},     {"email", "Email"}, {
                                      {"unit", "Unit"},     {"branch", "Branch"}, {"department", "Department"},
                                      {"city", "City"},     {"postal", "Postal"}, {"prov", "Province"}};
 constexpr const char* contactKeys[] = {"name", "email", "phone", "unit", "branch", "department", "city", "prov", "postal"};
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    return label;
-}
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -155,7 +148,7 @@ void QuoteForm::build()
     top->addLayout(right, 1);
     column->addLayout(top);
 
-    column->addWidget(heading(QStringLiteral("Quote For"), body));
+    column->addWidget(leads::heading(QStringLiteral("Quote For"), body));
     auto* partyBox = new QFrame(body);
     partyBox->setObjectName(QStringLiteral("partyBox"));
     partyBox->setStyleSheet(QStringLiteral("QFrame#partyBox { border: 1px solid %1; border-radius: 10px; }").arg(styles::css(ColorManager::secondColor)));
@@ -172,7 +165,7 @@ void QuoteForm::build()
     partyColumn->addWidget(partyFields_);
     column->addWidget(partyBox);
 
-    column->addWidget(heading(QStringLiteral("Add Services"), body));
+    column->addWidget(leads::heading(QStringLiteral("Add Services"), body));
     lineColumn_ = new QVBoxLayout;
     lineColumn_->setSpacing(12);
     column->addLayout(lineColumn_);

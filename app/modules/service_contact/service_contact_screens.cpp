@@ -24,10 +24,10 @@
 
 namespace {
 
-const QColor boxBorder = ColorManager::primaryBTNColorYellow;
+const QColor contactBoxBorder = ColorManager::primaryBTNColorYellow;
 const QString contactModel = QStringLiteral("ServicesContacts");
 
-QLabel* named(QLabel* label, const QString& name)
+QLabel* contactNamed(QLabel* label, const QString& name)
 {
     label->setObjectName(name);
     return label;
@@ -48,31 +48,31 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceContactDetailsScreen"), 18, ColorManager::white);
     const auto text = [this](const char* key, const QString& name, int weight = 500) {
-        return named(entity::label(entity::textOr(contact_, key, QStringLiteral("N/A")), 15, weight), name);
+        return contactNamed(entity::label(entity::textOr(contact_, key, QStringLiteral("N/A")), 15, weight), name);
     };
-    column->addWidget(entity::box(QStringLiteral("Company Name"), text("company_name", QStringLiteral("Company Name"), 600), boxBorder, Qt::AlignHCenter));
+    column->addWidget(entity::box(QStringLiteral("Company Name"), text("company_name", QStringLiteral("Company Name"), 600), contactBoxBorder, Qt::AlignHCenter));
     column->addSpacing(16);
-    column->addWidget(entity::box(QStringLiteral("What For"), text("what_for", QStringLiteral("What For")), boxBorder, Qt::AlignHCenter));
+    column->addWidget(entity::box(QStringLiteral("What For"), text("what_for", QStringLiteral("What For")), contactBoxBorder, Qt::AlignHCenter));
     column->addSpacing(16);
     column->addWidget(entity::label(QStringLiteral("Contact Information"), 16, 700), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    column->addWidget(entity::box(QStringLiteral("Name"), text("contact_name", QStringLiteral("Name")), boxBorder));
+    column->addWidget(entity::box(QStringLiteral("Name"), text("contact_name", QStringLiteral("Name")), contactBoxBorder));
     column->addSpacing(8);
-    column->addWidget(entity::box(QStringLiteral("Email"), text("email", QStringLiteral("Email")), boxBorder));
+    column->addWidget(entity::box(QStringLiteral("Email"), text("email", QStringLiteral("Email")), contactBoxBorder));
     column->addSpacing(8);
     const QString phone = entity::textOr(contact_, "phone", QString());
     column->addWidget(entity::box(QStringLiteral("Phone"),
-                                  entity::pairRow(named(entity::label(phone, 15, 700), QStringLiteral("Phone")),
+                                  entity::pairRow(contactNamed(entity::label(phone, 15, 700), QStringLiteral("Phone")),
                                             new SendSmsUsingNumberWidget(phone, QStringLiteral("contact"))),
-                                  boxBorder));
+                                  contactBoxBorder));
     column->addSpacing(8);
     const QString fax = entity::textOr(contact_, "fax_number", QString());
     column->addWidget(entity::box(QStringLiteral("Fax number"),
-                                  entity::pairRow(named(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
+                                  entity::pairRow(contactNamed(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
                                             new SendFaxUsingNumberWidget(fax, QStringLiteral("contacts"))),
-                                  boxBorder));
+                                  contactBoxBorder));
     column->addSpacing(8);
-    column->addWidget(entity::box(QStringLiteral("Address"), text("address", QStringLiteral("Address")), boxBorder));
+    column->addWidget(entity::box(QStringLiteral("Address"), text("address", QStringLiteral("Address")), contactBoxBorder));
     column->addStretch(1);
 }
 
@@ -112,7 +112,7 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
     whatFor_->setFont(styles::dmSansFont(14));
     whatFor_->setFixedHeight(whatFor_->fontMetrics().lineSpacing() * 10 + 12);
     whatForColumn->addWidget(whatFor_);
-    whatForError_ = named(entity::label(QStringLiteral("Please enter a What For"), 12, 400, ColorManager::material::red700),
+    whatForError_ = contactNamed(entity::label(QStringLiteral("Please enter a What For"), 12, 400, ColorManager::material::red700),
                           QStringLiteral("whatForError"));
     whatForError_->hide();
     whatForColumn->addWidget(whatForError_);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QColor boxBorder = ColorManager::primaryBTNColorYellow;
+const QColor serviceBoxBorder = ColorManager::primaryBTNColorYellow;
 
 QWidget* htmlOr(const boost::json::object& record, const char* key, const QString& missing, const QString& objectName)
 {
@@ -48,26 +48,26 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
     column->addWidget(entity::box(QStringLiteral("Name"),
                                   named(entity::label(entity::textOr(service_, "name", QStringLiteral("N/A")), 15, 600),
                                         QStringLiteral("Name")),
-                                  boxBorder));
+                                  serviceBoxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Category"),
         entity::pairRow(named(entity::label(entity::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
                 named(entity::label(QStringLiteral("Active ") + (isFlagSet(service_, "active") ? QStringLiteral("Yes") : QStringLiteral("No")), 14),
                       QStringLiteral("Active"))),
-        boxBorder));
+        serviceBoxBorder));
     column->addWidget(entity::box(QStringLiteral("Description"),
                                   htmlOr(service_, "description", QStringLiteral("No description available"), QStringLiteral("description")),
-                                  boxBorder));
+                                  serviceBoxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Type"),
         entity::pairRow(named(entity::label(services::detailsTypeText(service_), 15, 600), QStringLiteral("Type")),
                 named(entity::label(QStringLiteral("$") + entity::textOr(service_, "amount", QStringLiteral("0.00")), 15, 600),
                       QStringLiteral("Price"))),
-        boxBorder));
+        serviceBoxBorder));
     column->addWidget(entity::box(QStringLiteral("Invoice Footer"),
                                   htmlOr(service_, "invoice_footer_text", QStringLiteral("No invoice footer available"),
                                          QStringLiteral("invoiceFooter")),
-                                  boxBorder));
+                                  serviceBoxBorder));
     const QString created = entity::datePart(service_, "created_at");
     QLabel* date = named(entity::label(QStringLiteral("Created Date ") + (service_.contains("created_at") && !service_.at("created_at").is_null() ? created : QStringLiteral("N/A")),
                                        11, 400, ColorManager::material::grey),

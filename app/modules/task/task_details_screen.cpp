@@ -29,13 +29,6 @@
 
 namespace {
 
-QString firstUpper(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -111,7 +104,7 @@ QString TaskDetailsScreen::ownerLines(const boost::json::object& task)
     if (employees)
         for (const auto& employee : *employees) {
             const auto* object = employee.if_object();
-            lines << QString::number(lines.size() + 1) + QStringLiteral(". ") + firstUpper(object ? json::textAt(*object, "name") : QString());
+            lines << QString::number(lines.size() + 1) + QStringLiteral(". ") + tasks::firstUpper(object ? json::textAt(*object, "name") : QString());
         }
     return lines.join(u'\n');
 }
@@ -214,9 +207,9 @@ void TaskDetailsScreen::build()
             name->setWordWrap(true);
             grid->addWidget(name, 0, 0, 1, 2);
             const QString priority = json::textAt(*subtask, "priority");
-            auto* state = new QLabel(firstUpper(json::textAt(*subtask, "state")), card);
+            auto* state = new QLabel(tasks::firstUpper(json::textAt(*subtask, "state")), card);
             state->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(styles::css(ColorManager::primaryBTNColorYellow)));
-            auto* prio = new QLabel(priority.isEmpty() ? QStringLiteral("N/A") : firstUpper(priority), card);
+            auto* prio = new QLabel(priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority), card);
             prio->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;")
                                     .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white), styles::css(ColorManager::secondColor)));
             for (QLabel* box : {state, prio}) {
@@ -247,8 +240,8 @@ void TaskDetailsScreen::build()
     attributes->setHorizontalSpacing(16);
     const QString priority = json::textAt(record_, "priority");
     const std::tuple<int, int, const char*, QString> cells[] = {
-        {0, 0, "Status", firstUpper(json::textAt(record_, "state"))},
-        {1, 0, "Priority", priority.isEmpty() ? QStringLiteral("N/A") : firstUpper(priority)},
+        {0, 0, "Status", tasks::firstUpper(json::textAt(record_, "state"))},
+        {1, 0, "Priority", priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority)},
         {2, 0, "Type", typeName(record_)},
         {0, 1, "Due Date", record_.contains("due_date") && !record_.at("due_date").is_null() ? json::textAt(record_, "due_date") : QStringLiteral("N/A")},
         {1, 1, "Last Update", TaskViewScreen::lastUpdateText(record_)},

@@ -9,6 +9,9 @@ class QLayout;
 
 namespace tasks {
 
+// The text with its first character upper-cased; empty stays empty.
+QString firstUpper(QString text);
+
 // Removes and deletes every item of the layout (widgets hidden at once, deleted later).
 void clearLayout(QLayout* layout);
 

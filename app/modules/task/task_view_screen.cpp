@@ -1,4 +1,5 @@
 #include "modules/task/task_view_screen.h"
+#include "modules/task/task_parts.h"
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -38,13 +39,6 @@ QString textOr(const boost::json::object& record, std::string_view key, const QS
 {
     const auto* value = valueAt(record, key);
     return value ? json::textOf(*value) : absent;
-}
-
-QString firstUpper(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
 }
 
 QDateTime parseDateTime(const QString& text)
@@ -302,9 +296,9 @@ void TaskCard::bind(const boost::json::object& task, int position)
         label->setAccessibleName(text);
     };
     set(title_, textOr(task, "title", QString()));
-    set(state_, firstUpper(textOr(task, "state", QString())));
+    set(state_, tasks::firstUpper(textOr(task, "state", QString())));
     const QString priority = textOr(task, "priority", QString());
-    set(priority_, priority.isEmpty() ? QStringLiteral("N/A") : firstUpper(priority));
+    set(priority_, priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority));
     set(due_, textOr(task, "due_date", QStringLiteral("N/A")));
     set(updated_, TaskViewScreen::lastUpdateText(task));
     set(owners_, TaskViewScreen::ownersText(task));
