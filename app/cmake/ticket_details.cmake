@@ -5,7 +5,6 @@ target_sources(app_shell PRIVATE
   ${_ticket_details}/widgets/media/zoomable_image_view.h ${_ticket_details}/widgets/media/zoomable_image_view.cpp
   ${_ticket_details}/widgets/media/image_detail_page.h ${_ticket_details}/widgets/media/image_detail_page.cpp
 )
-find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/ticket/ticket_detail_parts.h ${_ticket_details}/modules/ticket/ticket_detail_parts.cpp
   ${_ticket_details}/modules/ticket/ticket_details_screen.h ${_ticket_details}/modules/ticket/ticket_details_screen.cpp
@@ -15,7 +14,6 @@ target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/customer_ticket/customer_ticket_details_screen.h
   ${_ticket_details}/modules/customer_ticket/customer_ticket_details_screen.cpp
 )
-target_link_libraries(app_tickets PRIVATE Qt6::Multimedia Qt6::MultimediaWidgets)
 # The forms' attachments: the attach area, the sheet, the picked lists and the one-file uploads.
 target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/ticket/ticket_attachments.h ${_ticket_details}/modules/ticket/ticket_attachments.cpp

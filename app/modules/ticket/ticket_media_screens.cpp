@@ -7,11 +7,8 @@
 #include "widgets/media/zoomable_image_view.h"
 #include "modules/login/progress_indicator.h"
 
-#include <QAudioOutput>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -19,9 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 namespace {
 
@@ -90,12 +84,6 @@ tickets::ImageDetailScreen::ImageDetailScreen(QString imageSrc, QWidget* parent)
 
 // ---- ChewieVideoWidget
 
-struct ChewieVideoWidget::Player {
-    QMediaPlayer* player;
-    QVideoWidget* view;
-    QAudioOutput* audio;
-};
-
 ChewieVideoWidget::ChewieVideoWidget(QUrl videoUrl, QWidget* parent)
     : QWidget(parent)
     , videoUrl_(std::move(videoUrl))
@@ -119,11 +107,6 @@ ChewieVideoWidget::ChewieVideoWidget(QUrl videoUrl, QWidget* parent)
     QTimer::singleShot(0, this, [this] { _initializePlayer(); });
 }
 
-ChewieVideoWidget::~ChewieVideoWidget()
-{
-    delete player_;
-}
-
 QSize ChewieVideoWidget::sizeHint() const
 {
     const int windowWidth = window() ? window()->width() : 600;
@@ -133,64 +116,15 @@ QSize ChewieVideoWidget::sizeHint() const
 
 QString ChewieVideoWidget::boxText() const
 {
-    return isInitialised_ && !playing_ ? box_->text() : QString();
+    return isInitialised_ ? box_->text() : QString();
 }
 
 void ChewieVideoWidget::_initializePlayer()
 {
-    if (videoUrl_.isEmpty()) {
-        finish(false);
-        return;
-    }
-    player_ = new Player{new QMediaPlayer(this), new QVideoWidget(this), new QAudioOutput(this)};
-    if (!player_->player->isAvailable()) {
-        qDebug() << "Video init error:" << "no media backend";
-        finish(false);
-        return;
-    }
-    pages_->addWidget(player_->view);
-    player_->player->setVideoOutput(player_->view);
-    connect(player_->view->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (frame.isValid())
-            ++framesShown_;
-    });
-    player_->player->setAudioOutput(player_->audio);
-    connect(player_->player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-        qDebug().noquote() << QStringLiteral("Video init error: ") + text;
-        if (!isInitialised_ || playing_)
-            finish(false);
-    });
-    connect(player_->player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (isInitialised_)
-            return;
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
-            // Something without pictures is no video to show.
-            const bool pictures = player_->player->hasVideo();
-            finish(pictures);
-            if (pictures)
-                player_->player->play();
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            finish(false);
-        }
-    });
-    QTimer::singleShot(openTimeoutMs, this, [this] {
-        if (!isInitialised_) {
-            qDebug() << "Video init error:" << "the video did not open in time";
-            finish(false);
-        }
-    });
-    player_->player->setSource(videoUrl_);
-}
-
-void ChewieVideoWidget::finish(bool playing)
-{
-    if (player_ && !playing)
-        player_->player->stop();
     isInitialised_ = true;
-    playing_ = playing;
     box_->setText(QStringLiteral("Not Supported"));
     box_->setAccessibleName(box_->text());
-    pages_->setCurrentWidget(playing && player_ ? static_cast<QWidget*>(player_->view) : box_);
+    pages_->setCurrentWidget(box_);
     updateGeometry();
     emit initialised();
 }

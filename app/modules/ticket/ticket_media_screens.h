@@ -45,25 +45,19 @@ public:
 
 } // namespace tickets
 
-// The box that stands for a video: a progress ring until it has started, then a box 0.8 times the
-// window's width wide and 0.6 times that width high. Without an address, or when the video cannot be
-// played here, the box reads "Not Supported"; with an address that plays, the video plays in it.
+// The box that stands for a video: a progress ring until it has started (within its first frames), then a
+// box 0.8 times the window's width wide and 0.6 times that width high reading "Not Supported". The
+// desktop plays no ticket video.
 class ChewieVideoWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ChewieVideoWidget(QUrl videoUrl = {}, QWidget* parent = nullptr);
-    ~ChewieVideoWidget() override;
 
     bool isInitialised() const { return isInitialised_; }
-    bool isPlaying() const { return playing_; }
-    // The video frames that reached the picture so far.
-    int framesShown() const { return framesShown_; }
-    // The text the box shows ("Not Supported" once started without a video playing).
+    QUrl videoUrl() const { return videoUrl_; }
+    // The text the box shows: "Not Supported" once started, empty before.
     QString boxText() const;
     QSize sizeHint() const override;
-
-    // How long a video may take to open before the box gives up on it.
-    static inline int openTimeoutMs = 15000;
 
 signals:
     void initialised();
@@ -75,16 +69,11 @@ protected:
 
 private:
     void _initializePlayer();
-    void finish(bool playing);
-    struct Player;
 
     QUrl videoUrl_;
     bool isInitialised_ = false;
-    bool playing_ = false;
-    int framesShown_ = 0;
     QStackedLayout* pages_;
     QLabel* box_;
-    Player* player_ = nullptr;
 };
 
 class VideoPlayerScreen : public QWidget {
