@@ -133,7 +133,12 @@ QString pictureProblem(QWidget* window, const QString& name, QWidget* key, QWidg
 {
     if (!window || !key)
         return QStringLiteral("%1: no window or no key widget").arg(name);
+    // Capturing lets the window settle first, and a screen may rebuild its widgets meanwhile.
+    const QPointer<QWidget> keyAlive(key);
+    const QPointer<QWidget> startAlive(start);
     const QImage picture = capture(window, name);
+    if (!keyAlive || (start && !startAlive))
+        return QStringLiteral("%1: a widget to check was rebuilt while the window settled").arg(name);
     if (!hasContent(picture))
         return QStringLiteral("%1: nothing was drawn").arg(name);
     if (!key->isVisible() || key->width() <= 0 || key->height() <= 0)

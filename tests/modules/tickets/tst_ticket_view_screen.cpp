@@ -348,7 +348,8 @@ private slots:
         screen->strip()->allChip()->click();
         QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF0P1"));
         QTRY_VERIFY(!screen->loader()->isLoading());
-        testsupport::settle(150);
+        // The strip and the cards settle after the page arrives; pick the widgets to check after that.
+        testsupport::settle(400);
         const QString name = QStringLiteral("tickets-%1-%2").arg(width).arg(locale);
         QWidget* key = screen->tableShown() ? static_cast<QWidget*>(screen->table()) : screen->grid()->cardAt(0);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, key, screen->strip()->allChip());
