@@ -44,38 +44,14 @@ CustomerTicketCreateScreen::CustomerTicketCreateScreen(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     const auto error = [this, body](const QString& field) {
-        auto* label = new QLabel(body);
-        label->setObjectName(field + QStringLiteral("Error"));
-        label->setAlignment(startEdge() | Qt::AlignVCenter);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
-        label->hide();
+        QLabel* label = fieldError(field, body);
         errors_.insert(field, label);
         return label;
     };
-    const QString fieldStyle = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px;").arg(styles::css(ColorManager::gray));
-
-    column->addWidget(caption(QStringLiteral("Subject"), body));
-    subject_ = new QLineEdit(body);
-    subject_->setObjectName(QStringLiteral("subjectField"));
-    subject_->setAccessibleName(QStringLiteral("Subject"));
-    subject_->setMaxLength(255);
-    subject_->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
-    column->addWidget(subject_);
-    counter_ = new QLabel(QStringLiteral("0/255"), body);
-    counter_->setObjectName(QStringLiteral("subjectCounter"));
-    counter_->setAlignment(QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
-    counter_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
-    column->addWidget(counter_);
-    column->addWidget(error(QStringLiteral("Subject")));
-    connect(subject_, &QLineEdit::textChanged, this, [this](const QString& text) { counter_->setText(QStringLiteral("%1/255").arg(text.size())); });
-
-    column->addWidget(caption(QStringLiteral("Content"), body));
-    content_ = new QPlainTextEdit(body);
-    content_->setObjectName(QStringLiteral("contentField"));
-    content_->setAccessibleName(QStringLiteral("Content"));
-    content_->setFixedHeight(300);
-    content_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fieldStyle));
-    column->addWidget(content_);
+    const SubjectAndContent texts = addSubjectAndContent(column, body);
+    subject_ = texts.subject;
+    content_ = texts.content;
+    errors_.insert(QStringLiteral("Subject"), texts.subjectError);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);

@@ -54,7 +54,6 @@ private:
     void setCreating(bool creating);
 
     QLineEdit* subject_;
-    QLabel* counter_;
     QPlainTextEdit* content_;
     QComboBox* type_;
     QComboBox* priority_;

@@ -55,7 +55,6 @@ private:
     void setCreating(bool creating);
 
     QLineEdit* subject_;
-    QLabel* counter_;
     QPlainTextEdit* content_;
     QHash<QString, QComboBox*> choices_;
     TicketAttachments* attachments_;

@@ -23,6 +23,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -451,6 +453,46 @@ void fillChoices(QComboBox* box, const boost::json::array& items)
         if (const auto* object = item.if_object())
             box->addItem(textAt(*object, "name"), textAt(*object, "id"));
     box->setCurrentIndex(box->findData(chosen));
+}
+
+QLabel* fieldError(const QString& field, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(field + QStringLiteral("Error"));
+    label->setAlignment(startEdge() | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    label->hide();
+    return label;
+}
+
+SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body)
+{
+    const QString fieldStyle = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px;").arg(styles::css(ColorManager::gray));
+    column->addWidget(caption(QStringLiteral("Subject"), body));
+    auto* subject = new QLineEdit(body);
+    subject->setObjectName(QStringLiteral("subjectField"));
+    subject->setAccessibleName(QStringLiteral("Subject"));
+    subject->setMaxLength(255);
+    subject->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
+    column->addWidget(subject);
+    auto* counter = new QLabel(QStringLiteral("0/255"), body);
+    counter->setObjectName(QStringLiteral("subjectCounter"));
+    counter->setAlignment(QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+    counter->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    column->addWidget(counter);
+    QLabel* subjectError = fieldError(QStringLiteral("Subject"), body);
+    column->addWidget(subjectError);
+    QObject::connect(subject, &QLineEdit::textChanged, counter,
+                     [counter](const QString& text) { counter->setText(QStringLiteral("%1/255").arg(text.size())); });
+
+    column->addWidget(caption(QStringLiteral("Content"), body));
+    auto* content = new QPlainTextEdit(body);
+    content->setObjectName(QStringLiteral("contentField"));
+    content->setAccessibleName(QStringLiteral("Content"));
+    content->setFixedHeight(300);
+    content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fieldStyle));
+    column->addWidget(content);
+    return {subject, content, subjectError};
 }
 
 QWidget* borderedBox(QWidget* content, const QString& objectName, QWidget* parent)

@@ -20,6 +20,8 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -144,6 +146,16 @@ QLabel* caption(const QString& text, QWidget* parent);
 // Fills a choice box with a lookup's items (the name shown, the id as data), keeping the chosen id
 // when the new items still carry it.
 void fillChoices(QComboBox* box, const boost::json::array& items);
+// A form field's red error line, hidden until it has something to say.
+QLabel* fieldError(const QString& field, QWidget* parent);
+struct SubjectAndContent {
+    QLineEdit* subject;
+    QPlainTextEdit* content;
+    QLabel* subjectError;
+};
+// The ticket forms' "Subject" (at most 255 characters, with its counter and error line) and "Content"
+// fields, added to the column.
+SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body);
 // A bordered, rounded box around one widget.
 QWidget* borderedBox(QWidget* content, const QString& objectName, QWidget* parent = nullptr);
 // A caption over a value in a tinted box; the value label is named `objectName`.
