@@ -1,4 +1,5 @@
 #pragma once
-// Precompiled header of the test programs that show nothing: the core one plus Qt Test.
+// Precompiled header of the test programs that show nothing: the core one plus Qt Test's core and the signal spy.
 #include "pch_core.h"
-#include <QtTest/QtTest>
+#include <QtTest/QTest>
+#include <QtTest/QSignalSpy>

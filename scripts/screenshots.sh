@@ -12,7 +12,7 @@ suites=(tst_ui_screenshots tst_signin tst_account_screenshots tst_home_screensho
         tst_screen_parts_gallery)
 
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target "${suites[@]}"
+cmake --build "$build"
 mkdir -p "$folder"
 status=0
 for suite in "${suites[@]}"; do
@@ -20,8 +20,10 @@ for suite in "${suites[@]}"; do
     tst_signin) cases=(screenshots) ;;
     *) cases=() ;;
   esac
+  # A suite runs in its area's program, as CTest runs it: "<program>" "<suite>".
+  eval "command=($(ctest --test-dir "$build" -N -V -R "^$suite\$" | sed -n 's/^.*Test command: //p'))"
   (cd "$build/tests" && QT_QPA_PLATFORM=offscreen QUENRIDGE_TEST_MODE=1 QUENRIDGE_SCREENSHOT_DIR="$folder" \
-    "./$suite" "${cases[@]}" -silent) || status=1
+    "${command[@]}" "${cases[@]}" -silent) || status=1
 done
 echo "Pictures in $folder"
 exit $status

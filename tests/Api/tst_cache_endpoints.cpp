@@ -1,4 +1,5 @@
 // The devserver's list and change-log endpoints, which the cache tests rely on.
+#include "test_main.h"
 #include "cache_fixture.h"
 
 using namespace cachetest;
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCacheEndpoints)
+QUENRIDGE_TEST_GUILESS_MAIN(TestCacheEndpoints)
 #include "tst_cache_endpoints.moc"

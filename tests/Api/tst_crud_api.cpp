@@ -1,10 +1,10 @@
 // Module cache reads against the devserver: cached pages, new pages, the list fetch and the
 // isModulesUpdated / getModulesData refresh.
+#include "test_main.h"
 #include "cache_fixture.h"
 
 using namespace cachetest;
 
-Q_DECLARE_METATYPE(devserver::Override)
 
 class TestCrudApi : public QObject {
     Q_OBJECT
@@ -243,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCrudApi)
+QUENRIDGE_TEST_GUILESS_MAIN(TestCrudApi)
 #include "tst_crud_api.moc"

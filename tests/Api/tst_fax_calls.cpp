@@ -1,5 +1,6 @@
 // The fax and schedule calls against the devserver.
 
+#include "test_main.h"
 #include "Api/crud_api.h"
 #include "tst_write_fixture.h"
 
@@ -266,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFaxCalls)
+QUENRIDGE_TEST_GUILESS_MAIN(TestFaxCalls)
 #include "tst_fax_calls.moc"

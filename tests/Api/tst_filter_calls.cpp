@@ -1,5 +1,6 @@
 // The saved-filter calls against the devserver.
 
+#include "test_main.h"
 #include "modules/filters/cubit/filter.h"
 #include "tst_write_fixture.h"
 
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFilterCalls)
+QUENRIDGE_TEST_GUILESS_MAIN(TestFilterCalls)
 #include "tst_filter_calls.moc"

@@ -1,5 +1,6 @@
 // The lookup lists and the overview call against the devserver.
 
+#include "test_main.h"
 #include "Api/get_list_api.h"
 #include "Api/overview_api.h"
 #include "tst_write_fixture.h"
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLookupLists)
+QUENRIDGE_TEST_MAIN(TestLookupLists)
 #include "tst_lookup_lists.moc"

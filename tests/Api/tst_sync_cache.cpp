@@ -1,9 +1,8 @@
 // The change-log synchroniser against the devserver's change log.
+#include "test_main.h"
 #include "cache_fixture.h"
 
 using namespace cachetest;
-
-Q_DECLARE_METATYPE(devserver::Override)
 
 namespace {
 
@@ -253,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncCache)
+QUENRIDGE_TEST_GUILESS_MAIN(TestSyncCache)
 #include "tst_sync_cache.moc"

@@ -2,6 +2,7 @@
 // through ui::showWriteOutcome, the request they send and the refresh of the cached pages after a
 // stored record.
 
+#include "test_main.h"
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
 #include "tst_write_fixture.h"
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWriteCrud)
+QUENRIDGE_TEST_MAIN(TestWriteCrud)
 #include "tst_write_crud.moc"

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace accounttest {
 
@@ -92,5 +93,18 @@ public:
     std::unique_ptr<ui::Root> root;
     std::unique_ptr<QSignalSpy> bars;
 };
+
+// The fields of a form-encoded request body.
+inline QUrlQuery formOf(const devserver::Request& request)
+{
+    QByteArray body = request.body;
+    body.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(body));
+}
+
+inline QString formValue(const devserver::Request& request, const char* key)
+{
+    return formOf(request).queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
+}
 
 } // namespace accounttest

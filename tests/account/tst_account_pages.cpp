@@ -1,5 +1,6 @@
 // The account pages against the devserver: settings with the language sheet, the profile page with
 // its saves and the deletion dialog, the FAQ list and the terms page.
+#include "test_main.h"
 #include "core/channels.h"
 #include "core/clock.h"
 #include "generated/l10n.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 using accounttest::AccountSession;
+using accounttest::formValue;
 using devserver::Override;
 
 namespace {
@@ -39,13 +41,6 @@ QStringList entryLabels(QWidget* settings)
     for (auto* row : settings->findChildren<QPushButton*>(QStringLiteral("settingItem")))
         labels << row->accessibleName();
     return labels;
-}
-
-QString formValue(const devserver::Request& request, const char* key)
-{
-    QByteArray body = request.body;
-    body.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(body)).queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
 }
 
 bool formHas(const devserver::Request& request, const char* key)
@@ -596,5 +591,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountPages)
+QUENRIDGE_TEST_MAIN(TestAccountPages)
 #include "tst_account_pages.moc"

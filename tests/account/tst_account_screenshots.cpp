@@ -1,6 +1,7 @@
 // The account pages in English and Arabic, wide and narrow: settings with its language sheet, both
 // tabs of the profile, the deletion dialog, FAQ and terms, each with its main part shown whole and laid
 // out in the window's direction. scripts/screenshots.sh keeps the pictures for a person to look at.
+#include "test_main.h"
 #include "generated/l10n.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/profile/profile_screen.h"
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountScreenshots)
+QUENRIDGE_TEST_MAIN(TestAccountScreenshots)
 #include "tst_account_screenshots.moc"

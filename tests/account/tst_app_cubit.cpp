@@ -1,5 +1,6 @@
 // The account state holder against the devserver: logout, deletion, language switch, profile update
 // and the picture choice with its editor.
+#include "test_main.h"
 #include "core/channels.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 
 using accounttest::AccountSession;
+using accounttest::formOf;
+using accounttest::formValue;
 using devserver::Override;
 using namespace AppStates;
 
@@ -49,18 +52,6 @@ void fakeFileDialog(std::optional<QString> path)
                                                reply(engine::MethodResult::success(
                                                    path ? boost::json::value(path->toStdString()) : boost::json::value(nullptr)));
                                            });
-}
-
-QUrlQuery formOf(const devserver::Request& request)
-{
-    QByteArray body = request.body;
-    body.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(body));
-}
-
-QString formValue(const devserver::Request& request, const char* key)
-{
-    return formOf(request).queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
 }
 
 } // namespace
@@ -459,5 +450,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppCubit)
+QUENRIDGE_TEST_MAIN(TestAppCubit)
 #include "tst_app_cubit.moc"

@@ -1,5 +1,6 @@
 // The file-selection plug-in: "openFile" shows a file dialog filtered to the accepted types and
 // answers the chosen path, or null when the dialog is cancelled; "openFiles" answers several.
+#include "test_main.h"
 #include "plugin_api.h"
 #include "registrations.h"
 
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileSelector)
+QUENRIDGE_TEST_MAIN(TestFileSelector)
 #include "tst_file_selector.moc"

@@ -3,9 +3,8 @@
 set(_faxsms ${CMAKE_CURRENT_LIST_DIR}/../modules/faxsms)
 quenridge_add_test(tst_sms_records SOURCES ${_faxsms}/tst_sms_records.cpp LIBS app_faxsms)
 foreach(_suite tst_fax_list tst_sms_create tst_sms_conversation tst_sms_list)
-  quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot)
-  target_include_directories(${_suite} PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot
+    INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
 endforeach()
 quenridge_add_test(tst_faxsms_list_screenshots SOURCES ${_faxsms}/tst_faxsms_list_screenshots.cpp ${_faxsms}/faxsms_fixture.h
-  LIBS app_faxsms test_world test_screenshot LABELS screenshots)
-target_include_directories(tst_faxsms_list_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  LIBS app_faxsms test_world test_screenshot LABELS screenshots INCLUDES ${PROJECT_SOURCE_DIR}/plugins)

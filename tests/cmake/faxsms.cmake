@@ -3,9 +3,8 @@
 set(_faxsms ${CMAKE_CURRENT_LIST_DIR}/../modules/faxsms)
 quenridge_add_test(tst_fax_records SOURCES ${_faxsms}/tst_fax_records.cpp LIBS app_faxsms)
 foreach(_suite tst_fax_details tst_fax_send)
-  quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot)
-  target_include_directories(${_suite} PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot
+    INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
 endforeach()
 quenridge_add_test(tst_fax_screenshots SOURCES ${_faxsms}/tst_fax_screenshots.cpp ${_faxsms}/faxsms_fixture.h
-  LIBS app_faxsms test_world test_screenshot LABELS screenshots)
-target_include_directories(tst_fax_screenshots PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  LIBS app_faxsms test_world test_screenshot LABELS screenshots INCLUDES ${PROJECT_SOURCE_DIR}/plugins)

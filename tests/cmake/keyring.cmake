@@ -4,7 +4,7 @@
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 quenridge_add_test(tst_keyring
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../keyring/tst_keyring.cpp ${CMAKE_CURRENT_LIST_DIR}/../keyring/keyring_runner.cpp
-  LIBS app_shell test_world Qt6::DBus)
+  LIBS app_shell test_world Qt6::DBus STANDALONE)
 add_test(NAME tst_keyring_store
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../support/with_keyring.sh $<TARGET_FILE:tst_keyring>)
 set_tests_properties(tst_keyring_store PROPERTIES

@@ -4,8 +4,7 @@ quenridge_add_test(tst_lead_task_lists SOURCES modules/leads/tst_lead_task_lists
 quenridge_add_test(tst_lead_details SOURCES modules/leads/tst_lead_details.cpp
   LIBS app_leads test_world test_screenshot)
 quenridge_add_test(tst_lead_form SOURCES modules/leads/tst_lead_form.cpp
-  LIBS app_leads test_world test_screenshot)
-target_include_directories(tst_lead_form PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  LIBS app_leads test_world test_screenshot INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
 quenridge_add_test(tst_task_details SOURCES modules/tasks/tst_task_details.cpp
   LIBS app_tasks test_world test_screenshot)
 quenridge_add_test(tst_task_form SOURCES modules/tasks/tst_task_form.cpp

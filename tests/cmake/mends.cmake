@@ -3,6 +3,6 @@
 quenridge_add_test(tst_mends_stores SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_stores.cpp LIBS app_core test_world SQLite::SQLite3)
 quenridge_add_test(tst_mends_sync SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_sync.cpp LIBS app_core)
 quenridge_add_test(tst_mends_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_texts.cpp LIBS app_core test_screenshot)
-quenridge_add_test(tst_mends_signin SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_signin.cpp LIBS app_shell)
-target_compile_definitions(tst_mends_signin PRIVATE QUENRIDGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+quenridge_add_test(tst_mends_signin SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_signin.cpp LIBS app_shell
+  DEFINITIONS QUENRIDGE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 quenridge_add_test(tst_mends_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/../mends/tst_mends_shell.cpp LIBS app_shell)

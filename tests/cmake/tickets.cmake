@@ -15,5 +15,4 @@ quenridge_add_test(tst_ticket_media SOURCES modules/tickets/tst_ticket_media.cpp
 quenridge_add_test(tst_customer_tickets SOURCES modules/tickets/tst_customer_tickets.cpp
   LIBS app_tickets test_world test_screenshot)
 quenridge_add_test(tst_ticket_attachments SOURCES modules/tickets/tst_ticket_attachments.cpp
-  LIBS app_tickets test_world test_screenshot)
-target_include_directories(tst_ticket_attachments PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  LIBS app_tickets test_world test_screenshot INCLUDES ${PROJECT_SOURCE_DIR}/plugins)

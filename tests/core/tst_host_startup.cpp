@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "host_startup.h"
 
 #include <QTest>
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostStartup)
+QUENRIDGE_TEST_GUILESS_MAIN(TestHostStartup)
 #include "tst_host_startup.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/http.h"
 
 #include "test_support.h"
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttp)
+QUENRIDGE_TEST_GUILESS_MAIN(TestHttp)
 #include "tst_http.moc"

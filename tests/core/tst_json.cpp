@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/json.h"
 
 #include <QTest>
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJson)
+QUENRIDGE_TEST_GUILESS_MAIN(TestJson)
 #include "tst_json.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/chatV2/chat_module.h"
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRouteNames)
+QUENRIDGE_TEST_MAIN(TestRouteNames)
 #include "tst_route_names.moc"

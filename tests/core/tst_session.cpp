@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/session.h"
 #include "modules/home/home_widgets.h"
 #include "modules/notification/notification_icon_with_count.h"
@@ -72,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSession)
+QUENRIDGE_TEST_MAIN(TestSession)
 #include "tst_session.moc"

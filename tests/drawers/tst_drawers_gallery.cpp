@@ -1,6 +1,7 @@
 // Renders the side menu and the notification drawer in English and Arabic, and both log screens, and
 // checks each picture: the drawer or screen shown whole, the side menu at the start edge, everything laid
 // out in the window's direction. scripts/screenshots.sh keeps the pictures for a person to look at.
+#include "test_main.h"
 #include "drawers_fixture.h"
 
 #include "core/clock.h"
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawersGallery)
+QUENRIDGE_TEST_MAIN(TestDrawersGallery)
 #include "tst_drawers_gallery.moc"

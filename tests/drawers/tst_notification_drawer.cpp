@@ -1,5 +1,6 @@
 // The notification drawer against the devserver: read and delete marks, "Mark All As Read", "Clear
 // All", the unread count, the rows and the links of a body.
+#include "test_main.h"
 #include "drawers_fixture.h"
 
 #include "core/clock.h"
@@ -446,5 +447,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNotificationDrawer)
+QUENRIDGE_TEST_MAIN(TestNotificationDrawer)
 #include "tst_notification_drawer.moc"

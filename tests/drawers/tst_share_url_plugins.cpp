@@ -1,5 +1,6 @@
 // The desktop share plug-in (a save dialog for a copy and the path on the clipboard) and the
 // URL-launching plug-in, through their channels.
+#include "test_main.h"
 #include "plugin_api.h"
 #include "registrations.h"
 
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShareUrlPlugins)
+QUENRIDGE_TEST_MAIN(TestShareUrlPlugins)
 #include "tst_share_url_plugins.moc"

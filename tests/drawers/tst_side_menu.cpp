@@ -1,5 +1,6 @@
 // The side menu: which entries a user sees, which one is highlighted, the greeting, the pictures and
 // what a tap opens.
+#include "test_main.h"
 #include "drawers_fixture.h"
 
 #include "modules/home/home_widgets.h"
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSideMenu)
+QUENRIDGE_TEST_MAIN(TestSideMenu)
 #include "tst_side_menu.moc"

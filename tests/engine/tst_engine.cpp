@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "engine/embedder.h"
 #include "engine/plugin_registrar.h"
 #include "host_startup.h"
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngine)
+QUENRIDGE_TEST_MAIN(TestEngine)
 #include "tst_engine.moc"

@@ -1,5 +1,6 @@
 // What the home screens load and keep: the module registry they seed, the user's switches, the chart
 // series, the start screen's internet check, and the background refresh of the module cache.
+#include "test_main.h"
 #include "home_fixture.h"
 
 #include "modules/home/home_data.h"
@@ -298,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeData)
+QUENRIDGE_TEST_MAIN(TestHomeData)
 #include "tst_home_data.moc"

@@ -1,5 +1,6 @@
 // What the home screens show and where their controls lead: the bottom bar, the wide and narrow card
 // layouts, the customer's pictures, the Home tab, the top bar by role and the shift sheet.
+#include "test_main.h"
 #include "home_fixture.h"
 
 #include "core/route_registry.h"
@@ -454,5 +455,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeScreen)
+QUENRIDGE_TEST_MAIN(TestHomeScreen)
 #include "tst_home_screen.moc"

@@ -1,6 +1,7 @@
 // Both home screens for a staff user and for a customer, wide and narrow, in English and Arabic, and
 // the shift sheet, each with its app bar or sheet shown whole and laid out in the window's direction.
 // scripts/screenshots.sh keeps the pictures for a person to look at.
+#include "test_main.h"
 #include "home_fixture.h"
 
 #include "screenshot.h"
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeScreenshots)
+QUENRIDGE_TEST_MAIN(TestHomeScreenshots)
 #include "tst_home_screenshots.moc"

@@ -1,5 +1,6 @@
 // The log screens: the file list, copying today's log, viewing and sharing files, the ZIP export of
 // the selection, clearing the logs and the logger's settings.
+#include "test_main.h"
 #include "../drawers/drawers_fixture.h"
 
 #include "core/channels.h"
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogScreens)
+QUENRIDGE_TEST_MAIN(TestLogScreens)
 #include "tst_log_screens.moc"

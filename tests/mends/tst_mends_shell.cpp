@@ -1,5 +1,6 @@
 // The shell screens: the generic table's widget cells, the notification drawer's stand-ins, count and
 // refused read mark, the sign-in screen's password label.
+#include "test_main.h"
 #include "../drawers/drawers_fixture.h"
 
 #include "core/json.h"
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMendsShell)
+QUENRIDGE_TEST_MAIN(TestMendsShell)
 #include "tst_mends_shell.moc"

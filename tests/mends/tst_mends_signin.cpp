@@ -1,5 +1,6 @@
 // Sign-in sends the password only where it is meant to go: a release build's default settings
 // name no development server, and an empty one is never tried.
+#include "test_main.h"
 #include "modules/login/cubit/cubit.h"
 #include "scratch_stores.h"
 
@@ -37,5 +38,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMendsSignin)
+QUENRIDGE_TEST_MAIN(TestMendsSignin)
 #include "tst_mends_signin.moc"

@@ -1,5 +1,6 @@
 // The stores at rest: a sign-out that the credential store refuses still signs out, and only a
 // damaged store file is moved aside.
+#include "test_main.h"
 #include "../shared/local/store_fixture.h"
 
 #include "shared/local/secret_vault.h"
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMendsStores)
+QUENRIDGE_TEST_GUILESS_MAIN(TestMendsStores)
 #include "tst_mends_stores.moc"

@@ -1,5 +1,6 @@
 // The change-log synchroniser: deletions reach every page form of a model, and a page the server can
 // never answer does not hold back the rest of the change log.
+#include "test_main.h"
 #include "../Api/cache_fixture.h"
 
 using namespace cachetest;
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMendsSync)
+QUENRIDGE_TEST_GUILESS_MAIN(TestMendsSync)
 #include "tst_mends_sync.moc"

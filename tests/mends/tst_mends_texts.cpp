@@ -1,4 +1,5 @@
 // Texts built from several values: a "%2" inside one of them is kept as it stands.
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "shared/components/pdf_viewer_screen.h"
@@ -44,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMendsTexts)
+QUENRIDGE_TEST_MAIN(TestMendsTexts)
 #include "tst_mends_texts.moc"

@@ -1,5 +1,6 @@
 // One action, one request: a request whose connection closes before the reply is reported as not
 // reached and never sent again by itself; a read without a body is repeated once.
+#include "test_main.h"
 #include "../Api/tst_write_screen.h"
 
 #include "Api/crud_api.h"
@@ -110,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOneRequest)
+QUENRIDGE_TEST_MAIN(TestOneRequest)
 #include "tst_one_request.moc"

@@ -1,6 +1,7 @@
 // Row actions reached by the keyboard and by screen readers: the notification drawer's read mark and
 // bin, and the log list's view, share and select marks, found by their accessible names and run from
 // the keyboard, by Tab from the focused row or from the row's menu.
+#include "test_main.h"
 #include "../drawers/drawers_fixture.h"
 
 #include "core/json.h"
@@ -188,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRowActions)
+QUENRIDGE_TEST_MAIN(TestRowActions)
 #include "tst_row_actions.moc"

@@ -1,5 +1,6 @@
 // Sign-in never hangs: a tenant that accepts the connection and never answers counts as a failed
 // candidate once the time-out has run out, and the attempt goes on.
+#include "test_main.h"
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/login/cubit/cubit.h"
 #include "modules/login/login_screen.h"
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignInTimeout)
+QUENRIDGE_TEST_MAIN(TestSignInTimeout)
 #include "tst_signin_timeout.moc"

@@ -1,5 +1,6 @@
 // The start screen's internet check asks about the tenant's own host, never a public one: a tenant on
 // a closed network is online when its host resolves.
+#include "test_main.h"
 #include "../home/home_fixture.h"
 
 #include <QHostInfo>
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTenantCheck)
+QUENRIDGE_TEST_MAIN(TestTenantCheck)
 #include "tst_tenant_check.moc"

@@ -1,6 +1,7 @@
 // The list pattern: the record model's row-by-row updates, the search proxy, the card grid that builds
 // only the cards in view, the page loader's status rule, superseded fetches, paging and change-log
 // updates against the devserver, and the saved-filter strip.
+#include "test_main.h"
 #include "Api/api_types.h"
 #include "Api/sync_cache.h"
 #include "core/json.h"
@@ -333,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListPattern)
+QUENRIDGE_TEST_MAIN(TestListPattern)
 #include "tst_list_pattern.moc"

@@ -1,6 +1,7 @@
 // The widget-free values of the module screens: stored files of uploads, flags, base64 bodies, plain
 // text of HTML and phone numbers.
 
+#include "test_main.h"
 #include "core/json.h"
 #include "shared/screen_parts/html_text.h"
 #include "shared/screen_parts/phone_number.h"
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenValues)
+QUENRIDGE_TEST_MAIN(TestScreenValues)
 #include "tst_screen_values.moc"

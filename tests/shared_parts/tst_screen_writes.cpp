@@ -1,6 +1,7 @@
 // The module screens' own writes against the devserver: every outcome of the JSON write and of the file
 // upload, the requests they send, and the devserver's child records and stored files.
 
+#include "test_main.h"
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
 #include "Api/sync_cache.h"
@@ -251,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenWrites)
+QUENRIDGE_TEST_MAIN(TestScreenWrites)
 #include "tst_screen_writes.moc"

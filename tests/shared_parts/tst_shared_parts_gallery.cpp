@@ -1,6 +1,7 @@
 // Pictures of the shared parts of the module screens, in English and Arabic: the note view, the phone
 // field, the send-fax and send-SMS buttons, and the filter editor with its selection dialog.
 
+#include "test_main.h"
 #include "scratch_stores.h"
 #include "screenshot.h"
 #include "ui/navigator.h"
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSharedPartsGallery)
+QUENRIDGE_TEST_MAIN(TestSharedPartsGallery)
 #include "tst_shared_parts_gallery.moc"

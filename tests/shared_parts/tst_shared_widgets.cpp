@@ -1,6 +1,7 @@
 // The shared widgets of the module screens: the note view, the phone field, the send-fax and send-SMS
 // buttons, the back request, the filter editor with its selection dialog, and the filter chips.
 
+#include "test_main.h"
 #include "core/channels.h"
 #include "core/route_registry.h"
 #include "plugin_api.h"
@@ -19,6 +20,7 @@
 #include "widgets/formFields/phone_number_field.h"
 #include "widgets/html/note_html_view.h"
 
+#include <QTemporaryFile>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -444,5 +446,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSharedWidgets)
+QUENRIDGE_TEST_MAIN(TestSharedWidgets)
 #include "tst_shared_widgets.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/permissions/permissions.h"
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPermissions)
+QUENRIDGE_TEST_GUILESS_MAIN(TestPermissions)
 #include "tst_permissions.moc"

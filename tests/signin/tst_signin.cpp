@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/login/cubit/cubit.h"
 #include "modules/login/login_screen.h"
@@ -505,5 +506,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignIn)
+QUENRIDGE_TEST_MAIN(TestSignIn)
 #include "tst_signin.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "models/login_model.h"
 #include "models/user/user_model.h"
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSignInRecords)
+QUENRIDGE_TEST_GUILESS_MAIN(TestSignInRecords)
 #include "tst_signin_records.moc"

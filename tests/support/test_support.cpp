@@ -3,6 +3,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <boost/json/parse.hpp>
+
 namespace testsupport {
 
 std::unique_ptr<devserver::Server> startDevServer()
@@ -20,6 +22,11 @@ QString refusedBaseUrl()
     const quint16 port = probe.serverPort();
     probe.close();
     return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+boost::json::object objectOf(std::string_view text)
+{
+    return boost::json::parse(text).as_object();
 }
 
 } // namespace testsupport

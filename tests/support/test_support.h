@@ -4,7 +4,12 @@
 
 #include "devserver.h"
 
+#include <QMetaType>
 #include <QTemporaryDir>
+
+#include <boost/json/object.hpp>
+
+#include <string_view>
 
 #include <memory>
 
@@ -16,4 +21,10 @@ std::unique_ptr<devserver::Server> startDevServer();
 // The address of a local port that refuses connections.
 QString refusedBaseUrl();
 
+// The JSON object written in `text` (a test's own literal: throws when it is not one).
+boost::json::object objectOf(std::string_view text);
+
 } // namespace testsupport
+
+// Overrides are handed to data-driven cases as values.
+Q_DECLARE_METATYPE(devserver::Override)

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "shared/components/components.h"
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestComponents)
+QUENRIDGE_TEST_MAIN(TestComponents)
 #include "tst_ui_components.moc"

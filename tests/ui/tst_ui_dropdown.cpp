@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "core/json.h"
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDropdown)
+QUENRIDGE_TEST_MAIN(TestDropdown)
 #include "tst_ui_dropdown.moc"

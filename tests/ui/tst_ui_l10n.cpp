@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "generated/intl/messages_all.h"
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestL10n)
+QUENRIDGE_TEST_MAIN(TestL10n)
 #include "tst_ui_l10n.moc"

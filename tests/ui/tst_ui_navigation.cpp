@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "shared/components/components.h"
@@ -287,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNavigation)
+QUENRIDGE_TEST_MAIN(TestNavigation)
 #include "tst_ui_navigation.moc"

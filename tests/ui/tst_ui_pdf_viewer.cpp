@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "shared/components/pdf_viewer_screen.h"
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPdfViewer)
+QUENRIDGE_TEST_MAIN(TestPdfViewer)
 #include "tst_ui_pdf_viewer.moc"

@@ -1,5 +1,6 @@
 // Renders each screen of the interface shell in English and Arabic and checks that its main part is
 // shown whole and laid out in the window's direction, an open start drawer at the start edge.
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "core/json.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenshots)
+QUENRIDGE_TEST_MAIN(TestScreenshots)
 #include "tst_ui_screenshots.moc"

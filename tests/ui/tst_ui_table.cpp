@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "screenshot.h"
 
 #include "shared/components/generic_table.h"
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTable)
+QUENRIDGE_TEST_MAIN(TestTable)
 #include "tst_ui_table.moc"

@@ -1,5 +1,6 @@
 // The dashboard cards: the gauge's value, text, total and arc, its animation, the placeholder chart
 // and "See More".
+#include "test_main.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDashboard)
+QUENRIDGE_TEST_MAIN(TestDashboard)
 #include "tst_dashboard.moc"

@@ -1,5 +1,6 @@
 // The small screen parts: the bell's badge, the list search box, the avatar, the form field, the empty
 // view and the section box.
+#include "test_main.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/local/cache_helper.h"
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFormParts)
+QUENRIDGE_TEST_MAIN(TestFormParts)
 #include "tst_form_parts.moc"

@@ -1,4 +1,5 @@
 // The screen bars: what each control opens, and where going back leads.
+#include "test_main.h"
 #include "core/route_registry.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_icon_with_count.h"
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenBars)
+QUENRIDGE_TEST_MAIN(TestScreenBars)
 #include "tst_screen_bars.moc"

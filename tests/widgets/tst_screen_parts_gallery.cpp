@@ -1,6 +1,7 @@
 // Renders every shared screen part at a phone-like and a desktop width, in English and Arabic, and
 // checks each picture: the screen's bar shown whole and laid out in the window's direction.
 // scripts/screenshots.sh keeps the pictures for a person to look at.
+#include "test_main.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/network/styles/colors.h"
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenPartsGallery)
+QUENRIDGE_TEST_MAIN(TestScreenPartsGallery)
 #include "tst_screen_parts_gallery.moc"

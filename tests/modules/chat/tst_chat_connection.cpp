@@ -1,6 +1,7 @@
 // The chat connection against the devserver's chat peer: decoding and routing, the listener table, the
 // exact frames, the heartbeat and re-registration, reconnects and their limits, the guarded connection
 // rules, and that no secret reaches the console or a file.
+#include "test_main.h"
 #include "chat_fixture.h"
 
 #include "core/json.h"
@@ -488,5 +489,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatConnection)
+QUENRIDGE_TEST_MAIN(TestChatConnection)
 #include "tst_chat_connection.moc"

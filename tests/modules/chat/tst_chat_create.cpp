@@ -1,5 +1,6 @@
 // New direct message and new group against the devserver's chat peer: the contacts shown, the room
 // requests and what opens them, their refusals and time-outs, and pictures in English and Arabic.
+#include "test_main.h"
 #include "chat_home_world.h"
 
 #include "modules/chatV2/chat_rows.h"
@@ -269,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatCreate)
+QUENRIDGE_TEST_MAIN(TestChatCreate)
 #include "tst_chat_create.moc"

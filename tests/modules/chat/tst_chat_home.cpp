@@ -1,6 +1,7 @@
 // The chat home: previews, order, times and initials of its rows, and the home against the devserver's
 // chat peer (rooms, empty rooms, failed starts and their retries, server errors, busy contacts, reuse
 // and disposal of the shared connection), with pictures in English and Arabic.
+#include "test_main.h"
 #include "chat_home_world.h"
 
 #include "core/clock.h"
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatHome)
+QUENRIDGE_TEST_MAIN(TestChatHome)
 #include "tst_chat_home.moc"

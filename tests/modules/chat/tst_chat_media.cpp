@@ -1,6 +1,7 @@
 // The chat's media: image addresses, the gallery's pages and thumbnails, saving an image (one file per
 // press, "Download failed", "Download error"), the voice player against a fake audio-playback plug-in,
 // the voice recorder, and pictures of the gallery in English and Arabic.
+#include "test_main.h"
 #include "chat_world.h"
 
 #include "modules/chatV2/image_viewer_screen.h"
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatMedia)
+QUENRIDGE_TEST_MAIN(TestChatMedia)
 #include "tst_chat_media.moc"

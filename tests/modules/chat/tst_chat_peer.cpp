@@ -1,5 +1,6 @@
 // The devserver's chat peer as the chat screens find it: the sign-in reply points at it, it checks the
 // access token and the path, and its seed covers every state of the chat screens.
+#include "test_main.h"
 #include "chat_fixture.h"
 
 #include "core/json.h"
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatPeer)
+QUENRIDGE_TEST_MAIN(TestChatPeer)
 #include "tst_chat_peer.moc"

@@ -1,5 +1,6 @@
 // The room profile against the devserver's chat peer: what owners and members see, removal, leaving,
 // the "Add Members" sheet and the one view of the membership, and pictures as owner and as member.
+#include "test_main.h"
 #include "chat_world.h"
 
 #include "modules/chatV2/chat_avatar.h"
@@ -320,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatProfile)
+QUENRIDGE_TEST_MAIN(TestChatProfile)
 #include "tst_chat_profile.moc"

@@ -1,6 +1,7 @@
 // The room's message flow: message bodies, timestamps and the delete rule, then the room screen against
 // the devserver's chat peer: the newest page, replies of other rooms, pending entries and their
 // confirmation, paging, deletion, the members request and catching up after a reconnect.
+#include "test_main.h"
 #include "chat_fixture.h"
 
 #include "core/clock.h"
@@ -444,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatRoom)
+QUENRIDGE_TEST_MAIN(TestChatRoom)
 #include "tst_chat_room.moc"

@@ -1,6 +1,7 @@
 // The room's view and composer: the bubble rules (tiles, document names, date labels across a
 // daylight-saving change, action-sheet offers, avatar and room letters), the composer against the
 // devserver and its chat peer, opening documents, and pictures of the room in English and Arabic.
+#include "test_main.h"
 #include "chat_world.h"
 
 #include "core/clock.h"
@@ -54,6 +55,12 @@ ChatMessageEntry entry(const char* user, qint64 ageSeconds, bool pending = false
 
 class TestChatView : public QObject {
     Q_OBJECT
+
+public:
+    // Date labels are checked across a daylight-saving change of a fixed zone.
+    static void initMain() { qputenv("TZ", "Europe/Berlin"); }
+
+private:
 
     std::unique_ptr<ChatWorld> chat;
     QStringList launched;
@@ -567,13 +574,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // Date labels are checked across a daylight-saving change of a fixed zone.
-    qputenv("TZ", "Europe/Berlin");
-    QApplication app(argc, argv);
-    TestChatView test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUENRIDGE_TEST_MAIN(TestChatView)
 
 #include "tst_chat_view.moc"

@@ -1,5 +1,6 @@
 // The customer details screen against the devserver: the Details tab, the five data tabs with their
 // reads and failures, the invoice download, the note form, and pictures of every tab.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/customer/customer_details_screen.h"
 #include "modules/customer/customer_note_create_screen.h"
@@ -32,10 +33,7 @@ using boost::json::object;
 
 namespace {
 
-object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 object seededCustomer(testsupport::World& world, const QString& id)
 {
@@ -66,14 +64,14 @@ void addTicket(testsupport::World& world, std::int64_t creator, const char* subj
     ticket["created_at"] = "2024-03-05T10:00:00Z";
 }
 
-struct Shown {
+struct ShownCustomerDetails {
     std::unique_ptr<ui::Root> root;
     QPointer<CustomerDetailsScreen> screen;
 };
 
-Shown show(const object& customer, QSize size = QSize(1000, 900), const QString& locale = QStringLiteral("en"))
+ShownCustomerDetails showCustomerDetails(const object& customer, QSize size = QSize(1000, 900), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownCustomerDetails shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = new CustomerDetailsScreen(customer);
     shown.root->setHome(new CubitAppScope(shown.screen));
     return shown;
@@ -127,7 +125,7 @@ private slots:
         QFETCH(QString, shown);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto view = show(recordOf(record.toStdString()));
+        auto view = showCustomerDetails(objectOf(record.toStdString()));
         QWidget* details = view.screen->tabPage(CustomerDetailsScreen::DetailsTab);
         QTRY_VERIFY(loaded(view.screen));
         if (shown.startsWith('<')) {
@@ -146,8 +144,8 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto one = show(recordOf(R"({"is_business":1,"activate":1,"billing_frequency":"manually","phone":"4165550110"})"));
-        auto text = show(recordOf(R"({"is_business":"1"})"));
+        auto one = showCustomerDetails(objectOf(R"({"is_business":1,"activate":1,"billing_frequency":"manually","phone":"4165550110"})"));
+        auto text = showCustomerDetails(objectOf(R"({"is_business":"1"})"));
         QVERIFY(one.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
         QVERIFY(!text.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
         QVERIFY(one.screen->findChild<QCheckBox*>("activate")->isChecked());
@@ -164,7 +162,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto view = show(recordOf(R"({"id":57,"user_id":9})"));
+        auto view = showCustomerDetails(objectOf(R"({"id":57,"user_id":9})"));
         QCOMPARE(view.screen->childKey(CustomerDetailsScreen::NotesTab), QStringLiteral("CustomerNoteModelIdCustomer_id57P1"));
         QCOMPARE(view.screen->childKey(CustomerDetailsScreen::ServicesTab), QStringLiteral("CustomerServiceModelIdCustomer_id57P1"));
         QCOMPARE(view.screen->childKey(CustomerDetailsScreen::InvoicesTab), QStringLiteral("CustomerInvoiceModelIdCustomer_id57P1"));
@@ -184,7 +182,7 @@ private slots:
         object customer = seededCustomer(world, "35");
         addTicket(world, 135, "Printer jam");
         addTicket(world, 999, "Someone else's");
-        auto view = show(customer);
+        auto view = showCustomerDetails(customer);
         auto* s = view.screen.data();
         QTRY_VERIFY(loaded(s) && s->serviceNames.size() == 3 && !s->tickets.empty() && !s->invoices.empty() && !s->services.empty());
         QCOMPARE(s->notes.size(), std::size_t(3));
@@ -240,7 +238,7 @@ private slots:
         for (const char* path : {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
             world.server().setOverride(path, {.status = 500, .body = "{}"});
         world.server().setOverride("api/getTotalDueInvoices", {.status = 200, .body = R"({"data":{}})"});
-        auto view = show(recordOf(R"({"id":88})"));
+        auto view = showCustomerDetails(objectOf(R"({"id":88})"));
         auto* s = view.screen.data();
         QTRY_VERIFY(loaded(s) && s->servicesError && s->invoicesError);
         QVERIFY(s->notesError);
@@ -255,13 +253,13 @@ private slots:
 
         world.server().clearOverrides();
         world.server().setOverride("api/getTotalDueInvoices", {.status = 200, .body = R"({"data":{}})"});
-        auto empty = show(recordOf(R"({"id":32})"));
+        auto empty = showCustomerDetails(objectOf(R"({"id":32})"));
         QTRY_VERIFY(loaded(empty.screen) && !empty.screen->invoicesError);
         QTRY_COMPARE(labelText(empty.screen->tabPage(CustomerDetailsScreen::AccountingTab), "noInvoices"), QStringLiteral("No Invoices"));
         QCOMPARE(labelText(empty.screen->tabPage(CustomerDetailsScreen::ServicesTab), "noServices"), QStringLiteral("No Services"));
 
         world.server().setOverride("api/getTotalDueInvoices", {.status = 500, .body = "{}"});
-        auto failed = show(recordOf(R"({"id":32})"));
+        auto failed = showCustomerDetails(objectOf(R"({"id":32})"));
         QTRY_VERIFY(loaded(failed.screen));
         QCOMPARE(failed.screen->invoiceSummary.at("total_due"), boost::json::value(0));
     }
@@ -288,7 +286,7 @@ private slots:
         invoicefiles::temporaryFolderOverride = [&temp] { return temp.path(); };
         if (status)
             world.server().setOverride("api/downloadCustomerInvoice", {.status = status, .body = body});
-        auto view = show(seededCustomer(world, "35"));
+        auto view = showCustomerDetails(seededCustomer(world, "35"));
         QStringList bars;
         connect(view.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
         QTRY_VERIFY(loaded(view.screen) && !view.screen->invoices.empty());
@@ -309,7 +307,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto view = show(recordOf(R"({"id":42})"));
+        auto view = showCustomerDetails(objectOf(R"({"id":42})"));
         QTRY_VERIFY(loaded(view.screen));
         QStringList bars;
         connect(view.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
@@ -377,7 +375,7 @@ private slots:
         customer["username"] = "northwind";
         customer["activate"] = 1;
         customer["other_contacts"].as_array()[0].as_object()["title"] = "Office manager";
-        auto view = show(customer, QSize(1000, 900), locale);
+        auto view = showCustomerDetails(customer, QSize(1000, 900), locale);
         QTRY_VERIFY(loaded(view.screen) && !view.screen->tickets.empty() && view.screen->serviceNames.size() == 3);
         testsupport::settle(300);
         const QStringList names{"details", "notes", "accounting", "tickets", "services", "invoices"};
@@ -392,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerDetails)
+QUENRIDGE_TEST_MAIN(TestCustomerDetails)
 #include "tst_customer_details.moc"

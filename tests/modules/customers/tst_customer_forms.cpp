@@ -1,5 +1,6 @@
 // The new-customer and edit forms against the devserver: the record each sends, the edit fill, the rows,
 // the dates, failures that keep every input, the password rule, and pictures of both forms.
+#include "test_main.h"
 #include "Api/crud_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
@@ -35,10 +36,7 @@ using customers::CustomerForm;
 
 namespace {
 
-object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 QStringList keysOf(const object& record)
 {
@@ -174,7 +172,7 @@ private slots:
         QVERIFY(world.ready());
         DebugLines debug;
         auto root = testsupport::makeRoot(QSize(900, 900));
-        auto* screen = new CustomerEditScreen(recordOf(record.toStdString()));
+        auto* screen = new CustomerEditScreen(objectOf(record.toStdString()));
         root->setHome(screen);
         QTRY_VERIFY(!screen->lookups()->countries.empty() && !screen->lookups()->languages.empty());
         testsupport::settle(50);
@@ -213,7 +211,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto root = testsupport::makeRoot(QSize(900, 900));
-        auto* screen = new CustomerEditScreen(recordOf(R"({"id":5,"account_id":1,"activate":1,"billing_frequency":"","language":"en"})"));
+        auto* screen = new CustomerEditScreen(objectOf(R"({"id":5,"account_id":1,"activate":1,"billing_frequency":"","language":"en"})"));
         root->setHome(screen);
         QVERIFY(!screen->form()->validate());
         QCOMPARE(screen->form()->billingError()->text(), QStringLiteral("Please select a Billing type"));
@@ -228,7 +226,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto root = testsupport::makeRoot(QSize(900, 900));
-        auto* screen = new CustomerEditScreen(recordOf(R"({"id":5,"account_id":1,"salutation":"mr",
+        auto* screen = new CustomerEditScreen(objectOf(R"({"id":5,"account_id":1,"salutation":"mr",
             "other_addresses":[{"city":"Ottawa","country":"CA","prov":"ON"},{"city":"Cairo","country":"EG","prov":"C"}],
             "other_contacts":[{"name":"Alex","salutation":"mr"}]})"));
         root->setHome(screen);
@@ -271,7 +269,7 @@ private slots:
         QCOMPARE(CustomerForm::firstPickable(), QDate(2000, 1, 1));
         QCOMPARE(CustomerForm::lastPickable(), QDate(2101, 1, 1));
 
-        auto* edit = new CustomerEditScreen(recordOf(R"({"id":5,"account_id":1,"billing_start_date":"2025-01-01","billing_end_date":"2025-01-31"})"));
+        auto* edit = new CustomerEditScreen(objectOf(R"({"id":5,"account_id":1,"billing_start_date":"2025-01-01","billing_end_date":"2025-01-31"})"));
         root->setHome(edit);
         edit->form()->pickEndDate(QDate(2025, 3, 3));
         QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-03"));
@@ -409,5 +407,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerForms)
+QUENRIDGE_TEST_MAIN(TestCustomerForms)
 #include "tst_customer_forms.moc"

@@ -1,5 +1,6 @@
 // The customer lookups against the devserver: choice lists in reply order, the account-number and
 // default-language fallbacks, the shared loading flag, late and stale replies, time-outs and bad bodies.
+#include "test_main.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/customer/customer_lookups.h"
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerLookups)
+QUENRIDGE_TEST_MAIN(TestCustomerLookups)
 #include "tst_customer_lookups.moc"

@@ -1,5 +1,6 @@
 // The parts the customer and vendor screens share: the contact checks, the address row against the
 // devserver's provinces, the labelled drop-down rule, the child-record write's key and the invoice file.
+#include "test_main.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "shared/screen_parts/child_records.h"
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerRows)
+QUENRIDGE_TEST_MAIN(TestCustomerRows)
 #include "tst_customer_rows.moc"

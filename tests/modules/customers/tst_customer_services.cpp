@@ -1,4 +1,5 @@
 // A customer's service-line forms and the signed-in customer's own invoice list, against the devserver.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -40,10 +41,7 @@ using customers::ServiceLineFields;
 
 namespace {
 
-object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 void fill(ServiceLineFields* f, const QString& quantity, const QString& amount, const QString& tax, const QString& percentage)
 {
@@ -181,7 +179,7 @@ private slots:
         QVERIFY(world.ready());
         auto root = testsupport::makeRoot(QSize(800, 900));
         root->setHome(new QLabel("details"));
-        const object line = recordOf(R"({"id":1,"customer_id":"35","service_id":"5","repeat":3,"quantity":"2","amount":"25",
+        const object line = objectOf(R"({"id":1,"customer_id":"35","service_id":"5","repeat":3,"quantity":"2","amount":"25",
             "tax":"13","total":"3.25","override_tax":1,"override_amount":"1","start_date":"2026-01-01T00:00:00Z"})");
         QPointer<CustomerServiceEditScreen> screen = new CustomerServiceEditScreen("35", line);
         detach(root->navigator()->push(screen));
@@ -246,11 +244,11 @@ private slots:
         const auto request = world.server().requests();
         QVERIFY(std::any_of(request.begin(), request.end(), [](const auto& r) { return r.body.contains("CustomerInvoiceModelIdCustomer_id33P1"); })
                 || !world.server().requestsTo("api/fetchData").isEmpty());
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(recordOf(R"({"invoice_total_summary":{"total_due_this_invoice":1250}})")), QStringLiteral("$1250.00"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(recordOf(R"({"invoice_total_summary":{"total_due_this_invoice":"12.5"}})")), QStringLiteral("$12.50"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(recordOf(R"({"invoice_total_summary":{"total_due_this_invoice":"abc"}})")), QStringLiteral("$0.00"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(recordOf(R"({})")), QStringLiteral("$0.00"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(recordOf(R"({"invoice_total_summary":{"total_due_this_invoice":-20}})")), QStringLiteral("$-20.00"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":1250}})")), QStringLiteral("$1250.00"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"12.5"}})")), QStringLiteral("$12.50"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"abc"}})")), QStringLiteral("$0.00"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({})")), QStringLiteral("$0.00"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":-20}})")), QStringLiteral("$-20.00"));
         screen->proxy()->setSearch("invoice_id", "0042");
         QCOMPARE(shownNumbers(screen), QStringList{"INV-0042B"});
         screen->proxy()->setSearch("invoice_id", "inv-010");
@@ -363,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerServices)
+QUENRIDGE_TEST_MAIN(TestCustomerServices)
 #include "tst_customer_services.moc"

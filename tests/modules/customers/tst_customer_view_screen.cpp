@@ -1,5 +1,6 @@
 // The customer list against the devserver: columns, what a card shows, the status rule, search,
 // refresh, paging, the cache without passwords, opening a customer, and pictures of every state.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/customer/customer_view_screen.h"
 #include "modules/customer/customers_module.h"
@@ -29,10 +30,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 CustomerCard* cardWithTitle(CustomerViewScreen* screen, const QString& title)
 {
@@ -44,14 +42,14 @@ CustomerCard* cardWithTitle(CustomerViewScreen* screen, const QString& title)
     return nullptr;
 }
 
-struct Shown {
+struct ShownCustomerViewScreen {
     std::unique_ptr<ui::Root> root;
     QPointer<CustomerViewScreen> screen;
 };
 
-Shown show(QSize size, const QString& locale = QStringLiteral("en"))
+ShownCustomerViewScreen showCustomerViewScreen(QSize size, const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownCustomerViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = new CustomerViewScreen;
     shown.root->setHome(shown.screen);
     return shown;
@@ -96,7 +94,7 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, shown);
         const QString text = QStringLiteral("{\"id\":1") + (statement.isEmpty() ? QString() : "," + statement) + "}";
-        QCOMPARE(CustomerViewScreen::balanceOf(recordOf(text.toStdString())), shown);
+        QCOMPARE(CustomerViewScreen::balanceOf(objectOf(text.toStdString())), shown);
     }
 
     void titlesAndNames_data()
@@ -114,7 +112,7 @@ private slots:
         QFETCH(QString, record);
         QFETCH(QString, title);
         QFETCH(QString, name);
-        const auto map = recordOf(record.toStdString());
+        const auto map = objectOf(record.toStdString());
         QCOMPARE(CustomerViewScreen::titleOf(map), title);
         QCOMPARE(CustomerViewScreen::nameOf(map), name);
         QCOMPARE(CustomerViewScreen::capitalizeFirstLetter("acme ltd"), QStringLiteral("Acme ltd"));
@@ -124,7 +122,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(QSize(1400, 900));
+        auto shown = showCustomerViewScreen(QSize(1400, 900));
         CustomerViewScreen* screen = shown.screen;
         QVERIFY(screen->placeholder()->isVisible());
         QTRY_VERIFY(!screen->loader()->isLoading());
@@ -182,7 +180,7 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride("api/getDataForChangedModels", {.status = 500});
         world.server().setOverride(path, {.status = status, .body = body, .never = never});
-        auto shown = show(QSize(700, 800));
+        auto shown = showCustomerViewScreen(QSize(700, 800));
         CustomerViewScreen* screen = shown.screen;
         if (never) {
             QTest::qWait(150);
@@ -211,7 +209,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(QSize(1000, 800));
+        auto shown = showCustomerViewScreen(QSize(1000, 800));
         CustomerViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         SearchFieldWithFilter* search = screen->searchField();
@@ -250,7 +248,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(QSize(700, 700));
+        auto shown = showCustomerViewScreen(QSize(700, 700));
         CustomerViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
@@ -306,7 +304,7 @@ private slots:
         } else if (state == QLatin1String("placeholder")) {
             world.server().setOverride("api/checkUpdatesSince", {.never = true});
         }
-        auto shown = show(QSize(width, 800), locale);
+        auto shown = showCustomerViewScreen(QSize(width, 800), locale);
         CustomerViewScreen* screen = shown.screen;
         if (state == QLatin1String("placeholder"))
             QTest::qWait(100);
@@ -328,5 +326,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerViewScreen)
+QUENRIDGE_TEST_MAIN(TestCustomerViewScreen)
 #include "tst_customer_view_screen.moc"

@@ -106,4 +106,23 @@ inline QStringList keysOf(const boost::json::object& object)
     return keys;
 }
 
+inline QStringList idsOf(const boost::json::array& rows)
+{
+    QStringList out;
+    for (const auto& row : rows)
+        out << json::textOf(row.as_object().at("id"));
+    return out;
+}
+
+// A list screen opened in the session, once its first page has loaded (or its disabled page shows).
+template <typename ListScreen>
+ListScreen* openList(Session& session)
+{
+    auto* screen = session.open(new ListScreen);
+    if (!QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000))
+        qWarning("timed out waiting");
+    testsupport::settle(50);
+    return screen;
+}
+
 } // namespace faxtest

@@ -1,6 +1,7 @@
 // The fax conversation and message screens, the note sheet against the devserver, and the fax viewer
 // with a fake URL-launching plug-in.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_details_screen.h"
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFaxDetails)
+QUENRIDGE_TEST_MAIN(TestFaxDetails)
 #include "tst_fax_details.moc"

@@ -2,6 +2,7 @@
 // status chips and the search, the cards, a status or owner chosen on a card, and the list read's
 // outcomes.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_disabled_screen.h"
@@ -20,6 +21,8 @@
 #include <qcoro/qcorotask.h>
 
 using faxtest::Session;
+using faxtest::idsOf;
+using faxtest::openList;
 
 namespace {
 
@@ -29,23 +32,6 @@ QStringList statusesOf(const boost::json::array& rows)
     for (const auto& row : rows)
         out << json::textOf(row.as_object().at("status"));
     return out;
-}
-
-QStringList idsOf(const boost::json::array& rows)
-{
-    QStringList out;
-    for (const auto& row : rows)
-        out << json::textOf(row.as_object().at("id"));
-    return out;
-}
-
-FaxViewScreen* openList(Session& session)
-{
-    auto* screen = session.open(new FaxViewScreen);
-    if (!QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000))
-        qWarning("timed out waiting");
-    testsupport::settle(50);
-    return screen;
 }
 
 FaxCard* cardOf(FaxViewScreen* screen, const QString& id)
@@ -82,7 +68,7 @@ private slots:
     void freshScreenShowsNewOnly()
     {
         Session session;
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         QVERIFY(!screen->disabledPage());
         QCOMPARE(screen->statusFilter, 10);
         QVERIFY(screen->chips()->findChildren<QPushButton*>("statusChip").value(1)->property("selected").toBool());
@@ -112,7 +98,7 @@ private slots:
         Session session;
         auto& groups = session.server().store().records("FaxGroup");
         groups = boost::json::array{groupWith(1, 10, "+1 416 555 0110")};
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         screen->setStatusFilter(40);
         testsupport::settle();
         QVERIFY(screen->shownGroups().empty());
@@ -124,7 +110,7 @@ private slots:
     {
         Session none;
         none.server().store().records("FaxGroup").clear();
-        auto* empty = openList(none);
+        auto* empty = openList<FaxViewScreen>(none);
         QVERIFY(empty->list()->emptyView()->isVisible());
         QVERIFY(!empty->searchField()->isVisible());
     }
@@ -153,7 +139,7 @@ private slots:
             QCoro::waitFor(HiveService::writeData("authUser", user));
         }
         session.server().clearRequests();
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         QTRY_COMPARE(screen->isFaxEnabled, enabled);
         testsupport::settle();
         QCOMPARE(screen->disabledPage() != nullptr, !enabled);
@@ -182,7 +168,7 @@ private slots:
     {
         Session session(QStringLiteral("en"), QSize(1500, 900));
         session.server().store().find("FaxGroup", "12")->insert_or_assign("assigned_to", 99); // no employee carries it
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         QCOMPARE(screen->list()->grid()->columnCount(), 4);
         FaxCard* card = cardOf(screen, "12");
         QVERIFY(card);
@@ -208,7 +194,7 @@ private slots:
         QFETCH(int, editStatus);
         QFETCH(QString, afterRead);
         Session session;
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         if (editStatus)
             session.server().setOverride("api/edit", {.status = editStatus, .body = R"({"message":"The status is invalid."})"});
         session.server().clearRequests();
@@ -252,7 +238,7 @@ private slots:
         auto& groups = session.server().store().records("FaxGroup");
         groups = boost::json::array{groupWith(1, 10, "+1 416 555 0110"), groupWith(2, 40, "+1 905 555 0120"),
                                     groupWith(3, 20, "+44 20 7946 0000")};
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         QCOMPARE(idsOf(screen->shownGroups()), QStringList{"1"});
         screen->setStatusFilter(30);
         search(screen, "555");
@@ -288,7 +274,7 @@ private slots:
             QCoro::waitFor(HiveService::writeData("FaxGroupF0P1", *json::parse(body)));
         else
             session.server().setOverride(path, {.status = status, .body = body});
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         if (shows == "empty") {
             QVERIFY(screen->list()->emptyView()->isVisible());
             QVERIFY(!screen->list()->errorPage());
@@ -301,7 +287,7 @@ private slots:
     void lookupFailureKeepsOptions()
     {
         Session session;
-        auto* screen = openList(session);
+        auto* screen = openList<FaxViewScreen>(session);
         const std::size_t employees = 12; // the employees "getEmployees" lists
         QCOMPARE(screen->employeeOptions.size(), employees);
         QCOMPARE(screen->faxStateOptions.size(), std::size_t(4));
@@ -313,7 +299,7 @@ private slots:
         // Failing from the start leaves the boxes empty.
         Session failing;
         failing.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
-        auto* fresh = openList(failing);
+        auto* fresh = openList<FaxViewScreen>(failing);
         QVERIFY(fresh->employeeOptions.empty());
         QCOMPARE(cardOf(fresh, "12")->ownerBox()->count(), 0);
     }
@@ -337,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFaxList)
+QUENRIDGE_TEST_MAIN(TestFaxList)
 #include "tst_fax_list.moc"

@@ -1,6 +1,7 @@
 // The fax and SMS records: status names, sending-status icons, directions, word capitals, the date text
 // and the number lists of the new-fax form.
 
+#include "test_main.h"
 #include "modules/fax/fax_records.h"
 #include "shared/network/styles/colors.h"
 
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFaxRecords)
+QUENRIDGE_TEST_GUILESS_MAIN(TestFaxRecords)
 #include "tst_fax_records.moc"

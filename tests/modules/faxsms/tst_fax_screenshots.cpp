@@ -1,5 +1,6 @@
 // Pictures of the fax screens in English and Arabic: both detail screens, the note sheet and both forms.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_create_screen.h"
@@ -66,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFaxScreenshots)
+QUENRIDGE_TEST_MAIN(TestFaxScreenshots)
 #include "tst_fax_screenshots.moc"

@@ -1,6 +1,7 @@
 // The new-fax and new-message forms against the devserver: the attachment steps, the body posted, the
 // outcome the user sees, and the number lists with their presets.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_attachments.h"
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFaxSend)
+QUENRIDGE_TEST_MAIN(TestFaxSend)
 #include "tst_fax_send.moc"

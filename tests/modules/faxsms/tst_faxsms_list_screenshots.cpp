@@ -1,6 +1,7 @@
 // Pictures of the fax and SMS lists and forms in English and Arabic: the fax list wide and narrow, the
 // disabled page and the new-SMS form with its country search.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_disabled_screen.h"
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFaxSmsListScreenshots)
+QUENRIDGE_TEST_MAIN(TestFaxSmsListScreenshots)
 #include "tst_faxsms_list_screenshots.moc"

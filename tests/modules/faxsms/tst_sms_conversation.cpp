@@ -1,6 +1,7 @@
 // The SMS conversation against the devserver: mark as read, the bubbles' model, the reply and its
 // outcomes, the information panel's choosers and their saves, and the back request.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/sms_chat/SmsChat_details_screen.h"
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmsConversation)
+QUENRIDGE_TEST_MAIN(TestSmsConversation)
 #include "tst_sms_conversation.moc"

@@ -1,6 +1,7 @@
 // The new-SMS form against the devserver: the rule that enables Send, the presets of the send-SMS
 // buttons, the typed phone number, the body posted and what a refused or failed send leaves.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 
 #include "modules/sms_chat/SmsChat_create_screen.h"
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmsCreate)
+QUENRIDGE_TEST_MAIN(TestSmsCreate)
 #include "tst_sms_create.moc"

@@ -2,6 +2,7 @@
 // saved filters with "All", the page keys and body, the cards, the search, the list read's outcomes and
 // overlapping reads; the editor's body and its refusals.
 
+#include "test_main.h"
 #include "faxsms_fixture.h"
 #include "ui/navigator.h"
 
@@ -22,25 +23,10 @@
 #include <QToolButton>
 
 using faxtest::Session;
+using faxtest::idsOf;
+using faxtest::openList;
 
 namespace {
-
-SmschatViewScreen* openList(Session& session)
-{
-    auto* screen = session.open(new SmschatViewScreen);
-    if (!QTest::qWaitFor([screen] { return !screen->list()->loader()->isLoading() || screen->disabledPage(); }, 5000))
-        qWarning("timed out waiting");
-    testsupport::settle(50);
-    return screen;
-}
-
-QStringList idsOf(const boost::json::array& rows)
-{
-    QStringList out;
-    for (const auto& row : rows)
-        out << json::textOf(row.as_object().at("id"));
-    return out;
-}
 
 boost::json::object parsed(std::string_view text)
 {
@@ -80,7 +66,7 @@ private slots:
             user["sms_chat"] = *json::parse(std::string_view(smsChat.toStdString()));
         QCoro::waitFor(HiveService::writeData("authUser", user));
         session.server().clearRequests();
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         QTRY_COMPARE(screen->isSmsEnabled, enabled);
         testsupport::settle();
         QCOMPARE(screen->list()->isVisible(), enabled);
@@ -111,7 +97,7 @@ private slots:
         // The page is read from "fetchData", so that its body shows.
         session.server().setOverride("api/getModulesData", {.status = 500});
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         QCOMPARE(screen->activeFilterId(), active ? QString::number(active) : QStringLiteral("0"));
         QCOMPARE(screen->isAllSelected(), active == 0);
         QCOMPARE(screen->list()->loader()->dataKey(1), key);
@@ -125,7 +111,7 @@ private slots:
     void chipsAndAll()
     {
         Session session;
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         QVERIFY(screen->isAllSelected());
         session.server().clearRequests();
         QCoro::waitFor(screen->handleItemClick("2"));
@@ -150,7 +136,7 @@ private slots:
     void editorSlidesIn()
     {
         Session session;
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         SmschatViewScreen::slideDuration = 400;
         auto* navigator = ui::Navigator::of(screen);
         QVERIFY(navigator);
@@ -169,7 +155,7 @@ private slots:
     {
         Session session;
         activate(session, 1);
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         QCOMPARE(screen->activeFilterId(), QStringLiteral("1"));
         const QStringList rows = idsOf(screen->shownRows());
         QVERIFY(!rows.isEmpty());
@@ -230,7 +216,7 @@ private slots:
         session.server().store().records("Chatgroup") =
             boost::json::array{parsed(R"({"id":1,"client_phone":"555-1234","status":0})"), parsed(R"({"id":2,"client_phone":"123","status":0})"),
                                parsed(R"({"id":3,"status":0})")};
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         QCOMPARE(screen->shownRows().size(), std::size_t(3));
         screen->searchField()->findChild<QToolButton*>("searchButton")->click();
         auto* field = screen->searchField()->findChild<QLineEdit*>("searchField");
@@ -262,7 +248,7 @@ private slots:
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         session.server().setOverride(path, {.status = status, .body = body});
-        auto* screen = openList(session);
+        auto* screen = openList<SmschatViewScreen>(session);
         if (shows == "empty") {
             QVERIFY(screen->list()->emptyView()->isVisible());
             QCOMPARE(screen->list()->emptyView()->addButton()->text(), QStringLiteral("NEW SMS"));
@@ -349,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmsList)
+QUENRIDGE_TEST_MAIN(TestSmsList)
 #include "tst_sms_list.moc"

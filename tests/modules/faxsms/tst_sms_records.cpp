@@ -1,5 +1,6 @@
 // The SMS text encoding and the delivery state names.
 
+#include "test_main.h"
 #include "modules/sms_chat/sms_text.h"
 
 #include <boost/json/value.hpp>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmsRecords)
+QUENRIDGE_TEST_MAIN(TestSmsRecords)
 #include "tst_sms_records.moc"

@@ -1,6 +1,7 @@
 // The lead details against the devserver: owners and assign types, the empty sections, stored files'
 // addresses, the extra-address view, the notes and their status rule, the add-note form's outcomes,
 // and pictures.
+#include "test_main.h"
 #include "core/json.h"
 #include "Api/api_types.h"
 #include "modules/leads/lead_blocks.h"
@@ -31,24 +32,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 boost::json::object seededLead(testsupport::World& world, int id)
 {
     return *world.server().store().find("Leads", QString::number(id));
 }
 
-struct Shown {
+struct ShownLeadDetails {
     std::unique_ptr<ui::Root> root;
     QPointer<LeadsDetailsScreen> screen;
 };
 
-Shown show(boost::json::object lead, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+ShownLeadDetails showLeadDetails(boost::json::object lead, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownLeadDetails shown{testsupport::makeRoot(size, locale), nullptr};
     shown.root->setHome(new QWidget);
     shown.screen = new LeadsDetailsScreen(std::move(lead));
     shown.root->navigator()->push(shown.screen);
@@ -86,7 +84,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         const QString type = assignType.isEmpty() ? QString() : QStringLiteral(R"("assign_type":%1,)").arg(assignType);
-        auto shown = show(objectOf(QStringLiteral(R"({"id":2,%1"assign_to":%2})").arg(type, owners).toStdString()));
+        auto shown = showLeadDetails(objectOf(QStringLiteral(R"({"id":2,%1"assign_to":%2})").arg(type, owners).toStdString()));
         QTRY_VERIFY(!shown.screen->isLoading());
         QCOMPARE(shown.screen->assignTypeText(), typeText);
         QCOMPARE(shown.screen->ownersText(), names);
@@ -111,7 +109,7 @@ private slots:
         QFETCH(bool, ticked);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(objectOf(QStringLiteral(R"({"id":2,"is_business":%1})").arg(flag).toStdString()));
+        auto shown = showLeadDetails(objectOf(QStringLiteral(R"({"id":2,"is_business":%1})").arg(flag).toStdString()));
         QTRY_VERIFY(!shown.screen->isLoading());
         auto* box = shown.screen->findChild<QCheckBox*>("isBusiness");
         QCOMPARE(box->isChecked(), ticked);
@@ -124,7 +122,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(objectOf(R"({"id":2,"status":"9","contact_person":[],"others_address":["x",3],"file":[]})"));
+        auto shown = showLeadDetails(objectOf(R"({"id":2,"status":"9","contact_person":[],"others_address":["x",3],"file":[]})"));
         QTRY_VERIFY(!shown.screen->isLoading());
         for (const char* text : {"No contacts", "No address", "Not Found Files"})
             QVERIFY2(shown.screen->findChild<QLabel*>(text), text);
@@ -141,7 +139,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededLead(world, 1));
+        auto shown = showLeadDetails(seededLead(world, 1));
         QTRY_VERIFY(!shown.screen->isLoading());
         QVERIFY(shown.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
         QCOMPARE(shown.screen->findChild<QComboBox*>("Status")->currentText(), QStringLiteral("New"));
@@ -174,7 +172,7 @@ private slots:
                                                {"created_at", "2026-03-07T10:15:00.000000Z"}});
         const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
         QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr)));
-        auto shown = show(seededLead(world, 1));
+        auto shown = showLeadDetails(seededLead(world, 1));
         QTRY_VERIFY(!shown.screen->isLoading());
         QVERIFY(shown.screen->noteCardCount() >= 10);
         QTRY_COMPARE(shown.screen->noteCardCount(), 60);
@@ -235,7 +233,7 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride("api/getDataForChangedModels", {.status = 500});
         world.server().setOverride(path, {.status = path.endsWith("fetchData") ? 500 : 200, .body = body});
-        auto shown = show(seededLead(world, 1));
+        auto shown = showLeadDetails(seededLead(world, 1));
         QTRY_VERIFY(!shown.screen->isLoading());
         QVERIFY(shown.screen->notesFailed());
         QVERIFY(shown.screen->notes().empty());
@@ -261,7 +259,7 @@ private slots:
         QVERIFY(world.ready());
         auto lead = seededLead(world, 1);
         lead["id"] = json::parse(id.toStdString()).value();
-        auto shown = show(lead);
+        auto shown = showLeadDetails(lead);
         QTRY_VERIFY(!shown.screen->isLoading());
         const qsizetype before = shown.screen->notes().size();
         auto* form = static_cast<AddNoteScreen*>(shown.screen->openNoteForm());
@@ -308,7 +306,7 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededLead(world, 1), QSize(1000, 1400), locale);
+        auto shown = showLeadDetails(seededLead(world, 1), QSize(1000, 1400), locale);
         QTRY_VERIFY(!shown.screen->isLoading());
         testsupport::settle(200);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "lead-details-" + locale, shown.screen->findChild<QWidget*>("Name"));
@@ -318,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLeadDetails)
+QUENRIDGE_TEST_MAIN(TestLeadDetails)
 #include "tst_lead_details.moc"

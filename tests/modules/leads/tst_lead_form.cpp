@@ -1,5 +1,6 @@
 // The lead form against the devserver, in both modes: the create and edit bodies, owners by assign
 // type, the blocks, provinces, uploads and the outcomes of a send.
+#include "test_main.h"
 #include "core/channels.h"
 #include "core/json.h"
 #include "modules/leads/lead_blocks.h"
@@ -28,19 +29,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
-struct Shown {
+struct ShownLeadForm {
     std::unique_ptr<ui::Root> root;
     QPointer<LeadForm> form;
 };
 
-Shown show(LeadForm* form, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+ShownLeadForm showLeadForm(LeadForm* form, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), form};
+    ShownLeadForm shown{testsupport::makeRoot(size, locale), form};
     shown.root->setHome(new QWidget);
     shown.root->navigator()->push(form);
     return shown;
@@ -65,7 +63,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new LeadsCreateScreen);
+        auto shown = showLeadForm(new LeadsCreateScreen);
         LeadForm* form = shown.form;
         QSignalSpy created(form, &LeadForm::created);
         QTRY_VERIFY(form->statusBox()->count() > 0);
@@ -90,7 +88,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new LeadsCreateScreen);
+        auto shown = showLeadForm(new LeadsCreateScreen);
         LeadForm* form = shown.form;
         QTRY_VERIFY(form->statusBox()->count() > 0);
         form->chooseAssignType("0");
@@ -113,7 +111,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new LeadsCreateScreen);
+        auto shown = showLeadForm(new LeadsCreateScreen);
         LeadForm* form = shown.form;
         QTRY_VERIFY(form->countryBox()->count() > 0);
         for (const char* name : {"A", "B", "C"})
@@ -156,7 +154,7 @@ private slots:
         lead["is_business"] = true;
         lead["status"] = "9";
         lead["assign_type"] = 5;
-        auto shown = show(new LeadsEditScreen(lead));
+        auto shown = showLeadForm(new LeadsEditScreen(lead));
         LeadForm* form = shown.form;
         QTRY_VERIFY(!form->isLoading());
         QVERIFY(form->businessBox()->isChecked());
@@ -206,7 +204,7 @@ private slots:
         QFETCH(QString, failure);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new LeadsCreateScreen);
+        auto shown = showLeadForm(new LeadsCreateScreen);
         LeadForm* form = shown.form;
         QSignalSpy created(form, &LeadForm::created);
         QTRY_VERIFY(form->statusBox()->count() > 0);
@@ -274,7 +272,7 @@ private slots:
                                                });
         LeadForm* form = edit ? static_cast<LeadForm*>(new LeadsEditScreen(*world.server().store().find("Leads", "1")))
                               : static_cast<LeadForm*>(new LeadsCreateScreen);
-        auto shown = show(form);
+        auto shown = showLeadForm(form);
         QTRY_VERIFY(!form->isLoading());
         QCOMPARE(qobject_cast<leads::CustomTextFormField*>(form->field("Name")) != nullptr, edit);
         for (auto* block : form->contactBlocks())
@@ -300,7 +298,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new LeadsCreateScreen);
+        auto shown = showLeadForm(new LeadsCreateScreen);
         LeadForm* form = shown.form;
         fillRequired(form);
         form->field("Name")->setText("");
@@ -327,7 +325,7 @@ private slots:
         QVERIFY(world.ready());
         LeadForm* form = mode == QLatin1String("create") ? static_cast<LeadForm*>(new LeadsCreateScreen)
                                                          : static_cast<LeadForm*>(new LeadsEditScreen(*world.server().store().find("Leads", "1")));
-        auto shown = show(form, QSize(1000, 1400), locale);
+        auto shown = showLeadForm(form, QSize(1000, 1400), locale);
         QTRY_VERIFY(!form->isLoading());
         QTRY_VERIFY(form->countryBox()->count() > 0);
         if (mode == QLatin1String("create")) {
@@ -339,5 +337,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLeadForm)
+QUENRIDGE_TEST_MAIN(TestLeadForm)
 #include "tst_lead_form.moc"

@@ -1,6 +1,7 @@
 // The lead and task lists against the devserver: the saved-filter rules of both lists in one table
 // (the page's key and body, chips, "All", deletion, the latest fetch), the status rule of each list,
 // what the cards and the task table show, the search, both filter editors, and pictures.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/leads/leads_create_filter_screen.h"
@@ -43,12 +44,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
-struct Shown {
+struct ShownLeadTaskLists {
     std::unique_ptr<ui::Root> root;
     QPointer<ModuleListScreen> screen;
     SavedFilterList* filters() const
@@ -59,9 +57,9 @@ struct Shown {
     }
 };
 
-Shown show(const QString& model, QSize size, const QString& locale = QStringLiteral("en"))
+ShownLeadTaskLists showLeadTaskLists(const QString& model, QSize size, const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownLeadTaskLists shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = model == QLatin1String("Leads") ? static_cast<ModuleListScreen*>(new LeadsViewScreen)
                                                    : static_cast<ModuleListScreen*>(new TaskViewScreen);
     shown.root->setHome(shown.screen);
@@ -147,7 +145,7 @@ private slots:
         QVERIFY(world.ready());
         pagesFromFetchData(world);
         noActiveFilter(world);
-        auto shown = show(model, QSize(900, 700));
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F0P1");
         QCOMPARE(lastFetchBody(world), QStringLiteral("{\"model\":\"%1\",\"page\":1}").arg(model));
@@ -172,7 +170,7 @@ private slots:
                                  R"({"value":[],"attribute":"sort_by"},{"value":"asc","attribute":"sort_type"}],"sorting":[]})")
                       .arg(value, attribute).toStdString(),
                   1);
-        auto shown = show(model, QSize(900, 700));
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F7P1");
         QCOMPARE(lastFetchBody(world),
@@ -195,7 +193,7 @@ private slots:
         noActiveFilter(world);
         const QString first = addFilter(world, model, 41, R"({"filters":[{"value":[],"attribute":"by"}]})", 1);
         const QString second = addFilter(world, model, 42, R"({"filters":[{"value":["1","2","3"],"attribute":"id"}]})", 0);
-        auto shown = show(model, QSize(900, 700));
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
         SavedFilterList* filters = shown.filters();
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F41P1");
@@ -248,7 +246,7 @@ private slots:
         pagesFromFetchData(world);
         noActiveFilter(world);
         const QString chip = addFilter(world, model, 43, R"({"filters":[{"value":["1"],"attribute":"id"}]})", 0);
-        auto shown = show(model, QSize(900, 700));
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
         SavedFilterList* filters = shown.filters();
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         const int all = shown.screen->loader()->model()->rowCount();
@@ -287,7 +285,7 @@ private slots:
         } else {
             world.server().setOverride("api/checkUpdatesSince", {.body = R"({"x":1})"});
         }
-        auto shown = show(model, QSize(900, 700));
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         testsupport::settle();
         if (busy) {
@@ -359,7 +357,7 @@ private slots:
         QVERIFY(world.ready());
         QVERIFY(!TaskViewScreen::usesTable(1000));
         QVERIFY(TaskViewScreen::usesTable(1001));
-        auto shown = show("Task", QSize(1032, 800));
+        auto shown = showLeadTaskLists("Task", QSize(1032, 800));
         auto* screen = static_cast<TaskViewScreen*>(shown.screen.data());
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle(50);
@@ -402,7 +400,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         noActiveFilter(world);
-        auto shown = show("Leads", QSize(1400, 900));
+        auto shown = showLeadTaskLists("Leads", QSize(1400, 900));
         auto* screen = static_cast<LeadsViewScreen*>(shown.screen.data());
         QTRY_VERIFY(!screen->loader()->isLoading());
         QTRY_VERIFY(!screen->leadStates().empty());
@@ -600,7 +598,7 @@ private slots:
             pagesFromFetchData(world);
             world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
         }
-        auto shown = show(tasks ? "Task" : "Leads", QSize(state == QLatin1String("tasks-table") ? 1400 : (tasks ? 1000 : 1100), 800), locale);
+        auto shown = showLeadTaskLists(tasks ? "Task" : "Leads", QSize(state == QLatin1String("tasks-table") ? 1400 : (tasks ? 1000 : 1100), 800), locale);
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         testsupport::settle(150);
         QWidget* window = shown.root.get();
@@ -617,5 +615,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLeadTaskLists)
+QUENRIDGE_TEST_MAIN(TestLeadTaskLists)
 #include "tst_lead_task_lists.moc"

@@ -1,5 +1,6 @@
 // The quotes against the devserver: the list (layouts, cells, the date range, the status rule), the
 // PDF in its replies and failures, the service line, both quote forms' bodies and failures, and pictures.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/leads/leads_module.h"
@@ -40,22 +41,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 template<typename Screen>
-struct Shown {
+struct ShownQuotes {
     std::unique_ptr<ui::Root> root;
     QPointer<Screen> screen;
     QStringList bars;
 };
 
 template<typename Screen>
-std::unique_ptr<Shown<Screen>> show(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+std::unique_ptr<ShownQuotes<Screen>> show(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
 {
-    auto shown = std::make_unique<Shown<Screen>>();
+    auto shown = std::make_unique<ShownQuotes<Screen>>();
     shown->root = testsupport::makeRoot(size, locale);
     shown->root->setHome(new QWidget);
     shown->screen = screen;
@@ -646,5 +644,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQuotes)
+QUENRIDGE_TEST_MAIN(TestQuotes)
 #include "tst_quotes.moc"

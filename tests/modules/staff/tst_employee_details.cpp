@@ -1,5 +1,6 @@
 // The employee details against the devserver: the boxes and check boxes, the looked-up names, the
 // notes (their key, the busy view in their area), and the add-note screen's outcomes; pictures.
+#include "test_main.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/employees/employee_details_screen.h"
@@ -39,20 +40,20 @@ const char* const notes = R"([
  {"id":3,"employee_id":"8","notes":"Another employee"}
 ])";
 
-boost::json::object recordOf(std::string_view text)
+boost::json::object objectOf(std::string_view text)
 {
     return json::parse(text)->as_object();
 }
 
-struct Shown {
+struct ShownEmployeeDetails {
     std::unique_ptr<ui::Root> root;
     QPointer<EmployeeDetailsScreen> screen;
 };
 
-Shown show(testsupport::World& world, const boost::json::object& record, const QString& locale = QStringLiteral("en"))
+ShownEmployeeDetails showEmployeeDetails(testsupport::World& world, const boost::json::object& record, const QString& locale = QStringLiteral("en"))
 {
     world.server().store().records("EmployeeNote") = json::parse(std::string_view(notes))->as_array();
-    Shown shown{testsupport::makeRoot(QSize(900, 1000), locale), nullptr};
+    ShownEmployeeDetails shown{testsupport::makeRoot(QSize(900, 1000), locale), nullptr};
     shown.screen = new EmployeeDetailsScreen(record);
     shown.root->setHome(shown.screen);
     return shown;
@@ -75,7 +76,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(world, recordOf(employee));
+        auto shown = showEmployeeDetails(world, objectOf(employee));
         EmployeeDetailsScreen* screen = shown.screen;
         QCOMPARE(screen->notesKey(), QStringLiteral("EmployeeNoteModelIdEmployee_id7P1"));
         QCOMPARE(screen->shown("Manager"), QStringLiteral("Loading.."));
@@ -101,12 +102,12 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(world, recordOf(R"({"id":8,"Works_no_more":1,"end_date":"2024-06-30","days_off":"Friday","remote_access":0})"));
+        auto shown = showEmployeeDetails(world, objectOf(R"({"id":8,"Works_no_more":1,"end_date":"2024-06-30","days_off":"Friday","remote_access":0})"));
         QCOMPARE(shown.screen->shown("End Work Date"), QStringLiteral("2024-06-30"));
         QCOMPARE(shown.screen->shown("Days Off"), QString());
         QCOMPARE(shown.screen->shown("Username"), QString());
         QCOMPARE(shown.screen->shown("Language"), QStringLiteral("N/A"));
-        auto other = show(world, recordOf(R"({"id":9,"days_off":"Friday"})"));
+        auto other = showEmployeeDetails(world, objectOf(R"({"id":9,"days_off":"Friday"})"));
         QCOMPARE(other.screen->shown("Days Off"), QStringLiteral("Friday"));
     }
 
@@ -117,7 +118,7 @@ private slots:
         world.server().setOverride("api/getDataForChangedModels", {.status = 500});
         world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
         world.server().setOverride("api/getEmployees", {.never = true});
-        auto shown = show(world, recordOf(employee));
+        auto shown = showEmployeeDetails(world, objectOf(employee));
         QTRY_VERIFY(!shown.screen->isLoadingNotes());
         QVERIFY(shown.screen->hasNotesError()); // 300 is an error here
         testsupport::settle();
@@ -144,7 +145,7 @@ private slots:
         world.server().store().records("EmployeeNote") =
             boost::json::array{boost::json::object{{"id", 1}, {"employee_id", 7}, {"notes", html.toStdString()}, {"created_at", "2025-02-10T09:30:00Z"}}};
         auto root = testsupport::makeRoot(QSize(900, 1400));
-        auto* screen = new EmployeeDetailsScreen(recordOf(employee));
+        auto* screen = new EmployeeDetailsScreen(objectOf(employee));
         root->setHome(screen);
         QTRY_VERIFY(!screen->isLoadingNotes());
         QTRY_VERIFY(!world.server().requestsTo("storage/staff/notes/badge.png").isEmpty());
@@ -187,7 +188,7 @@ private slots:
             world.server().setOverride("api/addNote", {.status = 500, .body = R"({"message":"Server Error"})"});
         else if (answer == QLatin1String("time-out"))
             world.server().setOverride("api/addNote", {.never = true});
-        auto shown = show(world, recordOf(employee));
+        auto shown = showEmployeeDetails(world, objectOf(employee));
         QTRY_VERIFY(!shown.screen->isLoadingNotes());
         static_cast<QToolButton*>(shown.screen->addNoteButton())->click();
         ui::Navigator* navigator = shown.root->navigator();
@@ -205,7 +206,7 @@ private slots:
             QTRY_COMPARE(navigator->depth(), 1);
             QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
             QCOMPARE(world.server().requestsTo("api/addNote").first().json()->as_object(),
-                     recordOf(R"({"model":"EmployeeNote","employee_id":"7","notes":"Called back"})"));
+                     objectOf(R"({"model":"EmployeeNote","employee_id":"7","notes":"Called back"})"));
             QCOMPARE(shown.screen->notes().size(), std::size_t(3));
             return;
         }
@@ -229,7 +230,7 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(world, recordOf(employee), locale);
+        auto shown = showEmployeeDetails(world, objectOf(employee), locale);
         QTRY_VERIFY(!shown.screen->isLoadingNotes());
         QTRY_VERIFY(shown.screen->shown("Manager") != QLatin1String("Loading.."));
         if (screen == QLatin1String("add-note")) {
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmployeeDetails)
+QUENRIDGE_TEST_MAIN(TestEmployeeDetails)
 #include "tst_employee_details.moc"

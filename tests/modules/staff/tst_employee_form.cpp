@@ -1,6 +1,7 @@
 // The employee form against the devserver: the body it sends (new and edit, key order, flags, dates,
 // roles), the drop-downs' checks and empty lookups, one request per save and what the form does with
 // the outcome; pictures.
+#include "test_main.h"
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -43,15 +44,15 @@ QStringList keysOf(const boost::json::object& object)
     return keys;
 }
 
-struct Shown {
+struct ShownEmployeeForm {
     std::unique_ptr<ui::Root> root;
     QPointer<EmployeeFormScreen> form;
 };
 
 // The form pushed over a home screen, so that closing it can be seen.
-Shown show(std::optional<boost::json::object> record, QSize size = QSize(1000, 1000), const QString& locale = QStringLiteral("en"))
+ShownEmployeeForm showEmployeeForm(std::optional<boost::json::object> record, QSize size = QSize(1000, 1000), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownEmployeeForm shown{testsupport::makeRoot(size, locale), nullptr};
     auto* home = new QWidget;
     shown.root->setHome(home);
     const bool creating = !record;
@@ -88,7 +89,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         // A new employee: "password" sent, flags as booleans, no dates.
-        auto created = show(std::nullopt);
+        auto created = showEmployeeForm(std::nullopt);
         EmployeeFormScreen* form = created.form;
         QVERIFY(form->field("password")->isVisibleTo(form));
         QCOMPARE(form->field("password")->controller()->echoMode(), QLineEdit::Password);
@@ -107,7 +108,7 @@ private slots:
 
         // An edit: no "password", flags as stored (true, 1 and "1" alike) and sent as booleans, dates
         // back in the sent form (a UTC time keeps its Z), "days_off" joined, roles as stored.
-        auto edited = show(json::parse(std::string_view(stored))->as_object());
+        auto edited = showEmployeeForm(json::parse(std::string_view(stored))->as_object());
         form = edited.form;
         QVERIFY(!form->field("password")->isVisibleTo(form));
         QVERIFY(form->flag("Active")->isChecked());
@@ -158,7 +159,7 @@ private slots:
             world.server().setOverride(failing, {.never = true});
         else if (!failing.isEmpty())
             world.server().setOverride(failing, {.body = "<html>", .contentType = "text/html"});
-        auto shown = show(json::parse(std::string_view(stored))->as_object());
+        auto shown = showEmployeeForm(json::parse(std::string_view(stored))->as_object());
         EmployeeFormScreen* form = shown.form;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         if (failing.isEmpty()) {
@@ -201,7 +202,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(std::nullopt);
+        auto shown = showEmployeeForm(std::nullopt);
         EmployeeFormScreen* form = shown.form;
         // Remote access off: "Username" and "password" are neither shown nor checked, yet sent.
         form->flag("Remote Access")->setChecked(false);
@@ -239,7 +240,7 @@ private slots:
                                           .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
                                                                 : R"({"message":"The email has already been taken."})",
                                           .delay = 400ms});
-        auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()));
+        auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()));
         EmployeeFormScreen* form = shown.form;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         fillRequired(form);
@@ -278,7 +279,7 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()), QSize(1000, 1500), locale);
+        auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()), QSize(1000, 1500), locale);
         QTRY_VERIFY_WITH_TIMEOUT(shown.form->hasLookups(), 3000);
         testsupport::settle(100);
         const QString name = QStringLiteral("employee-form-%1-%2").arg(creating ? "new" : "edit", locale);
@@ -286,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmployeeForm)
+QUENRIDGE_TEST_MAIN(TestEmployeeForm)
 #include "tst_employee_form.moc"

@@ -1,5 +1,6 @@
 // The employee list against the devserver: the status selection, role names, the address line, the
 // status rule, a failed role lookup, search over both statuses, and pictures.
+#include "test_main.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/employees/employees_view_screen.h"
@@ -38,14 +39,14 @@ void seed(testsupport::World& world, const char* records = employees)
     world.server().store().records("Employee") = json::parse(std::string_view(records))->as_array();
 }
 
-struct Shown {
+struct ShownEmployeesViewScreen {
     std::unique_ptr<ui::Root> root;
     QPointer<EmployeesViewScreen> screen;
 };
 
-Shown show(QSize size = QSize(1400, 900), const QString& locale = QStringLiteral("en"))
+ShownEmployeesViewScreen showEmployeesViewScreen(QSize size = QSize(1400, 900), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownEmployeesViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = new EmployeesViewScreen;
     shown.root->setHome(shown.screen);
     return shown;
@@ -106,7 +107,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         seed(world);
-        auto shown = show();
+        auto shown = showEmployeesViewScreen();
         EmployeesViewScreen* screen = shown.screen;
         // The buttons show above the placeholder while the page loads, "Active" highlighted.
         QVERIFY(screen->activeButton()->isVisible());
@@ -154,7 +155,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         seed(world, R"([{"id":1,"name":"A","active":0},{"id":2,"name":"B","active":"0"}])");
-        auto shown = show(QSize(700, 800));
+        auto shown = showEmployeesViewScreen(QSize(700, 800));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         testsupport::settle();
         QVERIFY(shown.screen->searchField()->isVisible());
@@ -196,7 +197,7 @@ private slots:
         } else {
             world.server().setOverride("api/getRoles", {.status = 200, .body = "<html>", .contentType = "text/html"});
         }
-        auto shown = show(QSize(700, 800));
+        auto shown = showEmployeesViewScreen(QSize(700, 800));
         EmployeesViewScreen* screen = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 5000);
         testsupport::settle();
@@ -235,7 +236,7 @@ private slots:
             world.server().store().records("Employee").clear();
         else if (state == QLatin1String("busy"))
             world.server().setOverride("api/checkUpdatesSince", {.body = R"({"x":1})"});
-        auto shown = show(QSize(1000, 800), locale);
+        auto shown = showEmployeesViewScreen(QSize(1000, 800), locale);
         EmployeesViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         if (state == QLatin1String("not-active"))
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmployeesViewScreen)
+QUENRIDGE_TEST_MAIN(TestEmployeesViewScreen)
 #include "tst_employees_view_screen.moc"

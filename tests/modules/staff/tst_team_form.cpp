@@ -1,6 +1,7 @@
 // The team form against the devserver: members read as whole numbers and sent as JSON numbers, the
 // manager as text, the body's key order, the members' box, an empty lookup that blocks saving, one
 // request per save and what the form does with the outcome; pictures.
+#include "test_main.h"
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -29,14 +30,14 @@ namespace {
 const char* const team = R"({"id":3,"name":"Desk","team description":"Calls","manager":"2",
  "employees":[{"id":4,"name":"Omar"},{"id":"7","name":"Nadia"},{"id":"x"},{"id":0},{"id":99}]})";
 
-struct Shown {
+struct ShownTeamForm {
     std::unique_ptr<ui::Root> root;
     QPointer<TeamFormScreen> form;
 };
 
-Shown show(std::optional<boost::json::object> record, const QString& locale = QStringLiteral("en"))
+ShownTeamForm showTeamForm(std::optional<boost::json::object> record, const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(QSize(900, 800), locale), nullptr};
+    ShownTeamForm shown{testsupport::makeRoot(QSize(900, 800), locale), nullptr};
     auto* home = new QWidget;
     shown.root->setHome(home);
     const bool creating = !record;
@@ -79,7 +80,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(json::parse(std::string_view(team))->as_object());
+        auto shown = showTeamForm(json::parse(std::string_view(team))->as_object());
         TeamFormScreen* form = shown.form;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         QCOMPARE(form->members(), (QList<std::int64_t>{4, 7, 99}));
@@ -103,7 +104,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
-        auto shown = show(json::parse(std::string_view(team))->as_object());
+        auto shown = showTeamForm(json::parse(std::string_view(team))->as_object());
         TeamFormScreen* form = shown.form;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         QCOMPARE(form->membersBox()->shownText(), QStringLiteral("No items available"));
@@ -135,7 +136,7 @@ private slots:
                                           .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
                                                                 : R"({"message":"The name has already been taken."})",
                                           .delay = 400ms});
-        auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
+        auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
         TeamFormScreen* form = shown.form;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         form->nameField()->setText(QStringLiteral("Desk"));
@@ -172,7 +173,7 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()), locale);
+        auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()), locale);
         QTRY_VERIFY_WITH_TIMEOUT(shown.form->hasLookups(), 3000);
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("team-form-%1-%2").arg(creating ? "new" : "edit", locale),
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTeamForm)
+QUENRIDGE_TEST_MAIN(TestTeamForm)
 #include "tst_team_form.moc"

@@ -1,5 +1,6 @@
 // The signed-in employee's teams against the devserver: the cards (manager, members, initials), the
 // empty view, every failure as "Server is busy" without a bar, and "Go To Home"; pictures.
+#include "test_main.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/staff_module.h"
@@ -32,14 +33,14 @@ QByteArray wrapped(const char* teams)
     return QByteArray(R"({"data":{"headers":{},"original":{"data":)") + teams + "}}}";
 }
 
-struct Shown {
+struct ShownTeamsInformation {
     std::unique_ptr<ui::Root> root;
     QPointer<TeamsInformationScreen> screen;
 };
 
-Shown show(const QString& locale = QStringLiteral("en"))
+ShownTeamsInformation showTeamsInformation(const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(QSize(800, 900), locale), nullptr};
+    ShownTeamsInformation shown{testsupport::makeRoot(QSize(800, 900), locale), nullptr};
     shown.screen = new TeamsInformationScreen;
     shown.root->setHome(shown.screen);
     return shown;
@@ -91,7 +92,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         // The admin (employee 1) manages "Field Services" and is a member of "Support Desk".
-        auto shown = show();
+        auto shown = showTeamsInformation();
         TeamsInformationScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->isLoading());
         testsupport::settle(200);
@@ -132,7 +133,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         world.server().setOverride("api/getAuthEmployeeTeams", {.status = status, .body = body, .never = never});
-        auto shown = show();
+        auto shown = showTeamsInformation();
         TeamsInformationScreen* screen = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 3000);
         testsupport::settle(100);
@@ -194,7 +195,7 @@ private slots:
             world.server().setOverride("api/getAuthEmployeeTeams", {.body = wrapped("[]")});
         else if (state == QLatin1String("busy"))
             world.server().setOverride("api/getAuthEmployeeTeams", {.status = 500, .body = "{}"});
-        auto shown = show(locale);
+        auto shown = showTeamsInformation(locale);
         QTRY_VERIFY(!shown.screen->isLoading());
         testsupport::settle(300);
         const QString name = QStringLiteral("own-teams-%1-%2").arg(state, locale);
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTeamsInformation)
+QUENRIDGE_TEST_MAIN(TestTeamsInformation)
 #include "tst_teams_information.moc"

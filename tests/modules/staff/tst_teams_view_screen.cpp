@@ -1,6 +1,7 @@
 // The team list and the team details against the devserver: the fetch, the empty screen, alternating
 // cards, managers by name (found, missing, absent, names unreadable), the members' box, the busy view;
 // the details' manager and members; pictures.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/employee_team/team_details_screen.h"
 #include "modules/employee_team/teams_view_screen.h"
@@ -51,14 +52,14 @@ void seed(testsupport::World& world, const std::string& records = teams())
     employees.push_back(boost::json::object{{"id", 12}, {"name", "Hugo Lambert"}});
 }
 
-struct Shown {
+struct ShownTeamsViewScreen {
     std::unique_ptr<ui::Root> root;
     QPointer<TeamsViewScreen> screen;
 };
 
-Shown show(QSize size = QSize(1200, 900), const QString& locale = QStringLiteral("en"))
+ShownTeamsViewScreen showTeamsViewScreen(QSize size = QSize(1200, 900), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownTeamsViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = new TeamsViewScreen;
     shown.root->setHome(shown.screen);
     return shown;
@@ -95,7 +96,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         seed(world);
-        auto shown = show();
+        auto shown = showTeamsViewScreen();
         TeamsViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
@@ -152,7 +153,7 @@ private slots:
         } else {
             seed(world, R"([{"id":1,"name":"Odd","manager":"12","employees":"4,5"}])");
         }
-        auto shown = show(QSize(800, 800));
+        auto shown = showTeamsViewScreen(QSize(800, 800));
         TeamsViewScreen* screen = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 5000);
         testsupport::settle();
@@ -231,12 +232,12 @@ private slots:
             QUENRIDGE_VERIFY_PICTURE(root.get(), name, screen->findChild<QLabel*>("Name"));
             return;
         }
-        auto shown = show(QSize(1100, 800), locale);
+        auto shown = showTeamsViewScreen(QSize(1100, 800), locale);
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, cardAt(shown.screen, 0), cardAt(shown.screen, 0));
     }
 };
 
-QTEST_MAIN(TestTeamsViewScreen)
+QUENRIDGE_TEST_MAIN(TestTeamsViewScreen)
 #include "tst_teams_view_screen.moc"

@@ -1,5 +1,6 @@
 // The task and project details against the devserver: the attribute rules, user names, subtasks, notes
 // paging and their status rule, the task note form, and pictures.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/task/task_details_screen.h"
 #include "modules/task/tasks_module.h"
@@ -21,21 +22,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 template <typename Screen>
-struct Shown {
+struct ShownTaskDetails {
     std::unique_ptr<ui::Root> root;
     QPointer<Screen> screen;
 };
 
 template <typename Screen>
-Shown<Screen> show(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+ShownTaskDetails<Screen> showTaskDetails(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
 {
-    Shown<Screen> shown{testsupport::makeRoot(size, locale), screen};
+    ShownTaskDetails<Screen> shown{testsupport::makeRoot(size, locale), screen};
     shown.root->setHome(new QWidget);
     shown.root->navigator()->push(screen);
     return shown;
@@ -77,14 +75,14 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         world.server().setOverride("api/getEmployees", {.status = 200, .body = R"({"5":"Bob Stone","1":"Amira Haddad"})", .delay = 300ms});
-        auto shown = show(new TaskDetailsScreen(objectOf(R"({"id":42,"title":"T","by":5,"task_type":10})")));
+        auto shown = showTaskDetails(new TaskDetailsScreen(objectOf(R"({"id":42,"title":"T","by":5,"task_type":10})")));
         QCOMPARE(shown.screen->attribute("Issued By"), QStringLiteral("N/A"));
         QCOMPARE(shown.screen->attribute("Updated By"), QString());
         QTRY_COMPARE(shown.screen->attribute("Issued By"), QStringLiteral("Bob Stone"));
         QCOMPARE(shown.screen->attribute("Updated By"), QString());
         QCOMPARE(shown.screen->notesKey(2), QStringLiteral("TaskNoteModelIdTask_id42P2"));
 
-        auto empty = show(new TaskDetailsScreen({}));
+        auto empty = showTaskDetails(new TaskDetailsScreen({}));
         QCOMPARE(empty.screen->attribute("Priority"), QStringLiteral("N/A"));
         QCOMPARE(empty.screen->attribute("Due Date"), QStringLiteral("N/A"));
         QCOMPARE(empty.screen->attribute("Status"), QString());
@@ -96,7 +94,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto task = *world.server().store().find("Task", "2");
-        auto shown = show(new TaskDetailsScreen(task), QSize(900, 600));
+        auto shown = showTaskDetails(new TaskDetailsScreen(task), QSize(900, 600));
         QTRY_COMPARE(shown.screen->notes().size(), std::size_t(10));
         QCoro::waitFor(shown.screen->loadMore());
         QCOMPARE(shown.screen->notes().size(), std::size_t(20));
@@ -115,7 +113,7 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride("api/getDataForChangedModels", {.status = 500});
         world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
-        auto shown = show(new TaskDetailsScreen(*world.server().store().find("Task", "2")));
+        auto shown = showTaskDetails(new TaskDetailsScreen(*world.server().store().find("Task", "2")));
         QTRY_VERIFY(shown.screen->hasError());
         bool busy = false;
         for (QLabel* label : shown.screen->findChildren<QLabel*>())
@@ -130,11 +128,11 @@ private slots:
         QVERIFY(world.ready());
         auto project = *world.server().store().find("Task", "1");
         boost::json::array subtasks{*world.server().store().find("Task", "2"), *world.server().store().find("Task", "3")};
-        auto with = show(new TaskProjectDetailsScreen(project, subtasks, "1. anna Price\n2. Bob Stone"));
+        auto with = showTaskDetails(new TaskProjectDetailsScreen(project, subtasks, "1. anna Price\n2. Bob Stone"));
         QCOMPARE(with.screen->findChildren<QFrame*>("subtaskCard").size(), 2);
         QVERIFY(!with.screen->findChild<QLabel*>("noSubtasks"));
         QCOMPARE(with.screen->attribute("Owners"), QStringLiteral("1. anna Price\n2. Bob Stone"));
-        auto without = show(new TaskProjectDetailsScreen(*world.server().store().find("Task", "4"), {}, "N/A"));
+        auto without = showTaskDetails(new TaskProjectDetailsScreen(*world.server().store().find("Task", "4"), {}, "N/A"));
         QVERIFY(without.screen->findChild<QLabel*>("noSubtasks"));
     }
 
@@ -153,7 +151,7 @@ private slots:
         QVERIFY(world.ready());
         auto project = *world.server().store().find("Task", "1");
         project["id"] = json::parse(id.toStdString()).value();
-        auto shown = show(new TaskProjectDetailsScreen(project, {}, "N/A"));
+        auto shown = showTaskDetails(new TaskProjectDetailsScreen(project, {}, "N/A"));
         QTRY_COMPARE(shown.screen->notes().size(), std::size_t(3));
         auto* form = static_cast<AddNoteScreen*>(shown.screen->openNoteForm());
         testsupport::settle();
@@ -191,12 +189,12 @@ private slots:
             : new TaskProjectDetailsScreen(*world.server().store().find("Task", "1"),
                                            boost::json::array{*world.server().store().find("Task", "2"), *world.server().store().find("Task", "3")},
                                            "1. anna Price\n2. Bob Stone");
-        auto shown = show(screen, QSize(1000, 1400), locale);
+        auto shown = showTaskDetails(screen, QSize(1000, 1400), locale);
         QTRY_VERIFY(!screen->notes().empty());
         testsupport::settle(200);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "task-details-" + kind + "-" + locale, screen->findChild<QLabel*>("taskTitle"));
     }
 };
 
-QTEST_MAIN(TestTaskDetails)
+QUENRIDGE_TEST_MAIN(TestTaskDetails)
 #include "tst_task_details.moc"

@@ -1,5 +1,6 @@
 // The task form against the devserver, in both modes: presets under a project, the Parent field, the
 // bodies, the edit prefill and what a cleared field sends, the dialog, the picker bounds, and failures.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/task/task_form.h"
 #include "modules/task/tasks_module.h"
@@ -25,19 +26,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
-struct Shown {
+struct ShownTaskForm {
     std::unique_ptr<ui::Root> root;
     QPointer<TaskForm> form;
 };
 
-Shown show(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale = QStringLiteral("en"))
+ShownTaskForm showTaskForm(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), form};
+    ShownTaskForm shown{testsupport::makeRoot(size, locale), form};
     shown.root->setHome(new QWidget);
     shown.root->navigator()->push(form);
     return shown;
@@ -57,13 +55,13 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto plain = show(new CreateTaskScreen);
+        auto plain = showTaskForm(new CreateTaskScreen);
         QTRY_VERIFY(plain.form->choiceBox(TaskForm::State)->isEnabled());
         QVERIFY(!plain.form->parentRow()->isVisible());
         QVERIFY(!plain.form->chosen(TaskForm::Type));
 
         auto project = *world.server().store().find("Task", "1");
-        auto under = show(new CreateTaskScreen(project));
+        auto under = showTaskForm(new CreateTaskScreen(project));
         TaskForm* form = under.form;
         QTRY_VERIFY(form->choiceBox(TaskForm::Parent)->isEnabled());
         QVERIFY(form->parentRow()->isVisible());
@@ -94,7 +92,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new CreateTaskScreen);
+        auto shown = showTaskForm(new CreateTaskScreen);
         TaskForm* form = shown.form;
         QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QSignalSpy created(form, &TaskForm::created);
@@ -129,7 +127,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new CreateTaskScreen);
+        auto shown = showTaskForm(new CreateTaskScreen);
         MultiSelectBox* box = shown.form->employeeBox();
         QTRY_VERIFY(!box->options().isEmpty());
         box->setSelectedIds({"5"});
@@ -168,7 +166,7 @@ private slots:
         world.server().setOverride("api/getStatusTask", {.body = R"({"data":{"new":null,"done":"Done"}})"});
         world.server().setOverride("api/getPrioritiesTask", {.status = 500, .body = "{}"});
         world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
-        auto shown = show(new CreateTaskScreen);
+        auto shown = showTaskForm(new CreateTaskScreen);
         TaskForm* form = shown.form;
         QTRY_COMPARE(form->choiceBox(TaskForm::State)->count(), 2);
         QCOMPARE(form->choiceBox(TaskForm::State)->itemText(0), QStringLiteral("Unnamed"));
@@ -194,7 +192,7 @@ private slots:
         QVERIFY(world.ready());
         auto task = objectOf(R"({"id":2,"title":"Pack","description":"<p>x</p>","state":"gone","task_type":10,"parent_id":1,)"
                              R"("priority":"low","due_date":"2025-03-07 00:00:00.000","employees":[{"id":3,"name":"Anna"}]})");
-        auto shown = show(new EditTaskScreen(task));
+        auto shown = showTaskForm(new EditTaskScreen(task));
         TaskForm* form = shown.form;
         QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
@@ -210,7 +208,7 @@ private slots:
         QVERIFY(world.server().requestsTo("api/edit").isEmpty());
 
         task["due_date"] = "2025-03-07T10:00:00Z";
-        auto utc = show(new EditTaskScreen(task));
+        auto utc = showTaskForm(new EditTaskScreen(task));
         QCOMPARE(json::textOf(utc.form->body().at("due_date")), QStringLiteral("2025-03-07 10:00:00.000Z"));
 
         form->choose(TaskForm::State, QStringLiteral("new"));
@@ -245,7 +243,7 @@ private slots:
         QVERIFY(world.ready());
         TaskForm* form = mode == QLatin1String("create") ? static_cast<TaskForm*>(new CreateTaskScreen(*world.server().store().find("Task", "1")))
                                                          : static_cast<TaskForm*>(new EditTaskScreen(*world.server().store().find("Task", "2")));
-        auto shown = show(form, QSize(800, 1000), locale);
+        auto shown = showTaskForm(form, QSize(800, 1000), locale);
         QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QTRY_VERIFY(!form->employeeBox()->options().isEmpty());
         form->employeeBox()->openDialog();
@@ -254,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTaskForm)
+QUENRIDGE_TEST_MAIN(TestTaskForm)
 #include "tst_task_form.moc"

@@ -1,5 +1,6 @@
 // The rules of the schedule, timesheets and time-off requests: the two word rules, leave labels, status
 // names, initials, colours, the reason forms, the timesheet's days and its plan by day.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/schedule/day_details_screen.h"
 #include "modules/timeoff/new_availability_request_screen.h"
@@ -10,10 +11,7 @@
 
 namespace {
 
-boost::json::object objectOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 } // namespace
 
@@ -154,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimeRules)
+QUENRIDGE_TEST_MAIN(TestTimeRules)
 #include "tst_time_rules.moc"

@@ -1,6 +1,7 @@
 // The schedule, its day details, the timesheets and the time-off requests against the devserver with the
 // clock set: dots and hand-over, reminder routes, the timesheet search and order, the request modes and
 // their loads, the long press and the request dialog; pictures of each screen.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -41,14 +42,14 @@ boost::json::value parsed(std::string_view text)
     return json::parse(text).value();
 }
 
-struct Shown {
+struct ShownTimeScreens {
     std::unique_ptr<ui::Root> root;
     QPointer<QWidget> screen;
 };
 
-Shown show(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(900, 1000))
+ShownTimeScreens showTimeScreens(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(900, 1000))
 {
-    Shown shown{testsupport::makeRoot(size, locale), screen};
+    ShownTimeScreens shown{testsupport::makeRoot(size, locale), screen};
     shown.root->setHome(new QWidget);
     shown.root->navigator()->push(screen);
     testsupport::settle();
@@ -100,7 +101,7 @@ private slots:
             R"({"date":"2025-05-02 09:30:00","type":"time_sheet","data":{"start_time":"09:30","end_time":"12:00","is_overload":true}},)"
             R"({"date":17,"type":"reminder","data":{}},)"
             R"({"date":"2025-05-05","type":"training","data":{}}]})"});
-        auto shown = show(new ScheduleViewScreen);
+        auto shown = showTimeScreens(new ScheduleViewScreen);
         auto* screen = static_cast<ScheduleViewScreen*>(shown.screen.data());
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->_getEventsForDay(QDate(2025, 5, 1)).size(), std::size_t(3));
@@ -141,7 +142,7 @@ private slots:
             R"({"date":"2025-01-05T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":true}},)"
             R"({"date":"2025-01-06T00:00:00.000","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved","availability":"Family"}},)"
             R"({"date":"2025-01-06T00:00:00.000","type":"reminder","data":{"model":"Task","description":"Call","item":{"id":3,"title":"Rack"}}}])").as_array();
-        auto shown = show(new DayDetailsScreen(QDate(2025, 1, 6), events));
+        auto shown = showTimeScreens(new DayDetailsScreen(QDate(2025, 1, 6), events));
         auto* details = static_cast<DayDetailsScreen*>(shown.screen.data());
         QCOMPARE(details->days(), (QList<QDate>{QDate(2025, 1, 6), QDate(2025, 1, 8)}));
         QStringList bands;
@@ -158,7 +159,7 @@ private slots:
         std::unique_ptr<QWidget> link(DayDetailsScreen::reminderTarget(parsed("{\"model\":\"Ticket\",\"url\":\"mailto:x\"}").as_object()));
         QCOMPARE(link->objectName(), QStringLiteral("openLinkPage"));
 
-        auto none = show(new DayDetailsScreen(QDate(2025, 2, 1), events));
+        auto none = showTimeScreens(new DayDetailsScreen(QDate(2025, 2, 1), events));
         QVERIFY(none.screen->findChild<QLabel*>("noUpcoming"));
     }
 
@@ -168,7 +169,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(new TimesheetViewScreen);
+        auto shown = showTimeScreens(new TimesheetViewScreen);
         auto* list = static_cast<TimesheetViewScreen*>(shown.screen.data());
         QTRY_COMPARE(list->proxy()->rowCount(), 5);
         QStringList names;
@@ -185,7 +186,7 @@ private slots:
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
         const auto sheet = *world.server().store().find("ActualTimeSheet", "1");
         for (const char* locale : {"en", "ar"}) {
-            auto opened = show(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
+            auto opened = showTimeScreens(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
             auto* details = static_cast<TimesheetDetailsScreen*>(opened.screen.data());
             QCOMPARE(details->selectedDay(), QDate(2026, 12, 14));
             QCOMPARE(details->dayList().size(), std::size_t(2));
@@ -208,7 +209,7 @@ private slots:
         testsupport::World world({.user = "staff"});
         QVERIFY(world.ready());
         Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-        auto staff = show(new NewAvailabilityRequestScreen);
+        auto staff = showTimeScreens(new NewAvailabilityRequestScreen);
         auto* mine = static_cast<NewAvailabilityRequestScreen*>(staff.screen.data());
         QVERIFY(!mine->allButton() && !mine->showsAll());
         QTRY_VERIFY(!world.server().requestsTo("api/fetchData").isEmpty());
@@ -217,7 +218,7 @@ private slots:
         QVERIFY(!mine->findChild<QPushButton*>("approve"));
 
         QVERIFY(world.signIn("admin"));
-        auto admin = show(new NewAvailabilityRequestScreen);
+        auto admin = showTimeScreens(new NewAvailabilityRequestScreen);
         auto* all = static_cast<NewAvailabilityRequestScreen*>(admin.screen.data());
         QVERIFY(all->allButton() && all->showsAll());
         QTRY_COMPARE(all->dayList().size(), std::size_t(3));
@@ -260,7 +261,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-        auto shown = show(new NewAvailabilityRequestScreen);
+        auto shown = showTimeScreens(new NewAvailabilityRequestScreen);
         auto* screen = static_cast<NewAvailabilityRequestScreen*>(shown.screen.data());
         emit screen->calendar()->dayLongPressed(QDate(2026, 12, 13), QDate(2026, 12, 14));
         testsupport::settle();
@@ -332,7 +333,7 @@ private slots:
         } else {
             widget = new NewAvailabilityRequestScreen;
         }
-        auto shown = show(widget, locale);
+        auto shown = showTimeScreens(widget, locale);
         testsupport::settle(300);
         QWidget* key = widget;
         if (auto* schedule = qobject_cast<ScheduleViewScreen*>(widget)) {
@@ -358,5 +359,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimeScreens)
+QUENRIDGE_TEST_MAIN(TestTimeScreens)
 #include "tst_time_screens.moc"

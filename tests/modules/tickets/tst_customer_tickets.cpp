@@ -2,6 +2,7 @@
 // body and key, newest first, its cards, the search, the empty view on a refused read; the details with
 // "N/A" for a missing subject, "Loading" until the priorities arrive, pictures only and inert pictures
 // in notes.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
@@ -305,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerTickets)
+QUENRIDGE_TEST_MAIN(TestCustomerTickets)
 #include "tst_customer_tickets.moc"

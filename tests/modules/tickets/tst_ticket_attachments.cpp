@@ -2,6 +2,7 @@
 // form's videos replaced, a cancelled pick nothing, a camera capture appended), the sheet's entries per
 // form, removing an entry, and the one-file uploads against the devserver (part name, file name,
 // content type, only the Authorization header; a missing file sends nothing; only 200 counts).
+#include "test_main.h"
 #include "core/channels.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_attachments.h"
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketAttachments)
+QUENRIDGE_TEST_MAIN(TestTicketAttachments)
 #include "tst_ticket_attachments.moc"

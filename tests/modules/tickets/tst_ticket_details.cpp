@@ -1,6 +1,7 @@
 // The staff ticket details against the devserver: how the record's values read (dates, status, names,
 // files), the notes area and its status rule, the lookups, pictures in notes and in the media column,
 // the record read again after an edit, and a record without anything in it.
+#include "test_main.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_detail_parts.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-boost::json::object recordOf(std::string_view text)
+boost::json::object objectOf(std::string_view text)
 {
     return json::parse(text)->as_object();
 }
@@ -37,14 +38,14 @@ boost::json::object seededTicket(testsupport::World& world, const char* id)
     return ticket ? *ticket : boost::json::object();
 }
 
-struct Shown {
+struct ShownTicketDetails {
     std::unique_ptr<ui::Root> root;
     QPointer<TicketDetailsScreen> screen;
 };
 
-Shown show(const boost::json::object& record, const QString& locale = QStringLiteral("en"), QSize size = QSize(1000, 1400))
+ShownTicketDetails showTicketDetails(const boost::json::object& record, const QString& locale = QStringLiteral("en"), QSize size = QSize(1000, 1400))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownTicketDetails shown{testsupport::makeRoot(size, locale), nullptr};
     shown.root->setHome(new QWidget);
     shown.screen = new TicketDetailsScreen(record);
     QCoro::Task<QVariant> pushed = shown.root->navigator()->push(shown.screen);
@@ -81,7 +82,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QString, key);
         QFETCH(QString, shown);
-        QCOMPARE(ticketparts::dateTimeText(recordOf(record.toStdString()), key.toStdString()), shown);
+        QCOMPARE(ticketparts::dateTimeText(objectOf(record.toStdString()), key.toStdString()), shown);
     }
 
     void parts()
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(capitalize(QStringLiteral("in progress")), QStringLiteral("In progress"));
         QCOMPARE(capitalize(QString()), QString());
         QCOMPARE(capitalize(QStringLiteral(" repair ")), QStringLiteral(" repair "));
-        QCOMPARE(noteDate(recordOf(R"({"created_at":"2024-03-05T14:07:09.000000Z"})")), QStringLiteral("2024-03-05"));
+        QCOMPARE(noteDate(objectOf(R"({"created_at":"2024-03-05T14:07:09.000000Z"})")), QStringLiteral("2024-03-05"));
         const boost::json::value sizes[] = {1536, 2048, 1000, "512", nullptr};
         const char* kb[] = {"1.5", "2.0", "0.9765625", "0.5", "0.0"};
         for (std::size_t i = 0; i < std::size(sizes); ++i)
@@ -110,14 +111,14 @@ private slots:
         world.server().setOverride("api/getEmployees", {.never = true});
         world.server().setOverride("api/getTeamNames", {.never = true});
         world.server().setOverride("api/getTicketPriority", {.never = true});
-        auto shown = show(recordOf(R"({"id":99,"priority":2,"employee_id":7,"team_id":3})"));
+        auto shown = showTicketDetails(objectOf(R"({"id":99,"priority":2,"employee_id":7,"team_id":3})"));
         auto* s = shown.screen.data();
         QCOMPARE(s->getNameById("2"), QStringLiteral("N/A"));
         QCOMPARE(s->shown("Owners"), QStringLiteral("Unknown\nUnknown"));
         QCOMPARE(s->shown("Updated By"), QStringLiteral("N/A"));
         s->employees = json::parse(std::string_view(R"([{"id":7,"name":"Ana"},{"id":"0","name":"Zero"}])"))->as_array();
         s->teamNames = json::parse(std::string_view(R"([{"id":"3","name":"Field"}])"))->as_array();
-        s->priorityNames = recordOf(R"({"2":"high"})");
+        s->priorityNames = objectOf(R"({"2":"high"})");
         QCOMPARE(s->getEmployeeName("7"), QStringLiteral("Ana"));
         QCOMPARE(s->getTeamName("3"), QStringLiteral("Field"));
         QCOMPARE(s->getTeamName("9"), QStringLiteral("Unknown"));
@@ -131,7 +132,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededTicket(world, "5"));
+        auto shown = showTicketDetails(seededTicket(world, "5"));
         auto* s = shown.screen.data();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(s), 10000);
         QCOMPARE(s->shown("subject"), QStringLiteral("Shared drive is read-only"));
@@ -172,7 +173,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededTicket(world, "5"));
+        auto shown = showTicketDetails(seededTicket(world, "5"));
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
         testsupport::settle();
@@ -217,7 +218,7 @@ private slots:
         if (prioritiesRefused)
             world.server().setOverride("api/getTicketPriority", {.status = 429, .body = R"({"message":"Too Many Attempts."})",
                                                                  .delay = std::chrono::milliseconds(400)});
-        auto shown = show(seededTicket(world, "5"));
+        auto shown = showTicketDetails(seededTicket(world, "5"));
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
         if (prioritiesRefused)
@@ -234,7 +235,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededTicket(world, "9"));
+        auto shown = showTicketDetails(seededTicket(world, "9"));
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
         QVERIFY(!s->hasError());
@@ -247,7 +248,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(boost::json::object());
+        auto shown = showTicketDetails(boost::json::object());
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
         QTest::qWait(200);
@@ -263,12 +264,12 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededTicket(world, "5"));
+        auto shown = showTicketDetails(seededTicket(world, "5"));
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
         boost::json::object edited = seededTicket(world, "5");
         edited["subject"] = "Drive mounted again";
-        const boost::json::object page{{"data", boost::json::array{recordOf(R"({"id":4})"), edited}}};
+        const boost::json::object page{{"data", boost::json::array{objectOf(R"({"id":4})"), edited}}};
         QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr)));
         QCoro::waitFor(s->getElement());
         QCOMPARE(s->shown("subject"), QStringLiteral("Drive mounted again"));
@@ -279,7 +280,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(seededTicket(world, "5"), QStringLiteral("ar"));
+        auto shown = showTicketDetails(seededTicket(world, "5"), QStringLiteral("ar"));
         auto* s = shown.screen.data();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(s), 10000);
         for (auto* picture : s->findChildren<ticketparts::MediaThumbnail*>())
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketDetails)
+QUENRIDGE_TEST_MAIN(TestTicketDetails)
 #include "tst_ticket_details.moc"

@@ -1,5 +1,6 @@
 // The ticket filter editor against the devserver: the saved filter it sends, the order of chosen
 // employees, the single choices, the empty name, a refused save and the pictures.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "ui/navigator.h"
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketFilterEditor)
+QUENRIDGE_TEST_MAIN(TestTicketFilterEditor)
 #include "tst_ticket_filter_editor.moc"

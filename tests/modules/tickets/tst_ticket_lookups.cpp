@@ -1,5 +1,6 @@
 // The ticket lookups against the devserver: reply order, name maps, refusals, time-outs, bad bodies, the
 // edit form's team replies and type keys.
+#include "test_main.h"
 #include "Api/request_support.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_lookups.h"
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketLookups)
+QUENRIDGE_TEST_MAIN(TestTicketLookups)
 #include "tst_ticket_lookups.moc"

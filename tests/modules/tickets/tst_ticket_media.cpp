@@ -1,6 +1,7 @@
 // The media viewers: the zoom stays between 0.8 times the fitted picture and twice the covering one, an
 // address that cannot be fetched shows the error display and closing still works, the video boxes of
 // the details and the video player screen.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_details_screen.h"
 #include "modules/ticket/ticket_media_screens.h"
@@ -24,14 +25,14 @@
 
 namespace {
 
-struct Shown {
+struct ShownTicketMedia {
     std::unique_ptr<ui::Root> root;
     QPointer<QWidget> screen;
 };
 
-Shown push(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(800, 600))
+ShownTicketMedia pushTicketMedia(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(800, 600))
 {
-    Shown shown{testsupport::makeRoot(size, locale), screen};
+    ShownTicketMedia shown{testsupport::makeRoot(size, locale), screen};
     shown.root->setHome(new QWidget);
     QCoro::Task<QVariant> pushed = shown.root->navigator()->push(screen);
     Q_UNUSED(pushed);
@@ -95,7 +96,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto* screen = new MediaImageScreen(path, link() + QStringLiteral("storage/") + path);
-        auto shown = push(screen);
+        auto shown = pushTicketMedia(screen);
         QTRY_VERIFY(screen->viewer()->state() != ZoomableImageView::State::Loading);
         QCOMPARE(screen->viewer()->state(), found ? ZoomableImageView::State::Loaded : ZoomableImageView::State::Failed);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), found ? "media-image-en" : "media-image-failed-en", screen->closeButton());
@@ -109,7 +110,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto* screen = new MediaImageScreen(QStringLiteral("tickets/cabinet.png"), link() + QStringLiteral("storage/tickets/cabinet.png"));
-        auto shown = push(screen, QStringLiteral("ar"));
+        auto shown = pushTicketMedia(screen, QStringLiteral("ar"));
         QTRY_COMPARE(screen->viewer()->state(), ZoomableImageView::State::Loaded);
         QCOMPARE(screen->closeButton()->geometry().left(), 30);
         // The close mark keeps to the end edge: the left in Arabic.
@@ -129,7 +130,7 @@ private slots:
         const auto* ticket = world.server().store().find(QStringLiteral("Ticket"), QStringLiteral("5"));
         QVERIFY(ticket);
         auto* details = new TicketDetailsScreen(*ticket);
-        auto shown = push(details, QStringLiteral("en"), QSize(1000, 1400));
+        auto shown = pushTicketMedia(details, QStringLiteral("en"), QSize(1000, 1400));
         const auto boxes = details->findChildren<ChewieVideoWidget*>();
         QCOMPARE(boxes.size(), 2);
         for (auto* box : boxes) {
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketMedia)
+QUENRIDGE_TEST_MAIN(TestTicketMedia)
 #include "tst_ticket_media.moc"

@@ -1,6 +1,7 @@
 // The ticket's add-note screen against the devserver: the Add button follows the text, the note body
 // keeps the id's type and the text as typed, a stored note refreshes the notes page, reloads the opener
 // and closes; a refused or unreached note keeps the screen open with its text; closing sends nothing.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_note_create_screen.h"
 #include "shared/local/hive_service.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 
-Q_DECLARE_METATYPE(devserver::Override)
 
 namespace {
 
@@ -143,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketNoteCreate)
+QUENRIDGE_TEST_MAIN(TestTicketNoteCreate)
 #include "tst_ticket_note_create.moc"

@@ -1,5 +1,6 @@
 // The staff ticket list against the devserver: the list body under a saved filter, table or grid by
 // width, what a card and a row show, the saved-filter chips, the empty view and the pictures.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -26,14 +27,14 @@
 
 namespace {
 
-struct Shown {
+struct ShownTicketViewScreen {
     std::unique_ptr<ui::Root> root;
     QPointer<TicketViewScreen> screen;
 };
 
-Shown show(QSize size, const QString& locale = QStringLiteral("en"))
+ShownTicketViewScreen showTicketViewScreen(QSize size, const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownTicketViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = new TicketViewScreen;
     shown.root->setHome(shown.screen);
     return shown;
@@ -119,7 +120,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         Clock::setNow(QDateTime::fromString("2026-12-14T19:00:00Z", Qt::ISODate).toLocalTime());
-        auto shown = show(QSize(1400, 800));
+        auto shown = showTicketViewScreen(QSize(1400, 800));
         TicketViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         QTRY_VERIFY(!screen->priorityNames.empty());
@@ -201,10 +202,10 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         {
-            auto first = show(QSize(1400, 800));
+            auto first = showTicketViewScreen(QSize(1400, 800));
             QTRY_VERIFY(first.screen->tableShown() && first.screen->table()->model()->rowCount() > 0);
         }
-        auto shown = show(QSize(1400, 800));
+        auto shown = showTicketViewScreen(QSize(1400, 800));
         TicketViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading() && screen->table()->model()->rowCount() > 0);
         testsupport::settle(50);
@@ -242,7 +243,7 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride("api/getDataForChangedModels", {.status = 500});
         world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
-        auto shown = show(QSize(1000, 700));
+        auto shown = showTicketViewScreen(QSize(1000, 700));
         TicketViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle(50);
@@ -261,7 +262,7 @@ private slots:
     {
         testsupport::World world({.user = "staff"});
         QVERIFY(world.ready());
-        auto shown = show(QSize(1400, 800));
+        auto shown = showTicketViewScreen(QSize(1400, 800));
         TicketViewScreen* screen = shown.screen;
         QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF12P1"));
         QTRY_VERIFY(!screen->loader()->isLoading());
@@ -341,7 +342,7 @@ private slots:
         testsupport::World world({.user = user});
         QVERIFY(world.ready());
         Clock::setNow(QDateTime::fromString("2026-12-14T19:00:00Z", Qt::ISODate).toLocalTime());
-        auto shown = show(QSize(width, 800), locale);
+        auto shown = showTicketViewScreen(QSize(width, 800), locale);
         TicketViewScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         QTRY_VERIFY(!screen->priorityNames.empty());
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketViewScreen)
+QUENRIDGE_TEST_MAIN(TestTicketViewScreen)
 #include "tst_ticket_view_screen.moc"

@@ -1,6 +1,7 @@
 // The service catalogue and service contact screens: what the details show, the forms' checks and
 // bodies against the devserver, what a refused or failed save keeps, the HTML-to-text rule, and
 // pictures of the details and forms.
+#include "test_main.h"
 #include "Api/crud_api.h"
 #include "core/json.h"
 #include "modules/service_contact/service_contact_screens.h"
@@ -35,10 +36,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-boost::json::object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 // A root with the service list at home and the screen pushed over it.
 struct Stack {
@@ -132,7 +130,7 @@ private slots:
         QFETCH(QString, active);
         QFETCH(QString, created);
         testsupport::World world({.user = {}, .server = false});
-        const auto service = recordOf(record.toStdString());
+        const auto service = objectOf(record.toStdString());
         ServiceCard card;
         card.bind(service, 0);
         QCOMPARE(card.value("Type"), cardType);
@@ -311,7 +309,7 @@ private slots:
     void contactDetails()
     {
         testsupport::World world({.user = {}, .server = false});
-        ServiceContactDetailsScreen details(recordOf(R"({"id":3,"what_for":"Elevator service","contact_name":"Mina Park","phone":"+14165550131"})"));
+        ServiceContactDetailsScreen details(objectOf(R"({"id":3,"what_for":"Elevator service","contact_name":"Mina Park","phone":"+14165550131"})"));
         QCOMPARE(details.shown("Company Name"), QStringLiteral("N/A"));
         QCOMPARE(details.shown("What For"), QStringLiteral("Elevator service"));
         QCOMPARE(details.shown("Email"), QStringLiteral("N/A"));
@@ -346,7 +344,7 @@ private slots:
         QVERIFY(details);
         QCOMPARE(details->shown("Company Name"), QStringLiteral("Acme"));
         QCOMPARE(lastBody(world, "api/create"),
-                 recordOf(R"({"what_for":"Alarm","company_name":"Acme","contact_name":"Rita","phone":"+14165550111","email":"rita@acme.example","address":"1 Main St"})"));
+                 objectOf(R"({"what_for":"Alarm","company_name":"Acme","contact_name":"Rita","phone":"+14165550111","email":"rita@acme.example","address":"1 Main St"})"));
         QCOMPARE(QString::fromUtf8(world.server().requestsTo("api/create").first().body).left(12), QStringLiteral("{\"what_for\":"));
         QCOMPARE(root->navigator()->depth(), 3);
         QVERIFY(!form->isSaving());
@@ -439,5 +437,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServiceScreens)
+QUENRIDGE_TEST_MAIN(TestServiceScreens)
 #include "tst_service_screens.moc"

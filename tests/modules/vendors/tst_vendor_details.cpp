@@ -1,5 +1,6 @@
 // The vendor details: amounts and times of the invoice cards, the province of a further address, the
 // invoice list after each kind of answer, and pictures of the details in English and Arabic.
+#include "test_main.h"
 #include "Api/crud_api.h"
 #include "core/json.h"
 #include "generated/intl/messages_all.h"
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using vendortests::push;
-using vendortests::recordOf;
+using vendortests::objectOf;
 
 boost::json::object vendorOf(testsupport::World& world, const char* id)
 {
@@ -75,7 +76,7 @@ private slots:
     void invoiceCard()
     {
         testsupport::World world({.user = {}, .server = false});
-        InvoiceCard card(recordOf(R"({"invoice_number":"INV-9","invoice_date":"2024-05-07","total_before_tax":12000,"tax":1500,
+        InvoiceCard card(objectOf(R"({"invoice_number":"INV-9","invoice_date":"2024-05-07","total_before_tax":12000,"tax":1500,
                                       "shipping":1000,"total":12345,"files":["a.png"],"created_at":"2024-05-07T14:30:00.000000Z"})"));
         QCOMPARE(card.shown("number"), QStringLiteral("#INV-9"));
         QCOMPARE(card.shown("date"), QStringLiteral("Date: 2024-05-07"));
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(card.shown("created"), QStringLiteral("Created: Tuesday, May 07, 2024 02:30 PM"));
         QCOMPARE(card.shown("updated"), QStringLiteral("Updated: "));
 
-        InvoiceCard bare(recordOf(R"({"files":[]})"));
+        InvoiceCard bare(objectOf(R"({"files":[]})"));
         QCOMPARE(bare.shown("number"), QStringLiteral("#"));
         QCOMPARE(bare.shown("Tax"), QStringLiteral("Tax: $"));
         QVERIFY(!bare.hasFiles());
@@ -148,10 +149,10 @@ private slots:
         QVERIFY(world.ready());
         if (lookupFails)
             world.server().setOverride("api/getProvinces", {.status = 500, .body = "oops"});
-        vendors::details::AddressWidget block(recordOf(address.toStdString()));
+        vendors::details::AddressWidget block(objectOf(address.toStdString()));
         QTRY_VERIFY(!block.isLoading());
         QCOMPARE(block.shown("Province"), province);
-        QCOMPARE(block.shown("Country"), vendors::textOf(recordOf(address.toStdString()), "country"));
+        QCOMPARE(block.shown("Country"), vendors::textOf(objectOf(address.toStdString()), "country"));
     }
 
     // 200: the cards; another status or no answer: "No Invoices" and the rate-limit notice, the vendor stays.
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVendorDetails)
+QUENRIDGE_TEST_MAIN(TestVendorDetails)
 #include "tst_vendor_details.moc"

@@ -1,6 +1,7 @@
 // The vendor create and edit forms against the devserver: rows added and removed, the body of a new
 // vendor, the edit form's e-mail and phone checks, the business flag, province answers out of order,
 // what a refused save keeps, and pictures of both forms with two rows of each kind.
+#include "test_main.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
@@ -33,7 +34,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using vendortests::push;
-using vendortests::recordOf;
+using vendortests::objectOf;
 
 void fillMain(VendorFormScreen* form)
 {
@@ -213,7 +214,7 @@ private slots:
         QFETCH(bool, emailPasses);
         QFETCH(bool, phonePasses);
         testsupport::World world({.user = {}, .server = false});
-        VendorEditScreen edit(recordOf(R"({"id":1})"));
+        VendorEditScreen edit(objectOf(R"({"id":1})"));
         edit.emailField()->setText(email);
         edit.phoneField()->setText(phone);
         edit.validate();
@@ -244,9 +245,9 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, sent);
         testsupport::World world({.user = {}, .server = false});
-        VendorEditScreen edit(recordOf(("{\"id\":1,\"is_business\":" + value + "}").toStdString()));
+        VendorEditScreen edit(objectOf(("{\"id\":1,\"is_business\":" + value + "}").toStdString()));
         QCOMPARE(edit.record().at("is_business").as_int64(), sent);
-        VendorEditScreen absent(recordOf(R"({"id":1})"));
+        VendorEditScreen absent(objectOf(R"({"id":1})"));
         QCOMPARE(absent.record().at("is_business").as_int64(), 0);
     }
 
@@ -403,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVendorForms)
+QUENRIDGE_TEST_MAIN(TestVendorForms)
 #include "tst_vendor_forms.moc"

@@ -1,6 +1,7 @@
 // The vendor invoice forms against the devserver: the bodies they send, the amount checks, the date
 // forms, the uploads of picked files, what every failure keeps, and pictures of both forms and the
 // attachment sheet.
+#include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/vendor/vendor_invoice_forms.h"
@@ -33,7 +34,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using vendortests::push;
-using vendortests::recordOf;
+using vendortests::objectOf;
 
 // A file under the world's scratch folder, in a subfolder, so that its path holds "/".
 QString makeFile(testsupport::World& world, const QString& name, const QByteArray& bytes = "bytes")
@@ -271,7 +272,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         const QString local = makeFile(world, QStringLiteral("already-stored.pdf"));
-        auto invoice = recordOf(R"({"id":1,"vendor_id":1,"invoice_number":"INV-1001","invoice_date":"2024-05-07","total_before_tax":12000,
+        auto invoice = objectOf(R"({"id":1,"vendor_id":1,"invoice_number":"INV-1001","invoice_date":"2024-05-07","total_before_tax":12000,
                                     "tax":1500,"shipping":1000,"files":["vendors/invoice-1001.pdf"]})");
         invoice["files"].as_array().push_back(json::toJson(local));
         auto root = testsupport::makeRoot(QSize(800, 900));
@@ -313,7 +314,7 @@ private slots:
         QVERIFY(world.ready());
         Clock::setNow(QDateTime(QDate(2025, 1, 9), QTime(8, 0)));
         auto root = testsupport::makeRoot(QSize(800, 900));
-        auto* form = new VendorInvoiceEditScreen(QStringLiteral("3"), recordOf(R"({"id":3,"tax":1000,"files":"x"})"));
+        auto* form = new VendorInvoiceEditScreen(QStringLiteral("3"), objectOf(R"({"id":3,"tax":1000,"files":"x"})"));
         QPointer<VendorInvoiceEditScreen> guard(form);
         push(root.get(), form);
         QCOMPARE(form->date(), QStringLiteral("09-01-2025"));
@@ -388,5 +389,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVendorInvoiceForms)
+QUENRIDGE_TEST_MAIN(TestVendorInvoiceForms)
 #include "tst_vendor_invoice_forms.moc"

@@ -1,5 +1,6 @@
 // The vendor, service and service-contact lists against the devserver: the status rule, columns, what
 // a card shows, alternation over the shown list, search, a late answer, and pictures of every state.
+#include "test_main.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -46,14 +47,14 @@ QString modelOf(const QString& which)
     return ServiceContactViewScreen::model;
 }
 
-struct Shown {
+struct ShownVendorLists {
     std::unique_ptr<ui::Root> root;
     QPointer<ModuleListScreen> screen;
 };
 
-Shown show(const QString& which, QSize size, const QString& locale = QStringLiteral("en"))
+ShownVendorLists showVendorLists(const QString& which, QSize size, const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), nullptr};
+    ShownVendorLists shown{testsupport::makeRoot(size, locale), nullptr};
     shown.screen = makeList(which);
     shown.root->setHome(shown.screen);
     return shown;
@@ -119,7 +120,7 @@ private slots:
             // A cached page whose "data" is not a list.
             QCoro::waitFor(HiveService::writeData(model + QStringLiteral("F0P1"), boost::json::object{{"data", boost::json::object{{"data", 5}}}}));
         }
-        auto shown = show(list, QSize(700, 800));
+        auto shown = showVendorLists(list, QSize(700, 800));
         ModuleListScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(ModuleListScreen::familyColumns(width), columns);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(list, QSize(width, 800));
+        auto shown = showVendorLists(list, QSize(width, 800));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         testsupport::settle();
         QCOMPARE(shown.screen->grid()->columnCount(), columns);
@@ -168,7 +169,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = show(QStringLiteral("vendors"), QSize(1400, 900));
+        auto shown = showVendorLists(QStringLiteral("vendors"), QSize(1400, 900));
         ModuleListScreen* screen = shown.screen;
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
@@ -215,7 +216,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto services = show(QStringLiteral("services"), QSize(1400, 900));
+        auto services = showVendorLists(QStringLiteral("services"), QSize(1400, 900));
         QTRY_VERIFY(!services.screen->loader()->isLoading());
         testsupport::settle();
         const auto serviceCard = [&](int row) { return static_cast<ServiceCard*>(services.screen->grid()->cardAt(row)); };
@@ -239,7 +240,7 @@ private slots:
         QCOMPARE(serviceCard(0)->look().fill, ColorManager::primaryBTNColorYellow);
         services.root.reset();
 
-        auto contacts = show(QStringLiteral("contacts"), QSize(1400, 900));
+        auto contacts = showVendorLists(QStringLiteral("contacts"), QSize(1400, 900));
         QTRY_VERIFY(!contacts.screen->loader()->isLoading());
         testsupport::settle();
         const auto contactCard = [&](int row) { return static_cast<ServiceContactCard*>(contacts.screen->grid()->cardAt(row)); };
@@ -260,7 +261,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         world.server().setOverride("api/checkUpdatesSince", {.status = 200, .body = R"({"data":[]})", .delay = std::chrono::milliseconds(300)});
-        auto shown = show(QStringLiteral("vendors"), QSize(700, 800));
+        auto shown = showVendorLists(QStringLiteral("vendors"), QSize(700, 800));
         QVERIFY(shown.screen->placeholder()->isVisible());
         delete shown.screen.data();
         QTest::qWait(600);
@@ -295,7 +296,7 @@ private slots:
             world.server().setOverride("api/checkUpdatesSince", {.body = R"({"x":1})"});
         else if (state == QLatin1String("loading"))
             world.server().setOverride("api/checkUpdatesSince", {.never = true});
-        auto shown = show(list, QSize(width, 800), locale);
+        auto shown = showVendorLists(list, QSize(width, 800), locale);
         ModuleListScreen* screen = shown.screen;
         if (state == QLatin1String("loading"))
             QTest::qWait(100);
@@ -317,5 +318,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVendorLists)
+QUENRIDGE_TEST_MAIN(TestVendorLists)
 #include "tst_vendor_lists.moc"

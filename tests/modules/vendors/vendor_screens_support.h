@@ -6,6 +6,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "test_support.h"
 
 #include <boost/json/object.hpp>
 
@@ -15,10 +16,7 @@
 
 namespace vendortests {
 
-inline boost::json::object recordOf(std::string_view text)
-{
-    return json::parse(text).value().as_object();
-}
+using testsupport::objectOf;
 
 // Pushes the screen over a blank home, as a screen of the module is always opened from another one.
 inline void push(ui::Root* root, QWidget* screen)

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "store_fixture.h"
 
 #include <QTest>
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppLogger)
+QUENRIDGE_TEST_GUILESS_MAIN(TestAppLogger)
 #include "tst_app_logger.moc"

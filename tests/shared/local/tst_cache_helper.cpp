@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "store_fixture.h"
 
 #include <QTest>
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCacheHelper)
+QUENRIDGE_TEST_GUILESS_MAIN(TestCacheHelper)
 #include "tst_cache_helper.moc"

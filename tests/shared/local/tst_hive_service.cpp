@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "store_fixture.h"
 
 #include "core/json.h"
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHiveService)
+QUENRIDGE_TEST_GUILESS_MAIN(TestHiveService)
 #include "tst_hive_service.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "store_fixture.h"
 
 #include "core/json.h"
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretsAtRest)
+QUENRIDGE_TEST_GUILESS_MAIN(TestSecretsAtRest)
 #include "tst_secrets_at_rest.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "../local/store_fixture.h"
 
 #include "shared/network/remote/dio_helper.h"
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDioHelper)
+QUENRIDGE_TEST_GUILESS_MAIN(TestDioHelper)
 #include "tst_dio_helper.moc"

@@ -1,0 +1,31 @@
+#pragma once
+// The suites of one area share a test program. A suite ends with QUENRIDGE_TEST_MAIN(Class) (or the
+// GUILESS form) where a lone program would have QTEST_MAIN, and the program runs the suite named by
+// its first argument (`tests_tickets tst_ticket_details -v2`); CTest registers one test per suite.
+
+#include <QtTest/QTest>
+
+namespace testsupport {
+
+using SuiteMain = int (*)(int argc, char** argv);
+
+// Registers the suite of the source file `file`, named by the file's base name.
+bool addSuite(const char* file, SuiteMain run);
+
+} // namespace testsupport
+
+#define QUENRIDGE_SUITE(TestObject, ...)                                                              \
+    [[maybe_unused]] static const bool quenridge_suite_##TestObject =                                 \
+        ::testsupport::addSuite(__FILE__, [](int argc, char** argv) -> int {                         \
+            QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                        \
+            __VA_ARGS__                                                                               \
+            TestObject tc;                                                                            \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                \
+            return QTest::qExec(&tc, argc, argv);                                                     \
+        });
+
+// As QTEST_MAIN: the application object the program's libraries call for.
+#define QUENRIDGE_TEST_MAIN(TestObject) QUENRIDGE_SUITE(TestObject, QTEST_MAIN_SETUP())
+// As QTEST_GUILESS_MAIN: a core application.
+#define QUENRIDGE_TEST_GUILESS_MAIN(TestObject) \
+    QUENRIDGE_SUITE(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
