@@ -371,6 +371,7 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     request.headers = httpRequest.headers();
     request.body = httpRequest.body();
     requests_.append(request);
+    emit received(request);
 
     Response response;
     std::chrono::milliseconds delay{0};
