@@ -188,6 +188,22 @@ private slots:
         QCOMPARE(body.at("files"), boost::json::value(boost::json::array()));
     }
 
+    // A stored entry of an unexpected kind is left out; the rest of the ticket is still read, so a save
+    // does not blank its choices.
+    void oddEntries()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto opened = openEdit(storedTicket(world, R"({"subject":"s","images":["tickets/a.png",5],"files":[7,"tickets/b.pdf"],)"
+                                                   R"("list_status":"open","priority":1})"));
+        QCOMPARE(opened.form->storedImages(), QStringList{"tickets/a.png"});
+        QCoro::waitFor(opened.form->updateTicket());
+        const auto body = lastEdit(world);
+        QCOMPARE(body.at("files"), boost::json::value(boost::json::array{parsed(R"({"file":"tickets/b.pdf"})")}));
+        QCOMPARE(body.at("list_status"), boost::json::value("open"));
+        QCOMPARE(body.at("priority"), boost::json::value("1"));
+    }
+
     // The Content field shows the stored HTML's text; the content sent back.
     void content_data()
     {
@@ -431,14 +447,17 @@ private slots:
             QUENRIDGE_VERIFY_PICTURE(root.get(), QStringLiteral("ticket-create-form-") + locale, form->subjectField(), form->attachments());
         }
         auto opened = openEdit(storedTicket(world, R"({"ticket_number":"DS-2001","subject":"Lift stuck","content":"<p>Between floors</p>",)"
-                                                   R"("images":["tickets/a.png"],"video":["tickets/clip.mp4"],)"
+                                                   R"("images":["chat/site-photo.png"],"video":["tickets/clip.mp4"],)"
                                                    R"("files":[{"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"}],)"
                                                    R"("list_status":"escalated","list_ticket_types":"repair","priority":3})"),
                                QSize(1000, 1100), locale);
         TicketEditScreen* form = opened.form;
         QTRY_VERIFY(lookupsSettled(form));
-        form->attachments()->addCaptured(false, makeFile(world, QStringLiteral("new.png")));
-        testsupport::settle(200);
+        const QString picked = world.filePath(QStringLiteral("whiteboard.png"));
+        QVERIFY(QFile::copy(world.server().seedDir() + QStringLiteral("/storage/chat/whiteboard.png"), picked));
+        form->attachments()->addCaptured(false, picked);
+        QTRY_VERIFY(form->attachments()->findChild<ticketparts::MediaThumbnail*>()->isLoaded());
+        testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(opened.root.get(), QStringLiteral("ticket-edit-form-") + locale, form->subjectField(), form->attachments());
         form->attachments()->_showAttachmentDialog();
         testsupport::settle(400);

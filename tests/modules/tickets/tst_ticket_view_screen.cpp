@@ -224,10 +224,7 @@ private slots:
         edit->click();
         TicketEditScreen* opened = nullptr;
         QTRY_VERIFY((opened = shown.root->findChild<TicketEditScreen*>()));
-        bool titled = false;
-        for (auto* label : opened->findChildren<QLabel*>())
-            titled = titled || label->text() == (QStringLiteral("Edit ") + number).toUpper();
-        QVERIFY(titled);
+        QCOMPARE(opened->findChild<QWidget*>("barTitle")->accessibleName(), (QStringLiteral("Edit ") + number).toUpper());
     }
 
     void emptyList()
