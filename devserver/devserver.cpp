@@ -371,10 +371,10 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     request.headers = httpRequest.headers();
     request.body = httpRequest.body();
     requests_.append(request);
-    emit received(request);
 
     Response response;
     std::chrono::milliseconds delay{0};
+    emit received(request);
     if (auto it = overrides_.find(request.path); it != overrides_.end()) {
         if (it->closeWithoutReply != 0) {
             if (it->closeWithoutReply > 0)

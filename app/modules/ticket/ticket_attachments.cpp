@@ -59,20 +59,6 @@ QLabel* line(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QStringLiteral("Remove ") + what);
-    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(28, 28);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
-                              .arg(styles::css(ColorManager::material::red)));
-    return button;
-}
-
 // A picked picture, 110 by 200, filled and cropped.
 class Thumbnail : public QWidget {
 public:
@@ -146,6 +132,20 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
     rebuildLists();
 }
 
+QToolButton* TicketAttachments::removeButton(const QString& name, const QString& what, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QStringLiteral("Remove ") + what);
+    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(28, 28);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
+                              .arg(styles::css(ColorManager::material::red)));
+    return button;
+}
+
 QStringList TicketAttachments::entriesOf(Form form)
 {
     if (isStaff(form))
@@ -194,7 +194,7 @@ void TicketAttachments::setStoredRows(StoredRows rows)
     rebuildLists();
 }
 
-QLabel* TicketAttachments::listLine(const QString& text, const QString& objectName, QWidget* parent)
+QWidget* TicketAttachments::listLine(const QString& text, const QString& objectName, QWidget* parent)
 {
     return line(text, objectName, parent);
 }
@@ -372,9 +372,8 @@ QCoro::Task<> TicketAttachments::pick(int which)
     // A cancelled picker changes nothing.
     if (!self || paths.isEmpty())
         co_return;
-    const bool editing = form_ == Form::StaffEdit || form_ == Form::CustomerEdit;
-    if (which == 0 && editing)
-        newImages_ = paths; // an earlier choice and earlier photos go
+    if (which == 0 && (form_ == Form::StaffEdit || form_ == Form::CustomerEdit))
+        newImages_ = paths; // the edit forms keep the last choice only
     else if (which == 0)
         newImages_ += paths;
     else if (which == 1)

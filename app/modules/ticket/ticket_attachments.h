@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -50,7 +49,7 @@ public:
     // The rows of the lists: a grey line ("No images selected."), a picture beside its red remove
     // button, a document's icon and name beside its red remove button, a video's name beside "Delete
     // Video". `remove` runs on a tap of the row's button (named `removeName`).
-    static QLabel* listLine(const QString& text, const QString& objectName, QWidget* parent);
+    static QWidget* listLine(const QString& text, const QString& objectName, QWidget* parent);
     static QWidget* pictureRow(QWidget* picture, const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
     static QWidget* documentRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
     static QWidget* videoRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
@@ -62,6 +61,9 @@ public:
     static QString attachTextOf(Form form);
     // The text after the last "/"; a path without "/" whole.
     static QString fileNameOf(const QString& path);
+
+    // The red round remove control of a picked or stored file; `what` names the file to assistive tools.
+    static QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent);
 
     QWidget* attachArea() const { return attachArea_; }
     QWidget* listsBox() const { return lists_; }
