@@ -28,7 +28,6 @@ void registerModule()
         return new TicketEditScreen(record.is_object() ? record.get_object() : RecordMap());
     });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
-    // A placeholder until the portal's edit form is built.
     routes::registerPlaceholder(route::CustomerTicketEditScreen);
 }
 
