@@ -115,6 +115,18 @@ QStringList storedTexts(const RecordMap& record, std::string_view key)
     return out;
 }
 
+// Why an upload failed, in a few words for the user.
+QString reasonOf(const WriteOutcome& failed)
+{
+    if (failed.rateLimited)
+        return QStringLiteral("too many attempts");
+    if (failed.status != 0)
+        return QStringLiteral("status %1").arg(failed.status);
+    if (failed.message.startsWith(QLatin1String("File does not exist")))
+        return QStringLiteral("the file does not exist");
+    return failed.message;
+}
+
 } // namespace
 
 TicketEditScreen::TicketEditScreen(RecordMap ticketRecord, QWidget* parent)
@@ -336,13 +348,9 @@ QCoro::Task<> TicketEditScreen::updateTicket()
         // Nothing is sent; what is stored already is not sent again by the next Save.
         saving_ = false;
         qDebug().noquote() << QStringLiteral("Error: ") + failureOf(int(pass.failedKind), pass.failedPath, pass.failure->outcome);
-        const WriteOutcome& failed = pass.failure->outcome;
-        const QString why = failed.rateLimited                                             ? QStringLiteral("too many attempts")
-                            : failed.status == 0 && failed.message.startsWith(QLatin1String("File does not exist")) ? QStringLiteral("the file does not exist")
-                            : failed.status != 0                                           ? QStringLiteral("status %1").arg(failed.status)
-                                                                                           : failed.message;
         ui::SnackBar bar;
-        bar.text = QStringLiteral("Could not upload %1 (%2). The ticket was not saved.").arg(TicketAttachments::fileNameOf(pass.failedPath), why);
+        bar.text = QStringLiteral("Could not upload %1 (%2). The ticket was not saved.")
+                       .arg(TicketAttachments::fileNameOf(pass.failedPath), reasonOf(pass.failure->outcome));
         bar.background = ColorManager::material::red;
         bar.duration = std::chrono::seconds(5);
         ui::showSnackBar(this, std::move(bar));

@@ -1,11 +1,11 @@
 #include "modules/ticket/ticket_form_parts.h"
 
+#include "core/detach.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/progress_panel.h"
 #include "widgets/appBar/screen_bars.h"
-#include "core/detach.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
