@@ -59,20 +59,6 @@ QLabel* line(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QStringLiteral("Remove ") + what);
-    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(28, 28);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
-                              .arg(styles::css(ColorManager::material::red)));
-    return button;
-}
-
 // A picked picture, 110 by 200, filled and cropped.
 class Thumbnail : public QWidget {
 public:
@@ -146,6 +132,20 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
     rebuildLists();
 }
 
+QToolButton* TicketAttachments::removeButton(const QString& name, const QString& what, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QStringLiteral("Remove ") + what);
+    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(28, 28);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
+                              .arg(styles::css(ColorManager::material::red)));
+    return button;
+}
+
 QStringList TicketAttachments::entriesOf(Form form)
 {
     if (isStaff(form))
@@ -188,6 +188,74 @@ void TicketAttachments::removeDocument(int index)
     }
 }
 
+void TicketAttachments::setStoredRows(StoredRows rows)
+{
+    storedRows_ = std::move(rows);
+    rebuildLists();
+}
+
+QWidget* TicketAttachments::listLine(const QString& text, const QString& objectName, QWidget* parent)
+{
+    return line(text, objectName, parent);
+}
+
+QWidget* TicketAttachments::pictureRow(QWidget* picture, const QString& name, const QString& removeName, std::function<void()> remove,
+                                       QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("imageRow"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    picture->setParent(row);
+    h->addWidget(picture);
+    auto* button = removeButton(removeName, name, row);
+    connect(button, &QToolButton::clicked, row, std::move(remove));
+    h->addWidget(button, 0, Qt::AlignTop);
+    h->addStretch(1);
+    return row;
+}
+
+QWidget* TicketAttachments::documentRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("documentRow"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(22, 22)));
+    h->addWidget(icon);
+    auto* label = new QLabel(name, row);
+    label->setObjectName(QStringLiteral("documentName"));
+    h->addWidget(label);
+    auto* button = removeButton(removeName, name, row);
+    connect(button, &QToolButton::clicked, row, std::move(remove));
+    h->addWidget(button);
+    h->addStretch(1);
+    return row;
+}
+
+QWidget* TicketAttachments::videoRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("videoRow"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(name, row);
+    label->setObjectName(QStringLiteral("videoName"));
+    h->addWidget(label);
+    auto* button = new QToolButton(row);
+    button->setObjectName(removeName);
+    button->setText(QStringLiteral("Delete Video"));
+    button->setAccessibleName(QStringLiteral("Delete Video ") + name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    connect(button, &QToolButton::clicked, row, std::move(remove));
+    h->addWidget(button);
+    h->addStretch(1);
+    return row;
+}
+
 void TicketAttachments::rebuildLists()
 {
     // Later: the remove button being replaced may be the one whose tap runs this.
@@ -204,61 +272,39 @@ void TicketAttachments::rebuildLists()
             return;
         }
         for (int i = 0; i < paths.size(); ++i)
-            listsColumn_->addWidget(makeRow(paths[i], i));
+            listsColumn_->addWidget(makeRow(fileNameOf(paths[i]), i, paths[i]));
     };
-    section(newImages_, QStringLiteral("No images selected."), QStringLiteral("noImages"), [this](const QString& path, int i) {
-        auto* row = new QWidget(lists_);
-        row->setObjectName(QStringLiteral("imageRow"));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new Thumbnail(path, row));
-        auto* remove = removeButton(QStringLiteral("removeImage"), fileNameOf(path), row);
-        connect(remove, &QToolButton::clicked, this, [this, i] { removeImage(i); });
-        h->addWidget(remove, 0, Qt::AlignTop);
-        h->addStretch(1);
-        return row;
-    });
-    // The customer forms attach pictures only.
-    if (form_ != Form::StaffCreate) {
-        emit changed();
-        return;
+    const auto stored = [this](Section which) {
+        if (storedRows_)
+            storedRows_(which, lists_, listsColumn_);
+    };
+    const auto images = [&] {
+        section(newImages_, QStringLiteral("No images selected."), QStringLiteral("noImages"), [this](const QString& name, int i, const QString& path) {
+            return pictureRow(new Thumbnail(path, nullptr), name, QStringLiteral("removeImage"), [this, i] { removeImage(i); }, lists_);
+        });
+    };
+    const auto videos = [&] {
+        section(newVideos_, QStringLiteral("No videos selected."), QStringLiteral("noVideos"), [this](const QString& name, int i, const QString&) {
+            return videoRow(name, QStringLiteral("deleteVideo"), [this, i] { removeVideo(i); }, lists_);
+        });
+    };
+    const auto documents = [&] {
+        section(newDocuments_, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"), [this](const QString& name, int i, const QString&) {
+            return documentRow(name, QStringLiteral("removeDocument"), [this, i] { removeDocument(i); }, lists_);
+        });
+    };
+    stored(Section::Images);
+    images();
+    if (form_ == Form::StaffCreate) {
+        videos();
+        documents();
+    } else if (form_ == Form::StaffEdit) {
+        stored(Section::Documents);
+        documents();
+        stored(Section::Videos);
+        videos();
     }
-    section(newVideos_, QStringLiteral("No videos selected."), QStringLiteral("noVideos"), [this](const QString& path, int i) {
-        auto* row = new QWidget(lists_);
-        row->setObjectName(QStringLiteral("videoRow"));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* name = new QLabel(fileNameOf(path), row);
-        name->setObjectName(QStringLiteral("videoName"));
-        h->addWidget(name);
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("deleteVideo"));
-        remove->setText(QStringLiteral("Delete Video"));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
-        connect(remove, &QToolButton::clicked, this, [this, i] { removeVideo(i); });
-        h->addWidget(remove);
-        h->addStretch(1);
-        return row;
-    });
-    section(newDocuments_, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"), [this](const QString& path, int i) {
-        auto* row = new QWidget(lists_);
-        row->setObjectName(QStringLiteral("documentRow"));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new QLabel(row);
-        icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(22, 22)));
-        h->addWidget(icon);
-        auto* name = new QLabel(fileNameOf(path), row);
-        name->setObjectName(QStringLiteral("documentName"));
-        h->addWidget(name);
-        auto* remove = removeButton(QStringLiteral("removeDocument"), fileNameOf(path), row);
-        connect(remove, &QToolButton::clicked, this, [this, i] { removeDocument(i); });
-        h->addWidget(remove);
-        h->addStretch(1);
-        return row;
-    });
+    // The customer forms attach pictures only.
     emit changed();
 }
 
@@ -326,7 +372,9 @@ QCoro::Task<> TicketAttachments::pick(int which)
     // A cancelled picker changes nothing.
     if (!self || paths.isEmpty())
         co_return;
-    if (which == 0)
+    if (which == 0 && (form_ == Form::StaffEdit || form_ == Form::CustomerEdit))
+        newImages_ = paths; // the edit forms keep the last choice only
+    else if (which == 0)
         newImages_ += paths;
     else if (which == 1)
         newVideos_ = paths;

@@ -3,7 +3,9 @@
 // (pickers and camera), the lists of picked files with a remove action on each, and the one-file uploads
 // that turn a picked file into a stored one. Each form names its kind; the kind decides the sheet's
 // entries, the attach text and how a pick changes the lists (images and camera captures are appended;
-// documents, and the staff create form's videos, replace what was picked before).
+// documents, and the staff create form's videos, replace what was picked before; on the edit forms a
+// confirmed image pick replaces the new images too). The edit forms show their stored attachments in the
+// same box, each section's stored rows before its new ones.
 
 #include "Api/write_outcome.h"
 
@@ -15,8 +17,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
+class QToolButton;
 class QVBoxLayout;
 
 class TicketAttachments : public QWidget {
@@ -24,6 +28,7 @@ class TicketAttachments : public QWidget {
 public:
     enum class Form { StaffCreate, CustomerCreate, StaffEdit, CustomerEdit };
     enum class Upload { Image, Video, File, TicketFile };
+    enum class Section { Images, Documents, Videos };
 
     explicit TicketAttachments(Form form, QWidget* parent = nullptr);
 
@@ -35,6 +40,20 @@ public:
     void removeVideo(int index);
     void removeDocument(int index);
 
+    // The rows an edit form shows before the new entries of a section (its stored attachments); they are
+    // built again with the lists, so a form that changed them calls refresh().
+    using StoredRows = std::function<void(Section, QWidget* parent, QVBoxLayout* into)>;
+    void setStoredRows(StoredRows rows);
+    void refresh() { rebuildLists(); }
+
+    // The rows of the lists: a grey line ("No images selected."), a picture beside its red remove
+    // button, a document's icon and name beside its red remove button, a video's name beside "Delete
+    // Video". `remove` runs on a tap of the row's button (named `removeName`).
+    static QWidget* listLine(const QString& text, const QString& objectName, QWidget* parent);
+    static QWidget* pictureRow(QWidget* picture, const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
+    static QWidget* documentRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
+    static QWidget* videoRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
+
     // The sheet's entries for a form, in their order ("Add photo", "Add Video", "Upload File", "Take
     // photo", "Take Video"; the customer forms: "Add photo", "Take photo").
     static QStringList entriesOf(Form form);
@@ -42,6 +61,9 @@ public:
     static QString attachTextOf(Form form);
     // The text after the last "/"; a path without "/" whole.
     static QString fileNameOf(const QString& path);
+
+    // The red round remove control of a picked or stored file; `what` names the file to assistive tools.
+    static QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent);
 
     QWidget* attachArea() const { return attachArea_; }
     QWidget* listsBox() const { return lists_; }
@@ -81,4 +103,5 @@ private:
     QWidget* attachArea_ = nullptr;
     QWidget* lists_ = nullptr;
     QVBoxLayout* listsColumn_ = nullptr;
+    StoredRows storedRows_;
 };

@@ -8,91 +8,55 @@
 #include "modules/login/progress_indicator.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_form_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
-#include "widgets/appBar/screen_bars.h"
 
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 using namespace ticketparts;
 
 TicketCreateScreen::TicketCreateScreen(QWidget* parent)
     : QWidget(parent)
+    , uploaded_(std::make_shared<QHash<QString, boost::json::value>>())
 {
     setObjectName(QStringLiteral("TicketCreateScreen"));
-    QScrollArea* scroll = detailsPage(this);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, new EditAppBar(QStringLiteral("New Ticket"), this));
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("formBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    const auto error = [this, body](const QString& field) {
-        QLabel* label = fieldError(field, body);
-        errors_.insert(field, label);
-        return label;
-    };
-    const SubjectAndContent texts = addSubjectAndContent(column, body);
-    subject_ = texts.subject;
-    content_ = texts.content;
-    errors_.insert(QStringLiteral("Subject"), texts.subjectError);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    auto* media = new QWidget(body);
-    auto* mediaColumn = new QVBoxLayout(media);
-    mediaColumn->setContentsMargins(0, 0, 0, 0);
-    mediaColumn->addWidget(heading(QStringLiteral("Media Support"), media));
-    attachments_ = new TicketAttachments(TicketAttachments::Form::StaffCreate, media);
-    mediaColumn->addWidget(borderedBox(attachments_, QStringLiteral("mediaBox"), media));
-    row->addWidget(media, 5, Qt::AlignTop);
-    auto* choices = new QWidget(body);
-    auto* choiceColumn = new QVBoxLayout(choices);
-    choiceColumn->setContentsMargins(0, 0, 0, 0);
+    const TicketFormPage page = buildTicketForm(this, QStringLiteral("New Ticket"), TicketAttachments::Form::StaffCreate,
+                                                QStringLiteral("Create"), QStringLiteral("createButton"));
+    subject_ = page.texts.subject;
+    content_ = page.texts.content;
+    errors_.insert(QStringLiteral("Subject"), page.texts.subjectError);
+    attachments_ = page.attachments;
+    create_ = page.button;
+    QWidget* choices = page.choices->parentWidget();
     for (const QString& label : {QStringLiteral("Employee"), QStringLiteral("Team"), QStringLiteral("Status"), QStringLiteral("Type"),
                                  QStringLiteral("Priority")}) {
-        choiceColumn->addWidget(caption(label, choices));
+        page.choices->addWidget(caption(label, choices));
         auto* box = new QComboBox(choices);
         box->setObjectName(label.toLower() + QStringLiteral("Field"));
         box->setAccessibleName(label);
         box->setPlaceholderText(QStringLiteral("Select ") + label);
         choices_.insert(label, box);
-        choiceColumn->addWidget(box);
-        choiceColumn->addWidget(error(label));
-        choiceColumn->addSpacing(16);
+        page.choices->addWidget(box);
+        QLabel* error = fieldError(label, choices);
+        errors_.insert(label, error);
+        page.choices->addWidget(error);
+        page.choices->addSpacing(16);
     }
-    row->addWidget(choices, 4, Qt::AlignTop);
-    column->addLayout(row);
-
-    create_ = new QPushButton(QStringLiteral("Create"), body);
-    create_->setObjectName(QStringLiteral("createButton"));
-    create_->setFixedHeight(46);
-    create_->setCursor(Qt::PointingHandCursor);
-    create_->setFont(styles::dmSansFont(15, 600));
-    create_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                               .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
-    column->addWidget(create_);
-    ring_ = new ProgressIndicator(body);
+    ring_ = new ProgressIndicator(create_->parentWidget());
     ring_->hide();
-    column->addWidget(ring_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(body);
+    page.column->addWidget(ring_, 0, Qt::AlignHCenter);
+    page.column->addStretch(1);
     connect(create_, &QPushButton::clicked, this, [this] { detach(createTicket()); });
 
     detach(fetchLookup(QStringLiteral("Employee"), TicketLookups::employees));
@@ -166,43 +130,16 @@ QCoro::Task<> TicketCreateScreen::createTicket()
         co_return;
     }
     setCreating(true);
-    // The progress dialog covers the form while the files go up.
-    auto* progress = new QDialog(window());
-    progress->setObjectName(QStringLiteral("creatingDialog"));
-    progress->setModal(true);
-    auto* box = new QHBoxLayout(progress);
-    box->addWidget(new ProgressIndicator(progress));
-    box->addWidget(new QLabel(QStringLiteral("Uploading files..."), progress));
-    progress->show();
-    QPointer<QDialog> dialog(progress);
-
-    boost::json::array lists[3];
-    QStringList leftOut;
-    for (int k = 0; k < 3; ++k) {
-        const TicketAttachments::Upload kind = k == 0 ? TicketAttachments::Upload::Image
-                                             : k == 1 ? TicketAttachments::Upload::Video
-                                                      : TicketAttachments::Upload::File;
-        const QString line = k == 0 ? QStringLiteral("Uploading image: ") : k == 1 ? QStringLiteral("Uploading video: ") : QStringLiteral("Uploading file: ");
-        const QStringList picked = k == 0 ? attachments_->newImages() : k == 1 ? attachments_->newVideos() : attachments_->newDocuments();
-        for (const QString& path : picked) {
-            if (!uploaded_.contains(path)) {
-                qDebug().noquote() << line + path;
-                auto upload = TicketAttachments::upload(kind, path, token);
-                const TicketAttachments::Result result = co_await upload;
-                if (!self)
-                    co_return;
-                if (result.value)
-                    uploaded_.insert(path, *result.value); // not sent again by a later try
-            }
-            if (uploaded_.contains(path))
-                lists[k].push_back(uploaded_.value(path));
-            else
-                leftOut << TicketAttachments::fileNameOf(path);
-        }
-    }
-    if (dialog)
-        delete dialog;
-    auto creating = CrudApi::create(token, QStringLiteral("Ticket"), ticketBody(lists[0], lists[1], lists[2]));
+    // The progress panel covers the form while the files go up.
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("creatingDialog"));
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, false, true);
+    const UploadPass pass = co_await uploading;
+    if (progress)
+        ui::closePopup(progress);
+    if (!self)
+        co_return;
+    const QStringList& leftOut = pass.leftOut;
+    auto creating = CrudApi::create(token, QStringLiteral("Ticket"), ticketBody(pass.results[0], pass.results[1], pass.results[2]));
     const WriteOutcome outcome = co_await creating;
     if (!self)
         co_return;

@@ -17,6 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,7 +63,7 @@ private:
     QPushButton* create_;
     QWidget* ring_;
     QHash<QString, QLabel*> errors_;
-    // Files stored by an earlier attempt: local path -> what the upload answered.
-    QHash<QString, boost::json::value> uploaded_;
+    // Files stored by an earlier attempt, not sent again.
+    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_;
     bool isCreating_ = false;
 };

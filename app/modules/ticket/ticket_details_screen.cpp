@@ -7,6 +7,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "modules/ticket/ticket_media_screens.h"
 #include "modules/ticket/ticket_note_create_screen.h"
@@ -154,9 +155,9 @@ void TicketDetailsScreen::build()
                               .backScreenBuilder = [] { return routes::create(route::TicketViewScreen); },
                               .editScreenBuilder = [this] {
                                   QWidget* form = routes::create(route::TicketEditScreen, record_);
-                                  // The form says when it has stored the ticket.
-                                  if (form && form->metaObject()->indexOfSignal("saved()") >= 0)
-                                      connect(form, SIGNAL(saved()), this, SLOT(onSaved()));
+                                  // A stored edit shows the ticket as the refreshed cache holds it.
+                                  if (auto* edit = qobject_cast<TicketEditScreen*>(form))
+                                      connect(edit, &TicketEditScreen::saved, this, &TicketDetailsScreen::onSaved);
                                   return form;
                               }},
                              this);

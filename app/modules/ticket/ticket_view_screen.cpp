@@ -7,6 +7,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/ticket/ticket_create_screen.h"
+#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/components/components.h"
@@ -503,7 +504,11 @@ QCoro::Task<> TicketViewScreen::reloadAll()
 
 void TicketViewScreen::openEdit(const boost::json::object& record)
 {
-    openDetails(routes::create(route::TicketEditScreen, record));
+    QWidget* form = routes::create(route::TicketEditScreen, record);
+    // A stored edit reads the filters and the list again.
+    if (auto* edit = qobject_cast<TicketEditScreen*>(form))
+        connect(edit, &TicketEditScreen::saved, this, [this] { detach(_initializeData()); });
+    openDetails(form);
 }
 
 // ---- TicketTableModel

@@ -8,6 +8,7 @@
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/ticket/ticket_create_screen.h"
 #include "modules/ticket/ticket_details_screen.h"
+#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_view_screen.h"
 
 namespace tickets {
@@ -22,9 +23,10 @@ void registerModule()
         return new TicketDetailsScreen(record.is_object() ? record.get_object() : RecordMap());
     });
     routes::registerFactory(route::CustomerTicketViewScreen, [](const boost::json::value&) { return new CustomerTicketViewScreen; });
-    // Placeholders until the module's other screens are built.
     routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
-    routes::registerPlaceholder(route::TicketEditScreen);
+    routes::registerFactory(route::TicketEditScreen, [](const boost::json::value& record) {
+        return new TicketEditScreen(record.is_object() ? record.get_object() : RecordMap());
+    });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
     routes::registerPlaceholder(route::CustomerTicketEditScreen);
 }

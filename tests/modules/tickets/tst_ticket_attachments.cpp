@@ -7,11 +7,11 @@
 #include "core/json.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_create_screen.h"
-#include "plugin_api.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "ticket_form_fixture.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -28,36 +28,6 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace {
-
-// Answers the file selector with `picked` (empty: cancelled) and keeps the arguments it was given.
-struct FakePicker {
-    QStringList picked;
-    boost::json::value arguments;
-    FakePicker()
-    {
-        channels::messenger().setMethodHandler(plugins::kFileSelectorChannel,
-                                               [this](const std::string&, const boost::json::value& given, engine::Reply reply) {
-                                                   arguments = given;
-                                                   boost::json::array paths;
-                                                   for (const QString& path : picked)
-                                                       paths.emplace_back(path.toStdString());
-                                                   reply(engine::MethodResult::success(std::move(paths)));
-                                               });
-    }
-    ~FakePicker() { channels::messenger().setMethodHandler(plugins::kFileSelectorChannel, {}); }
-};
-
-QString makeFile(const testsupport::World& world, const QString& name, const QByteArray& bytes = "bytes")
-{
-    const QString path = world.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
-
-} // namespace
 
 class TestTicketAttachments : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_view_screen.h"
 #include "modules/ticket/tickets_module.h"
 #include "shared/list/record_list_loader.h"
@@ -222,19 +223,9 @@ private slots:
         const QRect actions = screen->table()->visualRect(screen->table()->model()->index(1, TicketTableModel::Actions));
         QVERIFY(actions.contains(screen->table()->viewport()->mapFrom(edit->parentWidget(), edit->geometry().center())));
         edit->click();
-        QWidget* opened = nullptr;
-        QTRY_VERIFY((opened = [&]() -> QWidget* {
-            QWidget* top = shown.root->navigator()->topScreen();
-            for (auto* widget : top ? top->findChildren<QWidget*>() : QList<QWidget*>())
-                if (widget->property("routeArguments").toString().contains(number))
-                    return widget;
-            return nullptr;
-        }()));
-        QVERIFY(opened->findChildren<QLabel*>().size() > 0);
-        bool titled = false;
-        for (auto* label : opened->findChildren<QLabel*>())
-            titled = titled || label->text() == QLatin1String("TicketEditScreen");
-        QVERIFY(titled);
+        TicketEditScreen* opened = nullptr;
+        QTRY_VERIFY((opened = shown.root->findChild<TicketEditScreen*>()));
+        QCOMPARE(opened->findChild<QWidget*>("barTitle")->accessibleName(), (QStringLiteral("Edit ") + number).toUpper());
     }
 
     void emptyList()
