@@ -4,6 +4,7 @@
 // (a refusal, a burst, no connection, the connection lost during an upload): the form keeps its input,
 // the retry sends only the files still missing and the list or the details show the stored ticket; and
 // the pictures of both forms and the attachment sheet in English and Arabic.
+#include "test_main.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_create_screen.h"
@@ -36,15 +37,12 @@
 
 namespace {
 
-boost::json::object parsed(const char* text)
-{
-    return json::parse(QByteArray(text))->as_object();
-}
+using testsupport::objectOf;
 
 // A ticket stored on the devserver from the fields given; answers the stored record.
 boost::json::object storedTicket(testsupport::World& world, const char* fields)
 {
-    return world.server().store().create(QStringLiteral("Ticket"), parsed(fields));
+    return world.server().store().create(QStringLiteral("Ticket"), objectOf(fields));
 }
 
 // The form opened on the record over a plain home screen.
@@ -182,7 +180,7 @@ private slots:
             keys << QString::fromStdString(std::string(entry.key()));
         QCOMPARE(keys, (QStringList{"images", "video", "files", "subject", "content", "employee_id", "team_id", "list_status",
                                     "list_ticket_types", "priority"}));
-        for (const auto& [key, value] : parsed(sent.constData()))
+        for (const auto& [key, value] : objectOf(sent.constData()))
             QCOMPARE(json::serialize(body.at(key)), json::serialize(value));
         QCOMPARE(body.at("images"), boost::json::value(boost::json::array()));
         QCOMPARE(body.at("files"), boost::json::value(boost::json::array()));
@@ -199,7 +197,7 @@ private slots:
         QCOMPARE(opened.form->storedImages(), QStringList{"tickets/a.png"});
         QCoro::waitFor(opened.form->updateTicket());
         const auto body = lastEdit(world);
-        QCOMPARE(body.at("files"), boost::json::value(boost::json::array{parsed(R"({"file":"tickets/b.pdf"})")}));
+        QCOMPARE(body.at("files"), boost::json::value(boost::json::array{objectOf(R"({"file":"tickets/b.pdf"})")}));
         QCOMPARE(body.at("list_status"), boost::json::value("open"));
         QCOMPARE(body.at("priority"), boost::json::value("1"));
     }
@@ -290,7 +288,7 @@ private slots:
         QVERIFY(videos.at(1).as_string().ends_with("walk.mp4"));
         const auto& files = body.at("files").as_array();
         QCOMPARE(files.size(), 2u);
-        QCOMPARE(files.at(0), boost::json::value(parsed(R"({"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"})")));
+        QCOMPARE(files.at(0), boost::json::value(objectOf(R"({"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"})")));
         QCOMPARE(files.at(1).as_object().at("size"), boost::json::value(14));
         QCOMPARE(files.at(1).as_object().at("mime_type"), boost::json::value("application/pdf"));
         QTRY_VERIFY(!opened.form); // stored: the form closed
@@ -468,5 +466,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketEdit)
+QUENRIDGE_TEST_MAIN(TestTicketEdit)
 #include "tst_ticket_edit.moc"
