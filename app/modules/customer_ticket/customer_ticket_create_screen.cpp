@@ -1,4 +1,5 @@
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
+#include "modules/customer_ticket/customer_ticket_form_parts.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -11,14 +12,12 @@
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,13 +77,7 @@ CustomerTicketCreateScreen::CustomerTicketCreateScreen(QWidget* parent)
     row->addWidget(choices, 4, Qt::AlignBottom);
     column->addLayout(row);
 
-    create_ = new QPushButton(QStringLiteral("Create"), body);
-    create_->setObjectName(QStringLiteral("createButton"));
-    create_->setFixedHeight(46);
-    create_->setCursor(Qt::PointingHandCursor);
-    create_->setFont(styles::dmSansFont(15, 600));
-    create_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                               .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    create_ = portalforms::wideButton(QStringLiteral("Create"), QStringLiteral("createButton"), body);
     column->addWidget(create_);
     ring_ = new ProgressIndicator(body);
     ring_->hide();
@@ -168,39 +161,14 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     }
     setCreating(true);
     // The progress dialog covers the form while the pictures go up.
-    auto* progress = new QDialog(window());
-    progress->setObjectName(QStringLiteral("creatingDialog"));
-    progress->setModal(true);
-    auto* box = new QHBoxLayout(progress);
-    box->addWidget(new ProgressIndicator(progress));
-    box->addWidget(new QLabel(QStringLiteral("Creating Ticket..."), progress));
-    progress->show();
-    QPointer<QDialog> dialog(progress);
-
-    QStringList stored;
-    QStringList leftOut;
-    const QStringList images = attachments_->newImages();
-    for (const QString& path : images) {
-        if (uploaded_.contains(path)) {
-            stored << uploaded_.value(path); // already stored by an earlier attempt
-            continue;
-        }
-        qDebug().noquote() << QStringLiteral("Uploading image: ") + path;
-        auto upload = TicketAttachments::upload(TicketAttachments::Upload::Image, path, token);
-        const TicketAttachments::Result result = co_await upload;
-        if (!self)
-            co_return;
-        if (result.value && result.value->is_string()) {
-            uploaded_.insert(path, json::textOf(*result.value));
-            stored << uploaded_.value(path);
-        } else {
-            leftOut << TicketAttachments::fileNameOf(path);
-        }
-    }
-    if (dialog)
-        delete dialog;
+    QPointer<QDialog> dialog = new portalforms::ProgressDialog(this, QStringLiteral("Creating Ticket..."), QStringLiteral("creatingDialog"));
+    auto uploading = portalforms::uploadPictures(attachments_->newImages(), token, portalforms::NoReply::LeaveOut, uploaded_);
+    const portalforms::PictureRound pictures = co_await uploading;
+    delete dialog;
+    if (!self)
+        co_return;
     auto creating = CrudApi::create(token, QStringLiteral("CustomerTicket"),
-                                    ticketBody(stored, subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
+                                    ticketBody(pictures.stored, subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
                                                type_->currentData().toString()));
     const WriteOutcome outcome = co_await creating;
     if (!self)
@@ -209,13 +177,7 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     setCreating(false);
     if (!outcome.stored())
         co_return; // everything typed and picked stays for another try
-    if (!leftOut.isEmpty()) {
-        ui::SnackBar bar;
-        bar.text = QStringLiteral("Not attached: ") + leftOut.join(QStringLiteral(", "));
-        bar.background = ColorManager::material::red;
-        bar.duration = std::chrono::seconds(5);
-        ui::showSnackBar(this, std::move(bar));
-    }
+    portalforms::showNotAttached(this, pictures.leftOut);
     if (auto* navigator = ui::Navigator::of(this))
         navigator->pop();
     emit created();

@@ -59,20 +59,6 @@ QLabel* line(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QStringLiteral("Remove ") + what);
-    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(28, 28);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
-                              .arg(styles::css(ColorManager::material::red)));
-    return button;
-}
-
 // A picked picture, 110 by 200, filled and cropped.
 class Thumbnail : public QWidget {
 public:
@@ -146,6 +132,20 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
     rebuildLists();
 }
 
+QToolButton* TicketAttachments::removeButton(const QString& name, const QString& what, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QStringLiteral("Remove ") + what);
+    button->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::white));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(28, 28);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
+                              .arg(styles::css(ColorManager::material::red)));
+    return button;
+}
+
 QStringList TicketAttachments::entriesOf(Form form)
 {
     if (isStaff(form))
@@ -197,6 +197,11 @@ void TicketAttachments::rebuildLists()
             widget->deleteLater();
         }
         delete item;
+    }
+    // The customer edit form lists its pictures itself, beside the stored ones.
+    if (form_ == Form::CustomerEdit) {
+        emit changed();
+        return;
     }
     const auto section = [this](const QStringList& paths, const QString& none, const QString& noneName, auto makeRow) {
         if (paths.isEmpty()) {
@@ -326,7 +331,9 @@ QCoro::Task<> TicketAttachments::pick(int which)
     // A cancelled picker changes nothing.
     if (!self || paths.isEmpty())
         co_return;
-    if (which == 0)
+    if (which == 0 && (form_ == Form::StaffEdit || form_ == Form::CustomerEdit))
+        newImages_ = paths; // the edit forms keep the last choice only
+    else if (which == 0)
         newImages_ += paths;
     else if (which == 1)
         newVideos_ = paths;

@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class QToolButton;
 class QVBoxLayout;
 
 class TicketAttachments : public QWidget {
@@ -42,6 +43,9 @@ public:
     static QString attachTextOf(Form form);
     // The text after the last "/"; a path without "/" whole.
     static QString fileNameOf(const QString& path);
+
+    // The red round remove control of a picked or stored file; `what` names the file to assistive tools.
+    static QToolButton* removeButton(const QString& name, const QString& what, QWidget* parent);
 
     QWidget* attachArea() const { return attachArea_; }
     QWidget* listsBox() const { return lists_; }
