@@ -1,4 +1,4 @@
-// The server going away and coming back on the same port, for tests of what a client does when the
+// The server going away and coming back on the same ports, for tests of what a client does when the
 // connection is lost: every open connection is dropped and nothing listens until the server is back.
 
 #include "devserver.h"
@@ -6,13 +6,23 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace {
+
+// The port of a listener that goOffline() closed, which goOnline() listens on again.
+constexpr const char* portBeforeLoss = "devserverPortBeforeLoss";
+
+} // namespace
+
 namespace devserver {
 
 void Server::goOffline()
 {
     offline_ = true;
     for (QTcpServer* listener : servers()) {
-        listener->close();
+        if (listener->isListening()) {
+            listener->setProperty(portBeforeLoss, listener->serverPort());
+            listener->close();
+        }
         // The accepted connections are the listener's children.
         for (QTcpSocket* connection : listener->findChildren<QTcpSocket*>())
             connection->abort();
@@ -21,11 +31,14 @@ void Server::goOffline()
 
 bool Server::goOnline()
 {
-    if (!offline_)
-        return true;
-    for (QTcpServer* listener : servers())
-        if (!listener->isListening() && !listener->listen(QHostAddress::LocalHost, port_))
+    for (QTcpServer* listener : servers()) {
+        const QVariant port = listener->property(portBeforeLoss);
+        if (!port.isValid())
+            continue;
+        if (!listener->listen(QHostAddress::LocalHost, quint16(port.toUInt())))
             return false;
+        listener->setProperty(portBeforeLoss, QVariant());
+    }
     offline_ = false;
     return true;
 }

@@ -26,9 +26,11 @@
 #include <endpoints/multipart.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,7 +156,9 @@ private slots:
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
         RecordMap record = firstTicket(world);
-        for (const auto& change : json::parse(changes)->as_object()) {
+        const auto parsed = json::parse(changes);
+        QVERIFY(parsed && parsed->is_object());
+        for (const auto& change : parsed->as_object()) {
             if (change.value().is_null())
                 record.erase(change.key());
             else
@@ -301,11 +305,10 @@ private slots:
             editForm->subjectField()->setText(QStringLiteral("Scanner still jams"));
             form = editForm;
         } else {
-            QWidget* created = list->newTicketForm();
-            QCoro::Task<QVariant> pushed = shown.root->navigator()->push(created);
+            auto* createForm = new CustomerTicketCreateScreen;
+            connect(createForm, &CustomerTicketCreateScreen::created, list, &CustomerTicketViewScreen::fetchData);
+            QCoro::Task<QVariant> pushed = shown.root->navigator()->push(createForm);
             Q_UNUSED(pushed);
-            auto* createForm = qobject_cast<CustomerTicketCreateScreen*>(created);
-            QVERIFY(createForm);
             QTRY_VERIFY(createForm->typeField()->count() > 0 && createForm->priorityField()->count() > 0);
             createForm->subjectField()->setText(QStringLiteral("Scanner still jams"));
             createForm->typeField()->setCurrentIndex(0);
