@@ -14,7 +14,6 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
-#include "widgets/appBar/screen_bars.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,27 +54,15 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     , ticket_(std::move(ticket))
 {
     setObjectName(QStringLiteral("CustomerTicketEditScreen"));
-    QScrollArea* scroll = detailsPage(this);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, new EditAppBar(QStringLiteral("Edit ") + textAt(ticket_, "ticket_number"), this));
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("formBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    const SubjectAndContent texts = addSubjectAndContent(column, body);
-    subject_ = texts.subject;
-    content_ = texts.content;
-    subjectError_ = texts.subjectError;
+    const portalforms::FormPage page = portalforms::formPage(this, QStringLiteral("Edit ") + textAt(ticket_, "ticket_number"), Qt::AlignTop);
+    subject_ = page.texts.subject;
+    content_ = page.texts.content;
+    subjectError_ = page.texts.subjectError;
+    QWidget* media = page.media;
+    QWidget* choices = page.choices;
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
     // The media area: the attach control, then the stored and the new pictures, scrolling in a box of
     // fixed height.
-    auto* media = new QWidget(body);
-    auto* mediaColumn = new QVBoxLayout(media);
-    mediaColumn->setContentsMargins(0, 0, 0, 0);
-    mediaColumn->addWidget(heading(QStringLiteral("Media Support"), media));
     auto* mediaScroll = new QScrollArea(media);
     mediaScroll->setObjectName(QStringLiteral("mediaScroll"));
     mediaScroll->setWidgetResizable(true);
@@ -97,13 +84,10 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     contentColumn->addWidget(pictures_);
     contentColumn->addStretch(1);
     mediaScroll->setWidget(mediaContent);
-    mediaColumn->addWidget(borderedBox(mediaScroll, QStringLiteral("mediaBox"), media));
-    row->addWidget(media, 1, Qt::AlignTop);
+    page.mediaColumn->addWidget(borderedBox(mediaScroll, QStringLiteral("mediaBox"), media));
 
     // The choice lists: a ring while the lookup runs, its failure or "No data found", else the list.
-    auto* choices = new QWidget(body);
-    auto* choiceColumn = new QVBoxLayout(choices);
-    choiceColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* choiceColumn = page.choiceColumn;
     QString* held[] = {&chosenType, &chosenPriority};
     const QString labels[] = {QStringLiteral("Types"), QStringLiteral("Priority")};
     for (int i = 0; i < 2; ++i) {
@@ -136,13 +120,10 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
         choiceColumn->addSpacing(16);
     }
     choiceColumn->addStretch(1);
-    row->addWidget(choices, 1, Qt::AlignTop);
-    column->addLayout(row);
 
-    save_ = portalforms::wideButton(QStringLiteral("Save"), QStringLiteral("saveButton"), body);
-    column->addWidget(save_);
-    column->addStretch(1);
-    scroll->setWidget(body);
+    save_ = portalforms::wideButton(QStringLiteral("Save"), QStringLiteral("saveButton"), page.body);
+    page.column->addWidget(save_);
+    page.column->addStretch(1);
     connect(save_, &QPushButton::clicked, this, [this] { detach(updateTicket()); });
     connect(attachments_, &TicketAttachments::changed, this, &CustomerTicketEditScreen::rebuildPictures);
 
@@ -235,16 +216,7 @@ void CustomerTicketEditScreen::rebuildPictures()
 RecordMap CustomerTicketEditScreen::editRecord(const QStringList& images, const QString& subject, const QString& content,
                                                const QString& type, const QString& priority)
 {
-    RecordMap record;
-    boost::json::array stored;
-    for (const QString& image : images)
-        stored.emplace_back(image.toStdString());
-    record["images"] = std::move(stored);
-    record["subject"] = subject.toStdString();
-    record["content"] = content.toStdString();
-    record["list_ticket_types"] = type.toStdString();
-    record["priority"] = priority.toStdString();
-    return record;
+    return portalforms::ticketRecord(images, subject, content, {{"list_ticket_types", type}, {"priority", priority}});
 }
 
 QCoro::Task<> CustomerTicketEditScreen::fetchTypesTicket()

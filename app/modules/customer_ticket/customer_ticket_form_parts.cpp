@@ -7,13 +7,60 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
+#include "widgets/appBar/screen_bars.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace portalforms {
+
+FormPage formPage(QWidget* screen, const QString& title, Qt::Alignment rowAlignment)
+{
+    QScrollArea* scroll = ticketparts::detailsPage(screen);
+    static_cast<QVBoxLayout*>(screen->layout())->insertWidget(0, new EditAppBar(title, screen));
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("formBody"));
+    body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    FormPage page{};
+    page.body = body;
+    page.column = new QVBoxLayout(body);
+    page.column->setContentsMargins(16, 16, 16, 16);
+    page.column->setSpacing(8);
+    page.texts = ticketparts::addSubjectAndContent(page.column, body);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    page.media = new QWidget(body);
+    page.mediaColumn = new QVBoxLayout(page.media);
+    page.mediaColumn->setContentsMargins(0, 0, 0, 0);
+    page.mediaColumn->addWidget(ticketparts::heading(QStringLiteral("Media Support"), page.media));
+    row->addWidget(page.media, 5, rowAlignment);
+    page.choices = new QWidget(body);
+    page.choiceColumn = new QVBoxLayout(page.choices);
+    page.choiceColumn->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(page.choices, 4, rowAlignment);
+    page.column->addLayout(row);
+    scroll->setWidget(body);
+    return page;
+}
+
+RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
+                       std::initializer_list<std::pair<const char*, QString>> choices)
+{
+    RecordMap record;
+    boost::json::array stored;
+    for (const QString& image : images)
+        stored.emplace_back(image.toStdString());
+    record["images"] = std::move(stored);
+    record["subject"] = subject.toStdString();
+    record["content"] = content.toStdString();
+    for (const auto& [key, value] : choices)
+        record[key] = value.toStdString();
+    return record;
+}
 
 ProgressDialog::ProgressDialog(QWidget* form, const QString& text, const QString& objectName)
     : QDialog(form->window())

@@ -3,7 +3,9 @@
 // pictures' uploads (a picture stored by one attempt is not sent again by the next), the note that names
 // the pictures left out, and the form's wide button.
 
+#include "Api/api_types.h"
 #include "Api/write_outcome.h"
+#include "modules/ticket/ticket_detail_parts.h"
 
 #include <QDialog>
 #include <QHash>
@@ -16,8 +18,27 @@
 #include <optional>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace portalforms {
+
+// The page of a portal ticket form: the bar with the title over a white scrolling body (16-pixel margins)
+// that holds the Subject and Content fields, then a row of the media column ("Media Support" heading) and
+// the choices column, aligned as given. The form adds the media box, its choices and its button.
+struct FormPage {
+    QWidget* body;
+    QVBoxLayout* column;
+    ticketparts::SubjectAndContent texts;
+    QWidget* media;
+    QVBoxLayout* mediaColumn;
+    QWidget* choices;
+    QVBoxLayout* choiceColumn;
+};
+FormPage formPage(QWidget* screen, const QString& title, Qt::Alignment rowAlignment);
+
+// A ticket's record: "images", "subject", "content", then the choices in the order given.
+RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
+                       std::initializer_list<std::pair<const char*, QString>> choices);
 
 // A modal dialog over the form's window with a turning ring and the text; neither Escape nor the window's
 // close dismisses it. The form deletes it when its save ends.
