@@ -188,6 +188,33 @@ private slots:
         QCOMPARE(shown.bars.value(0), QStringLiteral("Updated successfully"));
     }
 
+    // A failed or empty lookup shows in place of its list; the record's value is still sent.
+    void lookupNotices_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("refused") << 500 << QByteArray("{}") << "Error: ";
+        QTest::newRow("empty") << 200 << QByteArray(R"({"data":{}})") << "No data found";
+    }
+    void lookupNotices()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, notice);
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getTicketTypes", {.status = status, .body = reply});
+        auto shown = showRoot();
+        const RecordMap record = firstTicket(world);
+        auto* form = openEdit(shown, record);
+        QTRY_VERIFY(lookupsSettled(form));
+        QVERIFY(form->choiceNotice("Types").startsWith(notice));
+        QCOMPARE(form->choiceNotice("Priority"), QString());
+        QCoro::waitFor(form->updateTicket());
+        QCOMPARE(world.server().requestsTo("api/edit").first().json()->at("list_ticket_types"), record.at("list_ticket_types"));
+    }
+
     // An empty subject: its message, nothing sent, the form open. Another customer's ticket is refused.
     void refusals()
     {
