@@ -2,8 +2,10 @@
 // form as it opens a record and what its save sends; stored pictures taken out, a later pick replacing a
 // photo, a refused and a missing picture left out and named; and, for the create and the edit form alike,
 // a refused, failed or unreachable save keeping the form with its input, after which the retry uploads only
-// what is not stored yet and the list or the details show the ticket.
+// what is not stored yet and the list or the details show the ticket; a form closed mid-save leaves no
+// progress dialog behind.
 #include "core/channels.h"
+#include "core/detach.h"
 #include "core/json.h"
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
 #include "modules/customer_ticket/customer_ticket_details_screen.h"
@@ -389,6 +391,48 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(json::textOf(RecordListModel::recordOf(list->proxy()->index(0, 0))->at("subject"))
                                          == QStringLiteral("Scanner still jams"), 10000);
         }
+    }
+
+    // A form closed while its pictures go up takes its progress dialog with it and sends no ticket.
+    void closedWhileSaving_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit") << true;
+    }
+    void closedWhileSaving()
+    {
+        QFETCH(bool, edit);
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        world.server().setOverride("api/upload-image", {.status = 200, .body = R"({"imageUrl":"tickets/late.png"})",
+                                                        .delay = std::chrono::milliseconds(200)});
+        auto shown = showRoot();
+        QPointer<QWidget> form;
+        if (edit) {
+            form = openEdit(shown, firstTicket(world));
+            static_cast<CustomerTicketEditScreen*>(form.data())->attachments()->addCaptured(false, makePicture(world, "late.png"));
+            detach(static_cast<CustomerTicketEditScreen*>(form.data())->updateTicket());
+        } else {
+            shown.root->setHome(new QWidget);
+            auto* create = new CustomerTicketCreateScreen;
+            form = create;
+            QCoro::Task<QVariant> pushed = shown.root->navigator()->push(create);
+            Q_UNUSED(pushed);
+            QTRY_VERIFY(create->typeField()->count() > 0 && create->priorityField()->count() > 0);
+            create->subjectField()->setText(QStringLiteral("Late"));
+            create->typeField()->setCurrentIndex(0);
+            create->priorityField()->setCurrentIndex(0);
+            create->attachments()->addCaptured(false, makePicture(world, "late.png"));
+            detach(create->createTicket());
+        }
+        QTRY_VERIFY(shown.root->findChild<QDialog*>());
+        shown.root->navigator()->removeRouteOf(form);
+        QTRY_VERIFY(!form);
+        QTRY_COMPARE(world.server().requestsTo("api/upload-image").size(), 1);
+        testsupport::settle(400);
+        QVERIFY(!shown.root->findChild<QDialog*>());
+        QVERIFY(world.server().requestsTo(edit ? "api/edit" : "api/create").isEmpty());
     }
 
     // Both portal forms with pictures, in English and in Arabic (mirrored).
