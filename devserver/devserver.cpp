@@ -371,6 +371,12 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     request.headers = httpRequest.headers();
     request.body = httpRequest.body();
     requests_.append(request);
+    if (auto at = offlineAt_.find(request.path); at != offlineAt_.end() && --*at <= 0) {
+        offlineAt_.erase(at);
+        // Unanswered: the connection goes down with the others once this call has returned.
+        QMetaObject::invokeMethod(this, &Server::goOffline, Qt::QueuedConnection);
+        return true;
+    }
 
     Response response;
     std::chrono::milliseconds delay{0};

@@ -135,6 +135,15 @@ public:
     void clearOverride(const QString& path);
     void clearOverrides();
 
+    // Connection loss (connection_loss.cpp): goOffline() drops every open connection and stops listening,
+    // so that requests fail without a reply until goOnline() listens on the same port again.
+    // goOfflineAt(path, n): the n-th request to the path from now on (1: the next one) is read, then the
+    // server goes offline without answering it.
+    void goOffline();
+    bool goOnline();
+    void goOfflineAt(const QString& path, int nth);
+    bool isOffline() const { return offline_; }
+
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
@@ -168,6 +177,8 @@ private:
     QHash<QString, Override> overrides_;
     QList<Request> requests_;
     std::optional<QStringList> domainList_;
+    bool offline_ = false;
+    QHash<QString, int> offlineAt_;
 };
 
 // Endpoint sets register themselves from devserver/endpoints/*.cpp:

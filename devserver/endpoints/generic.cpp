@@ -1,8 +1,8 @@
 // The generic writes: "create?model=<Model>" and "edit?model=<Model>&id=<id>". Both take the record as a
 // JSON object and answer the stored record under "data". A create without a model in its query takes it
 // from the body's "model" (the saved-filter editors post that way); a saved filter belongs to the caller,
-// whatever "user_id" the body names; a "CustomerTicket" is stored as a "Ticket" created by the caller. An
-// edit without a query takes "model" and "id" from the body (the
+// whatever "user_id" the body names; a "CustomerTicket" is stored as a "Ticket" created by the caller, and
+// its edit changes only such a ticket. An edit without a query takes "model" and "id" from the body (the
 // SMS conversation and the customer edit form post that way).
 
 #include "write_support.h"
@@ -79,6 +79,13 @@ Response edit(Server& server, const Request& request)
     // Approving and declining time off takes the time-off list permission.
     if (model == QLatin1String("EmployeeAvailabilityForm") && body->contains("status") && !holds(*user, 35070))
         return Response::json(403, boost::json::object{{"message", "This action is unauthorized."}});
+    // A customer changes only the tickets they created.
+    if (model == QLatin1String("CustomerTicket")) {
+        model = QStringLiteral("Ticket");
+        const boost::json::object* mine = server.store().find(model, id);
+        if (!mine || field(*mine, "creator_id") != QString::number(callerId(*user)))
+            return notFound();
+    }
     const boost::json::object* record = server.store().edit(model, id, *body);
     if (!record)
         return notFound();

@@ -1,4 +1,5 @@
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
+#include "modules/customer_ticket/customer_ticket_form_parts.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -11,15 +12,11 @@
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
-#include "widgets/appBar/screen_bars.h"
 
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,62 +32,31 @@ CustomerTicketCreateScreen::CustomerTicketCreateScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CustomerTicketCreateScreen"));
-    QScrollArea* scroll = detailsPage(this);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, new EditAppBar(QStringLiteral("New Ticket"), this));
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("formBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    const auto error = [this, body](const QString& field) {
-        QLabel* label = fieldError(field, body);
-        errors_.insert(field, label);
-        return label;
-    };
-    const SubjectAndContent texts = addSubjectAndContent(column, body);
-    subject_ = texts.subject;
-    content_ = texts.content;
-    errors_.insert(QStringLiteral("Subject"), texts.subjectError);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    auto* media = new QWidget(body);
-    auto* mediaColumn = new QVBoxLayout(media);
-    mediaColumn->setContentsMargins(0, 0, 0, 0);
-    mediaColumn->addWidget(heading(QStringLiteral("Media Support"), media));
-    attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerCreate, media);
-    mediaColumn->addWidget(borderedBox(attachments_, QStringLiteral("mediaBox"), media));
-    row->addWidget(media, 5, Qt::AlignBottom);
-    auto* choices = new QWidget(body);
-    auto* choiceColumn = new QVBoxLayout(choices);
-    choiceColumn->setContentsMargins(0, 0, 0, 0);
+    const portalforms::FormPage page = portalforms::formPage(this, QStringLiteral("New Ticket"), Qt::AlignBottom);
+    subject_ = page.texts.subject;
+    content_ = page.texts.content;
+    errors_.insert(QStringLiteral("Subject"), page.texts.subjectError);
+    attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerCreate, page.media);
+    page.mediaColumn->addWidget(borderedBox(attachments_, QStringLiteral("mediaBox"), page.media));
     for (auto [label, box] : {std::pair{QStringLiteral("Type"), &type_}, std::pair{QStringLiteral("Priority"), &priority_}}) {
-        choiceColumn->addWidget(caption(label, choices));
-        *box = new QComboBox(choices);
+        page.choiceColumn->addWidget(caption(label, page.choices));
+        *box = new QComboBox(page.choices);
         (*box)->setObjectName(label.toLower() + QStringLiteral("Field"));
         (*box)->setAccessibleName(label);
         (*box)->setPlaceholderText(QStringLiteral("Select ") + label);
-        choiceColumn->addWidget(*box);
-        choiceColumn->addWidget(error(label));
-        choiceColumn->addSpacing(16);
+        page.choiceColumn->addWidget(*box);
+        QLabel* error = fieldError(label, page.choices);
+        errors_.insert(label, error);
+        page.choiceColumn->addWidget(error);
+        page.choiceColumn->addSpacing(16);
     }
-    row->addWidget(choices, 4, Qt::AlignBottom);
-    column->addLayout(row);
 
-    create_ = new QPushButton(QStringLiteral("Create"), body);
-    create_->setObjectName(QStringLiteral("createButton"));
-    create_->setFixedHeight(46);
-    create_->setCursor(Qt::PointingHandCursor);
-    create_->setFont(styles::dmSansFont(15, 600));
-    create_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                               .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
-    column->addWidget(create_);
-    ring_ = new ProgressIndicator(body);
+    create_ = portalforms::wideButton(QStringLiteral("Create"), QStringLiteral("createButton"), page.body);
+    page.column->addWidget(create_);
+    ring_ = new ProgressIndicator(page.body);
     ring_->hide();
-    column->addWidget(ring_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(body);
+    page.column->addWidget(ring_, 0, Qt::AlignHCenter);
+    page.column->addStretch(1);
     connect(create_, &QPushButton::clicked, this, [this] { detach(createTicket()); });
 
     detach(fetchPriorityTicket());
@@ -106,16 +72,7 @@ QString CustomerTicketCreateScreen::errorOf(const QString& field) const
 RecordMap CustomerTicketCreateScreen::ticketBody(const QStringList& images, const QString& subject, const QString& content,
                                                  const QString& priority, const QString& type)
 {
-    RecordMap body;
-    boost::json::array stored;
-    for (const QString& image : images)
-        stored.emplace_back(image.toStdString());
-    body["images"] = std::move(stored);
-    body["subject"] = subject.toStdString();
-    body["content"] = content.toStdString();
-    body["priority"] = priority.toStdString();
-    body["list_ticket_types"] = type.toStdString();
-    return body;
+    return portalforms::ticketRecord(images, subject, content, {{"priority", priority}, {"list_ticket_types", type}});
 }
 
 QCoro::Task<> CustomerTicketCreateScreen::fetchTypesTicket()
@@ -168,39 +125,14 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     }
     setCreating(true);
     // The progress dialog covers the form while the pictures go up.
-    auto* progress = new QDialog(window());
-    progress->setObjectName(QStringLiteral("creatingDialog"));
-    progress->setModal(true);
-    auto* box = new QHBoxLayout(progress);
-    box->addWidget(new ProgressIndicator(progress));
-    box->addWidget(new QLabel(QStringLiteral("Creating Ticket..."), progress));
-    progress->show();
-    QPointer<QDialog> dialog(progress);
-
-    QStringList stored;
-    QStringList leftOut;
-    const QStringList images = attachments_->newImages();
-    for (const QString& path : images) {
-        if (uploaded_.contains(path)) {
-            stored << uploaded_.value(path); // already stored by an earlier attempt
-            continue;
-        }
-        qDebug().noquote() << QStringLiteral("Uploading image: ") + path;
-        auto upload = TicketAttachments::upload(TicketAttachments::Upload::Image, path, token);
-        const TicketAttachments::Result result = co_await upload;
-        if (!self)
-            co_return;
-        if (result.value && result.value->is_string()) {
-            uploaded_.insert(path, json::textOf(*result.value));
-            stored << uploaded_.value(path);
-        } else {
-            leftOut << TicketAttachments::fileNameOf(path);
-        }
-    }
-    if (dialog)
-        delete dialog;
+    QPointer<QDialog> dialog = new portalforms::ProgressDialog(this, QStringLiteral("Creating Ticket..."), QStringLiteral("creatingDialog"));
+    auto uploading = portalforms::uploadPictures(attachments_->newImages(), token, portalforms::NoReply::LeaveOut, uploaded_);
+    const portalforms::PictureRound pictures = co_await uploading;
+    delete dialog;
+    if (!self)
+        co_return;
     auto creating = CrudApi::create(token, QStringLiteral("CustomerTicket"),
-                                    ticketBody(stored, subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
+                                    ticketBody(pictures.stored, subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
                                                type_->currentData().toString()));
     const WriteOutcome outcome = co_await creating;
     if (!self)
@@ -209,13 +141,7 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     setCreating(false);
     if (!outcome.stored())
         co_return; // everything typed and picked stays for another try
-    if (!leftOut.isEmpty()) {
-        ui::SnackBar bar;
-        bar.text = QStringLiteral("Not attached: ") + leftOut.join(QStringLiteral(", "));
-        bar.background = ColorManager::material::red;
-        bar.duration = std::chrono::seconds(5);
-        ui::showSnackBar(this, std::move(bar));
-    }
+    portalforms::showNotAttached(this, pictures.leftOut);
     if (auto* navigator = ui::Navigator::of(this))
         navigator->pop();
     emit created();

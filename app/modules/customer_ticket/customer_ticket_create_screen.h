@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -62,6 +64,6 @@ private:
     QWidget* ring_;
     QHash<QString, QLabel*> errors_;
     // Pictures stored by an earlier attempt: local path -> stored path.
-    QHash<QString, QString> uploaded_;
+    std::shared_ptr<QHash<QString, QString>> uploaded_ = std::make_shared<QHash<QString, QString>>();
     bool isCreating_ = false;
 };

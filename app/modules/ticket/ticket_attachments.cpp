@@ -266,6 +266,11 @@ void TicketAttachments::rebuildLists()
         }
         delete item;
     }
+    // The customer edit form lists its pictures itself, beside the stored ones.
+    if (form_ == Form::CustomerEdit) {
+        emit changed();
+        return;
+    }
     const auto section = [this](const QStringList& paths, const QString& none, const QString& noneName, auto makeRow) {
         if (paths.isEmpty()) {
             listsColumn_->addWidget(line(none, noneName, lists_));

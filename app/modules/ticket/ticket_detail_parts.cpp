@@ -278,6 +278,8 @@ QCoro::Task<> MediaThumbnail::load(QUrl address)
             co_return;
         if (reply.isStatus(200))
             image_ = QImage::fromData(reply.body);
+    } else if (address.isLocalFile()) {
+        image_.load(address.toLocalFile());
     }
     failed_ = image_.isNull();
     updateGeometry();

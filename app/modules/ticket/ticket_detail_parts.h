@@ -86,8 +86,8 @@ private:
     int pixelSize_;
 };
 
-// A picture of the media column, fetched from its address and shown at most `maxWidth` wide; a tap is
-// reported. An address that cannot be fetched shows a grey box with an error mark.
+// A picture of the media column, fetched from its address (or read from a local file's) and shown at
+// most `maxWidth` wide; a tap is reported. An address that cannot be fetched shows a grey box with an error mark.
 class MediaThumbnail : public QWidget {
     Q_OBJECT
 public:

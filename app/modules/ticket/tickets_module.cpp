@@ -4,6 +4,7 @@
 #include "core/route_registry.h"
 #include "core/json.h"
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
+#include "modules/customer_ticket/customer_ticket_edit_screen.h"
 #include "modules/customer_ticket/customer_ticket_view_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/ticket/ticket_create_screen.h"
@@ -28,7 +29,7 @@ void registerModule()
         return new TicketEditScreen(record.is_object() ? record.get_object() : RecordMap());
     });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
-    routes::registerPlaceholder(route::CustomerTicketEditScreen);
+    routes::registerFactory(route::CustomerTicketEditScreen, [](const boost::json::value& record) { return new CustomerTicketEditScreen(record.is_object() ? record.get_object() : RecordMap()); });
 }
 
 } // namespace tickets

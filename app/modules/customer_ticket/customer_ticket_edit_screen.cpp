@@ -1,0 +1,296 @@
+#include "modules/customer_ticket/customer_ticket_edit_screen.h"
+#include "modules/customer_ticket/customer_ticket_form_parts.h"
+
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
+#include "Api/request_support.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "modules/login/progress_indicator.h"
+#include "modules/ticket/ticket_attachments.h"
+#include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_lookups.h"
+#include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace ticketparts;
+
+namespace {
+
+const QString portalTicketModel = QStringLiteral("CustomerTicket");
+
+// The text of a plain value under the key: empty when absent or null, none for a list or an object.
+std::optional<QString> plainTextAt(const RecordMap& record, std::string_view key)
+{
+    const auto* value = record.if_contains(key);
+    if (!value || value->is_null())
+        return QString();
+    if (value->is_object() || value->is_array())
+        return std::nullopt;
+    return json::textOf(*value);
+}
+
+} // namespace
+
+CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* parent)
+    : QWidget(parent)
+    , baseUrl(api::baseUrl())
+    , storageUrl(ticketparts::storageUrl())
+    , ticket_(std::move(ticket))
+{
+    setObjectName(QStringLiteral("CustomerTicketEditScreen"));
+    const portalforms::FormPage page = portalforms::formPage(this, QStringLiteral("Edit ") + textAt(ticket_, "ticket_number"), Qt::AlignTop);
+    subject_ = page.texts.subject;
+    content_ = page.texts.content;
+    subjectError_ = page.texts.subjectError;
+    QWidget* media = page.media;
+    QWidget* choices = page.choices;
+
+    // The media area: the attach control, then the stored and the new pictures, scrolling in a box of
+    // fixed height.
+    auto* mediaScroll = new QScrollArea(media);
+    mediaScroll->setObjectName(QStringLiteral("mediaScroll"));
+    mediaScroll->setWidgetResizable(true);
+    mediaScroll->setFrameShape(QFrame::NoFrame);
+    mediaScroll->setFixedHeight(340);
+    auto* mediaContent = new QWidget;
+    mediaContent->setObjectName(QStringLiteral("mediaContent"));
+    mediaContent->setStyleSheet(QStringLiteral("QWidget#mediaContent { background: %1; }").arg(styles::css(ColorManager::white)));
+    auto* contentColumn = new QVBoxLayout(mediaContent);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerEdit, mediaContent);
+    attachments_->listsBox()->hide();
+    contentColumn->addWidget(attachments_);
+    pictures_ = new QWidget(mediaContent);
+    pictures_->setObjectName(QStringLiteral("pictureRows"));
+    pictureColumn_ = new QVBoxLayout(pictures_);
+    pictureColumn_->setContentsMargins(10, 0, 10, 10);
+    pictureColumn_->setSpacing(8);
+    contentColumn->addWidget(pictures_);
+    contentColumn->addStretch(1);
+    mediaScroll->setWidget(mediaContent);
+    page.mediaColumn->addWidget(borderedBox(mediaScroll, QStringLiteral("mediaBox"), media));
+
+    // The choice lists: a ring while the lookup runs, its failure or "No data found", else the list.
+    QVBoxLayout* choiceColumn = page.choiceColumn;
+    QString* held[] = {&chosenType, &chosenPriority};
+    const QString labels[] = {QStringLiteral("Types"), QStringLiteral("Priority")};
+    for (int i = 0; i < 2; ++i) {
+        Choice& choice = choices_[i];
+        choice.label = labels[i];
+        choice.chosen = held[i];
+        choiceColumn->addWidget(caption(choice.label, choices));
+        choice.stack = new QStackedWidget(choices);
+        choice.stack->setObjectName(choice.label.toLower() + QStringLiteral("Choice"));
+        auto* ring = new QWidget(choice.stack);
+        auto* ringRow = new QHBoxLayout(ring);
+        ringRow->setContentsMargins(0, 0, 0, 0);
+        ringRow->addWidget(new ProgressIndicator(ring, 28), 0, Qt::AlignCenter);
+        choice.stack->addWidget(ring);
+        choice.notice = new QLabel(choice.stack);
+        choice.notice->setObjectName(choice.label.toLower() + QStringLiteral("Notice"));
+        choice.notice->setWordWrap(true);
+        choice.notice->setAlignment(startEdge() | Qt::AlignVCenter);
+        choice.stack->addWidget(choice.notice);
+        choice.box = new QComboBox(choice.stack);
+        choice.box->setObjectName(choice.label.toLower() + QStringLiteral("Field"));
+        choice.box->setAccessibleName(choice.label);
+        choice.stack->addWidget(choice.box);
+        choice.stack->setFixedHeight(40);
+        connect(choice.box, &QComboBox::currentIndexChanged, this, [this, i](int index) {
+            if (index >= 0)
+                *choices_[i].chosen = choices_[i].box->itemData(index).toString();
+        });
+        choiceColumn->addWidget(choice.stack);
+        choiceColumn->addSpacing(16);
+    }
+    choiceColumn->addStretch(1);
+
+    save_ = portalforms::wideButton(QStringLiteral("Save"), QStringLiteral("saveButton"), page.body);
+    page.column->addWidget(save_);
+    page.column->addStretch(1);
+    connect(save_, &QPushButton::clicked, this, [this] { detach(updateTicket()); });
+    connect(attachments_, &TicketAttachments::changed, this, &CustomerTicketEditScreen::rebuildPictures);
+
+    readTicket();
+    rebuildPictures();
+    detach(fetchTypesTicket());
+    detach(fetchPriorityTicket());
+}
+
+void CustomerTicketEditScreen::readTicket()
+{
+    // Each value is read on its own: one of an unexpected kind is reported and leaves the others as they
+    // are, so that a save does not drop what could not be shown.
+    const auto report = [](const char* key) { api::console(QStringLiteral("Error: the ticket's \"%1\" is not a plain value").arg(QLatin1String(key))); };
+    const auto read = [&](const char* key, auto apply) {
+        if (const auto text = plainTextAt(ticket_, key))
+            apply(*text);
+        else
+            report(key);
+    };
+    read("subject", [this](const QString& text) { subject_->setText(text); });
+    read("content", [this](const QString& text) { content_->setPlainText(text); });
+    if (const auto* images = ticket_.if_contains("images"); images && !images->is_null() && !images->is_array())
+        report("images");
+    storedImages = texts(ticket_, "images");
+    read("list_ticket_types", [this](const QString& text) { chosenType = text; });
+    read("priority", [this](const QString& text) { chosenPriority = text; });
+}
+
+QComboBox* CustomerTicketEditScreen::choiceField(const QString& label) const
+{
+    for (const Choice& choice : choices_)
+        if (choice.label == label)
+            return choice.box;
+    return nullptr;
+}
+
+QString CustomerTicketEditScreen::choiceNotice(const QString& label) const
+{
+    for (const Choice& choice : choices_)
+        if (choice.label == label && choice.stack->currentWidget() == choice.notice)
+            return choice.notice->text();
+    return {};
+}
+
+QString CustomerTicketEditScreen::subjectError() const
+{
+    return subjectError_->isHidden() ? QString() : subjectError_->text();
+}
+
+void CustomerTicketEditScreen::removeStoredImage(int index)
+{
+    if (index >= 0 && index < storedImages.size()) {
+        storedImages.removeAt(index);
+        rebuildPictures();
+    }
+}
+
+void CustomerTicketEditScreen::rebuildPictures()
+{
+    // Later: the remove control being replaced may be the one whose tap runs this.
+    while (QLayoutItem* item = pictureColumn_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto addRow = [this](const QUrl& address, const QString& name, const QString& removeName, std::function<void()> remove) {
+        auto* line = new QWidget(pictures_);
+        line->setObjectName(removeName == QLatin1String("removeStoredImage") ? QStringLiteral("storedImageRow") : QStringLiteral("newImageRow"));
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new MediaThumbnail(address, 50, line), 0, Qt::AlignTop);
+        auto* button = TicketAttachments::removeButton(removeName, name, line);
+        connect(button, &QToolButton::clicked, this, std::move(remove));
+        h->addWidget(button, 0, Qt::AlignTop);
+        h->addStretch(1);
+        pictureColumn_->addWidget(line);
+    };
+    for (int i = 0; i < storedImages.size(); ++i)
+        addRow(QUrl(mediaAddress(storageUrl, storedImages[i])), fileTitle(storedImages[i]), QStringLiteral("removeStoredImage"),
+               [this, i] { removeStoredImage(i); });
+    const QStringList& fresh = attachments_->newImages();
+    for (int i = 0; i < fresh.size(); ++i)
+        addRow(QUrl::fromLocalFile(fresh[i]), TicketAttachments::fileNameOf(fresh[i]), QStringLiteral("removeNewImage"),
+               [this, i] { attachments_->removeImage(i); });
+}
+
+RecordMap CustomerTicketEditScreen::editRecord(const QStringList& images, const QString& subject, const QString& content,
+                                               const QString& type, const QString& priority)
+{
+    return portalforms::ticketRecord(images, subject, content, {{"list_ticket_types", type}, {"priority", priority}});
+}
+
+QCoro::Task<> CustomerTicketEditScreen::fetchTypesTicket()
+{
+    co_await fillChoice(0);
+}
+
+QCoro::Task<> CustomerTicketEditScreen::fetchPriorityTicket()
+{
+    co_await fillChoice(1);
+}
+
+QCoro::Task<> CustomerTicketEditScreen::fillChoice(int which)
+{
+    QPointer<CustomerTicketEditScreen> self(this);
+    auto load = TicketLookups::load(baseUrl, which == 0 ? TicketLookups::types : TicketLookups::priorities);
+    const TicketLookups::Outcome outcome = co_await load;
+    if (!self)
+        co_return;
+    Choice& choice = choices_[which];
+    if (!outcome.ok() || outcome.items.empty()) {
+        choice.notice->setText(outcome.ok() ? QStringLiteral("No data found") : QStringLiteral("Error: ") + outcome.error);
+        choice.stack->setCurrentWidget(choice.notice);
+        co_return;
+    }
+    // The held value is chosen when an entry carries it; otherwise nothing is, and it is still sent.
+    const QString held = *choice.chosen;
+    fillChoices(choice.box, outcome.items);
+    choice.box->setCurrentIndex(choice.box->findData(held));
+    *choice.chosen = held;
+    choice.stack->setCurrentWidget(choice.box);
+}
+
+QCoro::Task<> CustomerTicketEditScreen::updateTicket()
+{
+    if (saving_)
+        co_return;
+    QPointer<CustomerTicketEditScreen> self(this);
+    const QString token = api::storedToken();
+    const bool valid = !subject_->text().isEmpty();
+    subjectError_->setText(valid ? QString() : QStringLiteral("Please enter a subject"));
+    subjectError_->setVisible(!valid);
+    if (!valid)
+        co_return;
+    saving_ = true;
+    QPointer<QDialog> dialog = new portalforms::ProgressDialog(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"));
+    const ui::WriteNotice notice = ui::WriteNotice::updated(portalTicketModel);
+
+    auto uploading = portalforms::uploadPictures(attachments_->newImages(), token, portalforms::NoReply::Stop, uploaded_);
+    const portalforms::PictureRound pictures = co_await uploading;
+    if (!self) {
+        delete dialog;
+        co_return;
+    }
+    if (pictures.failure) {
+        // Nothing is sent; the pictures stored so far are kept for the next attempt.
+        delete dialog;
+        saving_ = false;
+        api::console(QStringLiteral("Error: ") + pictures.failure->message);
+        ui::showWriteOutcome(this, *pictures.failure, notice);
+        co_return;
+    }
+    const QStringList images = storedImages + pictures.stored;
+    auto editing = CrudApi::edit(token, portalTicketModel, textAt(ticket_, "id"),
+                                 editRecord(images, subject_->text(), content_->toPlainText(), chosenType, chosenPriority));
+    const WriteOutcome outcome = co_await editing;
+    delete dialog;
+    if (!self)
+        co_return;
+    saving_ = false;
+    ui::showWriteOutcome(this, outcome, notice);
+    if (!outcome.stored())
+        co_return; // everything typed, chosen and picked stays for another try
+    portalforms::showNotAttached(this, pictures.leftOut);
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this);
+}
