@@ -18,7 +18,10 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
+
+#include <algorithm>
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -106,29 +109,60 @@ QDate dayOfKey(const QString& key)
 
 QMap<QDate, boost::json::array> decodePlan(const QString& assignment)
 {
+    const QByteArray utf8 = assignment.toUtf8();
+    return decodePlanUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment)
+{
     QMap<QDate, boost::json::array> plan;
-    if (assignment.trimmed().isEmpty())
+    if (std::all_of(assignment.begin(), assignment.end(), [](char c) { return QChar::isSpace(uchar(c)); }))
         return plan;
+    // One arena holds the decoded plan: it lives while any of its shifts does.
+    const boost::json::storage_ptr arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
     boost::system::error_code error;
-    const boost::json::value decoded = boost::json::parse(assignment.toStdString(), error);
+    boost::json::value decoded = boost::json::parse(assignment, error, arena);
     if (error || !decoded.is_object()) {
         qDebug().noquote() << QStringLiteral("Error decoding assignment JSON: ")
                                   + (error ? QString::fromStdString(error.message()) : QStringLiteral("not an object"));
         return plan;
     }
-    for (const auto& [key, value] : decoded.get_object()) {
+    // The shifts move out of the decoded document rather than being copied.
+    for (auto& [key, value] : decoded.get_object()) {
         const QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
         const QDate day = dayOfKey(text);
         if (!day.isValid() || !value.is_array()) {
             qDebug().noquote() << QStringLiteral("Failed to parse date: ") + text;
             continue;
         }
-        auto& shifts = plan[day];
-        for (const auto& shift : value.get_array())
+        auto at = plan.find(day);
+        if (at == plan.end())
+            at = plan.insert(day, boost::json::array(arena));
+        auto& shifts = *at;
+        auto& list = value.get_array();
+        shifts.reserve(shifts.size() + list.size());
+        for (auto& shift : list)
             if (shift.is_object())
-                shifts.push_back(shift);
+                shifts.push_back(std::move(shift));
     }
     return plan;
+}
+
+QHash<QString, QString> namesById(const boost::json::array& employees)
+{
+    QHash<QString, QString> names;
+    names.reserve(qsizetype(employees.size()));
+    for (const auto& entry : employees) {
+        const auto* employee = entry.if_object();
+        if (!employee)
+            continue;
+        const auto* name = employee->if_contains("name");
+        // The first employee of an id names it.
+        const QString id = json::textAt(*employee, "id");
+        if (!names.contains(id))
+            names.insert(id, name && !name->is_null() ? json::textOf(*name) : QStringLiteral("Unknown"));
+    }
+    return names;
 }
 
 Period periodOf(const boost::json::object& timesheet, const QDate& today)
@@ -318,7 +352,8 @@ ShiftTile::ShiftTile(const QColor& color, QWidget* parent)
     row->addLayout(texts, 1);
     overload_ = new QLabel(this);
     overload_->setObjectName(QStringLiteral("overload"));
-    overload_->setPixmap(ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24));
+    static const QPixmap warning = ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24);
+    overload_->setPixmap(warning);
     overload_->hide();
     row->addWidget(overload_);
 }
@@ -381,6 +416,7 @@ void AnimatedEventList::setShifts(const boost::json::array& shifts, const QHash<
         const auto* value = shift.if_contains(key);
         return value && !value->is_null() ? json::textOf(*value) : QStringLiteral("--");
     };
+    const QHash<QString, QString> names = timesheets::namesById(employees);
     qsizetype index = 0;
     for (const auto& entry : shifts) {
         const auto* shift = entry.if_object();
@@ -394,7 +430,7 @@ void AnimatedEventList::setShifts(const boost::json::array& shifts, const QHash<
             tiles_.append(new ShiftTile(color, this));
             column_->addWidget(tiles_.back());
         }
-        tiles_[index++]->bind(employeeName(employees, id), color,
+        tiles_[index++]->bind(names.value(id, QStringLiteral("Unknown")), color,
                               QStringLiteral("Work: ") + textOr(*shift, "start_time") + QStringLiteral(" - ") + textOr(*shift, "end_time"),
                               overload && overload->is_bool() && overload->get_bool());
     }
@@ -404,18 +440,6 @@ void AnimatedEventList::setShifts(const boost::json::array& shifts, const QHash<
         gone->hide();
         gone->deleteLater();
     }
-}
-
-QString AnimatedEventList::employeeName(const boost::json::array& employees, const QString& id)
-{
-    for (const auto& entry : employees) {
-        const auto* employee = entry.if_object();
-        if (employee && json::textAt(*employee, "id") == id) {
-            const QString name = json::textAt(*employee, "name");
-            return employee->contains("name") && !employee->at("name").is_null() ? name : QStringLiteral("Unknown");
-        }
-    }
-    return QStringLiteral("Unknown");
 }
 
 TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QWidget* parent)
@@ -487,7 +511,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
             const QString id = json::textAt(entry.as_object(), "employee_id");
             const auto found = colors_.constFind(id);
             markers.append({timesheets::colorOf(found == colors_.cend() ? std::nullopt : std::optional<QString>(*found)),
-                            AnimatedEventList::employeeName(employees_, id)});
+                            names_.value(id, QStringLiteral("Unknown"))});
         }
         return markers;
     });
@@ -509,16 +533,20 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
 
-    plan_ = timesheets::decodePlan(json::textAt(record_, "assignment"));
+    const auto* assignment = record_.if_contains("assignment");
+    plan_ = assignment && assignment->is_string() ? timesheets::decodePlanUtf8(assignment->get_string())
+                                                  : timesheets::decodePlan(json::textAt(record_, "assignment"));
     dayList_ = _getEventsForDay(period_.focused);
     showDay();
     detach(fetchEmployees());
     detach(getColorEmployees());
 }
 
-boost::json::array TimesheetDetailsScreen::_getEventsForDay(const QDate& day) const
+const boost::json::array& TimesheetDetailsScreen::_getEventsForDay(const QDate& day) const
 {
-    return plan_.value(day);
+    static const boost::json::array none;
+    const auto found = plan_.constFind(day);
+    return found == plan_.cend() ? none : *found;
 }
 
 void TimesheetDetailsScreen::showDay()
@@ -538,6 +566,7 @@ QCoro::Task<> TimesheetDetailsScreen::fetchEmployees()
     if (!self)
         co_return;
     employees_ = list.items;
+    names_ = timesheets::namesById(employees_);
     showDay();
 }
 

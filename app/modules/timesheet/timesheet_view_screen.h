@@ -35,6 +35,9 @@ QString getInitials(const QString& name);
 QDate dayOfKey(const QString& key);
 // The shifts by day of an "assignment" text: unreadable keys are skipped; an unreadable text gives none.
 QMap<QDate, boost::json::array> decodePlan(const QString& assignment);
+QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment);
+// Employee names by id text; the first employee of an id names it, "Unknown" when it has no name.
+QHash<QString, QString> namesById(const boost::json::array& employees);
 
 struct Period {
     QDate first;
@@ -111,7 +114,6 @@ public:
                       QWidget* parent = nullptr);
     void setShifts(const boost::json::array& shifts, const QHash<QString, QString>& colors, const boost::json::array& employees);
     const QList<ShiftTile*>& tiles() const { return tiles_; }
-    static QString employeeName(const boost::json::array& employees, const QString& id);
 
 private:
     QVBoxLayout* column_;
@@ -127,7 +129,7 @@ public:
     QDate selectedDay() const { return selected_; }
     MonthCalendar* calendar() const { return calendar_; }
     AnimatedEventList* eventList() const { return events_; }
-    boost::json::array _getEventsForDay(const QDate& day) const;
+    const boost::json::array& _getEventsForDay(const QDate& day) const;
     const boost::json::array& dayList() const { return dayList_; }
     const boost::json::array& employees() const { return employees_; }
     const QHash<QString, QString>& colors() const { return colors_; }
@@ -143,6 +145,7 @@ private:
     QMap<QDate, boost::json::array> plan_;
     boost::json::array dayList_;
     boost::json::array employees_;
+    QHash<QString, QString> names_;
     QHash<QString, QString> colors_;
     MonthCalendar* calendar_ = nullptr;
     QLabel* noEntries_ = nullptr;

@@ -219,7 +219,7 @@ private slots:
     // a new day in the middle of a fade ends on that day, extra tiles show at once and surplus ones go.
     void shiftTiles()
     {
-        const auto employees = parsed(R"([{"id":1,"name":"Amira Haddad"},{"id":2,"name":"Daniel Brooks"},{"id":"3","name":"Lee Chan"}])").as_array();
+        const auto employees = parsed(R"([{"id":1,"name":"Amira Haddad"},{"id":2,"name":"Daniel Brooks"},{"id":"3","name":"Lee Chan"},{"id":"1","name":"Other"}])").as_array();
         const QHash<QString, QString> colors{{"1", "#6758ea"}, {"2", "#f5c47b"}, {"3", "#e53935"}};
         const auto day = [](std::string_view text) { return parsed(text).as_array(); };
         AnimatedEventList list(day(R"([{"employee_id":1,"start_time":"09:00","end_time":"17:00"},)"
@@ -230,6 +230,7 @@ private slots:
         const auto tile = [&list](int index) { return list.tiles().at(index); };
         const auto text = [&](int index, const char* name) { return tile(index)->findChild<QLabel*>(name)->text(); };
         QCOMPARE(tile(0)->color(), QColor("#6758ea"));
+        QCOMPARE(text(0, "employeeName"), QStringLiteral("Amira Haddad")); // the first employee of an id
         QVERIFY(!tile(0)->isFading());
         QVERIFY(tile(1)->findChild<QLabel*>("overload")->isVisibleTo(tile(1)));
 
