@@ -148,6 +148,8 @@ private slots:
         for (const QLabel* band : details->findChildren<QLabel*>(QStringLiteral("dayBand")))
             bands << band->text();
         QCOMPARE(bands, (QStringList{"Monday, January 6", "Wednesday, January 8"}));
+        auto arabic = show(new DayDetailsScreen(QDate(2025, 1, 6), events), QStringLiteral("ar")); // named once in the window
+        QCOMPARE(arabic.screen->findChild<QLabel*>("dayBand")->text(), QLocale(QLocale::Arabic).toString(QDate(2025, 1, 6), "dddd, MMMM d"));
         QCOMPARE(titles(details), (QStringList{"Time Off for Annual_leave is Approved", "Task Reminder", "Shift starts from 09:00 to 17:00"}));
         QCOMPARE(details->findChild<QLabel*>("overload")->text(), QStringLiteral("Overload : False"));
 
@@ -188,6 +190,8 @@ private slots:
             auto opened = show(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
             auto* details = static_cast<TimesheetDetailsScreen*>(opened.screen.data());
             QCOMPARE(details->selectedDay(), QDate(2026, 12, 14));
+            // Month names in the interface's language.
+            QCOMPARE(details->calendar()->title().startsWith(QStringLiteral("December")), QLatin1String(locale) == QLatin1String("en"));
             QCOMPARE(details->dayList().size(), std::size_t(2));
             QCOMPARE(details->_getEventsForDay(QDate(2026, 12, 15)).size(), std::size_t(1));
             QTRY_VERIFY(details->colors().contains("1")); // the whole table, the numeric id as its text
