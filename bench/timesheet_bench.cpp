@@ -4,7 +4,9 @@
 // devserver answers the employee and colour lookups for the 40 employees.
 // Decode: the text read into shifts by day, on its own. Built: creating the timesheet's calendar screen,
 // which decodes the text itself and lays out the 40 tiles of the day shown. First paint: from creating
-// it to the first paint of its month (42 days, 40 dots under each); memory: what the open screen holds.
+// it to the first paint of its month (42 days, 40 dots under each); screen memory: how much the resident
+// memory grew with the open screen (the first round shows all of it; later ones reuse what the previous
+// screen gave back).
 // Month: one more paint of the month once names and colours are in. Next day: from tapping the next
 // day, whose shifts are in other employees' colours, to the next paint; fade CPU: the processor time
 // the process spends in the 400 ms in which the 40 tiles fade to their new colours (300 ms). Faults: the
@@ -87,19 +89,6 @@ double msSince(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-template <typename Done>
-bool turnUntil(Done done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,11 +150,12 @@ int main(int argc, char** argv)
         const double built = msSince(clock);
         const double opened = bench::waitForPaint(probe, clock);
         const long faults = minorFaults() - faultsBefore;
-        if (!turnUntil([screen] { return !screen->employees().empty() && !screen->colors().isEmpty(); }, 5000))
-            std::fprintf(stderr, "timesheet_bench: the lookups did not arrive\n");
+        // The lookups arrive and the tiles fade to their colours.
         QEventLoop arrived;
-        QTimer::singleShot(400, &arrived, &QEventLoop::quit); // the fades to the arrived colours end
+        QTimer::singleShot(1000, &arrived, &QEventLoop::quit);
         arrived.exec();
+        if (screen->employees().empty() || screen->colors().isEmpty())
+            std::fprintf(stderr, "timesheet_bench: the lookups did not arrive\n");
         const long held = residentKiB() - before;
 
         clock.restart();
