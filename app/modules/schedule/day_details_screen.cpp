@@ -13,6 +13,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -132,9 +133,9 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 32);
     column->setSpacing(8);
-    const QLocale locale;
     for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
-        auto* band = new QLabel(locale.toString(it.key(), QStringLiteral("dddd, MMMM d")), body);
+        auto* band = new QLabel(body);
+        bands_.append(band);
         band->setObjectName(QStringLiteral("dayBand"));
         band->setFont(styles::dmSansFont(16, 700));
         band->setContentsMargins(16, 10, 16, 10);
@@ -157,6 +158,21 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     column->addStretch(1);
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
+    nameDays();
+}
+
+void DayDetailsScreen::nameDays()
+{
+    const QLocale language = locale();
+    for (qsizetype i = 0; i < bands_.size(); ++i)
+        bands_[i]->setText(language.toString(days_[i], QStringLiteral("dddd, MMMM d")));
+}
+
+void DayDetailsScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        nameDays();
+    QWidget::changeEvent(event);
 }
 
 QString DayDetailsScreen::capitalizeEachWord(const QString& text)

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QWidget>
 
+class QLabel;
+
 class DayDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +28,12 @@ public:
     // The screen a reminder's button opens.
     static QWidget* reminderTarget(const boost::json::object& data);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The day bands in the interface's language, again when it changes (or once the screen is in a window).
+    void nameDays();
     QWidget* getTimeSheetCard(const boost::json::object& data);
     QWidget* getCardInfo(const boost::json::object& data);
     QWidget* getReminderCart(const boost::json::object& data);
@@ -34,4 +41,5 @@ private:
     QDate day_;
     boost::json::array events_;
     QList<QDate> days_;
+    QList<QLabel*> bands_; // one per day of days_
 };

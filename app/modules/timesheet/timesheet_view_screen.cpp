@@ -11,7 +11,6 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/permissions/permissions.h"
-#include "modules/task/task_parts.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/accent_colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -19,7 +18,10 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
+
+#include <algorithm>
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -28,7 +30,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -107,29 +109,60 @@ QDate dayOfKey(const QString& key)
 
 QMap<QDate, boost::json::array> decodePlan(const QString& assignment)
 {
+    const QByteArray utf8 = assignment.toUtf8();
+    return decodePlanUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment)
+{
     QMap<QDate, boost::json::array> plan;
-    if (assignment.trimmed().isEmpty())
+    if (std::all_of(assignment.begin(), assignment.end(), [](char c) { return QChar::isSpace(uchar(c)); }))
         return plan;
+    // One arena holds the decoded plan: it lives while any of its shifts does.
+    const boost::json::storage_ptr arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
     boost::system::error_code error;
-    const boost::json::value decoded = boost::json::parse(assignment.toStdString(), error);
+    boost::json::value decoded = boost::json::parse(assignment, error, arena);
     if (error || !decoded.is_object()) {
         qDebug().noquote() << QStringLiteral("Error decoding assignment JSON: ")
                                   + (error ? QString::fromStdString(error.message()) : QStringLiteral("not an object"));
         return plan;
     }
-    for (const auto& [key, value] : decoded.get_object()) {
+    // The shifts move out of the decoded document rather than being copied.
+    for (auto& [key, value] : decoded.get_object()) {
         const QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
         const QDate day = dayOfKey(text);
         if (!day.isValid() || !value.is_array()) {
             qDebug().noquote() << QStringLiteral("Failed to parse date: ") + text;
             continue;
         }
-        auto& shifts = plan[day];
-        for (const auto& shift : value.get_array())
+        auto at = plan.find(day);
+        if (at == plan.end())
+            at = plan.insert(day, boost::json::array(arena));
+        auto& shifts = *at;
+        auto& list = value.get_array();
+        shifts.reserve(shifts.size() + list.size());
+        for (auto& shift : list)
             if (shift.is_object())
-                shifts.push_back(shift);
+                shifts.push_back(std::move(shift));
     }
     return plan;
+}
+
+QHash<QString, QString> namesById(const boost::json::array& employees)
+{
+    QHash<QString, QString> names;
+    names.reserve(qsizetype(employees.size()));
+    for (const auto& entry : employees) {
+        const auto* employee = entry.if_object();
+        if (!employee)
+            continue;
+        const auto* name = employee->if_contains("name");
+        // The first employee of an id names it.
+        const QString id = json::textAt(*employee, "id");
+        if (!names.contains(id))
+            names.insert(id, name && !name->is_null() ? json::textOf(*name) : QStringLiteral("Unknown"));
+    }
+    return names;
 }
 
 Period periodOf(const boost::json::object& timesheet, const QDate& today)
@@ -276,78 +309,137 @@ QString TimesheetCard::status() const
 
 namespace {
 
-// One shift: the colour at 10 % opacity with a border in it, the initials in a circle, the name, the
-// hours, and a red warning for an overload. The colour change fades over 300 ms.
-class ShiftTile : public QFrame {
-public:
-    ShiftTile(const QString& name, const QColor& color, const QString& hours, bool overload, QWidget* parent)
-        : QFrame(parent)
-    {
-        setObjectName(QStringLiteral("shiftTile"));
-        QColor wash = color;
-        wash.setAlphaF(0.1);
-        setStyleSheet(QStringLiteral("QFrame#shiftTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                          .arg(wash.name(QColor::HexArgb), color.name()));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
-        auto* initials = new QLabel(timesheets::getInitials(name), this);
-        initials->setObjectName(QStringLiteral("initials"));
-        initials->setFixedSize(48, 48);
-        initials->setAlignment(Qt::AlignCenter);
-        initials->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 24px; font-weight: 700;").arg(color.name()));
-        row->addWidget(initials);
-        auto* texts = new QVBoxLayout;
-        auto* title = new QLabel(name, this);
-        title->setObjectName(QStringLiteral("employeeName"));
-        title->setFont(styles::dmSansFont(15, 600));
-        texts->addWidget(title);
-        auto* work = new QLabel(hours, this);
-        work->setObjectName(QStringLiteral("hours"));
-        work->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::grey)));
-        texts->addWidget(work);
-        row->addLayout(texts, 1);
-        if (overload) {
-            auto* warning = new QLabel(this);
-            warning->setObjectName(QStringLiteral("overload"));
-            warning->setPixmap(ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24));
-            row->addWidget(warning);
-        }
-    }
-};
+// The ease-in-out curve of the tiles' fades: a cubic from (0.42, 0) to (0.58, 1).
+QEasingCurve easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
 
 } // namespace
 
-AnimatedEventList::AnimatedEventList(const boost::json::array& shifts, const QHash<QString, QString>& colors,
-                                     const boost::json::array& employees, QWidget* parent)
+ShiftTile::ShiftTile(const QColor& color, QWidget* parent)
     : QWidget(parent)
+    , shown_(color)
+    , target_(color)
+    , fade_(new QVariantAnimation(this))
 {
-    setObjectName(QStringLiteral("AnimatedEventList"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    for (const auto& entry : shifts) {
-        const auto& shift = entry.as_object();
-        const QString id = json::textAt(shift, "employee_id");
-        const auto found = colors.constFind(id);
-        const QColor color = timesheets::colorOf(found == colors.cend() ? std::nullopt : std::optional<QString>(*found));
-        const QString start = shift.contains("start_time") && !shift.at("start_time").is_null() ? json::textAt(shift, "start_time") : QStringLiteral("--");
-        const QString end = shift.contains("end_time") && !shift.at("end_time").is_null() ? json::textAt(shift, "end_time") : QStringLiteral("--");
-        const auto* overload = shift.if_contains("isOverload");
-        column->addWidget(new ShiftTile(employeeName(employees, id), color, QStringLiteral("Work: ") + start + QStringLiteral(" - ") + end,
-                                        overload && overload->is_bool() && overload->get_bool(), this));
-    }
+    setObjectName(QStringLiteral("shiftTile"));
+    fade_->setDuration(300);
+    fade_->setEasingCurve(easeInOut());
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        shown_ = value.value<QColor>();
+        update();
+    });
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    initials_ = new QLabel(this);
+    initials_->setObjectName(QStringLiteral("initials"));
+    initials_->setFixedSize(48, 48);
+    initials_->setAlignment(Qt::AlignCenter);
+    initials_->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+    row->addWidget(initials_);
+    auto* texts = new QVBoxLayout;
+    name_ = new QLabel(this);
+    name_->setObjectName(QStringLiteral("employeeName"));
+    name_->setFont(styles::dmSansFont(15, 600));
+    texts->addWidget(name_);
+    hours_ = new QLabel(this);
+    hours_->setObjectName(QStringLiteral("hours"));
+    hours_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::grey)));
+    texts->addWidget(hours_);
+    row->addLayout(texts, 1);
+    overload_ = new QLabel(this);
+    overload_->setObjectName(QStringLiteral("overload"));
+    static const QPixmap warning = ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24);
+    overload_->setPixmap(warning);
+    overload_->hide();
+    row->addWidget(overload_);
 }
 
-QString AnimatedEventList::employeeName(const boost::json::array& employees, const QString& id)
+void ShiftTile::bind(const QString& name, const QColor& color, const QString& hours, bool overload)
 {
-    for (const auto& entry : employees) {
-        const auto* employee = entry.if_object();
-        if (employee && json::textAt(*employee, "id") == id) {
-            const QString name = json::textAt(*employee, "name");
-            return employee->contains("name") && !employee->at("name").is_null() ? name : QStringLiteral("Unknown");
+    initials_->setText(timesheets::getInitials(name));
+    name_->setText(name);
+    hours_->setText(hours);
+    overload_->setVisible(overload);
+    if (color == target_)
+        return;
+    // From the colour drawn now, so a change in the middle of a fade carries on from where it is.
+    target_ = color;
+    fade_->stop();
+    fade_->setStartValue(shown_);
+    fade_->setEndValue(color);
+    fade_->start();
+}
+
+bool ShiftTile::isFading() const
+{
+    return fade_->state() == QAbstractAnimation::Running;
+}
+
+void ShiftTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor wash = shown_;
+    wash.setAlphaF(shown_.alphaF() * 0.1);
+    painter.setPen(QPen(shown_, 1));
+    painter.setBrush(wash);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shown_);
+    painter.drawEllipse(initials_->geometry());
+}
+
+AnimatedEventList::AnimatedEventList(QWidget* parent)
+    : QWidget(parent)
+    , column_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("AnimatedEventList"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+}
+
+AnimatedEventList::AnimatedEventList(const boost::json::array& shifts, const QHash<QString, QString>& colors,
+                                     const boost::json::array& employees, QWidget* parent)
+    : AnimatedEventList(parent)
+{
+    setShifts(shifts, colors, employees);
+}
+
+void AnimatedEventList::setShifts(const boost::json::array& shifts, const QHash<QString, QString>& colors,
+                                  const boost::json::array& employees)
+{
+    const auto textOr = [](const boost::json::object& shift, const char* key) {
+        const auto* value = shift.if_contains(key);
+        return value && !value->is_null() ? json::textOf(*value) : QStringLiteral("--");
+    };
+    const QHash<QString, QString> names = timesheets::namesById(employees);
+    qsizetype index = 0;
+    for (const auto& entry : shifts) {
+        const auto* shift = entry.if_object();
+        if (!shift)
+            continue;
+        const QString id = json::textAt(*shift, "employee_id");
+        const auto found = colors.constFind(id);
+        const QColor color = timesheets::colorOf(found == colors.cend() ? std::nullopt : std::optional<QString>(*found));
+        const auto* overload = shift->if_contains("isOverload");
+        if (index == tiles_.size()) {
+            tiles_.append(new ShiftTile(color, this));
+            column_->addWidget(tiles_.back());
         }
+        tiles_[index++]->bind(names.value(id, QStringLiteral("Unknown")), color,
+                              QStringLiteral("Work: ") + textOr(*shift, "start_time") + QStringLiteral(" - ") + textOr(*shift, "end_time"),
+                              overload && overload->is_bool() && overload->get_bool());
     }
-    return QStringLiteral("Unknown");
+    while (tiles_.size() > index) {
+        ShiftTile* gone = tiles_.takeLast();
+        column_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
 }
 
 TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QWidget* parent)
@@ -419,7 +511,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
             const QString id = json::textAt(entry.as_object(), "employee_id");
             const auto found = colors_.constFind(id);
             markers.append({timesheets::colorOf(found == colors_.cend() ? std::nullopt : std::optional<QString>(*found)),
-                            AnimatedEventList::employeeName(employees_, id)});
+                            names_.value(id, QStringLiteral("Unknown"))});
         }
         return markers;
     });
@@ -431,37 +523,38 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
         showDay();
     });
     column->addWidget(calendar_);
-    auto* dayArea = new QWidget(body);
-    dayBox_ = new QVBoxLayout(dayArea);
-    dayBox_->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(dayArea);
+    noEntries_ = new QLabel(QStringLiteral("No timesheet entries"), body);
+    noEntries_->setObjectName(QStringLiteral("noEntries"));
+    noEntries_->setAlignment(Qt::AlignCenter);
+    column->addWidget(noEntries_);
+    events_ = new AnimatedEventList(body);
+    column->addWidget(events_);
     column->addStretch(1);
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
 
-    plan_ = timesheets::decodePlan(json::textAt(record_, "assignment"));
+    const auto* assignment = record_.if_contains("assignment");
+    plan_ = assignment && assignment->is_string() ? timesheets::decodePlanUtf8(assignment->get_string())
+                                                  : timesheets::decodePlan(json::textAt(record_, "assignment"));
     dayList_ = _getEventsForDay(period_.focused);
     showDay();
     detach(fetchEmployees());
     detach(getColorEmployees());
 }
 
-boost::json::array TimesheetDetailsScreen::_getEventsForDay(const QDate& day) const
+const boost::json::array& TimesheetDetailsScreen::_getEventsForDay(const QDate& day) const
 {
-    return plan_.value(day);
+    static const boost::json::array none;
+    const auto found = plan_.constFind(day);
+    return found == plan_.cend() ? none : *found;
 }
 
 void TimesheetDetailsScreen::showDay()
 {
-    tasks::clearLayout(dayBox_);
-    if (dayList_.empty()) {
-        auto* none = new QLabel(QStringLiteral("No timesheet entries"));
-        none->setObjectName(QStringLiteral("noEntries"));
-        none->setAlignment(Qt::AlignCenter);
-        dayBox_->addWidget(none);
-    } else {
-        dayBox_->addWidget(new AnimatedEventList(dayList_, colors_, employees_));
-    }
+    // The list stays and rebinds its tiles; an empty day drops them, so the next day's tiles show at once.
+    events_->setShifts(dayList_, colors_, employees_);
+    events_->setVisible(!dayList_.empty());
+    noEntries_->setVisible(dayList_.empty());
     calendar_->update();
 }
 
@@ -473,6 +566,7 @@ QCoro::Task<> TimesheetDetailsScreen::fetchEmployees()
     if (!self)
         co_return;
     employees_ = list.items;
+    names_ = timesheets::namesById(employees_);
     showDay();
 }
 

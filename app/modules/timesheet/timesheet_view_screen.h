@@ -9,6 +9,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <QColor>
 #include <QDate>
 #include <QHash>
 #include <QMap>
@@ -16,7 +17,9 @@
 #include <qcoro/qcorotask.h>
 
 class MonthCalendar;
+class QLabel;
 class QLineEdit;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace timesheets {
@@ -32,6 +35,9 @@ QString getInitials(const QString& name);
 QDate dayOfKey(const QString& key);
 // The shifts by day of an "assignment" text: unreadable keys are skipped; an unreadable text gives none.
 QMap<QDate, boost::json::array> decodePlan(const QString& assignment);
+QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment);
+// Employee names by id text; the first employee of an id names it, "Unknown" when it has no name.
+QHash<QString, QString> namesById(const boost::json::array& employees);
 
 struct Period {
     QDate first;
@@ -71,14 +77,47 @@ private:
     entity::ElidedLabel* period_;
 };
 
-// The shifts of a day: one tile per shift with the employee's initials, name and hours in the
-// employee's colour, and a warning mark for an overload.
+// One shift: a rounded tile washed in the employee's colour with a border in it, the initials in a
+// circle of the colour, the name, the hours, and a red warning for an overload. A new colour fades in
+// from the one shown over 300 ms; only the tile repaints while it does.
+class ShiftTile : public QWidget {
+    Q_OBJECT
+public:
+    ShiftTile(const QColor& color, QWidget* parent = nullptr);
+    void bind(const QString& name, const QColor& color, const QString& hours, bool overload);
+    // The colour drawn now, and the one it is fading to.
+    QColor color() const { return shown_; }
+    QColor targetColor() const { return target_; }
+    bool isFading() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor shown_;
+    QColor target_;
+    QVariantAnimation* fade_;
+    QLabel* initials_;
+    QLabel* name_;
+    QLabel* hours_;
+    QLabel* overload_;
+};
+
+// The shifts of a day, one tile each in order. Showing another day keeps the tiles in place and
+// rebinds them, so a tile whose colour changes fades to it; tiles beyond the new count are dropped
+// and new ones show at once.
 class AnimatedEventList : public QWidget {
     Q_OBJECT
 public:
+    explicit AnimatedEventList(QWidget* parent = nullptr);
     AnimatedEventList(const boost::json::array& shifts, const QHash<QString, QString>& colors, const boost::json::array& employees,
                       QWidget* parent = nullptr);
-    static QString employeeName(const boost::json::array& employees, const QString& id);
+    void setShifts(const boost::json::array& shifts, const QHash<QString, QString>& colors, const boost::json::array& employees);
+    const QList<ShiftTile*>& tiles() const { return tiles_; }
+
+private:
+    QVBoxLayout* column_;
+    QList<ShiftTile*> tiles_;
 };
 
 class TimesheetDetailsScreen : public QWidget {
@@ -89,7 +128,8 @@ public:
     const timesheets::Period& period() const { return period_; }
     QDate selectedDay() const { return selected_; }
     MonthCalendar* calendar() const { return calendar_; }
-    boost::json::array _getEventsForDay(const QDate& day) const;
+    AnimatedEventList* eventList() const { return events_; }
+    const boost::json::array& _getEventsForDay(const QDate& day) const;
     const boost::json::array& dayList() const { return dayList_; }
     const boost::json::array& employees() const { return employees_; }
     const QHash<QString, QString>& colors() const { return colors_; }
@@ -105,7 +145,9 @@ private:
     QMap<QDate, boost::json::array> plan_;
     boost::json::array dayList_;
     boost::json::array employees_;
+    QHash<QString, QString> names_;
     QHash<QString, QString> colors_;
     MonthCalendar* calendar_ = nullptr;
-    QVBoxLayout* dayBox_ = nullptr;
+    QLabel* noEntries_ = nullptr;
+    AnimatedEventList* events_ = nullptr;
 };

@@ -82,7 +82,8 @@ bool MonthCalendar::isEnabledDay(const QDate& day) const
 
 QString MonthCalendar::title() const
 {
-    return QLocale().toString(shownMonth(), QStringLiteral("MMMM yyyy"));
+    // The interface's language, which the calendar takes from the window it is in.
+    return locale().toString(shownMonth(), QStringLiteral("MMMM yyyy"));
 }
 
 QSize MonthCalendar::sizeHint() const
@@ -213,7 +214,7 @@ void MonthCalendar::paintEvent(QPaintEvent*)
     }
 
     // Weekday names, from Sunday.
-    const QLocale locale;
+    const QLocale locale = this->locale();
     painter.setFont(styles::dmSansFont(12, 500));
     for (int column = 0; column < 7; ++column) {
         const int weekday = column == 0 ? 7 : column;

@@ -138,11 +138,14 @@ private slots:
                                             R"("Tue Apr 01 2025":[{"employee_id":"1"}],"Wed Apr 02 2025":[{"employee_id":"1"}],)"
                                             R"("Thu Apr 03 2025":[{"employee_id":"1"}],"Fri Apr 04 2025":[{"employee_id":"1"}],)"
                                             R"("Sat Apr 05 2025":[{"employee_id":"1"}],"Someday":[{"employee_id":"2"}],)"
-                                            R"("Sun Mar 30 2025 ":[{"employee_id":"3"}]})");
+                                            R"("sun mar 30 2025":[{"employee_id":"3"}]})");
         for (const char* language : {"en", "ar"}) {
             QLocale::setDefault(QLocale(QString::fromLatin1(language)));
             const auto plan = timesheets::decodePlan(week);
             QCOMPARE(plan.size(), 7);
+            const auto joined = plan.value(QDate(2025, 3, 30));
+            QCOMPARE(joined.size(), std::size_t(2));
+            QCOMPARE(joined[1].at("employee_id").as_string(), "3");
             for (int day = 0; day < 7; ++day)
                 QVERIFY(plan.contains(QDate(2025, 3, 30).addDays(day)));
         }

@@ -149,6 +149,8 @@ private slots:
         for (const QLabel* band : details->findChildren<QLabel*>(QStringLiteral("dayBand")))
             bands << band->text();
         QCOMPARE(bands, (QStringList{"Monday, January 6", "Wednesday, January 8"}));
+        auto arabic = show(new DayDetailsScreen(QDate(2025, 1, 6), events), QStringLiteral("ar")); // named once in the window
+        QCOMPARE(arabic.screen->findChild<QLabel*>("dayBand")->text(), QLocale(QLocale::Arabic).toString(QDate(2025, 1, 6), "dddd, MMMM d"));
         QCOMPARE(titles(details), (QStringList{"Time Off for Annual_leave is Approved", "Task Reminder", "Shift starts from 09:00 to 17:00"}));
         QCOMPARE(details->findChild<QLabel*>("overload")->text(), QStringLiteral("Overload : False"));
 
@@ -189,6 +191,8 @@ private slots:
             auto opened = showTimeScreens(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
             auto* details = static_cast<TimesheetDetailsScreen*>(opened.screen.data());
             QCOMPARE(details->selectedDay(), QDate(2026, 12, 14));
+            // Month names in the interface's language.
+            QCOMPARE(details->calendar()->title().startsWith(QStringLiteral("December")), QLatin1String(locale) == QLatin1String("en"));
             QCOMPARE(details->dayList().size(), std::size_t(2));
             QCOMPARE(details->_getEventsForDay(QDate(2026, 12, 15)).size(), std::size_t(1));
             QTRY_VERIFY(details->colors().contains("1")); // the whole table, the numeric id as its text
@@ -199,7 +203,68 @@ private slots:
             QCOMPARE(details->findChild<QLabel*>("employeeName")->text(), QStringLiteral("Unknown"));
             QCOMPARE(details->findChild<QLabel*>("initials")->text(), QStringLiteral("U"));
             QCOMPARE(details->findChild<QLabel*>("hours")->text(), QStringLiteral("Work: -- - --"));
+            // An empty day drops the tiles; the next day's show at once in their colours.
+            tap(details->calendar(), QDate(2026, 12, 17));
+            QVERIFY(details->findChild<QLabel*>("noEntries")->isVisibleTo(details));
+            QVERIFY(details->eventList()->tiles().isEmpty());
+            tap(details->calendar(), QDate(2026, 12, 14));
+            QCOMPARE(details->eventList()->tiles().size(), 2);
+            QVERIFY(!details->findChild<QLabel*>("noEntries")->isVisibleTo(details));
+            QVERIFY(!details->eventList()->tiles().first()->isFading());
+            QCOMPARE(details->eventList()->tiles().first()->color(), timesheets::colorOf(details->colors().value("1")));
+            // Another day: the first tile fades; the screen closes in the middle of it.
+            tap(details->calendar(), QDate(2026, 12, 15));
+            QCOMPARE(details->eventList()->tiles().size(), 1);
+            QVERIFY(details->eventList()->tiles().first()->isFading());
         }
+        QTest::qWait(400);
+    }
+
+    // The tiles are kept and rebound: a colour change fades from the colour shown, texts change at once,
+    // a new day in the middle of a fade ends on that day, extra tiles show at once and surplus ones go.
+    void shiftTiles()
+    {
+        const auto employees = parsed(R"([{"id":1,"name":"Amira Haddad"},{"id":2,"name":"Daniel Brooks"},{"id":"3","name":"Lee Chan"},{"id":"1","name":"Other"}])").as_array();
+        const QHash<QString, QString> colors{{"1", "#6758ea"}, {"2", "#f5c47b"}, {"3", "#e53935"}};
+        const auto day = [](std::string_view text) { return parsed(text).as_array(); };
+        AnimatedEventList list(day(R"([{"employee_id":1,"start_time":"09:00","end_time":"17:00"},)"
+                                   R"({"employee_id":2,"start_time":"08:00","end_time":"18:00","isOverload":true}])"),
+                               colors, employees);
+        list.resize(600, 300);
+        list.show();
+        const auto tile = [&list](int index) { return list.tiles().at(index); };
+        const auto text = [&](int index, const char* name) { return tile(index)->findChild<QLabel*>(name)->text(); };
+        QCOMPARE(tile(0)->color(), QColor("#6758ea"));
+        QCOMPARE(text(0, "employeeName"), QStringLiteral("Amira Haddad")); // the first employee of an id
+        QVERIFY(!tile(0)->isFading());
+        QVERIFY(tile(1)->findChild<QLabel*>("overload")->isVisibleTo(tile(1)));
+
+        list.setShifts(day(R"([{"employee_id":"2","start_time":"10:00"},{"employee_id":2},{"employee_id":3}])"), colors, employees);
+        QCOMPARE(list.tiles().size(), 3);
+        QVERIFY(tile(0)->isFading());
+        QCOMPARE(tile(0)->color(), QColor("#6758ea")); // from the colour shown
+        QCOMPARE(tile(0)->targetColor(), QColor("#f5c47b"));
+        QVERIFY(!tile(1)->isFading()); // same colour: nothing to fade
+        QVERIFY(!tile(1)->findChild<QLabel*>("overload")->isVisibleTo(tile(1)));
+        QVERIFY(!tile(2)->isFading()); // new
+        QCOMPARE(tile(2)->color(), QColor("#e53935"));
+        QCOMPARE(text(0, "employeeName"), QStringLiteral("Daniel Brooks"));
+        QCOMPARE(text(0, "initials"), QStringLiteral("DB"));
+        QCOMPARE(text(0, "hours"), QStringLiteral("Work: 10:00 - --"));
+        QCOMPARE(text(2, "employeeName"), QStringLiteral("Lee Chan"));
+
+        QTest::qWait(100);
+        QPointer<ShiftTile> dropped = tile(2);
+        list.setShifts(day(R"([{"employee_id":3,"end_time":"12:00"},{"employee_id":9}])"), colors, employees);
+        QCOMPARE(list.tiles().size(), 2);
+        QTRY_VERIFY(!dropped);
+        QTRY_VERIFY(!tile(0)->isFading() && !tile(1)->isFading());
+        QCOMPARE(tile(0)->color(), QColor("#e53935"));
+        QCOMPARE(tile(1)->color(), QColor("#cccccc"));
+        QCOMPARE(text(1, "employeeName"), QStringLiteral("Unknown"));
+        const QImage picture = list.grab().toImage();
+        const QPoint circle = tile(0)->geometry().topLeft() + tile(0)->findChild<QLabel*>("initials")->geometry().center();
+        QCOMPARE(picture.pixelColor(circle - QPoint(0, 18)), QColor("#e53935")); // above the initials
     }
 
     // Without 35070: no ALL/ME, the employee filter, no Yes/No. With it: ALL without a filter, ME then
