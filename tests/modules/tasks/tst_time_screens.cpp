@@ -149,7 +149,7 @@ private slots:
         for (const QLabel* band : details->findChildren<QLabel*>(QStringLiteral("dayBand")))
             bands << band->text();
         QCOMPARE(bands, (QStringList{"Monday, January 6", "Wednesday, January 8"}));
-        auto arabic = show(new DayDetailsScreen(QDate(2025, 1, 6), events), QStringLiteral("ar")); // named once in the window
+        auto arabic = showTimeScreens(new DayDetailsScreen(QDate(2025, 1, 6), events), QStringLiteral("ar")); // named once in the window
         QCOMPARE(arabic.screen->findChild<QLabel*>("dayBand")->text(), QLocale(QLocale::Arabic).toString(QDate(2025, 1, 6), "dddd, MMMM d"));
         QCOMPARE(titles(details), (QStringList{"Time Off for Annual_leave is Approved", "Task Reminder", "Shift starts from 09:00 to 17:00"}));
         QCOMPARE(details->findChild<QLabel*>("overload")->text(), QStringLiteral("Overload : False"));

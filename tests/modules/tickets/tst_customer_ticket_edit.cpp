@@ -4,6 +4,7 @@
 // a refused, failed or unreachable save keeping the form with its input, after which the retry uploads only
 // what is not stored yet and the list or the details show the ticket; a form closed mid-save leaves no
 // progress dialog behind.
+#include "test_main.h"
 #include "core/channels.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -22,6 +23,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "ticket_form_fixture.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -39,22 +41,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-
-// Answers the file selector with `picked`.
-struct FakePicker {
-    QStringList picked;
-    FakePicker()
-    {
-        channels::messenger().setMethodHandler(plugins::kFileSelectorChannel,
-                                               [this](const std::string&, const boost::json::value&, engine::Reply reply) {
-                                                   boost::json::array paths;
-                                                   for (const QString& path : picked)
-                                                       paths.emplace_back(path.toStdString());
-                                                   reply(engine::MethodResult::success(std::move(paths)));
-                                               });
-    }
-    ~FakePicker() { channels::messenger().setMethodHandler(plugins::kFileSelectorChannel, {}); }
-};
 
 QString makePicture(const testsupport::World& world, const QString& name)
 {
@@ -478,5 +464,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerTicketEdit)
+QUENRIDGE_TEST_MAIN(TestCustomerTicketEdit)
 #include "tst_customer_ticket_edit.moc"
