@@ -1,5 +1,4 @@
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
-#include "modules/customer_ticket/customer_ticket_form_parts.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -9,6 +8,7 @@
 #include "modules/login/progress_indicator.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_form_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -32,28 +32,27 @@ CustomerTicketCreateScreen::CustomerTicketCreateScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CustomerTicketCreateScreen"));
-    const portalforms::FormPage page = portalforms::formPage(this, QStringLiteral("New Ticket"), Qt::AlignBottom);
+    const TicketFormPage page = buildTicketForm(this, QStringLiteral("New Ticket"), TicketAttachments::Form::CustomerCreate,
+                                                QStringLiteral("Create"), QStringLiteral("createButton"), Qt::AlignBottom);
     subject_ = page.texts.subject;
     content_ = page.texts.content;
     errors_.insert(QStringLiteral("Subject"), page.texts.subjectError);
-    attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerCreate, page.media);
-    page.mediaColumn->addWidget(borderedBox(attachments_, QStringLiteral("mediaBox"), page.media));
+    attachments_ = page.attachments;
+    create_ = page.button;
+    QWidget* choices = page.choices->parentWidget();
     for (auto [label, box] : {std::pair{QStringLiteral("Type"), &type_}, std::pair{QStringLiteral("Priority"), &priority_}}) {
-        page.choiceColumn->addWidget(caption(label, page.choices));
-        *box = new QComboBox(page.choices);
+        page.choices->addWidget(caption(label, choices));
+        *box = new QComboBox(choices);
         (*box)->setObjectName(label.toLower() + QStringLiteral("Field"));
         (*box)->setAccessibleName(label);
         (*box)->setPlaceholderText(QStringLiteral("Select ") + label);
-        page.choiceColumn->addWidget(*box);
-        QLabel* error = fieldError(label, page.choices);
+        page.choices->addWidget(*box);
+        QLabel* error = fieldError(label, choices);
         errors_.insert(label, error);
-        page.choiceColumn->addWidget(error);
-        page.choiceColumn->addSpacing(16);
+        page.choices->addWidget(error);
+        page.choices->addSpacing(16);
     }
-
-    create_ = portalforms::wideButton(QStringLiteral("Create"), QStringLiteral("createButton"), page.body);
-    page.column->addWidget(create_);
-    ring_ = new ProgressIndicator(page.body);
+    ring_ = new ProgressIndicator(create_->parentWidget());
     ring_->hide();
     page.column->addWidget(ring_, 0, Qt::AlignHCenter);
     page.column->addStretch(1);
@@ -72,7 +71,7 @@ QString CustomerTicketCreateScreen::errorOf(const QString& field) const
 RecordMap CustomerTicketCreateScreen::ticketBody(const QStringList& images, const QString& subject, const QString& content,
                                                  const QString& priority, const QString& type)
 {
-    return portalforms::ticketRecord(images, subject, content, {{"priority", priority}, {"list_ticket_types", type}});
+    return ticketRecord(images, subject, content, {{"priority", priority}, {"list_ticket_types", type}});
 }
 
 QCoro::Task<> CustomerTicketCreateScreen::fetchTypesTicket()
@@ -100,7 +99,7 @@ bool CustomerTicketCreateScreen::validate()
         errors_.value(field)->setVisible(!message.isEmpty());
         return message.isEmpty();
     };
-    bool ok = show(QStringLiteral("Subject"), subject_->text().isEmpty() ? QStringLiteral("Please enter a subject") : QString());
+    bool ok = checkSubject(subject_, errors_.value(QStringLiteral("Subject")));
     ok = show(QStringLiteral("Type"), type_->currentIndex() < 0 ? QStringLiteral("Please select a type") : QString()) && ok;
     ok = show(QStringLiteral("Priority"), priority_->currentIndex() < 0 ? QStringLiteral("Please select a priority") : QString()) && ok;
     return ok;
@@ -125,14 +124,16 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     }
     setCreating(true);
     // The progress dialog covers the form while the pictures go up.
-    QPointer<QDialog> dialog = new portalforms::ProgressDialog(this, QStringLiteral("Creating Ticket..."), QStringLiteral("creatingDialog"));
-    auto uploading = portalforms::uploadPictures(attachments_->newImages(), token, portalforms::NoReply::LeaveOut, uploaded_);
-    const portalforms::PictureRound pictures = co_await uploading;
-    delete dialog;
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Creating Ticket..."), QStringLiteral("creatingDialog"));
+    UploadRules rules;
+    rules.checkFilesFirst = true;
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules);
+    const UploadPass pictures = co_await uploading;
+    delete progress;
     if (!self)
         co_return;
     auto creating = CrudApi::create(token, QStringLiteral("CustomerTicket"),
-                                    ticketBody(pictures.stored, subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
+                                    ticketBody(textsOf(pictures.results[0]), subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
                                                type_->currentData().toString()));
     const WriteOutcome outcome = co_await creating;
     if (!self)
@@ -141,7 +142,7 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     setCreating(false);
     if (!outcome.stored())
         co_return; // everything typed and picked stays for another try
-    portalforms::showNotAttached(this, pictures.leftOut);
+    showNotAttached(this, pictures.leftOut);
     if (auto* navigator = ui::Navigator::of(this))
         navigator->pop();
     emit created();

@@ -63,7 +63,7 @@ private:
     QPushButton* create_;
     QWidget* ring_;
     QHash<QString, QLabel*> errors_;
-    // Pictures stored by an earlier attempt: local path -> stored path.
-    std::shared_ptr<QHash<QString, QString>> uploaded_ = std::make_shared<QHash<QString, QString>>();
+    // Pictures stored by an earlier attempt, not sent again.
+    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
     bool isCreating_ = false;
 };

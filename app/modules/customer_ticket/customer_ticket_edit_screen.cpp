@@ -1,5 +1,4 @@
 #include "modules/customer_ticket/customer_ticket_edit_screen.h"
-#include "modules/customer_ticket/customer_ticket_form_parts.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -9,6 +8,7 @@
 #include "modules/login/progress_indicator.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
+#include "modules/ticket/ticket_form_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -54,7 +54,7 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     , ticket_(std::move(ticket))
 {
     setObjectName(QStringLiteral("CustomerTicketEditScreen"));
-    const portalforms::FormPage page = portalforms::formPage(this, QStringLiteral("Edit ") + textAt(ticket_, "ticket_number"), Qt::AlignTop);
+    const FormPage page = formPage(this, QStringLiteral("Edit ") + textAt(ticket_, "ticket_number"), Qt::AlignTop);
     subject_ = page.texts.subject;
     content_ = page.texts.content;
     subjectError_ = page.texts.subjectError;
@@ -121,7 +121,7 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     }
     choiceColumn->addStretch(1);
 
-    save_ = portalforms::wideButton(QStringLiteral("Save"), QStringLiteral("saveButton"), page.body);
+    save_ = wideButton(QStringLiteral("Save"), QStringLiteral("saveButton"), page.body);
     page.column->addWidget(save_);
     page.column->addStretch(1);
     connect(save_, &QPushButton::clicked, this, [this] { detach(updateTicket()); });
@@ -216,7 +216,7 @@ void CustomerTicketEditScreen::rebuildPictures()
 RecordMap CustomerTicketEditScreen::editRecord(const QStringList& images, const QString& subject, const QString& content,
                                                const QString& type, const QString& priority)
 {
-    return portalforms::ticketRecord(images, subject, content, {{"list_ticket_types", type}, {"priority", priority}});
+    return ticketRecord(images, subject, content, {{"list_ticket_types", type}, {"priority", priority}});
 }
 
 QCoro::Task<> CustomerTicketEditScreen::fetchTypesTicket()
@@ -256,41 +256,44 @@ QCoro::Task<> CustomerTicketEditScreen::updateTicket()
         co_return;
     QPointer<CustomerTicketEditScreen> self(this);
     const QString token = api::storedToken();
-    const bool valid = !subject_->text().isEmpty();
-    subjectError_->setText(valid ? QString() : QStringLiteral("Please enter a subject"));
-    subjectError_->setVisible(!valid);
-    if (!valid)
+    if (!checkSubject(subject_, subjectError_))
         co_return;
     saving_ = true;
-    QPointer<QDialog> dialog = new portalforms::ProgressDialog(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"));
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"));
     const ui::WriteNotice notice = ui::WriteNotice::updated(portalTicketModel);
 
-    auto uploading = portalforms::uploadPictures(attachments_->newImages(), token, portalforms::NoReply::Stop, uploaded_);
-    const portalforms::PictureRound pictures = co_await uploading;
+    UploadRules rules;
+    rules.stop = UploadRules::Stop::AtNoReply;
+    rules.checkFilesFirst = true;
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules);
+    const UploadPass pictures = co_await uploading;
     if (!self) {
-        delete dialog;
+        delete progress;
         co_return;
     }
     if (pictures.failure) {
         // Nothing is sent; the pictures stored so far are kept for the next attempt.
-        delete dialog;
+        delete progress;
         saving_ = false;
-        api::console(QStringLiteral("Error: ") + pictures.failure->message);
-        ui::showWriteOutcome(this, *pictures.failure, notice);
+        // No reply, or a reply that names no stored picture.
+        const WriteOutcome& got = pictures.failure->outcome;
+        const WriteOutcome failed = got.notReached() ? got : WriteOutcome::notReachedFor(QStringLiteral("The reply names no stored image"));
+        api::console(QStringLiteral("Error: ") + failed.message);
+        ui::showWriteOutcome(this, failed, notice);
         co_return;
     }
-    const QStringList images = storedImages + pictures.stored;
+    const QStringList images = storedImages + textsOf(pictures.results[0]);
     auto editing = CrudApi::edit(token, portalTicketModel, textAt(ticket_, "id"),
                                  editRecord(images, subject_->text(), content_->toPlainText(), chosenType, chosenPriority));
     const WriteOutcome outcome = co_await editing;
-    delete dialog;
+    delete progress;
     if (!self)
         co_return;
     saving_ = false;
     ui::showWriteOutcome(this, outcome, notice);
     if (!outcome.stored())
         co_return; // everything typed, chosen and picked stays for another try
-    portalforms::showNotAttached(this, pictures.leftOut);
+    showNotAttached(this, pictures.leftOut);
     if (auto* navigator = ui::Navigator::of(this))
         navigator->removeRouteOf(this);
 }

@@ -85,7 +85,7 @@ private:
     QWidget* pictures_ = nullptr;
     QVBoxLayout* pictureColumn_ = nullptr;
     QPushButton* save_ = nullptr;
-    // Pictures stored by an earlier attempt: local path -> stored path.
-    std::shared_ptr<QHash<QString, QString>> uploaded_ = std::make_shared<QHash<QString, QString>>();
+    // Pictures stored by an earlier attempt: upload kind and local path -> what the upload answered.
+    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
     bool saving_ = false;
 };

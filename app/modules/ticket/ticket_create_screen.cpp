@@ -11,7 +11,6 @@
 #include "modules/ticket/ticket_form_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/network/styles/colors.h"
-#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
@@ -28,7 +27,6 @@ using namespace ticketparts;
 
 TicketCreateScreen::TicketCreateScreen(QWidget* parent)
     : QWidget(parent)
-    , uploaded_(std::make_shared<QHash<QString, boost::json::value>>())
 {
     setObjectName(QStringLiteral("TicketCreateScreen"));
     const TicketFormPage page = buildTicketForm(this, QStringLiteral("New Ticket"), TicketAttachments::Form::StaffCreate,
@@ -106,7 +104,7 @@ bool TicketCreateScreen::validate()
         errors_.value(field)->setVisible(!message.isEmpty());
         return message.isEmpty();
     };
-    bool ok = show(QStringLiteral("Subject"), subject_->text().isEmpty() ? QStringLiteral("Please enter a subject") : QString());
+    bool ok = checkSubject(subject_, errors_.value(QStringLiteral("Subject")));
     for (const char* label : {"Status", "Type"})
         ok = show(QString::fromLatin1(label), choices_.value(QString::fromLatin1(label))->currentIndex() < 0 ? QStringLiteral("Field is required!") : QString()) && ok;
     return ok;
@@ -130,12 +128,11 @@ QCoro::Task<> TicketCreateScreen::createTicket()
         co_return;
     }
     setCreating(true);
-    // The progress panel covers the form while the files go up.
+    // The progress dialog covers the form while the files go up.
     QPointer<QWidget> progress = showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("creatingDialog"));
-    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, false, true);
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, UploadRules());
     const UploadPass pass = co_await uploading;
-    if (progress)
-        ui::closePopup(progress);
+    delete progress;
     if (!self)
         co_return;
     const QStringList& leftOut = pass.leftOut;
@@ -150,13 +147,7 @@ QCoro::Task<> TicketCreateScreen::createTicket()
     ui::SnackBar done;
     done.text = QStringLiteral("Ticket created successfully");
     ui::showSnackBar(this, std::move(done));
-    if (!leftOut.isEmpty()) {
-        ui::SnackBar bar;
-        bar.text = QStringLiteral("Not attached: ") + leftOut.join(QStringLiteral(", "));
-        bar.background = ColorManager::material::red;
-        bar.duration = std::chrono::seconds(5);
-        ui::showSnackBar(this, std::move(bar));
-    }
+    showNotAttached(this, leftOut);
     if (auto* navigator = ui::Navigator::of(this))
         navigator->pop();
     emit created();

@@ -64,6 +64,6 @@ private:
     QWidget* ring_;
     QHash<QString, QLabel*> errors_;
     // Files stored by an earlier attempt, not sent again.
-    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_;
+    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
     bool isCreating_ = false;
 };

@@ -12,7 +12,6 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/html_text.h"
-#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
@@ -134,7 +133,6 @@ TicketEditScreen::TicketEditScreen(RecordMap ticketRecord, QWidget* parent)
     , baseUrl(api::baseUrl())
     , storageUrl(ticketparts::storageUrl())
     , record_(std::move(ticketRecord))
-    , uploaded_(std::make_shared<QHash<QString, boost::json::value>>())
 {
     setObjectName(QStringLiteral("TicketEditScreen"));
     const TicketFormPage page = buildTicketForm(this, QStringLiteral("Edit ") + textAt(record_, "ticket_number"),
@@ -331,18 +329,17 @@ QCoro::Task<> TicketEditScreen::updateTicket()
         co_return;
     QPointer<TicketEditScreen> self(this);
     const QString token = api::storedToken();
-    const bool valid = !subject_->text().isEmpty();
-    subjectError_->setText(valid ? QString() : QStringLiteral("Please enter a subject"));
-    subjectError_->setVisible(!valid);
-    if (!valid)
+    if (!checkSubject(subject_, subjectError_))
         co_return;
     saving_ = true;
     QPointer<QWidget> progress = showProgress(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"));
-    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, true, false);
+    UploadRules rules;
+    rules.stop = UploadRules::Stop::AtFailure;
+    rules.announce = false;
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules);
     const UploadPass pass = co_await uploading;
     if (!self || pass.failure) {
-        if (progress)
-            ui::closePopup(progress);
+        delete progress;
         if (!self)
             co_return;
         // Nothing is sent; what is stored already is not sent again by the next Save.
@@ -359,8 +356,7 @@ QCoro::Task<> TicketEditScreen::updateTicket()
     auto editing = CrudApi::edit(token, QStringLiteral("Ticket"), textAt(record_, "id"),
                                  editRecord(pass.results[0], pass.results[1], pass.results[2]));
     const WriteOutcome outcome = co_await editing;
-    if (progress)
-        ui::closePopup(progress);
+    delete progress;
     if (!self)
         co_return;
     saving_ = false;

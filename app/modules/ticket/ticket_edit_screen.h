@@ -117,6 +117,6 @@ private:
     QStringList storedImages_;
     boost::json::array storedFiles_;
     QStringList storedVideos_;
-    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_;
+    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
     bool saving_ = false;
 };

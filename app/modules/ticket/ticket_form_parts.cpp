@@ -1,72 +1,119 @@
 #include "modules/ticket/ticket_form_parts.h"
 
-#include "core/detach.h"
+#include "Api/api_request.h"
+#include "Api/write_outcome.h"
+#include "core/json.h"
+#include "modules/login/progress_indicator.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/dialogs.h"
-#include "ui/progress_panel.h"
+#include "ui/message_bar.h"
 #include "widgets/appBar/screen_bars.h"
 
-#include <QDebug>
+#include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ticketparts {
 
-TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAttachments::Form form, const QString& buttonText,
-                               const QString& buttonName)
+FormPage formPage(QWidget* screen, const QString& title, Qt::Alignment rowAlignment)
 {
-    TicketFormPage page{};
     QScrollArea* scroll = detailsPage(screen);
     static_cast<QVBoxLayout*>(screen->layout())->insertWidget(0, new EditAppBar(title, screen));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("formBody"));
     body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    FormPage page{};
+    page.body = body;
     page.column = new QVBoxLayout(body);
     page.column->setContentsMargins(16, 16, 16, 16);
     page.column->setSpacing(8);
     page.texts = addSubjectAndContent(page.column, body);
-
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    auto* media = new QWidget(body);
-    auto* mediaColumn = new QVBoxLayout(media);
-    mediaColumn->setContentsMargins(0, 0, 0, 0);
-    mediaColumn->addWidget(heading(QStringLiteral("Media Support"), media));
-    page.attachments = new TicketAttachments(form, media);
-    mediaColumn->addWidget(borderedBox(page.attachments, QStringLiteral("mediaBox"), media));
-    row->addWidget(media, 5, Qt::AlignTop);
-    auto* choices = new QWidget(body);
-    page.choices = new QVBoxLayout(choices);
-    page.choices->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(choices, 4, Qt::AlignTop);
+    page.media = new QWidget(body);
+    page.mediaColumn = new QVBoxLayout(page.media);
+    page.mediaColumn->setContentsMargins(0, 0, 0, 0);
+    page.mediaColumn->addWidget(heading(QStringLiteral("Media Support"), page.media));
+    row->addWidget(page.media, 5, rowAlignment);
+    page.choices = new QWidget(body);
+    page.choiceColumn = new QVBoxLayout(page.choices);
+    page.choiceColumn->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(page.choices, 4, rowAlignment);
     page.column->addLayout(row);
-
-    page.button = new QPushButton(buttonText, body);
-    page.button->setObjectName(buttonName);
-    page.button->setFixedHeight(46);
-    page.button->setCursor(Qt::PointingHandCursor);
-    page.button->setFont(styles::dmSansFont(15, 600));
-    page.button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                                   .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
-    page.column->addWidget(page.button);
     scroll->setWidget(body);
     return page;
 }
 
-QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName)
+QPushButton* wideButton(const QString& text, const QString& objectName, QWidget* parent)
 {
-    QWidget* panel = ui::progressPanel(text);
-    panel->setObjectName(objectName);
-    ui::DialogOptions modal;
-    modal.barrierDismissible = false;
-    detach(ui::showDialog(form, panel, modal));
-    return panel;
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFixedHeight(46);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(styles::dmSansFont(15, 600));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
+                              .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    return button;
+}
+
+TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAttachments::Form form, const QString& buttonText,
+                               const QString& buttonName, Qt::Alignment rowAlignment)
+{
+    const FormPage base = formPage(screen, title, rowAlignment);
+    TicketFormPage page{};
+    page.texts = base.texts;
+    page.column = base.column;
+    page.choices = base.choiceColumn;
+    page.attachments = new TicketAttachments(form, base.media);
+    base.mediaColumn->addWidget(borderedBox(page.attachments, QStringLiteral("mediaBox"), base.media));
+    page.button = wideButton(buttonText, buttonName, base.body);
+    page.column->addWidget(page.button);
+    return page;
+}
+
+bool checkSubject(const QLineEdit* subject, QLabel* error)
+{
+    const bool given = !subject->text().isEmpty();
+    error->setText(given ? QString() : QStringLiteral("Please enter a subject"));
+    error->setVisible(!given);
+    return given;
+}
+
+RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
+                       std::initializer_list<std::pair<const char*, QString>> choices)
+{
+    RecordMap record;
+    boost::json::array stored;
+    for (const QString& image : images)
+        stored.emplace_back(image.toStdString());
+    record["images"] = std::move(stored);
+    record["subject"] = subject.toStdString();
+    record["content"] = content.toStdString();
+    for (const auto& [key, value] : choices)
+        record[key] = value.toStdString();
+    return record;
 }
 
 namespace {
+
+class ProgressDialog : public QDialog {
+public:
+    ProgressDialog(QWidget* form, const QString& text, const QString& objectName)
+        : QDialog(form->window())
+    {
+        setObjectName(objectName);
+        setModal(true);
+        auto* row = new QHBoxLayout(this);
+        row->addWidget(new ProgressIndicator(this));
+        row->addWidget(new QLabel(text, this));
+    }
+    void reject() override {}
+};
 
 const char* noun(TicketAttachments::Upload kind)
 {
@@ -81,16 +128,26 @@ const char* noun(TicketAttachments::Upload kind)
 
 } // namespace
 
-std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments)
+QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName)
 {
-    const bool editing = attachments.form() == TicketAttachments::Form::StaffEdit;
-    return {{TicketAttachments::Upload::Image, attachments.newImages()},
-            {TicketAttachments::Upload::Video, attachments.newVideos()},
-            {editing ? TicketAttachments::Upload::TicketFile : TicketAttachments::Upload::File, attachments.newDocuments()}};
+    auto* dialog = new ProgressDialog(form, text, objectName);
+    dialog->show();
+    return dialog;
 }
 
-QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, bool stopAtFailure,
-                                     bool announce)
+std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments)
+{
+    using Form = TicketAttachments::Form;
+    using Upload = TicketAttachments::Upload;
+    if (attachments.form() == Form::CustomerCreate || attachments.form() == Form::CustomerEdit)
+        return {{Upload::Image, attachments.newImages()}};
+    const bool editing = attachments.form() == Form::StaffEdit;
+    return {{Upload::Image, attachments.newImages()},
+            {Upload::Video, attachments.newVideos()},
+            {editing ? Upload::TicketFile : Upload::File, attachments.newDocuments()}};
+}
+
+QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules)
 {
     UploadPass pass;
     pass.results.resize(steps.size());
@@ -98,33 +155,60 @@ QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString toke
         const TicketAttachments::Upload kind = steps[k].kind;
         for (const QString& path : steps[k].paths) {
             const QString key = QString::number(int(kind)) + u':' + path;
-            if (!stored->contains(key)) {
-                if (announce)
-                    qDebug().noquote() << QStringLiteral("Uploading %1: ").arg(QLatin1String(noun(kind))) + path;
-                auto upload = TicketAttachments::upload(kind, path, token);
-                TicketAttachments::Result result = co_await upload;
-                if (result.value) {
-                    stored->insert(key, *result.value);
-                } else {
-                    if (announce && result.outcome.status != 0)
-                        qDebug().noquote() << QStringLiteral("Failed to upload %1: %2. Status code: %3. Response: %4")
-                                                  .arg(QLatin1String(noun(kind)), path)
-                                                  .arg(result.outcome.status)
-                                                  .arg(result.outcome.bodyText());
-                    pass.leftOut << TicketAttachments::fileNameOf(path);
-                    if (stopAtFailure) {
-                        pass.failure = std::move(result);
-                        pass.failedPath = path;
-                        pass.failedKind = kind;
-                        co_return pass;
-                    }
-                    continue;
-                }
+            if (stored->contains(key)) {
+                pass.results[k].push_back(stored->value(key));
+                continue;
             }
-            pass.results[k].push_back(stored->value(key));
+            if (rules.checkFilesFirst && !QFileInfo(path).isFile()) {
+                api::console(QStringLiteral("File does not exist: ") + path);
+                pass.leftOut << TicketAttachments::fileNameOf(path);
+                continue;
+            }
+            if (rules.announce)
+                api::console(QStringLiteral("Uploading %1: ").arg(QLatin1String(noun(kind))) + path);
+            auto upload = TicketAttachments::upload(kind, path, token);
+            TicketAttachments::Result result = co_await upload;
+            if (result.value) {
+                stored->insert(key, *result.value);
+                pass.results[k].push_back(*result.value);
+                continue;
+            }
+            const int status = result.outcome.status;
+            const bool refused = status != 0 && status != 200;
+            if (rules.announce && (refused || (status == 200 && !rules.checkFilesFirst)))
+                api::console(QStringLiteral("Failed to upload %1: %2. Status code: %3. Response: %4")
+                                 .arg(QLatin1String(noun(kind)), path)
+                                 .arg(status)
+                                 .arg(result.outcome.bodyText()));
+            pass.leftOut << TicketAttachments::fileNameOf(path);
+            if (rules.stop == UploadRules::Stop::AtFailure || (rules.stop == UploadRules::Stop::AtNoReply && !refused)) {
+                pass.failure = std::move(result);
+                pass.failedPath = path;
+                pass.failedKind = kind;
+                co_return pass;
+            }
         }
     }
     co_return pass;
+}
+
+QStringList textsOf(const boost::json::array& values)
+{
+    QStringList out;
+    for (const auto& value : values)
+        out << json::textOf(value);
+    return out;
+}
+
+void showNotAttached(const QWidget* form, const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    ui::SnackBar bar;
+    bar.text = QStringLiteral("Not attached: ") + names.join(QStringLiteral(", "));
+    bar.background = ColorManager::material::red;
+    bar.duration = std::chrono::seconds(5);
+    ui::showSnackBar(form, std::move(bar));
 }
 
 } // namespace ticketparts

@@ -1,9 +1,11 @@
 #pragma once
-// What the staff ticket forms (create and edit) share: the page (bar, Subject and Content, the "Media
-// Support" column with the attachments in a bordered box, the choice column and the full-width button),
-// the modal progress panel, and the uploads of the picked files. A file is stored once per form: a later
-// attempt takes what the earlier one stored and sends only the files still missing.
+// What the ticket forms (staff and customer portal, create and edit) share: the page (bar, Subject and
+// Content, the "Media Support" column and the choice column, the full-width button), the subject check,
+// the modal progress dialog, the uploads of the picked files and the note that names the files left out.
+// A file is stored once per form: a later attempt takes what the earlier one stored and sends only the
+// files still missing.
 
+#include "Api/api_types.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
 
@@ -16,16 +18,39 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace ticketparts {
 
+// The page of a ticket form: the bar with the title over a white scrolling body (16-pixel margins) that
+// holds the Subject and Content fields, then a row of the media column ("Media Support" heading) and the
+// choices column, aligned as given. The form adds the media box, its choices and its button.
+struct FormPage {
+    QWidget* body;
+    QVBoxLayout* column;
+    SubjectAndContent texts;
+    QWidget* media;
+    QVBoxLayout* mediaColumn;
+    QWidget* choices;
+    QVBoxLayout* choiceColumn;
+};
+// Builds the page into the screen (which must have no layout yet).
+FormPage formPage(QWidget* screen, const QString& title, Qt::Alignment rowAlignment);
+
+// The full-width action of a form ("Create", "Save").
+QPushButton* wideButton(const QString& text, const QString& objectName, QWidget* parent);
+
+// The page with the attachments in a bordered box in the media column and the button below the columns.
 struct TicketFormPage {
     SubjectAndContent texts;
     TicketAttachments* attachments;
@@ -33,15 +58,22 @@ struct TicketFormPage {
     QPushButton* button;  // below the columns, full width
     QVBoxLayout* column;  // the body's column: fields, columns, button
 };
-// Builds the page into the screen (which must have no layout yet).
 TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAttachments::Form form, const QString& buttonText,
-                               const QString& buttonName);
+                               const QString& buttonName, Qt::Alignment rowAlignment = Qt::AlignTop);
 
-// Shows a modal progress panel with the text over the form's window, which the user cannot dismiss;
-// close it with ui::closePopup.
+// "Please enter a subject" under an empty subject, nothing otherwise; whether a subject was given.
+bool checkSubject(const QLineEdit* subject, QLabel* error);
+
+// A portal ticket's record: "images", "subject", "content", then the choices in the order given.
+RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
+                       std::initializer_list<std::pair<const char*, QString>> choices);
+
+// Shows a modal dialog over the form's window with a turning ring and the text; neither Escape nor the
+// window's close dismisses it. The form deletes it when its save ends.
 QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName);
 
 // The files stored by a form's earlier attempts: upload kind and local path -> what the upload answered.
+// Shared with the uploads running, so that a form closed meanwhile leaves nothing dangling.
 using StoredUploads = std::shared_ptr<QHash<QString, boost::json::value>>;
 
 struct UploadStep {
@@ -58,14 +90,32 @@ struct UploadPass {
     TicketAttachments::Upload failedKind = TicketAttachments::Upload::Image;
 };
 
-// The staff forms' uploads in their order: the new images, the new videos, then the new documents
-// ("upload-file" on the create form, "upload-ticket-file" on the edit form).
+// How a pass treats the files that do not upload and what it writes to the debug console.
+struct UploadRules {
+    // Which failure ends the pass; any other leaves its file out and the next one goes. `NoReply`: no
+    // reply, or a reply of 200 that names nothing stored.
+    enum class Stop { Never, AtFailure, AtNoReply };
+    Stop stop = Stop::Never;
+    // "Uploading image: " before each request and "Failed to upload image: … Status code: … Response: …"
+    // after an answered failure.
+    bool announce = true;
+    // A missing file is named ("File does not exist: ") and left out before its request is announced, and
+    // only a status other than 200 counts as an answered failure.
+    bool checkFilesFirst = false;
+};
+
+// The forms' uploads in their order: the new images, the new videos, then the new documents
+// ("upload-file" on the staff create form, "upload-ticket-file" on the staff edit form); on the portal
+// forms, the new images only.
 std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments);
 
 // Uploads the steps' files in order, one at a time, reusing what `stored` holds and adding what arrives.
-// `stopAtFailure`: the first file that does not upload ends the pass; otherwise it is left out and the
-// next goes. `announce`: the "Uploading image: " lines and the refusal lines go to the debug console.
-QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, bool stopAtFailure,
-                                     bool announce);
+QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules);
+
+// The stored values as texts (the portal's stored picture paths).
+QStringList textsOf(const boost::json::array& values);
+
+// "Not attached: " and the names, in a red bar; nothing when there are none.
+void showNotAttached(const QWidget* form, const QStringList& names);
 
 } // namespace ticketparts
