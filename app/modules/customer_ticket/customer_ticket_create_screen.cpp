@@ -94,11 +94,7 @@ QCoro::Task<> CustomerTicketCreateScreen::fetchPriorityTicket()
 
 bool CustomerTicketCreateScreen::validate()
 {
-    const auto show = [this](const QString& field, const QString& message) {
-        errors_.value(field)->setText(message);
-        errors_.value(field)->setVisible(!message.isEmpty());
-        return message.isEmpty();
-    };
+    const auto show = [this](const QString& field, const QString& message) { return showFieldError(errors_.value(field), message); };
     bool ok = checkSubject(subject_, errors_.value(QStringLiteral("Subject")));
     ok = show(QStringLiteral("Type"), type_->currentIndex() < 0 ? QStringLiteral("Please select a type") : QString()) && ok;
     ok = show(QStringLiteral("Priority"), priority_->currentIndex() < 0 ? QStringLiteral("Please select a priority") : QString()) && ok;

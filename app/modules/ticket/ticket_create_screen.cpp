@@ -99,11 +99,7 @@ QCoro::Task<> TicketCreateScreen::fetchLookup(QString label, TicketLookupMember 
 
 bool TicketCreateScreen::validate()
 {
-    const auto show = [this](const QString& field, const QString& message) {
-        errors_.value(field)->setText(message);
-        errors_.value(field)->setVisible(!message.isEmpty());
-        return message.isEmpty();
-    };
+    const auto show = [this](const QString& field, const QString& message) { return showFieldError(errors_.value(field), message); };
     bool ok = checkSubject(subject_, errors_.value(QStringLiteral("Subject")));
     for (const char* label : {"Status", "Type"})
         ok = show(QString::fromLatin1(label), choices_.value(QString::fromLatin1(label))->currentIndex() < 0 ? QStringLiteral("Field is required!") : QString()) && ok;

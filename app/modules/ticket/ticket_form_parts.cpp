@@ -76,12 +76,16 @@ TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAtta
     return page;
 }
 
+bool showFieldError(QLabel* error, const QString& message)
+{
+    error->setText(message);
+    error->setVisible(!message.isEmpty());
+    return message.isEmpty();
+}
+
 bool checkSubject(const QLineEdit* subject, QLabel* error)
 {
-    const bool given = !subject->text().isEmpty();
-    error->setText(given ? QString() : QStringLiteral("Please enter a subject"));
-    error->setVisible(!given);
-    return given;
+    return showFieldError(error, subject->text().isEmpty() ? QStringLiteral("Please enter a subject") : QString());
 }
 
 RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,

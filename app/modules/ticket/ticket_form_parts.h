@@ -61,6 +61,8 @@ struct TicketFormPage {
 TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAttachments::Form form, const QString& buttonText,
                                const QString& buttonName, Qt::Alignment rowAlignment = Qt::AlignTop);
 
+// Shows the message under a field, or hides the line when it is empty; whether it is empty.
+bool showFieldError(QLabel* error, const QString& message);
 // "Please enter a subject" under an empty subject, nothing otherwise; whether a subject was given.
 bool checkSubject(const QLineEdit* subject, QLabel* error);
 
