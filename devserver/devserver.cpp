@@ -380,7 +380,6 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
 
     Response response;
     std::chrono::milliseconds delay{0};
-    emit received(request);
     if (auto it = overrides_.find(request.path); it != overrides_.end()) {
         if (it->closeWithoutReply != 0) {
             if (it->closeWithoutReply > 0)

@@ -157,9 +157,6 @@ public:
 signals:
     // The server listens on the port (its addresses are known from now on).
     void listening(quint16 port);
-    // A request was read and recorded; it is answered after this returns, so an override set here
-    // (a connection closed during the second of three uploads) applies to it.
-    void received(const devserver::Request& request);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -103,27 +103,20 @@ public:
             world.setLink(testsupport::refusedBaseUrl());
             break;
         case Failure::LostDuringUpload:
-            QObject::connect(&world.server(), &devserver::Server::received, &guard_, [this](const devserver::Request& request) {
-                if (request.path != QLatin1String("api/upload-image") || ++uploads_ != 2)
-                    return;
-                world_.server().setOverride(request.path, {.closeWithoutReply = 1});
-                world_.setLink(testsupport::refusedBaseUrl());
-            });
+            world.server().goOfflineAt(QStringLiteral("api/upload-image"), 2);
             break;
         }
     }
     // The server answers as usual again.
     void end()
     {
-        QObject::disconnect(&world_.server(), nullptr, &guard_, nullptr);
         world_.server().clearOverrides();
+        world_.server().goOnline();
         world_.setLink(world_.server().baseUrl());
     }
 
 private:
     testsupport::World& world_;
-    QObject guard_;
-    int uploads_ = 0;
 };
 
 } // namespace
