@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Set-up, build and every test (the command CI runs).
+# Set-up, build and every test (the command CI runs): the co_await check, the suite, then the screen
+# suites again under AddressSanitizer and UBSan (scripts/test-asan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh
+python3 scripts/check-co-await.py .
 build=${QUENRIDGE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
 cmake --build "$build"
-cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+# A crashing test leaves a core file; a failing run prints a backtrace of each.
+ulimit -c unlimited
+stamp=$(mktemp)
+if ! (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"); then
+  bash scripts/core-backtraces.sh "$build" "$stamp"
+  rm -f "$stamp"
+  exit 1
+fi
+rm -f "$stamp"
+QUENRIDGE_DEPS_READY=1 bash scripts/test-asan.sh

@@ -176,7 +176,8 @@ public:
 QCoro::Task<> chooseFor(QPointer<QWidget> box, QPointer<QWidget> context, const boost::json::array items, QString label,
                         std::optional<QString> selectedId, std::function<void(std::optional<QString>)> onChanged)
 {
-    auto result = co_await showSingleSelectionDialog(context ? context.data() : box.data(), items, std::move(selectedId), label);
+    QWidget* const over = context ? context.data() : box.data();
+    auto result = co_await showSingleSelectionDialog(over, items, std::move(selectedId), label);
     if (!box)
         co_return;
     if (onChanged)

@@ -13,12 +13,14 @@
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "ui/dialogs.h"
 
 #include "screenshot.h"
 #include "world.h"
 
 #include <devserver.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -196,6 +198,52 @@ private slots:
         QCOMPARE(form->language()->errorText(), languages ? QStringLiteral("Please select an option") : QString());
         QCOMPARE(form->manager()->errorText(), people ? QStringLiteral("Please select an option") : QString());
         QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+    }
+
+    // A tap on a date field opens the picker on the field's day (today where there is none) and
+    // shows the day picked: on a new form, and on employees with and without dates.
+    void datePicker_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("end");
+        QTest::addColumn<QDate>("shownFirst");
+        const QString undated = QString::fromUtf8(stored)
+                                    .replace(QStringLiteral(R"("2024-03-05")"), QStringLiteral("null"))
+                                    .replace(QStringLiteral(R"("2025-01-31T10:15:00.000000Z")"), QStringLiteral("null"));
+        QTest::newRow("new, start") << QString() << false << QDate::currentDate();
+        QTest::newRow("new, end") << QString() << true << QDate::currentDate();
+        QTest::newRow("no dates, start") << undated << false << QDate::currentDate();
+        QTest::newRow("no dates, end") << undated << true << QDate::currentDate();
+        QTest::newRow("dated, start") << QString::fromUtf8(stored) << false << QDate(2024, 3, 5);
+        QTest::newRow("dated, end") << QString::fromUtf8(stored) << true << QDate(2025, 1, 31);
+    }
+
+    void datePicker()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, end);
+        QFETCH(QDate, shownFirst);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        std::optional<boost::json::object> recordObject;
+        if (!record.isEmpty())
+            recordObject = json::parse(record.toStdString())->as_object();
+        auto shown = showEmployeeForm(std::move(recordObject));
+        EmployeeFormScreen* form = shown.form;
+        if (end)
+            form->flag("Work End Date")->setChecked(true);
+        QLineEdit* field = end ? form->endDateField() : form->startDateField();
+        QVERIFY(field->isVisibleTo(form));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(shown.root->navigator()->topPopup());
+        auto* calendar = shown.root->navigator()->topPopup()->findChild<QCalendarWidget*>("datePicker");
+        if (!calendar)
+            calendar = qobject_cast<QCalendarWidget*>(shown.root->navigator()->topPopup());
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), shownFirst);
+        QVERIFY(ui::closePopup(calendar, QDate(2024, 6, 1)));
+        QTRY_COMPARE(field->text(), QStringLiteral("1/6/2024"));
+        QVERIFY(!shown.root->navigator()->topPopup());
     }
 
     void requiredFields()

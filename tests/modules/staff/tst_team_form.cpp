@@ -7,8 +7,12 @@
 #include "core/json.h"
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/employees/staff_module.h"
+#include "modules/home/signed_in/home_screen.h"
 #include "shared/components/components.h"
+#include "ui/navigator.h"
 #include "ui/root.h"
+#include "ui/screen_frame.h"
+#include "widgets/drawer/side_menu_drawer.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
@@ -18,6 +22,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -57,6 +62,49 @@ private slots:
     {
         staff::registerModule();
         GetListApi::timeout = 1500ms;
+    }
+
+    // A new team saved, then Menu → Dashboard at once: while the save is on its way, and just after
+    // it closed the form. The dashboard stays up while the save's messages and the form's fall away.
+    void saveThenDashboard_data()
+    {
+        QTest::addColumn<bool>("waitForSave");
+        QTest::newRow("while sending") << false;
+        QTest::newRow("once saved") << true;
+    }
+
+    void saveThenDashboard()
+    {
+        QFETCH(bool, waitForSave);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 800));
+        auto* host = new ui::ScreenFrame;
+        host->setBody(new QWidget);
+        host->setStartDrawer([] { return new SideMenuDrawer; });
+        root->setHome(host);
+        QPointer<TeamFormScreen> form = new TeamFormScreen(QStringLiteral("New Team"), std::nullopt);
+        detach(components::navigateTo(host, form));
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        form->nameField()->setText(QStringLiteral("Desk"));
+        form->descriptionField()->setText(QStringLiteral("Calls"));
+        form->manager()->setValue(QStringLiteral("1"));
+        form->findChild<QPushButton*>("save")->click();
+        if (waitForSave)
+            QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 3000);
+        host->openStartDrawer();
+        auto* menu = qobject_cast<SideMenuDrawer*>(host->openDrawerWidget());
+        QVERIFY(menu);
+        QAbstractButton* dashboard = nullptr;
+        for (auto* button : menu->findChildren<QAbstractButton*>(QStringLiteral("menuEntry")))
+            if (button->property("menuKey").toString() == QLatin1String("home"))
+                dashboard = button;
+        QVERIFY(dashboard);
+        dashboard->click();
+        QTest::qWait(2000);
+        QTRY_VERIFY(form.isNull());
+        QCOMPARE(world.server().requestsTo("api/create").size(), 1);
+        QVERIFY(qobject_cast<home::signed_in::HomeScreen*>(root->navigator()->topScreen()));
     }
 
     void members_data()

@@ -19,6 +19,9 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "ui/screen_frame.h"
+#include "shared/local/cache_helper.h"
+#include "widgets/drawer/side_menu_drawer.h"
 #include "widgets/calendar/month_calendar.h"
 
 #include "screenshot.h"
@@ -26,7 +29,9 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -217,6 +222,44 @@ private slots:
             QCOMPARE(details->eventList()->tiles().size(), 1);
             QVERIFY(details->eventList()->tiles().first()->isFading());
         }
+        QTest::qWait(400);
+    }
+
+    // Back from a timesheet's calendar while its tiles fade, then Menu → "Time Off Request" at once:
+    // the request screen comes up and the details screen, its tiles and their fades are gone.
+    void backWhileFadingThenTimeOff()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("permissions"), QStringLiteral("[35010,35070]"))));
+        Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+        auto root = testsupport::makeRoot(QSize(900, 1000));
+        auto* host = new ui::ScreenFrame;
+        host->setBody(new QWidget);
+        host->setStartDrawer([] { return new SideMenuDrawer; });
+        root->setHome(host);
+        root->navigator()->push(new TimesheetViewScreen);
+        QPointer<TimesheetDetailsScreen> details = new TimesheetDetailsScreen(*world.server().store().find("ActualTimeSheet", "1"));
+        root->navigator()->push(details);
+        testsupport::settle();
+        QTRY_VERIFY(details->colors().contains("1"));
+        tap(details->calendar(), QDate(2026, 12, 14));
+        tap(details->calendar(), QDate(2026, 12, 15));
+        QPointer<ShiftTile> tile = details->eventList()->tiles().first();
+        QVERIFY(tile->isFading());
+        details->findChild<QToolButton*>("backButton")->click();
+        host->openStartDrawer();
+        auto* menu = qobject_cast<SideMenuDrawer*>(host->openDrawerWidget());
+        QVERIFY(menu);
+        QAbstractButton* timeOff = nullptr;
+        for (auto* button : menu->findChildren<QAbstractButton*>(QStringLiteral("menuEntry")))
+            if (button->property("menuKey").toString() == QLatin1String("availabilityRequest"))
+                timeOff = button;
+        QVERIFY(timeOff);
+        timeOff->click();
+        QTest::qWait(600);
+        QTRY_VERIFY(details.isNull() && tile.isNull());
+        QVERIFY(qobject_cast<NewAvailabilityRequestScreen*>(root->navigator()->topScreen()));
         QTest::qWait(400);
     }
 
