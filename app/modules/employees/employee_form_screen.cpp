@@ -154,7 +154,10 @@ QCoro::Task<> EmployeeFormScreen::pickDate(bool end)
 {
     QPointer<EmployeeFormScreen> self(this);
     const std::optional<QDateTime>& current = end ? end_ : start_;
-    std::optional<QDate> picked = co_await staff::pickDate(this, current ? std::optional<QDate>(current->date()) : std::nullopt);
+    std::optional<QDate> shown;
+    if (current)
+        shown = current->date();
+    std::optional<QDate> picked = co_await staff::pickDate(this, shown);
     if (!self || !picked)
         co_return;
     if (end)
