@@ -5,6 +5,8 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/employees/staff_module.h"
 #include "modules/home/signed_in/home_screen.h"
@@ -83,8 +85,12 @@ private slots:
         host->setBody(new QWidget);
         host->setStartDrawer([] { return new SideMenuDrawer; });
         root->setHome(host);
+        // From the team list, as the "+" opens it.
+        QWidget* list = routes::create(route::TeamsViewScreen);
+        detach(components::navigateTo(host, list));
+        testsupport::settle();
         QPointer<TeamFormScreen> form = new TeamFormScreen(QStringLiteral("New Team"), std::nullopt);
-        detach(components::navigateTo(host, form));
+        detach(components::navigateTo(list, form));
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));

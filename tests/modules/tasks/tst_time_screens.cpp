@@ -332,11 +332,15 @@ private slots:
         QTRY_COMPARE(all->dayList().size(), std::size_t(3));
         QVERIFY(!world.server().requestsTo("api/fetchData").constLast().body.contains("filters"));
         QVERIFY(all->findChild<QPushButton*>("approve"));
-        QStringList reasons;
-        for (const QLabel* reason : all->findChildren<QLabel*>("Reason"))
-            if (reason->isVisibleTo(all))
-                reasons << reason->text();
-        QVERIFY(reasons.contains("Annual Leave") && reasons.contains("Sick Leave"));
+        // The cards are bound a turn after the list (slow under the sanitizers).
+        const auto reasons = [all] {
+            QStringList texts;
+            for (const QLabel* reason : all->findChildren<QLabel*>("Reason"))
+                if (reason->isVisibleTo(all))
+                    texts << reason->text();
+            return texts;
+        };
+        QTRY_VERIFY(reasons().contains("Annual Leave") && reasons().contains("Sick Leave"));
 
         all->setShowAll(false);
         QTRY_COMPARE(all->dayList().size(), std::size_t(1));
