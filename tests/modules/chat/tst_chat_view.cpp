@@ -282,7 +282,7 @@ private slots:
         QTRY_VERIFY(!room->messages().isEmpty() && !room->messages().constLast().isPending() && room->messages().constLast().hasId());
         const int own = int(room->messages().size()) - 1;
         room->_showMessageActions(own);
-        testsupport::settle(300);
+        QTRY_VERIFY(room->actionSheet());
         QCOMPARE(room->actionSheetOffers(), (QStringList{"Copy", "Delete"}));
         room->actionSheet()->findChild<QPushButton*>("Copy")->click();
         testsupport::settle(300);
@@ -290,7 +290,7 @@ private slots:
         QTRY_VERIFY(chat->bars.contains("Message copied"));
         // Delete asks first, then the peer deletes it.
         room->_showMessageActions(own);
-        testsupport::settle(300);
+        QTRY_VERIFY(room->actionSheet());
         room->actionSheet()->findChild<QPushButton*>("Delete")->click();
         testsupport::settle(300);
         QWidget* dialog = chat->navigator()->topPopup();
