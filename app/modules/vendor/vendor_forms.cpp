@@ -202,8 +202,9 @@ void VendorFormScreen::refreshEmptyBoxes()
 
 void VendorFormScreen::removeRow(QWidget* row)
 {
-    contactRows_.removeOne(static_cast<vendors::ContactPersonWidget*>(row));
-    addressRows_.removeOne(static_cast<AddressWidget*>(row));
+    // Compared as widgets: the row is one kind or the other, never cast to both.
+    contactRows_.removeIf([row](const QWidget* kept) { return kept == row; });
+    addressRows_.removeIf([row](const QWidget* kept) { return kept == row; });
     // The pressed button lies in the row: it goes once the click has been handled.
     row->hide();
     row->setParent(nullptr);

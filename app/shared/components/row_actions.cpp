@@ -38,7 +38,7 @@ bool isMenuKey(const QKeyEvent* event)
 class RowActionStrip : public QObject {
 public:
     RowActionStrip(RowActionsDelegate* delegate, QAbstractItemView* view, QWidget* container)
-        : QObject(container), delegate_(delegate), view_(view), container_(container)
+        : QObject(container), delegate_(delegate), view_(view), viewObject_(view), container_(container)
     {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
@@ -61,7 +61,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!view_)
+        // While the view is destroyed its QWidget part still sends events, and it is no item view by
+        // then: its own parts (the viewport, the scroll bars) may already be gone.
+        if (!qobject_cast<QAbstractItemView*>(viewObject_.data()) || !view_)
             return false;
         if (watched == view_) {
             switch (event->type()) {
@@ -293,6 +295,7 @@ private:
 
     RowActionsDelegate* delegate_;
     QPointer<QAbstractItemView> view_;
+    QPointer<QObject> viewObject_; // the same, read without assuming it is still an item view
     QWidget* container_;
     std::vector<QToolButton*> buttons_;
     QPersistentModelIndex row_; // the row the buttons stand for

@@ -64,6 +64,8 @@ QCoro::Task<> SavedFilterChips::load(QString token)
 {
     QPointer<SavedFilterChips> self(this);
     auto filters = co_await Filter::getFilter(token, model_);
+    if (!self)
+        co_return;
     auto active = co_await Filter::getActiveFilter(token, model_);
     if (!self)
         co_return;
