@@ -288,8 +288,12 @@ private slots:
         testsupport::settle(300);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
         QTRY_VERIFY(chat->bars.contains("Message copied"));
-        // Delete asks first, then the peer deletes it.
-        room->_showMessageActions(own);
+        // Delete asks first, then the peer deletes it (a sheet opens once the last one has gone).
+        QTRY_VERIFY(!room->actionSheet());
+        int mine = int(room->messages().size()) - 1; // a late reload may have moved it
+        while (mine >= 0 && !room->isOwn(room->messages()[mine]))
+            --mine;
+        room->_showMessageActions(mine);
         QTRY_VERIFY(room->actionSheet());
         room->actionSheet()->findChild<QPushButton*>("Delete")->click();
         testsupport::settle(300);
