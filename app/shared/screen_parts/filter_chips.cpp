@@ -63,11 +63,12 @@ const boost::json::object* SavedFilterChips::activeFilter() const
 QCoro::Task<> SavedFilterChips::load(QString token)
 {
     QPointer<SavedFilterChips> self(this);
+    const int removals = removals_;
     auto filters = co_await Filter::getFilter(token, model_);
     if (!self)
         co_return;
     auto active = co_await Filter::getActiveFilter(token, model_);
-    if (!self)
+    if (!self || removals != removals_)
         co_return;
     filters_ = std::move(filters);
     const auto* id = active.if_contains("id");
@@ -85,8 +86,9 @@ void SavedFilterChips::markActive()
 QCoro::Task<> SavedFilterChips::loadFilters(QString token)
 {
     QPointer<SavedFilterChips> self(this);
+    const int removals = removals_;
     auto filters = co_await Filter::getFilter(token, model_);
-    if (!self)
+    if (!self || removals != removals_)
         co_return;
     filters_ = std::move(filters);
     emit changed();
@@ -122,6 +124,7 @@ QCoro::Task<WriteOutcome> SavedFilterChips::remove(QString token, QString filter
     const bool wasActive = activeId_ == filterId;
     if (wasActive)
         activeId_ = QString::fromLatin1(allId);
+    ++removals_;
     emit changed();
     WriteOutcome outcome = co_await Filter::deleteFilter(token, filterId);
     if (!self || outcome.stored())

@@ -51,5 +51,6 @@ private:
 
     QString model_;
     boost::json::array filters_;
+    int removals_ = 0; // chips removed here: a read sent before one of them is out of date
     QString activeId_ = QString::fromLatin1(allId);
 };
