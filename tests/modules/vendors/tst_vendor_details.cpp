@@ -185,8 +185,11 @@ private slots:
         QTRY_COMPARE(shown.count(), 1);
         QCOMPARE(details->hasError(), error);
         QCOMPARE(details->invoiceCards().size(), cards);
-        const auto* none = details->findChild<QLabel*>("noInvoices");
-        QCOMPARE(none != nullptr && none->isVisibleTo(details), cards == 0);
+        const auto emptyShown = [details] {
+            const auto* none = details->findChild<QLabel*>("noInvoices");
+            return none != nullptr && none->isVisibleTo(details);
+        };
+        QTRY_COMPARE(emptyShown(), cards == 0);
         const auto* notice = details->findChild<QWidget*>("rateLimitDialog");
         QCOMPARE(notice != nullptr && notice->isVisibleTo(details), error);
         QCOMPARE(details->shown("Business Name"), QStringLiteral("Cable Supply Co."));
