@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/route_args.h"
 #include "modules/customer/customer_create_screen.h"
 #include "modules/customer/customer_details_screen.h"
 #include "modules/customer/customer_edit_screen.h"
@@ -16,25 +17,21 @@ void registerModule()
 {
     routes::registerFactory(route::CustomerViewScreen, [](const boost::json::value&) { return new CustomerViewScreen; });
     routes::registerFactory(route::CustomerDetailsScreen, [](const boost::json::value& record) {
-        return new CustomerDetailsScreen(record.is_object() ? record.get_object() : RecordMap());
+        return new CustomerDetailsScreen(routes::args::record(record));
     });
     routes::registerFactory(route::CustomerCreateScreen, [](const boost::json::value&) { return new CustomerCreateScreen; });
     routes::registerFactory(route::CustomerEditScreen, [](const boost::json::value& record) {
-        return new CustomerEditScreen(record.is_object() ? record.get_object() : RecordMap());
+        return new CustomerEditScreen(routes::args::record(record));
     });
     // The service-line forms close with true once they stored a line; their opener reloads then.
     const auto customerIdOf = [](const boost::json::value& arguments) {
-        const auto* object = arguments.if_object();
-        const auto* id = object ? object->if_contains("customerId") : nullptr;
-        return id ? json::textOf(*id) : QStringLiteral("null");
+        return routes::args::text(arguments, "customerId", QStringLiteral("null"));
     };
     routes::registerFactory(route::CustomerServiceCreateScreen, [customerIdOf](const boost::json::value& arguments) {
         return new CustomerServiceCreateScreen(customerIdOf(arguments), {});
     });
     routes::registerFactory(route::CustomerServiceEditScreen, [customerIdOf](const boost::json::value& arguments) {
-        const auto* object = arguments.if_object();
-        const auto* line = object ? object->if_contains("serviceLine") : nullptr;
-        return new CustomerServiceEditScreen(customerIdOf(arguments), line && line->is_object() ? line->get_object() : RecordMap());
+        return new CustomerServiceEditScreen(customerIdOf(arguments), routes::args::object(arguments, "serviceLine"));
     });
     routes::registerFactory(route::CustomerInvoiceViewScreen, [](const boost::json::value&) { return new CustomerInvoiceViewScreen; });
 }

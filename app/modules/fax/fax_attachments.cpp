@@ -14,6 +14,7 @@
 #include "ui/navigator.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWi
                             .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
     auto* areaColumn = new QVBoxLayout(area);
     areaColumn->setContentsMargins(16, 16, 16, 16);
-    auto* icon = new QLabel(area);
+    auto* icon = ui::plainLabel({}, area);
     icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
     icon->setAlignment(Qt::AlignCenter);
     areaColumn->addWidget(icon);
@@ -98,13 +99,7 @@ void FaxAttachments::setDocumentPath(QString path)
 void FaxAttachments::rebuildFiles()
 {
     // Later: the delete button being replaced may be the one whose tap runs this.
-    while (QLayoutItem* item = filesColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(filesColumn_);
     if (documentPath_.isEmpty()) {
         auto* none = parts::plainLabel(QStringLiteral("No File"), 14);
         none->setObjectName(QStringLiteral("noFile"));
@@ -115,7 +110,7 @@ void FaxAttachments::rebuildFiles()
     row->setObjectName(QStringLiteral("fileRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* clip = new QLabel(row);
+    auto* clip = ui::plainLabel({}, row);
     clip->setPixmap(assets::tinted(QStringLiteral(":/faxsms/attach.svg"), ColorManager::mainColor, QSize(20, 20)));
     layout->addWidget(clip);
     // The file's own name, whatever the platform's separator.

@@ -3,6 +3,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "core/json.h"
+#include "core/route_args.h"
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
 #include "modules/customer_ticket/customer_ticket_edit_screen.h"
 #include "modules/customer_ticket/customer_ticket_view_screen.h"
@@ -21,15 +22,15 @@ void registerModule()
                             [](const boost::json::value&) { return new TicketCreateFilterScreen; });
     // The notification drawer and the schedule hand a ticket record (an empty one when it was not found).
     routes::registerFactory(route::TicketDetailsScreen, [](const boost::json::value& record) {
-        return new TicketDetailsScreen(record.is_object() ? record.get_object() : RecordMap());
+        return new TicketDetailsScreen(routes::args::record(record));
     });
     routes::registerFactory(route::CustomerTicketViewScreen, [](const boost::json::value&) { return new CustomerTicketViewScreen; });
     routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
     routes::registerFactory(route::TicketEditScreen, [](const boost::json::value& record) {
-        return new TicketEditScreen(record.is_object() ? record.get_object() : RecordMap());
+        return new TicketEditScreen(routes::args::record(record));
     });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
-    routes::registerFactory(route::CustomerTicketEditScreen, [](const boost::json::value& record) { return new CustomerTicketEditScreen(record.is_object() ? record.get_object() : RecordMap()); });
+    routes::registerFactory(route::CustomerTicketEditScreen, [](const boost::json::value& record) { return new CustomerTicketEditScreen(routes::args::record(record)); });
 }
 
 } // namespace tickets

@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QSt
     setMinimumWidth(300);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 12);
-    auto* heading = new QLabel(title, this);
+    auto* heading = ui::plainLabel(title, this);
     heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     column->addWidget(heading);
     search_ = new QLineEdit(this);
@@ -118,12 +119,12 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     setStyleSheet(QStringLiteral("#multiSelectBox { border: 1px solid %1; border-radius: 6px; }").arg(ColorManager::material::grey.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
-    text_ = new QLabel(this);
+    text_ = ui::plainLabel({}, this);
     text_->setWordWrap(false);
     text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(text_, 1);
     if (!icon.isNull()) {
-        mark_ = new QLabel(this);
+        mark_ = ui::plainLabel({}, this);
         mark_->setPixmap(icon.pixmap(20, 20));
         row->addWidget(mark_, 0, Qt::AlignTop);
     }
