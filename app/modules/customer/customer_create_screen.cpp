@@ -77,37 +77,7 @@ CustomerCreateScreen::CustomerCreateScreen(QWidget* parent)
 
 RecordMap CustomerCreateScreen::customerRecord() const
 {
-    const CustomerForm& f = *form_;
-    const auto text = [](const CustomTextFormField* field) { return field->text().toStdString(); };
-    const auto code = [](const std::optional<QString>& value) {
-        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
-    };
-    RecordMap record;
-    record["account_id"] = lookups_->accountId;
-    record["is_business"] = f.isBusiness() ? 1 : 0;
-    record["organization_name"] = f.isBusiness() ? text(f.organizationNameField) : std::string(" ");
-    record["department"] = f.isBusiness() ? text(f.departmentField) : std::string(" ");
-    record["remote_access"] = f.remoteAccess() ? 1 : 0;
-    record["username"] = text(f.usernameField);
-    record["password"] = text(f.passwordField);
-    record["activate"] = f.billingActive() ? 1 : 0;
-    record["billing_frequency"] = f.billingFrequency.isEmpty() ? std::string("ondemand") : f.billingFrequency.toStdString();
-    record["billing_start_date"] = text(f.startDateField);
-    record["billing_end_date"] = text(f.endDateField);
-    record["salutation"] = code(f.customerSalutation);
-    record["name"] = text(f.nameField);
-    record["email"] = text(f.emailField);
-    record["phone"] = text(f.phoneField);
-    record["unit"] = text(f.unitField);
-    record["address"] = text(f.addressField);
-    record["city"] = text(f.cityField);
-    record["prov"] = code(f.selectedProv);
-    record["country"] = code(f.selectedCountry);
-    record["postal"] = text(f.postalField);
-    record["other_addresses"] = f.addressRecords();
-    record["other_contacts"] = f.contactRecords();
-    record["language"] = lookups_->_selectedLanguageId.toStdString();
-    return record;
+    return form_->customerRecord(lookups_->accountId);
 }
 
 QCoro::Task<> CustomerCreateScreen::create()
