@@ -1,4 +1,5 @@
 #include "modules/sms_chat/SmsChat_create_screen.h"
+#include "Api/crud_api.h"
 
 #include "Api/get_list_api.h"
 #include "core/detach.h"
@@ -235,10 +236,10 @@ QCoro::Task<> SmschatCreateScreen::sendMessage()
     body["from"] = from_->toStdString();
     body["to"] = to_->toStdString();
     body["msg"] = message_->toPlainText().toStdString();
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("sendMessageFromApp");
     write.body = std::move(body);
-    auto posting = writes::postJson(std::move(write), token);
+    auto posting = CrudApi::post(token, std::move(write));
     const WriteOutcome outcome = co_await posting;
     qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
     if (!self)

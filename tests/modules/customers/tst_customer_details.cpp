@@ -1,6 +1,7 @@
 // The customer details screen against the devserver: the Details tab, the five data tabs with their
 // reads and failures, the invoice download, the note form, and pictures of every tab.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "core/json.h"
 #include "modules/customer/customer_details_screen.h"
 #include "modules/customer/customer_note_create_screen.h"
@@ -321,7 +322,7 @@ private slots:
         QVERIFY(!form->addButton()->isVisible());
         form->textField()->setPlainText(QStringLiteral("Called about the renewal"));
 
-        writes::jsonWriteTimeout = 300ms;
+        CrudApi::writeTimeout = 300ms;
         for (const devserver::Override& failure : {devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"},
                                                    devserver::Override{.closeWithoutReply = -1}, devserver::Override{.never = true}}) {
             world.server().setOverride("api/addNote", failure);
@@ -332,7 +333,7 @@ private slots:
             QCOMPARE(form->textField()->toPlainText(), QStringLiteral("Called about the renewal"));
             QTRY_COMPARE(bars, QStringList{"Failed to add note"});
         }
-        writes::jsonWriteTimeout = 60s;
+        CrudApi::writeTimeout = 60s;
         world.server().clearOverrides();
         world.server().clearRequests();
         bars.clear();
