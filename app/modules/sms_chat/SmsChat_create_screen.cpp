@@ -146,7 +146,9 @@ QCoro::Task<> SmschatCreateScreen::fetchCustomers()
     if (!self)
         co_return;
     customerPhones_ = std::move(answer.items);
-    rebuildClient();
+    // Only the list on show is rebuilt: a typed number stays as the user sees it.
+    if (source_ == QLatin1String("customer"))
+        rebuildClient();
 }
 
 QCoro::Task<> SmschatCreateScreen::fetchLeads()
@@ -156,7 +158,8 @@ QCoro::Task<> SmschatCreateScreen::fetchLeads()
     if (!self)
         co_return;
     leadPhones_ = std::move(answer.items);
-    rebuildClient();
+    if (source_ == QLatin1String("lead"))
+        rebuildClient();
 }
 
 void SmschatCreateScreen::setOrganizationPhone(std::optional<QString> id)
@@ -203,6 +206,7 @@ void SmschatCreateScreen::rebuildClient()
         connect(client_, &QComboBox::activated, this, [this](int index) { setClientPhone(client_->itemData(index).toString()); });
         clientHolder_->addWidget(labelled(QStringLiteral("Client"), client_));
     } else if (source_ == QLatin1String("manual")) {
+        from_.reset(); // a new field shows no number, so none is sent
         phone_ = new PhoneNumberField({}, this);
         phone_->setObjectName(QStringLiteral("phoneField"));
         // The length check only warns: the server decides whether the number is usable.
