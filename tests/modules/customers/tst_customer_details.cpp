@@ -265,6 +265,35 @@ private slots:
         QCOMPARE(failed.screen->invoiceSummary.at("total_due"), boost::json::value(0));
     }
 
+    // A total-due summary that could not be read shows the notice, never an amount ("$0" would say
+    // nothing is due).
+    void unreadSummaryShowsNoAmount_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500") << 500 << QByteArray("{}");
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>");
+        QTest::newRow("200 without data") << 200 << QByteArray(R"({"message":"odd"})");
+        QTest::newRow("no reply") << -1 << QByteArray();
+    }
+    void unreadSummaryShowsNoAmount()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        if (status < 0)
+            world.server().setOverride("api/getTotalDueInvoices", {.closeWithoutReply = -1});
+        else
+            world.server().setOverride("api/getTotalDueInvoices", {.status = status, .body = body});
+        auto view = showCustomerDetails(objectOf(R"({"id":35})"));
+        QTRY_VERIFY(loaded(view.screen) && !view.screen->isSummaryLoading);
+        QWidget* accounting = view.screen->tabPage(CustomerDetailsScreen::AccountingTab);
+        QVERIFY(view.screen->summaryError);
+        QVERIFY(hasText(accounting, QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(!hasText(accounting, QStringLiteral("$0")));
+    }
+
     void viewInvoice_data()
     {
         QTest::addColumn<int>("status");
