@@ -1,4 +1,5 @@
 #include "modules/service_contact/service_contact_screens.h"
+#include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
