@@ -54,7 +54,7 @@ QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* bu
 } // namespace customers
 
 CustomerCreateScreen::CustomerCreateScreen(QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , lookups_(new CustomerLookups(this))
     , form_(new CustomerForm(CustomerForm::Kind::Create, lookups_))
 {
@@ -80,35 +80,32 @@ RecordMap CustomerCreateScreen::customerRecord() const
     return form_->customerRecord(lookups_->accountId);
 }
 
-QCoro::Task<> CustomerCreateScreen::create()
+bool CustomerCreateScreen::validate()
 {
-    if (creating_ || !form_->validate())
-        co_return;
-    auto send = createCustomers();
-    co_await send;
+    return form_->validate();
 }
 
-QCoro::Task<> CustomerCreateScreen::createCustomers()
+QCoro::Task<WriteOutcome> CustomerCreateScreen::write()
 {
-    if (creating_)
-        co_return;
-    QPointer<CustomerCreateScreen> self(this);
-    creating_ = true;
-    RecordMap record = customerRecord();
-    QPointer<QWidget> progress = ui::progressPanel(QStringLiteral("Creating Customer..."));
-    ui::DialogOptions modal;
-    modal.barrierDismissible = false;
-    detach(ui::showDialog(this, progress, modal));
     const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
-    auto write = CrudApi::create(token, QStringLiteral("Customer"), std::move(record));
-    const WriteOutcome outcome = co_await write;
-    if (progress)
-        ui::closePopup(progress);
-    if (!self)
-        co_return;
-    creating_ = false;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Customer")));
-    if (outcome.stored())
-        if (auto* navigator = ui::Navigator::of(this))
-            navigator->removeRouteOf(this);
+    return CrudApi::create(token, QStringLiteral("Customer"), sending(customerRecord()));
+}
+
+ui::WriteNotice CustomerCreateScreen::notice() const
+{
+    return ui::WriteNotice::created(QStringLiteral("Customer"));
+}
+
+void CustomerCreateScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    if (saving && !progress_) {
+        // A modal "Creating Customer..." blocks the form until the outcome.
+        progress_ = ui::progressPanel(QStringLiteral("Creating Customer..."));
+        ui::DialogOptions modal;
+        modal.barrierDismissible = false;
+        detach(ui::showDialog(this, progress_, modal));
+    } else if (!saving && progress_) {
+        ui::closePopup(progress_);
+    }
 }
