@@ -138,9 +138,9 @@ QStringList EmployeesViewScreen::rolesOf(const boost::json::object& employee, co
 
 QString EmployeesViewScreen::addressOf(const boost::json::object& employee)
 {
-    return entity::textOr(employee, "address", QStringLiteral("No Address")) + QStringLiteral(" | ")
-           + entity::textOr(employee, "city", QStringLiteral("No City")) + QStringLiteral(" | ")
-           + entity::textOr(employee, "postal", QStringLiteral("No Postal"));
+    return json::textOr(employee, "address", QStringLiteral("No Address")) + QStringLiteral(" | ")
+           + json::textOr(employee, "city", QStringLiteral("No City")) + QStringLiteral(" | ")
+           + json::textOr(employee, "postal", QStringLiteral("No Postal"));
 }
 
 void EmployeesViewScreen::selectStatus(const QString& status)
@@ -225,9 +225,9 @@ void EmployeeCard::bind(const boost::json::object& record, int position)
     setLook({.fill = even ? ColorManager::secondColor : ColorManager::white,
              .border = even ? ColorManager::white : ColorManager::secondColor,
              .radius = 16});
-    name_->setFullText(entity::textOr(record, "name", QStringLiteral("N/A")));
-    email_->setFullText(entity::textOr(record, "email", QStringLiteral("N/A")));
-    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
+    name_->setFullText(json::textOr(record, "name", QStringLiteral("N/A")));
+    email_->setFullText(json::textOr(record, "email", QStringLiteral("N/A")));
+    phone_->setFullText(json::textOr(record, "phone", QStringLiteral("N/A")));
     const QString roles = list_->getRolesByIds(record).join(QLatin1Char('\n'));
     roles_->setText(roles);
     roles_->setAccessibleName(roles);

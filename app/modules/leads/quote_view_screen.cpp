@@ -14,6 +14,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -131,7 +132,7 @@ QuoteViewScreen::QuoteViewScreen(QWidget* parent)
                              {QStringLiteral("email"), QStringLiteral("Email")},
                              {QStringLiteral("quote_number"), QStringLiteral("Quote Number")}},
               .initialSearchKey = QStringLiteral("name"),
-              .grid = {.columnsForWidth = &QuoteViewScreen::columnsForWidth,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                        .fixedHeight = 370,
                        .spacing = 8,
                        .createCard = [this](QWidget* parent) { return new QuoteCard(this, parent); },
@@ -153,20 +154,17 @@ QuoteViewScreen::QuoteViewScreen(QWidget* parent)
     start();
 }
 
-int QuoteViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
-
 QString QuoteViewScreen::totalText(const boost::json::object& quote)
 {
-    return QStringLiteral("$") + quotes::textOrNa(quote, "total_cost");
+    return QStringLiteral("$") + json::textOr(quote, "total_cost", QStringLiteral("N/A"));
 }
 
 TableRow QuoteViewScreen::tableRow(const boost::json::object& quote)
 {
-    return {quotes::textOrNa(quote, "name"), quotes::textOrNa(quote, "email"), quotes::textOrNa(quote, "phone"),
-            quotes::textOrNa(quote, "state").toUpper(), quotes::textOrNa(quote, "quote_number"), totalText(quote)};
+    const QString na = QStringLiteral("N/A");
+    return {json::textOr(quote, "name", na),  json::textOr(quote, "email", na),
+            json::textOr(quote, "phone", na), json::textOr(quote, "state", na).toUpper(),
+            json::textOr(quote, "quote_number", na), totalText(quote)};
 }
 
 void QuoteViewScreen::_showError(const QString& message)
@@ -257,14 +255,14 @@ void QuoteCard::bind(const boost::json::object& quote, int position)
     const auto set = [this](const QString& part, const QString& text) {
         entity::ElidedLabel* label = texts_.value(part);
         label->setFullText(text);
-        label->setToolTip(text);
+        ui::setPlainToolTip(label, text);
     };
-    set(QStringLiteral("name"), quotes::textOrNa(quote, "name"));
-    set(QStringLiteral("party"), quotes::textOrNa(quote, "select_leads_or_add"));
-    set(QStringLiteral("email"), quotes::textOrNa(quote, "email"));
-    set(QStringLiteral("phone"), quotes::textOrNa(quote, "phone"));
-    set(QStringLiteral("state"), quotes::textOrNa(quote, "state").toUpper());
-    set(QStringLiteral("number"), QStringLiteral("Quote #") + quotes::textOrNa(quote, "quote_number"));
+    set(QStringLiteral("name"), json::textOr(quote, "name", QStringLiteral("N/A")));
+    set(QStringLiteral("party"), json::textOr(quote, "select_leads_or_add", QStringLiteral("N/A")));
+    set(QStringLiteral("email"), json::textOr(quote, "email", QStringLiteral("N/A")));
+    set(QStringLiteral("phone"), json::textOr(quote, "phone", QStringLiteral("N/A")));
+    set(QStringLiteral("state"), json::textOr(quote, "state", QStringLiteral("N/A")).toUpper());
+    set(QStringLiteral("number"), QStringLiteral("Quote #") + json::textOr(quote, "quote_number", QStringLiteral("N/A")));
     set(QStringLiteral("dates"), quotes::formatDateRange(quote));
     set(QStringLiteral("total"), QuoteViewScreen::totalText(quote));
     quoteId_ = json::textAt(quote, "id");
@@ -320,7 +318,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     party->addStretch(1);
     party->addWidget(new QLabel(QStringLiteral("is")));
     party->addStretch(1);
-    party->addWidget(_buildDetailContainer(quotes::textOrNa(quote_, "select_leads_or_add"), 100, QStringLiteral("party")));
+    party->addWidget(_buildDetailContainer(json::textOr(quote_, "select_leads_or_add", QStringLiteral("N/A")), 100, QStringLiteral("party")));
     inside->addLayout(party);
     const int wide = 1 << 20; // limited to 82 % of the window below
     for (const auto& [key, name] : {std::pair{"phone", "phone"}, {"email", "email"}, {"date", "date"}}) {
@@ -367,9 +365,8 @@ void QuoteDetailScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* QuoteDetailScreen::_buildDetailContainer(const QString& text, int maxWidth, const QString& name)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setMaximumWidth(maxWidth);
@@ -399,9 +396,8 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
             return entity::box(caption, child, QColor(Qt::transparent));
         };
         const auto plain = [](const QString& text, const QString& name) {
-            auto* label = new QLabel(text);
+            auto* label = ui::plainLabel(text);
             label->setObjectName(name);
-            label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setFont(styles::dmSansFont(14, 600));
             return label;

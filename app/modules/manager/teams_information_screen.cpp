@@ -17,6 +17,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/screen_frame.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -159,11 +160,7 @@ QCoro::Task<> TeamsInformationScreen::getData()
 void TeamsInformationScreen::rebuild()
 {
     pages_->setCurrentIndex(error_ ? 1 : 0);
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(content_);
     if (error_) {
         emit shown();
         return;

@@ -1,5 +1,6 @@
 #include "modules/service_contact/service_contact_view_screen.h"
 
+#include "core/json.h"
 #include "modules/service_contact/service_contact_screens.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
@@ -94,13 +95,13 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
 
 void ServiceContactCard::bind(const boost::json::object& record, int)
 {
-    const QString company = entity::textOr(record, "company_name", QStringLiteral("N/A"));
+    const QString company = json::textOr(record, "company_name", QStringLiteral("N/A"));
     company_->setProperty("plainText", company);
     company_->setAccessibleName(company);
     elideCompany();
-    whatFor_->setFullText(entity::textOr(record, "what_for", QStringLiteral("N/A")));
-    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
-    contact_->setFullText(entity::textOr(record, "contact_name", QStringLiteral("N/A")));
+    whatFor_->setFullText(json::textOr(record, "what_for", QStringLiteral("N/A")));
+    phone_->setFullText(json::textOr(record, "phone", QStringLiteral("N/A")));
+    contact_->setFullText(json::textOr(record, "contact_name", QStringLiteral("N/A")));
     date_->setFullText(entity::datePart(record, "created_at"));
     relayout();
 }

@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 #include "widgets/container/asset_image.h"
@@ -53,7 +54,7 @@ QWidget* getInfoDetails(const QString& label, const QString& value, QWidget* par
     auto* caption = new QLabel(label, block);
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(caption);
-    auto* text = new QLabel(value, block);
+    auto* text = ui::plainLabel(value, block);
     text->setObjectName(label);
     text->setFont(styles::dmSansFont(14, 700));
     text->setWordWrap(true);
@@ -393,7 +394,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
                                                                                  ColorManager::primaryBTNColorYellow, QSize(18, 18));
     icon->setPixmap(mark);
     statusLine->addWidget(icon);
-    auto* statusText = new QLabel(capitalizeEachWord(status), card);
+    auto* statusText = ui::plainLabel(capitalizeEachWord(status), card);
     statusText->setObjectName(QStringLiteral("statusText"));
     statusLine->addWidget(statusText);
     statusColumn->addLayout(statusLine);
@@ -418,7 +419,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
 
 void NewAvailabilityRequestScreen::showDayList()
 {
-    tasks::clearLayout(cards_);
+    ui::clearLayout(cards_);
     if (dayList_.empty()) {
         auto* none = new QWidget;
         none->setObjectName(QStringLiteral("noRequests"));

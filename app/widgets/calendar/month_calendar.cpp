@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QHelpEvent>
 #include <QLocale>
@@ -337,7 +338,7 @@ bool MonthCalendar::event(QEvent* event)
             const auto centres = dotCentres(day, int(markers.size()));
             for (int m = 0; m < markers.size(); ++m)
                 if (QLineF(centres[m], help->pos()).length() <= look_.dotSize && !markers[m].tooltip.isEmpty()) {
-                    QToolTip::showText(help->globalPos(), markers[m].tooltip, this);
+                    QToolTip::showText(help->globalPos(), ui::toolTipText(markers[m].tooltip), this);
                     return true;
                 }
         }

@@ -22,7 +22,7 @@ class MonthCalendar : public QWidget {
 public:
     struct Marker {
         QColor color;
-        QString tooltip;
+        QString tooltip; // shown literally
     };
     struct Look {
         int dotSize = 7;

@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +119,7 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     setStyleSheet(QStringLiteral("#multiSelectBox { border: 1px solid %1; border-radius: 6px; }").arg(ColorManager::material::grey.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
-    text_ = new QLabel(this);
+    text_ = ui::plainLabel({}, this);
     text_->setWordWrap(false);
     text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(text_, 1);
