@@ -138,6 +138,19 @@ QString textAt(const boost::json::object& object, std::string_view key)
     return value && !value->is_null() ? textOf(*value) : QString();
 }
 
+QString textOr(const boost::json::value* value, const QString& fallback)
+{
+    if (!value || value->is_null())
+        return fallback;
+    const QString text = textOf(*value);
+    return text.isEmpty() ? fallback : text;
+}
+
+QString textOr(const boost::json::object& object, std::string_view key, const QString& fallback)
+{
+    return textOr(object.if_contains(key), fallback);
+}
+
 std::optional<QString> string(const boost::json::object& object, std::string_view key)
 {
     if (const auto* v = object.if_contains(key))

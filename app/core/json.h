@@ -31,6 +31,10 @@ std::string stdTextOf(const boost::json::value& value);
 const boost::json::value* find(const boost::json::object& object, std::string_view key);
 // The value at key as text (see textOf); empty when absent or null.
 QString textAt(const boost::json::object& object, std::string_view key);
+// The value at key as text (see textOf); `fallback` when the key is missing, holds null or holds an
+// empty text, so a screen never shows "null" where it means "nothing here".
+QString textOr(const boost::json::object& object, std::string_view key, const QString& fallback = {});
+QString textOr(const boost::json::value* value, const QString& fallback = {});
 std::optional<QString> string(const boost::json::object& object, std::string_view key);
 std::optional<std::int64_t> integer(const boost::json::object& object, std::string_view key);
 std::optional<double> real(const boost::json::object& object, std::string_view key); // integers too

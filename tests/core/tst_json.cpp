@@ -1,5 +1,7 @@
 #include "test_main.h"
 #include "core/json.h"
+#include "core/money.h"
+#include "core/route_args.h"
 
 #include <QTest>
 
@@ -73,6 +75,63 @@ private slots:
         QVERIFY(json::object(o, "map"));
         QCOMPARE(json::toInteger(o.at("text_id")), std::optional<std::int64_t>(12));
         QVERIFY(!json::toInteger(o.at("name")));
+    }
+
+    void textOrFallback_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("text") << R"({"k":"Acme"})" << "Acme";
+        QTest::addRow("null") << R"({"k":null})" << "N/A";
+        QTest::addRow("missing") << R"({})" << "N/A";
+        QTest::addRow("empty text") << R"({"k":""})" << "N/A";
+        QTest::addRow("number") << R"({"k":12})" << "12";
+        QTest::addRow("text null") << R"({"k":"null"})" << "null"; // a name someone typed stays
+    }
+    void textOrFallback()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, shown);
+        const auto value = json::parse(record.toUtf8());
+        QCOMPARE(json::textOr(value->as_object(), "k", "N/A"), shown);
+    }
+
+    void moneyHasNoExponent_data()
+    {
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("dollars");
+        QTest::addColumn<QString>("plain");
+        QTest::addRow("ten million cents") << "10000000" << "$100000.0" << "100000";
+        QTest::addRow("real") << "1250.0" << "$12.5" << "12.5";
+        QTest::addRow("text") << R"("99")" << "$0.99" << "0.99";
+        QTest::addRow("huge") << "1e17" << "$1000000000000000.0" << "1000000000000000";
+        QTest::addRow("tiny") << "0.0007" << "$0.000007" << "0.000007";
+        QTest::addRow("negative") << "-250" << "$-2.5" << "-2.5";
+        QTest::addRow("null") << "null" << "$0.0" << "";
+        QTest::addRow("not a number") << R"("abc")" << "$0.0" << "";
+    }
+    void moneyHasNoExponent()
+    {
+        QFETCH(QString, cents);
+        QFETCH(QString, dollars);
+        QFETCH(QString, plain);
+        const auto value = json::parse(cents.toUtf8());
+        QCOMPARE(money::dollarsFromCents(&*value), dollars);
+        const auto amount = money::number(&*value);
+        QCOMPARE(amount ? money::plain(*amount / 100.0) : QString(), plain);
+    }
+
+    void routeArguments()
+    {
+        const auto value = json::parse(QByteArray(R"({"customerId":7,"serviceLine":{"id":"3"},"list":[1],"nul":null})"));
+        QCOMPARE(routes::args::text(*value, "customerId"), "7");
+        QCOMPARE(routes::args::text(*value, "nul", "-"), "-");
+        QCOMPARE(routes::args::object(*value, "serviceLine").size(), 1u);
+        QVERIFY(routes::args::object(*value, "customerId").empty());
+        QCOMPARE(routes::args::array(*value, "list").size(), 1u);
+        QCOMPARE(routes::args::record(*value).size(), 4u);
+        QVERIFY(routes::args::record(boost::json::value(3)).empty());
+        QVERIFY(!routes::args::find(boost::json::value(), "x"));
     }
 };
 

@@ -59,6 +59,9 @@ private slots:
         QTest::addRow("null") << "{\"active\":null}" << false << "null" << "1";
         QTest::addRow("absent") << "{}" << false << "0" << "1";
         QTest::addRow("2") << "{\"active\":2}" << false << "2" << "1";
+        QTest::addRow("1.0") << "{\"active\":1.0}" << true << "1E0" << "0";
+        QTest::addRow("\"true\"") << "{\"active\":\"true\"}" << true << "\"true\"" << "0";
+        QTest::addRow("\"false\"") << "{\"active\":\"false\"}" << false << "\"false\"" << "1";
         QTest::addRow("\"yes\"") << "{\"active\":\"yes\"}" << false << "\"yes\"" << "1";
     }
     void flags()

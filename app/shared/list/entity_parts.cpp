@@ -26,8 +26,7 @@ namespace entity {
 
 QString textOr(const boost::json::object& record, const char* key, const QString& fallback)
 {
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : fallback;
+    return json::textOr(record, key, fallback);
 }
 
 QString datePart(const boost::json::object& record, const char* key)

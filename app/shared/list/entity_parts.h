@@ -20,7 +20,7 @@ class CustomContainerBorder;
 
 namespace entity {
 
-// The text form of the value under the key; `fallback` when the key is absent or null.
+// json::textOr under the older name: `fallback` when the key is absent, null or an empty text.
 QString textOr(const boost::json::object& record, const char* key, const QString& fallback);
 // The part of a date-time text before its first "T"; empty when the key is absent or null.
 QString datePart(const boost::json::object& record, const char* key);

@@ -15,8 +15,10 @@ bool isFlagSet(const boost::json::value* value)
         return value->get_int64() == 1;
     if (value->is_uint64())
         return value->get_uint64() == 1;
+    if (value->is_double())
+        return value->get_double() == 1.0;
     if (const auto* text = value->if_string())
-        return *text == "1";
+        return *text == "1" || *text == "true";
     return false;
 }
 

@@ -11,8 +11,8 @@
 
 // ---- Flags ------------------------------------------------------------------------------------------
 
-// A record's flag is set when it holds 1, "1" or true; anything else (0, "0", false, null, absent, other
-// texts) is not set.
+// A record's flag is set when it holds 1 (integer or real), "1", "true" or true; anything else (0, "0",
+// "false", false, null, absent, other texts) is not set. Every form and card reads stored flags here.
 bool isFlagSet(const boost::json::value* value);
 bool isFlagSet(const boost::json::object& record, const char* key);
 
