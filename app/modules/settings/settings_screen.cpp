@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,8 @@ void passTaps(QWidget* part)
 
 QLabel* heading(const QString& text)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = ui::heading(text);
     label->setObjectName(QStringLiteral("sectionHeading"));
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     label->setContentsMargins(20, 16, 20, 4);
     return label;
 }
