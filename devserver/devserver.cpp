@@ -121,6 +121,62 @@ void Store::load(const QString& seedDir)
     }
 }
 
+namespace {
+
+bool keepsValue(std::string_view key)
+{
+    static const char* const codes[] = {"id", "date", "time", "_at", "status", "type", "email", "mail", "phone",
+                                        "fax", "file", "path", "src", "url", "link", "image", "avatar", "picture",
+                                        "photo", "token", "color", "colour", "password", "country", "prov", "state",
+                                        "zip", "postal", "code", "lang", "locale", "number", "role", "permission",
+                                        "priority", "level", "room", "mime", "ext", "day", "start", "end", "due",
+                                        "duration", "hours", "amount", "total", "price", "cost", "rate", "tax",
+                                        "sign", "key", "format", "source", "direction", "gender", "currency", "msg"};
+    QString lower = QString::fromUtf8(key.data(), qsizetype(key.size())).toLower();
+    for (const char* code : codes)
+        if (lower.contains(QLatin1String(code)))
+            return true;
+    return false;
+}
+
+void markValue(boost::json::value& value, const std::string& markup)
+{
+    if (auto* object = value.if_object()) {
+        for (auto& [key, field] : *object) {
+            if (field.is_string()) {
+                if (keepsValue(key))
+                    continue;
+                const std::string text(field.get_string());
+                bool numeric = false;
+                QString::fromStdString(text).toDouble(&numeric);
+                if (!numeric)
+                    field = text + markup;
+            } else if (!keepsValue(key)) {
+                markValue(field, markup);
+            }
+        }
+    } else if (auto* array = value.if_array()) {
+        for (auto& element : *array)
+            if (!element.is_string())
+                markValue(element, markup);
+    }
+}
+
+} // namespace
+
+void Store::markTexts(const QString& markup)
+{
+    const std::string text = markup.toStdString();
+    for (auto& records : models_)
+        for (auto& record : records)
+            markValue(record, text);
+    for (auto& user : users_) {
+        if (auto* object = user.if_object())
+            if (auto* data = object->if_contains("data"))
+                markValue(*data, text);
+    }
+}
+
 boost::json::array& Store::records(const QString& model)
 {
     return models_[model];

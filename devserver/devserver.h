@@ -91,6 +91,12 @@ public:
     bool remove(const QString& model, const QString& id);
     const std::vector<ChangeEvent>& changeLog() const { return changeLog_; }
 
+    // Appends `markup` to every free text of every seeded record and user (nested ones too), so that a
+    // client can be checked to show what the server holds literally. Keys and codes a client looks up or
+    // parses (ids, dates and times, statuses, types, numbers written as text, e-mail, phone, files,
+    // addresses of pictures, tokens, colours) keep their values.
+    void markTexts(const QString& markup);
+
     // The server's time now (UTC, milliseconds), strictly later than every time handed out before, so
     // that a change made right after a change-log read is never stamped with the time of that read.
     QDateTime stamp();

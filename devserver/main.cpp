@@ -1,4 +1,4 @@
-// The development tenant server: `devserver [--port N] [--seed DIR]`.
+// The development tenant server: `devserver [--port N] [--seed DIR] [--mark-texts MARKUP]`.
 #include "devserver.h"
 
 #include <QCommandLineParser>
@@ -13,10 +13,13 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     QCommandLineOption portOption("port", "Port on 127.0.0.1.", "port", "8080");
     QCommandLineOption seedOption("seed", "Folder of the seed files.", "dir", devserver::Server::defaultSeedDir());
-    parser.addOptions({portOption, seedOption});
+    QCommandLineOption markOption("mark-texts", "Appends the markup to every free text of the seeded records.", "markup");
+    parser.addOptions({portOption, seedOption, markOption});
     parser.process(app);
 
     devserver::Server server(parser.value(seedOption));
+    if (parser.isSet(markOption))
+        server.store().markTexts(parser.value(markOption));
     if (!server.listenLocal(quint16(parser.value(portOption).toUInt()))) {
         std::fprintf(stderr, "devserver: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
         return 1;

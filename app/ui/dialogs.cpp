@@ -4,6 +4,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ AlertDialog::AlertDialog(QWidget* parent)
     layout_->setSpacing(16);
     titleRow_ = new QHBoxLayout;
     titleRow_->setSpacing(8);
-    titleLabel_ = new QLabel(this);
+    titleLabel_ = ui::plainLabel({}, this);
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setObjectName(QStringLiteral("alertDialogTitle"));
     titleLabel_->setFont(styles::dmSansFont(20, 500));
@@ -227,7 +228,7 @@ QWidget* progressPanel(const QString& text)
     spinner->setTextVisible(false);
     spinner->setFixedSize(60, 6);
     row->addWidget(spinner);
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setFont(styles::dmSansFont(15, 500));
     row->addWidget(label);
     return panel;

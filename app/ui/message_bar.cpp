@@ -4,6 +4,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/root.h"
+#include "ui/text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,8 +46,8 @@ MessageBar::MessageBar(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    d->icon = new QLabel(this);
-    d->text = new QLabel(this);
+    d->icon = ui::plainLabel({}, this);
+    d->text = ui::plainLabel({}, this);
     d->text->setTextFormat(Qt::PlainText); // server and user texts are shown as they are
     d->text->setObjectName(QStringLiteral("messageBarText"));
     d->text->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +18,7 @@ QWidget* placeholderScreen(const QString& title, const boost::json::value& argum
     screen->setProperty("routeArguments", QString::fromStdString(json::serialize(arguments)));
     auto* layout = new QVBoxLayout(screen);
     layout->addStretch();
-    auto* label = new QLabel(title, screen);
+    auto* label = ui::plainLabel(title, screen);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setPointSize(20);

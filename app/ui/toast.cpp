@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/style_sheet.h"
 #include "ui/root.h"
+#include "ui/text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -24,7 +25,7 @@ Toast::Toast(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 12);
-    label_ = new QLabel(this);
+    label_ = ui::plainLabel({}, this);
     label_->setTextFormat(Qt::PlainText);
     label_->setObjectName(QStringLiteral("toastText"));
     label_->setWordWrap(true);

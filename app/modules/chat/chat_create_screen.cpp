@@ -19,6 +19,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,11 +42,6 @@ std::optional<QString> optionalPreference(const char* key)
     return value ? std::optional<QString>(CacheHelper::textOf(*value)) : std::nullopt;
 }
 
-QString textOrEmpty(const boost::json::object& object, std::string_view key)
-{
-    const auto* value = object.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
 
 
 } // namespace
@@ -192,7 +188,7 @@ void ChatCreateScreen::_handleWebSocketMessage(const boost::json::object& frame)
 
 void ChatCreateScreen::handleFrame(const boost::json::object& frame)
 {
-    const QString event = textOrEmpty(frame, "event");
+    const QString event = json::textAt(frame, "event");
     const auto* data = frame.if_contains("data");
     if (event == QLatin1String("register_success")) {
         const auto token = data ? json::asString(*data) : std::nullopt;
@@ -213,15 +209,15 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         creating_ = false;
         emit stateChanged();
         const auto* reply = data ? data->if_object() : nullptr;
-        const QString room = reply ? textOrEmpty(*reply, "room") : QString();
+        const QString room = reply ? json::textAt(*reply, "room") : QString();
         if (room.isEmpty() || !sessionToken_) {
             error_ = QStringLiteral("Message handling error: Exception: Invalid room data received");
             emit stateChanged();
             return;
         }
-        const QString name = reply->contains("name") && !reply->at("name").is_null() ? textOrEmpty(*reply, "name") : QStringLiteral("Chat");
+        const QString name = reply->contains("name") && !reply->at("name").is_null() ? json::textAt(*reply, "name") : QStringLiteral("Chat");
         trace(QStringLiteral("🏠 [ChatCreate] Opening room %1").arg(room));
-        auto* screen = new ChatScreen(room, name, chat::preference("username"), *sessionToken_, textOrEmpty(*reply, "description"),
+        auto* screen = new ChatScreen(room, name, chat::preference("username"), *sessionToken_, json::textAt(*reply, "description"),
                                       ChatScreen::Timings{}, manager_);
         if (groupScreen_)
             groupScreen_->setProperty("roomOpened", true);
@@ -356,7 +352,7 @@ QWidget* ChatCreateScreen::_buildAppBar()
 
 QWidget* ChatCreateScreen::_buildHeader()
 {
-    wifi_ = new QLabel;
+    wifi_ = ui::plainLabel();
     wifi_->setFixedSize(36, 36);
     wifi_->setAlignment(Qt::AlignCenter);
     return chat::infoCard(this, chatIcon(ChatIcon::Chat, ColorManager::mainColor), QStringLiteral("Start Conversation"), QString(), &status_,
@@ -365,7 +361,7 @@ QWidget* ChatCreateScreen::_buildHeader()
 
 QWidget* ChatCreateScreen::_buildNewChannelCard()
 {
-    auto* arrow = new QLabel;
+    auto* arrow = ui::plainLabel();
     QPixmap forward = chatIcon(ChatIcon::ArrowForward, ColorManager::material::grey).pixmap(22, 22);
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
         forward = forward.transformed(QTransform::fromScale(-1, 1));
@@ -405,9 +401,9 @@ QWidget* ChatCreateScreen::_buildUsersList()
     errorView->setObjectName(QStringLiteral("usersError"));
     auto* errorLayout = new QVBoxLayout(errorView);
     errorLayout->addStretch(1);
-    auto* errorIcon = new QLabel(errorView);
+    auto* errorIcon = ui::plainLabel({}, errorView);
     errorIcon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Error, m::red, 96).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    errorLabel_ = new QLabel(errorView);
+    errorLabel_ = ui::plainLabel({}, errorView);
     errorLabel_->setObjectName(QStringLiteral("usersErrorText"));
     errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setWordWrap(true);
@@ -431,9 +427,9 @@ QWidget* ChatCreateScreen::_buildUsersList()
     empty->setObjectName(QStringLiteral("usersEmpty"));
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
-    auto* people = new QLabel(empty);
+    auto* people = ui::plainLabel({}, empty);
     people->setPixmap(chatIcon(ChatIcon::People, m::grey400).pixmap(64, 64));
-    emptyLabel_ = new QLabel(empty);
+    emptyLabel_ = ui::plainLabel({}, empty);
     emptyLabel_->setObjectName(QStringLiteral("usersEmptyText"));
     emptyLabel_->setFont(styles::dmSansFont(16, 500));
     emptyLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(m::grey)));

@@ -15,6 +15,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -235,7 +236,7 @@ QWidget* ChatListUsers::_buildInputFields()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     channelField_ = _buildTextField(QStringLiteral("Channel name..."), chatIcon(ChatIcon::Chat, m::grey), QStringLiteral("channelName"));
-    channelError_ = new QLabel(QStringLiteral("Enter channel name"), box);
+    channelError_ = ui::plainLabel(QStringLiteral("Enter channel name"), box);
     channelError_->setObjectName(QStringLiteral("channelNameError"));
     channelError_->setFont(styles::dmSansFont(12));
     channelError_->setStyleSheet(QStringLiteral("color: %1; padding: 0 12px;").arg(styles::css(m::red700)));

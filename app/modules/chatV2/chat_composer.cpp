@@ -21,6 +21,7 @@
 #include "ui/icons.h"
 
 #include "plugin_api.h"
+#include "ui/text.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -271,7 +272,7 @@ void ChatScreen::_buildSelectedFiles()
         delete item;
     }
     const auto heading = [&](const QString& text) {
-        auto* label = new QLabel(text, selectedStrip_);
+        auto* label = ui::plainLabel(text, selectedStrip_);
         label->setFont(styles::dmSansFont(14, 700));
         ui::alignToStart(label);
         layout->addWidget(label);
@@ -295,7 +296,7 @@ void ChatScreen::_buildSelectedFiles()
         wrap->setContentsMargins(0, 0, 0, 0);
         wrap->setSpacing(8);
         for (int i = 0; i < _selectedImages.size(); ++i) {
-            auto* thumb = new QLabel(images);
+            auto* thumb = ui::plainLabel({}, images);
             thumb->setObjectName(QStringLiteral("selectedImage"));
             thumb->setFixedSize(80, 80);
             thumb->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(styles::css(ColorManager::material::grey300)));
@@ -323,7 +324,7 @@ void ChatScreen::_buildSelectedFiles()
             line->setObjectName(QStringLiteral("selectedFile"));
             auto* row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
-            auto* icon = new QLabel(line);
+            auto* icon = ui::plainLabel({}, line);
             icon->setPixmap(chatIcon(ChatIcon::Description, ColorManager::material::blue).pixmap(22, 22));
             const QString name = _selectedFiles[i].contains(QLatin1Char('/')) ? _selectedFiles[i].section(QLatin1Char('/'), -1) : _selectedFiles[i];
             auto* text = new chat::ElidedLabel(name, line);
@@ -500,7 +501,7 @@ QCoro::Task<> ChatScreen::_sendMessage()
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->addWidget(new ChatSpinner(ColorManager::mainColor, 28, content));
-    auto* label = new QLabel(QStringLiteral("Uploading..."), content);
+    auto* label = ui::plainLabel(QStringLiteral("Uploading..."), content);
     label->setFont(styles::dmSansFont(15));
     row->addWidget(label, 1);
     dialog->setContent(content);

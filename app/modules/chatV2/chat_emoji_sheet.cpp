@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -182,7 +183,7 @@ ChatEmojiSheet::ChatEmojiSheet(QWidget* parent)
             }
     });
     column->addWidget(grid_, 1);
-    noRecents_ = new QLabel(QStringLiteral("No Recents"), this);
+    noRecents_ = ui::plainLabel(QStringLiteral("No Recents"), this);
     noRecents_->setObjectName(QStringLiteral("noRecents"));
     noRecents_->setAlignment(Qt::AlignCenter);
     noRecents_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));

@@ -31,11 +31,6 @@
 
 namespace {
 
-QString textOrEmpty(const boost::json::object& object, std::string_view key)
-{
-    const auto* value = object.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
-}
 
 // The reason of a failure as the banner shows it: the text after its last ":", trimmed.
 QString reasonOf(const QString& failure)
@@ -166,7 +161,7 @@ qint64 ChatListScreen::_getMessageTimestamp(const boost::json::object& message, 
 
 boost::json::object ChatListScreen::_parseMessage(const boost::json::object& message, qint64 now)
 {
-    const QString sender = textOrEmpty(message, "username");
+    const QString sender = json::textAt(message, "username");
     return boost::json::object{{"username", (message.contains("username") ? sender : QStringLiteral("Unknown")).toStdString()},
                                {"message", _decodeMessage(message.if_contains("message")).toStdString()},
                                {"created_at", _getMessageTimestamp(message, now)}};
@@ -174,8 +169,8 @@ boost::json::object ChatListScreen::_parseMessage(const boost::json::object& mes
 
 QString ChatListScreen::_formatLastMessage(const boost::json::object& summary, const QString& me)
 {
-    const QString sender = textOrEmpty(summary, "username");
-    const QString text = textOrEmpty(summary, "message");
+    const QString sender = json::textAt(summary, "username");
+    const QString text = json::textAt(summary, "message");
     if (sender == me)
         return QStringLiteral("You: ") + text;
     return sender + QStringLiteral(": ") + text;
@@ -409,7 +404,7 @@ void ChatListScreen::_handleWebSocketMessage(const boost::json::object& frame)
 
 void ChatListScreen::handleFrame(const boost::json::object& frame)
 {
-    const QString event = textOrEmpty(frame, "event").toLower();
+    const QString event = json::textAt(frame, "event").toLower();
     const auto* data = frame.if_contains("data");
     const bool hasData = data && !data->is_null();
     if (event == QLatin1String("register_success")) {
@@ -469,18 +464,18 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
         _getRooms();
     } else if (event == QLatin1String("update_or_make_room")) {
         const auto* reply = data ? data->if_object() : nullptr;
-        const QString room = reply ? textOrEmpty(*reply, "room") : QString();
+        const QString room = reply ? json::textAt(*reply, "room") : QString();
         if (room.isEmpty())
             return;
-        const QString name = reply->contains("name") && !reply->at("name").is_null() ? textOrEmpty(*reply, "name") : QStringLiteral("Chat");
+        const QString name = reply->contains("name") && !reply->at("name").is_null() ? json::textAt(*reply, "name") : QStringLiteral("Chat");
         trace(QStringLiteral("🏠 [ChatList] Room %1 made").arg(room));
         _showSnackBar(QStringLiteral("Chat created! Opening..."));
         if (auto* navigator = ui::Navigator::of(this))
-            detach(navigator->push(new ChatScreen(room, name, _username, _sessionToken.value_or(QString()), textOrEmpty(*reply, "description"),
+            detach(navigator->push(new ChatScreen(room, name, _username, _sessionToken.value_or(QString()), json::textAt(*reply, "description"),
                                                   ChatScreen::Timings{}, _webSocketManager)));
     } else if (event == QLatin1String("user_status_response")) {
         trace(QStringLiteral("👤 [ChatList] Presence answer"));
-        const QString userId = textOrEmpty(frame, "user_id");
+        const QString userId = json::textAt(frame, "user_id");
         const auto* status = frame.if_contains("status");
         const bool online = status && status->is_bool() && status->get_bool();
         if (userId.isEmpty())
@@ -490,9 +485,9 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
             const auto* contact = client.if_object();
             if (!contact)
                 continue;
-            if (textOrEmpty(*contact, "id") == userId || textOrEmpty(*contact, "username") == userId) {
+            if (json::textAt(*contact, "id") == userId || json::textAt(*contact, "username") == userId) {
                 if (contact->contains("username") && !contact->at("username").is_null())
-                    _userStatus.insert(textOrEmpty(*contact, "username"), online);
+                    _userStatus.insert(json::textAt(*contact, "username"), online);
                 emit stateChanged();
                 break;
             }
@@ -542,7 +537,7 @@ QCoro::Task<> ChatListScreen::_getClients()
         if (!self)
             co_return;
         const auto* contact = client.if_object();
-        const QString username = contact ? textOrEmpty(*contact, "username") : QString();
+        const QString username = contact ? json::textAt(*contact, "username") : QString();
         if (username.isEmpty())
             continue;
         _getUserStatus(username);
@@ -579,8 +574,8 @@ void ChatListScreen::_navigateToChat(const boost::json::object& room)
     auto* navigator = ui::Navigator::of(this);
     if (!navigator)
         return;
-    const QString name = room.contains("name") && !room.at("name").is_null() ? textOrEmpty(room, "name") : QStringLiteral("Chat Room");
-    auto* screen = new ChatScreen(textOrEmpty(room, "id"), name, _username, _sessionToken.value_or(QString()), textOrEmpty(room, "description"),
+    const QString name = room.contains("name") && !room.at("name").is_null() ? json::textAt(room, "name") : QStringLiteral("Chat Room");
+    auto* screen = new ChatScreen(json::textAt(room, "id"), name, _username, _sessionToken.value_or(QString()), json::textAt(room, "description"),
                                   ChatScreen::Timings{}, _webSocketManager);
     QPointer<ChatListScreen> self(this);
     auto pushed = navigator->push(screen);

@@ -19,6 +19,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/screen_frame.h"
+#include "ui/text.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ namespace {
 
 QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = ui::plainLabel(text, parent);
     l->setFont(styles::dmSansFont(size, weight));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
     l->setAlignment(Qt::AlignCenter);
@@ -158,10 +159,10 @@ QWidget* ChatListScreen::buildAppBar()
     row->setContentsMargins(4, 4, 8, 4);
     row->setSpacing(8);
     row->addWidget(chat::backButton(this, bar, QStringLiteral("chatHomeBack")));
-    auto* icon = new QLabel(bar);
+    auto* icon = ui::plainLabel({}, bar);
     icon->setPixmap(chatIcon(ChatIcon::Chat, ColorManager::white).pixmap(24, 24));
     row->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Chats"), bar);
+    auto* title = ui::plainLabel(QStringLiteral("Chats"), bar);
     title->setObjectName(QStringLiteral("chatHomeTitle"));
     title->setFont(styles::dmSansFont(20, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
@@ -209,9 +210,9 @@ QWidget* ChatListScreen::buildBanner()
                               .arg(styles::css(pale), styles::css(m::red)));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 10, 8, 10);
-    auto* icon = new QLabel(banner);
+    auto* icon = ui::plainLabel({}, banner);
     icon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Error, m::red, 40).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    bannerText_ = new QLabel(banner);
+    bannerText_ = ui::plainLabel({}, banner);
     bannerText_->setObjectName(QStringLiteral("chatHomeErrorText"));
     bannerText_->setTextFormat(Qt::PlainText);
     bannerText_->setWordWrap(true);
@@ -250,7 +251,7 @@ QWidget* ChatListScreen::buildChatsPage()
     chats_->addWidget(centred(chats_, QStringLiteral("chatsLoading"),
                               {new ChatSpinner(ColorManager::mainColor, 36, nullptr),
                                label(QStringLiteral("Loading chats..."), 15, 500, m::grey, nullptr)}));
-    auto* bubble = new QLabel;
+    auto* bubble = ui::plainLabel();
     bubble->setPixmap(chatIcon(ChatIcon::ChatBubbleOutline, m::grey400).pixmap(80, 80));
     createRoom_ = new QPushButton(chatIcon(ChatIcon::Add, ColorManager::material::pureWhite), QStringLiteral("Create Room"));
     createRoom_->setObjectName(QStringLiteral("createRoomButton"));

@@ -7,6 +7,7 @@
 #include "ui/navigator.h"
 #include "ui/direction.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,7 +21,7 @@ QCoro::Task<bool> confirm(const QWidget* context, QString objectName, QString ti
     auto* dialog = new ui::AlertDialog;
     dialog->setObjectName(objectName);
     dialog->setTitle(title);
-    auto* content = new QLabel(text);
+    auto* content = ui::plainLabel(text);
     content->setWordWrap(true);
     content->setFont(styles::dmSansFont(15));
     dialog->setContent(content);

@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ bool sameId(const boost::json::value* a, const boost::json::value* b)
 
 QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = ui::plainLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(styles::dmSansFont(size, weight));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styles::css(color)));
@@ -163,7 +164,7 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 12, 16, 12);
         line->setSpacing(12);
-        auto* iconLabel = new QLabel(row);
+        auto* iconLabel = ui::plainLabel({}, row);
         iconLabel->setPixmap(icon.pixmap(24, 24));
         line->addWidget(iconLabel);
         auto* title = label(text, 16, 500, color, row);
@@ -431,7 +432,7 @@ QCoro::Task<> ChatProfileScreen::_showAddMembersBottomSheet()
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(styles::css(ColorManager::material::grey300)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
-    auto* headerIcon = new QLabel(sheet);
+    auto* headerIcon = ui::plainLabel({}, sheet);
     headerIcon->setPixmap(chatIcon(ChatIcon::GroupAdd, ColorManager::mainColor).pixmap(24, 24));
     header->addWidget(headerIcon);
     auto* title = label(QStringLiteral("Add Members"), 18, 700, ColorManager::mainColorDark, sheet);

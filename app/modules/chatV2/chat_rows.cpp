@@ -12,6 +12,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "ui/text.h"
 
 #include <boost/json/object.hpp>
 
@@ -268,7 +269,7 @@ QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, cons
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    auto* disc = new QLabel(card);
+    auto* disc = ui::plainLabel({}, card);
     disc->setFixedSize(48, 48);
     disc->setAlignment(Qt::AlignCenter);
     QColor pale = ColorManager::mainColor;
@@ -277,10 +278,10 @@ QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, cons
     disc->setPixmap(icon.pixmap(26, 26));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new QLabel(title, card);
+    auto* heading = ui::plainLabel(title, card);
     heading->setFont(styles::dmSansFont(17, 700));
     heading->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(ColorManager::black)));
-    auto* below = new QLabel(text, card);
+    auto* below = ui::plainLabel(text, card);
     below->setObjectName(QStringLiteral("chatCardLine"));
     below->setFont(styles::dmSansFont(14));
     below->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(m::grey)));
@@ -345,7 +346,7 @@ QWidget* newChatBar(QWidget* screen, const QString& name, const QString& title, 
     row->setContentsMargins(4, 4, 8, 4);
     row->setSpacing(8);
     row->addWidget(backButton(screen, bar, name + QStringLiteral("Back")));
-    auto* heading = new QLabel(title, bar);
+    auto* heading = ui::plainLabel(title, bar);
     heading->setObjectName(name + QStringLiteral("Title"));
     heading->setFont(styles::dmSansFont(20, 600));
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));

@@ -20,6 +20,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -137,7 +138,7 @@ QWidget* ChatScreen::_buildAppBar()
     row->setContentsMargins(4, 4, 8, 4);
     row->setSpacing(8);
     auto* back = chat::backButton(this, bar, QStringLiteral("chatBack"));
-    roomTile_ = new QLabel(chat::roomTileLetter(roomTitle), bar);
+    roomTile_ = ui::plainLabel(chat::roomTileLetter(roomTitle), bar);
     roomTile_->setObjectName(QStringLiteral("roomTile"));
     roomTile_->setAlignment(Qt::AlignCenter);
     roomTile_->setFixedSize(36, 36);
@@ -171,9 +172,9 @@ QWidget* ChatScreen::_buildConnectionBanner()
     banner->setStyleSheet(QStringLiteral("#connectionBanner { background: %1; }").arg(styles::css(ColorManager::primaryBTNColorYellow)));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 8, 16, 8);
-    auto* icon = new QLabel(banner);
+    auto* icon = ui::plainLabel({}, banner);
     icon->setPixmap(chatIcon(ChatIcon::WifiOff, ColorManager::material::orange700).pixmap(20, 20));
-    auto* text = new QLabel(QStringLiteral("Connection lost. Trying to reconnect..."), banner);
+    auto* text = ui::plainLabel(QStringLiteral("Connection lost. Trying to reconnect..."), banner);
     text->setObjectName(QStringLiteral("connectionBannerText"));
     text->setWordWrap(true);
     text->setFont(styles::dmSansFont(14, 500));
@@ -191,7 +192,7 @@ QWidget* ChatScreen::_buildEmptyState()
     empty->setObjectName(QStringLiteral("chatEmpty"));
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
-    auto* circle = new QLabel(empty);
+    auto* circle = ui::plainLabel({}, empty);
     circle->setFixedSize(96, 96);
     QColor pale = ColorManager::mainColor;
     pale.setAlpha(30);
@@ -199,11 +200,11 @@ QWidget* ChatScreen::_buildEmptyState()
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(chatIcon(ChatIcon::Chat, ColorManager::mainColor).pixmap(48, 48));
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("No messages here yet..."), empty);
+    auto* title = ui::plainLabel(QStringLiteral("No messages here yet..."), empty);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(styles::dmSansFont(18, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    auto* hint = new QLabel(QStringLiteral("Send a message to start the conversation"), empty);
+    auto* hint = ui::plainLabel(QStringLiteral("Send a message to start the conversation"), empty);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setFont(styles::dmSansFont(14));

@@ -14,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 
 #include <QDir>
 #include <QEasingCurve>
@@ -404,7 +405,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(4, 4, 4, 4);
     auto* back = chat::backButton(this, topBar_, QStringLiteral("imageViewerBack"));
-    title_ = new QLabel(titleText(), topBar_);
+    title_ = ui::plainLabel(titleText(), topBar_);
     title_->setObjectName(QStringLiteral("imageViewerTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(styles::dmSansFont(18, 500));

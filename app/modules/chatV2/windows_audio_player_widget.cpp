@@ -8,6 +8,7 @@
 #include "shared/network/styles/style_sheet.h"
 
 #include "plugin_api.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -117,9 +118,9 @@ WindowsAudioPlayerWidget::WindowsAudioPlayerWidget(QString audioAddress_, QWidge
                                 .arg(styles::css(ColorManager::material::grey300), styles::css(ColorManager::mainColor)));
     column->addWidget(seekBar_);
     auto* row = new QHBoxLayout;
-    positionText_ = new QLabel(this);
+    positionText_ = ui::plainLabel({}, this);
     positionText_->setObjectName(QStringLiteral("audioPosition"));
-    durationText_ = new QLabel(this);
+    durationText_ = ui::plainLabel({}, this);
     durationText_->setObjectName(QStringLiteral("audioDuration"));
     for (QLabel* label : {positionText_, durationText_}) {
         label->setFont(styles::dmSansFont(13));

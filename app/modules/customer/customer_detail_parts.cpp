@@ -8,6 +8,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/custom_container_border.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -21,15 +22,9 @@ namespace customers {
 
 QString textOf(const boost::json::object& record, std::string_view key)
 {
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QString();
+    return json::textAt(record, key);
 }
 
-QString textOr(const boost::json::object& record, std::string_view key, const QString& placeholder)
-{
-    const QString text = textOf(record, key);
-    return text.isEmpty() ? placeholder : text;
-}
 
 QString datePart(const QString& text)
 {
@@ -39,7 +34,7 @@ QString datePart(const QString& text)
 
 QWidget* labelledBox(const QString& caption, const QString& value, int lines)
 {
-    auto* label = new QLabel(value);
+    auto* label = ui::plainLabel(value);
     label->setObjectName(caption);
     label->setFont(styles::dmSansFont(14, 700));
     label->setTextFormat(Qt::PlainText);
@@ -67,7 +62,7 @@ QLabel* boxValue(QWidget* box)
 
 QLabel* heading(const QString& text, int size)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setObjectName(QStringLiteral("heading"));
     label->setFont(styles::dmSansFont(size, 700));
     label->setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(styles::css(ColorManager::mainColorDark)));

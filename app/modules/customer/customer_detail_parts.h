@@ -21,8 +21,6 @@ namespace customers {
 
 // A record value as text; empty when absent or null.
 QString textOf(const boost::json::object& record, std::string_view key);
-// The same, with the placeholder for an absent, null or empty value.
-QString textOr(const boost::json::object& record, std::string_view key, const QString& placeholder);
 // The date part of a date and time text: up to the first "T".
 QString datePart(const QString& text);
 

@@ -1,4 +1,6 @@
 #include "modules/customer/customer_details_screen.h"
+#include "shared/screen_parts/record_values.h"
+#include "core/money.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
@@ -19,6 +21,7 @@
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
+#include "ui/text.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -35,7 +38,6 @@
 using customers::heading;
 using customers::labelledBox;
 using customers::textOf;
-using customers::textOr;
 
 namespace {
 
@@ -48,13 +50,6 @@ QString nameIn(const boost::json::array& lookup, const QString& code)
             return textOf(*item, "name");
     }
     return QStringLiteral("Unknown");
-}
-
-// A value equals the integer 1 (the text "1" does not).
-bool isOne(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
 }
 
 QCheckBox* readOnlyCheck(bool ticked, const QString& name)
@@ -70,7 +65,7 @@ QCheckBox* readOnlyCheck(bool ticked, const QString& name)
 
 QLabel* plain(const QString& text, int size = 14, int weight = 400)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(styles::dmSansFont(size, weight));
@@ -228,15 +223,7 @@ QIcon CustomerDetailsScreen::_buildBadgeIcon(int count, const QIcon& icon)
 
 QString CustomerDetailsScreen::invoiceTotal(const boost::json::value* total)
 {
-    double cents = 0;
-    if (total && (total->is_int64() || total->is_uint64() || total->is_double()))
-        cents = total->to_number<double>();
-    else if (total && total->is_string())
-        cents = json::textOf(*total).toDouble();
-    QString amount = QString::number(cents / 100.0, 'g', QLocale::FloatingPointShortest);
-    if (!amount.contains(QLatin1Char('.')) && !amount.contains(QLatin1Char('e')))
-        amount += QStringLiteral(".0");
-    return QStringLiteral("$") + amount;
+    return money::dollarsFromCents(total);
 }
 
 void CustomerDetailsScreen::updateBadges()
@@ -312,10 +299,10 @@ QWidget* CustomerDetailsScreen::buildDetails()
     column->addWidget(heading(QStringLiteral("Business")));
     auto* business = new QHBoxLayout;
     auto* businessBoxes = new QVBoxLayout;
-    businessBoxes->addWidget(labelledBox(QStringLiteral("Organization name"), textOr(c, "organization_name", QStringLiteral("N/A")), 5));
-    businessBoxes->addWidget(labelledBox(QStringLiteral("Department name"), textOr(c, "department", QStringLiteral("N/A")), 5));
+    businessBoxes->addWidget(labelledBox(QStringLiteral("Organization name"), json::textOr(c, "organization_name", QStringLiteral("N/A")), 5));
+    businessBoxes->addWidget(labelledBox(QStringLiteral("Department name"), json::textOr(c, "department", QStringLiteral("N/A")), 5));
     business->addLayout(businessBoxes, 1);
-    business->addWidget(readOnlyCheck(isOne(c, "is_business"), QStringLiteral("isBusiness")));
+    business->addWidget(readOnlyCheck(isFlagSet(c, "is_business"), QStringLiteral("isBusiness")));
     column->addLayout(business);
 
     column->addWidget(heading(QStringLiteral("Contact Details")));
@@ -390,7 +377,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new QLabel;
+        auto* icon = ui::plainLabel();
         icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/Icons - Settings/Translation.svg"), ColorManager::mainColorDark, QSize(22, 22)));
         auto* text = plain(language, 14, 700);
         text->setObjectName(QStringLiteral("language"));
@@ -410,14 +397,14 @@ QWidget* CustomerDetailsScreen::buildDetails()
         auto* box = new QWidget;
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
-        const bool active = isOne(c, "activate");
+        const bool active = isFlagSet(c, "activate");
         line->addWidget(readOnlyCheck(active, QStringLiteral("activate")), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        auto* frequency = plain(_buildBillingFrequency(textOr(c, "billing_frequency", QStringLiteral("N/A"))), 14, 700);
+        auto* frequency = plain(_buildBillingFrequency(json::textOr(c, "billing_frequency", QStringLiteral("N/A"))), 14, 700);
         frequency->setObjectName(QStringLiteral("billingFrequency"));
-        const QString start = textOr(c, "billing_start_date", QStringLiteral("N/A"));
+        const QString start = json::textOr(c, "billing_start_date", QStringLiteral("N/A"));
         auto* period = plain(active ? QStringLiteral("From    ") + start + QStringLiteral("   to    ")
-                                          + textOr(c, "billing_end_date", QStringLiteral("N/A"))
+                                          + json::textOr(c, "billing_end_date", QStringLiteral("N/A"))
                                     : start);
         period->setObjectName(QStringLiteral("billingPeriod"));
         texts->addWidget(frequency);
@@ -428,7 +415,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         column->addWidget(heading(QStringLiteral("No Billing")));
     }
 
-    if (isOne(c, "remote_access")) {
+    if (isFlagSet(c, "remote_access")) {
         column->addWidget(heading(QStringLiteral("Online Access")));
         auto* box = new QWidget;
         auto* line = new QHBoxLayout(box);
@@ -436,7 +423,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         line->addWidget(readOnlyCheck(true, QStringLiteral("remoteAccess")), 0, Qt::AlignTop);
         auto* fields = new QVBoxLayout;
         const int width = std::max(160, int((window() ? window()->width() : 800) * 0.4));
-        fields->addWidget(framedField(textOr(c, "username", QStringLiteral("N/A")), QStringLiteral("username"), width));
+        fields->addWidget(framedField(json::textOr(c, "username", QStringLiteral("N/A")), QStringLiteral("username"), width));
         // Rows reach the cache without their password: remote access goes with one, so it shows masked.
         fields->addWidget(framedField(QStringLiteral("*********************"), QStringLiteral("password"), width));
         line->addLayout(fields, 1);

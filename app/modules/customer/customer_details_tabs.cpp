@@ -21,6 +21,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/html/note_html_view.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -34,13 +35,12 @@
 using customers::datePart;
 using customers::heading;
 using customers::textOf;
-using customers::textOr;
 
 namespace {
 
 QLabel* text(const QString& value, int size = 14, int weight = 400, const QString& name = {})
 {
-    auto* label = new QLabel(value);
+    auto* label = ui::plainLabel(value);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(styles::dmSansFont(size, weight));
@@ -455,8 +455,8 @@ QWidget* CustomerDetailsScreen::buildInvoices()
         auto* frame = card(QStringLiteral("invoiceCard"));
         auto* inner = new QVBoxLayout(frame);
         auto* line = new QHBoxLayout;
-        line->addWidget(captioned(QStringLiteral("Invoice date"), textOr(*invoice, "invoice_date", QStringLiteral("N/A"))));
-        line->addWidget(captioned(QStringLiteral("Due date"), textOr(*invoice, "invoice_due_date", QStringLiteral("N/A"))));
+        line->addWidget(captioned(QStringLiteral("Invoice date"), json::textOr(*invoice, "invoice_date", QStringLiteral("N/A"))));
+        line->addWidget(captioned(QStringLiteral("Due date"), json::textOr(*invoice, "invoice_due_date", QStringLiteral("N/A"))));
         line->addWidget(captioned(QStringLiteral("Total"), invoiceTotal(invoice->if_contains("total"))));
         inner->addLayout(line);
         const auto* templateId = invoice->if_contains("template_invoice_id");

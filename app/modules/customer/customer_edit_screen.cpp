@@ -1,4 +1,5 @@
 #include "modules/customer/customer_edit_screen.h"
+#include "shared/screen_parts/record_values.h"
 
 #include "Api/get_list_api.h"
 #include "core/detach.h"
@@ -54,13 +55,6 @@ std::optional<QString> codeField(const RecordMap& record, const char* key)
         return std::nullopt;
     }
     return json::textOf(*value);
-}
-
-// Only the number 1 is set.
-bool flagField(const RecordMap& record, const char* key)
-{
-    const auto* value = record.if_contains(key);
-    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
 }
 
 // A list of objects whose values are texts (or absent); other elements are skipped and logged.
@@ -150,10 +144,10 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
     } else {
         fillError("account_id");
     }
-    f.setRemoteAccess(flagField(r, "remote_access"));
+    f.setRemoteAccess(isFlagSet(r, "remote_access"));
     f.usernameField->setText(textField(r, "username"));
     // The cache holds no password, and the form never shows one: an empty field keeps the stored one.
-    f.setBillingActive(flagField(r, "activate"));
+    f.setBillingActive(isFlagSet(r, "activate"));
     const auto* frequency = r.if_contains("billing_frequency");
     f.setBillingFrequency(!frequency || frequency->is_null() ? QStringLiteral("ondemand") : textField(r, "billing_frequency"));
     f.startDateField->setText(textField(r, "billing_start_date"));
@@ -163,7 +157,7 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
     if (!choices.contains(*f.customerSalutation))
         choices.append(*f.customerSalutation);
     f.setSalutationChoices(choices);
-    f.setBusiness(flagField(r, "is_business"));
+    f.setBusiness(isFlagSet(r, "is_business"));
     f.organizationNameField->setText(textField(r, "organization_name"));
     f.departmentField->setText(textField(r, "department"));
     f.nameField->setText(textField(r, "name"));

@@ -11,6 +11,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "ui/text.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -65,7 +66,7 @@ CustomTextFormField* field(const QString& label, const QString& required = {}, b
 
 QLabel* title(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setObjectName(QStringLiteral("formTitle"));
     label->setFont(styles::dmSansFont(18, 700));
     label->setStyleSheet(QStringLiteral("color: %1; padding-top: 10px;").arg(styles::css(ColorManager::mainColorDark)));
@@ -96,7 +97,7 @@ QPushButton* addButton(const QString& text, const QString& name)
 
 QLabel* errorLabel(const QString& name)
 {
-    auto* label = new QLabel;
+    auto* label = ui::plainLabel();
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
     label->hide();
@@ -216,7 +217,7 @@ CustomerForm::CustomerForm(Kind kind, CustomerLookups* lookups, QWidget* parent)
     column->addWidget(nameField);
     column->addWidget(emailField);
     column->addWidget(phoneField);
-    auto* moreContacts = new QLabel(QStringLiteral("More Contact Information"));
+    auto* moreContacts = ui::plainLabel(QStringLiteral("More Contact Information"));
     moreContacts->setFont(styles::dmSansFont(15, 600));
     column->addWidget(moreContacts);
     contactColumn_ = new QVBoxLayout;
@@ -252,7 +253,7 @@ CustomerForm::CustomerForm(Kind kind, CustomerLookups* lookups, QWidget* parent)
     postalField = field(QStringLiteral("Postal"), QStringLiteral("Please enter a postal"));
     column->addWidget(cityField);
     column->addWidget(postalField);
-    auto* moreAddresses = new QLabel(QStringLiteral("More Address Details"));
+    auto* moreAddresses = ui::plainLabel(QStringLiteral("More Address Details"));
     moreAddresses->setFont(styles::dmSansFont(15, 600));
     column->addWidget(moreAddresses);
     addressColumn_ = new QVBoxLayout;
@@ -328,7 +329,7 @@ QWidget* CustomerForm::checkSection(const QString& text, QCheckBox** box, QWidge
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setFont(styles::dmSansFont(16, 600));
     *box = new QCheckBox;
     (*box)->setObjectName(text + QStringLiteral(" box"));

@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ public:
         close->setIconSize(QSize(26, 26));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this, std::move(onClose));
-        auto* title = new QLabel(QStringLiteral("New Note"));
+        auto* title = ui::plainLabel(QStringLiteral("New Note"));
         title->setFont(styles::dmSansFont(20, 600));
         title->setStyleSheet(QStringLiteral("color: white;"));
         row->addWidget(close);
@@ -88,7 +89,7 @@ CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh
     field_->setFixedHeight(field_->fontMetrics().lineSpacing() * 4 + 24);
     field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; padding: 6px; }")
                               .arg(styles::css(ColorManager::material::grey)));
-    error_ = new QLabel;
+    error_ = ui::plainLabel();
     error_->setObjectName(QStringLiteral("noteError"));
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
     error_->hide();

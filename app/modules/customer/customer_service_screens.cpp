@@ -1,4 +1,6 @@
 #include "modules/customer/customer_service_screens.h"
+#include "shared/screen_parts/record_values.h"
+#include "core/money.h"
 
 #include "Api/api_types.h"
 #include "core/clock.h"
@@ -19,6 +21,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "ui/text.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -97,9 +100,10 @@ QString amountText(const boost::json::value& amount)
 {
     if (amount.is_null())
         return {};
-    if (amount.is_double())
-        return QString::number(amount.get_double(), 'g', QLocale::FloatingPointShortest);
-    return json::textOf(amount);
+    if (amount.is_string())
+        return json::textOf(amount);
+    const auto number = money::number(&amount);
+    return number ? money::plain(*number) : json::textOf(amount);
 }
 
 } // namespace
@@ -128,7 +132,7 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
     serviceBox = new LabelledDropdown(create ? QStringLiteral("Select Service") : QStringLiteral("Service"));
-    serviceError = new QLabel;
+    serviceError = ui::plainLabel();
     serviceError->setObjectName(QStringLiteral("serviceError"));
     serviceError->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
     serviceError->hide();
@@ -364,7 +368,7 @@ public:
         close->setIconSize(QSize(26, 26));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this, std::move(onClose));
-        auto* text = new QLabel(title);
+        auto* text = ui::plainLabel(title);
         text->setAlignment(Qt::AlignCenter);
         text->setFont(styles::dmSansFont(20, 600));
         text->setStyleSheet(QStringLiteral("color: white;"));
@@ -380,11 +384,6 @@ protected:
     }
 };
 
-bool isOne(const RecordMap& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
-}
 
 } // namespace
 
@@ -415,8 +414,8 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
         fields_->serviceId = text("service_id");
     fields_->repeat = text("repeat");
     fields_->repeatBox->setValue(fields_->repeat);
-    fields_->overrideTaxBox->setChecked(isOne(serviceLine_, "override_tax"));
-    fields_->overrideAmountBox->setChecked(isOne(serviceLine_, "override_amount"));
+    fields_->overrideTaxBox->setChecked(isFlagSet(serviceLine_, "override_tax"));
+    fields_->overrideAmountBox->setChecked(isFlagSet(serviceLine_, "override_amount"));
 }
 
 QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()

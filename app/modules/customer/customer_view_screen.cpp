@@ -1,4 +1,5 @@
 #include "modules/customer/customer_view_screen.h"
+#include "core/money.h"
 
 #include "core/channels.h"
 #include "core/detach.h"
@@ -8,6 +9,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <plugin_api.h>
 
@@ -66,7 +68,7 @@ CustomerViewScreen::CustomerViewScreen(QWidget* parent)
                              {QStringLiteral("email"), QStringLiteral("Email")},
                              {QStringLiteral("phone"), QStringLiteral("Phone")}},
               .initialSearchKey = QStringLiteral("name"),
-              .grid = {.columnsForWidth = &CustomerViewScreen::columnsForWidth,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                        .aspectRatio = 1.5,
                        .spacing = 8,
                        .createCard = [](QWidget* parent) { return new CustomerCard(parent); },
@@ -85,10 +87,6 @@ CustomerViewScreen::CustomerViewScreen(QWidget* parent)
     start();
 }
 
-int CustomerViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
 
 QString CustomerViewScreen::capitalizeFirstLetter(const QString& text)
 {
@@ -113,22 +111,7 @@ QString CustomerViewScreen::balanceOf(const boost::json::object& record)
     const auto* statement = record.if_contains("latest_statement");
     const auto* object = statement ? statement->if_object() : nullptr;
     const auto* closing = object ? object->if_contains("closing_balance") : nullptr;
-    std::optional<double> cents;
-    if (closing && (closing->is_int64() || closing->is_uint64() || closing->is_double()))
-        cents = closing->to_number<double>();
-    else if (closing && closing->is_string()) {
-        bool ok = false;
-        const double parsed = json::textOf(*closing).toDouble(&ok);
-        if (ok)
-            cents = parsed;
-    }
-    if (!cents)
-        return QStringLiteral("$0.00");
-    // The shortest decimal form with at least one digit after the point: 12.5, 12.0, 1234.56.
-    QString amount = QString::number(*cents / 100.0, 'g', QLocale::FloatingPointShortest);
-    if (!amount.contains(QLatin1Char('.')) && !amount.contains(QLatin1Char('e')))
-        amount += QStringLiteral(".0");
-    return QStringLiteral("$") + amount;
+    return money::dollarsFromCents(closing, QStringLiteral("$0.00"));
 }
 
 // ---- CustomerCard
@@ -137,7 +120,7 @@ namespace {
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setFont(styles::dmSansFont(11, 500));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     return label;
@@ -145,7 +128,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 QLabel* valueLabel(QWidget* parent, bool links)
 {
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setFont(styles::dmSansFont(13, 600));
     label->setTextFormat(links ? Qt::RichText : Qt::PlainText);
     label->setTextInteractionFlags(links ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
@@ -166,7 +149,7 @@ CustomerCard::CustomerCard(QWidget* parent)
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(4);
 
-    title_ = new QLabel(this);
+    title_ = ui::plainLabel({}, this);
     title_->setObjectName(QStringLiteral("cardTitle"));
     title_->setFont(styles::dmSansFont(16, 700));
     title_->setAlignment(Qt::AlignCenter);

@@ -21,8 +21,6 @@ public:
 
     explicit CustomerViewScreen(QWidget* parent = nullptr);
 
-    // Columns for a window width: width / 350, 1 to 4.
-    static int columnsForWidth(int windowWidth);
     // "" stays ""; otherwise the first character upper-cased ("acme ltd" -> "Acme ltd").
     static QString capitalizeFirstLetter(const QString& text);
     // What a card shows of a record.

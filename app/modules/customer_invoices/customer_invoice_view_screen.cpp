@@ -12,6 +12,7 @@
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -69,7 +70,7 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget* parent)
               .showAddButton = false,
               .searchKeys = {{QStringLiteral("invoice_id"), QStringLiteral("Invoice Number")}},
               .initialSearchKey = QStringLiteral("invoice_id"),
-              .grid = {.columnsForWidth = &CustomerInvoiceViewScreen::columnsForWidth,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                        .fixedHeight = 160,
                        .spacing = 8,
                        .createCard = [this](QWidget* parent) { return new CustomerInvoiceCard(this, parent); },
@@ -93,10 +94,6 @@ void CustomerInvoiceViewScreen::showEvent(QShowEvent* event)
     ModuleListScreen::showEvent(event);
 }
 
-int CustomerInvoiceViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
 
 QString CustomerInvoiceViewScreen::totalOf(const boost::json::object& invoice)
 {
@@ -168,10 +165,10 @@ namespace {
 
 QLabel* detail(QGridLayout* grid, int column, const QString& caption, bool highlighted)
 {
-    auto* top = new QLabel(caption);
+    auto* top = ui::plainLabel(caption);
     top->setFont(styles::dmSansFont(12, 500));
     top->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
-    auto* value = new QLabel;
+    auto* value = ui::plainLabel();
     value->setObjectName(caption);
     value->setFont(styles::dmSansFont(highlighted ? 18 : 14, highlighted ? 700 : 500));
     value->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(highlighted ? ColorManager::mainColor : ColorManager::mainColorDark)));
@@ -197,7 +194,7 @@ CustomerInvoiceCard::CustomerInvoiceCard(CustomerInvoiceViewScreen* screen, QWid
     total_ = detail(grid, 2, QStringLiteral("Total"), true);
     column->addLayout(grid);
     auto* row = new QHBoxLayout;
-    number_ = new QLabel;
+    number_ = ui::plainLabel();
     number_->setObjectName(QStringLiteral("invoiceNumber"));
     number_->setFont(styles::dmSansFont(15, 700));
     number_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));

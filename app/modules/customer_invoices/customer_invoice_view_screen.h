@@ -21,8 +21,6 @@ class CustomerInvoiceViewScreen : public ModuleListScreen {
 public:
     explicit CustomerInvoiceViewScreen(QWidget* parent = nullptr);
 
-    // Columns for a window width: width / 350, 1 to 4.
-    static int columnsForWidth(int windowWidth);
     // "$" and the amount with two decimals, undivided: 1250 -> "$1250.00", "abc" or none -> "$0.00".
     static QString totalOf(const boost::json::object& invoice);
     // Newest "created_at" first; invoices without a valid one last.

@@ -16,6 +16,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/html/note_html_view.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -129,12 +130,12 @@ void CustomerTicketDetailsScreen::build()
         {"Last Updated", dateTimeText(record_, "updated_at")},
     };
     for (const auto& [caption, value] : rows) {
-        auto* title = new QLabel(QString::fromLatin1(caption), attributes);
+        auto* title = ui::plainLabel(QString::fromLatin1(caption), attributes);
         title->setAlignment(startEdge() | Qt::AlignVCenter);
         title->setFont(styles::dmSansFont(13, 600));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         attributeColumn->addWidget(title);
-        auto* text = new QLabel(value, attributes);
+        auto* text = ui::plainLabel(value, attributes);
         text->setObjectName(QString::fromLatin1(caption));
         text->setFont(styles::dmSansFont(14, 700));
         text->setAlignment(Qt::AlignCenter);

@@ -14,6 +14,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
         ringRow->setContentsMargins(0, 0, 0, 0);
         ringRow->addWidget(new ProgressIndicator(ring, 28), 0, Qt::AlignCenter);
         choice.stack->addWidget(ring);
-        choice.notice = new QLabel(choice.stack);
+        choice.notice = ui::plainLabel({}, choice.stack);
         choice.notice->setObjectName(choice.label.toLower() + QStringLiteral("Notice"));
         choice.notice->setWordWrap(true);
         choice.notice->setAlignment(startEdge() | Qt::AlignVCenter);

@@ -16,6 +16,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -30,11 +31,6 @@ namespace {
 
 const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
 
-QString orNA(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QStringLiteral("N/A");
-}
 
 } // namespace
 
@@ -166,14 +162,14 @@ CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
-    subject_ = new QLabel(this);
+    subject_ = ui::plainLabel({}, this);
     subject_->setObjectName(QStringLiteral("subject"));
     subject_->setFont(styles::dmSerifFont(18));
     subject_->setAlignment(Qt::AlignCenter);
     subject_->setWordWrap(true);
     subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(subject_);
-    number_ = new QLabel(this);
+    number_ = ui::plainLabel({}, this);
     number_->setObjectName(QStringLiteral("ticketNumber"));
     number_->setAlignment(Qt::AlignCenter);
     number_->setFont(styles::dmSansFont(13, 500));
@@ -183,10 +179,10 @@ CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, Q
     status_ = badge(this, QStringLiteral("statusBadge"));
     priority_ = badge(this, QStringLiteral("priorityBadge"));
     priority_->setWordWrap(true);
-    days_ = new QLabel(this);
+    days_ = ui::plainLabel({}, this);
     days_->setObjectName(QStringLiteral("days"));
     days_->setAlignment(Qt::AlignCenter);
-    type_ = new QLabel(this);
+    type_ = ui::plainLabel({}, this);
     type_->setObjectName(QStringLiteral("type"));
     type_->setAlignment(Qt::AlignCenter);
     type_->setWordWrap(true);
@@ -202,12 +198,12 @@ CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, Q
 void CustomerTicketCard::bind(const boost::json::object& record, int position)
 {
     setStyleSheet(ticketparts::cardStyle(position));
-    const QString subject = orNA(record, "subject");
+    const QString subject = json::textOr(record, "subject", QStringLiteral("N/A"));
     subjectText_ = subject;
     elideSubject();
     subject_->setAccessibleName(subject);
-    subject_->setToolTip(subject);
-    number_->setText(orNA(record, "ticket_number"));
+    ui::setPlainToolTip(subject_, subject);
+    number_->setText(json::textOr(record, "ticket_number", QStringLiteral("N/A")));
     status_->setText(ticketparts::capitalize(ticketparts::textAt(record, "list_status")));
     days_->setText(TicketViewScreen::daysText(record));
     const auto* priority = record.if_contains("priority");

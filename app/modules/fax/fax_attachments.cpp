@@ -14,6 +14,7 @@
 #include "ui/navigator.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWi
                             .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
     auto* areaColumn = new QVBoxLayout(area);
     areaColumn->setContentsMargins(16, 16, 16, 16);
-    auto* icon = new QLabel(area);
+    auto* icon = ui::plainLabel({}, area);
     icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
     icon->setAlignment(Qt::AlignCenter);
     areaColumn->addWidget(icon);
@@ -115,7 +116,7 @@ void FaxAttachments::rebuildFiles()
     row->setObjectName(QStringLiteral("fileRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* clip = new QLabel(row);
+    auto* clip = ui::plainLabel({}, row);
     clip->setPixmap(assets::tinted(QStringLiteral(":/faxsms/attach.svg"), ColorManager::mainColor, QSize(20, 20)));
     layout->addWidget(clip);
     // The file's own name, whatever the platform's separator.

@@ -45,7 +45,7 @@ QWidget* sideColumn(const QString& caption, const QList<QPair<QString, QString>>
 FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent) : QWidget(parent), faxGroup_(std::move(faxGroup))
 {
     QVBoxLayout* page = parts::scrollingPage(this, new EditAppBar(QStringLiteral("FAX DETAILS")), QStringLiteral("FaxDetailsScreen"));
-    const QString remote = group::textOr(faxGroup_, "remote", QString());
+    const QString remote = ::json::textOr(faxGroup_, "remote", QString());
 
     const auto client = group::clientName(faxGroup_);
     auto* with = parts::plainLabel(client && !client->isEmpty() ? *client : remote, 16, 700);
@@ -55,7 +55,7 @@ FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent) : QWidge
     auto* sides = new QHBoxLayout;
     sides->setSpacing(0);
     sides->addWidget(sideColumn(QStringLiteral("    My Organization"),
-                                {{QStringLiteral("Organization Number"), group::textOr(faxGroup_, "local", QStringLiteral("N/A"))},
+                                {{QStringLiteral("Organization Number"), ::json::textOr(faxGroup_, "local", QStringLiteral("N/A"))},
                                  {QStringLiteral("Status"), faxStatusName(json::find(faxGroup_, "status"))}},
                                 QStringLiteral("organizationColumn")),
                      45);
@@ -98,7 +98,7 @@ QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
                                     15, 600);
     title->setObjectName(QStringLiteral("messageTitle"));
     texts->addWidget(title);
-    auto* note = parts::plainLabel(group::textOr(message, "latest_note", QString()), 13);
+    auto* note = parts::plainLabel(::json::textOr(message, "latest_note", QString()), 13);
     note->setObjectName(QStringLiteral("messageNote"));
     note->setWordWrap(true);
     texts->addWidget(note);
@@ -112,7 +112,7 @@ QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
     eye->setIconSize(QSize(24, 24));
     row->addWidget(eye, 0, Qt::AlignVCenter);
 
-    const QString preview = group::textOr(message, "preview", QString());
+    const QString preview = ::json::textOr(message, "preview", QString());
     connect(eye, &QToolButton::clicked, this, [this, preview] { detach(components::navigateTo(this, new PdfViewerFaxScreen(preview))); });
     connect(card, &TapCard::tapped, this, [this, message] {
         detach(components::navigateTo(this, new FaxMessageDetailsScreen(faxGroup_, message)));

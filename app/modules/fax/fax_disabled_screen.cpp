@@ -13,6 +13,7 @@
 #include "ui/screen_frame.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,7 +44,7 @@ ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) :
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto* badge = new QLabel(body);
+    auto* badge = ui::plainLabel({}, body);
     badge->setObjectName(QStringLiteral("serviceBadge"));
     badge->setFixedSize(160, 160);
     badge->setAlignment(Qt::AlignCenter);

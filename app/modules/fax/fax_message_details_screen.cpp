@@ -83,7 +83,7 @@ FaxMessageDetailsScreen::FaxMessageDetailsScreen(RecordMap faxGroup, boost::json
     auto* noteBody = new QWidget;
     auto* noteRow = new QHBoxLayout(noteBody);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    auto* note = parts::plainLabel(group::textOr(faxMessage_, "latest_note", QString()), 14);
+    auto* note = parts::plainLabel(::json::textOr(faxMessage_, "latest_note", QString()), 14);
     note->setObjectName(QStringLiteral("noteText"));
     note->setWordWrap(true);
     noteRow->addWidget(note, 1);
@@ -99,7 +99,7 @@ FaxMessageDetailsScreen::FaxMessageDetailsScreen(RecordMap faxGroup, boost::json
 
     auto* preview = textButton(QStringLiteral("Preview"), QStringLiteral("previewButton"), ColorManager::mainColor);
     preview->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, Qt::white));
-    const QString address = group::textOr(faxMessage_, "preview", QString());
+    const QString address = ::json::textOr(faxMessage_, "preview", QString());
     connect(preview, &QPushButton::clicked, this, [this, address] { detach(components::navigateTo(this, new PdfViewerFaxScreen(address))); });
     page->addWidget(preview, 0, Qt::AlignLeading);
     page->addStretch(1);

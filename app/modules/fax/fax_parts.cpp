@@ -9,6 +9,7 @@
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
 #include "shared/screen_parts/record_values.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ void registerAssets()
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(styles::dmSansFont(pixelSize, weight));
     return label;
@@ -76,7 +77,7 @@ QLabel* sendingStatusLabel(const boost::json::value* sendingStatus, bool tinted,
 {
     registerAssets();
     const SendingStatusIcon icon = sendingStatusIcon(sendingStatus);
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setObjectName(QStringLiteral("sendingStatusIcon"));
     label->setFixedSize(30, 30);
     label->setAlignment(Qt::AlignCenter);
@@ -178,7 +179,7 @@ void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::o
         const auto* item = entry.if_object();
         if (!item)
             continue;
-        box->addItem(group::textOr(*item, "name", QString()), group::textOr(*item, "id", QString()));
+        box->addItem(::json::textOr(*item, "name", QString()), ::json::textOr(*item, "id", QString()));
     }
     box->setCurrentIndex(current ? box->findData(*current) : -1);
 }

@@ -158,15 +158,10 @@ std::optional<QString> clientName(const RecordMap& group)
     return json::string(*client, "name").value_or(QString());
 }
 
-QString textOr(const RecordMap& record, std::string_view key, const QString& fallback)
-{
-    const auto* value = json::find(record, key);
-    return value && !value->is_null() ? json::textOf(*value) : fallback;
-}
 
 QString counterpart(const RecordMap& group)
 {
-    const QString remote = textOr(group, "remote", QString());
+    const QString remote = ::json::textOr(group, "remote", QString());
     const auto client = clientName(group);
     return client ? *client + QStringLiteral(" : ") + remote : remote;
 }

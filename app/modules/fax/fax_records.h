@@ -64,8 +64,6 @@ std::optional<QString> clientName(const RecordMap& group);
 QString counterpart(const RecordMap& group);
 // The owner's name, "N/A" when there is no owner or no name.
 QString ownerName(const RecordMap& group);
-// The field as text (a number as its digits); the fallback when it is missing or null.
-QString textOr(const RecordMap& record, std::string_view key, const QString& fallback);
 } // namespace group
 
 } // namespace faxsms

@@ -16,6 +16,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "ui/text.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -195,7 +196,7 @@ QToolButton* eyeButton(QWidget* parent)
 
 QString previewOf(const boost::json::object* message)
 {
-    return message ? group::textOr(*message, "preview", QString()) : QString();
+    return message ? ::json::textOr(*message, "preview", QString()) : QString();
 }
 
 } // namespace
@@ -218,7 +219,7 @@ FaxViewScreen::FaxViewScreen(QWidget* parent) : QWidget(parent), pages_(new QSta
         .entityName = QStringLiteral("FAX"),
         .addScreenBuilder = [] { return new FaxCreateScreen; },
         .showAddButton = true,
-        .grid = {.columnsForWidth = &FaxViewScreen::columnsForWidth,
+        .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                  .fixedHeight = 236,
                  .spacing = 8,
                  .createCard = [this](QWidget* parent) { return new FaxCard(this, parent); },
@@ -262,14 +263,10 @@ QWidget* FaxViewScreen::chips() const
     return chips_;
 }
 
-int FaxViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
 
 QString FaxViewScreen::titleOf(const RecordMap& faxGroup)
 {
-    const QString remote = faxsms::group::textOr(faxGroup, "remote", QString());
+    const QString remote = ::json::textOr(faxGroup, "remote", QString());
     const auto client = faxsms::group::clientName(faxGroup);
     if (!client)
         return remote;
@@ -435,7 +432,7 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         box->setMinimumHeight(30);
         connect(box, &QComboBox::activated, this, [this, box, key](int index) {
-            screen_->chooseValue(faxsms::group::textOr(group_, "id", QString()), QString::fromLatin1(key), box->itemData(index).toString());
+            screen_->chooseValue(::json::textOr(group_, "id", QString()), QString::fromLatin1(key), box->itemData(index).toString());
         });
         auto* field = new QVBoxLayout;
         field->setSpacing(2);
@@ -500,9 +497,9 @@ void FaxCard::bind(const RecordMap& faxGroup)
     const QString title = FaxViewScreen::titleOf(group_);
     title_->setText(title);
     title_->setAccessibleName(title);
-    title_->setToolTip(title);
-    fillBox(status_, screen_->faxStateOptions, faxsms::group::textOr(group_, "status", QString()));
-    fillBox(owner_, screen_->employeeOptions, faxsms::group::textOr(group_, "assigned_to", QString()));
+    ui::setPlainToolTip(title_, title);
+    fillBox(status_, screen_->faxStateOptions, ::json::textOr(group_, "status", QString()));
+    fillBox(owner_, screen_->employeeOptions, ::json::textOr(group_, "assigned_to", QString()));
     const auto* messages = json::array(group_, "messages");
     const std::size_t count = messages ? messages->size() : 0;
     total_->setText(QStringLiteral("Total Faxes : ") + QString::number(count));

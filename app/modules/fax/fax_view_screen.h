@@ -38,8 +38,6 @@ public:
     explicit FaxViewScreen(QWidget* parent = nullptr);
     ~FaxViewScreen() override;
 
-    // Columns for a window width: width / 350, held in 1..4.
-    static int columnsForWidth(int windowWidth);
     // The card title: the first word of the client's name, " : " and the remote number; the remote
     // number alone without a client.
     static QString titleOf(const RecordMap& faxGroup);

@@ -4,6 +4,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,7 +23,7 @@ void InvoiceCardOverview::build()
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(10);
     if (summary_.empty()) {
-        auto* none = new QLabel(QStringLiteral("No Invoices"));
+        auto* none = ui::plainLabel(QStringLiteral("No Invoices"));
         none->setObjectName(QStringLiteral("noInvoices"));
         none->setFont(styles::dmSansFont(15, 600));
         column->addWidget(none, 0, Qt::AlignCenter);
@@ -51,10 +52,10 @@ QWidget* InvoiceCardOverview::_buildInfoColumn(const QString& caption, const QSt
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* top = new QLabel(caption);
+    auto* top = ui::plainLabel(caption);
     top->setFont(styles::dmSansFont(13, 500));
     top->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
-    auto* bottom = new QLabel(value);
+    auto* bottom = ui::plainLabel(value);
     bottom->setObjectName(caption);
     bottom->setFont(styles::dmSansFont(18, 700));
     bottom->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
@@ -65,7 +66,7 @@ QWidget* InvoiceCardOverview::_buildInfoColumn(const QString& caption, const QSt
 
 QWidget* InvoiceCardOverview::_buildHighlightedMessage(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setObjectName(QStringLiteral("highlightedMessage"));
     label->setWordWrap(true);
     label->setFont(styles::dmSansFont(13, 500));

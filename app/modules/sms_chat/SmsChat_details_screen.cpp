@@ -14,6 +14,7 @@
 #include "ui/message_bar.h"
 #include "ui/screen_frame.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -190,7 +191,7 @@ public:
     // The bubble's text as selectable text, laid over the painted one on the bubble's own fill.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        auto* label = new QLabel(parent);
+        auto* label = ui::plainLabel({}, parent);
         label->setObjectName(QStringLiteral("bubbleText"));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -296,8 +297,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     setObjectName(QStringLiteral("SmschatDetailsScreen"));
     parts::registerAssets();
     if (const auto* employee = json::object(record_, "employee"))
-        ownerId_ = group::textOr(*employee, "id", QString());
-    status_ = group::textOr(record_, "status", QStringLiteral("null"));
+        ownerId_ = ::json::textOr(*employee, "id", QString());
+    status_ = ::json::textOr(record_, "status", QStringLiteral("null"));
 
     auto* outerLayout = new QVBoxLayout(this);
     outerLayout->setContentsMargins(0, 0, 0, 0);
@@ -319,7 +320,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
             navigator->removeRouteOf(this);
     });
     barRow->addWidget(close_);
-    title_ = parts::plainLabel(group::textOr(record_, "client_name", QStringLiteral("N/A")), 18, 600, bar);
+    title_ = parts::plainLabel(::json::textOr(record_, "client_name", QStringLiteral("N/A")), 18, 600, bar);
     title_->setObjectName(QStringLiteral("smsTitle"));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -486,7 +487,7 @@ void SmschatDetailsScreen::updateSend()
 
 QCoro::Task<> SmschatDetailsScreen::markAsRead()
 {
-    boost::json::object body{{"chatgroups_id", group::textOr(record_, "id", QString()).toStdString()}};
+    boost::json::object body{{"chatgroups_id", ::json::textOr(record_, "id", QString()).toStdString()}};
     writes::JsonWrite write;
     write.path = QStringLiteral("markAsRead");
     write.body = std::move(body);
@@ -516,9 +517,9 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
     sending_ = true;
     updateSend();
     boost::json::object body;
-    body["chatgroups_id"] = group::textOr(record_, "id", QString()).toStdString();
-    body["from"] = group::textOr(record_, "client_phone", QStringLiteral("null")).toStdString();
-    body["to"] = group::textOr(record_, "org_phone", QStringLiteral("null")).toStdString();
+    body["chatgroups_id"] = ::json::textOr(record_, "id", QString()).toStdString();
+    body["from"] = ::json::textOr(record_, "client_phone", QStringLiteral("null")).toStdString();
+    body["to"] = ::json::textOr(record_, "org_phone", QStringLiteral("null")).toStdString();
     body["msg"] = input_->toPlainText().toStdString();
     writes::JsonWrite write;
     write.path = QStringLiteral("sendMessageFromApp");
@@ -544,7 +545,7 @@ QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo
 {
     QPointer<SmschatDetailsScreen> self(this);
     boost::json::object body;
-    body["id"] = group::textOr(record_, "id", QString()).toStdString();
+    body["id"] = ::json::textOr(record_, "id", QString()).toStdString();
     body["model"] = "Chatgroup";
     if (selectedAssignTo)
         body["assign_to"] = selectedAssignTo->toStdString();
@@ -636,7 +637,7 @@ void SmschatDetailsScreen::fillPanel()
         QList<std::pair<QString, QString>> owners;
         for (const auto& entry : employees_)
             if (const auto* employee = entry.if_object())
-                owners.append({group::textOr(*employee, "id", QString()), group::textOr(*employee, "name", QString())});
+                owners.append({::json::textOr(*employee, "id", QString()), ::json::textOr(*employee, "name", QString())});
         auto* ownerBox = chooser(QStringLiteral("ownerChooser"), QStringLiteral("Select Assign to"), owners, ownerId_);
         connect(ownerBox, &QComboBox::activated, this, [this, ownerBox](int index) {
             if (index <= 0)

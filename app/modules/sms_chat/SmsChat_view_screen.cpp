@@ -19,6 +19,7 @@
 #include "ui/navigator.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -88,7 +89,7 @@ SmschatViewScreen::SmschatViewScreen(QWidget* parent)
         .entityName = QStringLiteral("SMS"),
         .addScreenBuilder = [] { return new SmschatCreateScreen; },
         .showAddButton = true,
-        .grid = {.columnsForWidth = &SmschatViewScreen::columnsForWidth,
+        .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                  .fixedHeight = 200,
                  .spacing = 8,
                  .createCard = [](QWidget* parent) { return new SmsCard(parent); },
@@ -126,14 +127,10 @@ SmschatViewScreen::SmschatViewScreen(QWidget* parent)
 
 SmschatViewScreen::~SmschatViewScreen() = default;
 
-int SmschatViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
 
 QString SmschatViewScreen::titleOf(const RecordMap& chatgroup)
 {
-    return group::textOr(chatgroup, "client_name", group::textOr(chatgroup, "client_phone", QStringLiteral("NA")));
+    return ::json::textOr(chatgroup, "client_name", ::json::textOr(chatgroup, "client_phone", QStringLiteral("NA")));
 }
 
 QString SmschatViewScreen::ownerOf(const RecordMap& chatgroup)
@@ -142,13 +139,13 @@ QString SmschatViewScreen::ownerOf(const RecordMap& chatgroup)
     if (!employee || employee->is_null())
         return QStringLiteral("No Owners");
     const auto* object = employee->if_object();
-    return QStringLiteral("Owner: ") + (object ? group::textOr(*object, "name", QStringLiteral("Not Assign")) : QStringLiteral("Not Assign"));
+    return QStringLiteral("Owner: ") + (object ? ::json::textOr(*object, "name", QStringLiteral("Not Assign")) : QStringLiteral("Not Assign"));
 }
 
 QString SmschatViewScreen::senderOf(const RecordMap& chatgroup)
 {
     const auto* latest = latestOf(chatgroup);
-    return QStringLiteral("Last Message From ") + (latest ? group::textOr(*latest, "sender_name", QStringLiteral(" ")) : QStringLiteral(" "));
+    return QStringLiteral("Last Message From ") + (latest ? ::json::textOr(*latest, "sender_name", QStringLiteral(" ")) : QStringLiteral(" "));
 }
 
 QString SmschatViewScreen::previewOf(const RecordMap& chatgroup)
@@ -194,7 +191,7 @@ void SmschatViewScreen::showChips()
     boost::json::array filters = chips_->filters();
     if (!strip_->isAllSelected())
         for (auto& entry : filters)
-            if (auto* filter = entry.if_object(); filter && group::textOr(*filter, "id", QString()) == activeFilterId())
+            if (auto* filter = entry.if_object(); filter && ::json::textOr(*filter, "id", QString()) == activeFilterId())
                 (*filter)["active"] = 1;
     strip_->setFilters(filters);
 }
@@ -337,7 +334,7 @@ SmsCard::SmsCard(QWidget* parent) : QFrame(parent)
     badge_ = new QWidget(this);
     badge_->setObjectName(QStringLiteral("unreadBadge"));
     badge_->setFixedSize(40, 34);
-    auto* icon = new QLabel(badge_);
+    auto* icon = ui::plainLabel({}, badge_);
     icon->setPixmap(assets::tinted(QStringLiteral("faxsms/chat-bubble.svg"), ColorManager::mainColor, QSize(28, 28)));
     icon->setGeometry(0, 6, 28, 28);
     badgeCount_ = parts::plainLabel(QString(), 10, 700, badge_);
@@ -389,7 +386,7 @@ void SmschatViewScreen::slideUp(QWidget* page)
         return;
     }
     // The page rises from the bottom edge over a picture of the screen it covers.
-    auto* beneath = new QLabel(navigator);
+    auto* beneath = ui::plainLabel({}, navigator);
     beneath->setObjectName(QStringLiteral("slideBackdrop"));
     beneath->setPixmap(navigator->grab());
     beneath->setGeometry(navigator->rect());

@@ -31,8 +31,6 @@ public:
     explicit SmschatViewScreen(QWidget* parent = nullptr);
     ~SmschatViewScreen() override;
 
-    // Columns for a window width: width / 350, held in 1..4.
-    static int columnsForWidth(int windowWidth);
     // What a card shows of a record.
     static QString titleOf(const RecordMap& chatgroup);
     static QString ownerOf(const RecordMap& chatgroup);

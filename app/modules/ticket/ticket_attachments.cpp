@@ -13,6 +13,7 @@
 #include "ui/message_bar.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ bool isStaff(TicketAttachments::Form form)
 
 QLabel* line(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setObjectName(name);
     label->setFont(styles::dmSansFont(13, 500));
     label->setAlignment(ticketparts::startEdge() | Qt::AlignVCenter);
@@ -110,11 +111,11 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
                             .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
     auto* areaColumn = new QVBoxLayout(area);
     areaColumn->setContentsMargins(16, 16, 16, 16);
-    auto* icon = new QLabel(area);
+    auto* icon = ui::plainLabel({}, area);
     icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
     icon->setAlignment(Qt::AlignCenter);
     areaColumn->addWidget(icon);
-    auto* text = new QLabel(attachTextOf(form_), area);
+    auto* text = ui::plainLabel(attachTextOf(form_), area);
     text->setObjectName(QStringLiteral("attachText"));
     text->setFont(styles::dmSansFont(14, 500));
     text->setAlignment(Qt::AlignCenter);
@@ -221,10 +222,10 @@ QWidget* TicketAttachments::documentRow(const QString& name, const QString& remo
     row->setObjectName(QStringLiteral("documentRow"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(row);
+    auto* icon = ui::plainLabel({}, row);
     icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(22, 22)));
     h->addWidget(icon);
-    auto* label = new QLabel(name, row);
+    auto* label = ui::plainLabel(name, row);
     label->setObjectName(QStringLiteral("documentName"));
     h->addWidget(label);
     auto* button = removeButton(removeName, name, row);
@@ -240,7 +241,7 @@ QWidget* TicketAttachments::videoRow(const QString& name, const QString& removeN
     row->setObjectName(QStringLiteral("videoRow"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(name, row);
+    auto* label = ui::plainLabel(name, row);
     label->setObjectName(QStringLiteral("videoName"));
     h->addWidget(label);
     auto* button = new QToolButton(row);

@@ -15,6 +15,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "widgets/html/note_html_view.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -229,7 +230,7 @@ void NotesPanel::setNotes(const boost::json::array& notes, bool hasError)
         if (picturesOpen_)
             connect(view, &NoteHtmlView::pictureClicked, this, &NotesPanel::pictureClicked);
         row->addWidget(view, 1);
-        auto* date = new QLabel(noteDate(*note), card);
+        auto* date = ui::plainLabel(noteDate(*note), card);
         date->setObjectName(QStringLiteral("noteDate"));
         date->setFont(styles::dmSansFont(11));
         date->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(ColorManager::material::grey)));
@@ -321,7 +322,7 @@ void MediaThumbnail::mouseReleaseEvent(QMouseEvent* event)
 
 QLabel* badge(QWidget* parent, const QString& name)
 {
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(styles::dmSansFont(12, 600));
@@ -404,7 +405,7 @@ QWidget* openNotesCreate(QWidget* from, const RecordMap& record, std::function<Q
 
 QWidget* subjectBox(const QString& text, QWidget* parent)
 {
-    auto* subject = new QLabel(text, parent);
+    auto* subject = ui::plainLabel(text, parent);
     subject->setObjectName(QStringLiteral("subject"));
     subject->setFont(styles::dmSansFont(18, 700));
     subject->setAlignment(Qt::AlignCenter);
@@ -432,7 +433,7 @@ Qt::Alignment startEdge()
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setAlignment(startEdge() | Qt::AlignVCenter);
     label->setFont(styles::dmSansFont(18, 700));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
@@ -441,7 +442,7 @@ QLabel* heading(const QString& text, QWidget* parent)
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setAlignment(startEdge() | Qt::AlignVCenter);
     label->setFont(styles::dmSansFont(14, 600));
     return label;
@@ -459,7 +460,7 @@ void fillChoices(QComboBox* box, const boost::json::array& items)
 
 QLabel* fieldError(const QString& field, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setObjectName(field + QStringLiteral("Error"));
     label->setAlignment(startEdge() | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
@@ -477,7 +478,7 @@ SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body)
     subject->setMaxLength(255);
     subject->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
     column->addWidget(subject);
-    auto* counter = new QLabel(QStringLiteral("0/255"), body);
+    auto* counter = ui::plainLabel(QStringLiteral("0/255"), body);
     counter->setObjectName(QStringLiteral("subjectCounter"));
     counter->setAlignment(QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
     counter->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
@@ -515,12 +516,12 @@ QWidget* captionedBox(const QString& caption, const QString& value, const QStrin
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* title = new QLabel(caption, block);
+    auto* title = ui::plainLabel(caption, block);
     title->setAlignment(startEdge() | Qt::AlignVCenter);
     title->setFont(styles::dmSansFont(13, 600));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(title);
-    auto* text = new QLabel(value, block);
+    auto* text = ui::plainLabel(value, block);
     text->setObjectName(objectName);
     text->setAlignment(startEdge() | Qt::AlignVCenter);
     text->setFont(styles::dmSansFont(14, 600));
@@ -534,7 +535,7 @@ QWidget* captionedBox(const QString& caption, const QString& value, const QStrin
 
 QLabel* noneLine(const QString& text, const QString& objectName, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(styles::dmSansFont(13, 500));

@@ -19,6 +19,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/text_custom_field.h"
 #include "widgets/html/note_html_view.h"
+#include "ui/text.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -58,19 +59,19 @@ public:
         setAccessibleName(title);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
-        auto* clip = new QLabel(this);
+        auto* clip = ui::plainLabel({}, this);
         clip->setPixmap(ui::outlineIcon("M16.5 6v11.5a4 4 0 0 1-8 0V5a2.5 2.5 0 0 1 5 0v10.5a1 1 0 0 1-2 0V6H10v9.5a2.5 2.5 0 0 0 5 0V5a4 4 0 0 0-8 0v12.5a5.5 5.5 0 0 0 11 0V6h-1.5z",
                                         ColorManager::mainColor).pixmap(22, 22));
         row->addWidget(clip, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = new QLabel(title, this);
+        auto* name = ui::plainLabel(title, this);
         name->setObjectName(QStringLiteral("fileTitle"));
         name->setFont(styles::dmSansFont(14, 600));
         texts->addWidget(name);
-        auto* size = new QLabel(QStringLiteral("Size: ") + kilobytes(file.if_contains("size")) + QStringLiteral(" KB"), this);
+        auto* size = ui::plainLabel(QStringLiteral("Size: ") + kilobytes(file.if_contains("size")) + QStringLiteral(" KB"), this);
         size->setObjectName(QStringLiteral("fileSize"));
-        auto* type = new QLabel(QStringLiteral("Type: ") + textAt(file, "mime_type"), this);
+        auto* type = ui::plainLabel(QStringLiteral("Type: ") + textAt(file, "mime_type"), this);
         type->setObjectName(QStringLiteral("fileType"));
         for (QLabel* line : {size, type}) {
             line->setFont(styles::dmSansFont(12));
@@ -275,11 +276,11 @@ QWidget* TicketDetailsScreen::peopleStrip(QWidget* parent)
         auto* block = new QWidget(row);
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* title = new QLabel(caption, block);
+        auto* title = ui::plainLabel(caption, block);
         title->setFont(styles::dmSansFont(12));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         column->addWidget(title);
-        auto* text = new QLabel(value, block);
+        auto* text = ui::plainLabel(value, block);
         text->setObjectName(name);
         text->setFont(styles::dmSansFont(14, 700));
         column->addWidget(text);

@@ -15,6 +15,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -35,7 +36,7 @@ TicketEditChoice::TicketEditChoice(const QString& label, std::optional<QString> 
     , held_(std::move(held))
     , appendsHeld_(appendsHeld)
     , stack_(new QStackedWidget(this))
-    , message_(new QLabel(this))
+    , message_(ui::plainLabel({}, this))
     , box_(new QComboBox(this))
 {
     setObjectName(label.toLower() + QStringLiteral("Choice"));

@@ -8,6 +8,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
 #include "widgets/appBar/screen_bars.h"
+#include "ui/text.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ public:
         setModal(true);
         auto* row = new QHBoxLayout(this);
         row->addWidget(new ProgressIndicator(this));
-        row->addWidget(new QLabel(text, this));
+        row->addWidget(ui::plainLabel(text, this));
     }
     void reject() override {}
 };

@@ -6,6 +6,7 @@
 #include "ui/navigator.h"
 #include "widgets/media/zoomable_image_view.h"
 #include "modules/login/progress_indicator.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +89,7 @@ ChewieVideoWidget::ChewieVideoWidget(QUrl videoUrl, QWidget* parent)
     : QWidget(parent)
     , videoUrl_(std::move(videoUrl))
     , pages_(new QStackedLayout(this))
-    , box_(new QLabel(this))
+    , box_(ui::plainLabel({}, this))
 {
     setObjectName(QStringLiteral("ChewieVideoWidget"));
     setCursor(Qt::PointingHandCursor);
@@ -174,7 +175,7 @@ VideoPlayerScreen::VideoPlayerScreen(QUrl url, QWidget* parent)
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] { closeScreen(this); });
     row->addWidget(back);
-    auto* title = new QLabel(QStringLiteral("Video Player"), bar);
+    auto* title = ui::plainLabel(QStringLiteral("Video Player"), bar);
     title->setObjectName(QStringLiteral("videoTitle"));
     title->setFont(styles::dmSansFont(18, 700));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));

@@ -19,6 +19,7 @@
 #include "shared/screen_parts/filter_chips.h"
 #include "ui/icons.h"
 #include "widgets/avatars/animated_avatar.h"
+#include "ui/text.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -39,11 +40,6 @@ namespace {
 
 const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
 
-QString orNA(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QStringLiteral("N/A");
-}
 
 QString capitalized(const QString& text)
 {
@@ -555,18 +551,18 @@ QVariant TicketTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case Days: return TicketViewScreen::daysText(*r);
-    case Ticket: return orNA(*r, "ticket_number");
-    case Subject: return orNA(*r, "subject");
+    case Ticket: return json::textOr(*r, "ticket_number", QStringLiteral("N/A"));
+    case Subject: return json::textOr(*r, "subject", QStringLiteral("N/A"));
     case Status: {
         const auto* value = r->if_contains("list_status");
         return value && !value->is_null() ? json::textOf(*value).toUpper() : QStringLiteral("N/A");
     }
-    case Type: return orNA(*r, "list_ticket_types");
+    case Type: return json::textOr(*r, "list_ticket_types", QStringLiteral("N/A"));
     case Priority: {
         const auto* value = r->if_contains("priority");
         return screen_->getNameById(value ? json::textOf(*value) : QString());
     }
-    case By: return orNA(*r, "creator_name");
+    case By: return json::textOr(*r, "creator_name", QStringLiteral("N/A"));
     case Actions: return role == Qt::AccessibleTextRole ? QStringLiteral("Edit") : QVariant();
     default: return {};
     }
@@ -593,14 +589,14 @@ TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
-    subject_ = new QLabel(this);
+    subject_ = ui::plainLabel({}, this);
     subject_->setFont(styles::dmSansFont(16, 700));
     subject_->setAlignment(Qt::AlignCenter);
     subject_->setWordWrap(true);
     subject_->setMaximumHeight(46);
     subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(subject_);
-    number_ = new QLabel(this);
+    number_ = ui::plainLabel({}, this);
     number_->setAlignment(Qt::AlignCenter);
     number_->setFont(styles::dmSansFont(13, 500));
     column->addWidget(number_);
@@ -610,9 +606,9 @@ TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
     status_ = badge(this, QStringLiteral("statusBadge"));
     priority_ = badge(this, QStringLiteral("priorityBadge"));
     priority_->setWordWrap(true);
-    days_ = new QLabel(this);
+    days_ = ui::plainLabel({}, this);
     days_->setAlignment(Qt::AlignCenter);
-    type_ = new QLabel(this);
+    type_ = ui::plainLabel({}, this);
     type_->setAlignment(Qt::AlignCenter);
     type_->setWordWrap(true);
     type_->setMaximumHeight(36);
@@ -639,10 +635,10 @@ TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
 void TicketCard::bind(const boost::json::object& record, int position)
 {
     setStyleSheet(ticketparts::cardStyle(position));
-    const QString subject = orNA(record, "subject");
+    const QString subject = json::textOr(record, "subject", QStringLiteral("N/A"));
     subject_->setText(subject);
     subject_->setAccessibleName(subject);
-    number_->setText(orNA(record, "ticket_number"));
+    number_->setText(json::textOr(record, "ticket_number", QStringLiteral("N/A")));
     status_->setText(capitalized(json::textAt(record, "list_status")));
     days_->setText(TicketViewScreen::daysText(record));
     const auto* priority = record.if_contains("priority");

@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/toast.h"
+#include "ui/text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ QIcon tinted(const QIcon& icon, const QColor& color)
 
 QLabel* iconLabel(ui::MaterialIcon icon, const QColor& color, int size, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setPixmap(ui::materialPixmap(icon, color, size, parent ? parent->devicePixelRatioF() : 2.0));
     label->setFixedSize(size, size);
     return label;
@@ -173,7 +174,7 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    label_ = new QLabel(options_.label, box);
+    label_ = ui::plainLabel(options_.label, box);
     label_->setObjectName(QStringLiteral("defaultFormFieldLabel"));
     label_->setFont(styles::dmSansFont(15, options_.labelFontWeight));
     ui::alignToStart(label_);
@@ -207,7 +208,7 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     });
     column->addWidget(box);
 
-    error_ = new QLabel(this);
+    error_ = ui::plainLabel({}, this);
     error_->setTextFormat(Qt::PlainText);
     error_->setObjectName(QStringLiteral("defaultFormFieldError"));
     error_->setFont(styles::dmSansFont(12));
@@ -390,7 +391,7 @@ QWidget* rateLimitDialog(const QWidget* context)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(iconLabel(ui::MaterialIcon::WarningRounded, ColorManager::material::orange, 28, card));
-    auto* title = new QLabel(QString::fromUtf8(kBusyTitle), card);
+    auto* title = ui::plainLabel(QString::fromUtf8(kBusyTitle), card);
     title->setObjectName(QStringLiteral("rateLimitTitle"));
     title->setFont(styles::dmSerifFont(18, 700));
     title->setWordWrap(true);
@@ -398,7 +399,7 @@ QWidget* rateLimitDialog(const QWidget* context)
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 
-    auto* body = new QLabel(QString::fromUtf8(kBusyBody), card);
+    auto* body = ui::plainLabel(QString::fromUtf8(kBusyBody), card);
     body->setObjectName(QStringLiteral("rateLimitBody"));
     body->setFont(styles::dmSerifFont(16));
     body->setWordWrap(true);
@@ -441,10 +442,10 @@ QWidget* rateLimitDialogForCustomerDetails()
     outer->addWidget(iconLabel(ui::MaterialIcon::WarningRounded, ColorManager::material::orange, 24, notice));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(QString::fromUtf8(kBusyTitle), notice);
+    auto* title = ui::plainLabel(QString::fromUtf8(kBusyTitle), notice);
     title->setFont(styles::dmSansFont(10, 600));
     ui::alignToStart(title);
-    auto* body = new QLabel(QString::fromUtf8(kBusyBody), notice);
+    auto* body = ui::plainLabel(QString::fromUtf8(kBusyBody), notice);
     body->setFont(styles::dmSansFont(8));
     ui::alignToStart(body);
     body->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::black54)));

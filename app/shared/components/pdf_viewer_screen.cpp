@@ -12,6 +12,7 @@
 #include "ui/screen_frame.h"
 
 #include "plugin_api.h"
+#include "ui/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +179,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     close->setIconSize(QSize(24, 24));
     close->setFixedSize(48, 48);
     close->setCursor(Qt::PointingHandCursor);
-    auto* title = new QLabel(QStringLiteral("PDF Viewer"), bar);
+    auto* title = ui::plainLabel(QStringLiteral("PDF Viewer"), bar);
     title->setFont(styles::dmSansFont(20, 500));
     title->setStyleSheet(QStringLiteral("color: #ffffff;"));
     ui::alignToStart(title);
@@ -191,7 +192,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* message = new QLabel(QStringLiteral("PDF preview is not supported on this platform.\nThe file will be saved to Downloads."), body);
+    auto* message = ui::plainLabel(QStringLiteral("PDF preview is not supported on this platform.\nThe file will be saved to Downloads."), body);
     message->setObjectName(QStringLiteral("pdfViewerMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

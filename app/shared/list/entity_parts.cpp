@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/custom_container_border.h"
+#include "ui/text.h"
 
 #include <boost/json/object.hpp>
 
@@ -98,7 +99,7 @@ std::function<std::optional<QString>(const QString&)> required(QString message)
 
 QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(styles::dmSansFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;")
@@ -118,7 +119,7 @@ CustomContainerBorder* box(const QString& caption, QWidget* content, const QColo
 
 ElidedLabel::ElidedLabel(QWidget* parent)
     : QWidget(parent)
-    , label_(new QLabel(this))
+    , label_(ui::plainLabel({}, this))
 {
     label_->setTextFormat(Qt::PlainText);
     label_->installEventFilter(this);

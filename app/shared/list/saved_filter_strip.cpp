@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -214,7 +215,7 @@ QCoro::Task<> SavedFilterStrip::askToDelete(QString id)
     QPointer<SavedFilterStrip> self(this);
     auto* dialog = new ui::AlertDialog;
     dialog->setTitle(QStringLiteral("Delete Filter"));
-    auto* text = new QLabel(QStringLiteral("Are you sure you want to delete this filter?"));
+    auto* text = ui::plainLabel(QStringLiteral("Are you sure you want to delete this filter?"));
     text->setWordWrap(true);
     dialog->setContent(text);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));

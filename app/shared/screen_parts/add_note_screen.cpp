@@ -10,6 +10,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "widgets/appBar/screen_bars.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -43,7 +44,7 @@ AddNoteScreen::AddNoteScreen(Options options, QWidget* parent)
     const int lineHeight = note_->fontMetrics().lineSpacing();
     note_->setFixedHeight(lineHeight * options_.lines + 24);
     column->addWidget(note_);
-    error_ = new QLabel(form);
+    error_ = ui::plainLabel({}, form);
     error_->setObjectName(QStringLiteral("noteError"));
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
     error_->hide();

@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/screen_frame.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,7 +147,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         picture->setUrl(QUrl(storageUrl_ + *orgLogo), [holder, picture] {
             if (!holder)
                 return;
-            auto* error = new QLabel(holder);
+            auto* error = ui::plainLabel({}, holder);
             error->setPixmap(home::assetIcon(errorIcon, QColor(Qt::white), 28));
             error->setAlignment(Qt::AlignCenter);
             error->setGeometry(0, 0, 40, 40);
@@ -157,7 +158,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         logo_ = frame;
         row->addWidget(frame);
     } else {
-        name_ = new QLabel(this);
+        name_ = ui::plainLabel({}, this);
         name_->setTextFormat(Qt::PlainText);
         if (const auto stored = CacheHelper::getData(QStringLiteral("organizationName")))
             name_->setText(CacheHelper::textOf(*stored).toUpper());
@@ -247,7 +248,7 @@ QCoro::Task<> ShiftActionsSheet::loadStatus()
 void ShiftActionsSheet::showMessage(const QString& text)
 {
     delete body_->layout()->takeAt(0)->widget();
-    message_ = new QLabel(text, body_);
+    message_ = ui::plainLabel(text, body_);
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(styles::dmSansFont(16, 500));

@@ -10,6 +10,7 @@
 #include "ui/navigator.h"
 #include "ui/screen_frame.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -210,7 +211,7 @@ CustomScreenBar::CustomScreenBar(Options options, QWidget* parent)
             frame->openStartDrawer();
     })};
     if (!options_.iconPath.isEmpty()) {
-        auto* icon = new QLabel(this);
+        auto* icon = ui::plainLabel({}, this);
         icon->setObjectName(QStringLiteral("barIcon"));
         icon->setPixmap(assets::tinted(options_.iconPath, ColorManager::white, titleIconSize));
         start.append(icon);

@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ CustomContainerBorder::CustomContainerBorder(Options options, QWidget* parent)
 
     const Qt::Alignment across = options.crossAxisAlignment & Qt::AlignHorizontal_Mask;
     if (options.caption) {
-        auto* caption = new QLabel(*options.caption, this);
+        auto* caption = ui::plainLabel(*options.caption, this);
         caption->setFont(styles::dmSansFont(12));
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         column->addWidget(caption, 0, across);

@@ -7,6 +7,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "widgets/dashboard/percentage_chart.h"
+#include "ui/text.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -44,7 +45,7 @@ QString textColor(const QColor& color)
 
 QLabel* addLabel(QBoxLayout* layout, const QFont& font, const QColor& color, const QString& text = {})
 {
-    auto* label = new QLabel(text, layout->parentWidget());
+    auto* label = ui::plainLabel(text, layout->parentWidget());
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setStyleSheet(textColor(color));

@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -124,7 +125,7 @@ PercentageChart::PercentageChart(double percentage, int total, QWidget* parent)
     , percentage_(percentage)
     , total_(total)
     , gauge_(new GaugeCanvas(this))
-    , totalLabel_(new QLabel(this))
+    , totalLabel_(ui::plainLabel({}, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(shadowRoom, shadowRoom, shadowRoom, 0);

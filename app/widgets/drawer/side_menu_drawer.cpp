@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/drawer/drawer_assets.h"
+#include "ui/text.h"
 
 void registerDrawerAssets()
 {
@@ -144,7 +145,7 @@ private:
 
 QLabel* sectionHeader(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("menuSection"));
     label->setFont(styles::dmSansFont(12, 500));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
@@ -486,7 +487,7 @@ QWidget* SideMenuDrawer::buildUserRow()
     showAvatar();
 
     const std::optional<QString> name = CacheHelper::getString(QStringLiteral("name"));
-    auto* label = new QLabel(row);
+    auto* label = ui::plainLabel({}, row);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("userName"));
     label->setFont(styles::dmSansFont(16, 600));

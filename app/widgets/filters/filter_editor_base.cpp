@@ -9,6 +9,7 @@
 #include "ui/toast.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,7 +27,7 @@ const QString fieldStyle = QStringLiteral("border: 1px solid %1; border-radius: 
 
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
     return label;
 }
@@ -50,10 +51,10 @@ QCoro::Task<> showEmptyNameDialog(const QWidget* context)
     dialog->setTitle(QStringLiteral("Filter Name"));
     auto* content = new QWidget(dialog);
     auto* row = new QHBoxLayout(content);
-    auto* icon = new QLabel(content);
+    auto* icon = ui::plainLabel({}, content);
     icon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Error, ColorManager::material::red, 24));
     row->addWidget(icon);
-    row->addWidget(new QLabel(QStringLiteral("The filter name must not be empty."), content), 1);
+    row->addWidget(ui::plainLabel(QStringLiteral("The filter name must not be empty."), content), 1);
     dialog->setContent(content);
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setObjectName(QStringLiteral("emptyNameOk"));

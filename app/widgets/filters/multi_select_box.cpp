@@ -28,7 +28,7 @@ SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QSt
     setMinimumWidth(300);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 12);
-    auto* heading = new QLabel(title, this);
+    auto* heading = ui::plainLabel(title, this);
     heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     column->addWidget(heading);
     search_ = new QLineEdit(this);
@@ -124,7 +124,7 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(text_, 1);
     if (!icon.isNull()) {
-        mark_ = new QLabel(this);
+        mark_ = ui::plainLabel({}, this);
         mark_->setPixmap(icon.pixmap(20, 20));
         row->addWidget(mark_, 0, Qt::AlignTop);
     }

@@ -4,6 +4,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 
 #include <boost/json/array.hpp>
 
@@ -19,19 +20,19 @@ DropdownField::DropdownField(Options options, QWidget* parent)
     , options_(std::move(options))
     , box_(new QComboBox(this))
     , clear_(new QToolButton(this))
-    , error_(new QLabel(this))
+    , error_(ui::plainLabel({}, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* caption = new QLabel(options_.label, this);
+    auto* caption = ui::plainLabel(options_.label, this);
     caption->setFont(styles::dmSansFont(12, 500));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     if (!options_.icon.isNull()) {
-        auto* icon = new QLabel(this);
+        auto* icon = ui::plainLabel({}, this);
         icon->setPixmap(options_.icon.pixmap(22, 22));
         row->addWidget(icon);
     }
@@ -80,7 +81,7 @@ void DropdownField::setItems(const boost::json::array& items)
         const auto* name = object->if_contains("name");
         const QString text = name && !name->is_null() ? json::textOf(*name) : options_.missingName;
         box_->addItem(text, id && !id->is_null() ? json::textOf(*id) : QString());
-        box_->setItemData(box_->count() - 1, text, Qt::ToolTipRole);
+        box_->setItemData(box_->count() - 1, ui::toolTipText(text), Qt::ToolTipRole);
         hasItems_ = true;
     }
     if (!hasItems_) {

@@ -5,6 +5,7 @@
 #include "shared/network/styles/style_sheet.h"
 
 #include "ui/icons.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 LabelledDropdown::LabelledDropdown(QString label, QWidget* parent)
     : QWidget(parent)
     , label_(std::move(label))
-    , caption_(new QLabel(label_, this))
+    , caption_(ui::plainLabel(label_, this))
     , box_(new QComboBox(this))
 {
     auto* column = new QVBoxLayout(this);
@@ -65,7 +66,7 @@ void LabelledDropdown::setLookupField(QString required)
         setValue(std::nullopt);
         emit cleared();
     });
-    error_ = new QLabel(this);
+    error_ = ui::plainLabel({}, this);
     error_->setObjectName(QStringLiteral("error"));
     error_->setFont(styles::dmSansFont(12));
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));

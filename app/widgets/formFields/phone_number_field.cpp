@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/phone_number.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,7 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget* par
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* label = new QLabel(options_.label, this);
+    auto* label = ui::plainLabel(options_.label, this);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
     column->addWidget(label);
 
@@ -57,7 +58,7 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget* par
     row->addWidget(edit_, 1);
     column->addLayout(row);
 
-    error_ = new QLabel(this);
+    error_ = ui::plainLabel({}, this);
     error_->setObjectName(QStringLiteral("phoneError"));
     error_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ColorManager::material::red700.name()));
     column->addWidget(error_);

@@ -65,13 +65,17 @@ bool NoteHtmlView::isTenantPicture(const QUrl& base, const QUrl& address)
 QVariant NoteHtmlView::loadResource(int type, const QUrl& name)
 {
     // Nothing is read from the disk or any other host: only tenant pictures, fetched without blocking.
-    // An empty value (not a null one) keeps the document from reading a local file by itself.
+    // A picture stands in until then (and for good for any other address): an empty answer would make
+    // the document's image handler open the picture's name as a file by itself.
     if (type == QTextDocument::ImageResource) {
         const QUrl address = base_.resolved(name);
         if (isTenantAddress(address) && !requested_.contains(address)) {
             requested_.insert(address);
             fetchPicture(address);
         }
+        QImage placeholder(1, 1, QImage::Format_ARGB32);
+        placeholder.fill(Qt::transparent);
+        return placeholder;
     }
     return QByteArray();
 }

@@ -5,6 +5,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "widgets/container/asset_image.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -64,7 +65,7 @@ SearchFieldWithFilter::SearchFieldWithFilter(boost::json::array items, QList<Fil
     _searchController->setFont(styles::dmSansFont(15));
     connect(_searchController, &QLineEdit::textEdited, this, &SearchFieldWithFilter::_performSearch);
 
-    auto* filterIcon = new QLabel(box_);
+    auto* filterIcon = ui::plainLabel({}, box_);
     filterIcon->setPixmap(assets::tinted(assets::icons::filterList, ColorManager::mainColor, QSize(20, 20)));
     filterMenu_->setObjectName(QStringLiteral("filterMenu"));
     filterMenu_->setFont(styles::dmSansFont(14));

@@ -253,9 +253,9 @@ private slots:
         QCOMPARE(shownNumbers(screen), QStringList{"INV-0042B"});
         screen->proxy()->setSearch("invoice_id", "inv-010");
         QCOMPARE(shownNumbers(screen).size(), 4);
-        QCOMPARE(CustomerInvoiceViewScreen::columnsForWidth(349), 1);
-        QCOMPARE(CustomerInvoiceViewScreen::columnsForWidth(1000), 2);
-        QCOMPARE(CustomerInvoiceViewScreen::columnsForWidth(2000), 4);
+        QCOMPARE(ModuleListScreen::familyColumns(349), 1);
+        QCOMPARE(ModuleListScreen::familyColumns(1000), 2);
+        QCOMPARE(ModuleListScreen::familyColumns(2000), 4);
     }
 
     void invoiceReadsNothingWithoutACustomer()

@@ -74,7 +74,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, columns);
-        QCOMPARE(CustomerViewScreen::columnsForWidth(width), columns);
+        QCOMPARE(ModuleListScreen::familyColumns(width), columns);
     }
 
     void balance_data()

@@ -7,6 +7,7 @@
 
 #include "modules/fax/fax_disabled_screen.h"
 #include "modules/fax/fax_view_screen.h"
+#include "shared/list/module_list_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_model.h"
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(FaxViewScreen::titleOf(groupWith(1, 10, "+1 555 0100", jane)), QStringLiteral("Jane : +1 555 0100"));
         QCOMPARE(FaxViewScreen::titleOf(groupWith(1, 10, "+1 555 0100", boost::json::object{})), QStringLiteral(" : +1 555 0100"));
         for (auto [width, columns] : {std::pair{1500, 4}, {1050, 3}, {300, 1}, {2000, 4}, {700, 2}})
-            QCOMPARE(FaxViewScreen::columnsForWidth(width), columns);
+            QCOMPARE(ModuleListScreen::familyColumns(width), columns);
     }
 
     void cardOfFiveMessages()

@@ -1,0 +1,259 @@
+// Every screen opened by name, over a tenant whose every free text holds markup: no label, tooltip or
+// list tooltip renders what the server sent as rich text, and Qt never goes for the picture the markup
+// names (a path outside the test folder).
+#include "test_main.h"
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/chatV2/chat_module.h"
+#include "modules/customer/customers_module.h"
+#include "modules/employees/staff_module.h"
+#include "modules/fax/faxsms_module.h"
+#include "modules/leads/leads_module.h"
+#include "modules/settings/account_routes.h"
+#include "modules/task/tasks_module.h"
+#include "modules/ticket/tickets_module.h"
+#include "modules/vendor/vendors_module.h"
+#include "ui/root.h"
+#include "widgets/drawer/cubit_app_scope.h"
+#include "widgets/drawer/drawer_routes.h"
+
+#include "file_probe.h"
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QTextDocument>
+
+using boost::json::object;
+
+namespace {
+
+const QString markup = QStringLiteral(R"(<b>B</b><img src="file:///nonexistent/x.png">&amp;)");
+
+// Screens whose module still shows some record values through its own labels; each row here is run and
+// its findings are printed, but it does not fail the suite. Empty this list as the modules move over.
+const QSet<QString> pending = {
+    // leads and quotes
+    "LeadsViewScreen", "QuoteViewScreen", "LeadsDetailsScreen", "LeadsCreateScreen", "LeadsEditScreen",
+    // tasks and time
+    "TaskViewScreen", "TaskDetailsScreen", "TaskProjectDetailsScreen", "CreateTaskScreen", "EditTaskScreen",
+    "ScheduleViewScreen", "TimesheetViewScreen", "NewAvailabilityRequestScreen",
+    // vendors, services, staff
+    "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
+    "TeamsViewScreen", "TeamsInformationScreen", "ImageDetailScreen",
+    // shell
+    "SideMenuDrawer", "NotificationDrawer", "LogScreen", "LogsConfigurationsScreen", "SettingsScreen",
+    "ProfileScreen", "FAQScreen", "RefundPolicyScreen",
+};
+
+// Whether a text still holds the markup as markup (an escaped or literal-shown one does not).
+bool holdsMarkup(const QString& text)
+{
+    return text.contains(QLatin1String("<b>B</b>")) || text.contains(QLatin1String("<img src=\"file:///nonexistent"));
+}
+
+bool rendersRich(const QLabel* label)
+{
+    switch (label->textFormat()) {
+    case Qt::PlainText:
+        return false;
+    case Qt::AutoText:
+        return Qt::mightBeRichText(label->text());
+    default:
+        return true;
+    }
+}
+
+QString nameOf(const QWidget* widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    for (const QObject* up = widget->parent(); up; up = up->parent()) {
+        if (!up->objectName().isEmpty()) {
+            name += QStringLiteral(" in ") + up->objectName();
+            break;
+        }
+    }
+    return name;
+}
+
+// What renders the markup under the widget; `literal` counts the labels that show it as text.
+QStringList findings(QWidget* top, int& literal)
+{
+    QStringList found;
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+        if (holdsMarkup(widget->toolTip()))
+            found << QStringLiteral("tooltip of %1: %2").arg(nameOf(widget), widget->toolTip());
+        if (const auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!holdsMarkup(label->text()))
+                continue;
+            if (rendersRich(label))
+                found << QStringLiteral("label %1: %2").arg(nameOf(widget), label->text());
+            else
+                ++literal;
+        }
+        if (const auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < std::min(model->rowCount(), 50); ++row)
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QString tip = model->index(row, column).data(Qt::ToolTipRole).toString();
+                    if (holdsMarkup(tip))
+                        found << QStringLiteral("item tooltip in %1: %2").arg(nameOf(widget), tip);
+                }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestPlainTextWalk : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::World> world_;
+
+    object first(const QString& model)
+    {
+        auto& records = world_->server().store().records(model);
+        for (auto& record : records)
+            if (record.is_object())
+                return record.get_object();
+        return {};
+    }
+
+    // Lets the screen's reads come in: until the server saw no new request for a while.
+    void settleReads()
+    {
+        qsizetype seen = -1;
+        for (int round = 0; round < 20 && seen != world_->server().requests().size(); ++round) {
+            seen = world_->server().requests().size();
+            QTest::qWait(150);
+        }
+        testsupport::settle(50);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        drawers::registerRoutes();
+        account::registerRoutes();
+        chat::registerModule();
+        faxsms::registerModule();
+        customers::registerModule();
+        tickets::registerModule();
+        leads::registerModule();
+        tasks::registerModule();
+        vendors::registerModule();
+        staff::registerModule();
+        QCOMPARE(route::unregistered(), QStringList());
+
+        world_ = std::make_unique<testsupport::World>();
+        QVERIFY(world_->ready());
+        world_->server().store().markTexts(markup);
+        QVERIFY(world_->signIn(QStringLiteral("admin")));
+
+        // The probe sees Qt go for the picture when a label does render the markup.
+        fileprobe::reset();
+        QLabel rich(markup);
+        rich.setTextFormat(Qt::RichText);
+        rich.show();
+        rich.grab();
+        QVERIFY2(fileprobe::hitCount() > 0, "the file probe did not see the picture being looked up");
+        fileprobe::reset();
+        QLabel plain(markup);
+        plain.setTextFormat(Qt::PlainText);
+        plain.show();
+        plain.grab();
+        QCOMPARE(fileprobe::hitCount(), 0);
+    }
+
+    void cleanupTestCase() { world_.reset(); }
+
+    void everyScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const route::Route* route : route::all())
+            QTest::newRow(route->name.data()) << route->text();
+    }
+    void everyScreen()
+    {
+        QFETCH(QString, name);
+        const route::Route* route = nullptr;
+        for (const route::Route* candidate : route::all())
+            if (candidate->text() == name)
+                route = candidate;
+        QVERIFY(route);
+
+        // The arguments: the first seeded record of the model the screen shows.
+        static const QHash<QString, QString> modelOf = {
+            {"CustomerDetailsScreen", "Customer"}, {"CustomerEditScreen", "Customer"},
+            {"TicketDetailsScreen", "Ticket"},     {"TicketEditScreen", "Ticket"},
+            {"CustomerTicketEditScreen", "Ticket"}, {"LeadsDetailsScreen", "Leads"},
+            {"LeadsEditScreen", "Leads"},          {"TaskDetailsScreen", "Task"},
+            {"EditTaskScreen", "Task"},
+        };
+        boost::json::value arguments;
+        if (modelOf.contains(name)) {
+            arguments = first(modelOf.value(name));
+        } else if (name == QLatin1String("ChatScreen")) {
+            const object group = first(QStringLiteral("Chatgroup"));
+            arguments = object{{"room", json::textAt(group, "id").toStdString()},
+                               {"name", json::textAt(group, "client_name").toStdString()},
+                               {"userName", json::textAt(world_->user(), "name").toStdString()},
+                               {"sessionToken", world_->token().toStdString()},
+                               {"description", markup.toStdString()}};
+        } else if (name == QLatin1String("FaxCreateScreen") || name == QLatin1String("SmschatCreateScreen")) {
+            arguments = object{{"number", "+14165550100"}, {"source", ""}};
+        } else if (name == QLatin1String("TaskProjectDetailsScreen")) {
+            arguments = object{{"record", first(QStringLiteral("Task"))}, {"subtasks", boost::json::array()},
+                               {"owners", markup.toStdString()}};
+        } else if (name.startsWith(QLatin1String("CustomerService"))) {
+            const object line = first(QStringLiteral("CustomerService"));
+            arguments = object{{"customerId", json::textAt(line, "customer_id").toStdString()}, {"serviceLine", line}};
+        } else if (name == QLatin1String("ImageDetailScreen")) {
+            arguments = object{{"imageSrc", "storage/x.png"}};
+        }
+
+        fileprobe::reset();
+        auto root = testsupport::makeRoot(QSize(1280, 860));
+        QWidget* screen = routes::create(*route, arguments);
+        QVERIFY(screen);
+        root->setHome(new CubitAppScope(screen));
+        settleReads();
+
+        int literal = 0;
+        QStringList found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                found += findings(top, literal);
+        // Render everything once: a label that renders the markup goes for its picture now.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                top->grab();
+        if (fileprobe::hitCount() > 0)
+            found << QStringLiteral("%1 look-ups of file:///nonexistent/x.png").arg(fileprobe::hitCount());
+        qInfo("%s: %d labels show the markup as text", qPrintable(name), literal);
+
+        root.reset();
+        testsupport::settle(50);
+        if (pending.contains(name)) {
+            if (!found.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("pending: ") + found.join(QStringLiteral("\n  "))));
+            return;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestPlainTextWalk)
+#include "tst_plain_text_walk.moc"
