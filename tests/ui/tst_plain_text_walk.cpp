@@ -40,19 +40,7 @@ const QString markup = QStringLiteral(R"(<b>B</b><img src="file:///nonexistent/x
 
 // Screens whose module still shows some record values through its own labels; each row here is run and
 // its findings are printed, but it does not fail the suite. Empty this list as the modules move over.
-const QSet<QString> pending = {
-    // leads and quotes
-    "LeadsViewScreen", "QuoteViewScreen", "LeadsDetailsScreen", "LeadsCreateScreen", "LeadsEditScreen",
-    // tasks and time
-    "TaskViewScreen", "TaskDetailsScreen", "TaskProjectDetailsScreen", "CreateTaskScreen", "EditTaskScreen",
-    "ScheduleViewScreen", "TimesheetViewScreen", "NewAvailabilityRequestScreen",
-    // vendors, services, staff
-    "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
-    "TeamsViewScreen", "TeamsInformationScreen", "ImageDetailScreen",
-    // shell
-    "SideMenuDrawer", "NotificationDrawer", "LogScreen", "LogsConfigurationsScreen", "SettingsScreen",
-    "ProfileScreen", "FAQScreen", "RefundPolicyScreen",
-};
+const QSet<QString> pending = {};
 
 // Whether a text still holds the markup as markup (an escaped or literal-shown one does not).
 bool holdsMarkup(const QString& text)
