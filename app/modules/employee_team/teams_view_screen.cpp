@@ -11,6 +11,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/formFields/text_custom_field.h"
 
 #include <QHBoxLayout>
@@ -164,7 +165,7 @@ void TeamCard::bind(const boost::json::object& team, int position)
             auto* layout = new QHBoxLayout(line);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(4);
-            auto* icon = new QLabel(line);
+            auto* icon = ui::plainLabel({}, line);
             icon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::mainColor, 18, devicePixelRatioF()));
             layout->addWidget(icon);
             auto* name = new entity::ElidedLabel(line);

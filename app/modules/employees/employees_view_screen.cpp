@@ -9,6 +9,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 
 #include <QHBoxLayout>
@@ -176,7 +177,7 @@ QWidget* iconLine(QWidget* parent, QWidget* text, ui::MaterialIcon icon)
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* mark = new QLabel(line);
+    auto* mark = ui::plainLabel({}, line);
     mark->setPixmap(ui::materialPixmap(icon, ColorManager::mainColor, 16));
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addWidget(text, 0);

@@ -193,7 +193,7 @@ AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost
     addField("Department", "department");
     addField("City", "city");
     const auto choice = [this, column](const QString& label) {
-        auto* caption = new QLabel(label, this);
+        auto* caption = ui::plainLabel(label, this);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
         column->addWidget(caption);
         auto* box = new QComboBox(this);

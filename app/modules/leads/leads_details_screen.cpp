@@ -80,7 +80,7 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new QLabel(label, holder);
+    auto* caption = ui::plainLabel(label, holder);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
     column->addWidget(caption);
     field->setParent(holder);

@@ -121,7 +121,7 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
     const auto line = [this, column](const QString& icon, QLabel** value) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* mark = new QLabel(this);
+        auto* mark = ui::plainLabel({}, this);
         mark->setPixmap(assets::tinted(icon, ColorManager::mainColor, QSize(18, 18)));
         row->addWidget(mark);
         *value = ui::plainLabel({}, this);

@@ -50,7 +50,7 @@ void showRedBar(const QWidget* context, const QString& text)
 
 QLabel* noTemplateLabel(QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("Select template to view!"), parent);
+    auto* label = ui::plainLabel(QStringLiteral("Select template to view!"), parent);
     label->setObjectName(QStringLiteral("noTemplate"));
     QFont font = styles::dmSansFont(12);
     font.setItalic(true);
@@ -200,7 +200,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
         return text;
     };
     auto* head = new QHBoxLayout;
-    auto* avatar = new QLabel(this);
+    auto* avatar = ui::plainLabel({}, this);
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setFixedSize(44, 44);
     avatar->setAlignment(Qt::AlignCenter);
@@ -212,7 +212,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     const auto infoRow = [this, &label](const QString& part, const QPixmap& icon) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* mark = new QLabel(this);
+        auto* mark = ui::plainLabel({}, this);
         mark->setFixedSize(20, 20);
         mark->setPixmap(icon);
         row->addWidget(mark);
@@ -306,7 +306,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     top->addStretch(1);
     top->addWidget(_buildDetailContainer(json::textAt(quote_, "quote_number"), 100, QStringLiteral("quoteNumber")));
     column->addLayout(top);
-    auto* quoteFor = new QLabel(QStringLiteral("Quote for"), body);
+    auto* quoteFor = ui::plainLabel(QStringLiteral("Quote for"), body);
     quoteFor->setFont(styles::dmSansFont(16, 600));
     column->addWidget(quoteFor);
 
@@ -316,7 +316,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     auto* party = new QHBoxLayout;
     party->addWidget(_buildDetailContainer(json::textAt(quote_, "name"), 100, QStringLiteral("name")));
     party->addStretch(1);
-    party->addWidget(new QLabel(QStringLiteral("is")));
+    party->addWidget(ui::plainLabel(QStringLiteral("is")));
     party->addStretch(1);
     party->addWidget(_buildDetailContainer(json::textOr(quote_, "select_leads_or_add", QStringLiteral("N/A")), 100, QStringLiteral("party")));
     inside->addLayout(party);
@@ -345,7 +345,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     column->addWidget(new CustomContainerBorder(
         {.borderColor = ColorManager::primaryBTNColorYellow, .crossAxisAlignment = {}, .alignment = Qt::AlignTop, .child = panel}, body));
 
-    auto* services = new QLabel(QStringLiteral("Services"), body);
+    auto* services = ui::plainLabel(QStringLiteral("Services"), body);
     services->setFont(styles::dmSansFont(18, 700));
     column->addWidget(services);
     const auto* lines = json::array(quote_, "list_services");

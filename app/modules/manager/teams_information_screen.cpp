@@ -90,7 +90,7 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* warning = new QLabel;
+    auto* warning = ui::plainLabel();
     warning->setPixmap(ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 48, devicePixelRatioF()));
     column->addWidget(warning, 0, Qt::AlignHCenter);
     QLabel* busy = entity::label(QStringLiteral("Server is busy"), 20, 700);
@@ -175,7 +175,7 @@ void TeamsInformationScreen::rebuild()
         return;
     }
     if (teams_.empty()) {
-        auto* badge = new QLabel;
+        auto* badge = ui::plainLabel();
         badge->setObjectName(QStringLiteral("noTeamsBadge"));
         badge->setFixedSize(112, 112);
         badge->setAlignment(Qt::AlignCenter);

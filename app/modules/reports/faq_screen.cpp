@@ -10,6 +10,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/html/note_html_view.h"
 
@@ -252,7 +253,7 @@ QCoro::Task<> FAQScreen::load()
     if (!self)
         co_return;
     if (faqs.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("Sorry, No Data Available!"), body_);
+        auto* empty = ui::plainLabel(QStringLiteral("Sorry, No Data Available!"), body_);
         empty->setObjectName(QStringLiteral("faqEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);

@@ -119,7 +119,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     }
     days_ = byDay.keys();
     if (days_.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No upcoming data from this day."), this);
+        auto* none = ui::plainLabel(QStringLiteral("No upcoming data from this day."), this);
         none->setObjectName(QStringLiteral("noUpcoming"));
         none->setAlignment(Qt::AlignCenter);
         page->addWidget(none, 1);
@@ -135,7 +135,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     column->setContentsMargins(0, 0, 0, 32);
     column->setSpacing(8);
     for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
-        auto* band = new QLabel(body);
+        auto* band = ui::plainLabel({}, body);
         bands_.append(band);
         band->setObjectName(QStringLiteral("dayBand"));
         band->setFont(styles::dmSansFont(16, 700));
@@ -196,7 +196,7 @@ QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)
 {
     const auto* overload = data.if_contains("is_overload");
     const bool isOverload = overload && overload->is_bool() && overload->get_bool();
-    auto* flag = new QLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
+    auto* flag = ui::plainLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
     flag->setObjectName(QStringLiteral("overload"));
     flag->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(styles::css(isOverload ? ColorManager::material::green : ColorManager::material::red)));
     return card(ColorManager::primaryBTNColorYellow,

@@ -5,6 +5,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +62,7 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(6);
-    company_ = new QLabel(this);
+    company_ = ui::plainLabel({}, this);
     company_->setObjectName(QStringLiteral("company"));
     company_->setTextFormat(Qt::PlainText);
     company_->setFont(styles::dmSansFont(16, 600));

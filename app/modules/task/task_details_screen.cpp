@@ -179,7 +179,7 @@ void TaskDetailsScreen::build()
             detach(components::navigateTo(this, form));
         });
         if (subtasks_->empty()) {
-            auto* none = new QLabel(QStringLiteral("No Subtasks"), body);
+            auto* none = ui::plainLabel(QStringLiteral("No Subtasks"), body);
             none->setObjectName(QStringLiteral("noSubtasks"));
             none->setAlignment(Qt::AlignCenter);
             none->setMinimumHeight(100);
@@ -244,7 +244,7 @@ void TaskDetailsScreen::build()
     };
     for (const auto& [row, col, label, value] : cells) {
         auto* block = new QVBoxLayout;
-        auto* caption = new QLabel(QString::fromLatin1(label), body);
+        auto* caption = ui::plainLabel(QString::fromLatin1(label), body);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         block->addWidget(caption);
         auto* text = ui::plainLabel(value, body);

@@ -240,7 +240,7 @@ TaskCard::TaskCard(QWidget* parent)
     const auto attribute = [this](const QString& label, QLabel** value) {
         auto* block = new QVBoxLayout;
         block->setSpacing(4);
-        auto* caption = new QLabel(label, this);
+        auto* caption = ui::plainLabel(label, this);
         caption->setObjectName(QStringLiteral("caption"));
         caption->setFont(styles::dmSansFont(11, 500));
         block->addWidget(caption);

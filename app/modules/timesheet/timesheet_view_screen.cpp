@@ -351,7 +351,7 @@ ShiftTile::ShiftTile(const QColor& color, QWidget* parent)
     hours_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::grey)));
     texts->addWidget(hours_);
     row->addLayout(texts, 1);
-    overload_ = new QLabel(this);
+    overload_ = ui::plainLabel({}, this);
     overload_->setObjectName(QStringLiteral("overload"));
     static const QPixmap warning = ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24);
     overload_->setPixmap(warning);
@@ -476,7 +476,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     auto* infoColumn = new QVBoxLayout(info);
     const QString status = json::textAt(record_, "status");
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(new QLabel(QStringLiteral("Status"), info));
+    statusRow->addWidget(ui::plainLabel(QStringLiteral("Status"), info));
     auto* statusText = ui::plainLabel(timesheets::getStateName(status), info);
     statusText->setObjectName(QStringLiteral("status"));
     statusText->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(styles::css(timesheets::statusColor(status))));
@@ -485,7 +485,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     infoColumn->addLayout(statusRow);
     const auto dateOr = [this](const char* key) { return json::textOr(record_, key, QStringLiteral("N/A")); };
     auto* formRow = new QHBoxLayout;
-    formRow->addWidget(new QLabel(QStringLiteral("Form"), info));
+    formRow->addWidget(ui::plainLabel(QStringLiteral("Form"), info));
     formRow->addStretch(1);
     auto* formText = ui::plainLabel(dateOr("s_date") + QStringLiteral(" to ") + dateOr("e_date"), info);
     formText->setObjectName(QStringLiteral("form"));
@@ -522,7 +522,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
         showDay();
     });
     column->addWidget(calendar_);
-    noEntries_ = new QLabel(QStringLiteral("No timesheet entries"), body);
+    noEntries_ = ui::plainLabel(QStringLiteral("No timesheet entries"), body);
     noEntries_->setObjectName(QStringLiteral("noEntries"));
     noEntries_->setAlignment(Qt::AlignCenter);
     column->addWidget(noEntries_);

@@ -190,7 +190,7 @@ QWidget* InvoiceCard::_buildAmountSection(const boost::json::object& invoice)
     auto* row = new QHBoxLayout(filesRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(entity::label(QStringLiteral("Files: "), 16));
-    auto* mark = new QLabel;
+    auto* mark = ui::plainLabel();
     mark->setObjectName(hasFiles_ ? QStringLiteral("filesYes") : QStringLiteral("filesNo"));
     mark->setAccessibleName(hasFiles_ ? QStringLiteral("Files attached") : QStringLiteral("No files"));
     mark->setPixmap(vendors::icon(hasFiles_ ? vendors::Icon::CheckCircle : vendors::Icon::Block,
