@@ -59,10 +59,15 @@ QIcon keyIcon(const QColor& color)
     return QIcon(pixmap);
 }
 
-// One centred line of text, cut with an ellipsis when it does not fit.
+// One centred line of text, shown as written, cut with an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    ElidedLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
