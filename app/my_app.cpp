@@ -95,6 +95,7 @@ QCoro::Task<> failStartup(QPointer<QWidget> view, QString step, QString reason)
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("TOLVANE"),
                                 QStringLiteral("The application could not start.\n\nStep: %1\nReason: %2").arg(step, reason),
                                 QMessageBox::Close, view ? view->window() : nullptr);
+    box->setTextFormat(Qt::PlainText); // the reason may carry a server's words
     box->setObjectName(QStringLiteral("startupFailure"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, [] { g_exit(1); });

@@ -153,7 +153,9 @@ private slots:
         QVERIFY(other->requestsTo("storage/pic.png").isEmpty());
         QVERIFY(view->document()->resource(QTextDocument::ImageResource, QUrl(tenant + "storage/pic.png")).isValid());
         const QVariant file = view->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(local.fileName()));
-        QVERIFY(file.toByteArray().isEmpty() && file.value<QImage>().isNull()); // never read
+        // Never read: the blank stand-in, not the file's red picture.
+        const QImage standIn = file.value<QImage>();
+        QVERIFY(file.toByteArray().isEmpty() && standIn.size() == QSize(1, 1) && standIn.pixelColor(0, 0).alpha() == 0);
         delete view;
     }
 

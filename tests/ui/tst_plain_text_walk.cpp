@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTextDocument>
@@ -41,6 +42,18 @@ const QString markup = QStringLiteral(R"(<b>B</b><img src="file:///nonexistent/x
 // Screens whose module still shows some record values through its own labels; each row here is run and
 // its findings are printed, but it does not fail the suite. Empty this list as the modules move over.
 const QSet<QString> pending = {};
+
+// Screens that must show some marked-up record text literally (the seed reached them).
+const QSet<QString> showsRecords = {
+    "ChatScreen", "FaxViewScreen", "SmschatViewScreen", "CustomerViewScreen", "CustomerDetailsScreen",
+    "TicketViewScreen", "TicketDetailsScreen", "CustomerTicketViewScreen",
+};
+
+// Screens of the customer portal, opened with the seeded customer signed in.
+bool portalScreen(const QString& name)
+{
+    return name.startsWith(QLatin1String("CustomerTicket")) || name == QLatin1String("CustomerInvoiceViewScreen");
+}
 
 // Whether a text still holds the markup as markup (an escaped or literal-shown one does not).
 bool holdsMarkup(const QString& text)
@@ -212,6 +225,13 @@ private slots:
             arguments = object{{"imageSrc", "storage/x.png"}};
         }
 
+        const bool portal = portalScreen(name);
+        if (portal)
+            QVERIFY(world_->signIn(QStringLiteral("customer")));
+        const auto signBack = qScopeGuard([this, portal] {
+            if (portal)
+                world_->signIn(QStringLiteral("admin"));
+        });
         fileprobe::reset();
         auto root = testsupport::makeRoot(QSize(1280, 860));
         QWidget* screen = routes::create(*route, arguments);
@@ -224,10 +244,12 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 found += findings(top, literal);
-        // Render everything once: a label that renders the markup goes for its picture now.
+        // Render everything once: a label that renders the markup goes for its picture now. (A gallery,
+        // when one is wanted, gets the screen's picture.)
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 top->grab();
+        testsupport::capture(root.get(), QStringLiteral("plain_text_") + name);
         if (fileprobe::hitCount() > 0)
             found << QStringLiteral("%1 look-ups of file:///nonexistent/x.png").arg(fileprobe::hitCount());
         qInfo("%s: %d labels show the markup as text", qPrintable(name), literal);
@@ -240,6 +262,8 @@ private slots:
             return;
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+        if (showsRecords.contains(name))
+            QVERIFY2(literal > 0, "no record text reached the screen");
     }
 };
 

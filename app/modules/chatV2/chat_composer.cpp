@@ -264,13 +264,7 @@ void ChatScreen::removeSelectedFile(int position)
 void ChatScreen::_buildSelectedFiles()
 {
     auto* layout = static_cast<QVBoxLayout*>(selectedStrip_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(layout);
     const auto heading = [&](const QString& text) {
         auto* label = ui::plainLabel(text, selectedStrip_);
         label->setFont(styles::dmSansFont(14, 700));

@@ -83,17 +83,6 @@ private:
     std::function<void()> onTap_;
 };
 
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 ChatProfileScreen::ChatProfileScreen(QString roomId, QString roomName, QString sessionToken, QString roomDescription,
@@ -254,7 +243,7 @@ void ChatProfileScreen::rebuild()
     // The sheet sends the whole member list: it waits for the chat clients.
     addRow_->setEnabled(clientsArrived_);
 
-    clearLayout(memberList_);
+    ui::clearLayout(memberList_);
     QWidget* content = listHeader_->parentWidget();
     for (const auto& value : members_) {
         if (!value.is_object())
@@ -486,7 +475,7 @@ void ChatProfileScreen::rebuildSheet()
 {
     if (!sheetList_)
         return;
-    clearLayout(sheetList_);
+    ui::clearLayout(sheetList_);
     const QString own = ownName();
     QWidget* list = sheetList_->parentWidget();
     for (const auto& value : chatClients_) {

@@ -62,10 +62,8 @@ QLabel* boxValue(QWidget* box)
 
 QLabel* heading(const QString& text, int size)
 {
-    auto* label = ui::plainLabel(text);
-    label->setObjectName(QStringLiteral("heading"));
-    label->setFont(styles::dmSansFont(size, 700));
-    label->setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(styles::css(ColorManager::mainColorDark)));
+    auto* label = ui::heading(text, nullptr, size);
+    label->setStyleSheet(label->styleSheet() + QStringLiteral(" padding-top: 8px;"));
     return label;
 }
 

@@ -66,10 +66,9 @@ CustomTextFormField* field(const QString& label, const QString& required = {}, b
 
 QLabel* title(const QString& text)
 {
-    auto* label = ui::plainLabel(text);
+    auto* label = ui::heading(text);
     label->setObjectName(QStringLiteral("formTitle"));
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1; padding-top: 10px;").arg(styles::css(ColorManager::mainColorDark)));
+    label->setStyleSheet(label->styleSheet() + QStringLiteral(" padding-top: 10px;"));
     return label;
 }
 

@@ -120,10 +120,7 @@ namespace {
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    auto* label = ui::plainLabel(text, parent);
-    label->setFont(styles::dmSansFont(11, 500));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
-    return label;
+    return ui::caption(text, parent, 11);
 }
 
 QLabel* valueLabel(QWidget* parent, bool links)

@@ -186,13 +186,7 @@ void CustomerTicketEditScreen::removeStoredImage(int index)
 void CustomerTicketEditScreen::rebuildPictures()
 {
     // Later: the remove control being replaced may be the one whose tap runs this.
-    while (QLayoutItem* item = pictureColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(pictureColumn_);
     const auto addRow = [this](const QUrl& address, const QString& name, const QString& removeName, std::function<void()> remove) {
         auto* line = new QWidget(pictures_);
         line->setObjectName(removeName == QLatin1String("removeStoredImage") ? QStringLiteral("storedImageRow") : QStringLiteral("newImageRow"));

@@ -99,13 +99,7 @@ void FaxAttachments::setDocumentPath(QString path)
 void FaxAttachments::rebuildFiles()
 {
     // Later: the delete button being replaced may be the one whose tap runs this.
-    while (QLayoutItem* item = filesColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(filesColumn_);
     if (documentPath_.isEmpty()) {
         auto* none = parts::plainLabel(QStringLiteral("No File"), 14);
         none->setObjectName(QStringLiteral("noFile"));

@@ -11,6 +11,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -155,7 +156,7 @@ void FaxCreateScreen::setRecipientNumber(std::optional<QString> number)
 
 void FaxCreateScreen::rebuildOrganizationPicker()
 {
-    parts::clearLayout(organizationHolder_);
+    ui::clearLayout(organizationHolder_);
     QPointer<FaxCreateScreen> self(this);
     organizationPicker_ = constants::buildSingleDropdown(this, options_.organization, QStringLiteral("Organization Number"),
                                                          [self](std::optional<QString> id) {
@@ -172,7 +173,7 @@ void FaxCreateScreen::rebuildRecipient()
     const int index = source_ ? int(faxToEntries.indexOf(*source_)) : -1;
     faxTo_->setCurrentIndex(index > 0 ? index : -1);
 
-    parts::clearLayout(numberHolder_);
+    ui::clearLayout(numberHolder_);
     numberPicker_ = nullptr;
     for (const NumberList& list : numberLists) {
         if (source_ != list.source)

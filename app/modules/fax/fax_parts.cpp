@@ -184,15 +184,4 @@ void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::o
     box->setCurrentIndex(current ? box->findData(*current) : -1);
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace faxsms::parts

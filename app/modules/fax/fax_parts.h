@@ -59,8 +59,5 @@ boost::json::array recordsShown(const QAbstractItemModel* model);
 // current value is shown only when an item carries it, no choice otherwise.
 void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current);
 
-// Empties a layout; its widgets go once control returns to the event loop (one of them may be the
-// control whose tap runs this).
-void clearLayout(QLayout* layout);
 
 } // namespace faxsms::parts

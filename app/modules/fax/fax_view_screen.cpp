@@ -508,7 +508,7 @@ void FaxCard::bind(const RecordMap& faxGroup)
         auto* tile = static_cast<faxsms::MessageTile*>(tiles_[i]);
         // The tile's contents are made afresh: a pooled card shows another conversation after a scroll.
         auto* row = static_cast<QHBoxLayout*>(tile->layout());
-        faxsms::parts::clearLayout(row);
+        ui::clearLayout(row);
         const auto* message = i < count ? (*messages)[i].if_object() : nullptr;
         tile->setVisible(message != nullptr);
         if (!message) {

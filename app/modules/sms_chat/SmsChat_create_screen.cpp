@@ -13,6 +13,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/formFields/phone_number_field.h"
+#include "ui/text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -193,7 +194,7 @@ void SmschatCreateScreen::rebuildClient()
         const QSignalBlocker block(source_box_);
         source_box_->setCurrentIndex(source_ ? source_box_->findData(*source_) : -1);
     }
-    parts::clearLayout(clientHolder_);
+    ui::clearLayout(clientHolder_);
     client_ = nullptr;
     phone_ = nullptr;
     if (source_ == QLatin1String("customer") || source_ == QLatin1String("lead")) {

@@ -260,13 +260,7 @@ QWidget* TicketAttachments::videoRow(const QString& name, const QString& removeN
 void TicketAttachments::rebuildLists()
 {
     // Later: the remove button being replaced may be the one whose tap runs this.
-    while (QLayoutItem* item = listsColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(listsColumn_);
     // The customer edit form lists its pictures itself, beside the stored ones.
     if (form_ == Form::CustomerEdit) {
         emit changed();

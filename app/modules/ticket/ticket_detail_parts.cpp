@@ -184,13 +184,7 @@ NotesPanel::NotesPanel(bool picturesOpen, int notePixelSize, QWidget* parent)
 
 void NotesPanel::clear()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(column_);
 }
 
 void NotesPanel::setLoading()
@@ -433,10 +427,8 @@ Qt::Alignment startEdge()
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
-    auto* label = ui::plainLabel(text, parent);
+    auto* label = ui::heading(text, parent);
     label->setAlignment(startEdge() | Qt::AlignVCenter);
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     return label;
 }
 

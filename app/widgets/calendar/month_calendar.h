@@ -22,7 +22,7 @@ class MonthCalendar : public QWidget {
 public:
     struct Marker {
         QColor color;
-        QString tooltip; // shown literally
+        QString tooltip; // plain text: shown literally
     };
     struct Look {
         int dotSize = 7;

@@ -147,7 +147,7 @@ private slots:
         auto one = showCustomerDetails(objectOf(R"({"is_business":1,"activate":1,"billing_frequency":"manually","phone":"4165550110"})"));
         auto text = showCustomerDetails(objectOf(R"({"is_business":"1"})"));
         QVERIFY(one.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
-        QVERIFY(!text.screen->findChild<QCheckBox*>("isBusiness")->isChecked());
+        QVERIFY(text.screen->findChild<QCheckBox*>("isBusiness")->isChecked()); // a stored text "1" is set too
         QVERIFY(one.screen->findChild<QCheckBox*>("activate")->isChecked());
         // Without a phone no SMS action; the admin holds 32010, so a phone gets one.
         QVERIFY(!text.screen->tabPage(0)->findChild<QWidget*>("SendSmsUsingNumberWidget"));

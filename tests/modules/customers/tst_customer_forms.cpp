@@ -154,7 +154,9 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("check");
         QTest::newRow("is_business 1") << R"({"id":5,"account_id":1,"is_business":1})" << "business=1";
-        QTest::newRow("is_business text") << R"({"id":5,"account_id":1,"is_business":"1"})" << "business=0";
+        QTest::newRow("is_business text") << R"({"id":5,"account_id":1,"is_business":"1"})" << "business=1";
+        QTest::newRow("text flags survive an edit") << R"({"id":5,"account_id":1,"is_business":"1","activate":"1","remote_access":"1"})"
+                                                    << R"(body:activate=1;is_business=1;remote_access=1)";
         QTest::newRow("activate 0 saved unchanged") << R"({"id":5,"account_id":1,"is_business":1,"activate":0})" << R"(body:activate=0;is_business=1)";
         QTest::newRow("end date round trip") << R"({"id":5,"account_id":1,"billing_end_date":"2025-01-31"})" << R"(body:billing_end_date="2025-01-31")";
         QTest::newRow("no salutation") << R"({"id":5,"account_id":1})" << "salutations=dr,mr,ms,llb,prof,s,;selected=";

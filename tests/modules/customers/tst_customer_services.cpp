@@ -145,8 +145,9 @@ private slots:
     {
         ServiceLineFields f(true);
         f.setServices(array{object{{"id", "5"}, {"fullname", "Backup"}, {"amount", 25}}, object{{"id", "6"}, {"fullname", "Desk"}, {"amount", 49.5}},
-                            object{{"id", "7"}, {"fullname", "Web"}, {"amount", "30.00"}}});
-        for (const auto& [id, amount] : {std::pair{"5", "25"}, {"6", "49.5"}, {"7", "30.00"}}) {
+                            object{{"id", "7"}, {"fullname", "Web"}, {"amount", "30.00"}}, object{{"id", "8"}, {"fullname", "Rack"}, {"amount", 100000.0}}});
+        // A large real amount is prefilled (and sent back) in plain decimals, never "1e+05".
+        for (const auto& [id, amount] : {std::pair{"5", "25"}, {"6", "49.5"}, {"7", "30.00"}, {"8", "100000"}}) {
             f.overrideAmountBox->setChecked(true);
             f.overrideTaxBox->setChecked(true);
             f.chooseService(id);
@@ -185,7 +186,7 @@ private slots:
         detach(root->navigator()->push(screen));
         auto* f = screen->fields();
         QVERIFY(f->overrideTaxBox->isChecked());
-        QVERIFY(!f->overrideAmountBox->isChecked());
+        QVERIFY(f->overrideAmountBox->isChecked()); // a stored text "1" is set
         QCOMPARE(f->repeatBox->comboBox()->currentText(), QStringLiteral("Monthly"));
         QCOMPARE(f->body("35").at("repeat"), boost::json::value("3"));
         for (auto* field : {f->quantityField, f->amountField, f->taxField, f->taxPercentageField})

@@ -88,6 +88,7 @@ private slots:
         QTest::newRow("1250") << R"("latest_statement":{"closing_balance":1250})" << "$12.5";
         QTest::newRow("2599") << R"("latest_statement":{"closing_balance":2599})" << "$25.99";
         QTest::newRow("123456") << R"("latest_statement":{"closing_balance":123456})" << "$1234.56";
+        QTest::newRow("ten million, no exponent") << R"("latest_statement":{"closing_balance":10000000})" << "$100000.0";
     }
     void balance()
     {
