@@ -47,6 +47,9 @@ const QSet<QString> pending = {};
 const QSet<QString> showsRecords = {
     "ChatScreen", "FaxViewScreen", "SmschatViewScreen", "CustomerViewScreen", "CustomerDetailsScreen",
     "TicketViewScreen", "TicketDetailsScreen", "CustomerTicketViewScreen",
+    "LeadsViewScreen", "LeadsDetailsScreen", "TaskViewScreen", "TaskDetailsScreen", "TaskProjectDetailsScreen",
+    "TimesheetViewScreen", "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
+    "TeamsViewScreen", "TeamsInformationScreen", "RefundPolicyScreen",
 };
 
 // Screens of the customer portal, opened with the seeded customer signed in.
