@@ -162,7 +162,7 @@ QString QuoteViewScreen::totalText(const boost::json::object& quote)
 TableRow QuoteViewScreen::tableRow(const boost::json::object& quote)
 {
     const QString na = QStringLiteral("N/A");
-    return {json::textOr(quote, "name", na),  json::textOr(quote, "email", na),
+    return {json::textOr(quote, "name", na), json::textOr(quote, "email", na),
             json::textOr(quote, "phone", na), json::textOr(quote, "state", na).toUpper(),
             json::textOr(quote, "quote_number", na), totalText(quote)};
 }
