@@ -350,7 +350,7 @@ QCoro::Task<> CreateNoteCreateScreen::addNote()
         co_return;
     QPointer<CreateNoteCreateScreen> self(this);
     setSaving(true);
-    const QString id = json::textOr(employee_, "id", QString());
+    const QString id = entity::textOr(employee_, "id", QString());
     writes::JsonWrite write;
     write.path = QStringLiteral("addNote");
     write.body["model"] = "EmployeeNote";

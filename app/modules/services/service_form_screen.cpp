@@ -250,7 +250,7 @@ QCoro::Task<> ServiceEditScreen::editService()
         co_return;
     QPointer<ServiceEditScreen> self(this);
     setSaving(true);
-    const QString id = json::textOr(service_, "id", QString());
+    const QString id = entity::textOr(service_, "id", QString());
     WriteOutcome outcome = co_await CrudApi::edit(token_, QStringLiteral("Service"), id, record());
     if (!self)
         co_return;

@@ -356,7 +356,7 @@ QCoro::Task<> VendorFormScreen::submit()
     WriteOutcome outcome;
     if (editing) {
         auto* edit = static_cast<VendorEditScreen*>(this);
-        auto saving = CrudApi::edit(token_, vendorModel, json::textOr(edit->vendor(), "id"), record());
+        auto saving = CrudApi::edit(token_, vendorModel, vendors::textOf(edit->vendor(), "id"), record());
         outcome = co_await saving;
     } else {
         auto saving = CrudApi::create(token_, vendorModel, record());

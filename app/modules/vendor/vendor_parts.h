@@ -1,7 +1,8 @@
 #pragma once
 // What the vendor screens share: the outline icons they draw, the labelled value box of the details
-// screen, section headings, the "No More …" box, the date picker of the invoice forms and the text
-// forms of stored amounts and times.
+// screen, the "No More …" box, the date picker of the invoice forms and the text form of stored times.
+
+#include "core/json.h"
 
 #include <boost/json/fwd.hpp>
 
@@ -19,6 +20,12 @@ namespace vendors {
 
 enum class Icon { Add, Upload, Camera, File, CheckCircle, Block, Calendar, Close, Delete };
 QIcon icon(Icon which, const QColor& color);
+
+// The vendor forms' name for json::textOr with an empty fallback.
+inline QString textOf(const boost::json::object& record, const char* key)
+{
+    return json::textOr(record, key);
+}
 
 // A full-width box with the light yellow border, the caption as its title and the value as its content;
 // the value label is named after the caption (an empty caption: a box without title).
