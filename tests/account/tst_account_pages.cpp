@@ -11,12 +11,12 @@
 #include "modules/settings/account_parts.h"
 #include "modules/settings/settings_screen.h"
 #include "shared/components/components.h"
+#include "widgets/html/note_html_view.h"
 
 #include "account_fixture.h"
 #include "plugin_api.h"
 
 #include <QLineEdit>
-#include <QTextDocumentFragment>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -83,8 +83,8 @@ class TestAccountPages : public QObject {
                 questions << empty->text();
             return questions;
         }
-        for (auto* label : faq->list()->findChildren<QLabel*>("faqQuestion"))
-            questions << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        for (auto* view : faq->list()->findChildren<NoteHtmlView*>("faqQuestion"))
+            questions << view->toPlainText();
         return questions;
     }
 
@@ -496,8 +496,8 @@ private slots:
         auto* faq = openFaq();
         QCOMPARE(shownQuestions(faq), shown);
         if (shown == QStringList{"No data"}) {
-            auto* answer = faq->list()->findChild<QLabel*>("faqAnswerText");
-            QCOMPARE(QTextDocumentFragment::fromHtml(answer->text()).toPlainText(), QStringLiteral("No FAQ data available"));
+            auto* answer = faq->list()->findChild<NoteHtmlView*>("faqAnswerText");
+            QCOMPARE(answer->toPlainText(), QStringLiteral("No FAQ data available"));
         }
     }
 

@@ -15,3 +15,5 @@ quenridge_add_test(tst_time_rules SOURCES modules/tasks/tst_time_rules.cpp
   LIBS app_tasks test_world)
 quenridge_add_test(tst_time_screens SOURCES modules/tasks/tst_time_screens.cpp
   LIBS app_tasks test_world test_screenshot)
+quenridge_add_test(tst_record_text SOURCES modules/tasks/tst_record_text.cpp
+  LIBS app_leads app_tasks test_world test_screenshot)

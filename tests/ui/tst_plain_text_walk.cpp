@@ -41,24 +41,15 @@ const QString markup = QStringLiteral(R"(<b>B</b><img src="file:///nonexistent/x
 
 // Screens whose module still shows some record values through its own labels; each row here is run and
 // its findings are printed, but it does not fail the suite. Empty this list as the modules move over.
-const QSet<QString> pending = {
-    // leads and quotes
-    "LeadsViewScreen", "QuoteViewScreen", "LeadsDetailsScreen", "LeadsCreateScreen", "LeadsEditScreen",
-    // tasks and time
-    "TaskViewScreen", "TaskDetailsScreen", "TaskProjectDetailsScreen", "CreateTaskScreen", "EditTaskScreen",
-    "ScheduleViewScreen", "TimesheetViewScreen", "NewAvailabilityRequestScreen",
-    // vendors, services, staff
-    "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
-    "TeamsViewScreen", "TeamsInformationScreen", "ImageDetailScreen",
-    // shell
-    "SideMenuDrawer", "NotificationDrawer", "LogScreen", "LogsConfigurationsScreen", "SettingsScreen",
-    "ProfileScreen", "FAQScreen", "RefundPolicyScreen",
-};
+const QSet<QString> pending = {};
 
 // Screens that must show some marked-up record text literally (the seed reached them).
 const QSet<QString> showsRecords = {
     "ChatScreen", "FaxViewScreen", "SmschatViewScreen", "CustomerViewScreen", "CustomerDetailsScreen",
     "TicketViewScreen", "TicketDetailsScreen", "CustomerTicketViewScreen",
+    "LeadsViewScreen", "LeadsDetailsScreen", "TaskViewScreen", "TaskDetailsScreen", "TaskProjectDetailsScreen",
+    "TimesheetViewScreen", "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
+    "TeamsViewScreen", "TeamsInformationScreen", "RefundPolicyScreen",
 };
 
 // Screens of the customer portal, opened with the seeded customer signed in.

@@ -21,6 +21,7 @@
 #include "ui/root.h"
 
 #include "plugin_api.h"
+#include "ui/text.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -78,7 +79,7 @@ QWidget* processingDialog()
     busy->setTextVisible(false);
     busy->setFixedHeight(6);
     column->addWidget(busy);
-    auto* text = new QLabel(QStringLiteral("Processing..."), box);
+    auto* text = ui::plainLabel(QStringLiteral("Processing..."), box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     return box;

@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/text.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -147,7 +148,7 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(par
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("Edit picture"), this);
+    auto* title = ui::plainLabel(QStringLiteral("Edit picture"), this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::Bold);
@@ -155,7 +156,7 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(par
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
     column->addWidget(title);
 
-    auto* hint = new QLabel(QStringLiteral("Drag over the picture to crop it."), this);
+    auto* hint = ui::plainLabel(QStringLiteral("Drag over the picture to crop it."), this);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(hint);
 

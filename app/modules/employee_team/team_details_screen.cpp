@@ -40,7 +40,7 @@ TeamDetailsScreen::TeamDetailsScreen(boost::json::object team, QWidget* parent)
     QStringList members;
     if (const auto* list = team_.if_contains("employees"); list && list->is_array())
         for (const auto& member : list->get_array())
-            members << (member.is_object() ? entity::textOr(member.get_object(), "name", QStringLiteral("N/A")) : QStringLiteral("N/A"));
+            members << (member.is_object() ? json::textOr(member.get_object(), "name", QStringLiteral("N/A")) : QStringLiteral("N/A"));
     box(QStringLiteral("Employees"), members.join(QLatin1Char('\n')), Qt::AlignLeading | Qt::AlignTop);
     column->addStretch(1);
     showManager();
@@ -65,13 +65,14 @@ QString TeamDetailsScreen::getEmployeeName(std::int64_t id) const
     const QString wanted = QString::number(id);
     for (const auto& entry : employees_)
         if (const auto* object = entry.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == wanted)
-            return entity::textOr(*object, "name", QStringLiteral("N/A"));
+            return json::textOr(*object, "name", QStringLiteral("N/A"));
     return QStringLiteral("N/A");
 }
 
 QString TeamDetailsScreen::returnSafe(const boost::json::value* value)
 {
-    return value ? json::textOf(*value) : QStringLiteral("N/A");
+    // Absent, null or empty: "N/A", never the text "null".
+    return json::textOr(value, QStringLiteral("N/A"));
 }
 
 void TeamDetailsScreen::showManager()

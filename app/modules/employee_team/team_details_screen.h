@@ -20,7 +20,7 @@ public:
     QCoro::Task<> prepareList();
     // The "name" of the first lookup entry whose "id" reads as the id; "N/A" when none does.
     QString getEmployeeName(std::int64_t id) const;
-    // "N/A" for an absent value, else its text form.
+    // "N/A" for an absent, null or empty value, else its text form.
     static QString returnSafe(const boost::json::value* value);
 
     // The shown text of a box by its caption ("Name", "Team Description", "Manager", "Employees").

@@ -130,7 +130,7 @@ QStringList TeamFormScreen::getEmployeeNames() const
         const QString wanted = QString::number(id);
         for (const auto& entry : lookup_)
             if (const auto* object = entry.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == wanted) {
-                names << entity::textOr(*object, "name", QString());
+                names << json::textOr(*object, "name", QString());
                 break;
             }
     }

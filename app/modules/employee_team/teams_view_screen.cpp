@@ -11,6 +11,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/formFields/text_custom_field.h"
 
 #include <QHBoxLayout>
@@ -144,10 +145,10 @@ void TeamCard::bind(const boost::json::object& team, int position)
              .border = even ? ColorManager::white : ColorManager::secondColor,
              .radius = 16,
              .outside = 8});
-    name_->setFullText(entity::textOr(team, "name", QStringLiteral("N/A")));
-    description_->setValue(entity::textOr(team, "team description", QStringLiteral("N/A")));
+    name_->setFullText(json::textOr(team, "name", QStringLiteral("N/A")));
+    description_->setValue(json::textOr(team, "team description", QStringLiteral("N/A")));
     // An absent manager reads "null", which no employee is.
-    manager_->setValue(list_->getNameById(entity::textOr(team, "manager", QStringLiteral("null"))));
+    manager_->setValue(list_->getNameById(json::textOr(team, "manager", QStringLiteral("null"))));
 
     while (memberRows_->count() > 1) {
         QLayoutItem* item = memberRows_->takeAt(0);
@@ -164,11 +165,11 @@ void TeamCard::bind(const boost::json::object& team, int position)
             auto* layout = new QHBoxLayout(line);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(4);
-            auto* icon = new QLabel(line);
+            auto* icon = ui::plainLabel({}, line);
             icon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::mainColor, 18, devicePixelRatioF()));
             layout->addWidget(icon);
             auto* name = new entity::ElidedLabel(line);
-            name->setFullText(object ? entity::textOr(*object, "name", QStringLiteral("N/A")) : QStringLiteral("N/A"));
+            name->setFullText(object ? json::textOr(*object, "name", QStringLiteral("N/A")) : QStringLiteral("N/A"));
             layout->addWidget(name, 1);
             memberRows_->insertWidget(row++, line);
         }

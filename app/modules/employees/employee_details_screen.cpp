@@ -23,6 +23,7 @@
 #include "ui/message_bar.h"
 #include "ui/outcome_messages.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/html/note_html_view.h"
@@ -61,7 +62,7 @@ QString nameIn(const boost::json::array& lookup, const QString& id)
 {
     for (const auto& item : lookup)
         if (const auto* object = item.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == id)
-            return entity::textOr(*object, "name", QStringLiteral("N/A"));
+            return json::textOr(*object, "name", QStringLiteral("N/A"));
     return QStringLiteral("N/A");
 }
 
@@ -94,7 +95,7 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
         return entity::box(caption, value, boxBorder);
     };
     const auto field = [&](const QString& caption, const char* key) {
-        return box(caption, entity::textOr(employee_, key, QStringLiteral("N/A")));
+        return box(caption, json::textOr(employee_, key, QStringLiteral("N/A")));
     };
 
     column->addWidget(field(QStringLiteral("Name"), "name"));
@@ -107,7 +108,7 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
     if (isFlagSet(employee_, "Works_no_more")) {
         endSide << field(QStringLiteral("End Work Date"), "end_date");
     } else {
-        QString days = entity::textOr(employee_, "days_off", QStringLiteral("N/A"));
+        QString days = json::textOr(employee_, "days_off", QStringLiteral("N/A"));
         if (const auto* list = employee_.if_contains("days_off"); list && list->is_array()) {
             QStringList names;
             for (const auto& day : list->get_array())
@@ -135,7 +136,7 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
     auto* rolesBox = box(QStringLiteral("Roles"), QStringLiteral("Loading.."));
     rolesLabel_ = rolesBox->findChild<QLabel*>(QStringLiteral("Roles"));
     column->addWidget(rolesBox);
-    column->addWidget(box(QStringLiteral("Language"), entity::textOr(employee_, "language", QStringLiteral("N/A")).toUpper()));
+    column->addWidget(box(QStringLiteral("Language"), json::textOr(employee_, "language", QStringLiteral("N/A")).toUpper()));
 
     column->addSpacing(12);
     auto* notesTitle = new QHBoxLayout;
@@ -172,13 +173,13 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
 
 QString EmployeeDetailsScreen::notesKey() const
 {
-    return ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), entity::textOr(employee_, "id", QString()), 1);
+    return ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), json::textOr(employee_, "id", QString()), 1);
 }
 
 QCoro::Task<> EmployeeDetailsScreen::fetchData()
 {
     QPointer<EmployeeDetailsScreen> self(this);
-    const QString id = entity::textOr(employee_, "id", QString());
+    const QString id = json::textOr(employee_, "id", QString());
     const RecordMap body = ListQuery::child(QStringLiteral("EmployeeNote"), 1, QStringLiteral("employee_id"), id).toMap();
     ApiResult result = co_await CrudApi::getData(notesKey(), body, token_);
     if (!self)
@@ -239,11 +240,7 @@ void EmployeeDetailsScreen::rebuildLookups()
 
 void EmployeeDetailsScreen::rebuildNotes()
 {
-    while (QLayoutItem* item = notesColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(notesColumn_);
     if (loading_) {
         auto* ring = entity::label(QStringLiteral("Loading..."), 13, 400, ColorManager::material::grey);
         ring->setObjectName(QStringLiteral("notesLoading"));

@@ -9,6 +9,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 
 #include <QHBoxLayout>
@@ -138,9 +139,9 @@ QStringList EmployeesViewScreen::rolesOf(const boost::json::object& employee, co
 
 QString EmployeesViewScreen::addressOf(const boost::json::object& employee)
 {
-    return entity::textOr(employee, "address", QStringLiteral("No Address")) + QStringLiteral(" | ")
-           + entity::textOr(employee, "city", QStringLiteral("No City")) + QStringLiteral(" | ")
-           + entity::textOr(employee, "postal", QStringLiteral("No Postal"));
+    return json::textOr(employee, "address", QStringLiteral("No Address")) + QStringLiteral(" | ")
+           + json::textOr(employee, "city", QStringLiteral("No City")) + QStringLiteral(" | ")
+           + json::textOr(employee, "postal", QStringLiteral("No Postal"));
 }
 
 void EmployeesViewScreen::selectStatus(const QString& status)
@@ -176,7 +177,7 @@ QWidget* iconLine(QWidget* parent, QWidget* text, ui::MaterialIcon icon)
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* mark = new QLabel(line);
+    auto* mark = ui::plainLabel({}, line);
     mark->setPixmap(ui::materialPixmap(icon, ColorManager::mainColor, 16));
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addWidget(text, 0);
@@ -225,9 +226,9 @@ void EmployeeCard::bind(const boost::json::object& record, int position)
     setLook({.fill = even ? ColorManager::secondColor : ColorManager::white,
              .border = even ? ColorManager::white : ColorManager::secondColor,
              .radius = 16});
-    name_->setFullText(entity::textOr(record, "name", QStringLiteral("N/A")));
-    email_->setFullText(entity::textOr(record, "email", QStringLiteral("N/A")));
-    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
+    name_->setFullText(json::textOr(record, "name", QStringLiteral("N/A")));
+    email_->setFullText(json::textOr(record, "email", QStringLiteral("N/A")));
+    phone_->setFullText(json::textOr(record, "phone", QStringLiteral("N/A")));
     const QString roles = list_->getRolesByIds(record).join(QLatin1Char('\n'));
     roles_->setText(roles);
     roles_->setAccessibleName(roles);

@@ -7,10 +7,12 @@
 #include "modules/login/progress_indicator.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/filters/multi_select_box.h"
 
 #include <boost/json/array.hpp>
@@ -27,7 +29,10 @@ namespace staff {
 
 QLabel* heading(const QString& text)
 {
-    return entity::label(text, 13, 700, ColorManager::material::grey);
+    // The staff screens' headings are small and grey.
+    QLabel* label = ui::heading(text, nullptr, 13);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    return label;
 }
 
 std::optional<QString> textOrNone(const boost::json::object& record, const char* key)
@@ -83,7 +88,7 @@ boost::json::array pickerItems(const boost::json::array& lookup, const char* idK
         const auto* id = object->if_contains(idKey);
         items.push_back(boost::json::object{
             {"id", id ? json::stdTextOf(*id) : std::string()},
-            {"name", entity::textOr(*object, "name", QStringLiteral("Unnamed")).toStdString()},
+            {"name", json::textOr(*object, "name", QStringLiteral("Unnamed")).toStdString()},
         });
     }
     return items;
@@ -94,7 +99,7 @@ QList<LookupOption> selectionOptions(const boost::json::array& lookup)
     QList<LookupOption> options;
     for (const auto& entry : lookup)
         if (const auto* object = entry.if_object())
-            options.append({entity::textOr(*object, "id", QString()), entity::textOr(*object, "name", QString())});
+            options.append({json::textOr(*object, "id", QString()), json::textOr(*object, "name", QString())});
     return options;
 }
 

@@ -18,6 +18,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "ui/screen_frame.h"
+#include "ui/text.h"
 #include "widgets/appBar/custom_app_bar.h"
 #include "widgets/dashboard/dashboard_widget.h"
 
@@ -54,7 +55,7 @@ QLabel* decoration(const QString& asset, const QColor& tint, int height, QWidget
 {
     QPixmap drawing = assetIcon(asset, tint, height);
     drawing = drawing.transformed(QTransform().rotate(270), Qt::SmoothTransformation);
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setPixmap(drawing);
     label->setFixedSize(drawing.deviceIndependentSize().toSize());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -63,7 +64,7 @@ QLabel* decoration(const QString& asset, const QColor& tint, int height, QWidget
 
 QLabel* iconLabel(const QString& asset, const QColor& tint, int size, QWidget* parent = nullptr)
 {
-    auto* label = new QLabel(parent);
+    auto* label = ui::plainLabel({}, parent);
     label->setPixmap(assetIcon(asset, tint, size));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -334,7 +335,7 @@ QWidget* HomeScreenBase::buildBody()
     column->addWidget(header);
 
     // The title.
-    auto* title = new QLabel(QStringLiteral("Dashboard"), content);
+    auto* title = ui::plainLabel(QStringLiteral("Dashboard"), content);
     title->setObjectName(QStringLiteral("dashboardTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setMaximumWidth(300);

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -15,19 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-} // namespace
-
 namespace leads {
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    return label;
-}
 
 CustomTextFormField::CustomTextFormField(Mode mode, const QString& label, Validator validator, QWidget* parent)
     : ::CustomTextFormField({.label = label, .validator = std::move(validator), .enabled = mode == Mode::Edit, .maxLength = 255},
@@ -164,7 +153,7 @@ QCoro::Task<> AddressLeadsViewWidget::load()
         {"Postal Code", json::textAt(address_, "postal")}};
     int at = 0;
     for (const auto& [label, text] : boxes) {
-        auto* value = new QLabel(text);
+        auto* value = ui::plainLabel(text);
         value->setObjectName(QString::fromLatin1(label));
         value->setFont(styles::dmSansFont(14, 700));
         auto* box = new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow,
@@ -204,7 +193,7 @@ AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost
     addField("Department", "department");
     addField("City", "city");
     const auto choice = [this, column](const QString& label) {
-        auto* caption = new QLabel(label, this);
+        auto* caption = ui::plainLabel(label, this);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
         column->addWidget(caption);
         auto* box = new QComboBox(this);

@@ -17,9 +17,6 @@ class QLabel;
 
 namespace leads {
 
-// A section heading of the lead and quote screens: 18 px bold in the dark main colour.
-QLabel* heading(const QString& text, QWidget* parent);
-
 // The labelled field of the lead edit form and the lead details: an outlined field with its label in
 // the main colour and at most 255 characters, always editable with black text in the edit form, always
 // read-only with its text in the main colour on the details.

@@ -17,6 +17,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -185,7 +186,7 @@ void LeadForm::build()
     businessSection_ = new QWidget(body);
     auto* businessColumn = new QVBoxLayout(businessSection_);
     businessColumn->setContentsMargins(0, 0, 0, 0);
-    businessColumn->addWidget(leads::heading(QStringLiteral("Business Information"), businessSection_));
+    businessColumn->addWidget(ui::heading(QStringLiteral("Business Information"), businessSection_));
     businessColumn->addWidget(makeField(fieldDefs[1]));
     businessColumn->addWidget(makeField(fieldDefs[2]));
     businessSection_->hide();
@@ -194,13 +195,13 @@ void LeadForm::build()
     connect(business_, &QCheckBox::toggled, businessSection_, &QWidget::setVisible);
     auto* right = new QVBoxLayout;
     status_ = choiceBox(QStringLiteral("Status"), right, body);
-    right->addWidget(leads::heading(QStringLiteral("Owners"), body));
+    right->addWidget(ui::heading(QStringLiteral("Owners"), body));
     assignType_ = choiceBox(QStringLiteral("Assign Type"), right, body);
     auto* assignTo = new QLabel(QStringLiteral("Assign To"), body);
     assignTo->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
     right->addWidget(assignTo);
     auto* ownersRow = new QHBoxLayout;
-    owners_ = new QLabel(body);
+    owners_ = ui::plainLabel({}, body);
     owners_->setObjectName(QStringLiteral("assignTo"));
     owners_->setWordWrap(true);
     ownersRow->addWidget(owners_, 1);
@@ -221,18 +222,18 @@ void LeadForm::build()
     connect(assignType_, &QComboBox::activated, this,
             [this](int index) { chooseAssignType(assignType_->itemData(index).toString()); });
 
-    column_->addWidget(leads::heading(QStringLiteral("Company Details"), body));
+    column_->addWidget(ui::heading(QStringLiteral("Company Details"), body));
     for (int i : {3, 4, 5})
         column_->addWidget(makeField(fieldDefs[i]));
 
-    column_->addWidget(leads::heading(QStringLiteral("More Company Details"), body));
+    column_->addWidget(ui::heading(QStringLiteral("More Company Details"), body));
     contactColumn_ = new QVBoxLayout;
     column_->addLayout(contactColumn_);
     auto* addContact = plusButton(QStringLiteral("Add Contact Information"), body);
     connect(addContact, &QPushButton::clicked, this, [this] { addContactPersonWidget(); });
     column_->addWidget(addContact, 0, Qt::AlignLeading);
 
-    column_->addWidget(leads::heading(QStringLiteral("Address Details"), body));
+    column_->addWidget(ui::heading(QStringLiteral("Address Details"), body));
     for (int i : {6, 7, 8, 9})
         column_->addWidget(makeField(fieldDefs[i]));
     country_ = choiceBox(QStringLiteral("Country"), column_, body);
@@ -241,7 +242,7 @@ void LeadForm::build()
     connect(country_, &QComboBox::activated, this, [this](int index) { chooseCountry(country_->itemData(index).toString()); });
     connect(province_, &QComboBox::activated, this, [this](int index) { chooseProvince(province_->itemData(index).toString()); });
 
-    column_->addWidget(leads::heading(QStringLiteral("More Address Details"), body));
+    column_->addWidget(ui::heading(QStringLiteral("More Address Details"), body));
     addressColumn_ = new QVBoxLayout;
     column_->addLayout(addressColumn_);
     auto* addAddress = plusButton(QStringLiteral("Add Address"), body);
@@ -251,7 +252,7 @@ void LeadForm::build()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* files = new QVBoxLayout;
-    files->addWidget(leads::heading(QStringLiteral("Media Support"), body));
+    files->addWidget(ui::heading(QStringLiteral("Media Support"), body));
     auto* fileBox = new QFrame(body);
     fileBox->setObjectName(QStringLiteral("fileBox"));
     fileBox->setStyleSheet(QStringLiteral("QFrame#fileBox { border: 1px solid %1; border-radius: 8px; }").arg(styles::css(ColorManager::primaryBTNColorYellow)));
@@ -264,7 +265,7 @@ void LeadForm::build()
     connect(attach, &QPushButton::clicked, this, &LeadForm::showAttachmentDialog);
     files->addWidget(attach);
     auto* details = new QVBoxLayout;
-    details->addWidget(leads::heading(QStringLiteral("Details"), body));
+    details->addWidget(ui::heading(QStringLiteral("Details"), body));
     description_ = new QPlainTextEdit(body);
     description_->setObjectName(QStringLiteral("description"));
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 5 + 16);
@@ -566,13 +567,7 @@ QCoro::Task<> LeadForm::pickDocuments()
 
 void LeadForm::refreshFiles()
 {
-    while (QLayoutItem* item = fileColumn_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(fileColumn_);
     QWidget* box = fileColumn_->parentWidget();
     const auto line = [this, box](const QString& text, std::function<void()> onDelete, std::function<void()> onTap) {
         auto* row = new QWidget(box);

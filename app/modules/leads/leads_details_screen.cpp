@@ -17,6 +17,7 @@
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/record_values.h"
+#include "ui/text.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/appBar/screen_bars.h"
@@ -43,7 +44,7 @@ namespace {
 
 QLabel* centred(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = ui::plainLabel(text, parent);
     label->setObjectName(text);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
@@ -79,7 +80,7 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new QLabel(label, holder);
+    auto* caption = ui::plainLabel(label, holder);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
     column->addWidget(caption);
     field->setParent(holder);
@@ -217,7 +218,7 @@ QCoro::Task<> LeadsDetailsScreen::readNotes()
 QWidget* LeadsDetailsScreen::section(const QString& title)
 {
     QWidget* body = column_->parentWidget();
-    column_->addWidget(leads::heading(title, body));
+    column_->addWidget(ui::heading(title, body));
     return body;
 }
 
@@ -236,19 +237,19 @@ void LeadsDetailsScreen::build()
     business->setChecked(isFlagSet(lead_, "is_business"));
     business->setEnabled(false);
     left->addWidget(business);
-    left->addWidget(leads::heading(QStringLiteral("Business Information"), body));
+    left->addWidget(ui::heading(QStringLiteral("Business Information"), body));
     left->addWidget(readOnlyField(QStringLiteral("Organization name"), json::textAt(lead_, "organization_name"), body));
     left->addWidget(readOnlyField(QStringLiteral("Department"), json::textAt(lead_, "department"), body));
     left->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addWidget(labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, json::textAt(lead_, "status"), body), body));
-    right->addWidget(leads::heading(QStringLiteral("Owners"), body));
+    right->addWidget(ui::heading(QStringLiteral("Owners"), body));
     auto* assignType = new QComboBox(body);
     assignType->setObjectName(QStringLiteral("Assign Type"));
     assignType->addItem(assignTypeText());
     assignType->setEnabled(false);
     right->addWidget(labelled(QStringLiteral("Assign Type"), assignType, body));
-    auto* owners = new QLabel(ownersText(), body);
+    auto* owners = ui::plainLabel(ownersText(), body);
     owners->setObjectName(QStringLiteral("assignTo"));
     owners->setWordWrap(true);
     auto* ownersRow = new QWidget(body);
@@ -271,7 +272,7 @@ void LeadsDetailsScreen::build()
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* text = new QLabel(number, holder);
+        auto* text = ui::plainLabel(number, holder);
         text->setObjectName(label);
         text->setFont(styles::dmSansFont(14, 700));
         row->addWidget(text, 1);
@@ -323,7 +324,7 @@ void LeadsDetailsScreen::build()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* files = new QVBoxLayout;
-    files->addWidget(leads::heading(QStringLiteral("Media Support"), body));
+    files->addWidget(ui::heading(QStringLiteral("Media Support"), body));
     auto* fileBox = new QWidget;
     auto* fileLines = new QVBoxLayout(fileBox);
     int shownFiles = 0;
@@ -354,7 +355,7 @@ void LeadsDetailsScreen::build()
         fileLines->addWidget(centred(QStringLiteral("Not Found Files"), fileBox));
     files->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .child = fileBox}, body));
     auto* details = new QVBoxLayout;
-    details->addWidget(leads::heading(QStringLiteral("Details"), body));
+    details->addWidget(ui::heading(QStringLiteral("Details"), body));
     auto* description = new QPlainTextEdit(json::textAt(lead_, "description"), body);
     description->setObjectName(QStringLiteral("description"));
     description->setReadOnly(true);
@@ -366,7 +367,7 @@ void LeadsDetailsScreen::build()
 
     // The notes, with the add-note form beside the heading.
     auto* notesHead = new QHBoxLayout;
-    notesHead->addWidget(leads::heading(QStringLiteral("Notes"), body));
+    notesHead->addWidget(ui::heading(QStringLiteral("Notes"), body));
     notesHead->addStretch(1);
     auto* add = new QToolButton(body);
     add->setObjectName(QStringLiteral("addNote"));
@@ -390,13 +391,7 @@ void LeadsDetailsScreen::buildNotes()
     if (!notesBox_)
         return;
     const quint64 mine = ++notesBuild_;
-    while (QLayoutItem* item = notesBox_->layout()->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(notesBox_->layout());
     if (notesFailed_) {
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
@@ -426,7 +421,7 @@ void LeadsDetailsScreen::addNoteCards(std::size_t from, quint64 build)
         auto* view = new NoteHtmlView(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"), card);
         view->setObjectName(QStringLiteral("noteText"));
         row->addWidget(view, 1);
-        auto* date = new QLabel(json::textAt(*object, "created_at").section(u'T', 0, 0), card);
+        auto* date = ui::plainLabel(json::textAt(*object, "created_at").section(u'T', 0, 0), card);
         date->setObjectName(QStringLiteral("noteDate"));
         date->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         row->addWidget(date, 0, Qt::AlignTop);

@@ -1,5 +1,6 @@
 #include "modules/leads/leads_module.h"
 
+#include "core/route_args.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/leads/lead_form.h"
@@ -14,10 +15,10 @@ void registerModule()
     routes::registerFactory(route::LeadsViewScreen, [](const boost::json::value&) { return new LeadsViewScreen; });
     routes::registerFactory(route::QuoteViewScreen, [](const boost::json::value&) { return new QuoteViewScreen; });
     routes::registerFactory(route::LeadsDetailsScreen, [](const boost::json::value& record) {
-        return new LeadsDetailsScreen(record.is_object() ? record.get_object() : boost::json::object());
+        return new LeadsDetailsScreen(routes::args::record(record));
     });
     routes::registerFactory(route::LeadsEditScreen, [](const boost::json::value& record) {
-        return new LeadsEditScreen(record.is_object() ? record.get_object() : boost::json::object());
+        return new LeadsEditScreen(routes::args::record(record));
     });
     routes::registerFactory(route::LeadsCreateScreen, [](const boost::json::value&) { return new LeadsCreateScreen; });
 }

@@ -10,6 +10,7 @@
 #include "shared/list/saved_filter_list.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QHBoxLayout>
@@ -30,12 +31,6 @@ const QString leadsIcon = QStringLiteral("assets/icons/duotone-icons/general/sta
 const QString mailIcon = QStringLiteral("assets/icons/leads/mail.svg");
 const QString phoneIcon = QStringLiteral("assets/icons/leads/phone.svg");
 
-QString textOr(const boost::json::object& record, std::string_view key, const QString& absent)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : absent;
-}
-
 } // namespace
 
 LeadsViewScreen::LeadsViewScreen(QWidget* parent)
@@ -50,7 +45,7 @@ LeadsViewScreen::LeadsViewScreen(QWidget* parent)
                              {QStringLiteral("phone"), QStringLiteral("Phone")},
                              {QStringLiteral("email"), QStringLiteral("Email")}},
               .initialSearchKey = QStringLiteral("name"),
-              .grid = {.columnsForWidth = &LeadsViewScreen::columnsForWidth,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                        .fixedHeight = 180,
                        .spacing = 8,
                        .createCard = [this](QWidget* parent) { return new LeadCard(this, parent); },
@@ -68,11 +63,6 @@ LeadsViewScreen::LeadsViewScreen(QWidget* parent)
     filters_ = new SavedFilterList(this, model, [] { return new LeadsCreateFilterScreen; });
     detach(fetchStatus());
     filters_->start();
-}
-
-int LeadsViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
 }
 
 QString LeadsViewScreen::getNameById(const QString& id) const
@@ -120,7 +110,7 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
 
-    name_ = new QLabel(this);
+    name_ = ui::plainLabel({}, this);
     name_->setObjectName(QStringLiteral("leadName"));
     name_->setFont(styles::dmSansFont(20, 700));
     name_->setAlignment(Qt::AlignCenter);
@@ -131,10 +121,10 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
     const auto line = [this, column](const QString& icon, QLabel** value) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* mark = new QLabel(this);
+        auto* mark = ui::plainLabel({}, this);
         mark->setPixmap(assets::tinted(icon, ColorManager::mainColor, QSize(18, 18)));
         row->addWidget(mark);
-        *value = new QLabel(this);
+        *value = ui::plainLabel({}, this);
         (*value)->setFont(styles::dmSansFont(14, 500));
         (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(*value, 1);
@@ -143,7 +133,7 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
     };
     line(mailIcon, &email_);
     QHBoxLayout* phoneRow = line(phoneIcon, &phone_);
-    state_ = new QLabel(this);
+    state_ = ui::plainLabel({}, this);
     state_->setObjectName(QStringLiteral("leadState"));
     state_->setFont(styles::dmSansFont(12, 600));
     state_->setAlignment(Qt::AlignCenter);
@@ -161,13 +151,13 @@ void LeadCard::bind(const boost::json::object& record, int position)
                            styles::css(odd ? ColorManager::mainColor : ColorManager::secondColorHalfOpaque),
                            styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor)));
     const auto elided = [](QLabel* label, const QString& text) {
-        label->setText(text);
-        label->setToolTip(text);
+        ui::setPlainText(label, text);
+        ui::setPlainToolTip(label, text);
         label->setAccessibleName(text);
     };
-    elided(name_, textOr(record, "name", QStringLiteral("N/A")));
-    elided(email_, textOr(record, "email", QStringLiteral("N/A")));
-    elided(phone_, textOr(record, "phone", QStringLiteral("N/A")));
+    elided(name_, json::textOr(record, "name", QStringLiteral("N/A")));
+    elided(email_, json::textOr(record, "email", QStringLiteral("N/A")));
+    elided(phone_, json::textOr(record, "phone", QStringLiteral("N/A")));
     // An absent status reads as the text "null", which names no state.
     const auto* status = record.if_contains("status");
     elided(state_, screen_->getNameById(status ? json::textOf(*status) : QStringLiteral("null")));

@@ -19,8 +19,6 @@ public:
 
     explicit LeadsViewScreen(QWidget* parent = nullptr);
 
-    // Columns for a window width: width / 350, 1 to 4.
-    static int columnsForWidth(int windowWidth);
 
     SavedFilterList* savedFilters() const { return filters_; }
     // The lead states ({"id": "name"}), from "getLeadsStatus"; empty until they arrive.

@@ -14,6 +14,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -148,7 +149,7 @@ void QuoteForm::build()
     top->addLayout(right, 1);
     column->addLayout(top);
 
-    column->addWidget(leads::heading(QStringLiteral("Quote For"), body));
+    column->addWidget(ui::heading(QStringLiteral("Quote For"), body));
     auto* partyBox = new QFrame(body);
     partyBox->setObjectName(QStringLiteral("partyBox"));
     partyBox->setStyleSheet(QStringLiteral("QFrame#partyBox { border: 1px solid %1; border-radius: 10px; }").arg(styles::css(ColorManager::secondColor)));
@@ -165,7 +166,7 @@ void QuoteForm::build()
     partyColumn->addWidget(partyFields_);
     column->addWidget(partyBox);
 
-    column->addWidget(leads::heading(QStringLiteral("Add Services"), body));
+    column->addWidget(ui::heading(QStringLiteral("Add Services"), body));
     lineColumn_ = new QVBoxLayout;
     lineColumn_->setSpacing(12);
     column->addLayout(lineColumn_);
@@ -219,7 +220,7 @@ void QuoteForm::buildPartyFields()
         QComboBox* box = choices(label, partyFields_);
         for (const auto& entry : entries)
             if (const auto* object = entry.if_object())
-                box->addItem(quotes::textOrNa(*object, "name"), json::textAt(*object, "id"));
+                box->addItem(json::textOr(*object, "name", QStringLiteral("N/A")), json::textAt(*object, "id"));
         box->setCurrentIndex(box->findData(chosen));
         connect(box, &QComboBox::activated, this, [this, box, choose](int index) { (this->*choose)(box->itemData(index).toString()); });
         layout->addWidget(box);

@@ -21,12 +21,6 @@
 
 namespace quotes {
 
-QString textOrNa(const boost::json::object& record, std::string_view key)
-{
-    const auto* value = record.if_contains(key);
-    return value && !value->is_null() ? json::textOf(*value) : QStringLiteral("N/A");
-}
-
 std::optional<QDateTime> parseDate(const QString& text)
 {
     const QString trimmed = text.trimmed();

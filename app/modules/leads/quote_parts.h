@@ -25,9 +25,6 @@ class QPlainTextEdit;
 
 namespace quotes {
 
-// The same, "N/A" when absent or null.
-QString textOrNa(const boost::json::object& record, std::string_view key);
-
 // An ISO 8601 date or date-time: local time without a zone, UTC (converted) with "Z" or an offset; the
 // fields are used as they stand. None when the text does not parse.
 std::optional<QDateTime> parseDate(const QString& text);

@@ -14,6 +14,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -49,7 +50,7 @@ void showRedBar(const QWidget* context, const QString& text)
 
 QLabel* noTemplateLabel(QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("Select template to view!"), parent);
+    auto* label = ui::plainLabel(QStringLiteral("Select template to view!"), parent);
     label->setObjectName(QStringLiteral("noTemplate"));
     QFont font = styles::dmSansFont(12);
     font.setItalic(true);
@@ -131,7 +132,7 @@ QuoteViewScreen::QuoteViewScreen(QWidget* parent)
                              {QStringLiteral("email"), QStringLiteral("Email")},
                              {QStringLiteral("quote_number"), QStringLiteral("Quote Number")}},
               .initialSearchKey = QStringLiteral("name"),
-              .grid = {.columnsForWidth = &QuoteViewScreen::columnsForWidth,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                        .fixedHeight = 370,
                        .spacing = 8,
                        .createCard = [this](QWidget* parent) { return new QuoteCard(this, parent); },
@@ -153,20 +154,17 @@ QuoteViewScreen::QuoteViewScreen(QWidget* parent)
     start();
 }
 
-int QuoteViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
-
 QString QuoteViewScreen::totalText(const boost::json::object& quote)
 {
-    return QStringLiteral("$") + quotes::textOrNa(quote, "total_cost");
+    return QStringLiteral("$") + json::textOr(quote, "total_cost", QStringLiteral("N/A"));
 }
 
 TableRow QuoteViewScreen::tableRow(const boost::json::object& quote)
 {
-    return {quotes::textOrNa(quote, "name"), quotes::textOrNa(quote, "email"), quotes::textOrNa(quote, "phone"),
-            quotes::textOrNa(quote, "state").toUpper(), quotes::textOrNa(quote, "quote_number"), totalText(quote)};
+    const QString na = QStringLiteral("N/A");
+    return {json::textOr(quote, "name", na), json::textOr(quote, "email", na),
+            json::textOr(quote, "phone", na), json::textOr(quote, "state", na).toUpper(),
+            json::textOr(quote, "quote_number", na), totalText(quote)};
 }
 
 void QuoteViewScreen::_showError(const QString& message)
@@ -202,7 +200,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
         return text;
     };
     auto* head = new QHBoxLayout;
-    auto* avatar = new QLabel(this);
+    auto* avatar = ui::plainLabel({}, this);
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setFixedSize(44, 44);
     avatar->setAlignment(Qt::AlignCenter);
@@ -214,7 +212,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     const auto infoRow = [this, &label](const QString& part, const QPixmap& icon) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* mark = new QLabel(this);
+        auto* mark = ui::plainLabel({}, this);
         mark->setFixedSize(20, 20);
         mark->setPixmap(icon);
         row->addWidget(mark);
@@ -257,14 +255,14 @@ void QuoteCard::bind(const boost::json::object& quote, int position)
     const auto set = [this](const QString& part, const QString& text) {
         entity::ElidedLabel* label = texts_.value(part);
         label->setFullText(text);
-        label->setToolTip(text);
+        ui::setPlainToolTip(label, text);
     };
-    set(QStringLiteral("name"), quotes::textOrNa(quote, "name"));
-    set(QStringLiteral("party"), quotes::textOrNa(quote, "select_leads_or_add"));
-    set(QStringLiteral("email"), quotes::textOrNa(quote, "email"));
-    set(QStringLiteral("phone"), quotes::textOrNa(quote, "phone"));
-    set(QStringLiteral("state"), quotes::textOrNa(quote, "state").toUpper());
-    set(QStringLiteral("number"), QStringLiteral("Quote #") + quotes::textOrNa(quote, "quote_number"));
+    set(QStringLiteral("name"), json::textOr(quote, "name", QStringLiteral("N/A")));
+    set(QStringLiteral("party"), json::textOr(quote, "select_leads_or_add", QStringLiteral("N/A")));
+    set(QStringLiteral("email"), json::textOr(quote, "email", QStringLiteral("N/A")));
+    set(QStringLiteral("phone"), json::textOr(quote, "phone", QStringLiteral("N/A")));
+    set(QStringLiteral("state"), json::textOr(quote, "state", QStringLiteral("N/A")).toUpper());
+    set(QStringLiteral("number"), QStringLiteral("Quote #") + json::textOr(quote, "quote_number", QStringLiteral("N/A")));
     set(QStringLiteral("dates"), quotes::formatDateRange(quote));
     set(QStringLiteral("total"), QuoteViewScreen::totalText(quote));
     quoteId_ = json::textAt(quote, "id");
@@ -308,7 +306,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     top->addStretch(1);
     top->addWidget(_buildDetailContainer(json::textAt(quote_, "quote_number"), 100, QStringLiteral("quoteNumber")));
     column->addLayout(top);
-    auto* quoteFor = new QLabel(QStringLiteral("Quote for"), body);
+    auto* quoteFor = ui::plainLabel(QStringLiteral("Quote for"), body);
     quoteFor->setFont(styles::dmSansFont(16, 600));
     column->addWidget(quoteFor);
 
@@ -318,9 +316,9 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     auto* party = new QHBoxLayout;
     party->addWidget(_buildDetailContainer(json::textAt(quote_, "name"), 100, QStringLiteral("name")));
     party->addStretch(1);
-    party->addWidget(new QLabel(QStringLiteral("is")));
+    party->addWidget(ui::plainLabel(QStringLiteral("is")));
     party->addStretch(1);
-    party->addWidget(_buildDetailContainer(quotes::textOrNa(quote_, "select_leads_or_add"), 100, QStringLiteral("party")));
+    party->addWidget(_buildDetailContainer(json::textOr(quote_, "select_leads_or_add", QStringLiteral("N/A")), 100, QStringLiteral("party")));
     inside->addLayout(party);
     const int wide = 1 << 20; // limited to 82 % of the window below
     for (const auto& [key, name] : {std::pair{"phone", "phone"}, {"email", "email"}, {"date", "date"}}) {
@@ -347,7 +345,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     column->addWidget(new CustomContainerBorder(
         {.borderColor = ColorManager::primaryBTNColorYellow, .crossAxisAlignment = {}, .alignment = Qt::AlignTop, .child = panel}, body));
 
-    auto* services = new QLabel(QStringLiteral("Services"), body);
+    auto* services = ui::plainLabel(QStringLiteral("Services"), body);
     services->setFont(styles::dmSansFont(18, 700));
     column->addWidget(services);
     const auto* lines = json::array(quote_, "list_services");
@@ -367,9 +365,8 @@ void QuoteDetailScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* QuoteDetailScreen::_buildDetailContainer(const QString& text, int maxWidth, const QString& name)
 {
-    auto* label = new QLabel(text);
+    auto* label = ui::plainLabel(text);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setMaximumWidth(maxWidth);
@@ -399,9 +396,8 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
             return entity::box(caption, child, QColor(Qt::transparent));
         };
         const auto plain = [](const QString& text, const QString& name) {
-            auto* label = new QLabel(text);
+            auto* label = ui::plainLabel(text);
             label->setObjectName(name);
-            label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setFont(styles::dmSansFont(14, 600));
             return label;

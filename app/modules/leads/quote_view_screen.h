@@ -26,8 +26,6 @@ public:
 
     explicit QuoteViewScreen(QWidget* parent = nullptr);
 
-    // Columns for a window width: width / 350, 1 to 4.
-    static int columnsForWidth(int windowWidth);
     // The table's cells: Name, Email, Phone, State, Quote #, Total Cost.
     static TableRow tableRow(const boost::json::object& quote);
     // "$" and the total cost, "$N/A" without one.

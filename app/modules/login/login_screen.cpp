@@ -12,6 +12,7 @@
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -58,10 +59,15 @@ QIcon keyIcon(const QColor& color)
     return QIcon(pixmap);
 }
 
-// One centred line of text, cut with an ellipsis when it does not fit.
+// One centred line of text, shown as written, cut with an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    ElidedLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
@@ -177,7 +183,7 @@ void LoginScreen::build()
     auto* spinnerLayout = new QHBoxLayout(spinnerBox);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    logoImage_ = new QLabel(logo_);
+    logoImage_ = ui::plainLabel({}, logo_);
     logoImage_->setAlignment(Qt::AlignCenter);
     const QString organizationName = CacheHelper::getString(QStringLiteral("organizationName")).value_or(QStringLiteral("Welcome back 👋"));
     auto* name = new ElidedLabel(organizationName, logo_);
@@ -197,7 +203,7 @@ void LoginScreen::build()
     column->addWidget(logo_);
 
     // 2. The title.
-    title_ = new QLabel(card_);
+    title_ = ui::plainLabel({}, card_);
     title_->setObjectName(QStringLiteral("loginTitle"));
     title_->setAlignment(Qt::AlignCenter);
     QPalette titlePalette = title_->palette();
@@ -212,7 +218,7 @@ void LoginScreen::build()
     column->addWidget(form_);
 
     // 3. The user name.
-    auto* accountIcon = new QLabel;
+    auto* accountIcon = ui::plainLabel();
     accountIcon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::mainColor, 22, devicePixelRatioF()));
     usernameField_ = components::defaultFormField({
         .type = components::KeyboardType::text,
@@ -230,7 +236,7 @@ void LoginScreen::build()
     formLayout->addWidget(usernameField_);
 
     // 4. The password.
-    auto* key = new QLabel;
+    auto* key = ui::plainLabel();
     key->setPixmap(keyIcon(ColorManager::mainColor).pixmap(22, 22));
     passwordField_ = components::defaultFormField({
         .type = components::KeyboardType::visiblePassword,
@@ -264,7 +270,7 @@ void LoginScreen::build()
     rememberMeBox_->setCursor(Qt::PointingHandCursor);
     rememberMeBox_->setObjectName(QStringLiteral("rememberMe"));
     connect(rememberMeBox_, &QCheckBox::clicked, this, [this] { cubit_->changeRememberMe(); });
-    rememberMeLabel_ = new QLabel(card_);
+    rememberMeLabel_ = ui::plainLabel({}, card_);
     rememberRow->addWidget(rememberMeBox_);
     rememberRow->addWidget(rememberMeLabel_);
     rememberRow->addStretch();

@@ -9,6 +9,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QAbstractButton>
@@ -91,7 +92,7 @@ QWidget* dropDownCard(const QString& label, QComboBox* box, QWidget* parent)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(18, 14, 18, 16);
     column->setSpacing(4);
-    auto* caption = new QLabel(label, holder);
+    auto* caption = ui::plainLabel(label, holder);
     caption->setFont(styles::dmSansFont(13));
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
     caption->setBuddy(box);
@@ -150,10 +151,10 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     row->setContentsMargins(18, 14, 12, 14);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = new QLabel(QStringLiteral("Enable Auto-Cleanup"), switchCard);
+    auto* title = ui::plainLabel(QStringLiteral("Enable Auto-Cleanup"), switchCard);
     title->setFont(styles::dmSansFont(16, 600));
     title->setStyleSheet(QStringLiteral("color: white;"));
-    auto* subtitle = new QLabel(QStringLiteral("Automatically delete old log files based on retention settings."), switchCard);
+    auto* subtitle = ui::plainLabel(QStringLiteral("Automatically delete old log files based on retention settings."), switchCard);
     subtitle->setFont(styles::dmSansFont(13));
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));

@@ -17,6 +17,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/screen_frame.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -89,7 +90,7 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* warning = new QLabel;
+    auto* warning = ui::plainLabel();
     warning->setPixmap(ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 48, devicePixelRatioF()));
     column->addWidget(warning, 0, Qt::AlignHCenter);
     QLabel* busy = entity::label(QStringLiteral("Server is busy"), 20, 700);
@@ -159,11 +160,7 @@ QCoro::Task<> TeamsInformationScreen::getData()
 void TeamsInformationScreen::rebuild()
 {
     pages_->setCurrentIndex(error_ ? 1 : 0);
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(content_);
     if (error_) {
         emit shown();
         return;
@@ -178,7 +175,7 @@ void TeamsInformationScreen::rebuild()
         return;
     }
     if (teams_.empty()) {
-        auto* badge = new QLabel;
+        auto* badge = ui::plainLabel();
         badge->setObjectName(QStringLiteral("noTeamsBadge"));
         badge->setFixedSize(112, 112);
         badge->setAlignment(Qt::AlignCenter);

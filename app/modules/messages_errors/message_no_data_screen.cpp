@@ -3,6 +3,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ constexpr int iconHeight = 120;
 MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     : QWidget(parent)
     , options_(std::move(options))
-    , message_(new QLabel(this))
+    , message_(ui::plainLabel({}, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);
@@ -25,7 +26,7 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
 
     QColor faint = ColorManager::mainColor;
     faint.setAlphaF(0.08f);
-    auto* iconBox = new QLabel(this);
+    auto* iconBox = ui::plainLabel({}, this);
     iconBox->setObjectName(QStringLiteral("noDataIcon"));
     iconBox->setPixmap(assets::tinted(options_.imagePath, ColorManager::mainColor, QSize(iconHeight, iconHeight)));
     iconBox->setContentsMargins(20, 20, 20, 20);
@@ -47,7 +48,7 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     const auto closeColumn = qScopeGuard([column] { column->addStretch(1); });
     if (!options_.showAddButton)
         return;
-    auto* invitation = new QLabel(QStringLiteral("Get started now"), this);
+    auto* invitation = ui::plainLabel(QStringLiteral("Get started now"), this);
     invitation->setAlignment(Qt::AlignCenter);
     invitation->setFont(styles::dmSansFont(16));
     invitation->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));

@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ UploadingMessage::UploadingMessage(QWidget* parent)
     rowLayout->setSpacing(16);
     rowLayout->setAlignment(Qt::AlignCenter);
     rowLayout->addWidget(new ActivityIndicator(row));
-    auto* text = new QLabel(QStringLiteral("Loading..."), row);
+    auto* text = ui::plainLabel(QStringLiteral("Loading..."), row);
     text->setFont(styles::dmSansFont(16, 500));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
     rowLayout->addWidget(text);

@@ -18,6 +18,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 #include "widgets/drawer/drawer_assets.h"
 
 #include <QDebug>
@@ -184,7 +185,7 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     column->setContentsMargins(0, 24, 0, 0);
     column->setSpacing(8);
 
-    auto* title = new QLabel(QStringLiteral("Notifications"), this);
+    auto* title = ui::plainLabel(QStringLiteral("Notifications"), this);
     title->setObjectName(QStringLiteral("notificationTitle"));
     title->setFont(styles::dmSansFont(20, 700));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));

@@ -8,6 +8,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/root.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -42,7 +43,7 @@ void showDeleteConfirmationDialog(const QWidget* context)
     dialog->setObjectName(QStringLiteral("deleteConfirmationDialog"));
     dialog->setBackgroundColor(ColorManager::material::grey200);
     dialog->setTitle(s.c_delete());
-    auto* text = new QLabel(s.sure_delete());
+    auto* text = ui::plainLabel(s.sure_delete());
     text->setWordWrap(true);
     dialog->setContent(text);
 

@@ -10,7 +10,9 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
+#include "widgets/html/note_html_view.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -49,19 +51,16 @@ bool readText(const boost::json::object& json, const char* key, const QString& f
     return true;
 }
 
-QLabel* html(const QString& text, int pixelSize, int weight, const QColor& color)
+// The question and the answer are HTML from the tenant: shown by the note view, which loads pictures
+// from the tenant alone and never a local file or another host.
+NoteHtmlView* html(const QString& text, int pixelSize, int weight, const QColor& color)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::RichText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setOpenExternalLinks(false);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFont(styles::dmSansFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    account::alignToStart(label, Qt::AlignVCenter);
-    return label;
+    auto* view = new NoteHtmlView;
+    view->setFont(styles::dmSansFont(pixelSize, weight));
+    view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }").arg(styles::css(color)));
+    view->setNoteHtml(text);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return view;
 }
 
 } // namespace
@@ -254,7 +253,7 @@ QCoro::Task<> FAQScreen::load()
     if (!self)
         co_return;
     if (faqs.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("Sorry, No Data Available!"), body_);
+        auto* empty = ui::plainLabel(QStringLiteral("Sorry, No Data Available!"), body_);
         empty->setObjectName(QStringLiteral("faqEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -96,7 +97,7 @@ QList<QMap<QString, QString>> builtInSections()
 
 QLabel* text(const QString& value, int pixelSize, int weight, const QColor& color)
 {
-    auto* label = new QLabel(value);
+    auto* label = ui::plainLabel(value);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setFont(styles::dmSansFont(pixelSize, weight));

@@ -10,6 +10,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
 
@@ -49,13 +50,13 @@ QWidget* card(const QColor& edge, const QString& title, const QString& subtitle,
     row->addWidget(bar);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(8, 10, 8, 10);
-    auto* heading = new QLabel(title, frame);
+    auto* heading = ui::plainLabel(title, frame);
     heading->setObjectName(QStringLiteral("cardTitle"));
     heading->setFont(styles::dmSansFont(15, 700));
     heading->setWordWrap(true);
     texts->addWidget(heading);
     if (!subtitle.isEmpty()) {
-        auto* sub = new QLabel(subtitle, frame);
+        auto* sub = ui::plainLabel(subtitle, frame);
         sub->setObjectName(QStringLiteral("cardSubtitle"));
         sub->setWordWrap(true);
         texts->addWidget(sub);
@@ -118,7 +119,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     }
     days_ = byDay.keys();
     if (days_.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No upcoming data from this day."), this);
+        auto* none = ui::plainLabel(QStringLiteral("No upcoming data from this day."), this);
         none->setObjectName(QStringLiteral("noUpcoming"));
         none->setAlignment(Qt::AlignCenter);
         page->addWidget(none, 1);
@@ -134,7 +135,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     column->setContentsMargins(0, 0, 0, 32);
     column->setSpacing(8);
     for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
-        auto* band = new QLabel(body);
+        auto* band = ui::plainLabel({}, body);
         bands_.append(band);
         band->setObjectName(QStringLiteral("dayBand"));
         band->setFont(styles::dmSansFont(16, 700));
@@ -195,7 +196,7 @@ QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)
 {
     const auto* overload = data.if_contains("is_overload");
     const bool isOverload = overload && overload->is_bool() && overload->get_bool();
-    auto* flag = new QLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
+    auto* flag = ui::plainLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
     flag->setObjectName(QStringLiteral("overload"));
     flag->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(styles::css(isOverload ? ColorManager::material::green : ColorManager::material::red)));
     return card(ColorManager::primaryBTNColorYellow,
@@ -231,7 +232,7 @@ QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 2px 8px; }")
                               .arg(styles::css(ColorManager::mainColor)));
     column->addWidget(button);
-    column->addWidget(new QLabel(QStringLiteral("Remind at ") + json::textAt(data, "remind_at_date"), end));
+    column->addWidget(ui::plainLabel(QStringLiteral("Remind at ") + json::textAt(data, "remind_at_date"), end));
     const boost::json::object values = data;
     connect(button, &QPushButton::clicked, this, [this, values] { detach(components::navigateTo(this, reminderTarget(values))); });
     return card(ColorManager::red, json::textAt(data, "model") + QStringLiteral(" Reminder"), json::textAt(data, "description"), end, this);

@@ -12,6 +12,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 
@@ -70,7 +71,7 @@ QWidget* getKeyWidget(const QString& label, const QColor& color, QWidget* parent
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 4, 16, 4);
-    auto* text = new QLabel(label, row);
+    auto* text = ui::plainLabel(label, row);
     text->setFont(styles::dmSansFont(18, 700));
     line->addWidget(text, 1);
     line->addWidget(new Dot(color, row));

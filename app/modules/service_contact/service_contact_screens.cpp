@@ -49,7 +49,7 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceContactDetailsScreen"), 18, ColorManager::white);
     const auto text = [this](const char* key, const QString& name, int weight = 500) {
-        return contactNamed(entity::label(entity::textOr(contact_, key, QStringLiteral("N/A")), 15, weight), name);
+        return contactNamed(entity::label(json::textOr(contact_, key, QStringLiteral("N/A")), 15, weight), name);
     };
     column->addWidget(entity::box(QStringLiteral("Company Name"), text("company_name", QStringLiteral("Company Name"), 600), contactBoxBorder, Qt::AlignHCenter));
     column->addSpacing(16);
@@ -61,13 +61,13 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     column->addSpacing(8);
     column->addWidget(entity::box(QStringLiteral("Email"), text("email", QStringLiteral("Email")), contactBoxBorder));
     column->addSpacing(8);
-    const QString phone = entity::textOr(contact_, "phone", QString());
+    const QString phone = json::textOr(contact_, "phone", QString());
     column->addWidget(entity::box(QStringLiteral("Phone"),
                                   entity::pairRow(contactNamed(entity::label(phone, 15, 700), QStringLiteral("Phone")),
                                             new SendSmsUsingNumberWidget(phone, QStringLiteral("contact"))),
                                   contactBoxBorder));
     column->addSpacing(8);
-    const QString fax = entity::textOr(contact_, "fax_number", QString());
+    const QString fax = json::textOr(contact_, "fax_number", QString());
     column->addWidget(entity::box(QStringLiteral("Fax number"),
                                   entity::pairRow(contactNamed(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
                                             new SendFaxUsingNumberWidget(fax, QStringLiteral("contacts"))),
@@ -137,12 +137,12 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
 
     if (editing) {
         // An absent value is left empty, so that its check asks for it.
-        company_->setText(entity::textOr(contact, "company_name", QString()));
-        whatFor_->setPlainText(entity::textOr(contact, "what_for", QString()));
-        contact_->setText(entity::textOr(contact, "contact_name", QString()));
-        email_->setText(entity::textOr(contact, "email", QString()));
-        phone_->setText(entity::textOr(contact, "phone", QString()));
-        address_->setText(entity::textOr(contact, "address", QString()));
+        company_->setText(json::textOr(contact, "company_name", QString()));
+        whatFor_->setPlainText(json::textOr(contact, "what_for", QString()));
+        contact_->setText(json::textOr(contact, "contact_name", QString()));
+        email_->setText(json::textOr(contact, "email", QString()));
+        phone_->setText(json::textOr(contact, "phone", QString()));
+        address_->setText(json::textOr(contact, "address", QString()));
     }
 }
 
@@ -224,5 +224,5 @@ ServiceContactEditScreen::ServiceContactEditScreen(boost::json::object contact, 
 
 QCoro::Task<> ServiceContactEditScreen::editContactService()
 {
-    return send(entity::textOr(record_, "id", QString()));
+    return send(json::textOr(record_, "id", QString()));
 }

@@ -1,9 +1,11 @@
 #include "modules/service_contact/service_contact_view_screen.h"
 
+#include "core/json.h"
 #include "modules/service_contact/service_contact_screens.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +62,7 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(6);
-    company_ = new QLabel(this);
+    company_ = ui::plainLabel({}, this);
     company_->setObjectName(QStringLiteral("company"));
     company_->setTextFormat(Qt::PlainText);
     company_->setFont(styles::dmSansFont(16, 600));
@@ -94,13 +96,13 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
 
 void ServiceContactCard::bind(const boost::json::object& record, int)
 {
-    const QString company = entity::textOr(record, "company_name", QStringLiteral("N/A"));
+    const QString company = json::textOr(record, "company_name", QStringLiteral("N/A"));
     company_->setProperty("plainText", company);
     company_->setAccessibleName(company);
     elideCompany();
-    whatFor_->setFullText(entity::textOr(record, "what_for", QStringLiteral("N/A")));
-    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
-    contact_->setFullText(entity::textOr(record, "contact_name", QStringLiteral("N/A")));
+    whatFor_->setFullText(json::textOr(record, "what_for", QStringLiteral("N/A")));
+    phone_->setFullText(json::textOr(record, "phone", QStringLiteral("N/A")));
+    contact_->setFullText(json::textOr(record, "contact_name", QStringLiteral("N/A")));
     date_->setFullText(entity::datePart(record, "created_at"));
     relayout();
 }

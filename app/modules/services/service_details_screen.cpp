@@ -2,6 +2,7 @@
 #include "shared/forms/form_screen.h"
 
 #include "core/detach.h"
+#include "core/json.h"
 #include "modules/services/service_form_screen.h"
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/record_values.h"
@@ -22,7 +23,7 @@ QWidget* htmlOr(const boost::json::object& record, const char* key, const QStrin
     const auto* value = record.if_contains(key);
     if (!value || value->is_null())
         return entity::label(missing, 14);
-    auto* view = new NoteHtmlView(entity::textOr(record, key, QString()));
+    auto* view = new NoteHtmlView(json::textOr(record, key, QString()));
     view->setObjectName(objectName);
     return view;
 }
@@ -48,12 +49,12 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
         return label;
     };
     column->addWidget(entity::box(QStringLiteral("Name"),
-                                  named(entity::label(entity::textOr(service_, "name", QStringLiteral("N/A")), 15, 600),
+                                  named(entity::label(json::textOr(service_, "name", QStringLiteral("N/A")), 15, 600),
                                         QStringLiteral("Name")),
                                   serviceBoxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Category"),
-        entity::pairRow(named(entity::label(entity::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
+        entity::pairRow(named(entity::label(json::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
                 named(entity::label(QStringLiteral("Active ") + (isFlagSet(service_, "active") ? QStringLiteral("Yes") : QStringLiteral("No")), 14),
                       QStringLiteral("Active"))),
         serviceBoxBorder));
@@ -63,7 +64,7 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
     column->addWidget(entity::box(
         QStringLiteral("Type"),
         entity::pairRow(named(entity::label(services::detailsTypeText(service_), 15, 600), QStringLiteral("Type")),
-                named(entity::label(QStringLiteral("$") + entity::textOr(service_, "amount", QStringLiteral("0.00")), 15, 600),
+                named(entity::label(QStringLiteral("$") + json::textOr(service_, "amount", QStringLiteral("0.00")), 15, 600),
                       QStringLiteral("Price"))),
         serviceBoxBorder));
     column->addWidget(entity::box(QStringLiteral("Invoice Footer"),

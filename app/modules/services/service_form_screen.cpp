@@ -109,10 +109,10 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     column->addStretch(1);
 
     if (editing) {
-        name_->setText(entity::textOr(service, "name", QString()));
-        amount_->setText(entity::textOr(service, "amount", QString()));
-        category_->setText(entity::textOr(service, "category", QString()));
-        const QString type = entity::textOr(service, "type", QString());
+        name_->setText(json::textOr(service, "name", QString()));
+        amount_->setText(json::textOr(service, "amount", QString()));
+        category_->setText(json::textOr(service, "category", QString()));
+        const QString type = json::textOr(service, "type", QString());
         int at = type_->findData(type);
         if (at < 0) {
             // A type of the server's outside the five stays a choice under its own value and is kept.
@@ -120,8 +120,8 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
             at = type_->count() - 1;
         }
         type_->setCurrentIndex(at);
-        descriptionShown_ = htmlToText(entity::textOr(service, "description", QString()));
-        footerShown_ = htmlToText(entity::textOr(service, "invoice_footer_text", QString()));
+        descriptionShown_ = htmlToText(json::textOr(service, "description", QString()));
+        footerShown_ = htmlToText(json::textOr(service, "invoice_footer_text", QString()));
         description_->setPlainText(descriptionShown_);
         footer_->setPlainText(footerShown_);
     } else {

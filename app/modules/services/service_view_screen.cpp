@@ -29,13 +29,13 @@ std::optional<QString> typeText(const QString& value)
 
 QString cardTypeText(const boost::json::object& service)
 {
-    const QString type = entity::textOr(service, "type", QString());
+    const QString type = json::textOr(service, "type", QString());
     return typeText(type).value_or(type);
 }
 
 QString detailsTypeText(const boost::json::object& service)
 {
-    return typeText(entity::textOr(service, "type", QString())).value_or(QStringLiteral("N/A"));
+    return typeText(json::textOr(service, "type", QString())).value_or(QStringLiteral("N/A"));
 }
 
 } // namespace services
@@ -148,9 +148,9 @@ void ServiceCard::bind(const boost::json::object& record, int position)
     setLook({.fill = position % 2 == 0 ? ColorManager::primaryBTNColorYellow : ColorManager::white,
              .border = ColorManager::primaryBTNColorYellow,
              .radius = 12});
-    name_->setFullText(entity::textOr(record, "name", QString()));
-    category_->setFullText(entity::textOr(record, "category", QStringLiteral("N/A")));
-    price_->setFullText(QStringLiteral("$") + entity::textOr(record, "amount", QStringLiteral("N/A")));
+    name_->setFullText(json::textOr(record, "name", QString()));
+    category_->setFullText(json::textOr(record, "category", QStringLiteral("N/A")));
+    price_->setFullText(QStringLiteral("$") + json::textOr(record, "amount", QStringLiteral("N/A")));
     type_->setFullText(services::cardTypeText(record));
     relayout();
 }

@@ -6,6 +6,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QGuiApplication>
@@ -96,7 +97,7 @@ PageBar::PageBar(const QString& iconPath, const QString& title, QWidget* parent)
     row->setContentsMargins(12, 0, 16, 0);
     row->setSpacing(10);
     row->addWidget(backButton(parent ? parent : this));
-    auto* icon = new QLabel(this);
+    auto* icon = ui::plainLabel({}, this);
     icon->setPixmap(assets::tinted(iconPath, ColorManager::mainColor, QSize(26, 26)));
     row->addWidget(icon);
     title_ = new ElidedLabel(title.toUpper(), this);

@@ -39,10 +39,15 @@ inline const QString chevronLeft = QStringLiteral("assets/icons/account/chevron-
 inline const QString chevronRight = QStringLiteral("assets/icons/account/chevron-right.svg");
 } // namespace icons
 
-// One line of text, cut with an ellipsis at the end edge when it does not fit.
+// One line of text, shown as written, cut with an ellipsis at the end edge when it does not fit.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
     QSize minimumSizeHint() const override;
 
 protected:

@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,8 @@ void passTaps(QWidget* part)
 
 QLabel* heading(const QString& text)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = ui::heading(text);
     label->setObjectName(QStringLiteral("sectionHeading"));
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     label->setContentsMargins(20, 16, 20, 4);
     return label;
 }
@@ -214,7 +213,7 @@ void SettingsScreen::rebuild()
         spinner->setObjectName(QStringLiteral("versionLoading"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else {
-        auto* footer = new QLabel(QStringLiteral("v ") + version, page);
+        auto* footer = ui::plainLabel(QStringLiteral("v ") + version, page);
         footer->setObjectName(QStringLiteral("versionLabel"));
         footer->setAlignment(Qt::AlignCenter);
         footer->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
@@ -234,7 +233,7 @@ QWidget* SettingsScreen::buildSettingItem(const SettingsModel& model)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 10, 16, 10);
     layout->setSpacing(14);
-    auto* icon = new QLabel(row);
+    auto* icon = ui::plainLabel({}, row);
     icon->setPixmap(assets::tinted(model.icon, ColorManager::mainColor, QSize(24, 24)));
     icon->setFixedSize(24, 24);
     passTaps(icon);
@@ -245,7 +244,7 @@ QWidget* SettingsScreen::buildSettingItem(const SettingsModel& model)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::black)));
     passTaps(label);
     layout->addWidget(label, 1);
-    auto* arrow = new QLabel(row);
+    auto* arrow = ui::plainLabel({}, row);
     arrow->setObjectName(QStringLiteral("settingArrow"));
     const bool arabic = storedLang() == QStringLiteral("ar");
     arrow->setPixmap(assets::tinted(arabic ? account::icons::chevronLeft : account::icons::chevronRight,
@@ -292,7 +291,7 @@ QWidget* SettingsScreen::buildLangItem(const LangModel& language)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 12, 20, 12);
     layout->setSpacing(16);
-    auto* code = new QLabel(language.code.toUpper(), row);
+    auto* code = ui::plainLabel(language.code.toUpper(), row);
     code->setFont(styles::dmSansFont(24, 700));
     code->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
     code->setMinimumWidth(48);
@@ -302,7 +301,7 @@ QWidget* SettingsScreen::buildLangItem(const LangModel& language)
     name->setFont(styles::dmSansFont(16, 500));
     passTaps(name);
     layout->addWidget(name, 1);
-    auto* check = new QLabel(row);
+    auto* check = ui::plainLabel({}, row);
     check->setObjectName(QStringLiteral("langCheck"));
     check->setPixmap(ui::materialPixmap(ui::MaterialIcon::CheckCircle, ColorManager::mainColor, 24, devicePixelRatioF()));
     check->setFixedSize(24, 24);

@@ -14,6 +14,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/add_note_screen.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/html/note_html_view.h"
@@ -28,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(styles::dmSansFont(18, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
-    return label;
-}
 
 QString boxStyle(const char* name)
 {
@@ -140,14 +133,14 @@ void TaskDetailsScreen::build()
     titleBox->setObjectName(QStringLiteral("titleBox"));
     titleBox->setStyleSheet(boxStyle("titleBox"));
     auto* titleRow = new QVBoxLayout(titleBox);
-    auto* title = new QLabel(json::textAt(record_, "title"), titleBox);
+    auto* title = ui::plainLabel(json::textAt(record_, "title"), titleBox);
     title->setObjectName(QStringLiteral("taskTitle"));
     title->setFont(styles::dmSansFont(18, 700));
     title->setWordWrap(true);
     titleRow->addWidget(title);
     column_->addWidget(titleBox);
 
-    column_->addWidget(heading(QStringLiteral("Details"), body));
+    column_->addWidget(ui::heading(QStringLiteral("Details"), body));
     auto* descriptionBox = new QFrame(body);
     descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
     descriptionBox->setStyleSheet(boxStyle("descriptionBox"));
@@ -162,7 +155,7 @@ void TaskDetailsScreen::build()
 
     const auto plusRow = [this, body](const QString& title, const QString& name, std::function<void()> action) {
         auto* row = new QHBoxLayout;
-        row->addWidget(heading(title, body));
+        row->addWidget(ui::heading(title, body));
         row->addStretch(1);
         auto* plus = new QToolButton(body);
         plus->setObjectName(name);
@@ -186,7 +179,7 @@ void TaskDetailsScreen::build()
             detach(components::navigateTo(this, form));
         });
         if (subtasks_->empty()) {
-            auto* none = new QLabel(QStringLiteral("No Subtasks"), body);
+            auto* none = ui::plainLabel(QStringLiteral("No Subtasks"), body);
             none->setObjectName(QStringLiteral("noSubtasks"));
             none->setAlignment(Qt::AlignCenter);
             none->setMinimumHeight(100);
@@ -202,14 +195,14 @@ void TaskDetailsScreen::build()
             card->setStyleSheet(boxStyle("subtaskCard"));
             card->setCursor(Qt::PointingHandCursor);
             auto* grid = new QGridLayout(card);
-            auto* name = new QLabel(json::textAt(*subtask, "title"), card);
+            auto* name = ui::plainLabel(json::textAt(*subtask, "title"), card);
             name->setFont(styles::dmSansFont(15, 700));
             name->setWordWrap(true);
             grid->addWidget(name, 0, 0, 1, 2);
             const QString priority = json::textAt(*subtask, "priority");
-            auto* state = new QLabel(tasks::firstUpper(json::textAt(*subtask, "state")), card);
+            auto* state = ui::plainLabel(tasks::firstUpper(json::textAt(*subtask, "state")), card);
             state->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(styles::css(ColorManager::primaryBTNColorYellow)));
-            auto* prio = new QLabel(priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority), card);
+            auto* prio = ui::plainLabel(priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority), card);
             prio->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;")
                                     .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white), styles::css(ColorManager::secondColor)));
             for (QLabel* box : {state, prio}) {
@@ -219,8 +212,8 @@ void TaskDetailsScreen::build()
             grid->addWidget(state, 0, 2);
             grid->addWidget(prio, 1, 2);
             const QString due = subtask->contains("due_date") && !subtask->at("due_date").is_null() ? json::textAt(*subtask, "due_date") : QStringLiteral("N/A");
-            grid->addWidget(new QLabel(QStringLiteral("Due date\n") + due, card), 1, 0);
-            grid->addWidget(new QLabel(QStringLiteral("Owners\n") + TaskViewScreen::ownersText(*subtask), card), 1, 1);
+            grid->addWidget(ui::plainLabel(QStringLiteral("Due date\n") + due, card), 1, 0);
+            grid->addWidget(ui::plainLabel(QStringLiteral("Owners\n") + TaskViewScreen::ownersText(*subtask), card), 1, 1);
             column_->addWidget(card);
             const boost::json::object record = *subtask;
             auto* open = new QToolButton(card);
@@ -251,10 +244,10 @@ void TaskDetailsScreen::build()
     };
     for (const auto& [row, col, label, value] : cells) {
         auto* block = new QVBoxLayout;
-        auto* caption = new QLabel(QString::fromLatin1(label), body);
+        auto* caption = ui::plainLabel(QString::fromLatin1(label), body);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         block->addWidget(caption);
-        auto* text = new QLabel(value, body);
+        auto* text = ui::plainLabel(value, body);
         text->setObjectName(QString::fromLatin1(label));
         text->setFont(styles::dmSansFont(14, 600));
         if (QLatin1String(label) == QLatin1String("Status"))
@@ -350,7 +343,7 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
 
 void TaskDetailsScreen::buildNotes()
 {
-    tasks::clearLayout(notesBox_->layout());
+    ui::clearLayout(notesBox_->layout());
     if (error_) {
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
@@ -370,7 +363,7 @@ void TaskDetailsScreen::addNoteCards(std::size_t first)
         auto* row = new QHBoxLayout(card);
         const auto* text = note->if_contains("description");
         row->addWidget(new NoteHtmlView(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"), card), 1);
-        auto* date = new QLabel(noteDate(*note), card);
+        auto* date = ui::plainLabel(noteDate(*note), card);
         date->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
         row->addWidget(date, 0, Qt::AlignTop);
         notesBox_->layout()->addWidget(card);

@@ -5,8 +5,6 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
-#include <QLayout>
-#include <QWidget>
 
 namespace tasks {
 
@@ -15,17 +13,6 @@ QString firstUpper(QString text)
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QString reasonOf(const boost::json::value* availability)

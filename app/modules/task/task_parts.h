@@ -5,15 +5,10 @@
 
 #include <QString>
 
-class QLayout;
-
 namespace tasks {
 
 // The text with its first character upper-cased; empty stays empty.
 QString firstUpper(QString text);
-
-// Removes and deletes every item of the layout (widgets hidden at once, deleted later).
-void clearLayout(QLayout* layout);
 
 // The reason of a time-off request: a JSON text's first listed "reason" ("No reason" when that entry
 // has none, empty for an empty first list); any other text as it stands; empty when absent.

@@ -11,6 +11,7 @@
 #include "shared/list/saved_filter_list.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -33,12 +34,6 @@ const boost::json::value* valueAt(const boost::json::object& record, std::string
 {
     const auto* value = record.if_contains(key);
     return value && !value->is_null() ? value : nullptr;
-}
-
-QString textOr(const boost::json::object& record, std::string_view key, const QString& absent)
-{
-    const auto* value = valueAt(record, key);
-    return value ? json::textOf(*value) : absent;
 }
 
 QDateTime parseDateTime(const QString& text)
@@ -66,7 +61,7 @@ TaskViewScreen::TaskViewScreen(QWidget* parent)
               .entityName = QStringLiteral("Tasks"),
               .addScreenBuilder = [this] { return newTaskScreen(); },
               .showAddButton = true,
-              .grid = {.columnsForWidth = &TaskViewScreen::columnsForWidth,
+              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
                        .fixedHeight = 250,
                        .spacing = 8,
                        .createCard = [](QWidget* parent) { return new TaskCard(parent); },
@@ -90,11 +85,6 @@ TaskViewScreen::TaskViewScreen(QWidget* parent)
     filters_->start();
 }
 
-int TaskViewScreen::columnsForWidth(int windowWidth)
-{
-    return std::clamp(windowWidth / 350, 1, 4);
-}
-
 bool TaskViewScreen::usesTable(int listWidth)
 {
     return listWidth > 1000;
@@ -115,7 +105,7 @@ QString TaskViewScreen::ownersText(const boost::json::object& task, const QStrin
     int position = 0;
     for (const auto& employee : *employees) {
         const auto* object = employee.if_object();
-        const QString name = object ? textOr(*object, "name", unnamed) : unnamed;
+        const QString name = object ? json::textOr(*object, "name", unnamed) : unnamed;
         lines.append(QString::number(++position) + QStringLiteral(". ") + name);
     }
     return lines.join(u'\n');
@@ -123,14 +113,14 @@ QString TaskViewScreen::ownersText(const boost::json::object& task, const QStrin
 
 QString TaskViewScreen::daysText(const boost::json::object& task)
 {
-    const QDateTime updated = parseDateTime(textOr(task, "updated_at", {}));
+    const QDateTime updated = parseDateTime(json::textOr(task, "updated_at", {}));
     const qint64 days = updated.isValid() ? updated.secsTo(Clock::now()) / 86400 : 0;
     return QString::number(days) + QStringLiteral(" days");
 }
 
 QString TaskViewScreen::lastUpdateText(const boost::json::object& task)
 {
-    const QDateTime updated = parseDateTime(textOr(task, "updated_at", {}));
+    const QDateTime updated = parseDateTime(json::textOr(task, "updated_at", {}));
     return updated.isValid() ? updated.toString(QStringLiteral("yyyy-MM-dd hh:mm AP")) : QString();
 }
 
@@ -141,11 +131,11 @@ TableRow TaskViewScreen::tableRow(const boost::json::object& task)
         return value ? json::textOf(*value).toUpper() : QStringLiteral("N/A");
     };
     return {daysText(task),
-            textOr(task, "title", QStringLiteral("N/A")),
+            json::textOr(task, "title", QStringLiteral("N/A")),
             isProject(task) ? QStringLiteral("Project") : QStringLiteral("Task"),
             upper("state"),
             upper("priority"),
-            textOr(task, "due_date", QStringLiteral("N/A")),
+            json::textOr(task, "due_date", QStringLiteral("N/A")),
             ownersText(task, QStringLiteral("Unknown"))};
 }
 
@@ -212,7 +202,7 @@ TaskCard::TaskCard(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(8);
 
-    band_ = new QLabel(this);
+    band_ = ui::plainLabel({}, this);
     band_->setObjectName(QStringLiteral("taskBand"));
     band_->setAlignment(Qt::AlignCenter);
     band_->setFont(styles::dmSansFont(13, 700));
@@ -224,7 +214,7 @@ TaskCard::TaskCard(QWidget* parent)
     inner->setSpacing(8);
     column->addLayout(inner, 1);
 
-    title_ = new QLabel(this);
+    title_ = ui::plainLabel({}, this);
     title_->setObjectName(QStringLiteral("taskTitle"));
     title_->setFont(styles::dmSansFont(17, 700));
     title_->setAlignment(Qt::AlignCenter);
@@ -234,9 +224,9 @@ TaskCard::TaskCard(QWidget* parent)
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
     boxes->addStretch(1);
-    state_ = new QLabel(this);
+    state_ = ui::plainLabel({}, this);
     state_->setObjectName(QStringLiteral("taskState"));
-    priority_ = new QLabel(this);
+    priority_ = ui::plainLabel({}, this);
     priority_->setObjectName(QStringLiteral("taskPriority"));
     for (QLabel* box : {state_, priority_}) {
         box->setFixedSize(130, 28);
@@ -250,11 +240,11 @@ TaskCard::TaskCard(QWidget* parent)
     const auto attribute = [this](const QString& label, QLabel** value) {
         auto* block = new QVBoxLayout;
         block->setSpacing(4);
-        auto* caption = new QLabel(label, this);
+        auto* caption = ui::plainLabel(label, this);
         caption->setObjectName(QStringLiteral("caption"));
         caption->setFont(styles::dmSansFont(11, 500));
         block->addWidget(caption);
-        *value = new QLabel(this);
+        *value = ui::plainLabel({}, this);
         (*value)->setFont(styles::dmSansFont(14, 600));
         (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         block->addWidget(*value);
@@ -291,15 +281,15 @@ void TaskCard::bind(const boost::json::object& task, int position)
                            styles::css(ColorManager::white)));
     band_->setText(project ? QStringLiteral("Project") : QStringLiteral("Task"));
     const auto set = [](QLabel* label, const QString& text) {
-        label->setText(text);
-        label->setToolTip(text);
+        ui::setPlainText(label, text);
+        ui::setPlainToolTip(label, text);
         label->setAccessibleName(text);
     };
-    set(title_, textOr(task, "title", QString()));
-    set(state_, tasks::firstUpper(textOr(task, "state", QString())));
-    const QString priority = textOr(task, "priority", QString());
+    set(title_, json::textOr(task, "title", QString()));
+    set(state_, tasks::firstUpper(json::textOr(task, "state", QString())));
+    const QString priority = json::textOr(task, "priority", QString());
     set(priority_, priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority));
-    set(due_, textOr(task, "due_date", QStringLiteral("N/A")));
+    set(due_, json::textOr(task, "due_date", QStringLiteral("N/A")));
     set(updated_, TaskViewScreen::lastUpdateText(task));
     set(owners_, TaskViewScreen::ownersText(task));
     const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;

@@ -22,7 +22,6 @@ public:
 
     explicit TaskViewScreen(QWidget* parent = nullptr);
 
-    static int columnsForWidth(int windowWidth);
     // Wider than 1000: the table.
     static bool usesTable(int listWidth);
 

@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QCalendarWidget>
@@ -225,7 +226,7 @@ void AvailabilityRequestDialog::setDates(const QString& start, const QString& en
 
 void AvailabilityRequestDialog::rebuildEmployeeBox()
 {
-    tasks::clearLayout(employeeSlot_);
+    ui::clearLayout(employeeSlot_);
     QWidget* box = constants::buildSingleDropdown(this, employees_, QStringLiteral("Employee"),
                                                   [self = QPointer<AvailabilityRequestDialog>(this)](std::optional<QString> id) {
                                                       if (self)

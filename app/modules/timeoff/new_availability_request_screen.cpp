@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 #include "widgets/container/asset_image.h"
@@ -50,10 +51,10 @@ QWidget* getInfoDetails(const QString& label, const QString& value, QWidget* par
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* caption = new QLabel(label, block);
+    auto* caption = ui::plainLabel(label, block);
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(styles::css(ColorManager::material::grey)));
     column->addWidget(caption);
-    auto* text = new QLabel(value, block);
+    auto* text = ui::plainLabel(value, block);
     text->setObjectName(label);
     text->setFont(styles::dmSansFont(14, 700));
     text->setWordWrap(true);
@@ -142,7 +143,7 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget* parent)
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     for (const QString& text : {QStringLiteral("You can long click on any day for availability request"), QStringLiteral("OR")}) {
-        auto* label = new QLabel(text, page);
+        auto* label = ui::plainLabel(text, page);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
     }
@@ -381,11 +382,11 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
     auto* row = new QHBoxLayout;
     row->addWidget(getInfoDetails(QStringLiteral("Reason"), getLeaveLabel(code), card), 1);
     auto* statusColumn = new QVBoxLayout;
-    auto* statusCaption = new QLabel(QStringLiteral("Status"), card);
+    auto* statusCaption = ui::plainLabel(QStringLiteral("Status"), card);
     statusCaption->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(styles::css(ColorManager::material::grey)));
     statusColumn->addWidget(statusCaption);
     auto* statusLine = new QHBoxLayout;
-    auto* icon = new QLabel(card);
+    auto* icon = ui::plainLabel({}, card);
     icon->setObjectName(QStringLiteral("statusIcon"));
     const QPixmap mark = status == QLatin1String("approved") ? ui::materialPixmap(ui::MaterialIcon::CheckCircle, ColorManager::material::green, 18)
                          : status == QLatin1String("declined") ? ui::materialPixmap(ui::MaterialIcon::Close, ColorManager::red, 18)
@@ -393,7 +394,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
                                                                                  ColorManager::primaryBTNColorYellow, QSize(18, 18));
     icon->setPixmap(mark);
     statusLine->addWidget(icon);
-    auto* statusText = new QLabel(capitalizeEachWord(status), card);
+    auto* statusText = ui::plainLabel(capitalizeEachWord(status), card);
     statusText->setObjectName(QStringLiteral("statusText"));
     statusLine->addWidget(statusText);
     statusColumn->addLayout(statusLine);
@@ -418,19 +419,19 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
 
 void NewAvailabilityRequestScreen::showDayList()
 {
-    tasks::clearLayout(cards_);
+    ui::clearLayout(cards_);
     if (dayList_.empty()) {
         auto* none = new QWidget;
         none->setObjectName(QStringLiteral("noRequests"));
         auto* column = new QVBoxLayout(none);
-        auto* icon = new QLabel(none);
+        auto* icon = ui::plainLabel({}, none);
         icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/employees_teams/timesheets.svg"), ColorManager::material::grey, QSize(48, 48)));
         column->addStretch(1);
         column->addWidget(icon, 0, Qt::AlignCenter);
-        auto* title = new QLabel(QStringLiteral("No Requests"), none);
+        auto* title = ui::plainLabel(QStringLiteral("No Requests"), none);
         title->setFont(styles::dmSansFont(18, 700));
         column->addWidget(title, 0, Qt::AlignCenter);
-        auto* text = new QLabel(QStringLiteral("You haven't submitted any availability requests yet."), none);
+        auto* text = ui::plainLabel(QStringLiteral("You haven't submitted any availability requests yet."), none);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         column->addWidget(text);

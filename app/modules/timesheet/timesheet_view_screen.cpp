@@ -15,6 +15,7 @@
 #include "shared/network/styles/accent_colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 
@@ -267,7 +268,7 @@ TimesheetCard::TimesheetCard(QWidget* parent)
     auto* top = new QHBoxLayout;
     name_ = entity::cardText(this, 16, 700, QWIDGETSIZE_MAX, QStringLiteral("cardTitle"));
     top->addWidget(name_, 1);
-    date_ = new QLabel(this);
+    date_ = ui::plainLabel({}, this);
     date_->setObjectName(QStringLiteral("date"));
     QFont italic = styles::dmSansFont(11);
     italic.setItalic(true);
@@ -276,7 +277,7 @@ TimesheetCard::TimesheetCard(QWidget* parent)
     top->addWidget(date_);
     column->addLayout(top);
     auto* bottom = new QHBoxLayout;
-    status_ = new QLabel(this);
+    status_ = ui::plainLabel({}, this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setFixedHeight(30);
     status_->setAlignment(Qt::AlignCenter);
@@ -334,23 +335,23 @@ ShiftTile::ShiftTile(const QColor& color, QWidget* parent)
     });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
-    initials_ = new QLabel(this);
+    initials_ = ui::plainLabel({}, this);
     initials_->setObjectName(QStringLiteral("initials"));
     initials_->setFixedSize(48, 48);
     initials_->setAlignment(Qt::AlignCenter);
     initials_->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
     row->addWidget(initials_);
     auto* texts = new QVBoxLayout;
-    name_ = new QLabel(this);
+    name_ = ui::plainLabel({}, this);
     name_->setObjectName(QStringLiteral("employeeName"));
     name_->setFont(styles::dmSansFont(15, 600));
     texts->addWidget(name_);
-    hours_ = new QLabel(this);
+    hours_ = ui::plainLabel({}, this);
     hours_->setObjectName(QStringLiteral("hours"));
     hours_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::grey)));
     texts->addWidget(hours_);
     row->addLayout(texts, 1);
-    overload_ = new QLabel(this);
+    overload_ = ui::plainLabel({}, this);
     overload_->setObjectName(QStringLiteral("overload"));
     static const QPixmap warning = ui::materialPixmap(ui::MaterialIcon::WarningRounded, ColorManager::material::red, 24);
     overload_->setPixmap(warning);
@@ -475,27 +476,25 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     auto* infoColumn = new QVBoxLayout(info);
     const QString status = json::textAt(record_, "status");
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(new QLabel(QStringLiteral("Status"), info));
-    auto* statusText = new QLabel(timesheets::getStateName(status), info);
+    statusRow->addWidget(ui::plainLabel(QStringLiteral("Status"), info));
+    auto* statusText = ui::plainLabel(timesheets::getStateName(status), info);
     statusText->setObjectName(QStringLiteral("status"));
     statusText->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(styles::css(timesheets::statusColor(status))));
     statusRow->addStretch(1);
     statusRow->addWidget(statusText);
     infoColumn->addLayout(statusRow);
-    const auto dateOr = [this](const char* key) {
-        return record_.contains(key) && !record_.at(key).is_null() ? json::textAt(record_, key) : QStringLiteral("N/A");
-    };
+    const auto dateOr = [this](const char* key) { return json::textOr(record_, key, QStringLiteral("N/A")); };
     auto* formRow = new QHBoxLayout;
-    formRow->addWidget(new QLabel(QStringLiteral("Form"), info));
+    formRow->addWidget(ui::plainLabel(QStringLiteral("Form"), info));
     formRow->addStretch(1);
-    auto* formText = new QLabel(dateOr("s_date") + QStringLiteral(" to ") + dateOr("e_date"), info);
+    auto* formText = ui::plainLabel(dateOr("s_date") + QStringLiteral(" to ") + dateOr("e_date"), info);
     formText->setObjectName(QStringLiteral("form"));
     formRow->addWidget(formText);
     infoColumn->addLayout(formRow);
     auto* line = new QFrame(info);
     line->setFrameShape(QFrame::HLine);
     infoColumn->addWidget(line);
-    auto* created = new QLabel(QStringLiteral("🕒 ") + json::textAt(record_, "created_at").section(u'T', 0, 0), info);
+    auto* created = ui::plainLabel(QStringLiteral("🕒 ") + json::textAt(record_, "created_at").section(u'T', 0, 0), info);
     created->setObjectName(QStringLiteral("created"));
     infoColumn->addWidget(created, 0, Qt::AlignTrailing);
     column->addWidget(info);
@@ -523,7 +522,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
         showDay();
     });
     column->addWidget(calendar_);
-    noEntries_ = new QLabel(QStringLiteral("No timesheet entries"), body);
+    noEntries_ = ui::plainLabel(QStringLiteral("No timesheet entries"), body);
     noEntries_->setObjectName(QStringLiteral("noEntries"));
     noEntries_->setAlignment(Qt::AlignCenter);
     column->addWidget(noEntries_);

@@ -5,6 +5,7 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/money.h"
 #include "generated/intl/messages_all.h"
 #include "modules/vendor/vendor_forms.h"
 #include "modules/vendor/vendor_invoice_forms.h"
@@ -17,6 +18,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/appBar/screen_bars.h"
@@ -40,9 +42,9 @@ ContactPersonWidget::ContactPersonWidget(const boost::json::object& contact, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(valueBox(QStringLiteral("Name"), textOf(contact, "name")));
-    column->addWidget(valueBox(QStringLiteral("Email"), textOf(contact, "email")));
-    column->addWidget(valueBox(QStringLiteral("Phone"), textOf(contact, "phone")));
+    column->addWidget(valueBox(QStringLiteral("Name"), json::textOr(contact, "name")));
+    column->addWidget(valueBox(QStringLiteral("Email"), json::textOr(contact, "email")));
+    column->addWidget(valueBox(QStringLiteral("Phone"), json::textOr(contact, "phone")));
 }
 
 AddressWidget::AddressWidget(boost::json::object address, QWidget* parent)
@@ -53,7 +55,7 @@ AddressWidget::AddressWidget(boost::json::object address, QWidget* parent)
     setObjectName(QStringLiteral("addressBlock"));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
-    const QString country = textOf(address_, "country");
+    const QString country = json::textOr(address_, "country");
     if (country.isEmpty()) {
         build({});
         return;
@@ -94,17 +96,17 @@ void AddressWidget::build(const boost::json::array& provinces)
             const auto* item = entry.if_object();
             const auto* id = item ? item->if_contains("id") : nullptr;
             if (id && json::textOf(*id) == code) {
-                province = textOf(*item, "name");
+                province = json::textOr(*item, "name");
                 break;
             }
         }
     }
-    column_->addWidget(valueBox(QStringLiteral("Unit"), textOf(address_, "unit")));
-    column_->addWidget(valueBox(QStringLiteral("Address"), textOf(address_, "address")));
-    column_->addWidget(valueBox(QStringLiteral("City"), textOf(address_, "city")));
+    column_->addWidget(valueBox(QStringLiteral("Unit"), json::textOr(address_, "unit")));
+    column_->addWidget(valueBox(QStringLiteral("Address"), json::textOr(address_, "address")));
+    column_->addWidget(valueBox(QStringLiteral("City"), json::textOr(address_, "city")));
     column_->addWidget(valueBox(QStringLiteral("Province"), province));
-    column_->addWidget(valueBox(QStringLiteral("Country"), textOf(address_, "country")));
-    column_->addWidget(valueBox(QStringLiteral("Postal Code"), textOf(address_, "postal")));
+    column_->addWidget(valueBox(QStringLiteral("Country"), json::textOr(address_, "country")));
+    column_->addWidget(valueBox(QStringLiteral("Postal Code"), json::textOr(address_, "postal")));
     alignTextsToStart(this);
     emit shownReady();
 }
@@ -146,17 +148,17 @@ InvoiceCard::InvoiceCard(const boost::json::object& invoice, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* number = named(entity::label(QStringLiteral("#") + vendors::textOf(invoice, "invoice_number"), 20, 700,
+    auto* number = named(entity::label(QStringLiteral("#") + json::textOr(invoice, "invoice_number"), 20, 700,
                                        ColorManager::mainColorDark),
                          QStringLiteral("number"));
-    auto* date = named(entity::label(QStringLiteral("Date: ") + vendors::textOf(invoice, "invoice_date"), 14, 400,
+    auto* date = named(entity::label(QStringLiteral("Date: ") + json::textOr(invoice, "invoice_date"), 14, 400,
                                      ColorManager::material::grey),
                        QStringLiteral("date"));
     column->addWidget(entity::pairRow(number, date));
     column->addSpacing(16);
     column->addWidget(_buildAmountSection(invoice));
     column->addSpacing(8);
-    const auto stamp = [&invoice](const char* key) { return formatTimestamp(vendors::textOf(invoice, key)); };
+    const auto stamp = [&invoice](const char* key) { return formatTimestamp(json::textOr(invoice, key)); };
     column->addWidget(named(entity::label(QStringLiteral("Created: ") + stamp("created_at"), 12, 400, ColorManager::material::grey),
                             QStringLiteral("created")));
     column->addWidget(named(entity::label(QStringLiteral("Updated: ") + stamp("updated_at"), 12, 400, ColorManager::material::grey),
@@ -177,7 +179,8 @@ QWidget* InvoiceCard::_buildAmountSection(const boost::json::object& invoice)
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const auto amount = [&invoice](const char* key) { return vendors::hundredths(invoice.if_contains(key)); };
+    // Stored in cents; an amount that is no number shows "$" alone.
+    const auto amount = [&invoice](const char* key) { return money::dollarsFromCents(invoice.if_contains(key), QStringLiteral("$")); };
     column->addWidget(_buildAmountRow(QStringLiteral("Total Before Tax"), amount("total_before_tax")));
     column->addWidget(_buildAmountRow(QStringLiteral("Tax"), amount("tax")));
     column->addWidget(_buildAmountRow(QStringLiteral("Shipping"), amount("shipping")));
@@ -188,7 +191,7 @@ QWidget* InvoiceCard::_buildAmountSection(const boost::json::object& invoice)
     auto* row = new QHBoxLayout(filesRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(entity::label(QStringLiteral("Files: "), 16));
-    auto* mark = new QLabel;
+    auto* mark = ui::plainLabel();
     mark->setObjectName(hasFiles_ ? QStringLiteral("filesYes") : QStringLiteral("filesNo"));
     mark->setAccessibleName(hasFiles_ ? QStringLiteral("Files attached") : QStringLiteral("No files"));
     mark->setPixmap(vendors::icon(hasFiles_ ? vendors::Icon::CheckCircle : vendors::Icon::Block,
@@ -209,7 +212,7 @@ QWidget* InvoiceCard::_buildAmountSection(const boost::json::object& invoice)
 
 QWidget* InvoiceCard::_buildAmountRow(const QString& title, const QString& value, bool isTotal)
 {
-    auto* label = entity::label(title + QStringLiteral(": $") + value, 16, isTotal ? 700 : 400,
+    auto* label = entity::label(title + QStringLiteral(": ") + value, 16, isTotal ? 700 : 400,
                                 isTotal ? ColorManager::mainColorDark : ColorManager::black);
     return named(label, title);
 }
@@ -235,18 +238,16 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("VendorDetailsScreen"), 16, ColorManager::material::pureWhite);
     column->setSpacing(8);
-    using vendors::heading;
-    using vendors::textOf;
     using vendors::valueBox;
 
-    column->addWidget(heading(QStringLiteral("Contact Information")));
-    column->addWidget(valueBox(QStringLiteral("Business Name"), textOf(vendor_, "name")));
-    column->addWidget(valueBox(QStringLiteral("Email"), textOf(vendor_, "email")));
-    const QString phone = textOf(vendor_, "phone");
+    column->addWidget(ui::heading(QStringLiteral("Contact Information"), nullptr, 14));
+    column->addWidget(valueBox(QStringLiteral("Business Name"), json::textOr(vendor_, "name")));
+    column->addWidget(valueBox(QStringLiteral("Email"), json::textOr(vendor_, "email")));
+    const QString phone = json::textOr(vendor_, "phone");
     auto* phoneText = named(entity::label(phone, 14, 700), QStringLiteral("Phone"));
     column->addWidget(entity::box(QStringLiteral("Phone"), entity::pairRow(phoneText, new SendSmsUsingNumberWidget(phone, QStringLiteral("vendor"))),
                                   ColorManager::primaryBTNColorYellow));
-    const QString fax = textOf(vendor_, "fax_number");
+    const QString fax = json::textOr(vendor_, "fax_number");
     auto* faxText = named(entity::label(fax, 14, 700), QStringLiteral("Fax number"));
     column->addWidget(entity::box(QStringLiteral("Fax number"), entity::pairRow(faxText, new SendFaxUsingNumberWidget(fax, QStringLiteral("vendors"))),
                                   ColorManager::primaryBTNColorYellow));
@@ -255,7 +256,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
         const auto* list = vendor_.if_contains(key);
         return list && list->is_array() ? list->get_array() : boost::json::array();
     };
-    column->addWidget(heading(QStringLiteral("More Contact Information")));
+    column->addWidget(ui::heading(QStringLiteral("More Contact Information"), nullptr, 14));
     const boost::json::array contacts = entries("other_contacts");
     if (contacts.empty())
         column->addWidget(vendors::emptyBox(QStringLiteral("No More Contact Information"), QStringLiteral("noContacts")));
@@ -263,14 +264,14 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
         column->addWidget(new vendors::details::ContactPersonWidget(contact.is_object() ? contact.get_object() : boost::json::object()));
     column->addSpacing(16);
 
-    column->addWidget(heading(QStringLiteral("Address Information")));
-    column->addWidget(valueBox(QStringLiteral("Unit"), textOf(vendor_, "unit")));
-    column->addWidget(valueBox(QStringLiteral("Address"), textOf(vendor_, "address")));
-    column->addWidget(valueBox(QStringLiteral("City"), textOf(vendor_, "city")));
-    column->addWidget(valueBox(QStringLiteral("Province"), textOf(vendor_, "prov")));
-    column->addWidget(valueBox(QStringLiteral("Country"), textOf(vendor_, "country")));
-    column->addWidget(valueBox(QStringLiteral("Postal Code"), textOf(vendor_, "postal")));
-    column->addWidget(heading(QStringLiteral("More Address Information")));
+    column->addWidget(ui::heading(QStringLiteral("Address Information"), nullptr, 14));
+    column->addWidget(valueBox(QStringLiteral("Unit"), json::textOr(vendor_, "unit")));
+    column->addWidget(valueBox(QStringLiteral("Address"), json::textOr(vendor_, "address")));
+    column->addWidget(valueBox(QStringLiteral("City"), json::textOr(vendor_, "city")));
+    column->addWidget(valueBox(QStringLiteral("Province"), json::textOr(vendor_, "prov")));
+    column->addWidget(valueBox(QStringLiteral("Country"), json::textOr(vendor_, "country")));
+    column->addWidget(valueBox(QStringLiteral("Postal Code"), json::textOr(vendor_, "postal")));
+    column->addWidget(ui::heading(QStringLiteral("More Address Information"), nullptr, 14));
     const boost::json::array addresses = entries("other_addresses");
     if (addresses.empty())
         column->addWidget(vendors::emptyBox(QStringLiteral("No More Address Information"), QStringLiteral("noAddresses")));
@@ -296,7 +297,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     connect(add, &QToolButton::clicked, this, [this] {
         QPointer<VendorDetailsScreen> self(this);
         auto refresh = [self] { return reloadInvoices(self); };
-        detach(components::navigateTo(this, new VendorInvoiceCreateScreen(vendors::textOf(vendor_, "id"), refresh)));
+        detach(components::navigateTo(this, new VendorInvoiceCreateScreen(json::textOr(vendor_, "id"), refresh)));
     });
 
     auto* invoices = new QWidget;
@@ -315,7 +316,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
 QCoro::Task<> VendorDetailsScreen::fetchData()
 {
     QPointer<VendorDetailsScreen> self(this);
-    const QString id = vendors::textOf(vendor_, "id");
+    const QString id = json::textOr(vendor_, "id");
     const QString key = ChildDataKey(QStringLiteral("VendorInvoices"), QStringLiteral("vendor_id"), id, page_);
     const RecordMap body = ListQuery::child(QStringLiteral("VendorInvoices"), page_, QStringLiteral("vendor_id"), id).toMap();
     auto read = CrudApi::getData(key, body, token_);
@@ -332,13 +333,7 @@ QCoro::Task<> VendorDetailsScreen::fetchData()
 
 void VendorDetailsScreen::rebuildInvoices()
 {
-    while (QLayoutItem* item = invoiceColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(invoiceColumn_);
     cards_.clear();
     if (invoices_.empty()) {
         auto* none = vendors::emptyBox(QStringLiteral("No Invoices"), QStringLiteral("noInvoices"));
@@ -364,13 +359,13 @@ void VendorDetailsScreen::rebuildInvoices()
         auto* card = new InvoiceCard(*invoice);
         inner->addWidget(card);
         cards_.append(card);
-        frame->setAccessibleName(QStringLiteral("Invoice ") + vendors::textOf(*invoice, "invoice_number"));
+        frame->setAccessibleName(QStringLiteral("Invoice ") + json::textOr(*invoice, "invoice_number"));
         invoiceColumn_->addSpacing(8);
         invoiceColumn_->addWidget(frame);
         invoiceColumn_->addSpacing(8);
         const boost::json::object record = *invoice;
         connect(frame, &TapCard::tapped, this, [this, record] {
-            detach(components::navigateTo(this, new VendorInvoiceEditScreen(vendors::textOf(record, "id"), record)));
+            detach(components::navigateTo(this, new VendorInvoiceEditScreen(json::textOr(record, "id"), record)));
         });
     }
     vendors::alignTextsToStart(invoiceColumn_->parentWidget());

@@ -12,6 +12,7 @@
 #include "shared/screen_parts/record_values.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/text.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/contact/contact_validators.h"
@@ -136,12 +137,12 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
         };
     };
 
-    column->addWidget(vendors::heading(QStringLiteral("Contact Information")));
+    column->addWidget(ui::heading(QStringLiteral("Contact Information"), nullptr, 14));
     name_ = field(QStringLiteral("Business Name"), QStringLiteral("nameField"), entity::required(QStringLiteral("Please enter a name")));
     email_ = field(QStringLiteral("Email"), QStringLiteral("emailField"), checked(QStringLiteral("Please enter an email"), &isEmail));
     phone_ = field(QStringLiteral("Phone"), QStringLiteral("phoneField"), checked(QStringLiteral("Please enter a phone"), &isPhone));
 
-    column->addWidget(vendors::heading(QStringLiteral("More Contact Information")));
+    column->addWidget(ui::heading(QStringLiteral("More Contact Information"), nullptr, 14));
     noContacts_ = vendors::emptyBox(QStringLiteral("No More Contact Information"), QStringLiteral("noContacts"));
     column->addWidget(noContacts_);
     contactColumn_ = new QVBoxLayout;
@@ -152,7 +153,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
     connect(addContact, &QPushButton::clicked, this, [this] { addContactPersonWidget(); });
     column->addWidget(addContact, 0, Qt::AlignLeading);
 
-    column->addWidget(vendors::heading(QStringLiteral("Address Information")));
+    column->addWidget(ui::heading(QStringLiteral("Address Information"), nullptr, 14));
     unit_ = field(QStringLiteral("Unit"), QStringLiteral("unitField"), entity::required(QStringLiteral("Please enter an unit")));
     address_ = field(QStringLiteral("Address"), QStringLiteral("addressField"), entity::required(QStringLiteral("Please enter a Address")));
     countryBox_ = new LabelledDropdown(QStringLiteral("Country"));
@@ -169,7 +170,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
         provBox_->setValue(selectedProv);
     });
 
-    column->addWidget(vendors::heading(QStringLiteral("More Address Information")));
+    column->addWidget(ui::heading(QStringLiteral("More Address Information"), nullptr, 14));
     noAddresses_ = vendors::emptyBox(QStringLiteral("No More Address Information"), QStringLiteral("noAddresses"));
     column->addWidget(noAddresses_);
     addressColumn_ = new QVBoxLayout;
@@ -216,9 +217,9 @@ void VendorFormScreen::removeRow(QWidget* row)
 vendors::ContactPersonWidget* VendorFormScreen::addContactPersonWidget(const boost::json::object& contact)
 {
     auto* row = new vendors::ContactPersonWidget({.onRemove = {},
-                                                  .name = vendors::textOf(contact, "name"),
-                                                  .email = vendors::textOf(contact, "email"),
-                                                  .phone = vendors::textOf(contact, "phone")});
+                                                  .name = json::textOr(contact, "name"),
+                                                  .email = json::textOr(contact, "email"),
+                                                  .phone = json::textOr(contact, "phone")});
     QPointer<QWidget> guard(row);
     connect(row->removeButton(), &QPushButton::clicked, this, [this, guard] {
         if (guard)
@@ -247,10 +248,10 @@ AddressWidget* VendorFormScreen::addAddressWidget(const boost::json::object* sto
     if (stored) {
         options.country = codeOf(*stored, "country");
         options.prov = codeOf(*stored, "prov");
-        options.unit = vendors::textOf(*stored, "unit");
-        options.address = vendors::textOf(*stored, "address");
-        options.city = vendors::textOf(*stored, "city");
-        options.postal = vendors::textOf(*stored, "postal");
+        options.unit = json::textOr(*stored, "unit");
+        options.address = json::textOr(*stored, "address");
+        options.city = json::textOr(*stored, "city");
+        options.postal = json::textOr(*stored, "postal");
     } else {
         options.country = lastRowCountry;
         options.prov = lastRowProv;
@@ -406,13 +407,13 @@ void VendorEditScreen::initializeFields()
     selectedProv = codeOf(vendor_, "prov");
     countryBox()->setValue(selectedCountry);
     provBox()->setValue(selectedProv);
-    nameField()->setText(vendors::textOf(vendor_, "name"));
-    emailField()->setText(vendors::textOf(vendor_, "email"));
-    phoneField()->setText(vendors::textOf(vendor_, "phone"));
-    unitField()->setText(vendors::textOf(vendor_, "unit"));
-    addressField()->setText(vendors::textOf(vendor_, "address"));
-    postalField()->setText(vendors::textOf(vendor_, "postal"));
-    cityField()->setText(vendors::textOf(vendor_, "city"));
+    nameField()->setText(json::textOr(vendor_, "name"));
+    emailField()->setText(json::textOr(vendor_, "email"));
+    phoneField()->setText(json::textOr(vendor_, "phone"));
+    unitField()->setText(json::textOr(vendor_, "unit"));
+    addressField()->setText(json::textOr(vendor_, "address"));
+    postalField()->setText(json::textOr(vendor_, "postal"));
+    cityField()->setText(json::textOr(vendor_, "city"));
     if (const auto* addresses = vendor_.if_contains("other_addresses"); addresses && addresses->is_array())
         for (const auto& entry : addresses->get_array())
             if (const auto* address = entry.if_object())

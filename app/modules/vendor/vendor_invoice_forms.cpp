@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/custom_container_border.h"
@@ -242,11 +243,11 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     column->addStretch(1);
 
     if (editing) {
-        number_->setText(vendors::textOf(invoice, "invoice_number"));
-        const QDateTime stored = vendors::dateTimeAsWritten(vendors::textOf(invoice, "invoice_date"));
+        number_->setText(json::textOr(invoice, "invoice_number"));
+        const QDateTime stored = vendors::dateTimeAsWritten(json::textOr(invoice, "invoice_date"));
         date_ = dateText(stored.isValid() ? stored.date() : Clock::now().date());
         const auto amount = [&invoice](const char* key) {
-            const QString text = vendors::textOf(invoice, key);
+            const QString text = json::textOr(invoice, key);
             return text.isEmpty() ? QStringLiteral("0") : text;
         };
         tax_->setText(amount("tax"));
@@ -304,13 +305,7 @@ void VendorInvoiceFormScreen::setDate(const QDate& date)
 void VendorInvoiceFormScreen::rebuildFiles()
 {
     // Later: the remove button being replaced may be the one whose tap runs this.
-    while (QLayoutItem* item = filesRow_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(filesRow_);
     for (int i = 0; i < entries_.size(); ++i)
         filesRow_->addWidget(fileEntry(i));
     filesRow_->addStretch(1);

@@ -62,11 +62,6 @@ QIcon icon(Icon which, const QColor& color)
     return ui::outlineIcon(outlineOf(which), color);
 }
 
-QString textOf(const boost::json::object& record, const char* key)
-{
-    return entity::textOr(record, key, QString());
-}
-
 QWidget* valueBox(const QString& caption, const QString& value)
 {
     auto* label = entity::label(value, 14, 500);
@@ -88,13 +83,6 @@ QLabel* boxValue(QWidget* box)
     return border ? qobject_cast<QLabel*>(border->child()) : nullptr;
 }
 
-QLabel* heading(const QString& text)
-{
-    auto* label = entity::label(text, 14, 700);
-    label->setObjectName(QStringLiteral("heading"));
-    return label;
-}
-
 QWidget* emptyBox(const QString& text, const QString& objectName)
 {
     auto* label = entity::label(text, 12, 400, ColorManager::material::grey);
@@ -114,33 +102,6 @@ void alignTextsToStart(QWidget* scope)
     for (QLabel* label : scope->findChildren<QLabel*>())
         if (!(label->alignment() & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignAbsolute)))
             ui::alignToStart(label);
-}
-
-QString hundredths(const boost::json::value* value)
-{
-    std::optional<double> number;
-    if (value && value->is_int64())
-        number = double(value->get_int64());
-    else if (value && value->is_uint64())
-        number = double(value->get_uint64());
-    else if (value && value->is_double())
-        number = value->get_double();
-    else if (value && value->is_string()) {
-        bool ok = false;
-        const double read = json::textOf(*value).trimmed().toDouble(&ok);
-        if (ok)
-            number = read;
-    }
-    if (!number || !std::isfinite(*number))
-        return {};
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *number / 100);
-    if (error != std::errc())
-        return {};
-    QString text = QString::fromLatin1(buffer, end - buffer);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 QDateTime dateTimeAsWritten(const QString& text)

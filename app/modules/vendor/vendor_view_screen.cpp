@@ -1,5 +1,6 @@
 #include "modules/vendor/vendor_view_screen.h"
 
+#include "core/json.h"
 #include "shared/list/entity_parts.h"
 #include "modules/vendor/vendor_routes.h"
 #include "shared/list/record_list_model.h"
@@ -86,9 +87,9 @@ void VendorCard::bind(const boost::json::object& record, int position)
              .radius = 16,
              .outside = 10,
              .elevation = 1});
-    title_->setFullText(entity::textOr(record, "name", QStringLiteral("N/A")));
-    email_->setFullText(entity::textOr(record, "email", QStringLiteral("N/A")));
-    phone_->setFullText(entity::textOr(record, "phone", QStringLiteral("N/A")));
+    title_->setFullText(json::textOr(record, "name", QStringLiteral("N/A")));
+    email_->setFullText(json::textOr(record, "email", QStringLiteral("N/A")));
+    phone_->setFullText(json::textOr(record, "phone", QStringLiteral("N/A")));
     date_->setFullText(entity::dateOfDateTime(record.if_contains("created_at")));
     relayout();
 }

@@ -240,7 +240,9 @@ void DashboardWidget::showChart()
     chart->setTitle(options_.title);
     chart->addSeries(bars);
     auto* domainAxis = new QBarCategoryAxis;
-    domainAxis->append(domains);
+    // The axis draws its labels as rich text; the domains come from the server and are shown as written.
+    for (const QString& domain : std::as_const(domains))
+        domainAxis->append(domain.toHtmlEscaped());
     domainAxis->setLabelsFont(styles::dmSansFont(11));
     domainAxis->setGridLineVisible(false);
     domainAxis->setTruncateLabels(false);

@@ -311,8 +311,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, columns);
-        QCOMPARE(LeadsViewScreen::columnsForWidth(width), columns);
-        QCOMPARE(TaskViewScreen::columnsForWidth(width), columns);
+        QCOMPARE(ModuleListScreen::familyColumns(width), columns);
     }
 
     // What a task shows: its kind, owners and the table's cells.

@@ -187,6 +187,9 @@ private slots:
                                << "Hugo Lambert" << "Ann\nN/A";
         QTest::newRow("absent") << R"({"id":2,"name":"Sales"})" << "N/A" << "";
         QTest::newRow("not a number") << R"({"id":3,"manager":"abc","employees":"x"})" << "N/A" << "";
+        // Null values show the fallback, never the text "null"; markup shows as written.
+        QTest::newRow("nulls and markup") << R"({"id":4,"name":null,"team description":null,"manager":null,"employees":[{"id":1,"name":"<b>B</b>"}]})"
+                                          << "N/A" << "<b>B</b>";
     }
     void details()
     {
@@ -203,7 +206,11 @@ private slots:
         QVERIFY(arrived.wait(3000));
         QCOMPARE(screen->shown("Manager"), manager);
         QCOMPARE(screen->shown("Employees"), members);
-        QCOMPARE(screen->shown("Team Description"), team.contains("team description") ? QStringLiteral("Calls") : QStringLiteral("N/A"));
+        QCOMPARE(screen->shown("Team Description"), team.contains("\"Calls\"") ? QStringLiteral("Calls") : QStringLiteral("N/A"));
+        if (QByteArray(QTest::currentDataTag()) == "nulls and markup")
+            QCOMPARE(screen->shown("Name"), QStringLiteral("N/A"));
+        for (const char* caption : {"Name", "Team Description", "Manager", "Employees"})
+            QCOMPARE(screen->findChild<QLabel*>(caption)->textFormat(), Qt::PlainText);
     }
 
     void pictures_data()

@@ -51,25 +51,25 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("1500") << "1500" << "15.0";
-        QTest::newRow("12345") << "12345" << "123.45";
-        QTest::newRow("5") << "5" << "0.05";
-        QTest::newRow("1000") << "1000" << "10.0";
-        QTest::newRow("0") << "0" << "0.0";
-        QTest::newRow("negative") << "-250" << "-2.5";
-        QTest::newRow("real") << "12.5" << "0.125";
-        QTest::newRow("text number") << "\"300\"" << "3.0";
-        QTest::newRow("text") << "\"abc\"" << "";
-        QTest::newRow("null") << "null" << "";
+        QTest::newRow("1500") << "1500" << "$15.0";
+        QTest::newRow("12345") << "12345" << "$123.45";
+        QTest::newRow("5") << "5" << "$0.05";
+        QTest::newRow("1000") << "1000" << "$10.0";
+        QTest::newRow("0") << "0" << "$0.0";
+        QTest::newRow("negative") << "-250" << "$-2.5";
+        QTest::newRow("real") << "12.5" << "$0.125";
+        QTest::newRow("text number") << "\"300\"" << "$3.0";
+        QTest::newRow("ten million cents") << "10000000" << "$100000.0";
+        QTest::newRow("text") << "\"abc\"" << "$";
+        QTest::newRow("null") << "null" << "$";
     }
     void amounts()
     {
         QFETCH(QString, value);
         QFETCH(QString, shown);
-        const auto parsed = json::parse(value.toStdString());
-        QVERIFY(parsed);
-        QCOMPARE(vendors::hundredths(&*parsed), shown);
-        QCOMPARE(vendors::hundredths(nullptr), QString());
+        testsupport::World world({.user = {}, .server = false});
+        InvoiceCard card(objectOf(QStringLiteral(R"({"total":%1})").arg(value).toStdString()));
+        QCOMPARE(card.shown("Total"), QStringLiteral("Total: ") + shown);
     }
 
     // The card: amounts divided by 100, the total in bold, the files mark, "#" alone without a number.
@@ -152,7 +152,7 @@ private slots:
         vendors::details::AddressWidget block(objectOf(address.toStdString()));
         QTRY_VERIFY(!block.isLoading());
         QCOMPARE(block.shown("Province"), province);
-        QCOMPARE(block.shown("Country"), vendors::textOf(objectOf(address.toStdString()), "country"));
+        QCOMPARE(block.shown("Country"), json::textOr(objectOf(address.toStdString()), "country"));
     }
 
     // 200: the cards; another status or no answer: "No Invoices" and the rate-limit notice, the vendor stays.
