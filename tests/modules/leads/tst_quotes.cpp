@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace std::chrono_literals;
 
@@ -323,18 +324,68 @@ private slots:
         line.pickService("8");
         QCOMPARE(line.amount(), QString());
         QCOMPARE(line.category(), QString());
-        // At most 255 characters, in the one-line and the multi-line fields.
+        // Typing stops at 255 characters, in the one-line and the multi-line fields.
         line.field("Amount")->lineEdit()->clear();
         QTest::keyClicks(line.field("Amount")->lineEdit(), QString(256, u'9'));
         QCOMPARE(line.amount().size(), 255);
-        line.field("Description")->textEdit()->setPlainText(QString(256, u'x'));
-        QCOMPARE(line.description().size(), 255);
+        line.field("Description")->textEdit()->clear();
+        QTest::keyClicks(line.field("Description")->textEdit(), QString(256, u'x'));
+        QCOMPARE(line.description(), QString(255, u'x'));
 
         // A stored line whose service is gone keeps and sends its values.
         ServicesWidget stored(services, {}, ServicesWidget::Start{"99", "Old", "10", "5", "Legacy", "Kept"});
         QCOMPARE(stored.serviceBox()->currentIndex(), -1);
         QCOMPARE(json::serialize(stored.value()),
                  std::string(R"({"name":"Old","service_id":"99","category":"Legacy","description":"Kept","amount":"10","quantity":"5"})"));
+    }
+
+    // A text set into a service line (a stored line, a picked service) is kept and sent whole, however
+    // long; typing into it stays within that length, and a typed character lands where it is typed.
+    void serviceLineKeepsWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("stored description") << "description" << false;
+        QTest::newRow("stored amount") << "amount" << false;
+        QTest::newRow("stored category") << "category" << false;
+        QTest::newRow("picked description") << "description" << true;
+        QTest::newRow("picked amount") << "amount" << true;
+    }
+
+    void serviceLineKeepsWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, picked);
+        const QString longText = QString(150, u'a') + QString(150, u'b');
+        boost::json::object service = objectOf(R"({"id":7,"name":"Deep clean","category":"","amount":"","description":""})");
+        service[field.toStdString()] = longText.toStdString();
+        boost::json::array services;
+        services.push_back(quotes::serviceEntry(service));
+        ServicesWidget::Start start{"7", "Deep clean", "", "1", "", ""};
+        (field == "description" ? start.description : field == "amount" ? start.amount : start.category) = longText;
+        ServicesWidget line(services, {}, picked ? std::optional<ServicesWidget::Start>() : start);
+        line.show();
+        if (picked)
+            line.pickService("7");
+        QCOMPARE(json::textOf(line.value().at(field.toStdString())), longText);
+
+        if (field == "category")
+            return; // read-only
+        QWidget* editor = field == "description" ? static_cast<QWidget*>(line.field("Description")->textEdit())
+                                                 : static_cast<QWidget*>(line.field("Amount")->lineEdit());
+        editor->setFocus();
+        if (auto* area = line.field("Description")->textEdit(); editor == area) {
+            QTextCursor cursor = area->textCursor();
+            cursor.setPosition(150);
+            area->setTextCursor(cursor);
+        } else {
+            line.field("Amount")->lineEdit()->setCursorPosition(150);
+        }
+        QTest::keyClicks(editor, "x"); // refused: the text is already past the limit
+        QCOMPARE(json::textOf(line.value().at(field.toStdString())), longText);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, "x"); // in place of the removed one
+        QCOMPARE(json::textOf(line.value().at(field.toStdString())), QString(149, u'a') + u'x' + QString(150, u'b'));
     }
 
     // ---- New quote
