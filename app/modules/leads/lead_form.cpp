@@ -463,8 +463,9 @@ QCoro::Task<> LeadForm::loadProvinces(QString country)
 {
     QPointer<LeadForm> self(this);
     LookupList list = co_await GetListApi::fetchProvinces(country);
-    // Only while that country is still the chosen one; a failed read keeps the old list.
-    if (!self || countryValue_.value_or(QString()) != country || list.items.empty())
+    // Only while that country is still the chosen one; a failed read keeps the old list, an answered
+    // one replaces it, even when the country has no provinces.
+    if (!self || countryValue_.value_or(QString()) != country || !list.answered)
         co_return;
     provinces_.clear();
     for (const auto& item : list.items)

@@ -188,6 +188,43 @@ private slots:
         QCOMPARE(json::textOf(world.server().store().find("Leads", "1")->at("country")), QStringLiteral("US"));
     }
 
+    // The lead's provinces after a country change: an answer replaces the list, even an empty one; a
+    // failed read keeps the former list. The province stays unchosen either way.
+    void provinces_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("answered") << 200 << R"({"ZZ":"Zed"})" << QStringList{"Zed"};
+        QTest::newRow("answered empty") << 200 << "{}" << QStringList{};
+        QTest::newRow("failed") << 500 << "{}" << QStringList{"(Canada's)"};
+    }
+    void provinces()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, shown);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto lead = showLeadForm(new LeadsCreateScreen);
+        LeadForm* form = lead.form;
+        QTRY_VERIFY(form->countryBox()->count() > 0);
+        form->chooseCountry("CA");
+        QTRY_VERIFY(form->provinceBox()->findText("Ontario") >= 0);
+        world.server().setOverride("api/getProvinces", {.status = status, .body = reply.toUtf8()});
+        form->chooseCountry("US");
+        QTRY_COMPARE(world.server().requestsTo("api/getProvinces").size(), 2);
+        testsupport::settle();
+        QStringList listed;
+        for (int i = 0; i < form->provinceBox()->count(); ++i)
+            listed << form->provinceBox()->itemText(i);
+        if (shown == QStringList{"(Canada's)"})
+            QVERIFY(listed.contains("Ontario"));
+        else
+            QCOMPARE(listed, shown);
+        QCOMPARE(json::serialize(form->body().at("prov")), std::string("null"));
+    }
+
     // Failures keep the form with its input: create 422, a time-out, no connection; a missing file and
     // an upload 500 send nothing; an uploaded file is not uploaded twice.
     void failures_data()
