@@ -23,6 +23,7 @@
 #include "shared/network/remote/dio_helper.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "shared/forms/form_screen.h"
 #include "modules/settings/account_routes.h"
 #include "widgets/drawer/drawer_routes.h"
 
@@ -116,6 +117,8 @@ QCoro::Task<> main(engine::AppContext* context)
     // 1-2. The toolkit is up (the engine made it); every state holder reports to the observer.
     static MyBlocObserver observer;
     bloc::BlocObserver::install(&observer);
+    // Drop-downs and spin boxes scroll their value only when focused, on every screen.
+    ui::WheelGuard::install();
     if (context->messenger)
         channels::setMessenger(context->messenger);
     // Screens that lower parts of the application open by name.

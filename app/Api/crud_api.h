@@ -10,7 +10,9 @@
 #include <chrono>
 
 // For the generic write, fax and schedule calls.
+#include <QList>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <optional>
 
@@ -50,6 +52,22 @@ public:
     // Time-out of create and edit: a silent server is not reached, so a form's progress ends; tests
     // shorten it.
     static inline std::chrono::milliseconds writeTimeout{60'000};
+
+    // A write to an endpoint of its own ("addNote", "editNote", "sendMessageFromApp", the body-only
+    // "edit" …).
+    struct Post {
+        QString path;                   // under the API base: "addNote"
+        QUrlQuery query;                // "id=12"
+        boost::json::object body;
+        QList<int> storedStatuses{200}; // the statuses that mean stored
+        bool refreshCache = false;      // after a stored write, bring the cached pages up to date (a failure is logged)
+    };
+    // POST the body as JSON with "Authorization: Bearer <token>" and "Accept: application/json", time-out
+    // writeTimeout. Judged by status: a refused burst (429, or "Too Many Attempts" in the reply) is refused;
+    // a stored status is stored whatever the body holds (`reply` is the body when it is a JSON object,
+    // else empty); any other status is refused ("message" and "errors" of a JSON object reply, else the
+    // reply itself as the message). No status (time-out, no connection) is not reached. Failures are logged.
+    static QCoro::Task<WriteOutcome> post(QString token, Post write);
 
     // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad
     // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.

@@ -78,6 +78,40 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
 
 } // namespace
 
+QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
+{
+    QUrl url(api::baseUrl() + write.path);
+    url.setQuery(write.query);
+    net::HttpRequest request("POST", url);
+    request.bearer(token).jsonBody(write.body).header("Accept", "application/json").withTimeout(writeTimeout);
+    net::HttpResponse response = co_await net::send(std::move(request));
+
+    if (!response.hasStatus()) {
+        api::log(QStringLiteral("❗ Error %1: %2").arg(write.path, response.errorText));
+        co_return WriteOutcome::notReachedFor(response.errorText,
+                                              response.outcome == net::HttpResponse::Outcome::Timeout);
+    }
+    QString error;
+    std::optional<boost::json::value> reply = api::decode(response.body, &error);
+    boost::json::object answer;
+    if (reply && reply->is_object())
+        answer = std::move(reply->get_object());
+    if (isRateLimited(response.status, boost::json::value(answer)))
+        co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(answer), true);
+    if (write.storedStatuses.contains(response.status)) {
+        if (write.refreshCache) {
+            QCoro::Task<> refresh = refreshCache(Write::Edit, write.path);
+            co_await std::move(refresh);
+        }
+        co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(answer));
+    }
+    api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(write.path).arg(response.status).arg(QString::fromUtf8(response.body)));
+    WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(answer));
+    if (refused.message.isEmpty())
+        refused.message = QString::fromUtf8(response.body); // a page that is not JSON says why itself
+    co_return refused;
+}
+
 QCoro::Task<WriteOutcome> CrudApi::create(QString token, QString model, RecordMap record)
 {
     return write(Write::Create, std::move(token), std::move(model), QString(), std::move(record));

@@ -45,7 +45,7 @@ private slots:
     void init() { session.open(); }
     void cleanup()
     {
-        writes::jsonWriteTimeout = std::chrono::seconds(60);
+        CrudApi::writeTimeout = std::chrono::seconds(60);
         session.close();
     }
 
@@ -74,10 +74,16 @@ private slots:
             *row("200 with the limit message") << upload << 200 << QByteArray("{\"message\":\"Too Many Attempts.\"}")
                                                << false << int(Kind::Refused) << "Too Many Attempts." << true;
             *row("500 HTML page") << upload << 500 << QByteArray("<html>Server Error</html>") << false
-                                  << int(upload ? Kind::Refused : Kind::NotReached) << QString("*") << false;
-            *row("200 not JSON") << upload << 200 << QByteArray("stored!") << false << int(Kind::NotReached) << "*" << false;
+                                  << int(Kind::Refused) << QString("*") << false;
             *row("no connection") << upload << -1 << QByteArray() << false << int(Kind::NotReached) << "*" << false;
         }
+        // A write is judged by its status: whatever a stored status carries, the record is stored (a retry
+        // would store it twice).
+        QTest::addRow("json 200 not JSON") << false << 200 << QByteArray("stored!") << false << int(Kind::Stored) << QString() << false;
+        QTest::addRow("json 200 a list") << false << 200 << QByteArray("[1]") << false << int(Kind::Stored) << QString() << false;
+        QTest::addRow("json 200 true") << false << 200 << QByteArray("true") << false << int(Kind::Stored) << QString() << false;
+        QTest::addRow("json 200 empty") << false << 200 << QByteArray() << false << int(Kind::Stored) << QString() << false;
+        QTest::addRow("upload 200 not JSON") << true << 200 << QByteArray("stored!") << false << int(Kind::NotReached) << "*" << false;
         QTest::addRow("upload 200 without a path") << true << 200 << QByteArray("{\"path\":\"x\"}") << false
                                                    << int(Kind::NotReached) << "The reply holds no stored file" << false;
         QTest::addRow("json time-out") << false << -2 << QByteArray() << false << int(Kind::NotReached) << "*" << false;
@@ -99,7 +105,7 @@ private slots:
             session.server->setOverride(path, {.never = true});
         else if (status > 0)
             session.server->setOverride(path, answer(status, body));
-        writes::jsonWriteTimeout = std::chrono::milliseconds(300);
+        CrudApi::writeTimeout = std::chrono::milliseconds(300);
 
         const QList<int> stored = accepts201 ? QList<int>{200, 201} : QList<int>{200};
         WriteOutcome outcome;
@@ -107,10 +113,10 @@ private slots:
             writes::FileUpload request{.filePath = writeFile("report 1.pdf", "%PDF-1.4 test"), .storedStatuses = stored};
             outcome = QCoro::waitFor(writes::uploadFile(request, session.token));
         } else {
-            writes::JsonWrite request{.path = "addNote",
-                                      .body = {{"model", "CustomerNote"}, {"customer_id", 1}, {"notes", "<p>Hi</p>"}},
-                                      .storedStatuses = stored};
-            outcome = QCoro::waitFor(writes::postJson(request, session.token));
+            CrudApi::Post request{.path = "addNote",
+                                  .body = {{"model", "CustomerNote"}, {"customer_id", 1}, {"notes", "<p>Hi</p>"}},
+                                  .storedStatuses = stored};
+            outcome = QCoro::waitFor(CrudApi::post(session.token, request));
         }
         QCOMPARE(kindName(outcome.kind), kindName(Kind(kind)));
         QCOMPARE(outcome.rateLimited, rateLimited);
@@ -129,10 +135,10 @@ private slots:
 
     void jsonRequest()
     {
-        writes::JsonWrite request{.path = "editNote", .query = QUrlQuery{{"id", "5"}},
-                                  .body = {{"model", "CustomerService"}, {"customer_id", 1}, {"qty", 2}}};
+        CrudApi::Post request{.path = "editNote", .query = QUrlQuery{{"id", "5"}},
+                              .body = {{"model", "CustomerService"}, {"customer_id", 1}, {"qty", 2}}};
         session.server->setOverride("api/editNote", answer(200, "{\"status\":true}"));
-        const auto outcome = QCoro::waitFor(writes::postJson(request, session.token));
+        const auto outcome = QCoro::waitFor(CrudApi::post(session.token, request));
         QVERIFY(outcome.stored());
         const auto sent = session.server->requestsTo("api/editNote");
         QCOMPARE(sent.size(), 1);
@@ -176,23 +182,19 @@ private slots:
     {
         auto& store = session.server->store();
         const auto before = store.changeLog().size();
-        auto added = QCoro::waitFor(writes::postJson(
-            {.path = "addNote", .body = {{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", "first"}}}, session.token));
+        auto added = QCoro::waitFor(CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", "first"}}}));
         QVERIFY(added.stored());
         const QString id = json::textOf(added.reply.at("data").at("id"));
         QVERIFY(store.find("TicketNote", id));
-        auto edited = QCoro::waitFor(writes::postJson(
-            {.path = "editNote", .query = QUrlQuery{{"id", id}}, .body = {{"model", "TicketNote"}, {"notes", "second"}}},
-            session.token));
+        auto edited = QCoro::waitFor(CrudApi::post(session.token, {.path = "editNote", .query = QUrlQuery{{"id", id}}, .body = {{"model", "TicketNote"}, {"notes", "second"}}}));
         QVERIFY(edited.stored());
         QCOMPARE(json::textOf(store.find("TicketNote", id)->at("notes")), QStringLiteral("second"));
         QCOMPARE(store.changeLog().size(), before + 2);
         QCOMPARE(store.changeLog().back().model, QStringLiteral("TicketNote"));
 
-        const auto missing = QCoro::waitFor(writes::postJson(
-            {.path = "editNote", .query = QUrlQuery{{"id", "99999"}}, .body = {{"model", "TicketNote"}}}, session.token));
+        const auto missing = QCoro::waitFor(CrudApi::post(session.token, {.path = "editNote", .query = QUrlQuery{{"id", "99999"}}, .body = {{"model", "TicketNote"}}}));
         QCOMPARE(missing.status, 404);
-        const auto noModel = QCoro::waitFor(writes::postJson({.path = "addNote", .body = {{"notes", "x"}}}, session.token));
+        const auto noModel = QCoro::waitFor(CrudApi::post(session.token, {.path = "addNote", .body = {{"notes", "x"}}}));
         QCOMPARE(noModel.status, 422);
     }
 
@@ -202,8 +204,7 @@ private slots:
         QCoro::waitFor(HiveService::writeData(QString::fromLatin1(listModules),
                                               boost::json::array{moduleMap("TicketNoteF0P1")}));
         session.server->setOverride("api/checkUpdatesSince", answer(500, "<html>down</html>"));
-        const auto outcome = QCoro::waitFor(writes::postJson(
-            {.path = "addNote", .body = {{"model", "TicketNote"}, {"notes", "x"}}, .refreshCache = true}, session.token));
+        const auto outcome = QCoro::waitFor(CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"notes", "x"}}, .refreshCache = true}));
         QVERIFY(outcome.stored());
         QVERIFY(!session.server->requestsTo("api/checkUpdatesSince").isEmpty());
     }

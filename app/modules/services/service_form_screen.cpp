@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,7 +42,7 @@ QPlainTextEdit* longText(const QString& objectName)
 } // namespace
 
 ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& service, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
     , mode_(mode)
     , stored_(service)
@@ -102,7 +103,8 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     footer_ = longText(QStringLiteral("Invoice Footer"));
     column->addWidget(entity::box(QStringLiteral("Invoice Footer"), footer_, ColorManager::material::grey));
 
-    save_ = new entity::SendButton(QStringLiteral("Save"), [this] { save(); });
+    save_ = new entity::SendButton(QStringLiteral("Save"), [this] { detach(submit()); });
+    setSaveControl(save_);
     column->addWidget(save_);
     column->addStretch(1);
 
@@ -131,9 +133,9 @@ std::optional<QString> ServiceFormScreen::checkAmount(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter the service amount");
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    // Sent as typed: only a plain decimal, which every reader takes the same way.
+    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!plainDecimal.match(text).hasMatch())
         return QStringLiteral("Please enter a valid number");
     return std::nullopt;
 }
@@ -175,17 +177,6 @@ boost::json::object ServiceFormScreen::record() const
     return record;
 }
 
-void ServiceFormScreen::setSaving(bool saving)
-{
-    save_->setSaving(saving);
-}
-
-void ServiceFormScreen::close()
-{
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this);
-}
-
 // ---- ServiceCreateScreen
 
 ServiceCreateScreen::ServiceCreateScreen(services::Refresh refresh, QWidget* parent)
@@ -194,40 +185,40 @@ ServiceCreateScreen::ServiceCreateScreen(services::Refresh refresh, QWidget* par
 {
 }
 
-void ServiceCreateScreen::save()
+QCoro::Task<WriteOutcome> ServiceCreateScreen::write()
 {
-    detach(createService());
+    return CrudApi::create(token_, QStringLiteral("Service"), sending(record()));
 }
 
-QCoro::Task<> ServiceCreateScreen::createService()
+ui::WriteNotice ServiceCreateScreen::notice() const
 {
-    if (isSaving() || !validate())
-        co_return;
-    QPointer<ServiceCreateScreen> self(this);
-    setSaving(true);
-    WriteOutcome outcome = co_await CrudApi::create(token_, QStringLiteral("Service"), record());
-    if (!self)
-        co_return;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Service")));
-    if (!outcome.stored()) {
-        setSaving(false);
-        co_return;
+    return ui::WriteNotice::created(QStringLiteral("Service"));
+}
+
+void ServiceCreateScreen::finish(const boost::json::object& record)
+{
+    // The list fetches again before the form closes; the form stays in progress meanwhile.
+    if (!refresh_) {
+        ServiceFormScreen::finish(record);
+        return;
     }
-    if (refresh_) {
-        QCoro::Task<> refreshing = refresh_();
+    detach([](QPointer<ServiceCreateScreen> self, services::Refresh refresh, boost::json::object record) -> QCoro::Task<> {
+        self->setSaving(true);
+        QCoro::Task<> refreshing = refresh();
         co_await std::move(refreshing);
         if (!self)
             co_return;
-    }
-    setSaving(false);
-    close();
+        self->setSaving(false);
+        self->ServiceFormScreen::finish(record);
+    }(this, refresh_, record));
 }
 
 ui::BackRequestHandler::Answer ServiceCreateScreen::backRequested()
 {
     if (refresh_)
         detach(refresh_());
-    close();
+    if (auto* navigator = ui::Navigator::of(this))
+        navigator->removeRouteOf(this);
     return Answer::Handled;
 }
 
@@ -239,28 +230,28 @@ ServiceEditScreen::ServiceEditScreen(boost::json::object service, QWidget* paren
 {
 }
 
-void ServiceEditScreen::save()
+QCoro::Task<WriteOutcome> ServiceEditScreen::write()
 {
-    detach(editService());
+    const QString id = entity::textOr(service_, "id", QString());
+    boost::json::object sent = service_;
+    for (const auto& [key, value] : record())
+        sent[key] = value;
+    sending(std::move(sent));
+    return CrudApi::edit(token_, QStringLiteral("Service"), id, record());
 }
 
-QCoro::Task<> ServiceEditScreen::editService()
+ui::WriteNotice ServiceEditScreen::notice() const
 {
-    if (isSaving() || !validate())
-        co_return;
-    QPointer<ServiceEditScreen> self(this);
-    setSaving(true);
-    const QString id = entity::textOr(service_, "id", QString());
-    WriteOutcome outcome = co_await CrudApi::edit(token_, QStringLiteral("Service"), id, record());
-    if (!self)
-        co_return;
-    setSaving(false);
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(QStringLiteral("Service")));
+    return ui::WriteNotice::updated(QStringLiteral("Service"));
+}
+
+void ServiceEditScreen::showOutcome(const WriteOutcome& outcome)
+{
+    ServiceFormScreen::showOutcome(outcome);
     if (!outcome.stored())
-        co_return;
+        return;
     ui::SnackBar bar;
     bar.text = QStringLiteral("Service updated successfully");
     bar.duration = std::chrono::seconds(4);
     ui::showSnackBar(this, std::move(bar));
-    close();
 }

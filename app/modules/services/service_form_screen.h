@@ -4,6 +4,7 @@
 // stored the record; a refusal or a failure leaves it open with its input.
 
 #include "modules/services/service_view_screen.h"
+#include "shared/forms/form_screen.h"
 #include "shared/screen_parts/record_values.h"
 #include "ui/navigator.h"
 
@@ -20,7 +21,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 
-class ServiceFormScreen : public QWidget {
+class ServiceFormScreen : public FormScreen {
     Q_OBJECT
 public:
     CustomTextFormField* nameField() const { return name_; }
@@ -32,14 +33,13 @@ public:
     QPlainTextEdit* descriptionField() const { return description_; }
     QPlainTextEdit* invoiceFooterField() const { return footer_; }
     entity::SendButton* saveButton() const { return save_; }
-    bool isSaving() const { return save_->isSaving(); }
 
-    // The amount's checks: empty, then not a decimal number.
+    // The amount's checks: empty, then not a plain decimal number ("1234.56"; no grouping, no exponent).
     static std::optional<QString> checkAmount(const QString& text);
     // The chosen type value; none when nothing is chosen.
     std::optional<QString> chosenType() const;
     // Every check; shows the messages. True when all pass.
-    bool validate();
+    bool validate() override;
 
 protected:
     enum class Mode { Create, Edit };
@@ -47,10 +47,6 @@ protected:
 
     // The record the form sends, keys in the server's order.
     boost::json::object record() const;
-    void setSaving(bool saving);
-    void close();
-
-    virtual void save() = 0;
 
     QString token_;
 
@@ -76,11 +72,13 @@ class ServiceCreateScreen : public ServiceFormScreen, public ui::BackRequestHand
 public:
     explicit ServiceCreateScreen(services::Refresh refresh, QWidget* parent = nullptr);
 
-    QCoro::Task<> createService();
+    QCoro::Task<> createService() { return submit(); }
     Answer backRequested() override;
 
 protected:
-    void save() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void finish(const boost::json::object& record) override;
 
 private:
     services::Refresh refresh_;
@@ -91,10 +89,12 @@ class ServiceEditScreen : public ServiceFormScreen {
 public:
     explicit ServiceEditScreen(boost::json::object service, QWidget* parent = nullptr);
 
-    QCoro::Task<> editService();
+    QCoro::Task<> editService() { return submit(); }
 
 protected:
-    void save() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
 
 private:
     boost::json::object service_;

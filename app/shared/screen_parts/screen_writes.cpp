@@ -4,6 +4,7 @@
 #include "Api/rate_limit.h"
 #include "Api/request_support.h"
 #include "Api/api_request.h"
+#include "Api/crud_api.h"
 #include "Api/sync_cache.h"
 #include "core/http.h"
 #include "shared/local/hive_service.h"
@@ -25,16 +26,6 @@ QUrl addressOf(const QString& path, const QUrlQuery& query)
 bool isTimeout(const net::HttpResponse& response)
 {
     return response.outcome == net::HttpResponse::Outcome::Timeout;
-}
-
-// Brings every cached page of the registry up to date through the change log; only logged on failure.
-QCoro::Task<> refreshCachedPages(QString path)
-{
-    const auto registry = co_await HiveService::readData(QString::fromLatin1(listModules));
-    if (!registry || !registry->is_array())
-        co_return;
-    if (const auto error = co_await SyncCache::loadModulesData(registry->get_array()))
-        api::log(QStringLiteral("⚠️ Cache refresh after %1 failed: %2").arg(path, *error));
 }
 
 } // namespace
@@ -67,12 +58,14 @@ WriteOutcome judgeJsonReply(net::HttpResponse response, const QList<int>& stored
 
 QCoro::Task<WriteOutcome> postJson(JsonWrite write, QString token)
 {
-    net::HttpRequest request("POST", addressOf(write.path, write.query));
-    request.bearer(token).jsonBody(write.body).header("Accept", "application/json").withTimeout(jsonWriteTimeout);
-    WriteOutcome outcome = judgeJsonReply(co_await net::send(std::move(request)), write.storedStatuses, write.path);
-    if (outcome.stored() && write.refreshCache)
-        co_await refreshCachedPages(write.path);
-    co_return outcome;
+    const auto timeout = CrudApi::writeTimeout;
+    CrudApi::writeTimeout = jsonWriteTimeout;
+    auto posting = CrudApi::post(std::move(token), {.path = std::move(write.path), .query = std::move(write.query),
+                                                    .body = std::move(write.body),
+                                                    .storedStatuses = std::move(write.storedStatuses),
+                                                    .refreshCache = write.refreshCache});
+    CrudApi::writeTimeout = timeout;
+    co_return co_await std::move(posting);
 }
 
 QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)

@@ -29,10 +29,7 @@ struct JsonWrite {
     bool refreshCache = false;    // after a stored write, bring the cached pages up to date (a failure is logged)
 };
 
-// POST the body as JSON with "Authorization: Bearer <token>" and "Accept: application/json", time-out
-// jsonWriteTimeout. A stored status with a JSON object reply is stored; a refused burst (429 or "Too Many
-// Attempts") and any other status with a JSON object reply are refused ("message", "errors"); a reply
-// that is not a JSON object, a time-out or no connection are not reached. Failures are logged.
+// To be removed: forms write through CrudApi::post (FormScreen). Forwards to it, so it judges by status.
 QCoro::Task<WriteOutcome> postJson(JsonWrite write, QString token);
 
 // How postJson judges a JSON reply; for other writes that answer JSON objects. `what` names the call in

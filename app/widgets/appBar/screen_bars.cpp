@@ -1,9 +1,11 @@
 #include "widgets/appBar/screen_bars.h"
 
+#include "core/detach.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/components/components.h"
+#include "shared/forms/form_screen.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
@@ -16,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 
 namespace home {
@@ -23,6 +26,18 @@ int selectedNavIndex = 0;
 } // namespace home
 
 namespace {
+
+// Opens a form; once it stored a record, the opener follows it.
+QCoro::Task<> openForm(QWidget* bar, QWidget* form, std::function<void(const boost::json::object&)> follow)
+{
+    QPointer<QWidget> self(bar);
+    auto opening = components::navigateTo(bar, form);
+    const QVariant result = co_await std::move(opening);
+    if (!self || !follow)
+        co_return;
+    if (const auto record = forms::storedRecord(result))
+        follow(*record);
+}
 
 constexpr QSize iconSize(26, 26);
 constexpr QSize titleIconSize(40, 40);
@@ -231,7 +246,7 @@ CustomScreenBar::CustomScreenBar(Options options, QWidget* parent)
     if (options_.showAddButton) {
         end.append(addIconButton(QStringLiteral("addButton"), assets::icons::addPlus, QStringLiteral("Add"), [this] {
             if (options_.addScreenBuilder)
-                components::navigateTo(this, options_.addScreenBuilder());
+                detach(openForm(this, options_.addScreenBuilder(), options_.onCreated));
         }));
     }
     arrange(start, nullptr, end, false);
@@ -247,7 +262,7 @@ DetailsAppBar::DetailsAppBar(Options options, QWidget* parent)
     if (options_.showEditButton) {
         end.append(addIconButton(QStringLiteral("editButton"), assets::icons::write, QStringLiteral("Edit"), [this] {
             if (options_.editScreenBuilder)
-                components::navigateTo(this, options_.editScreenBuilder());
+                detach(openForm(this, options_.editScreenBuilder(), options_.onEdited));
         }));
     }
     arrange({addBackButton([this] { backToList(); })}, new BarTitle(options_.title.toUpper(), detailsTitleSize, this),

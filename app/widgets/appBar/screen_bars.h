@@ -15,6 +15,8 @@
 //         .badgeCount = unreadCount,
 //     }));
 
+#include <boost/json/object.hpp>
+
 #include <QString>
 #include <QWidget>
 
@@ -68,6 +70,8 @@ public:
     struct Options {
         QString iconPath;               // the module's icon, shown as the title; empty: no title
         ScreenBuilder addScreenBuilder; // the module's create form
+        // Once the create form stored a record (its pop value): the list reloads.
+        std::function<void(const boost::json::object&)> onCreated;
         bool showAddButton = false;
         bool showChatIcon = true;
         int badgeCount = 0;             // the number on the bell
@@ -88,6 +92,8 @@ public:
         ScreenBuilder backScreenBuilder; // the module's list screen, shown when the user goes back
         ScreenBuilder editScreenBuilder; // the record's edit form
         bool showEditButton = true;
+        // Once the edit form stored the record (its pop value): the details screen re-reads it.
+        std::function<void(const boost::json::object&)> onEdited;
     };
     explicit DetailsAppBar(Options options, QWidget* parent = nullptr);
 

@@ -155,6 +155,12 @@ private slots:
         QTest::newRow("letters") << "abc" << "Please enter a valid number";
         QTest::newRow("whole") << "12" << "";
         QTest::newRow("decimal") << "12.5" << "";
+        // Sent as typed: anything but a plain decimal would be read differently by the server.
+        QTest::newRow("grouped") << "1,234.56" << "Please enter a valid number";
+        QTest::newRow("exponent") << "1e3" << "Please enter a valid number";
+        QTest::newRow("spaces") << " 12 " << "Please enter a valid number";
+        QTest::newRow("trailing dot") << "12." << "Please enter a valid number";
+        QTest::newRow("infinity") << "inf" << "Please enter a valid number";
     }
     void amountChecks()
     {

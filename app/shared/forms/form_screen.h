@@ -1,0 +1,133 @@
+#pragma once
+// The one shape of a form that writes a record:
+// - a page (bar over a scrolling column) and its fields;
+// - one save path: submit() checks, holds the progress state, awaits write() (a WriteOutcome from
+//   CrudApi) and only then lets the user act again; a refusal or failure keeps every input and shows why;
+// - Save pressable only when the form holds everything it will send: anything still loading (stored rows,
+//   a lookup the fields are built from) is held with hold() and released with release();
+// - one typed result: stored(record) is emitted and the form's route is popped with the record as its
+//   value (forms::storedRecord reads it), so the opener re-reads or reloads.
+// Drop-downs and spin boxes of a form take the mouse wheel only when focused (ui::WheelGuard).
+
+#include "Api/write_outcome.h"
+#include "ui/outcome_messages.h"
+
+#include <boost/json/object.hpp>
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace entity {
+class SendButton;
+}
+
+class FormScreen : public QWidget {
+    Q_OBJECT
+public:
+    bool isSaving() const { return saving_; }
+    // Nothing the form will send is still loading.
+    bool isReady() const { return pending_.isEmpty(); }
+    // What is still loading (for tests and logs).
+    QStringList pending() const;
+
+    // Checks the input and, when it passes and the form is ready, writes; the progress state lasts until
+    // the outcome. A stored write ends in finish().
+    QCoro::Task<> submit();
+
+signals:
+    // The record as stored: the sent record with the fields of the reply's "data" object (or of the
+    // reply itself when it has no "data") laid over it.
+    void stored(const boost::json::object& record);
+    void readyChanged(bool ready);
+
+protected:
+    explicit FormScreen(QWidget* parent = nullptr);
+
+    // A bar over a scrolling column; answers the column. `objectName` names the screen.
+    QVBoxLayout* page(QWidget* bar, const QString& objectName, int margin = 16);
+    // The control that saves: a SendButton (its ring stands in while saving) or any button (disabled
+    // while saving). It is disabled while the form is not ready.
+    void setSaveControl(entity::SendButton* button);
+    void setSaveControl(QAbstractButton* button);
+
+    // Something the form will send is loading: Save waits for release().
+    void hold(const QString& what);
+    void release(const QString& what);
+
+    // The input check; shows its messages. True when all pass.
+    virtual bool validate() { return true; }
+    // The one write; the record it sends is kept in sent_ by the form (see sending()).
+    virtual QCoro::Task<WriteOutcome> write() = 0;
+    // The words of the outcome messages.
+    virtual ui::WriteNotice notice() const = 0;
+    // Shows the outcome (default: ui::showWriteOutcome with notice()).
+    virtual void showOutcome(const WriteOutcome& outcome);
+    // Stored: emits stored(record) and closes the form's route with the record as its value.
+    virtual void finish(const boost::json::object& record);
+    // Progress on or off: the save control and, by default, the form's fields.
+    virtual void setSaving(bool saving);
+
+    // The record write() sends; write() calls it to remember what it sent (the base of the stored record).
+    const boost::json::object& sending(boost::json::object record);
+
+private:
+    void updateSaveControl();
+
+    QSet<QString> pending_;
+    bool saving_ = false;
+    boost::json::object sent_;
+    entity::SendButton* sendButton_ = nullptr;
+    QAbstractButton* button_ = nullptr;
+};
+
+namespace forms {
+
+// The stored record a form's route was popped with; none when it closed without storing.
+std::optional<boost::json::object> storedRecord(const QVariant& popValue);
+QVariant popValueOf(const boost::json::object& record);
+// The stored record: `sent` with the reply's "data" object (or the reply) laid over it.
+boost::json::object storedFrom(const boost::json::object& sent, const WriteOutcome& outcome);
+
+} // namespace forms
+
+namespace ui {
+
+// Drop-downs (QComboBox) and spin boxes (QAbstractSpinBox) take the mouse wheel only when focused; an
+// unfocused one hands it on, so the page scrolls. install() puts the filter on the application once.
+class WheelGuard : public QObject {
+    Q_OBJECT
+public:
+    static void install();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+// A date picker dialog over the context: opens on `shown` (as a local date), or on today's local date
+// when none; limits first..last. Answers the picked day, none when dismissed.
+struct DatePick {
+    std::optional<QDateTime> shown;
+    QDate first{2000, 1, 1};
+    QDate last{2100, 1, 1};
+    QString objectName = QStringLiteral("datePicker");
+};
+QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, DatePick pick);
+// The day a picker opens on.
+QDate pickerStartDate(const DatePick& pick);
+
+} // namespace ui

@@ -1,0 +1,209 @@
+// The form recipe against the devserver: Save waits for what the form will send, the progress state lasts
+// until the outcome, a refusal keeps the input, a stored write hands the record to the opener; the wheel
+// guard and the date picker's first day.
+#include "test_main.h"
+#include "Api/crud_api.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "shared/forms/form_screen.h"
+#include "shared/list/entity_parts.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/appBar/screen_bars.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+class NoteForm : public FormScreen {
+public:
+    NoteForm()
+    {
+        QVBoxLayout* column = page(new EditAppBar(QStringLiteral("New Note")), QStringLiteral("NoteForm"));
+        text = new QLineEdit;
+        text->setAccessibleName(QStringLiteral("Note"));
+        column->addWidget(text);
+        kind = new QComboBox;
+        kind->setAccessibleName(QStringLiteral("Kind"));
+        kind->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        column->addWidget(kind);
+        count = new QSpinBox;
+        count->setAccessibleName(QStringLiteral("Count"));
+        column->addWidget(count);
+        save = new entity::SendButton(QStringLiteral("Save"), [this] { detach(submit()); });
+        setSaveControl(save);
+        column->addWidget(save);
+        column->addStretch(1);
+    }
+    using FormScreen::hold;
+    using FormScreen::release;
+
+    QLineEdit* text;
+    QComboBox* kind;
+    QSpinBox* count;
+    entity::SendButton* save;
+
+protected:
+    QCoro::Task<WriteOutcome> write() override
+    {
+        return CrudApi::post(token, {.path = QStringLiteral("addNote"),
+                                     .body = sending({{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", text->text().toStdString()}})});
+    }
+    ui::WriteNotice notice() const override { return {QStringLiteral("add"), QStringLiteral("note"), QStringLiteral("Note added")}; }
+
+public:
+    QString token;
+};
+
+void wheel(QWidget* widget, int delta)
+{
+    QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TestFormScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // East of Greenwich, so that local and UTC days differ after midnight.
+        qputenv("TZ", "Pacific/Auckland");
+        tzset();
+    }
+    void cleanup() { Clock::setNow(std::nullopt); }
+
+    // Save waits for everything the form will send; the progress lasts until the outcome; a refusal keeps
+    // the input and a second press sends nothing; stored: the opener receives the record.
+    void savePath_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("created") << 200 << QByteArray(R"({"data":{"id":77,"notes":"Kept text"}})") << true;
+        QTest::newRow("200 without an object") << 200 << QByteArray("true") << true;
+        QTest::newRow("422") << 422 << QByteArray(R"({"message":"The notes field is required."})") << false;
+        QTest::newRow("500 page") << 500 << QByteArray("<html>down</html>") << false;
+        QTest::newRow("429") << 429 << QByteArray(R"({"message":"Too Many Attempts."})") << false;
+    }
+    void savePath()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stored);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        root->setHome(new QWidget);
+        testsupport::settle();
+        world.server().setOverride("api/addNote", {.status = status, .body = body, .delay = std::chrono::milliseconds(200)});
+
+        auto* form = new NoteForm;
+        form->token = world.token();
+        QPointer<NoteForm> guard(form);
+        std::optional<QVariant> popped;
+        detach([](ui::Navigator* navigator, QWidget* form, std::optional<QVariant>* popped) -> QCoro::Task<> {
+            auto pushing = navigator->push(form);
+            *popped = co_await std::move(pushing);
+        }(root->navigator(), form, &popped));
+        testsupport::settle();
+
+        form->hold(QStringLiteral("stored rows"));
+        form->text->setText(QStringLiteral("Kept text"));
+        QVERIFY(!form->save->button()->isEnabled());
+        QCoro::waitFor(form->submit());
+        QVERIFY(world.server().requestsTo("api/addNote").isEmpty());
+        form->release(QStringLiteral("stored rows"));
+        QVERIFY(form->save->button()->isEnabled());
+
+        form->save->button()->click();
+        QVERIFY(form->isSaving());
+        QCoro::waitFor(form->submit()); // a second save while one runs sends nothing
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !form->isSaving(), 5000);
+        testsupport::settle();
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
+        if (!stored) {
+            QVERIFY(guard);
+            QCOMPARE(form->text->text(), QStringLiteral("Kept text"));
+            QVERIFY(form->save->button()->isVisible());
+            QCOMPARE(root->navigator()->topScreen(), form);
+            return;
+        }
+        QTRY_VERIFY(!guard);
+        QTRY_VERIFY(popped.has_value());
+        const auto record = forms::storedRecord(*popped);
+        QVERIFY(record);
+        QCOMPARE(json::textOf(record->at("notes")), QStringLiteral("Kept text"));
+    }
+
+    // One wheel step over an unfocused drop-down or spin box leaves its value; a focused one takes it.
+    void wheelTakenOnlyWhenFocused()
+    {
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        root->setHome(new QWidget);
+        testsupport::settle();
+        auto* form = new NoteForm;
+        auto pushing = root->navigator()->push(form);
+        Q_UNUSED(pushing);
+        testsupport::settle();
+        form->kind->setCurrentIndex(1);
+        form->count->setValue(5);
+        QCOMPARE(form->kind->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(form->count->focusPolicy(), Qt::StrongFocus);
+        wheel(form->kind, -120);
+        wheel(form->count, 120);
+        QCOMPARE(form->kind->currentIndex(), 1);
+        QCOMPARE(form->count->value(), 5);
+
+        root->activateWindow();
+        form->count->setFocus();
+        QTRY_VERIFY(form->count->hasFocus());
+        wheel(form->count, 120);
+        QCOMPARE(form->count->value(), 6);
+    }
+
+    // The picker opens on today's local date, or on a stored time's local date.
+    void pickerOpensOnLocalDay_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("shown");
+        QTest::addColumn<QDate>("day");
+        const QDateTime justAfterMidnight(QDate(2026, 12, 15), QTime(0, 30), Qt::LocalTime);
+        QTest::newRow("today") << justAfterMidnight << QDateTime() << QDate(2026, 12, 15);
+        QTest::newRow("today set in UTC") << justAfterMidnight.toUTC() << QDateTime() << QDate(2026, 12, 15);
+        QTest::newRow("stored UTC time") << justAfterMidnight << justAfterMidnight.toUTC() << QDate(2026, 12, 15);
+        QTest::newRow("before the first day") << justAfterMidnight << QDateTime(QDate(1990, 1, 1), QTime(12, 0)) << QDate(2000, 1, 1);
+    }
+    void pickerOpensOnLocalDay()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, shown);
+        QFETCH(QDate, day);
+        QVERIFY(now.toUTC().date() != QDate(2026, 12, 15)); // the zone is east of UTC
+        Clock::setNow(now);
+        ui::DatePick pick;
+        if (shown.isValid())
+            pick.shown = shown;
+        QCOMPARE(ui::pickerStartDate(pick), day);
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestFormScreen)
+#include "tst_form_screen.moc"
