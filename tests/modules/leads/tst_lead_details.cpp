@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "Api/api_types.h"
 #include "modules/leads/lead_blocks.h"
+#include "modules/leads/lead_form.h"
 #include "modules/leads/lead_lookups.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_module.h"
@@ -19,6 +20,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -159,6 +161,38 @@ private slots:
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->value("Province"), QStringLiteral("British Columbia"));
         QCOMPARE(view->value("City"), QStringLiteral("Vancouver"));
+    }
+
+    // After an edit through the bar's edit button, the details show the lead as stored (its name,
+    // country and province); a second edit starts from it.
+    void showsEditedLead()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showLeadDetails(seededLead(world, 1));
+        QTRY_VERIFY(!shown.screen->isLoading());
+        const auto openEdit = [&shown]() -> LeadForm* {
+            shown.screen->findChild<QAbstractButton*>("editButton")->click();
+            testsupport::settle();
+            return shown.root->findChild<LeadForm*>();
+        };
+        QPointer<LeadForm> form = openEdit();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isReady());
+        form->field("Name")->setText("Lakeside Renamed");
+        form->field("addressDepartment")->setText("Stores"); // required, empty in the seed
+        form->chooseCountry("US");
+        QTRY_VERIFY(form->provinceBox()->findData("NY") >= 0);
+        form->chooseProvince("NY");
+        QCoro::waitFor(form->send());
+        QTRY_VERIFY(!form);
+        QTRY_COMPARE(shown.screen->findChild<CustomTextFormField*>("Name")->text(), QStringLiteral("Lakeside Renamed"));
+        QTRY_COMPARE(shown.screen->findChild<QComboBox*>("Prov")->currentText(), QStringLiteral("New York"));
+        QCOMPARE(json::textOf(shown.screen->lead().at("country")), QStringLiteral("US"));
+        QPointer<LeadForm> again = openEdit();
+        QVERIFY(again);
+        QTRY_VERIFY(again->isReady());
+        QCOMPARE(again->field("Name")->text(), QStringLiteral("Lakeside Renamed"));
     }
 
     // A long cached page of notes: the first cards come with the page, the rest follow, in order.

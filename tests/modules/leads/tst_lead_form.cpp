@@ -1,6 +1,7 @@
 // The lead form against the devserver, in both modes: the create and edit bodies, owners by assign
 // type, the blocks, provinces, uploads and the outcomes of a send.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "core/channels.h"
 #include "core/json.h"
 #include "modules/leads/lead_blocks.h"
@@ -154,9 +155,16 @@ private slots:
         lead["is_business"] = true;
         lead["status"] = "9";
         lead["assign_type"] = 5;
+        // Save waits until the stored lead is in the fields (after the lists it is built from).
+        world.server().setOverride("api/getCountries", {.status = 200, .body = R"({"CA":"Canada","US":"United States"})", .delay = 300ms});
         auto shown = showLeadForm(new LeadsEditScreen(lead));
         LeadForm* form = shown.form;
+        QVERIFY(!form->sendButton()->isEnabled());
+        QCoro::waitFor(form->send());
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
         QTRY_VERIFY(!form->isLoading());
+        QVERIFY(form->sendButton()->isEnabled());
+        world.server().clearOverrides();
         QVERIFY(form->businessBox()->isChecked());
         QCOMPARE(form->statusBox()->currentText(), QStringLiteral("Unknown (9)"));
         QCOMPARE(form->assignTypeBox()->currentText(), QStringLiteral("Employee"));
@@ -251,12 +259,12 @@ private slots:
         QVERIFY(bytes.open(QIODevice::WriteOnly));
         bytes.write("%PDF-1.4 x");
         bytes.close();
-        const auto saved = writes::jsonWriteTimeout;
+        const auto saved = CrudApi::writeTimeout;
         if (failure == QLatin1String("422"))
             world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The email is taken."})"});
         else if (failure == QLatin1String("timeout")) {
             world.server().setOverride("api/create", {.never = true});
-            writes::jsonWriteTimeout = 200ms;
+            CrudApi::writeTimeout = 200ms;
         } else if (failure == QLatin1String("closed"))
             world.server().setOverride("api/create", {.closeWithoutReply = -1});
         else if (failure == QLatin1String("missing"))
@@ -267,7 +275,7 @@ private slots:
         }
         const int depth = shown.root->navigator()->depth();
         QCoro::waitFor(form->send());
-        writes::jsonWriteTimeout = saved;
+        CrudApi::writeTimeout = saved;
         testsupport::settle();
         QCOMPARE(shown.root->navigator()->depth(), depth);
         QCOMPARE(created.size(), 0);
