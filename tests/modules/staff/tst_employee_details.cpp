@@ -1,6 +1,7 @@
 // The employee details against the devserver: the boxes and check boxes, the looked-up names, the
 // notes (their key, the busy view in their area), and the add-note screen's outcomes; pictures.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/employees/employee_details_screen.h"
@@ -69,7 +70,7 @@ private slots:
     {
         staff::registerModule();
         GetListApi::timeout = 300ms;
-        writes::jsonWriteTimeout = 300ms;
+        CrudApi::writeTimeout = 300ms;
     }
 
     void boxesAndNotes()
@@ -176,6 +177,9 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::newRow("stored") << "stored";
+        // Judged by status: a 200 whose body is not a JSON object still stored the note.
+        QTest::newRow("stored, plain-text reply") << "plain";
+        QTest::newRow("stored, empty reply") << "empty";
         QTest::newRow("500") << "500";
         QTest::newRow("time-out") << "time-out";
     }
@@ -188,6 +192,10 @@ private slots:
             world.server().setOverride("api/addNote", {.status = 500, .body = R"({"message":"Server Error"})"});
         else if (answer == QLatin1String("time-out"))
             world.server().setOverride("api/addNote", {.never = true});
+        else if (answer == QLatin1String("plain"))
+            world.server().setOverride("api/addNote", {.status = 200, .body = "Note added", .contentType = "text/plain"});
+        else if (answer == QLatin1String("empty"))
+            world.server().setOverride("api/addNote", {.status = 200, .body = ""});
         auto shown = showEmployeeDetails(world, objectOf(employee));
         QTRY_VERIFY(!shown.screen->isLoadingNotes());
         static_cast<QToolButton*>(shown.screen->addNoteButton())->click();
@@ -208,6 +216,11 @@ private slots:
             QCOMPARE(world.server().requestsTo("api/addNote").first().json()->as_object(),
                      objectOf(R"({"model":"EmployeeNote","employee_id":"7","notes":"Called back"})"));
             QCOMPARE(shown.screen->notes().size(), std::size_t(3));
+            return;
+        }
+        if (answer == QLatin1String("plain") || answer == QLatin1String("empty")) {
+            QTRY_COMPARE(navigator->depth(), 1); // closed as stored, sent once
+            QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(!add->isSaving(), 3000);
