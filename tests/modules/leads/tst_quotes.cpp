@@ -619,6 +619,37 @@ private slots:
         QCOMPARE(json::textOf(stored.at("email")), QStringLiteral("new@pine.example"));
     }
 
+    // A status-only edit of a stored quote sends its stored lines whole, however long; Save waits for
+    // the stored quote to be in the form.
+    void statusOnlyEdit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto record = quote(world, 4);
+        const QString longText = QString(150, u'd') + QString(150, u'e');
+        auto& line = record.at("list_services").as_array().at(0).as_object();
+        line["description"] = longText.toStdString();
+        line["amount"] = QString(300, u'9').toStdString();
+        {
+            QuoteEditScreen early(record);
+            QVERIFY(!early.sendButton()->isEnabled());
+            QTRY_VERIFY(!early.isLoading());
+            QVERIFY(early.sendButton()->isEnabled());
+        }
+        auto shown = show(new QuoteEditScreen(record));
+        QuoteForm* form = shown->screen;
+        QTRY_VERIFY(!form->isLoading());
+        form->chooseStatus("accepted");
+        QCoro::waitFor(form->submit());
+        QTRY_VERIFY(!shown->screen);
+        QCOMPARE(world.server().requestsTo("api/edit").size(), 1);
+        const auto sent = lastBody(world, "api/edit");
+        const auto& lines = sent.at("list_services").as_array();
+        QCOMPARE(json::textOf(lines[0].at("description")), longText);
+        QCOMPARE(json::textOf(lines[0].at("amount")), QString(300, u'9'));
+        QCOMPARE(json::textOf(sent.at("state")), QStringLiteral("accepted"));
+    }
+
     // The edit in mode Customer: a picked customer is sent as the name; the picker's range and start.
     void editCustomer()
     {
