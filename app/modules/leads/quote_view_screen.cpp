@@ -2,6 +2,7 @@
 
 #include "Api/api_request.h"
 #include "core/detach.h"
+#include "ui/navigator.h"
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -280,6 +281,17 @@ QString QuoteCard::text(const QString& part) const
 
 // ---- QuoteDetailScreen
 
+void QuoteDetailScreen::showStored(const boost::json::object& stored)
+{
+    // The details of the quote as stored take this screen's place.
+    boost::json::object quote = quote_;
+    for (const auto& [key, value] : stored)
+        quote[key] = value;
+    auto* navigator = ui::Navigator::of(this);
+    if (navigator && navigator->topScreen() == this)
+        detach(navigator->pushReplacement(new QuoteDetailScreen(std::move(quote))));
+}
+
 QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     : QWidget(parent)
     , quote_(std::move(quote))
@@ -291,7 +303,8 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
                                        .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
-                                       .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); }},
+                                       .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); },
+                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

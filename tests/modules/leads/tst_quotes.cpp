@@ -25,6 +25,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFileInfo>
@@ -648,6 +649,26 @@ private slots:
         QCOMPARE(json::textOf(lines[0].at("description")), longText);
         QCOMPARE(json::textOf(lines[0].at("amount")), QString(300, u'9'));
         QCOMPARE(json::textOf(sent.at("state")), QStringLiteral("accepted"));
+    }
+
+    // After an edit from the details, details of the quote as stored take their place.
+    void detailsShowEditedQuote()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new QuoteDetailScreen(quote(world, 4)));
+        shown->screen->findChild<QAbstractButton*>("editButton")->click();
+        testsupport::settle();
+        QPointer<QuoteForm> form = shown->root->findChild<QuoteForm*>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isReady());
+        form->chooseStatus("accepted");
+        QCoro::waitFor(form->submit());
+        QTRY_VERIFY(!shown->screen);
+        QTRY_VERIFY(qobject_cast<QuoteDetailScreen*>(shown->root->navigator()->topScreen()));
+        auto* details = qobject_cast<QuoteDetailScreen*>(shown->root->navigator()->topScreen());
+        QCOMPARE(json::textOf(details->quote().at("state")), QStringLiteral("accepted"));
+        QCOMPARE(details->findChild<QLabel*>("state")->text(), QStringLiteral("accepted"));
     }
 
     // The edit in mode Customer: a picked customer is sent as the name; the picker's range and start.
