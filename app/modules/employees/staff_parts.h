@@ -44,12 +44,6 @@ QList<LookupOption> selectionOptions(const boost::json::array& lookup);
 QPointer<QWidget> showProgress(const QWidget* context, const QString& text);
 void closeProgress(const QPointer<QWidget>& dialog);
 
-// Sends a form's record through the generic create (no id) or edit of the model, with the progress
-// dialog up until the answer, and shows the outcome. A stored new record closes the form (another press
-// would create it again); an edit or a refusal leaves it open with its input. True when stored.
-QCoro::Task<bool> sendRecord(QPointer<QWidget> form, QString model, std::optional<QString> id, boost::json::object body,
-                             QString progressText);
-
 // An ISO 8601 date or date-time text; none when it does not parse. A UTC value stays UTC.
 std::optional<QDateTime> parseDate(const QString& text);
 // "2024-03-05 00:00:00.000", with "Z" at the end for a UTC value.
