@@ -16,6 +16,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +152,56 @@ private slots:
         const auto record = forms::storedRecord(*popped);
         QVERIFY(record);
         QCOMPARE(json::textOf(record->at("notes")), QStringLiteral("Kept text"));
+    }
+
+    // The opener follows: a list bar's create form that stores hands its record to onCreated (the list
+    // reads again); closed without storing, nothing follows. Likewise a details bar's edit form.
+    void openerFollows_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("list, stored") << false << true;
+        QTest::newRow("list, left") << false << false;
+        QTest::newRow("details, stored") << true << true;
+        QTest::newRow("details, left") << true << false;
+    }
+    void openerFollows()
+    {
+        QFETCH(bool, details);
+        QFETCH(bool, save);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 600));
+        auto* home = new QWidget;
+        auto* column = new QVBoxLayout(home);
+        std::optional<boost::json::object> followed;
+        QPointer<NoteForm> form;
+        const auto build = [&]() -> QWidget* {
+            form = new NoteForm;
+            form->token = world.token();
+            return form.data();
+        };
+        const auto follow = [&](const boost::json::object& record) { followed = record; };
+        QWidget* bar = details ? static_cast<QWidget*>(new DetailsAppBar({.title = QStringLiteral("Note"), .editScreenBuilder = build, .onEdited = follow}))
+                               : new CustomScreenBar({.addScreenBuilder = build, .onCreated = follow, .showAddButton = true});
+        column->addWidget(bar);
+        root->setHome(home);
+        testsupport::settle();
+        auto* button = bar->findChild<QAbstractButton*>(details ? "editButton" : "addButton");
+        QVERIFY(button);
+        button->click();
+        QTRY_VERIFY(form && root->navigator()->topScreen() == form);
+        if (save) {
+            form->text->setText(QStringLiteral("Followed"));
+            form->save->button()->click();
+        } else {
+            root->navigator()->pop();
+        }
+        QTRY_VERIFY(!form);
+        testsupport::settle();
+        QCOMPARE(followed.has_value(), save);
+        if (save)
+            QCOMPARE(json::textOf(followed->at("notes")), QStringLiteral("Followed"));
     }
 
     // One wheel step over an unfocused drop-down or spin box leaves its value; a focused one takes it.

@@ -423,9 +423,18 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
             removed.prepend({i, _messages[i]});
             _messages.removeAt(i);
         }
-    pendingDeletions_.push_back(std::move(removed));
     emit messagesChanged();
-    sendRoomEvent("DeleteMessageInRoom", {{"msg_id", id}});
+    // The answers carry no id and come in the order of the frames sent: only a frame handed over waits
+    // for one, so each answer meets its own deletion.
+    if (sendRoomEvent("DeleteMessageInRoom", {{"msg_id", id}})) {
+        pendingDeletions_.push_back(std::move(removed));
+        return;
+    }
+    // Not sent: nothing was deleted, the entries come back where they stood.
+    for (const auto& d : removed)
+        _messages.insert(std::min<qsizetype>(d.index, _messages.size()), d.entry);
+    emit messagesChanged();
+    _showSnackBar(QStringLiteral("Failed to delete message"), true);
 }
 
 void ChatScreen::_handleDeleteMessageResponse(const boost::json::object& frame)

@@ -54,7 +54,7 @@ QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* bu
 } // namespace customers
 
 CustomerCreateScreen::CustomerCreateScreen(QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , lookups_(new CustomerLookups(this))
     , form_(new CustomerForm(CustomerForm::Kind::Create, lookups_))
 {
@@ -77,68 +77,35 @@ CustomerCreateScreen::CustomerCreateScreen(QWidget* parent)
 
 RecordMap CustomerCreateScreen::customerRecord() const
 {
-    const CustomerForm& f = *form_;
-    const auto text = [](const CustomTextFormField* field) { return field->text().toStdString(); };
-    const auto code = [](const std::optional<QString>& value) {
-        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
-    };
-    RecordMap record;
-    record["account_id"] = lookups_->accountId;
-    record["is_business"] = f.isBusiness() ? 1 : 0;
-    record["organization_name"] = f.isBusiness() ? text(f.organizationNameField) : std::string(" ");
-    record["department"] = f.isBusiness() ? text(f.departmentField) : std::string(" ");
-    record["remote_access"] = f.remoteAccess() ? 1 : 0;
-    record["username"] = text(f.usernameField);
-    record["password"] = text(f.passwordField);
-    record["activate"] = f.billingActive() ? 1 : 0;
-    record["billing_frequency"] = f.billingFrequency.isEmpty() ? std::string("ondemand") : f.billingFrequency.toStdString();
-    record["billing_start_date"] = text(f.startDateField);
-    record["billing_end_date"] = text(f.endDateField);
-    record["salutation"] = code(f.customerSalutation);
-    record["name"] = text(f.nameField);
-    record["email"] = text(f.emailField);
-    record["phone"] = text(f.phoneField);
-    record["unit"] = text(f.unitField);
-    record["address"] = text(f.addressField);
-    record["city"] = text(f.cityField);
-    record["prov"] = code(f.selectedProv);
-    record["country"] = code(f.selectedCountry);
-    record["postal"] = text(f.postalField);
-    record["other_addresses"] = f.addressRecords();
-    record["other_contacts"] = f.contactRecords();
-    record["language"] = lookups_->_selectedLanguageId.toStdString();
-    return record;
+    return form_->customerRecord(lookups_->accountId);
 }
 
-QCoro::Task<> CustomerCreateScreen::create()
+bool CustomerCreateScreen::validate()
 {
-    if (creating_ || !form_->validate())
-        co_return;
-    auto send = createCustomers();
-    co_await send;
+    return form_->validate();
 }
 
-QCoro::Task<> CustomerCreateScreen::createCustomers()
+QCoro::Task<WriteOutcome> CustomerCreateScreen::write()
 {
-    if (creating_)
-        co_return;
-    QPointer<CustomerCreateScreen> self(this);
-    creating_ = true;
-    RecordMap record = customerRecord();
-    QPointer<QWidget> progress = ui::progressPanel(QStringLiteral("Creating Customer..."));
-    ui::DialogOptions modal;
-    modal.barrierDismissible = false;
-    detach(ui::showDialog(this, progress, modal));
     const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
-    auto write = CrudApi::create(token, QStringLiteral("Customer"), std::move(record));
-    const WriteOutcome outcome = co_await write;
-    if (progress)
-        ui::closePopup(progress);
-    if (!self)
-        co_return;
-    creating_ = false;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Customer")));
-    if (outcome.stored())
-        if (auto* navigator = ui::Navigator::of(this))
-            navigator->removeRouteOf(this);
+    return CrudApi::create(token, QStringLiteral("Customer"), sending(customerRecord()));
+}
+
+ui::WriteNotice CustomerCreateScreen::notice() const
+{
+    return ui::WriteNotice::created(QStringLiteral("Customer"));
+}
+
+void CustomerCreateScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    if (saving && !progress_) {
+        // A modal "Creating Customer..." blocks the form until the outcome.
+        progress_ = ui::progressPanel(QStringLiteral("Creating Customer..."));
+        ui::DialogOptions modal;
+        modal.barrierDismissible = false;
+        detach(ui::showDialog(this, progress_, modal));
+    } else if (!saving && progress_) {
+        ui::closePopup(progress_);
+    }
 }

@@ -5,7 +5,9 @@
 // refused or failed create shows its message and keeps every input.
 
 #include "core/json.h"
+#include "shared/forms/form_screen.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -17,7 +19,7 @@ namespace customers {
 class CustomerForm;
 }
 
-class CustomerCreateScreen : public QWidget {
+class CustomerCreateScreen : public FormScreen {
     Q_OBJECT
 public:
     explicit CustomerCreateScreen(QWidget* parent = nullptr);
@@ -25,17 +27,23 @@ public:
     customers::CustomerForm* form() const { return form_; }
     CustomerLookups* lookups() const { return lookups_; }
     QPushButton* createButton() const { return create_; }
-    bool isCreating() const { return creating_; }
+    bool isCreating() const { return isSaving(); }
 
     // The customer record as the form sends it, keys in order.
     RecordMap customerRecord() const;
     // Validates and, when every shown field passes, sends.
-    QCoro::Task<> create();
-    QCoro::Task<> createCustomers();
+    QCoro::Task<> create() { return submit(); }
+    QCoro::Task<> createCustomers() { return submit(); }
+
+protected:
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void setSaving(bool saving) override;
 
 private:
     CustomerLookups* lookups_;
     customers::CustomerForm* form_;
     QPushButton* create_;
-    bool creating_ = false;
+    QPointer<QWidget> progress_;
 };

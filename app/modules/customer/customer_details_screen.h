@@ -46,6 +46,7 @@ public:
     bool notesError = false, servicesError = false, invoicesError = false, ticketsError = false;
     boost::json::object invoiceSummary;
     bool isSummaryLoading = true;
+    bool summaryError = false; // the total-due summary could not be read: no amount is shown
     // Service id (text) -> {"name"}.
     boost::json::object serviceNames;
 

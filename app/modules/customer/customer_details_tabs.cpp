@@ -219,14 +219,17 @@ QCoro::Task<> CustomerDetailsScreen::_fetchInvoiceTotalDue()
     if (!self)
         co_return;
     isSummaryLoading = false;
+    summaryError = true;
     if (response.hasStatus() && response.status != 200) {
         qWarning().noquote() << QStringLiteral("Failed to load quotes cost");
     } else if (response.hasStatus()) {
         const auto reply = response.json();
         const auto* object = reply ? reply->if_object() : nullptr;
         const auto* data = object ? object->if_contains("data") : nullptr;
-        if (data && data->is_object())
+        if (data && data->is_object()) {
             invoiceSummary = data->get_object();
+            summaryError = false;
+        }
     }
     rebuild(AccountingTab);
     emit changed();
@@ -355,7 +358,8 @@ QWidget* CustomerDetailsScreen::buildAccounting()
         return pageOf(content);
     }
     layout->addWidget(heading(QStringLiteral("Account Details"), 20));
-    if (invoicesError)
+    // A summary that could not be read shows no amount: "$0" would say nothing is due.
+    if (invoicesError || summaryError)
         layout->addWidget(components::rateLimitDialogForCustomerDetails());
     else
         layout->addWidget(bordered(new InvoiceCardOverview(invoiceSummary), QStringLiteral("summaryBox")));

@@ -7,7 +7,7 @@
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
-#include "shared/screen_parts/screen_writes.h"
+#include "Api/crud_api.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
@@ -97,7 +97,7 @@ void showFailure(const QWidget* context, const QString& text)
 } // namespace
 
 CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , customer_(std::move(customer))
     , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
     , lookups_(new CustomerLookups(this))
@@ -115,6 +115,8 @@ CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
     ring->setMaximumHeight(8);
     saveSlot_->addWidget(save_);
     saveSlot_->addWidget(ring);
+    setSaveControl(save_);
+    hold(storedRows);
     customers::scrollingForm(this, new EditAppBar(QStringLiteral("Edit Customer")), form_, slot);
     connect(form_, &CustomerForm::countryPicked, this, [this](const QString& code) { detach(lookups_->fetchProvinces(code)); });
 
@@ -190,90 +192,63 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
         f.addAddressWidget(&address);
     for (const auto& contact : contacts)
         f.addContactPersonWidget(contact);
+    release(storedRows);
 }
 
 RecordMap CustomerEditScreen::recordBody() const
 {
-    const CustomerForm& f = *form_;
-    const auto text = [](const CustomTextFormField* field) { return field->text().toStdString(); };
-    const auto code = [](const std::optional<QString>& value) {
-        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
-    };
     RecordMap body;
     const auto* id = customer_.if_contains("id");
     body["id"] = id ? json::stdTextOf(*id) : std::string("null");
     body["model"] = "Customer";
-    body["account_id"] = accountId_ ? boost::json::value(*accountId_) : boost::json::value(nullptr);
-    body["is_business"] = f.isBusiness() ? 1 : 0;
-    body["organization_name"] = text(f.organizationNameField);
-    body["department"] = text(f.departmentField);
-    body["remote_access"] = f.remoteAccess() ? 1 : 0;
-    body["username"] = text(f.usernameField);
-    if (!f.passwordField->text().isEmpty())
-        body["password"] = text(f.passwordField);
-    body["activate"] = f.billingActive() ? 1 : 0;
-    body["billing_frequency"] = f.billingFrequency.isEmpty() ? std::string("ondemand") : f.billingFrequency.toStdString();
-    body["billing_start_date"] = text(f.startDateField);
-    body["billing_end_date"] = text(f.endDateField);
-    body["salutation"] = code(f.customerSalutation);
-    body["name"] = text(f.nameField);
-    body["email"] = text(f.emailField);
-    body["phone"] = text(f.phoneField);
-    body["unit"] = text(f.unitField);
-    body["address"] = text(f.addressField);
-    body["city"] = text(f.cityField);
-    body["prov"] = code(f.selectedProv);
-    body["country"] = code(f.selectedCountry);
-    body["postal"] = text(f.postalField);
-    body["other_addresses"] = f.addressRecords();
-    body["other_contacts"] = f.contactRecords();
-    body["language"] = lookups_->_selectedLanguageId.toStdString();
+    const boost::json::value account = accountId_ ? boost::json::value(*accountId_) : boost::json::value(nullptr);
+    for (auto& [key, value] : form_->customerRecord(account))
+        body[key] = std::move(value);
     return body;
 }
 
 void CustomerEditScreen::setSaving(bool saving)
 {
-    isSaving_ = saving;
+    FormScreen::setSaving(saving);
     saveSlot_->setCurrentIndex(saving ? 1 : 0);
 }
 
-QCoro::Task<> CustomerEditScreen::save()
+bool CustomerEditScreen::validate()
 {
-    if (isSaving_ || !form_->validate())
-        co_return;
-    auto send = update();
-    co_await send;
+    return form_->validate();
 }
 
-QCoro::Task<> CustomerEditScreen::update()
+QCoro::Task<WriteOutcome> CustomerEditScreen::write()
 {
-    if (isSaving_)
-        co_return;
-    QPointer<CustomerEditScreen> self(this);
-    setSaving(true);
-    writes::JsonWrite write;
-    write.path = QStringLiteral("edit");
-    write.body = recordBody();
-    write.refreshCache = true;
-    auto request = writes::postJson(std::move(write), token_);
-    const WriteOutcome outcome = co_await request;
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (!outcome.stored()) {
-        const QString reply = outcome.body.isEmpty() ? outcome.message : outcome.bodyText();
-        qDebug().noquote() << QStringLiteral("Failed to update customer: ") + reply;
-        if (outcome.rateLimited)
-            ui::showRateLimitMessage(this);
-        else
-            showFailure(this, QStringLiteral("Failed to update customer: ") + reply);
-        co_return;
+    return CrudApi::post(token_, {.path = QStringLiteral("edit"), .body = sending(recordBody()), .refreshCache = true});
+}
+
+ui::WriteNotice CustomerEditScreen::notice() const
+{
+    return ui::WriteNotice::updated(QStringLiteral("customer"));
+}
+
+void CustomerEditScreen::showOutcome(const WriteOutcome& outcome)
+{
+    if (outcome.stored()) {
+        qDebug().noquote() << QStringLiteral("Updated Successfully");
+        return;
     }
-    qDebug().noquote() << QStringLiteral("Updated Successfully");
+    const QString reply = outcome.body.isEmpty() ? outcome.message : outcome.bodyText();
+    qDebug().noquote() << QStringLiteral("Failed to update customer: ") + reply;
+    if (outcome.rateLimited)
+        ui::showRateLimitMessage(this);
+    else
+        showFailure(this, QStringLiteral("Failed to update customer: ") + reply);
+}
+
+void CustomerEditScreen::finish(const boost::json::object& record)
+{
+    emit stored(record);
     // The form and the details screen below it close: the customer list shows again.
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!navigator)
-        co_return;
+        return;
     const QList<QWidget*> screens = navigator->screens();
     const qsizetype at = [&] {
         for (qsizetype i = screens.size() - 1; i >= 0; --i)
@@ -282,7 +257,7 @@ QCoro::Task<> CustomerEditScreen::update()
         return qsizetype(-1);
     }();
     QWidget* below = at > 0 ? screens[at - 1] : nullptr;
-    navigator->removeRouteOf(this);
+    navigator->removeRouteOf(this, forms::popValueOf(record));
     if (below && navigator->depth() > 1)
-        navigator->removeRouteOf(below);
+        navigator->removeRouteOf(below, forms::popValueOf(record));
 }

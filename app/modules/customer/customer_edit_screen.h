@@ -4,12 +4,14 @@
 // "Error preparing fields: " with the key; a bad element of "other_addresses" or "other_contacts" is
 // skipped. The Password field starts empty and "password" is sent only when the user typed one.
 //
-// Save sends the record with "id" and "model" in the body to "edit" through the shared JSON write (the
-// cached pages follow the change log); a progress ring stands in for Save meanwhile. Once stored the
-// form and the details screen below it close; a refused or failed save shows "Failed to update
-// customer: " and the reply and keeps the form open with every input.
+// Save is pressable once the stored extra addresses and contacts are in the form (they wait for the
+// countries), so a save never sends them short. It sends the record with "id" and "model" in the body
+// to "edit" (judged by status; the cached pages follow the change log); a progress ring stands in for
+// Save meanwhile. Once stored the form and the details screen below it close; a refused or failed save
+// shows "Failed to update customer: " and the reply and keeps the form open with every input.
 
 #include "core/json.h"
+#include "shared/forms/form_screen.h"
 
 #include <QWidget>
 
@@ -25,7 +27,7 @@ namespace customers {
 class CustomerForm;
 }
 
-class CustomerEditScreen : public QWidget {
+class CustomerEditScreen : public FormScreen {
     Q_OBJECT
 public:
     explicit CustomerEditScreen(RecordMap customer, QWidget* parent = nullptr);
@@ -33,7 +35,6 @@ public:
     customers::CustomerForm* form() const { return form_; }
     CustomerLookups* lookups() const { return lookups_; }
     QPushButton* saveButton() const { return save_; }
-    bool isSaving() const { return isSaving_; }
     const std::optional<std::int64_t>& accountId() const { return accountId_; }
 
     QCoro::Task<> initializeFields();
@@ -41,11 +42,21 @@ public:
     // The body of the save, keys in order: "id", "model", then the record.
     RecordMap recordBody() const;
     // Validates and, when every shown field passes, sends.
-    QCoro::Task<> save();
-    QCoro::Task<> update();
+    QCoro::Task<> save() { return submit(); }
+    QCoro::Task<> update() { return submit(); }
+
+    // What Save waits for.
+    static inline const QString storedRows = QStringLiteral("stored addresses and contacts");
+
+protected:
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
 
 private:
-    void setSaving(bool saving);
 
     RecordMap customer_;
     QString token_;
@@ -54,5 +65,4 @@ private:
     QPushButton* save_;
     QStackedLayout* saveSlot_;
     std::optional<std::int64_t> accountId_;
-    bool isSaving_ = false;
 };

@@ -575,3 +575,46 @@ boost::json::array CustomerForm::contactRecords() const
 }
 
 } // namespace customers
+
+namespace customers {
+
+boost::json::object CustomerForm::customerRecord(boost::json::value accountId) const
+{
+    const bool creating = kind_ == Kind::Create;
+    const auto text = [](const CustomTextFormField* field) { return field->text().toStdString(); };
+    const auto code = [](const std::optional<QString>& value) {
+        return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
+    };
+    const auto businessText = [&](const CustomTextFormField* field) {
+        return creating && !isBusiness() ? std::string(" ") : text(field);
+    };
+    boost::json::object record;
+    record["account_id"] = std::move(accountId);
+    record["is_business"] = isBusiness() ? 1 : 0;
+    record["organization_name"] = businessText(organizationNameField);
+    record["department"] = businessText(departmentField);
+    record["remote_access"] = remoteAccess() ? 1 : 0;
+    record["username"] = text(usernameField);
+    if (creating || !passwordField->text().isEmpty())
+        record["password"] = text(passwordField);
+    record["activate"] = billingActive() ? 1 : 0;
+    record["billing_frequency"] = billingFrequency.isEmpty() ? std::string("ondemand") : billingFrequency.toStdString();
+    record["billing_start_date"] = text(startDateField);
+    record["billing_end_date"] = text(endDateField);
+    record["salutation"] = code(customerSalutation);
+    record["name"] = text(nameField);
+    record["email"] = text(emailField);
+    record["phone"] = text(phoneField);
+    record["unit"] = text(unitField);
+    record["address"] = text(addressField);
+    record["city"] = text(cityField);
+    record["prov"] = code(selectedProv);
+    record["country"] = code(selectedCountry);
+    record["postal"] = text(postalField);
+    record["other_addresses"] = addressRecords();
+    record["other_contacts"] = contactRecords();
+    record["language"] = lookups_->_selectedLanguageId.toStdString();
+    return record;
+}
+
+} // namespace customers

@@ -153,6 +153,10 @@ public:
     // {"salutation", "name", "email", "phone"}.
     boost::json::array addressRecords() const;
     boost::json::array contactRecords() const;
+    // The customer record as both forms send it, keys in order: the account number given, then the
+    // fields. A new customer sends " " for the business texts of a private customer and always a
+    // password; an edit sends the business texts as shown and the password only when one was typed.
+    boost::json::object customerRecord(boost::json::value accountId) const;
 
     // Brings the lists from the lookups into the drop-downs and rows.
     void refreshLookups();

@@ -1,4 +1,5 @@
 #include "modules/customer/customer_service_screens.h"
+#include "Api/crud_api.h"
 
 #include "Api/api_types.h"
 #include "core/clock.h"
@@ -434,11 +435,11 @@ QCoro::Task<> CustomerServiceEditScreen::updateCustomerService()
         co_return;
     QPointer<CustomerServiceEditScreen> self(this);
     update_->setEnabled(false);
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("editNote");
     write.query.addQueryItem(QStringLiteral("id"), serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
     write.body = fields_->body(customerId_);
-    auto request = writes::postJson(std::move(write), CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    auto request = CrudApi::post(CacheHelper::getString(QStringLiteral("token")).value_or(QString()), std::move(write));
     const WriteOutcome outcome = co_await request;
     qDebug().noquote() << outcome.bodyText();
     if (!self)

@@ -1,4 +1,5 @@
 #include "modules/service_contact/service_contact_screens.h"
+#include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -85,7 +86,7 @@ QString ServiceContactDetailsScreen::shown(const QString& caption) const
 // ---- The forms
 
 ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::json::object& contact, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , editing_(editing)
 {
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Service Contact") : QStringLiteral("New Service Contact"));
@@ -130,6 +131,7 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
         else if (auto* create = qobject_cast<ServiceContactCreateScreen*>(this))
             detach(create->createContactService());
     });
+    setSaveControl(send_);
     column->addWidget(send_);
     column->addStretch(1);
 
@@ -166,32 +168,42 @@ boost::json::object ServiceContactFormScreen::record() const
 
 QCoro::Task<> ServiceContactFormScreen::send(QString id)
 {
-    if (isSaving() || !validate())
-        co_return;
-    QPointer<ServiceContactFormScreen> self(this);
+    if (isSaving())
+        return submit();
+    id_ = std::move(id);
+    return submit();
+}
+
+QCoro::Task<WriteOutcome> ServiceContactFormScreen::write()
+{
     const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
-    boost::json::object body = record();
-    send_->setSaving(true);
-    WriteOutcome outcome;
-    if (editing_) {
-        QCoro::Task<WriteOutcome> editing = CrudApi::edit(token, contactModel, id, std::move(body));
-        outcome = co_await std::move(editing);
-    } else {
-        QCoro::Task<WriteOutcome> creating = CrudApi::create(token, contactModel, std::move(body));
-        outcome = co_await std::move(creating);
-    }
-    if (!self)
-        co_return;
-    send_->setSaving(false);
-    ui::showWriteOutcome(this, outcome, editing_ ? ui::WriteNotice::updated(contactModel) : ui::WriteNotice::created(contactModel));
+    answered_.reset();
+    if (editing_)
+        return CrudApi::edit(token, contactModel, id_, sending(record()));
+    return CrudApi::create(token, contactModel, sending(record()));
+}
+
+ui::WriteNotice ServiceContactFormScreen::notice() const
+{
+    return editing_ ? ui::WriteNotice::updated(contactModel) : ui::WriteNotice::created(contactModel);
+}
+
+void ServiceContactFormScreen::showOutcome(const WriteOutcome& outcome)
+{
+    FormScreen::showOutcome(outcome);
     if (!outcome.stored())
-        co_return;
-    const auto* data = outcome.reply.if_contains("data");
-    if (!data || !data->is_object()) {
+        return;
+    if (const auto* data = outcome.reply.if_contains("data"); data && data->is_object())
+        answered_ = data->get_object();
+    else
         qWarning().noquote() << QStringLiteral("Error creating Services Contacts: the answer holds no record");
-        co_return;
-    }
-    detach(components::navigateTo(this, new CubitAppScope(new ServiceContactDetailsScreen(data->get_object()))));
+}
+
+void ServiceContactFormScreen::finish(const boost::json::object& record)
+{
+    emit stored(record);
+    if (answered_)
+        detach(components::navigateTo(this, new CubitAppScope(new ServiceContactDetailsScreen(*answered_))));
 }
 
 ServiceContactCreateScreen::ServiceContactCreateScreen(QWidget* parent)

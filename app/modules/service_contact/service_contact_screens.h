@@ -3,6 +3,7 @@
 // the send-fax action, address) and the new-contact and edit-contact forms. A form that the server
 // stored opens the details of the record it answered; otherwise it stays open with its input.
 
+#include "shared/forms/form_screen.h"
 #include "shared/list/entity_parts.h"
 
 #include <boost/json/object.hpp>
@@ -30,7 +31,7 @@ private:
     boost::json::object contact_;
 };
 
-class ServiceContactFormScreen : public QWidget {
+class ServiceContactFormScreen : public FormScreen {
     Q_OBJECT
 public:
     CustomTextFormField* companyField() const { return company_; }
@@ -41,10 +42,9 @@ public:
     CustomTextFormField* phoneField() const { return phone_; }
     CustomTextFormField* addressField() const { return address_; }
     entity::SendButton* sendButton() const { return send_; }
-    bool isSaving() const { return send_->isSaving(); }
 
     // Every check; shows the messages. True when all pass.
-    bool validate();
+    bool validate() override;
     // The record the form sends, keys in the server's order.
     boost::json::object record() const;
 
@@ -53,8 +53,15 @@ protected:
     // Sends the record (create, or edit of the id) and opens the details of a stored answer's "data".
     QCoro::Task<> send(QString id);
 
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+
 private:
     bool editing_;
+    QString id_;
+    std::optional<boost::json::object> answered_; // the stored answer's "data"
     CustomTextFormField* company_;
     QPlainTextEdit* whatFor_;
     QLabel* whatForError_;

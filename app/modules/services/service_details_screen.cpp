@@ -1,4 +1,5 @@
 #include "modules/services/service_details_screen.h"
+#include "shared/forms/form_screen.h"
 
 #include "core/detach.h"
 #include "modules/services/service_form_screen.h"
@@ -37,6 +38,7 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
         .title = QStringLiteral("Service Details"),
         .backScreenBuilder = [] { return new ServiceViewScreen; },
         .editScreenBuilder = [this] { return new ServiceEditScreen(service_); },
+        .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new ServiceDetailsScreen(stored, refresh_)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceDetailsScreen"), 16, ColorManager::white);
     column->setSpacing(16);

@@ -1,4 +1,5 @@
 #include "modules/sms_chat/SmsChat_create_screen.h"
+#include "Api/crud_api.h"
 
 #include "Api/get_list_api.h"
 #include "core/detach.h"
@@ -145,7 +146,9 @@ QCoro::Task<> SmschatCreateScreen::fetchCustomers()
     if (!self)
         co_return;
     customerPhones_ = std::move(answer.items);
-    rebuildClient();
+    // Only the list on show is rebuilt: a typed number stays as the user sees it.
+    if (source_ == QLatin1String("customer"))
+        rebuildClient();
 }
 
 QCoro::Task<> SmschatCreateScreen::fetchLeads()
@@ -155,7 +158,8 @@ QCoro::Task<> SmschatCreateScreen::fetchLeads()
     if (!self)
         co_return;
     leadPhones_ = std::move(answer.items);
-    rebuildClient();
+    if (source_ == QLatin1String("lead"))
+        rebuildClient();
 }
 
 void SmschatCreateScreen::setOrganizationPhone(std::optional<QString> id)
@@ -202,6 +206,7 @@ void SmschatCreateScreen::rebuildClient()
         connect(client_, &QComboBox::activated, this, [this](int index) { setClientPhone(client_->itemData(index).toString()); });
         clientHolder_->addWidget(labelled(QStringLiteral("Client"), client_));
     } else if (source_ == QLatin1String("manual")) {
+        from_.reset(); // a new field shows no number, so none is sent
         phone_ = new PhoneNumberField({}, this);
         phone_->setObjectName(QStringLiteral("phoneField"));
         // The length check only warns: the server decides whether the number is usable.
@@ -235,10 +240,10 @@ QCoro::Task<> SmschatCreateScreen::sendMessage()
     body["from"] = from_->toStdString();
     body["to"] = to_->toStdString();
     body["msg"] = message_->toPlainText().toStdString();
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("sendMessageFromApp");
     write.body = std::move(body);
-    auto posting = writes::postJson(std::move(write), token);
+    auto posting = CrudApi::post(token, std::move(write));
     const WriteOutcome outcome = co_await posting;
     qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
     if (!self)

@@ -1,4 +1,5 @@
 #include "modules/sms_chat/SmsChat_details_screen.h"
+#include "Api/crud_api.h"
 
 #include "Api/api_request.h"
 #include "Api/get_list_api.h"
@@ -487,10 +488,10 @@ void SmschatDetailsScreen::updateSend()
 QCoro::Task<> SmschatDetailsScreen::markAsRead()
 {
     boost::json::object body{{"chatgroups_id", group::textOr(record_, "id", QString()).toStdString()}};
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("markAsRead");
     write.body = std::move(body);
-    auto posting = writes::postJson(std::move(write), api::storedToken());
+    auto posting = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await posting;
     if (!outcome.stored())
         qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
@@ -520,10 +521,10 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
     body["from"] = group::textOr(record_, "client_phone", QStringLiteral("null")).toStdString();
     body["to"] = group::textOr(record_, "org_phone", QStringLiteral("null")).toStdString();
     body["msg"] = input_->toPlainText().toStdString();
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("sendMessageFromApp");
     write.body = std::move(body);
-    auto posting = writes::postJson(std::move(write), api::storedToken());
+    auto posting = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await posting;
     if (!self)
         co_return;
@@ -550,10 +551,10 @@ QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo
         body["assign_to"] = selectedAssignTo->toStdString();
     if (status)
         body["status"] = status->toStdString();
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("edit");
     write.body = std::move(body);
-    auto posting = writes::postJson(std::move(write), api::storedToken());
+    auto posting = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await posting;
     if (!self)
         co_return;

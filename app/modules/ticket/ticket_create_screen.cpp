@@ -128,12 +128,16 @@ QCoro::Task<> TicketCreateScreen::createTicket()
     QPointer<QWidget> progress = showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("creatingDialog"));
     auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, UploadRules());
     const UploadPass pass = co_await uploading;
-    delete progress;
-    if (!self)
+    if (!self) {
+        delete progress;
         co_return;
+    }
     const QStringList& leftOut = pass.leftOut;
+    // The dialog stays over the form until the create has an outcome: the form cannot be changed or
+    // left half-way.
     auto creating = CrudApi::create(token, QStringLiteral("Ticket"), ticketBody(pass.results[0], pass.results[1], pass.results[2]));
     const WriteOutcome outcome = co_await creating;
+    delete progress;
     if (!self)
         co_return;
     ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Ticket")));

@@ -1,4 +1,5 @@
 #include "modules/ticket/ticket_note_create_screen.h"
+#include "Api/crud_api.h"
 
 #include "Api/sync_cache.h"
 #include "core/detach.h"
@@ -120,11 +121,11 @@ QCoro::Task<> TicketNotesCreateScreen::addNote()
 {
     QPointer<TicketNotesCreateScreen> self(this);
     setUploading(true);
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("addNote");
     write.body = noteBody(ticket_, noteText_);
     const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
-    const WriteOutcome outcome = co_await writes::postJson(std::move(write), token);
+    const WriteOutcome outcome = co_await CrudApi::post(token, std::move(write));
     if (!self)
         co_return;
     if (!outcome.stored()) {

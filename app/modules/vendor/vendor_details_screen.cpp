@@ -1,4 +1,5 @@
 #include "modules/vendor/vendor_details_screen.h"
+#include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
@@ -230,6 +231,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
         .title = QStringLiteral("Vendor Details"),
         .backScreenBuilder = [] { return new VendorViewScreen; },
         .editScreenBuilder = [this] { return new VendorEditScreen(vendor_); },
+        .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new VendorDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("VendorDetailsScreen"), 16, ColorManager::material::pureWhite);
     column->setSpacing(8);

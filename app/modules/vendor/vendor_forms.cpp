@@ -112,7 +112,7 @@ bool VendorFormScreen::isPhone(const QString& text)
 }
 
 VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
     , mode_(mode)
 {
@@ -182,6 +182,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
 
     column->addSpacing(8);
     send_ = new entity::SendButton(editing ? QStringLiteral("Save") : QStringLiteral("Create"), [this] { detach(submit()); });
+    setSaveControl(send_);
     column->addWidget(send_);
     column->addStretch(1);
     vendors::alignTextsToStart(this);
@@ -191,7 +192,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
 
 bool VendorFormScreen::isLoading() const
 {
-    return send_->isSaving();
+    return isSaving();
 }
 
 void VendorFormScreen::refreshEmptyBoxes()
@@ -345,39 +346,37 @@ boost::json::object VendorFormScreen::record() const
     return record;
 }
 
-QCoro::Task<> VendorFormScreen::submit()
+QCoro::Task<WriteOutcome> VendorFormScreen::write()
 {
-    if (isLoading() || !validate())
-        co_return;
-    QPointer<VendorFormScreen> self(this);
-    const bool editing = mode_ == Mode::Edit;
-    send_->setSaving(true);
-    WriteOutcome outcome;
-    if (editing) {
+    if (mode_ == Mode::Edit) {
         auto* edit = static_cast<VendorEditScreen*>(this);
-        auto saving = CrudApi::edit(token_, vendorModel, vendors::textOf(edit->vendor(), "id"), record());
-        outcome = co_await saving;
-    } else {
-        auto saving = CrudApi::create(token_, vendorModel, record());
-        outcome = co_await saving;
+        boost::json::object sent = edit->vendor();
+        for (const auto& [key, value] : record())
+            sent[key] = value;
+        sending(std::move(sent));
+        return CrudApi::edit(token_, vendorModel, vendors::textOf(edit->vendor(), "id"), record());
     }
-    if (!self)
-        co_return;
-    send_->setSaving(false);
-    ui::showWriteOutcome(this, outcome, editing ? ui::WriteNotice::updated(vendorModel) : ui::WriteNotice::created(vendorModel));
-    if (!outcome.stored()) {
-        qDebug().noquote() << QStringLiteral("Error updating vendor: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
-        emit saveEnded(false);
-        co_return;
-    }
-    emit saveEnded(true);
-    close();
+    return CrudApi::create(token_, vendorModel, sending(record()));
 }
 
-void VendorFormScreen::close()
+ui::WriteNotice VendorFormScreen::notice() const
 {
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this);
+    return mode_ == Mode::Edit ? ui::WriteNotice::updated(vendorModel) : ui::WriteNotice::created(vendorModel);
+}
+
+void VendorFormScreen::showOutcome(const WriteOutcome& outcome)
+{
+    FormScreen::showOutcome(outcome);
+    if (outcome.stored())
+        return;
+    qDebug().noquote() << QStringLiteral("Error updating vendor: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+    emit saveEnded(false);
+}
+
+void VendorFormScreen::finish(const boost::json::object& record)
+{
+    emit saveEnded(true);
+    FormScreen::finish(record);
 }
 
 // ---- the two forms

@@ -8,6 +8,7 @@
 // before the list arrived gets it when it does) and start with the country and province last chosen in
 // any address row. Provinces of the main address: only the answer for the latest country choice counts.
 
+#include "shared/forms/form_screen.h"
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
@@ -61,7 +62,7 @@ private:
 
 } // namespace vendors
 
-class VendorFormScreen : public QWidget {
+class VendorFormScreen : public FormScreen {
     Q_OBJECT
 public:
     enum class Mode { Create, Edit };
@@ -102,12 +103,10 @@ public:
     void changeCountry(std::optional<QString> country);
 
     // Runs every check and shows the messages; true when all pass.
-    bool validate();
+    bool validate() override;
     // The record as sent, keys in the server's order.
     boost::json::object record() const;
 
-    // The form's button: checks, sends, reports; completes when the form closed or stays.
-    QCoro::Task<> submit();
 
 signals:
     // The lists changed (countries or provinces arrived).
@@ -118,11 +117,15 @@ protected:
     VendorFormScreen(Mode mode, QWidget* parent);
     void removeRow(QWidget* row);
 
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+
     QString token_;
 
 private:
     void refreshEmptyBoxes();
-    void close();
 
     Mode mode_;
     boost::json::array countries_;

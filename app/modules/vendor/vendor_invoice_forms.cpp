@@ -1,4 +1,5 @@
 #include "modules/vendor/vendor_invoice_forms.h"
+#include "Api/crud_api.h"
 
 #include "Api/api_request.h"
 #include "core/clock.h"
@@ -442,10 +443,10 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
             api::console(QStringLiteral("Failed to add note"));
         co_return outcome.stored();
     }
-    writes::JsonWrite edit;
+    CrudApi::Post edit;
     edit.path = QStringLiteral("editNote");
     edit.body = std::move(body);
-    auto sending = writes::postJson(std::move(edit), token);
+    auto sending = CrudApi::post(token, std::move(edit));
     const WriteOutcome outcome = co_await sending;
     if (!outcome.stored())
         api::console(QStringLiteral("Failed to update invoice"));

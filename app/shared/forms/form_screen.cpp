@@ -5,6 +5,7 @@
 #include "shared/list/entity_parts.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "widgets/drawer/cubit_app_scope.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -12,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -127,6 +129,31 @@ std::optional<boost::json::object> storedRecord(const QVariant& popValue)
     if (popValue.metaType() != QMetaType::fromType<boost::json::object>())
         return std::nullopt;
     return popValue.value<boost::json::object>();
+}
+
+void showFresh(QWidget* current, QWidget* fresh)
+{
+    QPointer<QWidget> screen(current);
+    QTimer::singleShot(0, fresh, [screen, fresh] {
+        ui::Navigator* navigator = screen ? ui::Navigator::of(screen) : nullptr;
+        if (!navigator) {
+            delete fresh;
+            return;
+        }
+        QWidget* route = nullptr;
+        for (QWidget* candidate : navigator->screens())
+            if (candidate == screen || candidate->isAncestorOf(screen))
+                route = candidate;
+        if (!route || route != navigator->topScreen()) {
+            delete fresh;
+            return;
+        }
+        QWidget* replacement = fresh;
+        if (qobject_cast<CubitAppScope*>(route))
+            replacement = new CubitAppScope(fresh);
+        auto replacing = navigator->pushReplacement(replacement);
+        Q_UNUSED(replacing);
+    });
 }
 
 boost::json::object storedFrom(const boost::json::object& sent, const WriteOutcome& outcome)

@@ -97,6 +97,9 @@ namespace forms {
 // The stored record a form's route was popped with; none when it closed without storing.
 std::optional<boost::json::object> storedRecord(const QVariant& popValue);
 QVariant popValueOf(const boost::json::object& record);
+// A details screen shows an edited record again: `fresh` (built from the stored record) takes the place
+// of the route that holds `current`, in the same scope. Later, from the event loop.
+void showFresh(QWidget* current, QWidget* fresh);
 // The stored record: `sent` with the reply's "data" object (or the reply) laid over it.
 boost::json::object storedFrom(const boost::json::object& sent, const WriteOutcome& outcome);
 

@@ -84,6 +84,8 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     auto* bar = new CustomScreenBar({
         .iconPath = options_.iconPath,
         .addScreenBuilder = options_.addScreenBuilder,
+        // A record stored by the create form: the list reads again.
+        .onCreated = [this](const boost::json::object&) { refresh(); },
         .showAddButton = options_.showAddButton,
         .badgeCount = int(Session::instance().unreadNotifications().value_or(0)),
         .onRefresh = [this] { refresh(); },

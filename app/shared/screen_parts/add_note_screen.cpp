@@ -1,4 +1,5 @@
 #include "shared/screen_parts/add_note_screen.h"
+#include "Api/crud_api.h"
 
 #include "Api/api_request.h"
 #include "Api/api_types.h"
@@ -96,10 +97,10 @@ QCoro::Task<> AddNoteScreen::addNote()
     }
     QPointer<AddNoteScreen> self(this);
     setSending(true);
-    writes::JsonWrite write;
+    CrudApi::Post write;
     write.path = QStringLiteral("addNote");
     write.body = body();
-    auto posting = writes::postJson(std::move(write), api::storedToken());
+    auto posting = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await posting;
     if (!self)
         co_return;

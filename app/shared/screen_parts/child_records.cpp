@@ -1,4 +1,5 @@
 #include "shared/screen_parts/child_records.h"
+#include "Api/crud_api.h"
 
 #include "Api/api_types.h"
 #include "Api/sync_cache.h"
@@ -37,7 +38,7 @@ QCoro::Task<> refreshChildList(QString dataKey)
 QCoro::Task<WriteOutcome> create(Child child, QString token)
 {
     const QString dataKey = firstPageKey(child);
-    auto write = writes::postJson({.path = QStringLiteral("addNote"), .query = {}, .body = body(child)}, std::move(token));
+    auto write = CrudApi::post(std::move(token), {.path = QStringLiteral("addNote"), .query = {}, .body = body(child)});
     WriteOutcome outcome = co_await write;
     if (outcome.stored()) {
         auto refresh = refreshChildList(dataKey);

@@ -385,6 +385,32 @@ private slots:
         QCOMPARE(room->messages().size(), before);
     }
 
+    // A deletion whose frame is not handed over waits for no answer: its message comes back at once, and
+    // the next deletion's answer is its own.
+    void unsentDeletionComesBack()
+    {
+        connectAdmin();
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        QSignalSpy banners(room.get(), &ChatScreen::deletedBanner);
+        const auto own = std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return room->isOwn(e); });
+        QVERIFY(own != room->messages().end());
+        const ChatMessageEntry entry = *own;
+        const int at = int(own - room->messages().begin());
+        const int before = int(room->messages().size());
+        const auto sent = fixture->peer->received("DeleteMessageInRoom").size();
+        manager->dispose(); // no connection: the frame is dropped
+        room->_deleteMessage(entry);
+        QCOMPARE(room->messages().size(), before);
+        QCOMPARE(room->messages()[at].id, entry.id);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "Failed to delete message");
+        QTest::qWait(100);
+        QCOMPARE(fixture->peer->received("DeleteMessageInRoom").size(), sent);
+        QCOMPARE(banners.size(), 0);
+    }
+
     void membersAndStatusAnswerOnlyOwnRequests()
     {
         connectAdmin();

@@ -1,6 +1,7 @@
 // The customer details screen against the devserver: the Details tab, the five data tabs with their
 // reads and failures, the invoice download, the note form, and pictures of every tab.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "core/json.h"
 #include "modules/customer/customer_details_screen.h"
 #include "modules/customer/customer_note_create_screen.h"
@@ -264,6 +265,35 @@ private slots:
         QCOMPARE(failed.screen->invoiceSummary.at("total_due"), boost::json::value(0));
     }
 
+    // A total-due summary that could not be read shows the notice, never an amount ("$0" would say
+    // nothing is due).
+    void unreadSummaryShowsNoAmount_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500") << 500 << QByteArray("{}");
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>");
+        QTest::newRow("200 without data") << 200 << QByteArray(R"({"message":"odd"})");
+        QTest::newRow("no reply") << -1 << QByteArray();
+    }
+    void unreadSummaryShowsNoAmount()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        if (status < 0)
+            world.server().setOverride("api/getTotalDueInvoices", {.closeWithoutReply = -1});
+        else
+            world.server().setOverride("api/getTotalDueInvoices", {.status = status, .body = body});
+        auto view = showCustomerDetails(objectOf(R"({"id":35})"));
+        QTRY_VERIFY(loaded(view.screen) && !view.screen->isSummaryLoading);
+        QWidget* accounting = view.screen->tabPage(CustomerDetailsScreen::AccountingTab);
+        QVERIFY(view.screen->summaryError);
+        QVERIFY(hasText(accounting, QStringLiteral("Sorry, The server is busy")));
+        QVERIFY(!hasText(accounting, QStringLiteral("$0")));
+    }
+
     void viewInvoice_data()
     {
         QTest::addColumn<int>("status");
@@ -321,7 +351,7 @@ private slots:
         QVERIFY(!form->addButton()->isVisible());
         form->textField()->setPlainText(QStringLiteral("Called about the renewal"));
 
-        writes::jsonWriteTimeout = 300ms;
+        CrudApi::writeTimeout = 300ms;
         for (const devserver::Override& failure : {devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"},
                                                    devserver::Override{.closeWithoutReply = -1}, devserver::Override{.never = true}}) {
             world.server().setOverride("api/addNote", failure);
@@ -332,7 +362,7 @@ private slots:
             QCOMPARE(form->textField()->toPlainText(), QStringLiteral("Called about the renewal"));
             QTRY_COMPARE(bars, QStringList{"Failed to add note"});
         }
-        writes::jsonWriteTimeout = 60s;
+        CrudApi::writeTimeout = 60s;
         world.server().clearOverrides();
         world.server().clearRequests();
         bars.clear();

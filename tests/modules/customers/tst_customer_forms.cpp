@@ -354,6 +354,50 @@ private slots:
         }
     }
 
+    // Lost data: the stored extra addresses and contacts wait for the countries; until they are in the
+    // form, Save sends nothing (it would send them empty and delete them). Once in, they go back whole.
+    void editWaitsForStoredRows_data()
+    {
+        QTest::addColumn<int>("countriesStatus");
+        QTest::newRow("countries answer late") << 200;
+        QTest::newRow("countries fail late") << 500;
+    }
+    void editWaitsForStoredRows()
+    {
+        QFETCH(int, countriesStatus);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        object stored = *world.server().store().find("Customer", "35");
+        stored["other_contacts"] = array{object{{"salutation", "mr"}, {"name", "Kept Contact"}, {"email", "k@example.com"}, {"phone", "5551234"}}};
+        const auto addresses = stored.at("other_addresses").as_array();
+        QVERIFY(!addresses.empty());
+        if (countriesStatus == 200) {
+            world.server().setOverride("api/getCountries", {.status = 200, .body = R"({"CA":"Canada","US":"United States"})", .delay = 1500ms});
+        } else {
+            world.server().setOverride("api/getCountries", {.status = countriesStatus, .body = "{}", .delay = 1500ms});
+        }
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        root->setHome(new QWidget);
+        auto* screen = new CustomerEditScreen(stored);
+        QPointer<CustomerEditScreen> guard(screen);
+        auto pushed = root->navigator()->push(screen);
+        Q_UNUSED(pushed);
+        testsupport::settle(200);
+        QVERIFY(!screen->isReady());
+        QVERIFY(!screen->saveButton()->isEnabled());
+        screen->saveButton()->click();
+        QCoro::waitFor(screen->save());
+        testsupport::settle(100);
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isReady(), 5000);
+        QVERIFY(screen->saveButton()->isEnabled());
+        const object body = screen->recordBody();
+        QCOMPARE(body.at("other_addresses").as_array().size(), addresses.size());
+        QCOMPARE(body.at("other_contacts").as_array().size(), std::size_t(1));
+        QCOMPARE(body.at("other_contacts").as_array()[0].at("name"), boost::json::value("Kept Contact"));
+    }
+
     // The edit form's password starts empty; unchanged it is not sent, a typed one is; none is logged.
     void password()
     {

@@ -206,6 +206,39 @@ private slots:
         QTRY_VERIFY(!screen);
     }
 
+    // Judged by status: a 200 is stored whatever its body holds (calling it failed invites a second,
+    // duplicate save); any other status is not.
+    void updateJudgedByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("200 object") << 200 << QByteArray(R"({"status":true})") << true;
+        QTest::newRow("200 true") << 200 << QByteArray("true") << true;
+        QTest::newRow("200 text") << 200 << QByteArray("Updated") << true;
+        QTest::newRow("200 empty") << 200 << QByteArray() << true;
+        QTest::newRow("201") << 201 << QByteArray(R"({"status":true})") << false;
+        QTest::newRow("500 page") << 500 << QByteArray("<html>down</html>") << false;
+    }
+    void updateJudgedByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stored);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        root->setHome(new QLabel("details"));
+        const object line = objectOf(R"({"id":1,"customer_id":"35","service_id":"5","repeat":3,"quantity":"2","amount":"25","tax":"13"})");
+        QPointer<CustomerServiceEditScreen> screen = new CustomerServiceEditScreen("35", line);
+        detach(root->navigator()->push(screen));
+        world.server().setOverride("api/editNote", {.status = status, .body = body});
+        QCoro::waitFor(screen->updateCustomerService());
+        testsupport::settle(100);
+        QCOMPARE(world.server().requestsTo("api/editNote").size(), 1);
+        QCOMPARE(!screen, stored);
+    }
+
     // After a saved update the Services tab shows the new values.
     void updateRefreshesTheServicesTab()
     {

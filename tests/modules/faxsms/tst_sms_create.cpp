@@ -162,6 +162,36 @@ private slots:
         QCOMPARE(faxtest::lastBody(session.server(), "api/sendMessageFromApp").at("from"), boost::json::value(("+1" + digits).toStdString()));
     }
 
+    // Shown equals sent: a customer or lead list that answers after a number was typed leaves the typed
+    // number in its field, and that number is what Send posts.
+    void lateLookupKeepsTypedPhone_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        QTest::newRow("customers late") << "api/getPhoneCustomers";
+        QTest::newRow("leads late") << "api/getPhoneLeads";
+    }
+    void lateLookupKeepsTypedPhone()
+    {
+        QFETCH(QString, lookup);
+        Session session;
+        session.server().setOverride(lookup, {.status = 200, .body = R"({"1":"Ann Lee"})", .delay = std::chrono::milliseconds(1200)});
+        auto* screen = openForm(session);
+        QVERIFY(session.server().requestsTo(lookup).size() <= 1);
+        chooseIn(screen->sourceBox(), screen->sourceBox()->findData("manual"));
+        chooseIn(screen->organizationBox(), 0);
+        screen->phoneField()->numberEdit()->setText(QStringLiteral("4165550110"));
+        screen->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        testsupport::settle();
+        QCOMPARE(screen->clientPhone(), QStringLiteral("+14165550110"));
+        QPointer<PhoneNumberField> field(screen->phoneField());
+        testsupport::settle(1600); // the list has answered
+        QVERIFY(lookup.endsWith("Leads") ? !screen->leadPhones().empty() : !screen->customerPhones().empty());
+        QVERIFY(field && field == screen->phoneField());
+        QCOMPARE(screen->phoneField()->numberEdit()->text(), QStringLiteral("4165550110"));
+        send(session, screen);
+        QCOMPARE(faxtest::lastBody(session.server(), "api/sendMessageFromApp").at("from"), boost::json::value("+14165550110"));
+    }
+
     void refusedSendKeepsTheForm_data()
     {
         QTest::addColumn<QString>("answer");

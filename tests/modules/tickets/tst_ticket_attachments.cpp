@@ -3,6 +3,7 @@
 // form, removing an entry, and the one-file uploads against the devserver (part name, file name,
 // content type, only the Authorization header; a missing file sends nothing; only 200 counts).
 #include "test_main.h"
+#include "core/detach.h"
 #include "core/channels.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_attachments.h"
@@ -149,6 +150,44 @@ private slots:
             world.server().setOverride("api/upload-image", {.status = status, .body = R"({"imageUrl":"x.png"})"});
             const auto refused = QCoro::waitFor(TicketAttachments::upload(TicketAttachments::Upload::Image, path, world.token()));
             QVERIFY(!refused.value);
+        }
+    }
+
+    // The progress dialog covers the staff form until the create request has its outcome, stored or not.
+    void staffCreateKeepsProgressThroughTheRequest_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("stored") << 200;
+        QTest::newRow("refused") << 422;
+    }
+    void staffCreateKeepsProgressThroughTheRequest()
+    {
+        QFETCH(int, status);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(1000, 1100));
+        root->setHome(new QWidget);
+        auto* form = new TicketCreateScreen;
+        QPointer<TicketCreateScreen> guard(form);
+        QCoro::Task<QVariant> pushed = root->navigator()->push(form);
+        Q_UNUSED(pushed);
+        QTRY_VERIFY(form->choice("Status")->count() > 0 && form->choice("Type")->count() > 0);
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Printer jam"));
+        form->choice("Type")->setCurrentIndex(0);
+        form->choice("Status")->setCurrentIndex(form->choice("Status")->findData(QStringLiteral("open")));
+        world.server().setOverride("api/create", {.status = status,
+                                                  .body = status == 200 ? R"({"data":{"id":901}})" : R"({"message":"The subject is invalid."})",
+                                                  .delay = std::chrono::milliseconds(800)});
+        detach(form->createTicket());
+        QTRY_COMPARE(world.server().requestsTo("api/create").size(), 1);
+        QVERIFY(root->findChild<QWidget*>("creatingDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!root->findChild<QWidget*>("creatingDialog"), 5000);
+        testsupport::settle();
+        if (status == 200) {
+            QTRY_VERIFY(!guard);
+        } else {
+            QVERIFY(guard);
+            QCOMPARE(form->subjectField()->text(), QStringLiteral("Printer jam"));
         }
     }
 

@@ -312,6 +312,32 @@ private slots:
         QCOMPARE(stack.root->navigator()->topScreen(), stack.list.data());
     }
 
+    // Details that follow the edit: once the edit form stored the service, the details show it as stored.
+    void detailsShowTheEditedService()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto stack = serviceList();
+        QTRY_VERIFY(!stack.list->loader()->isLoading());
+        const auto service = *world.server().store().find("Service", "1");
+        push(stack.root.get(), new CubitAppScope(new ServiceDetailsScreen(service, stack.list->refreshOperation())));
+        auto* details = stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>();
+        QVERIFY(details);
+        details->findChild<QWidget*>("editButton")->metaObject()->invokeMethod(details->findChild<QWidget*>("editButton"), "click");
+        testsupport::settle();
+        auto* form = stack.root->navigator()->topScreen()->findChild<ServiceEditScreen*>();
+        if (!form)
+            form = qobject_cast<ServiceEditScreen*>(stack.root->navigator()->topScreen());
+        QVERIFY(form);
+        form->nameField()->setText(QStringLiteral("Renamed Service"));
+        form->amountField()->setText(QStringLiteral("42.5"));
+        form->saveButton()->button()->click();
+        QTRY_VERIFY(stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()
+                    && stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()->shown("Name") == QStringLiteral("Renamed Service"));
+        QCOMPARE(stack.root->navigator()->depth(), 2);
+        QCOMPARE(stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()->shown("Price"), QStringLiteral("$42.5"));
+    }
+
     void contactDetails()
     {
         testsupport::World world({.user = {}, .server = false});

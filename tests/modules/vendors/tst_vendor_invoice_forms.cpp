@@ -2,6 +2,7 @@
 // forms, the uploads of picked files, what every failure keeps, and pictures of both forms and the
 // attachment sheet.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/vendor/vendor_invoice_forms.h"
@@ -77,7 +78,7 @@ private slots:
     void initTestCase()
     {
         vendors::registerModule();
-        writes::jsonWriteTimeout = 2s;
+        CrudApi::writeTimeout = 2s;
     }
     void cleanup()
     {
