@@ -2,7 +2,7 @@
 
 #include "Api/api_request.h"
 #include "core/detach.h"
-#include "ui/navigator.h"
+#include "shared/forms/form_screen.h"
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -287,9 +287,7 @@ void QuoteDetailScreen::showStored(const boost::json::object& stored)
     boost::json::object quote = quote_;
     for (const auto& [key, value] : stored)
         quote[key] = value;
-    auto* navigator = ui::Navigator::of(this);
-    if (navigator && navigator->topScreen() == this)
-        detach(navigator->pushReplacement(new QuoteDetailScreen(std::move(quote))));
+    forms::showFresh(this, new QuoteDetailScreen(std::move(quote)));
 }
 
 QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
