@@ -82,7 +82,15 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Employee Details"),
         .backScreenBuilder = [] { return new EmployeesViewScreen; },
-        .editScreenBuilder = [this] { return staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_); },
+        .editScreenBuilder =
+            [this] {
+                return staff::followEdits(this, staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_), [this](const boost::json::object& stored) {
+                    boost::json::object employee = employee_;
+                    for (const auto& [key, value] : stored)
+                        employee[key] = value;
+                    return new EmployeeDetailsScreen(std::move(employee));
+                });
+            },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);
     column->setSpacing(10);

@@ -23,7 +23,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace staff {
 
@@ -121,6 +124,21 @@ void closeProgress(const QPointer<QWidget>& dialog)
 {
     if (dialog)
         ui::closePopup(dialog);
+}
+
+QWidget* followEdits(QWidget* details, QWidget* form, std::function<QWidget*(const boost::json::object&)> fresh)
+{
+    auto* edit = qobject_cast<FormScreen*>(form);
+    if (!details || !edit)
+        return form;
+    auto last = std::make_shared<std::optional<boost::json::object>>();
+    QObject::connect(edit, &FormScreen::stored, details, [last](const boost::json::object& record) { *last = record; });
+    QPointer<QWidget> shown(details);
+    QObject::connect(edit, &QObject::destroyed, details, [shown, last, fresh = std::move(fresh)] {
+        if (shown && *last)
+            forms::showFresh(shown, fresh(**last));
+    });
+    return form;
 }
 
 std::optional<QDateTime> parseDate(const QString& text)

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QIcon;
@@ -43,6 +44,10 @@ QList<LookupOption> selectionOptions(const boost::json::array& lookup);
 // closeProgress (harmless once it has gone).
 QPointer<QWidget> showProgress(const QWidget* context, const QString& text);
 void closeProgress(const QPointer<QWidget>& dialog);
+
+// An edit form opened from details: each record it stores is remembered, and once the form has gone,
+// details built by `fresh` from the last stored record take the place of `details`. Answers the form.
+QWidget* followEdits(QWidget* details, QWidget* form, std::function<QWidget*(const boost::json::object&)> fresh);
 
 // An ISO 8601 date or date-time text; none when it does not parse. A UTC value stays UTC.
 std::optional<QDateTime> parseDate(const QString& text);

@@ -5,6 +5,9 @@
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employee_form_screen.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/employees/staff_module.h"
@@ -22,6 +25,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +175,49 @@ private slots:
         QTRY_VERIFY(opened.is_object());
         QCOMPARE(json::textOf(opened.as_object().at("imageSrc")), world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
         staff::registerModule(); // the viewer's own factory back for the cases after this one
+    }
+
+    // An edit from the details: the form stays open after a stored save; once it is left, details of the
+    // employee as stored take the place of the former ones. Leaving without a stored save changes nothing.
+    void followsEdit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/edit", {.status = 200, .body = R"({"status":true,"data":{"id":7,"name":"Lena Ortiz-Park"}})"});
+        world.server().store().records("EmployeeNote") = json::parse(std::string_view(notes))->as_array();
+        auto root = testsupport::makeRoot(QSize(900, 1000), QStringLiteral("en"));
+        root->setHome(new QWidget);
+        QPointer<EmployeeDetailsScreen> details = new EmployeeDetailsScreen(objectOf(employee));
+        root->navigator()->push(details);
+        ui::Navigator* navigator = root->navigator();
+        const auto openEdit = [&]() -> EmployeeFormScreen* {
+            details->findChild<QAbstractButton*>("editButton")->click();
+            testsupport::settle();
+            return qobject_cast<EmployeeFormScreen*>(navigator->topScreen());
+        };
+        QPointer<EmployeeFormScreen> left = openEdit();
+        QVERIFY(left);
+        navigator->pop();
+        QTRY_VERIFY(!left);
+        testsupport::settle();
+        QCOMPARE(navigator->topScreen(), details.data());
+
+        QPointer<EmployeeFormScreen> form = openEdit();
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        for (const char* label : {"Username", "Work Email", "Work Phone"})
+            if (auto* field = form->field(QString::fromLatin1(label)); field && field->text().isEmpty())
+                field->setText(QStringLiteral("x"));
+        form->supervisor()->setValue(QStringLiteral("2"));
+        QCoro::waitFor(form->save());
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+        QVERIFY(form); // stays open
+        navigator->pop();
+        QTRY_VERIFY(!details);
+        auto* fresh = qobject_cast<EmployeeDetailsScreen*>(navigator->topScreen());
+        QVERIFY(fresh);
+        QCOMPARE(fresh->findChild<QLabel*>("Name")->text(), QStringLiteral("Lena Ortiz-Park"));
+        QCOMPARE(fresh->findChild<QLabel*>("Email")->text(), QStringLiteral("lena@demo.example"));
     }
 
     void addNote_data()
