@@ -304,6 +304,8 @@ void TaskDetailsScreen::showStored(const boost::json::object& stored)
 {
     for (const auto& [key, value] : stored)
         record_[key] = value;
+    if (subtasks_)
+        owners_ = TaskViewScreen::ownersText(record_); // as the list words a project's owners
     attributes_.clear();
     // A new page in place of the former one (the scroll area deletes that).
     auto* body = new QWidget(scroll_);

@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "core/json.h"
 #include "Api/api_types.h"
+#include "Api/crud_api.h"
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_form.h"
 #include "modules/leads/lead_lookups.h"
@@ -314,10 +315,10 @@ private slots:
         QCOMPARE(navigator->depth(), depth);
         QCOMPARE(form->noteEdit()->toPlainText(), QStringLiteral("  <b>Ring</b> back"));
         world.server().setOverride("api/addNote", {.never = true});
-        const auto saved = writes::jsonWriteTimeout;
-        writes::jsonWriteTimeout = 200ms;
+        const auto saved = CrudApi::writeTimeout;
+        CrudApi::writeTimeout = 200ms;
         QCoro::waitFor(form->addNote());
-        writes::jsonWriteTimeout = saved;
+        CrudApi::writeTimeout = saved;
         QCOMPARE(navigator->depth(), depth);
         QVERIFY(!form->isSending());
 
