@@ -1,4 +1,5 @@
 #include "modules/employee_team/team_details_screen.h"
+#include "modules/employees/staff_parts.h"
 
 #include "Api/get_list_api.h"
 #include "core/detach.h"
@@ -22,7 +23,15 @@ TeamDetailsScreen::TeamDetailsScreen(boost::json::object team, QWidget* parent)
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Team Details"),
         .backScreenBuilder = [] { return new TeamsViewScreen; },
-        .editScreenBuilder = [this] { return staff::teamFormScreen(QStringLiteral("Edit Team"), team_); },
+        .editScreenBuilder =
+            [this] {
+                return staff::followEdits(this, staff::teamFormScreen(QStringLiteral("Edit Team"), team_), [this](const boost::json::object& stored) {
+                    boost::json::object team = team_;
+                    for (const auto& [key, value] : stored)
+                        team[key] = value;
+                    return new TeamDetailsScreen(std::move(team));
+                });
+            },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("TeamDetailsScreen"), 16, ColorManager::white);
     column->setSpacing(16);

@@ -3,6 +3,8 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
@@ -24,7 +26,7 @@ using staff::textOrNone;
 } // namespace
 
 TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object> team, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , team_(std::move(team))
 {
     QVBoxLayout* column = entity::scrollingPage(this, new EditAppBar(title), QStringLiteral("TeamFormScreen"), 16,
@@ -152,17 +154,55 @@ boost::json::object TeamFormScreen::body() const
 
 QCoro::Task<> TeamFormScreen::save()
 {
+    return submit();
+}
+
+bool TeamFormScreen::validate()
+{
     // Every check shows its message.
-    const bool valid = CustomTextFormField::validateForm(this) & manager_->validate();
-    if (saving_ || !valid)
-        co_return;
-    QPointer<TeamFormScreen> self(this);
-    saving_ = true;
-    const std::optional<QString> id = team_ ? std::optional<QString>(textOrNone(*team_, "id").value_or(QString())) : std::nullopt;
-    auto sending = staff::sendRecord(this, QStringLiteral("Team"), id, body(), QStringLiteral("Creating Team..."));
-    co_await sending;
-    if (!self)
-        co_return;
-    saving_ = false;
+    return CustomTextFormField::validateForm(this) & manager_->validate();
+}
+
+QCoro::Task<WriteOutcome> TeamFormScreen::write()
+{
+    const QString token = api::storedToken();
+    if (!team_)
+        return CrudApi::create(token, QStringLiteral("Team"), sending(body()));
+    boost::json::object stored = *team_;
+    const boost::json::object sent = body();
+    for (const auto& [key, value] : sent)
+        stored[key] = value;
+    sending(std::move(stored));
+    return CrudApi::edit(token, QStringLiteral("Team"), textOrNone(*team_, "id").value_or(QString()), sent);
+}
+
+ui::WriteNotice TeamFormScreen::notice() const
+{
+    return team_ ? ui::WriteNotice::updated(QStringLiteral("Team")) : ui::WriteNotice::created(QStringLiteral("Team"));
+}
+
+void TeamFormScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    if (saving)
+        progress_ = staff::showProgress(this, QStringLiteral("Creating Team..."));
+    else
+        staff::closeProgress(progress_);
+}
+
+void TeamFormScreen::showOutcome(const WriteOutcome& outcome)
+{
+    FormScreen::showOutcome(outcome);
     emit saveEnded();
+}
+
+void TeamFormScreen::finish(const boost::json::object& record)
+{
+    // A new record closes the form; an edited one stays open with its values, and the opener follows.
+    if (!team_) {
+        FormScreen::finish(record);
+        return;
+    }
+    team_ = record;
+    emit stored(record);
 }

@@ -3,11 +3,14 @@
 // (employee ids as whole numbers). "Save" checks the fields, keeps the "Creating Team..." dialog up until
 // the answer, closes the form after a stored create and keeps it open after an edit or a refusal.
 
+#include "shared/forms/form_screen.h"
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <QList>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -20,7 +23,7 @@ namespace employees {
 class CustomTextFormField;
 }
 
-class TeamFormScreen : public QWidget {
+class TeamFormScreen : public FormScreen {
     Q_OBJECT
 public:
     using Field = employees::CustomTextFormField;
@@ -37,7 +40,6 @@ public:
     QStringList getEmployeeNames() const;
 
     bool isCreating() const { return !team_.has_value(); }
-    bool isSaving() const { return saving_; }
     // The lookups have arrived (or failed).
     bool hasLookups() const { return hasLookups_; }
     const QList<std::int64_t>& members() const { return members_; }
@@ -51,12 +53,20 @@ signals:
     void lookupLoaded();
     void saveEnded();
 
+protected:
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
+
 private:
     void prepareData();
     void showMembers();
 
     std::optional<boost::json::object> team_;
-    bool saving_ = false;
+    QPointer<QWidget> progress_; // the progress dialog while a save runs
     bool hasLookups_ = false;
     QList<std::int64_t> members_;
     boost::json::array lookup_;

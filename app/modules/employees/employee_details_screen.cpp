@@ -83,7 +83,15 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Employee Details"),
         .backScreenBuilder = [] { return new EmployeesViewScreen; },
-        .editScreenBuilder = [this] { return staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_); },
+        .editScreenBuilder =
+            [this] {
+                return staff::followEdits(this, staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_), [this](const boost::json::object& stored) {
+                    boost::json::object employee = employee_;
+                    for (const auto& [key, value] : stored)
+                        employee[key] = value;
+                    return new EmployeeDetailsScreen(std::move(employee));
+                });
+            },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);
     column->setSpacing(10);
@@ -299,7 +307,7 @@ bool EmployeeDetailsScreen::isChecked(const QString& caption) const
 // ---- CreateNoteCreateScreen
 
 CreateNoteCreateScreen::CreateNoteCreateScreen(boost::json::object employee, NotesAdded notesAdded, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , employee_(std::move(employee))
     , notesAdded_(std::move(notesAdded))
 {
@@ -334,54 +342,76 @@ CreateNoteCreateScreen::CreateNoteCreateScreen(boost::json::object employee, Not
     column->addWidget(add_);
     column->addStretch(1);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] { add_->setVisible(!field_->toPlainText().isEmpty()); });
+    setSaveControl(add_);
     pages_->addWidget(form);
     pages_->addWidget(new UploadingMessage);
 }
 
 void CreateNoteCreateScreen::setSaving(bool saving)
 {
-    saving_ = saving;
+    FormScreen::setSaving(saving);
     pages_->setCurrentIndex(saving ? 1 : 0);
 }
 
 QCoro::Task<> CreateNoteCreateScreen::addNote()
 {
-    if (saving_ || field_->toPlainText().isEmpty())
-        co_return;
-    QPointer<CreateNoteCreateScreen> self(this);
-    setSaving(true);
-    const QString id = entity::textOr(employee_, "id", QString());
-    writes::JsonWrite write;
-    write.path = QStringLiteral("addNote");
-    write.body["model"] = "EmployeeNote";
-    write.body["employee_id"] = json::toJson(id);
-    write.body["notes"] = json::toJson(field_->toPlainText());
+    return submit();
+}
+
+bool CreateNoteCreateScreen::validate()
+{
+    return !field_->toPlainText().isEmpty();
+}
+
+QCoro::Task<WriteOutcome> CreateNoteCreateScreen::write()
+{
+    CrudApi::Post request;
+    request.path = QStringLiteral("addNote");
+    request.body["model"] = "EmployeeNote";
+    request.body["employee_id"] = json::toJson(entity::textOr(employee_, "id", QString()));
+    request.body["notes"] = json::toJson(field_->toPlainText());
+    sending(request.body);
     const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
-    WriteOutcome outcome = co_await writes::postJson(std::move(write), token);
-    if (!self)
-        co_return;
-    if (!outcome.stored()) {
-        // The text stays for another try.
-        qWarning().noquote() << QStringLiteral("Failed to add note");
-        setSaving(false);
-        ui::SnackBar bar;
-        bar.text = QStringLiteral("Failed to add note");
-        ui::showSnackBar(this, std::move(bar));
-        co_return;
-    }
-    boost::json::array modules;
-    modules.push_back(boost::json::object{{"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
-                                          {"lastUpdated", nullptr}});
-    auto refreshed = SyncCache::loadModulesData(std::move(modules));
-    co_await std::move(refreshed);
-    if (!self)
-        co_return;
-    if (notesAdded_) {
-        QCoro::Task<> reload = notesAdded_();
-        co_await std::move(reload);
+    return CrudApi::post(token, std::move(request));
+}
+
+ui::WriteNotice CreateNoteCreateScreen::notice() const
+{
+    return ui::WriteNotice::created(QStringLiteral("Note"));
+}
+
+void CreateNoteCreateScreen::showOutcome(const WriteOutcome& outcome)
+{
+    if (outcome.stored())
+        return;
+    // The text stays for another try.
+    qWarning().noquote() << QStringLiteral("Failed to add note");
+    ui::SnackBar bar;
+    bar.text = QStringLiteral("Failed to add note");
+    ui::showSnackBar(this, std::move(bar));
+}
+
+void CreateNoteCreateScreen::finish(const boost::json::object& record)
+{
+    // The cached first page and the details below are brought up to date before the screen closes; it
+    // stays in progress meanwhile.
+    detach([](QPointer<CreateNoteCreateScreen> self, boost::json::object record) -> QCoro::Task<> {
+        self->setSaving(true);
+        const QString id = entity::textOr(self->employee_, "id", QString());
+        boost::json::array modules;
+        modules.push_back(boost::json::object{{"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
+                                              {"lastUpdated", nullptr}});
+        auto refreshed = SyncCache::loadModulesData(std::move(modules));
+        co_await std::move(refreshed);
         if (!self)
             co_return;
-    }
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this);
+        if (self->notesAdded_) {
+            QCoro::Task<> reload = self->notesAdded_();
+            co_await std::move(reload);
+            if (!self)
+                co_return;
+        }
+        self->setSaving(false);
+        self->FormScreen::finish(record);
+    }(this, record));
 }

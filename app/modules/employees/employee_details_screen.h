@@ -3,6 +3,8 @@
 // language by name, then the employee's notes (their pictures open full screen). The pencil opens the
 // employee form, the plus the add-note screen, which reloads the notes when it has stored one.
 
+#include "shared/forms/form_screen.h"
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
@@ -67,7 +69,7 @@ private:
 
 // The add-note screen of an employee: one field, "Add" while it holds text; a stored note reloads the
 // details below and closes, a refused or failed one keeps the screen and the text.
-class CreateNoteCreateScreen : public QWidget {
+class CreateNoteCreateScreen : public FormScreen {
     Q_OBJECT
 public:
     using NotesAdded = std::function<QCoro::Task<>()>;
@@ -75,16 +77,20 @@ public:
 
     QPlainTextEdit* noteField() const { return field_; }
     QPushButton* addButton() const { return add_; }
-    bool isSaving() const { return saving_; }
 
     QCoro::Task<> addNote();
 
-private:
-    void setSaving(bool saving);
+protected:
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
 
+private:
     boost::json::object employee_;
     NotesAdded notesAdded_;
-    bool saving_ = false;
     QStackedLayout* pages_;
     QPlainTextEdit* field_;
     QPushButton* add_;

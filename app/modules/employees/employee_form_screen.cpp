@@ -3,6 +3,8 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
@@ -45,7 +47,7 @@ QCheckBox* checkBox(const QString& text)
 } // namespace
 
 EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json::object> employee, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , employee_(std::move(employee))
 {
     QVBoxLayout* column = entity::scrollingPage(this, new EditAppBar(title), QStringLiteral("EmployeeFormScreen"), 16,
@@ -322,15 +324,49 @@ boost::json::object EmployeeFormScreen::body() const
 
 QCoro::Task<> EmployeeFormScreen::save()
 {
-    if (saving_ || !validate())
-        co_return;
-    QPointer<EmployeeFormScreen> self(this);
-    saving_ = true;
-    const std::optional<QString> id = employee_ ? std::optional<QString>(textOrNone(*employee_, "id").value_or(QString())) : std::nullopt;
-    auto sending = staff::sendRecord(this, QStringLiteral("Employee"), id, body(), QStringLiteral("Saving..."));
-    co_await sending;
-    if (!self)
-        co_return;
-    saving_ = false;
+    return submit();
+}
+
+QCoro::Task<WriteOutcome> EmployeeFormScreen::write()
+{
+    const QString token = api::storedToken();
+    if (!employee_)
+        return CrudApi::create(token, QStringLiteral("Employee"), sending(body()));
+    boost::json::object stored = *employee_;
+    const boost::json::object sent = body();
+    for (const auto& [key, value] : sent)
+        stored[key] = value;
+    sending(std::move(stored));
+    return CrudApi::edit(token, QStringLiteral("Employee"), textOrNone(*employee_, "id").value_or(QString()), sent);
+}
+
+ui::WriteNotice EmployeeFormScreen::notice() const
+{
+    return employee_ ? ui::WriteNotice::updated(QStringLiteral("Employee")) : ui::WriteNotice::created(QStringLiteral("Employee"));
+}
+
+void EmployeeFormScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    if (saving)
+        progress_ = staff::showProgress(this, QStringLiteral("Saving..."));
+    else
+        staff::closeProgress(progress_);
+}
+
+void EmployeeFormScreen::showOutcome(const WriteOutcome& outcome)
+{
+    FormScreen::showOutcome(outcome);
     emit saveEnded();
+}
+
+void EmployeeFormScreen::finish(const boost::json::object& record)
+{
+    // A new record closes the form; an edited one stays open with its values, and the opener follows.
+    if (!employee_) {
+        FormScreen::finish(record);
+        return;
+    }
+    employee_ = record;
+    emit stored(record);
 }

@@ -5,11 +5,14 @@
 // keeps a progress dialog up until the answer (so a second press cannot send a second request), closes
 // the form after a stored create and keeps it open after an edit or a refusal.
 
+#include "shared/forms/form_screen.h"
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <QDateTime>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -24,7 +27,7 @@ namespace employees {
 class CustomTextFormField;
 }
 
-class EmployeeFormScreen : public QWidget {
+class EmployeeFormScreen : public FormScreen {
     Q_OBJECT
 public:
     using Field = employees::CustomTextFormField;
@@ -37,7 +40,6 @@ public:
     QCoro::Task<> save();
 
     bool isCreating() const { return !employee_.has_value(); }
-    bool isSaving() const { return saving_; }
     // The lookups have arrived (or failed).
     bool hasLookups() const { return hasLookups_; }
     // A text field by its label ("Name", "password", "Work Email" …).
@@ -57,18 +59,25 @@ signals:
     void saveEnded();
 
 protected:
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> pickDate(bool end);
     void prepareData();
     void rebuild();
-    bool validate();
     QLineEdit* dateField(const QString& placeholder, bool end);
     Field* textField(const QString& label, bool required);
 
     std::optional<boost::json::object> employee_;
-    bool saving_ = false;
+    QPointer<QWidget> progress_; // the progress dialog while a save runs
     bool hasLookups_ = false;
     std::optional<QDateTime> start_;
     std::optional<QDateTime> end_;

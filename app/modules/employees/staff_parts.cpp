@@ -1,5 +1,7 @@
 #include "modules/employees/staff_parts.h"
 
+#include "shared/forms/form_screen.h"
+
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -23,7 +25,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace staff {
 
@@ -126,27 +131,19 @@ void closeProgress(const QPointer<QWidget>& dialog)
         ui::closePopup(dialog);
 }
 
-QCoro::Task<bool> sendRecord(QPointer<QWidget> form, QString model, std::optional<QString> id, boost::json::object body,
-                             QString progressText)
+QWidget* followEdits(QWidget* details, QWidget* form, std::function<QWidget*(const boost::json::object&)> fresh)
 {
-    const QPointer<QWidget> progress = showProgress(form, progressText);
-    const QString token = api::storedToken();
-    WriteOutcome outcome;
-    if (!id) {
-        auto creating = CrudApi::create(token, model, std::move(body));
-        outcome = co_await creating;
-    } else {
-        auto editing = CrudApi::edit(token, model, *id, std::move(body));
-        outcome = co_await editing;
-    }
-    closeProgress(progress);
-    if (!form)
-        co_return outcome.stored();
-    ui::showWriteOutcome(form, outcome, id ? ui::WriteNotice::updated(model) : ui::WriteNotice::created(model));
-    if (!id && outcome.stored())
-        if (auto* navigator = ui::Navigator::of(form))
-            navigator->removeRouteOf(form);
-    co_return outcome.stored();
+    auto* edit = qobject_cast<FormScreen*>(form);
+    if (!details || !edit)
+        return form;
+    auto last = std::make_shared<std::optional<boost::json::object>>();
+    QObject::connect(edit, &FormScreen::stored, details, [last](const boost::json::object& record) { *last = record; });
+    QPointer<QWidget> shown(details);
+    QObject::connect(edit, &QObject::destroyed, details, [shown, last, fresh = std::move(fresh)] {
+        if (shown && *last)
+            forms::showFresh(shown, fresh(**last));
+    });
+    return form;
 }
 
 std::optional<QDateTime> parseDate(const QString& text)
@@ -180,16 +177,10 @@ QString shownDate(const QDate& date)
 
 QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, std::optional<QDate> current)
 {
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("datePicker"));
-    calendar->setMinimumDate(QDate(2000, 1, 1));
-    calendar->setMaximumDate(QDate(2100, 1, 1));
-    calendar->setSelectedDate(current.value_or(QDate::currentDate()));
-    QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
-    const QVariant picked = co_await ui::showDialog(context, calendar);
-    if (!picked.toDate().isValid())
-        co_return std::nullopt;
-    co_return picked.toDate();
+    ui::DatePick pick{.first = QDate(2000, 1, 1), .last = QDate(2100, 1, 1), .objectName = QStringLiteral("datePicker")};
+    if (current)
+        pick.shown = QDateTime(*current, QTime(0, 0));
+    return ui::pickDate(context, std::move(pick));
 }
 
 } // namespace staff

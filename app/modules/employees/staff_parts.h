@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QIcon;
@@ -44,11 +45,9 @@ QList<LookupOption> selectionOptions(const boost::json::array& lookup);
 QPointer<QWidget> showProgress(const QWidget* context, const QString& text);
 void closeProgress(const QPointer<QWidget>& dialog);
 
-// Sends a form's record through the generic create (no id) or edit of the model, with the progress
-// dialog up until the answer, and shows the outcome. A stored new record closes the form (another press
-// would create it again); an edit or a refusal leaves it open with its input. True when stored.
-QCoro::Task<bool> sendRecord(QPointer<QWidget> form, QString model, std::optional<QString> id, boost::json::object body,
-                             QString progressText);
+// An edit form opened from details: each record it stores is remembered, and once the form has gone,
+// details built by `fresh` from the last stored record take the place of `details`. Answers the form.
+QWidget* followEdits(QWidget* details, QWidget* form, std::function<QWidget*(const boost::json::object&)> fresh);
 
 // An ISO 8601 date or date-time text; none when it does not parse. A UTC value stays UTC.
 std::optional<QDateTime> parseDate(const QString& text);

@@ -111,7 +111,7 @@ boost::json::value choiceValue(const std::optional<QString>& value)
 } // namespace
 
 LeadForm::LeadForm(Mode mode, boost::json::object record, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , mode_(mode)
     , record_(std::move(record))
     , token_(api::storedToken())
@@ -139,10 +139,13 @@ LeadForm::LeadForm(Mode mode, boost::json::object record, QWidget* parent)
     pages_->addWidget(scroll);
     page->addWidget(pages_, 1);
     build();
+    setSaveControl(send_);
     if (mode_ == Mode::Create) {
         // The form shows at once; each list fills in when it arrives.
         loading_ = false;
         pages_->setCurrentIndex(1);
+    } else {
+        hold(QStringLiteral("lead")); // the stored lead goes into the fields once the lists are in
     }
     detach(initializeFunctions());
 }
@@ -327,6 +330,7 @@ QCoro::Task<> LeadForm::initializeFunctions()
         initializeFields();
         loading_ = false;
         pages_->setCurrentIndex(1);
+        release(QStringLiteral("lead"));
     }
 }
 
@@ -464,8 +468,9 @@ QCoro::Task<> LeadForm::loadProvinces(QString country)
 {
     QPointer<LeadForm> self(this);
     LookupList list = co_await GetListApi::fetchProvinces(country);
-    // Only while that country is still the chosen one; a failed read keeps the old list.
-    if (!self || countryValue_.value_or(QString()) != country || list.items.empty())
+    // Only while that country is still the chosen one; a failed read keeps the old list, an answered
+    // one replaces it, even when the country has no provinces.
+    if (!self || countryValue_.value_or(QString()) != country || !list.answered)
         co_return;
     provinces_.clear();
     for (const auto& item : list.items)
@@ -663,18 +668,24 @@ boost::json::object LeadForm::body() const
 
 void LeadForm::setSaving(bool saving)
 {
-    saving_ = saving;
+    FormScreen::setSaving(saving);
     sendSlot_->setCurrentIndex(saving ? 1 : 0);
 }
 
 QCoro::Task<> LeadForm::send()
 {
-    if (saving_ || loading_)
-        co_return;
-    if (!CustomTextFormField::validateForm(this))
-        co_return;
+    return submit();
+}
+
+bool LeadForm::validate()
+{
+    return !loading_ && CustomTextFormField::validateForm(this);
+}
+
+QCoro::Task<WriteOutcome> LeadForm::write()
+{
     QPointer<LeadForm> self(this);
-    setSaving(true);
+    uploadFailed_ = false;
     // Each uploaded file leaves the picked list and joins the attachments at once.
     while (!picked_.isEmpty()) {
         const QString path = picked_.first();
@@ -687,7 +698,7 @@ QCoro::Task<> LeadForm::send()
             auto uploading = writes::uploadFile(std::move(upload), token_);
             const WriteOutcome outcome = co_await uploading;
             if (!self)
-                co_return;
+                co_return WriteOutcome::notReachedFor(QStringLiteral("The form was closed."));
             const QString stored = writes::storedPath(outcome);
             if (outcome.stored() && !stored.isEmpty()) {
                 attachments_.push_back(boost::json::value(stored.toStdString()));
@@ -702,43 +713,52 @@ QCoro::Task<> LeadForm::send()
         bar.text = failure;
         bar.background = ColorManager::material::red;
         ui::showSnackBar(this, bar);
-        setSaving(false);
-        co_return; // nothing is sent; the form keeps its input
+        uploadFailed_ = true;
+        co_return WriteOutcome::notReachedFor(failure); // nothing is sent; the form keeps its input
     }
 
     if (mode_ == Mode::Create) {
-        writes::JsonWrite write;
-        write.path = QStringLiteral("create");
-        write.body = body();
-        write.storedStatuses = QList<int>() << 200 << 201;
-        write.refreshCache = true;
-        auto posting = writes::postJson(std::move(write), token_);
-        const WriteOutcome outcome = co_await posting;
-        if (!self)
-            co_return;
-        setSaving(false);
-        if (!outcome.stored()) {
-            ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("Leads")));
-            co_return;
-        }
+        CrudApi::Post request;
+        request.path = QStringLiteral("create");
+        request.body = sending(body());
+        request.storedStatuses = QList<int>() << 200 << 201;
+        request.refreshCache = true;
+        auto posting = CrudApi::post(token_, std::move(request));
+        co_return co_await std::move(posting);
+    }
+    boost::json::object lead = record_;
+    boost::json::object sent = body();
+    for (const auto& [key, value] : sent)
+        lead[key] = value;
+    sending(std::move(lead));
+    const auto* id = record_.if_contains("id");
+    auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), id ? json::textOf(*id) : QString(), std::move(sent));
+    co_return co_await std::move(editing);
+}
+
+ui::WriteNotice LeadForm::notice() const
+{
+    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Leads")) : ui::WriteNotice::updated(QStringLiteral("Leads"));
+}
+
+void LeadForm::showOutcome(const WriteOutcome& outcome)
+{
+    if (uploadFailed_)
+        return; // the file that stopped it is shown already
+    if (mode_ == Mode::Create && outcome.stored()) {
         ui::SnackBar bar;
         bar.text = QStringLiteral("Lead created successfully");
         ui::showSnackBar(this, bar);
-        emit created();
-    } else {
-        const auto* id = record_.if_contains("id");
-        auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), id ? json::textOf(*id) : QString(), body());
-        const WriteOutcome outcome = co_await editing;
-        if (!self)
-            co_return;
-        setSaving(false);
-        ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(QStringLiteral("Leads")));
-        if (!outcome.stored())
-            co_return;
-        emit saved();
+        return;
     }
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this, true);
+    FormScreen::showOutcome(outcome);
+}
+
+void LeadForm::finish(const boost::json::object& record)
+{
+    if (mode_ == Mode::Create)
+        emit created();
+    FormScreen::finish(record);
 }
 
 LeadsCreateScreen::LeadsCreateScreen(QWidget* parent)

@@ -3,8 +3,11 @@
 // "Leads" first, and the edit of a stored lead ("Edit Leads", "Save") sent through CrudApi::edit. Both
 // load the lead states, employees, teams and countries, take the owners by assign type, any number of
 // contact persons and extra addresses, and documents, which are uploaded on send and kept under "file".
-// Only a stored lead closes the form (and tells the opener through `created` or `saved`); a refusal or
-// an error shows its message and keeps everything typed.
+// Only a stored lead closes the form (and tells the opener through `stored`, a new one also through
+// `created`); a refusal or an error shows its message and keeps everything typed. The edit's Save waits
+// until the stored lead is in the fields.
+
+#include "shared/forms/form_screen.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -27,14 +30,13 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
-class LeadForm : public QWidget {
+class LeadForm : public FormScreen {
     Q_OBJECT
 public:
     enum class Mode { Create, Edit };
 
     Mode mode() const { return mode_; }
     bool isLoading() const { return loading_; }
-    bool isSaving() const { return saving_; }
 
     // The body as it would be sent now (after the uploads of picked files).
     boost::json::object body() const;
@@ -72,11 +74,18 @@ public:
     QStringList selectedNames() const;
 
 signals:
+    // A new lead was stored; every stored write also emits stored(record).
     void created();
-    void saved();
 
 protected:
     LeadForm(Mode mode, boost::json::object record, QWidget* parent);
+
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
 
 private:
     QCoro::Task<> initializeFunctions();
@@ -86,7 +95,6 @@ private:
     void refreshOwners();
     void refreshChoice(QComboBox* box, const boost::json::object& items, const std::optional<QString>& value);
     void refreshFiles();
-    void setSaving(bool saving);
 
     Mode mode_;
     boost::json::object record_;
@@ -101,7 +109,7 @@ private:
     QList<ContactPersonWidget*> contacts_;
     QList<AddressLeadsWidget*> addresses_;
     bool loading_ = true;
-    bool saving_ = false;
+    bool uploadFailed_ = false; // the last write stopped at a file, which it reported itself
 
     QStackedWidget* pages_ = nullptr;
     QVBoxLayout* column_ = nullptr;
@@ -129,7 +137,7 @@ public:
     explicit LeadsCreateScreen(QWidget* parent = nullptr);
 };
 
-// The edit of a stored lead; emits `saved` once stored.
+// The edit of a stored lead; emits `stored` once stored.
 class LeadsEditScreen : public LeadForm {
     Q_OBJECT
 public:

@@ -112,7 +112,8 @@ LeadsDetailsScreen::LeadsDetailsScreen(boost::json::object lead, QWidget* parent
     page->setSpacing(0);
     page->addWidget(new DetailsAppBar({.title = QStringLiteral("Leads Details"),
                                        .backScreenBuilder = [] { return routes::create(route::LeadsViewScreen); },
-                                       .editScreenBuilder = [this] { return routes::create(route::LeadsEditScreen, lead_); }},
+                                       .editScreenBuilder = [this] { return routes::create(route::LeadsEditScreen, lead_); },
+                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
     pages_ = new QStackedWidget(this);
     auto* busy = new QWidget(pages_);
@@ -182,9 +183,16 @@ QCoro::Task<> LeadsDetailsScreen::initializeFunctions()
     loading_ = false;
     build();
     pages_->setCurrentIndex(1);
+    co_await readProvinces();
+}
+
+QCoro::Task<> LeadsDetailsScreen::readProvinces()
+{
+    QPointer<LeadsDetailsScreen> self(this);
     // The provinces of the lead's country (also of none), read on while the screen shows.
-    LookupList provinces = co_await GetListApi::fetchProvinces(json::textAt(lead_, "country"));
-    if (!self)
+    const QString country = json::textAt(lead_, "country");
+    LookupList provinces = co_await GetListApi::fetchProvinces(country);
+    if (!self || country != json::textAt(lead_, "country"))
         co_return;
     provinces_ = std::move(provinces.items);
     if (auto* prov = findChild<QComboBox*>(QStringLiteral("Prov"))) {
@@ -192,6 +200,25 @@ QCoro::Task<> LeadsDetailsScreen::initializeFunctions()
         prov->parentWidget()->layout()->replaceWidget(prov, fresh);
         prov->deleteLater();
     }
+}
+
+void LeadsDetailsScreen::showStored(const boost::json::object& stored)
+{
+    for (const auto& [key, value] : stored)
+        lead_[key] = value;
+    fetchData();
+    if (loading_)
+        return; // the page is built from the lead once the lists are in
+    // A new page in place of the former one (the scroll area deletes that).
+    auto* scroll = static_cast<QScrollArea*>(pages_->widget(1));
+    auto* body = new QWidget(scroll);
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(16, 16, 16, 16);
+    column_->setSpacing(10);
+    notesBox_ = nullptr;
+    scroll->setWidget(body);
+    build();
+    detach(readProvinces());
 }
 
 void LeadsDetailsScreen::fetchData()

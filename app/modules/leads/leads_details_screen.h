@@ -35,10 +35,13 @@ public:
 public slots:
     // Reads the first page of notes again.
     void fetchData();
+    // The lead as its edit form stored it: shown in place of the former one, the notes read again.
+    void showStored(const boost::json::object& stored);
 
 private:
     QCoro::Task<> initializeFunctions();
     QCoro::Task<> readNotes();
+    QCoro::Task<> readProvinces();
     void build();
     void buildNotes();
     void addNoteCards(std::size_t from, quint64 build);

@@ -78,7 +78,7 @@ QProgressBar* busyBar(QWidget* parent)
 } // namespace
 
 QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , mode_(mode)
     , quote_(std::move(quote))
     , date_(Clock::now().date())
@@ -105,12 +105,14 @@ QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
     pages_->addWidget(scroll);
     page->addWidget(pages_, 1);
     build();
+    setSaveControl(send_);
     if (mode_ == Mode::Create) {
         pages_->setCurrentIndex(1);
         detach(startCreate());
     } else {
         // The fields show, and Save works, once the stored quote has been applied.
         loading_ = true;
+        hold(QStringLiteral("quote"));
         pages_->setCurrentIndex(0);
         detach(startEdit());
     }
@@ -344,15 +346,11 @@ void QuoteForm::clearFields()
 QCoro::Task<> QuoteForm::selectDate()
 {
     QPointer<QuoteForm> self(this);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("quoteDatePicker"));
-    calendar->setMinimumDate(firstDay());
-    calendar->setMaximumDate(lastDay());
-    calendar->setSelectedDate(date_);
-    connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
-    const QVariant picked = co_await ui::showDialog(this, calendar);
+    auto picking = ui::pickDate(this, {.shown = QDateTime(date_, QTime(0, 0)), .first = firstDay(), .last = lastDay(),
+                                       .objectName = QStringLiteral("quoteDatePicker")});
+    const std::optional<QDate> picked = co_await std::move(picking);
     if (self)
-        setDate(picked.toDate());
+        setDate(picked.value_or(QDate()));
 }
 
 ServicesWidget* QuoteForm::addService(std::optional<ServicesWidget::Start> start)
@@ -477,6 +475,7 @@ QCoro::Task<> QuoteForm::startEdit()
     loading_ = false;
     buildPartyFields();
     pages_->setCurrentIndex(1);
+    release(QStringLiteral("quote"));
 }
 
 void QuoteForm::applyRecord()
@@ -574,11 +573,11 @@ boost::json::object QuoteForm::record() const
     return record;
 }
 
-void QuoteForm::setBusy(bool busy)
+void QuoteForm::setSaving(bool saving)
 {
-    busy_ = busy;
-    addSlot_->setCurrentIndex(busy ? 1 : 0);
-    sendSlot_->setCurrentIndex(busy ? 1 : 0);
+    FormScreen::setSaving(saving);
+    addSlot_->setCurrentIndex(saving ? 1 : 0);
+    sendSlot_->setCurrentIndex(saving ? 1 : 0);
 }
 
 void QuoteForm::showMessage(const QString& text)
@@ -590,75 +589,82 @@ void QuoteForm::showMessage(const QString& text)
     ui::showSnackBar(this, std::move(bar));
 }
 
-QCoro::Task<> QuoteForm::submit()
+bool QuoteForm::validate()
 {
-    if (busy_ || loading_)
-        co_return;
-    if (!CustomTextFormField::validateForm(this))
-        co_return;
+    return !loading_ && CustomTextFormField::validateForm(this);
+}
+
+QCoro::Task<WriteOutcome> QuoteForm::write()
+{
     QPointer<QuoteForm> self(this);
-    setBusy(true);
+    stoppedBeforeSending_ = true;
+    const auto stop = [](const QString& why) { return WriteOutcome::notReachedFor(why); };
     if (mode_ == Mode::Create) {
         // Never a default counter: a number that has not arrived is asked for again.
         if (!quoteNumber_) {
             auto asking = fetchQuoteNumber();
             co_await asking;
             if (!self)
-                co_return;
+                co_return stop(QStringLiteral("The form was closed."));
         }
         if (!quoteNumber_) {
             showMessage(QStringLiteral("The next quote number could not be read; the quote was not sent."));
-            setBusy(false);
-            co_return;
+            co_return stop(QStringLiteral("No quote number"));
         }
         if (party_ == QLatin1String("New Leads") && !nextLeadId_) {
             auto asking = fetchLeadId();
             co_await asking;
             if (!self)
-                co_return;
+                co_return stop(QStringLiteral("The form was closed."));
             if (!nextLeadId_) {
                 showMessage(QStringLiteral("The next lead id could not be read; the quote was not sent."));
-                setBusy(false);
-                co_return;
+                co_return stop(QStringLiteral("No lead id"));
             }
         }
         bool ok = false;
         chosenLead_.toLongLong(&ok, 10);
         if (party_ == QLatin1String("Leads") && !ok) {
             qDebug().noquote() << QStringLiteral("Error creating quote: no lead is chosen");
-            setBusy(false);
-            co_return;
+            co_return stop(QStringLiteral("No lead is chosen"));
         }
     }
     const QString token = api::storedToken();
     if (token.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Error updating quote: no token is stored");
-        setBusy(false);
-        co_return;
+        co_return stop(QStringLiteral("No token is stored"));
     }
-    const bool create = mode_ == Mode::Create;
-    auto sending = sendRecord(token);
-    const WriteOutcome outcome = co_await sending;
-    if (!self)
-        co_return;
-    setBusy(false);
-    ui::showWriteOutcome(this, outcome, create ? ui::WriteNotice::created(QStringLiteral("Quote")) : ui::WriteNotice::updated(QStringLiteral("Quote")));
-    if (!outcome.stored())
-        co_return; // the form keeps every value and line
-    if (create) {
+    stoppedBeforeSending_ = false;
+    if (mode_ == Mode::Create) {
+        auto creating = CrudApi::create(token, QStringLiteral("Quote"), sending(record()));
+        co_return co_await std::move(creating);
+    }
+    boost::json::object quote = quote_;
+    const boost::json::object sent = record();
+    for (const auto& [key, value] : sent)
+        quote[key] = value;
+    sending(std::move(quote));
+    auto editing = CrudApi::edit(token, QStringLiteral("Quote"), quoteId_, sent);
+    co_return co_await std::move(editing);
+}
+
+ui::WriteNotice QuoteForm::notice() const
+{
+    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Quote")) : ui::WriteNotice::updated(QStringLiteral("Quote"));
+}
+
+void QuoteForm::showOutcome(const WriteOutcome& outcome)
+{
+    if (!stoppedBeforeSending_)
+        FormScreen::showOutcome(outcome); // a refusal keeps every value and line
+}
+
+void QuoteForm::finish(const boost::json::object& record)
+{
+    if (mode_ == Mode::Create) {
         clearFields();
         buildPartyFields();
     }
-    emit stored();
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this, true);
-}
-
-QCoro::Task<WriteOutcome> QuoteForm::sendRecord(QString token) const
-{
-    if (mode_ == Mode::Create)
-        return CrudApi::create(std::move(token), QStringLiteral("Quote"), record());
-    return CrudApi::edit(std::move(token), QStringLiteral("Quote"), quoteId_, record());
+    FormScreen::finish(record);
 }
 
 QuoteCreateScreen::QuoteCreateScreen(QWidget* parent)

@@ -6,6 +6,7 @@
 // values) and any number of service lines. A quote is never sent with a counter the server has not
 // given; only a stored quote closes the form, a refusal or an error keeps everything typed.
 
+#include "shared/forms/form_screen.h"
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
@@ -27,7 +28,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class QuoteForm : public QWidget {
+class QuoteForm : public FormScreen {
     Q_OBJECT
 public:
     enum class Mode { Create, Edit };
@@ -35,12 +36,11 @@ public:
     Mode mode() const { return mode_; }
     // The edit form: until the stored quote has been applied (after the service list arrived).
     bool isLoading() const { return loading_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return isSaving(); }
 
     // The record as it would be sent now (the counters as far as they are known).
     boost::json::object record() const;
-    // Validates and sends; completes once the form closed or stays open.
-    QCoro::Task<> submit();
+    // submit() validates and sends; completes once the form closed or stays open.
 
     // The user's actions.
     void chooseStatus(const QString& status);
@@ -69,11 +69,15 @@ public:
     static QDate firstDay() { return QDate(1900, 1, 1); }
     static QDate lastDay() { return QDate(3000, 1, 1); }
 
-signals:
-    void stored();
-
 protected:
     QuoteForm(Mode mode, boost::json::object quote, QWidget* parent);
+
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
 
 private:
     QCoro::Task<> startCreate();
@@ -88,8 +92,6 @@ private:
     void buildPartyFields();
     void refreshDate();
     void clearFields();
-    void setBusy(bool busy);
-    QCoro::Task<WriteOutcome> sendRecord(QString token) const;
     void showMessage(const QString& text);
 
     Mode mode_;
@@ -106,7 +108,7 @@ private:
     boost::json::array leads_, customers_, services_;
     QList<ServicesWidget*> lines_;
     bool loading_ = false;
-    bool busy_ = false;
+    bool stoppedBeforeSending_ = false; // the last write stopped before the request, and said why
 
     QStackedWidget* pages_ = nullptr;
     QComboBox* statusBox_ = nullptr;

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quotes {
@@ -154,12 +155,17 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
         area_->setMinimumHeight(fiveLines);
         area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(area_, &QPlainTextEdit::textChanged, this, [this, fiveLines] {
-            // Refuses what goes past the limit, as the one-line field does.
-            const QString text = area_->toPlainText();
-            if (text.size() > maxLength) {
+            // Refuses what is typed past the limit, as the one-line field does: the characters just
+            // inserted before the cursor go, the rest of the text stays as it was.
+            const int excess = int(area_->toPlainText().size()) - room_;
+            if (excess > 0) {
                 const QSignalBlocker block(area_);
-                area_->setPlainText(text.left(maxLength));
-                area_->moveCursor(QTextCursor::End);
+                QTextCursor cursor = area_->textCursor();
+                const int end = cursor.position();
+                cursor.setPosition(std::max(0, end - excess));
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                area_->setTextCursor(cursor);
             }
             // Grows with the text, never below five lines.
             const int lines = int(area_->document()->size().height()); // in lines for a plain text
@@ -191,10 +197,14 @@ QString CustomTextFormField::text() const
 
 void CustomTextFormField::setText(const QString& text)
 {
-    if (line_)
-        line_->setText(text.left(maxLength));
-    else
-        area_->setPlainText(text.left(maxLength));
+    // The limit is for typing: a text set here (a stored line, a picked service) is kept whole.
+    room_ = std::max(maxLength, int(text.size()));
+    if (line_) {
+        line_->setMaxLength(room_);
+        line_->setText(text);
+    } else {
+        area_->setPlainText(text);
+    }
 }
 
 void CustomTextFormField::refreshCounter()

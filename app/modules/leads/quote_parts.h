@@ -52,8 +52,8 @@ QCoro::Task<std::optional<std::int64_t>> fetchCounter(QString endpoint, QString 
 // themselves, written into the temporary folder under the server's base name, or "invoice_<id>.pdf".
 QCoro::Task<invoicefiles::Download> downloadQuote(QString id, QString token);
 
-// The labelled field of a service line: an outlined text with its label in the main colour, at most 255
-// characters with a counter, black while enabled and in the main colour when not; one line, or at least
+// The labelled field of a service line: an outlined text with its label in the main colour, typing
+// limited to 255 characters with a counter (a longer text set into it is kept whole), black while enabled and in the main colour when not; one line, or at least
 // five lines growing with the text when multi-line. Its check accepts every text.
 class CustomTextFormField : public QWidget {
     Q_OBJECT
@@ -77,6 +77,8 @@ private:
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* area_ = nullptr;
     QLabel* counter_ = nullptr;
+    // The most characters typing may leave: the limit, or the length of a longer text set into the field.
+    int room_ = maxLength;
 };
 
 } // namespace quotes

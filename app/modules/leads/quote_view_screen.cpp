@@ -2,6 +2,7 @@
 
 #include "Api/api_request.h"
 #include "core/detach.h"
+#include "shared/forms/form_screen.h"
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -278,6 +279,15 @@ QString QuoteCard::text(const QString& part) const
 
 // ---- QuoteDetailScreen
 
+void QuoteDetailScreen::showStored(const boost::json::object& stored)
+{
+    // The details of the quote as stored take this screen's place.
+    boost::json::object quote = quote_;
+    for (const auto& [key, value] : stored)
+        quote[key] = value;
+    forms::showFresh(this, new QuoteDetailScreen(std::move(quote)));
+}
+
 QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     : QWidget(parent)
     , quote_(std::move(quote))
@@ -289,7 +299,8 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
                                        .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
-                                       .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); }},
+                                       .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); },
+                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -65,6 +65,8 @@ public:
 
     const boost::json::object& quote() const { return quote_; }
     QCoro::Task<> _viewQuote(QString id);
+    // The quote as its edit form stored it: new details take this screen's place.
+    void showStored(const boost::json::object& stored);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -58,7 +58,8 @@ TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, std::optional<boo
     page->setSpacing(0);
     page->addWidget(new DetailsAppBar({.title = json::textAt(record_, "title"),
                                        .backScreenBuilder = [] { return routes::create(route::TaskViewScreen); },
-                                       .editScreenBuilder = [this] { return routes::create(route::EditTaskScreen, record_); }},
+                                       .editScreenBuilder = [this] { return routes::create(route::EditTaskScreen, record_); },
+                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -290,6 +291,24 @@ QCoro::Task<> TaskDetailsScreen::fetchUsers()
             users_[json::textAt(*object, "id").toStdString()] = json::textAt(*object, "name").toStdString();
     usersLoaded_ = true;
     refreshAttributes();
+}
+
+void TaskDetailsScreen::showStored(const boost::json::object& stored)
+{
+    for (const auto& [key, value] : stored)
+        record_[key] = value;
+    if (subtasks_)
+        owners_ = TaskViewScreen::ownersText(record_); // as the list words a project's owners
+    attributes_.clear();
+    // A new page in place of the former one (the scroll area deletes that).
+    auto* body = new QWidget(scroll_);
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(16, 16, 16, 16);
+    column_->setSpacing(10);
+    scroll_->setWidget(body);
+    build();
+    buildNotes();
+    fetchData();
 }
 
 void TaskDetailsScreen::fetchData()

@@ -49,6 +49,8 @@ public:
 public slots:
     // Reads the notes again from page 1.
     void fetchData();
+    // The task as its edit form stored it: shown in place of the former one, the notes read again.
+    void showStored(const boost::json::object& stored);
 
 signals:
     // A subtask was created under the project: the list below should read its page again.

@@ -79,7 +79,7 @@ QString dueText(const QDateTime& due)
 } // namespace
 
 TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::json::object> parentTask, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , mode_(mode)
     , record_(std::move(record))
 {
@@ -153,6 +153,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px; font-weight: 600; }")
                              .arg(styles::css(ColorManager::mainColor)));
     connect(save_, &QPushButton::clicked, this, [this] { detach(save()); });
+    setSaveControl(save_);
     column->addWidget(save_);
     progress_ = new ProgressIndicator(body);
     column->addWidget(progress_, 0, Qt::AlignHCenter);
@@ -185,6 +186,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     choose(Type, fields_[Type]->value()); // shows Parent while the type is "10"
     setDueDate({});                       // shows the text
     setLoading(true);
+    hold(QStringLiteral("employees")); // the edit's owners are sent from the employee list
     detach(fetchLookups());
 }
 
@@ -243,15 +245,10 @@ void TaskForm::setDueDate(const QDate& day)
 QCoro::Task<> TaskForm::pickDueDate()
 {
     QPointer<TaskForm> self(this);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("duePicker"));
-    calendar->setMinimumDate(firstDate);
-    calendar->setMaximumDate(lastDate);
-    calendar->setSelectedDate(due_ ? due_->date() : Clock::now().date());
-    connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
-    const QVariant picked = co_await ui::showDialog(this, calendar);
-    if (self && picked.toDate().isValid())
-        setDueDate(picked.toDate());
+    auto picking = ui::pickDate(this, {.shown = due_, .first = firstDate, .last = lastDate, .objectName = QStringLiteral("duePicker")});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (self && picked)
+        setDueDate(*picked);
 }
 
 void TaskForm::choose(Choice choice, std::optional<QString> id)
@@ -278,8 +275,9 @@ QCoro::Task<> TaskForm::fetchLookups()
         if (const auto* object = item.if_object())
             options.append({optionalText(*object, "id").value_or(QString()), optionalText(*object, "name").value_or(QString())});
     employees_->setOptions(options);
-    if (!saving_)
+    if (!isSaving())
         setLoading(false); // the first lookup to end shows Save
+    release(QStringLiteral("employees"));
     const std::pair<Choice, QCoro::Task<LookupList>*> rest[] = {{Priority, &priorities}, {Parent, &parents}, {State, &states}, {Type, &types}};
     for (const auto& [choice, task] : rest) {
         const LookupList list = co_await *task;
@@ -335,45 +333,72 @@ boost::json::object TaskForm::body() const
 
 QCoro::Task<> TaskForm::save()
 {
-    if (saving_ || !validate())
-        co_return;
-    QPointer<TaskForm> self(this);
-    saving_ = true;
-    WriteOutcome outcome;
-    if (mode_ == Mode::Create) {
-        // A modal dialog that a tap beside it does not close, until the create has ended.
-        QPointer<QWidget> progress = ui::progressPanel(QStringLiteral("Creating Task..."));
-        progress->setObjectName(QStringLiteral("creatingTask"));
-        ui::DialogOptions modal;
-        modal.barrierDismissible = false;
-        detach(ui::showDialog(this, progress, modal));
-        auto creating = CrudApi::create(api::storedToken(), QStringLiteral("Task"), body());
-        outcome = co_await creating;
-        if (progress)
-            ui::closePopup(progress);
-    } else {
-        setLoading(true);
-        auto editing = CrudApi::edit(api::storedToken(), QStringLiteral("Task"), optionalText(record_, "id").value_or(QString()), body());
-        outcome = co_await editing;
-    }
-    if (!self)
-        co_return;
-    saving_ = false;
-    setLoading(false);
+    return submit();
+}
+
+QCoro::Task<WriteOutcome> TaskForm::write()
+{
+    if (mode_ == Mode::Create)
+        return CrudApi::create(api::storedToken(), QStringLiteral("Task"), sending(body()));
+    boost::json::object task = record_;
+    boost::json::object sent = body();
+    for (const auto& [key, value] : sent)
+        task[key] = value;
+    sending(std::move(task));
+    return CrudApi::edit(api::storedToken(), QStringLiteral("Task"), optionalText(record_, "id").value_or(QString()), std::move(sent));
+}
+
+ui::WriteNotice TaskForm::notice() const
+{
+    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Task")) : ui::WriteNotice::updated(QStringLiteral("Task"));
+}
+
+void TaskForm::showOutcome(const WriteOutcome& outcome)
+{
     if (!outcome.stored()) {
-        ui::showWriteOutcome(this, outcome, mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Task"))
-                                                                  : ui::WriteNotice::updated(QStringLiteral("Task")));
-        co_return; // the form keeps its input
+        FormScreen::showOutcome(outcome); // the form keeps its input
+        return;
     }
     ui::SnackBar bar;
     bar.text = mode_ == Mode::Create ? QStringLiteral("Task created successfully") : QStringLiteral("Updated successfully");
     ui::showSnackBar(this, bar);
+}
+
+void TaskForm::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    if (mode_ == Mode::Edit) {
+        setLoading(saving);
+        return;
+    }
+    if (saving) {
+        // A modal dialog that a tap beside it does not close, until the create has ended.
+        progressDialog_ = ui::progressPanel(QStringLiteral("Creating Task..."));
+        progressDialog_->setObjectName(QStringLiteral("creatingTask"));
+        ui::DialogOptions modal;
+        modal.barrierDismissible = false;
+        detach(ui::showDialog(this, progressDialog_, modal));
+    } else if (progressDialog_) {
+        ui::closePopup(progressDialog_);
+    }
+}
+
+void TaskForm::finish(const boost::json::object& record)
+{
+    // The owners as the details show them: each chosen employee with its name.
+    boost::json::object task = record;
+    boost::json::array owners;
+    for (const QString& id : employees()) {
+        QString name;
+        for (const auto& option : employees_->options())
+            if (option.id == id)
+                name = option.label;
+        owners.push_back(boost::json::object{{"id", id.toStdString()}, {"name", name.toStdString()}});
+    }
+    task["employees"] = std::move(owners);
     if (mode_ == Mode::Create)
         emit created();
-    else
-        emit saved();
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this, true);
+    FormScreen::finish(task);
 }
 
 CreateTaskScreen::CreateTaskScreen(std::optional<boost::json::object> parentTask, QWidget* parent)

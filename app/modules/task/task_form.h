@@ -4,13 +4,16 @@
 // generic edit). Due date, Subject, Description, Status, Type, Parent (while the type is "10"),
 // Priority and the employees. A progress indicator stands in place of Save until the first lookup has
 // arrived and while the edit is sent. Only a stored task closes the form (and tells the opener through
-// `created`); a refusal or an error keeps the form with its input.
+// `stored`, a new one also through `created`); a refusal or an error keeps the form with its input.
+
+#include "shared/forms/form_screen.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -26,7 +29,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class TaskForm : public QWidget {
+class TaskForm : public FormScreen {
     Q_OBJECT
 public:
     enum class Mode { Create, Edit };
@@ -59,23 +62,30 @@ public:
     QCoro::Task<> save();
 
 signals:
+    // A new task was stored (the project's details read their subtasks again); every stored write also
+    // emits stored(record).
     void created();
-    void saved();
 
 protected:
     TaskForm(Mode mode, boost::json::object record, std::optional<boost::json::object> parent, QWidget* parent_ = nullptr);
 
+    bool validate() override;
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
+
 private:
     QCoro::Task<> fetchLookups();
     void setLoading(bool loading);
-    bool validate();
     QCoro::Task<> pickDueDate();
 
     Mode mode_;
     boost::json::object record_;
     std::optional<QDateTime> due_;
     bool loading_ = true;
-    bool saving_ = false;
+    QPointer<QWidget> progressDialog_; // the new task's "Creating Task..." while it is sent
     DropdownField* fields_[4] = {};
     CustomTextFormField* subject_ = nullptr;
     QPlainTextEdit* description_ = nullptr;

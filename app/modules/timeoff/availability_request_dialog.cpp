@@ -4,6 +4,7 @@
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/clock.h"
+#include "shared/forms/form_screen.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "models/timeoff/type_leave.h"
@@ -261,16 +262,11 @@ QCoro::Task<> AvailabilityRequestDialog::fetchEmployees()
 QCoro::Task<> AvailabilityRequestDialog::_selectDate(QLineEdit* field)
 {
     QPointer<AvailabilityRequestDialog> self(this);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("datePicker"));
-    calendar->setMinimumDate(firstDate);
-    calendar->setMaximumDate(lastDate);
-    calendar->setSelectedDate(Clock::now().date()); // the picker opens on today, whatever the field holds
-    connect(calendar, &QCalendarWidget::clicked, calendar, [calendar](const QDate& day) { ui::closePopup(calendar, day); });
-    auto picking = ui::showDialog(this, calendar);
-    const QVariant picked = co_await picking;
-    if (self && picked.toDate().isValid())
-        field->setText(picked.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    // The picker opens on today, whatever the field holds.
+    auto picking = ui::pickDate(this, {.first = firstDate, .last = lastDate, .objectName = QStringLiteral("datePicker")});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (self && picked)
+        field->setText(picked->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 bool AvailabilityRequestDialog::validate()

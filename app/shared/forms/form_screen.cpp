@@ -226,6 +226,10 @@ QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, DatePick pick
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(pick.objectName);
     calendar->setAccessibleName(QStringLiteral("Pick a date"));
+    // The screen's locale before a day is selected: a locale that changes later (when the dialog is
+    // shown) moves the weekdays but leaves the highlight in its former cell, a day early or late.
+    if (context)
+        calendar->setLocale(context->locale());
     calendar->setMinimumDate(pick.first);
     calendar->setMaximumDate(pick.last);
     const QDate start = pickerStartDate(pick);

@@ -4,7 +4,9 @@
 #include "test_main.h"
 #include "core/json.h"
 #include "Api/api_types.h"
+#include "Api/crud_api.h"
 #include "modules/leads/lead_blocks.h"
+#include "modules/leads/lead_form.h"
 #include "modules/leads/lead_lookups.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_module.h"
@@ -19,6 +21,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -161,6 +164,38 @@ private slots:
         QCOMPARE(view->value("City"), QStringLiteral("Vancouver"));
     }
 
+    // After an edit through the bar's edit button, the details show the lead as stored (its name,
+    // country and province); a second edit starts from it.
+    void showsEditedLead()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showLeadDetails(seededLead(world, 1));
+        QTRY_VERIFY(!shown.screen->isLoading());
+        const auto openEdit = [&shown]() -> LeadForm* {
+            shown.screen->findChild<QAbstractButton*>("editButton")->click();
+            testsupport::settle();
+            return shown.root->findChild<LeadForm*>();
+        };
+        QPointer<LeadForm> form = openEdit();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isReady());
+        form->field("Name")->setText("Lakeside Renamed");
+        form->field("addressDepartment")->setText("Stores"); // required, empty in the seed
+        form->chooseCountry("US");
+        QTRY_VERIFY(form->provinceBox()->findData("NY") >= 0);
+        form->chooseProvince("NY");
+        QCoro::waitFor(form->send());
+        QTRY_VERIFY(!form);
+        QTRY_COMPARE(shown.screen->findChild<CustomTextFormField*>("Name")->text(), QStringLiteral("Lakeside Renamed"));
+        QTRY_COMPARE(shown.screen->findChild<QComboBox*>("Prov")->currentText(), QStringLiteral("New York"));
+        QCOMPARE(json::textOf(shown.screen->lead().at("country")), QStringLiteral("US"));
+        QPointer<LeadForm> again = openEdit();
+        QVERIFY(again);
+        QTRY_VERIFY(again->isReady());
+        QCOMPARE(again->field("Name")->text(), QStringLiteral("Lakeside Renamed"));
+    }
+
     // A long cached page of notes: the first cards come with the page, the rest follow, in order.
     void manyNotes()
     {
@@ -280,10 +315,10 @@ private slots:
         QCOMPARE(navigator->depth(), depth);
         QCOMPARE(form->noteEdit()->toPlainText(), QStringLiteral("  <b>Ring</b> back"));
         world.server().setOverride("api/addNote", {.never = true});
-        const auto saved = writes::jsonWriteTimeout;
-        writes::jsonWriteTimeout = 200ms;
+        const auto saved = CrudApi::writeTimeout;
+        CrudApi::writeTimeout = 200ms;
         QCoro::waitFor(form->addNote());
-        writes::jsonWriteTimeout = saved;
+        CrudApi::writeTimeout = saved;
         QCOMPARE(navigator->depth(), depth);
         QVERIFY(!form->isSending());
 

@@ -1,6 +1,7 @@
 // The lead form against the devserver, in both modes: the create and edit bodies, owners by assign
 // type, the blocks, provinces, uploads and the outcomes of a send.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "core/channels.h"
 #include "core/json.h"
 #include "modules/leads/lead_blocks.h"
@@ -154,9 +155,16 @@ private slots:
         lead["is_business"] = true;
         lead["status"] = "9";
         lead["assign_type"] = 5;
+        // Save waits until the stored lead is in the fields (after the lists it is built from).
+        world.server().setOverride("api/getCountries", {.status = 200, .body = R"({"CA":"Canada","US":"United States"})", .delay = 300ms});
         auto shown = showLeadForm(new LeadsEditScreen(lead));
         LeadForm* form = shown.form;
+        QVERIFY(!form->sendButton()->isEnabled());
+        QCoro::waitFor(form->send());
+        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
         QTRY_VERIFY(!form->isLoading());
+        QVERIFY(form->sendButton()->isEnabled());
+        world.server().clearOverrides();
         QVERIFY(form->businessBox()->isChecked());
         QCOMPARE(form->statusBox()->currentText(), QStringLiteral("Unknown (9)"));
         QCOMPARE(form->assignTypeBox()->currentText(), QStringLiteral("Employee"));
@@ -188,6 +196,43 @@ private slots:
         QCOMPARE(json::textOf(world.server().store().find("Leads", "1")->at("country")), QStringLiteral("US"));
     }
 
+    // The lead's provinces after a country change: an answer replaces the list, even an empty one; a
+    // failed read keeps the former list. The province stays unchosen either way.
+    void provinces_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("answered") << 200 << R"({"ZZ":"Zed"})" << QStringList{"Zed"};
+        QTest::newRow("answered empty") << 200 << "{}" << QStringList{};
+        QTest::newRow("failed") << 500 << "{}" << QStringList{"(Canada's)"};
+    }
+    void provinces()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, shown);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto lead = showLeadForm(new LeadsCreateScreen);
+        LeadForm* form = lead.form;
+        QTRY_VERIFY(form->countryBox()->count() > 0);
+        form->chooseCountry("CA");
+        QTRY_VERIFY(form->provinceBox()->findText("Ontario") >= 0);
+        world.server().setOverride("api/getProvinces", {.status = status, .body = reply.toUtf8()});
+        form->chooseCountry("US");
+        QTRY_COMPARE(world.server().requestsTo("api/getProvinces").size(), 2);
+        testsupport::settle();
+        QStringList listed;
+        for (int i = 0; i < form->provinceBox()->count(); ++i)
+            listed << form->provinceBox()->itemText(i);
+        if (shown == QStringList{"(Canada's)"})
+            QVERIFY(listed.contains("Ontario"));
+        else
+            QCOMPARE(listed, shown);
+        QCOMPARE(json::serialize(form->body().at("prov")), std::string("null"));
+    }
+
     // Failures keep the form with its input: create 422, a time-out, no connection; a missing file and
     // an upload 500 send nothing; an uploaded file is not uploaded twice.
     void failures_data()
@@ -214,12 +259,12 @@ private slots:
         QVERIFY(bytes.open(QIODevice::WriteOnly));
         bytes.write("%PDF-1.4 x");
         bytes.close();
-        const auto saved = writes::jsonWriteTimeout;
+        const auto saved = CrudApi::writeTimeout;
         if (failure == QLatin1String("422"))
             world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The email is taken."})"});
         else if (failure == QLatin1String("timeout")) {
             world.server().setOverride("api/create", {.never = true});
-            writes::jsonWriteTimeout = 200ms;
+            CrudApi::writeTimeout = 200ms;
         } else if (failure == QLatin1String("closed"))
             world.server().setOverride("api/create", {.closeWithoutReply = -1});
         else if (failure == QLatin1String("missing"))
@@ -230,7 +275,7 @@ private slots:
         }
         const int depth = shown.root->navigator()->depth();
         QCoro::waitFor(form->send());
-        writes::jsonWriteTimeout = saved;
+        CrudApi::writeTimeout = saved;
         testsupport::settle();
         QCOMPARE(shown.root->navigator()->depth(), depth);
         QCOMPARE(created.size(), 0);

@@ -25,6 +25,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace std::chrono_literals;
 
@@ -323,18 +325,68 @@ private slots:
         line.pickService("8");
         QCOMPARE(line.amount(), QString());
         QCOMPARE(line.category(), QString());
-        // At most 255 characters, in the one-line and the multi-line fields.
+        // Typing stops at 255 characters, in the one-line and the multi-line fields.
         line.field("Amount")->lineEdit()->clear();
         QTest::keyClicks(line.field("Amount")->lineEdit(), QString(256, u'9'));
         QCOMPARE(line.amount().size(), 255);
-        line.field("Description")->textEdit()->setPlainText(QString(256, u'x'));
-        QCOMPARE(line.description().size(), 255);
+        line.field("Description")->textEdit()->clear();
+        QTest::keyClicks(line.field("Description")->textEdit(), QString(256, u'x'));
+        QCOMPARE(line.description(), QString(255, u'x'));
 
         // A stored line whose service is gone keeps and sends its values.
         ServicesWidget stored(services, {}, ServicesWidget::Start{"99", "Old", "10", "5", "Legacy", "Kept"});
         QCOMPARE(stored.serviceBox()->currentIndex(), -1);
         QCOMPARE(json::serialize(stored.value()),
                  std::string(R"({"name":"Old","service_id":"99","category":"Legacy","description":"Kept","amount":"10","quantity":"5"})"));
+    }
+
+    // A text set into a service line (a stored line, a picked service) is kept and sent whole, however
+    // long; typing into it stays within that length, and a typed character lands where it is typed.
+    void serviceLineKeepsWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("stored description") << "description" << false;
+        QTest::newRow("stored amount") << "amount" << false;
+        QTest::newRow("stored category") << "category" << false;
+        QTest::newRow("picked description") << "description" << true;
+        QTest::newRow("picked amount") << "amount" << true;
+    }
+
+    void serviceLineKeepsWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, picked);
+        const QString longText = QString(150, u'a') + QString(150, u'b');
+        boost::json::object service = objectOf(R"({"id":7,"name":"Deep clean","category":"","amount":"","description":""})");
+        service[field.toStdString()] = longText.toStdString();
+        boost::json::array services;
+        services.push_back(quotes::serviceEntry(service));
+        ServicesWidget::Start start{"7", "Deep clean", "", "1", "", ""};
+        (field == "description" ? start.description : field == "amount" ? start.amount : start.category) = longText;
+        ServicesWidget line(services, {}, picked ? std::optional<ServicesWidget::Start>() : start);
+        line.show();
+        if (picked)
+            line.pickService("7");
+        QCOMPARE(json::textOf(line.value().at(field.toStdString())), longText);
+
+        if (field == "category")
+            return; // read-only
+        QWidget* editor = field == "description" ? static_cast<QWidget*>(line.field("Description")->textEdit())
+                                                 : static_cast<QWidget*>(line.field("Amount")->lineEdit());
+        editor->setFocus();
+        if (auto* area = line.field("Description")->textEdit(); editor == area) {
+            QTextCursor cursor = area->textCursor();
+            cursor.setPosition(150);
+            area->setTextCursor(cursor);
+        } else {
+            line.field("Amount")->lineEdit()->setCursorPosition(150);
+        }
+        QTest::keyClicks(editor, "x"); // refused: the text is already past the limit
+        QCOMPARE(json::textOf(line.value().at(field.toStdString())), longText);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, "x"); // in place of the removed one
+        QCOMPARE(json::textOf(line.value().at(field.toStdString())), QString(149, u'a') + u'x' + QString(150, u'b'));
     }
 
     // ---- New quote
@@ -566,6 +618,57 @@ private slots:
         QCOMPARE(json::serialize(lines[1]), std::string(R"({"name":"","service_id":"","category":"","description":"","amount":"","quantity":""})"));
         const auto stored = quote(world, 4);
         QCOMPARE(json::textOf(stored.at("email")), QStringLiteral("new@pine.example"));
+    }
+
+    // A status-only edit of a stored quote sends its stored lines whole, however long; Save waits for
+    // the stored quote to be in the form.
+    void statusOnlyEdit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto record = quote(world, 4);
+        const QString longText = QString(150, u'd') + QString(150, u'e');
+        auto& line = record.at("list_services").as_array().at(0).as_object();
+        line["description"] = longText.toStdString();
+        line["amount"] = QString(300, u'9').toStdString();
+        {
+            QuoteEditScreen early(record);
+            QVERIFY(!early.sendButton()->isEnabled());
+            QTRY_VERIFY(!early.isLoading());
+            QVERIFY(early.sendButton()->isEnabled());
+        }
+        auto shown = show(new QuoteEditScreen(record));
+        QuoteForm* form = shown->screen;
+        QTRY_VERIFY(!form->isLoading());
+        form->chooseStatus("accepted");
+        QCoro::waitFor(form->submit());
+        QTRY_VERIFY(!shown->screen);
+        QCOMPARE(world.server().requestsTo("api/edit").size(), 1);
+        const auto sent = lastBody(world, "api/edit");
+        const auto& lines = sent.at("list_services").as_array();
+        QCOMPARE(json::textOf(lines[0].at("description")), longText);
+        QCOMPARE(json::textOf(lines[0].at("amount")), QString(300, u'9'));
+        QCOMPARE(json::textOf(sent.at("state")), QStringLiteral("accepted"));
+    }
+
+    // After an edit from the details, details of the quote as stored take their place.
+    void detailsShowEditedQuote()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new QuoteDetailScreen(quote(world, 4)));
+        shown->screen->findChild<QAbstractButton*>("editButton")->click();
+        testsupport::settle();
+        QPointer<QuoteForm> form = shown->root->findChild<QuoteForm*>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isReady());
+        form->chooseStatus("accepted");
+        QCoro::waitFor(form->submit());
+        QTRY_VERIFY(!shown->screen);
+        QTRY_VERIFY(qobject_cast<QuoteDetailScreen*>(shown->root->navigator()->topScreen()));
+        auto* details = qobject_cast<QuoteDetailScreen*>(shown->root->navigator()->topScreen());
+        QCOMPARE(json::textOf(details->quote().at("state")), QStringLiteral("accepted"));
+        QCOMPARE(details->findChild<QLabel*>("state")->text(), QStringLiteral("accepted"));
     }
 
     // The edit in mode Customer: a picked customer is sent as the name; the picker's range and start.

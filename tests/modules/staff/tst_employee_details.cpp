@@ -1,9 +1,13 @@
 // The employee details against the devserver: the boxes and check boxes, the looked-up names, the
 // notes (their key, the busy view in their area), and the add-note screen's outcomes; pictures.
 #include "test_main.h"
+#include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employee_form_screen.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/employees/staff_module.h"
@@ -21,6 +25,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,7 +74,7 @@ private slots:
     {
         staff::registerModule();
         GetListApi::timeout = 300ms;
-        writes::jsonWriteTimeout = 300ms;
+        CrudApi::writeTimeout = 300ms;
     }
 
     void boxesAndNotes()
@@ -172,10 +177,56 @@ private slots:
         staff::registerModule(); // the viewer's own factory back for the cases after this one
     }
 
+    // An edit from the details: the form stays open after a stored save; once it is left, details of the
+    // employee as stored take the place of the former ones. Leaving without a stored save changes nothing.
+    void followsEdit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/edit", {.status = 200, .body = R"({"status":true,"data":{"id":7,"name":"Lena Ortiz-Park"}})"});
+        world.server().store().records("EmployeeNote") = json::parse(std::string_view(notes))->as_array();
+        auto root = testsupport::makeRoot(QSize(900, 1000), QStringLiteral("en"));
+        root->setHome(new QWidget);
+        QPointer<EmployeeDetailsScreen> details = new EmployeeDetailsScreen(objectOf(employee));
+        root->navigator()->push(details);
+        ui::Navigator* navigator = root->navigator();
+        const auto openEdit = [&]() -> EmployeeFormScreen* {
+            details->findChild<QAbstractButton*>("editButton")->click();
+            testsupport::settle();
+            return qobject_cast<EmployeeFormScreen*>(navigator->topScreen());
+        };
+        QPointer<EmployeeFormScreen> left = openEdit();
+        QVERIFY(left);
+        navigator->pop();
+        QTRY_VERIFY(!left);
+        testsupport::settle();
+        QCOMPARE(navigator->topScreen(), details.data());
+
+        QPointer<EmployeeFormScreen> form = openEdit();
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        for (const char* label : {"Username", "Work Email", "Work Phone"})
+            if (auto* field = form->field(QString::fromLatin1(label)); field && field->text().isEmpty())
+                field->setText(QStringLiteral("x"));
+        form->supervisor()->setValue(QStringLiteral("2"));
+        QCoro::waitFor(form->save());
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+        QVERIFY(form); // stays open
+        navigator->pop();
+        QTRY_VERIFY(!details);
+        auto* fresh = qobject_cast<EmployeeDetailsScreen*>(navigator->topScreen());
+        QVERIFY(fresh);
+        QCOMPARE(fresh->findChild<QLabel*>("Name")->text(), QStringLiteral("Lena Ortiz-Park"));
+        QCOMPARE(fresh->findChild<QLabel*>("Email")->text(), QStringLiteral("lena@demo.example"));
+    }
+
     void addNote_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::newRow("stored") << "stored";
+        // Judged by status: a 200 whose body is not a JSON object still stored the note.
+        QTest::newRow("stored, plain-text reply") << "plain";
+        QTest::newRow("stored, empty reply") << "empty";
         QTest::newRow("500") << "500";
         QTest::newRow("time-out") << "time-out";
     }
@@ -188,6 +239,10 @@ private slots:
             world.server().setOverride("api/addNote", {.status = 500, .body = R"({"message":"Server Error"})"});
         else if (answer == QLatin1String("time-out"))
             world.server().setOverride("api/addNote", {.never = true});
+        else if (answer == QLatin1String("plain"))
+            world.server().setOverride("api/addNote", {.status = 200, .body = "Note added", .contentType = "text/plain"});
+        else if (answer == QLatin1String("empty"))
+            world.server().setOverride("api/addNote", {.status = 200, .body = ""});
         auto shown = showEmployeeDetails(world, objectOf(employee));
         QTRY_VERIFY(!shown.screen->isLoadingNotes());
         static_cast<QToolButton*>(shown.screen->addNoteButton())->click();
@@ -208,6 +263,11 @@ private slots:
             QCOMPARE(world.server().requestsTo("api/addNote").first().json()->as_object(),
                      objectOf(R"({"model":"EmployeeNote","employee_id":"7","notes":"Called back"})"));
             QCOMPARE(shown.screen->notes().size(), std::size_t(3));
+            return;
+        }
+        if (answer == QLatin1String("plain") || answer == QLatin1String("empty")) {
+            QTRY_COMPARE(navigator->depth(), 1); // closed as stored, sent once
+            QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(!add->isSaving(), 3000);

@@ -293,6 +293,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         fillRequired(form);
         QSignalSpy ended(form, &EmployeeFormScreen::saveEnded);
+        QSignalSpy stored(form, &FormScreen::stored);
         auto* save = form->findChild<QPushButton*>("save");
         save->click();
         testsupport::settle(50);
@@ -303,6 +304,10 @@ private slots:
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.form.isNull(), closes);
+        // A stored record is handed to the opener: the record as sent with the reply's fields over it.
+        QCOMPARE(stored.size(), status == 200 ? 1 : 0);
+        if (status == 200)
+            QCOMPARE(json::serialize(stored.first().first().value<boost::json::object>().at("id")), std::string("40"));
         QVERIFY(!testsupport::findByText(shown.root.get(), QStringLiteral("Saving...")));
         if (!closes)
             QCOMPARE(form->field("Name")->text(), QStringLiteral("x"));

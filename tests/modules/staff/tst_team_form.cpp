@@ -197,6 +197,7 @@ private slots:
         form->descriptionField()->setText(QStringLiteral("Calls"));
         form->manager()->setValue(QStringLiteral("1"));
         QSignalSpy ended(form, &TeamFormScreen::saveEnded);
+        QSignalSpy stored(form, &FormScreen::stored);
         auto* save = form->findChild<QPushButton*>("save");
         save->click();
         testsupport::settle(50);
@@ -207,6 +208,10 @@ private slots:
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.form.isNull(), closes);
+        // A stored record is handed to the opener: the record as sent with the reply's fields over it.
+        QCOMPARE(stored.size(), status == 200 ? 1 : 0);
+        if (status == 200)
+            QCOMPARE(json::serialize(stored.first().first().value<boost::json::object>().at("id")), std::string("40"));
         QVERIFY(!testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
         if (!closes)
             QCOMPARE(form->nameField()->text(), QStringLiteral("Desk"));

@@ -3,6 +3,9 @@
 #include "test_main.h"
 #include "core/json.h"
 #include "modules/task/task_details_screen.h"
+#include "modules/task/task_form.h"
+#include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/custom_text_form_field.h"
 #include "modules/task/tasks_module.h"
 #include "shared/screen_parts/add_note_screen.h"
 #include "ui/navigator.h"
@@ -13,6 +16,7 @@
 
 #include <devserver.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -168,6 +172,42 @@ private slots:
         QCoro::waitFor(form->addNote());
         QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
         QTRY_COMPARE(shown.screen->notes().size(), std::size_t(4));
+    }
+
+    // After an edit through the bar's edit button, the details show the task as stored: title, status,
+    // owners with their names; a refused edit leaves the details as they were.
+    void showsEditedTask()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showTaskDetails(new TaskDetailsScreen(*world.server().store().find("Task", "2")));
+        QCOMPARE(shown.screen->attribute("Status"), QStringLiteral("Pending"));
+        const auto openEdit = [&shown]() -> TaskForm* {
+            shown.screen->findChild<QAbstractButton*>("editButton")->click();
+            testsupport::settle();
+            return shown.root->findChild<TaskForm*>();
+        };
+        QPointer<TaskForm> form = openEdit();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isReady());
+        form->subject()->setText("Pack the racks");
+        form->choose(TaskForm::State, QStringLiteral("completed"));
+        form->employeeBox()->setSelectedIds({"3"});
+        world.server().setOverride("api/edit", {.status = 422, .body = R"({"message":"Nope"})"});
+        QCoro::waitFor(form->save());
+        QVERIFY(form);
+        QCOMPARE(shown.screen->attribute("Status"), QStringLiteral("Pending"));
+        world.server().clearOverrides();
+        QCoro::waitFor(form->save());
+        QTRY_VERIFY(!form);
+        QTRY_COMPARE(shown.screen->findChild<QLabel*>("taskTitle")->text(), QStringLiteral("Pack the racks"));
+        QCOMPARE(shown.screen->attribute("Status"), QStringLiteral("Completed"));
+        QCOMPARE(shown.screen->attribute("Owners"), QStringLiteral("1. Anna Price"));
+        // A second edit starts from the edited task.
+        QPointer<TaskForm> again = openEdit();
+        QVERIFY(again);
+        QCOMPARE(again->subject()->text(), QStringLiteral("Pack the racks"));
+        QCOMPARE(again->employees(), QStringList{"3"});
     }
 
     void pictures_data()

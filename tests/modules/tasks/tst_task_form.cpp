@@ -1,6 +1,7 @@
 // The task form against the devserver, in both modes: presets under a project, the Parent field, the
 // bodies, the edit prefill and what a cleared field sends, the dialog, the picker bounds, and failures.
 #include "test_main.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "modules/task/task_form.h"
 #include "modules/task/tasks_module.h"
@@ -14,7 +15,11 @@
 
 #include <devserver.h>
 
+#include <QCalendarWidget>
+#include <QItemSelectionModel>
 #include <QListView>
+#include <QPushButton>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +230,43 @@ private slots:
         QCOMPARE(json::serialize(sent.at("description")), std::string(R"("")"));
         QCOMPARE(json::serialize(sent.at("parent_id")), std::string("null"));
         QCOMPARE(json::textOf(world.server().store().find("Task", "2")->at("description")), QString());
+    }
+
+    // The due-date picker opens on the held due date, else on today, both as local dates, and highlights
+    // the very day it selected, whatever the screen's locale.
+    void duePicker_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("opensOn");
+        QTest::newRow("none, en") << "" << "en" << QDate(2026, 12, 15);
+        QTest::newRow("none, ar") << "" << "ar" << QDate(2026, 12, 15);
+        QTest::newRow("stored, en") << "2026-12-20 00:00:00.000" << "en" << QDate(2026, 12, 20);
+        QTest::newRow("stored UTC, en") << "2026-12-20T10:00:00Z" << "en" << QDate(2026, 12, 20);
+    }
+    void duePicker()
+    {
+        QFETCH(QString, due);
+        QFETCH(QString, locale);
+        QFETCH(QDate, opensOn);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));
+        auto task = objectOf(R"({"id":2,"title":"Pack","state":"new","task_type":100})");
+        if (!due.isEmpty())
+            task["due_date"] = due.toStdString();
+        auto shown = showTaskForm(due.isEmpty() ? static_cast<TaskForm*>(new CreateTaskScreen) : new EditTaskScreen(task), QSize(800, 1000), locale);
+        shown.form->findChild<QPushButton*>("dueDate")->click();
+        testsupport::settle();
+        auto* calendar = shown.root->findChild<QCalendarWidget*>("duePicker");
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), opensOn);
+        const auto cells = calendar->findChild<QTableView*>()->selectionModel()->selectedIndexes();
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells[0].data().toInt(), opensOn.day());
+        QTest::mouseClick(calendar->findChild<QTableView*>()->viewport(), Qt::LeftButton, {},
+                          calendar->findChild<QTableView*>()->visualRect(cells[0]).center());
+        QTRY_COMPARE(shown.form->dueDateText(), opensOn.toString("d/M/yyyy"));
     }
 
     void pictures_data()

@@ -17,6 +17,7 @@
 #include "shared/list/card_grid_view.h"
 #include "shared/list/record_list_model.h"
 #include "ui/message_bar.h"
+#include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "ui/screen_frame.h"
@@ -36,6 +37,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCalendarWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -393,6 +397,19 @@ private slots:
         dialog->chooseEmployee(std::nullopt);
         QVERIFY(!dialog->submitButton()->isEnabled());
         dialog->chooseEmployee(QStringLiteral("3"));
+
+        // The end-date picker opens on today's local date, that very day highlighted; a pick fills it.
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(0, 30)));
+        QTest::mouseClick(dialog->endField(), Qt::LeftButton);
+        QTRY_VERIFY(shown.root->findChild<QCalendarWidget*>("datePicker"));
+        auto* calendar = shown.root->findChild<QCalendarWidget*>("datePicker");
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 14));
+        const auto cells = calendar->findChild<QTableView*>()->selectionModel()->selectedIndexes();
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells[0].data().toInt(), 14);
+        ui::closePopup(calendar, QDate(2026, 12, 16));
+        QTRY_COMPARE(dialog->endField()->text(), QStringLiteral("2026-12-16"));
+        dialog->endField()->clear();
 
         QCoro::waitFor(dialog->_submitForm());
         QCOMPARE(dialog->errorText("End Date"), QStringLiteral("End Date is required"));
