@@ -30,44 +30,6 @@ bool isTimeout(const net::HttpResponse& response)
 
 } // namespace
 
-WriteOutcome judgeJsonReply(net::HttpResponse response, const QList<int>& storedStatuses, const QString& what)
-{
-    const auto notReached = [&](const QString& why) {
-        api::log(QStringLiteral("❗ Error %1: %2").arg(what, why));
-        return WriteOutcome::notReachedFor(why, isTimeout(response), response.status, response.body);
-    };
-    if (!response.hasStatus())
-        return notReached(response.errorText);
-    QString error;
-    auto reply = api::decode(response.body, &error);
-    if (!reply)
-        return notReached(error);
-    if (isRateLimited(response.status, *reply)) {
-        boost::json::object refusal;
-        if (auto* object = reply->if_object())
-            refusal = std::move(*object);
-        return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(refusal), true);
-    }
-    if (!reply->is_object())
-        return notReached(QStringLiteral("The reply is not a JSON object"));
-    if (storedStatuses.contains(response.status))
-        return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(reply->get_object()));
-    api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(what).arg(response.status).arg(json::textOf(*reply)));
-    return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(reply->get_object()));
-}
-
-QCoro::Task<WriteOutcome> postJson(JsonWrite write, QString token)
-{
-    const auto timeout = CrudApi::writeTimeout;
-    CrudApi::writeTimeout = jsonWriteTimeout;
-    auto posting = CrudApi::post(std::move(token), {.path = std::move(write.path), .query = std::move(write.query),
-                                                    .body = std::move(write.body),
-                                                    .storedStatuses = std::move(write.storedStatuses),
-                                                    .refreshCache = write.refreshCache});
-    CrudApi::writeTimeout = timeout;
-    co_return co_await std::move(posting);
-}
-
 QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
 {
     if (!QFileInfo(upload.filePath).isFile()) {

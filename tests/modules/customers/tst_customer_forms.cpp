@@ -315,7 +315,6 @@ private slots:
         if (mode == 2)
             failure = {.closeWithoutReply = -1};
         world.server().setOverride(path, failure);
-        writes::jsonWriteTimeout = 300ms;
         CrudApi::writeTimeout = 300ms;
 
         const object stored = *world.server().store().find("Customer", "34");
@@ -342,7 +341,6 @@ private slots:
         QCOMPARE(root->navigator()->topScreen(), screen.data());
 
         world.server().clearOverrides();
-        writes::jsonWriteTimeout = 60s;
         CrudApi::writeTimeout = 60s;
         save();
         QTRY_VERIFY(!screen);
