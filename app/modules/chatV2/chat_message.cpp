@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "modules/chatV2/chat_bubble_rules.h"
 #include "shared/screen_parts/record_values.h"
 
 #include <boost/json/array.hpp>
@@ -179,6 +180,8 @@ ChatMessageEntry ChatMessageEntry::parse(const boost::json::object& m)
     entry.updatedAt = updated ? *updated : boost::json::value(now);
     if (const auto* id = m.if_contains("id"))
         entry.id = *id;
+    entry.sentAt = entry.timestamp();
+    entry.sentDay = chat::localDate(entry.sentAt).toJulianDay();
     return entry;
 }
 
@@ -187,7 +190,9 @@ ChatMessageEntry ChatMessageEntry::pending(const QString& ownName, ChatMessageBo
     ChatMessageEntry entry;
     entry.username = ownName;
     entry.message = std::move(body);
-    entry.createdAt = Clock::nowUtc().toMSecsSinceEpoch();
+    entry.sentAt = Clock::nowUtc().toMSecsSinceEpoch();
+    entry.sentDay = chat::localDate(entry.sentAt).toJulianDay();
+    entry.createdAt = entry.sentAt;
     entry.isOptimistic = true;
     return entry;
 }

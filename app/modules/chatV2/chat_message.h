@@ -49,6 +49,12 @@ struct ChatMessageEntry {
     boost::json::value updatedAt;     // as received; null on a pending entry
     boost::json::value id;            // null when absent and on a pending entry
     std::optional<bool> isOptimistic; // set on pending entries: true, false once confirmed
+    // Read once when the entry is made (parse, pending): the list is ordered by these and draws its
+    // times and date separators from them, without reading "created_at" again.
+    qint64 sentAt = 0;                // timestamp() at the moment the entry was made
+    qint64 sentDay = 0;               // the local date of sentAt, as a Julian day
+    // The open room's key of this entry's drawing; a new one whenever its content changes.
+    quint64 rowKey = 0;
 
     bool hasId() const { return !id.is_null(); }
     bool isPending() const { return isOptimistic.value_or(false); }

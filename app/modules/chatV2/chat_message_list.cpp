@@ -188,11 +188,46 @@ int ChatMessageModel::messageIndex(int row) const
     return spinner_ ? row - 1 : row;
 }
 
-void ChatMessageModel::refresh()
+void ChatMessageModel::beginInsertEntries(int first, int last)
 {
-    beginResetModel();
-    spinner_ = screen_->isLoadingMore();
-    endResetModel();
+    beginInsertRows({}, rowOf(first), rowOf(last));
+}
+
+void ChatMessageModel::endInsertEntries()
+{
+    endInsertRows();
+}
+
+void ChatMessageModel::beginRemoveEntries(int first, int last)
+{
+    beginRemoveRows({}, rowOf(first), rowOf(last));
+}
+
+void ChatMessageModel::endRemoveEntries()
+{
+    endRemoveRows();
+}
+
+void ChatMessageModel::entriesChanged(int first, int last, bool geometry)
+{
+    emit dataChanged(index(rowOf(first)), index(rowOf(last)));
+    if (geometry)
+        emit geometryChanged();
+}
+
+void ChatMessageModel::setSpinner(bool shown)
+{
+    if (shown == spinner_)
+        return;
+    if (shown) {
+        beginInsertRows({}, 0, 0);
+        spinner_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, 0, 0);
+        spinner_ = false;
+        endRemoveRows();
+    }
 }
 
 // ---- delegate -----------------------------------------------------------------------------------------
@@ -204,40 +239,32 @@ ChatBubbleDelegate::ChatBubbleDelegate(ChatScreen* screen, ChatMessageModel* mod
 {
 }
 
-QString ChatBubbleDelegate::keyOf(const ChatMessageEntry& entry, int messageIndex) const
-{
-    const QString separator = screen_->_shouldShowDateSeparator(messageIndex) ? QStringLiteral("s") : QStringLiteral("-");
-    const QString state = entry.isPending() ? QStringLiteral("p") : QStringLiteral("c");
-    if (entry.hasId())
-        return separator + state + json::textOf(entry.id);
-    return separator + state + QString::number(entry.timestamp()) + entry.username + QString::number(qHash(entry.message.text()));
-}
-
 const BubbleLayout& ChatBubbleDelegate::layoutFor(int row, int width) const
 {
     static const BubbleLayout none;
     const ChatMessageEntry* entry = model_->entryAt(row);
     if (!entry)
         return none;
-    const int index = model_->messageIndex(row);
-    const QString key = keyOf(*entry, index);
-    auto it = cache_.find(key);
-    if (it == cache_.end() || it->width != width)
-        it = cache_.insert(key, makeLayout(*entry, index, width));
+    const bool separator = screen_->_shouldShowDateSeparator(model_->messageIndex(row));
+    auto it = cache_.find(entry->rowKey);
+    if (it == cache_.end())
+        it = cache_.insert(entry->rowKey, makeLayout(*entry, separator, width));
+    else if (it->width != width || it->separator != separator)
+        *it = makeLayout(*entry, separator, width);
     return *it;
 }
 
-BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, int messageIndex, int width) const
+BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool separator, int width) const
 {
     BubbleLayout l;
     l.width = width;
     l.own = screen_->isOwn(entry);
     l.sender = entry.username;
     l.avatarText = chat::avatarLetter(entry.username);
-    const QDateTime when = chat::localWallTime(entry.timestamp());
+    const QDateTime when = chat::localWallTime(entry.sentAt);
     l.timeText = QLocale().toString(when, QStringLiteral("h:mm AP"));
     int y = 0;
-    if (screen_->_shouldShowDateSeparator(messageIndex)) {
+    if (separator) {
         l.separator = true;
         l.separatorText = chat::dateLabel(when.date(), screen_->now());
         l.separatorRect = QRect(0, 0, width, separatorHeight);
@@ -467,34 +494,46 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
         requestActionsAt(pressPoint_);
     });
     connect(&ChatImages::instance(), &ChatImages::finished, viewport(), [this] { viewport()->update(); });
+    connect(model_, &ChatMessageModel::geometryChanged, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            if (const ChatMessageEntry* entry = model_->entryAt(row))
+                delegate_->forget(entry->rowKey);
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         placeAudioPlayers();
         screen_->onScrollPosition(value);
     });
 }
 
-void ChatMessageView::refresh()
+ChatMessageView::Anchor ChatMessageView::anchor()
 {
-    // The entry at the top of the screen keeps its place (older pages go in above it).
-    const QModelIndex top = indexAt(QPoint(4, 4));
-    QString anchorKey;
-    int anchorOffset = 0;
-    if (const ChatMessageEntry* entry = top.isValid() ? model_->entryAt(top.row()) : nullptr) {
-        anchorKey = entry->hasId() ? json::textOf(entry->id) : QString();
-        anchorOffset = visualRect(top).top();
+    executeDelayedItemsLayout();
+    for (QModelIndex index = indexAt(QPoint(4, 0)); index.isValid(); index = model_->index(index.row() + 1)) {
+        const QRect box = visualRect(index);
+        if (box.top() > viewport()->height())
+            break;
+        if (const ChatMessageEntry* entry = model_->entryAt(index.row()))
+            return {entry->rowKey, entry->sentAt, box.top()};
     }
-    model_->refresh();
-    if (!anchorKey.isEmpty() && verticalScrollBar()->value() > 0) {
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            const ChatMessageEntry* entry = model_->entryAt(row);
-            if (entry && entry->hasId() && json::textOf(entry->id) == anchorKey) {
-                scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
-                verticalScrollBar()->setValue(verticalScrollBar()->value() - anchorOffset);
-                break;
-            }
-        }
+    return {};
+}
+
+void ChatMessageView::restore(const Anchor& anchor)
+{
+    if (!anchor.rowKey)
+        return;
+    // The list is ordered by sentAt: the entry lies among those of its moment.
+    const auto& list = screen_->messages();
+    auto it = std::lower_bound(list.begin(), list.end(), anchor.sentAt, [](const ChatMessageEntry& e, qint64 at) { return e.sentAt < at; });
+    for (; it != list.end() && it->sentAt == anchor.sentAt; ++it) {
+        if (it->rowKey != anchor.rowKey)
+            continue;
+        executeDelayedItemsLayout();
+        const QRect box = visualRect(model_->index(model_->rowOf(int(it - list.begin()))));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + box.top() - anchor.offset);
+        return;
     }
-    placeAudioPlayers();
 }
 
 QRect ChatMessageView::placed(int row, const QRect& part) const
@@ -641,5 +680,11 @@ void ChatMessageView::keyPressEvent(QKeyEvent* event)
 void ChatMessageView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
+    placeAudioPlayers();
+}
+
+void ChatMessageView::updateGeometries()
+{
+    QListView::updateGeometries();
     placeAudioPlayers();
 }

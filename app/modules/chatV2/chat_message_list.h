@@ -16,7 +16,9 @@
 class ChatScreen;
 struct ChatMessageEntry;
 
-// One row: the spinner row while paging, else an entry with its date separator and bubble.
+// One row: the spinner row while paging, else an entry with its date separator and bubble. The room
+// tells the model of every change to its entries, around the change itself, so the list inserts,
+// changes or removes just those rows.
 class ChatMessageModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -29,9 +31,23 @@ public:
     const ChatMessageEntry* entryAt(int row) const;
     // The entry's index in the room's list; -1 for the spinner row.
     int messageIndex(int row) const;
+    // The row of an entry's index in the room's list.
+    int rowOf(int messageIndex) const { return spinner_ ? messageIndex + 1 : messageIndex; }
     bool hasSpinnerRow() const { return spinner_; }
-    // Takes the room's list anew.
-    void refresh();
+
+    // Around a change of the room's entries [first, last] (indexes in the room's list).
+    void beginInsertEntries(int first, int last);
+    void endInsertEntries();
+    void beginRemoveEntries(int first, int last);
+    void endRemoveEntries();
+    // Entries [first, last] changed in place; `geometry` when their size may have changed too.
+    void entriesChanged(int first, int last, bool geometry);
+    // The spinner row above the entries while older messages are asked for.
+    void setSpinner(bool shown);
+
+signals:
+    // A changed entry may need another height: the view lays its rows out again.
+    void geometryChanged();
 
 private:
     ChatScreen* screen_;
@@ -43,7 +59,7 @@ struct BubbleLayout {
     int width = 0;         // the width it was made for
     int height = 0;
     bool own = false;
-    bool separator = false;
+    bool separator = false; // the date separator above the bubble
     QString separatorText;
     QRect separatorRect;
     QRect avatar;
@@ -73,18 +89,20 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The row's layout for a view width (made once, then cached).
+    // The row's layout for a view width: made once per entry and width, then cached (a new date
+    // separator above the entry makes it anew).
     const BubbleLayout& layoutFor(int row, int width) const;
+    // An entry left the list or changed: its layout goes.
+    void forget(quint64 rowKey) { cache_.remove(rowKey); }
     void clearCache() { cache_.clear(); }
     int spinnerAngle = 0;
 
 private:
-    BubbleLayout makeLayout(const ChatMessageEntry& entry, int messageIndex, int width) const;
-    QString keyOf(const ChatMessageEntry& entry, int messageIndex) const;
+    BubbleLayout makeLayout(const ChatMessageEntry& entry, bool separator, int width) const;
 
     ChatScreen* screen_;
     ChatMessageModel* model_;
-    mutable QHash<QString, BubbleLayout> cache_;
+    mutable QHash<quint64, BubbleLayout> cache_; // by the entry's row key
 };
 
 class ChatMessageView : public QListView {
@@ -94,8 +112,15 @@ public:
 
     ChatMessageModel* messageModel() const { return model_; }
     ChatBubbleDelegate* bubbleDelegate() const { return delegate_; }
-    // Takes the room's list anew, keeping the entries on screen where they stand.
-    void refresh();
+    // The entry at the top of the viewport and how far below the viewport's top it starts; restore()
+    // puts it back there after rows above it came or went.
+    struct Anchor {
+        quint64 rowKey = 0;
+        qint64 sentAt = 0;
+        int offset = 0;
+    };
+    Anchor anchor();
+    void restore(const Anchor& anchor);
     // A row's layout placed in viewport coordinates (mirrored in right-to-left screens).
     QRect placed(int row, const QRect& part) const;
     // Where a row lies in the viewport.
@@ -114,9 +139,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override; // after each layout of the rows
 
 private:
-    void placeAudioPlayers();
+    void placeAudioPlayers(); // the voice players follow the rows on screen
     bool hits(int row, const QRect& part, const QPoint& point) const;
     void requestActionsAt(const QPoint& point);
 

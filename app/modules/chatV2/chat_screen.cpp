@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "modules/chatV2/chat_message_list.h"
 #include "modules/chatV2/websocket_manager.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -28,15 +29,30 @@ QString storedString(const char* key)
     return CacheHelper::getString(QString::fromLatin1(key)).value_or(QString());
 }
 
-bool sameId(const boost::json::value& a, const boost::json::value& b)
+// An id as the list compares it: its text form (5 and "5" are one message); empty for none.
+QString idKey(const boost::json::value& id)
 {
-    return !a.is_null() && !b.is_null() && json::textOf(a) == json::textOf(b);
+    return id.is_null() ? QString() : json::textOf(id);
+}
+
+bool earlier(const ChatMessageEntry& a, const ChatMessageEntry& b)
+{
+    return a.sentAt < b.sentAt;
 }
 
 void sortByTimestamp(QList<ChatMessageEntry>& list)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ChatMessageEntry& a, const ChatMessageEntry& b) { return a.timestamp() < b.timestamp(); });
+    std::stable_sort(list.begin(), list.end(), earlier);
+}
+
+// The entries of one moment: [first, last) of an ordered list.
+std::pair<int, int> momentRange(const QList<ChatMessageEntry>& list, qint64 sentAt)
+{
+    const auto first = std::lower_bound(list.begin(), list.end(), sentAt, [](const ChatMessageEntry& e, qint64 at) { return e.sentAt < at; });
+    auto last = first;
+    while (last != list.end() && last->sentAt == sentAt)
+        ++last;
+    return {int(first - list.begin()), int(last - list.begin())};
 }
 
 QList<ChatMessageEntry> parseMessages(const boost::json::array& list)
@@ -83,6 +99,7 @@ ChatScreen::ChatScreen(QString roomIdText_, QString roomTitle_, QString fallback
                 onPaused();
         });
     connect(_webSocketManager, &WebSocketManager::reregistered, this, &ChatScreen::catchUp);
+    readOwnName();
     buildView();
     _setupMessageListener();
 }
@@ -96,9 +113,9 @@ ChatScreen::~ChatScreen()
     }
 }
 
-QString ChatScreen::ownName() const
+void ChatScreen::readOwnName()
 {
-    return CacheHelper::getString(QStringLiteral("username")).value_or(fallbackUsername);
+    ownName_ = CacheHelper::getString(QStringLiteral("username")).value_or(fallbackUsername);
 }
 
 QString ChatScreen::sessionToken() const
@@ -131,7 +148,7 @@ bool ChatScreen::sendRoomEvent(const char* event, boost::json::object data, bool
 
 void ChatScreen::_clearChatData()
 {
-    _messages.clear();
+    removeAllEntries();
     _isLoading = true;
     _isSending = false;
     _isLoadingMore = false;
@@ -176,6 +193,7 @@ void ChatScreen::_handleWebSocketMessage(const boost::json::object& frame)
     const QString event = json::string(frame, "event").value_or(QString());
     const auto* data = frame.if_contains("data");
     trace(QStringLiteral("📥 [ChatScreen] Event %1").arg(event));
+    readOwnName();
     if (event == QLatin1String("last_messages_in_room"))
         _handleLastMessages(data);
     else if (event == QLatin1String("prev_messages_in_room"))
@@ -216,7 +234,8 @@ void ChatScreen::_handleLastMessages(const boost::json::value* data)
         mergeById(std::move(page));
         return;
     }
-    _messages = std::move(page);
+    removeAllEntries();
+    insertEntriesAt(0, std::move(page));
     _isLoading = false;
     emit messagesChanged();
     if (_messages.isEmpty()) {
@@ -236,21 +255,20 @@ void ChatScreen::_handleNewMessage(const boost::json::value* data)
     const auto* room = m.if_contains("room");
     if (!room || json::textOf(*room) != roomIdText)
         return;
-    ChatMessageEntry entry = ChatMessageEntry::parse(m);
-    auto listed = std::find_if(_messages.begin(), _messages.end(), [&](const auto& e) { return sameId(e.id, entry.id); });
-    if (listed != _messages.end()) {
-        *listed = entry;
+    const ChatMessageEntry entry = ChatMessageEntry::parse(m);
+    const int listed = indexOfId(entry.id);
+    if (listed >= 0) {
+        replaceEntryAt(listed, entry);
     } else {
         // The own user's message stands in for the oldest own pending entry.
-        if (isOwn(entry)) {
+        if (pendingCount_ > 0 && isOwn(entry)) {
             auto pending = std::find_if(_messages.begin(), _messages.end(),
                                         [&](const auto& e) { return e.isPending() && isOwn(e); });
             if (pending != _messages.end())
-                _messages.erase(pending);
+                removeEntryAt(int(pending - _messages.begin()));
         }
-        _messages.append(entry);
+        insertEntry(entry);
     }
-    sortByTimestamp(_messages);
     _isSending = false;
     _isLoading = false;
     emit messagesChanged();
@@ -267,11 +285,10 @@ void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
     const auto* msgid = frame.if_contains("msgid");
     _isSending = false;
     if (status && msgid && !msgid->is_null()) {
-        const bool listed = std::any_of(_messages.begin(), _messages.end(), [&](const auto& e) { return sameId(e.id, *msgid); });
-        auto pending = std::find_if(_messages.begin(), _messages.end(), [](const auto& e) { return e.isPending(); });
-        if (!listed && pending != _messages.end()) {
-            pending->id = *msgid;
-            pending->isOptimistic = false;
+        if (pendingCount_ > 0 && indexOfId(*msgid) < 0) {
+            auto pending = std::find_if(_messages.begin(), _messages.end(), [](const auto& e) { return e.isPending(); });
+            if (pending != _messages.end())
+                confirmEntryAt(int(pending - _messages.begin()), *msgid);
         }
         emit messagesChanged();
         return;
@@ -325,9 +342,12 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
 {
     _isLoadingMore = false;
     ++pagingGeneration_;
+    // The reader's entry stays where it stands while the spinner row goes and older entries come in above.
+    const ChatMessageView::Anchor anchor = list_->anchor();
     if (!data || !data->is_array()) {
         catchingUp_ = false;
         emit messagesChanged();
+        list_->restore(anchor);
         return;
     }
     QList<ChatMessageEntry> batch = parseMessages(data->get_array());
@@ -336,9 +356,15 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
         mergeById(std::move(batch));
         return;
     }
-    batch.append(std::move(_messages));
-    _messages = std::move(batch);
+    if (batch.isEmpty() || _messages.isEmpty() || batch.constLast().sentAt <= _messages.constFirst().sentAt) {
+        insertEntriesAt(0, std::move(batch));
+    } else {
+        // Not older than the list after all: each goes to its own place.
+        for (auto& entry : batch)
+            insertEntry(std::move(entry));
+    }
     emit messagesChanged();
+    list_->restore(anchor);
 }
 
 // ---- catching up after a reconnect --------------------------------------------------------------
@@ -357,22 +383,23 @@ void ChatScreen::catchUp()
 
 void ChatScreen::mergeById(QList<ChatMessageEntry> page)
 {
+    const ChatMessageView::Anchor anchor = list_->anchor();
     bool overlaps = false;
     std::optional<std::int64_t> pageOldest;
     for (auto& entry : page) {
         if (entry.id.is_int64() && (!pageOldest || entry.id.get_int64() < *pageOldest))
             pageOldest = entry.id.get_int64();
-        auto listed = std::find_if(_messages.begin(), _messages.end(), [&](const auto& e) { return sameId(e.id, entry.id); });
-        if (listed != _messages.end()) {
+        const int listed = indexOfId(entry.id);
+        if (listed >= 0) {
             overlaps = true;
-            *listed = std::move(entry);
+            replaceEntryAt(listed, std::move(entry));
         } else {
-            _messages.append(std::move(entry));
+            insertEntry(std::move(entry));
         }
     }
-    sortByTimestamp(_messages);
     _isLoading = false;
     emit messagesChanged();
+    list_->restore(anchor);
     // A page that shares nothing with the list may leave a gap: page back until it closes.
     if (!overlaps && !page.isEmpty() && pageOldest) {
         sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", *pageOldest}});
@@ -383,9 +410,150 @@ void ChatScreen::mergeById(QList<ChatMessageEntry> page)
     _markLastMessageAsSeen();
 }
 
-void ChatScreen::sortMessages()
+// ---- the list of entries ------------------------------------------------------------------------
+
+ChatMessageModel* ChatScreen::model() const
 {
-    sortByTimestamp(_messages);
+    return list_->messageModel();
+}
+
+int ChatScreen::placeFor(qint64 sentAt) const
+{
+    return int(std::upper_bound(_messages.begin(), _messages.end(), sentAt, [](qint64 at, const ChatMessageEntry& e) { return at < e.sentAt; })
+               - _messages.begin());
+}
+
+int ChatScreen::indexOfId(const boost::json::value& id)
+{
+    if (id.is_null())
+        return -1;
+    const QString key = idKey(id);
+    const auto stamp = idStamps_.constFind(key);
+    if (stamp == idStamps_.constEnd())
+        return -1;
+    const auto [first, last] = momentRange(_messages, *stamp);
+    for (int i = first; i < last; ++i)
+        if (idKey(_messages[i].id) == key)
+            return i;
+    // Not among the entries of its moment: look through the whole list once and index it anew.
+    idStamps_.remove(key);
+    for (int i = 0; i < _messages.size(); ++i)
+        if (idKey(_messages[i].id) == key) {
+            idStamps_.insert(key, _messages[i].sentAt);
+            return i;
+        }
+    return -1;
+}
+
+void ChatScreen::admit(ChatMessageEntry& entry)
+{
+    entry.rowKey = ++lastRowKey_;
+    if (entry.hasId())
+        idStamps_.insert(idKey(entry.id), entry.sentAt);
+    if (entry.isPending())
+        ++pendingCount_;
+}
+
+void ChatScreen::release(const ChatMessageEntry& entry)
+{
+    list_->bubbleDelegate()->forget(entry.rowKey);
+    if (entry.isPending())
+        --pendingCount_;
+    if (!entry.hasId())
+        return;
+    const QString key = idKey(entry.id);
+    const auto stamp = idStamps_.constFind(key);
+    if (stamp == idStamps_.constEnd() || *stamp != entry.sentAt)
+        return;
+    const auto [first, last] = momentRange(_messages, entry.sentAt);
+    for (int i = first; i < last; ++i)
+        if (idKey(_messages[i].id) == key)
+            return; // another entry of that id stays
+    idStamps_.remove(key);
+}
+
+int ChatScreen::insertEntry(ChatMessageEntry entry, int preferred)
+{
+    const auto fits = [&](int at) {
+        return at >= 0 && at <= _messages.size() && (at == 0 || _messages[at - 1].sentAt <= entry.sentAt)
+               && (at == _messages.size() || entry.sentAt <= _messages[at].sentAt);
+    };
+    const int at = fits(preferred) ? preferred : placeFor(entry.sentAt);
+    admit(entry);
+    model()->beginInsertEntries(at, at);
+    _messages.insert(at, std::move(entry));
+    model()->endInsertEntries();
+    return at;
+}
+
+void ChatScreen::insertEntriesAt(int at, QList<ChatMessageEntry> entries)
+{
+    if (entries.isEmpty())
+        return;
+    for (auto& entry : entries)
+        admit(entry);
+    const int count = int(entries.size());
+    model()->beginInsertEntries(at, at + count - 1);
+    if (at == _messages.size()) {
+        _messages.append(std::move(entries));
+    } else if (at == 0) {
+        entries.append(std::move(_messages));
+        _messages = std::move(entries);
+    } else {
+        for (int i = 0; i < count; ++i)
+            _messages.insert(at + i, std::move(entries[i]));
+    }
+    model()->endInsertEntries();
+}
+
+void ChatScreen::removeEntryAt(int index)
+{
+    model()->beginRemoveEntries(index, index);
+    const ChatMessageEntry gone = _messages.takeAt(index);
+    model()->endRemoveEntries();
+    release(gone);
+}
+
+void ChatScreen::replaceEntryAt(int index, ChatMessageEntry entry)
+{
+    const bool staysInOrder = (index == 0 || _messages[index - 1].sentAt <= entry.sentAt)
+                              && (index + 1 == _messages.size() || entry.sentAt <= _messages[index + 1].sentAt);
+    if (!staysInOrder) {
+        removeEntryAt(index);
+        insertEntry(std::move(entry));
+        return;
+    }
+    admit(entry);
+    std::swap(_messages[index], entry);
+    const ChatMessageEntry& old = entry;
+    release(old);
+    model()->entriesChanged(index, index, true);
+    // The next entry's date separator may come or go with this one's date.
+    if (index + 1 < _messages.size() && old.sentDay != _messages[index].sentDay)
+        model()->entriesChanged(index + 1, index + 1, true);
+}
+
+void ChatScreen::confirmEntryAt(int index, const boost::json::value& id)
+{
+    ChatMessageEntry& entry = _messages[index];
+    if (entry.isPending())
+        --pendingCount_;
+    entry.id = id;
+    entry.isOptimistic = false;
+    idStamps_.insert(idKey(id), entry.sentAt);
+    model()->entriesChanged(index, index, false);
+}
+
+void ChatScreen::removeAllEntries()
+{
+    if (!_messages.isEmpty()) {
+        model()->beginRemoveEntries(0, int(_messages.size()) - 1);
+        _messages.clear();
+        model()->endRemoveEntries();
+    }
+    list_->bubbleDelegate()->clearCache();
+    idStamps_.clear();
+    pendingCount_ = 0;
 }
 
 // ---- seen marks ---------------------------------------------------------------------------------
@@ -417,13 +585,14 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
     if (!target.hasId())
         return;
     const boost::json::value id = target.id;
-    QList<PendingDeletion> removed;
-    for (int i = int(_messages.size()) - 1; i >= 0; --i)
-        if (sameId(_messages[i].id, id)) {
-            removed.prepend({i, _messages[i]});
-            _messages.removeAt(i);
-        }
+    const ChatMessageView::Anchor anchor = list_->anchor();
+    QList<PendingDeletion> removed; // latest removal first: put back in this order, each stands where it stood
+    for (int i = indexOfId(id); i >= 0; i = indexOfId(id)) {
+        removed.prepend({i, _messages[i]});
+        removeEntryAt(i);
+    }
     emit messagesChanged();
+    list_->restore(anchor);
     // The answers carry no id and come in the order of the frames sent: only a frame handed over waits
     // for one, so each answer meets its own deletion.
     if (sendRoomEvent("DeleteMessageInRoom", {{"msg_id", id}})) {
@@ -431,9 +600,11 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
         return;
     }
     // Not sent: nothing was deleted, the entries come back where they stood.
+    const ChatMessageView::Anchor before = list_->anchor();
     for (const auto& d : removed)
-        _messages.insert(std::min<qsizetype>(d.index, _messages.size()), d.entry);
+        insertEntry(d.entry, d.index);
     emit messagesChanged();
+    list_->restore(before);
     _showSnackBar(QStringLiteral("Failed to delete message"), true);
 }
 
@@ -451,10 +622,13 @@ void ChatScreen::_handleDeleteMessageResponse(const boost::json::object& frame)
         return;
     }
     // Refused: the entries come back where they stood.
-    for (const auto& d : answered)
-        _messages.insert(std::min<qsizetype>(d.index, _messages.size()), d.entry);
-    if (!answered.isEmpty())
+    if (!answered.isEmpty()) {
+        const ChatMessageView::Anchor anchor = list_->anchor();
+        for (const auto& d : answered)
+            insertEntry(d.entry, d.index);
         emit messagesChanged();
+        list_->restore(anchor);
+    }
     _showSnackBar(QStringLiteral("Failed to delete message"), true);
 }
 
@@ -518,7 +692,7 @@ void ChatScreen::_showSnackBar(const QString& text, bool isError)
 
 void ChatScreen::addPendingMessage(ChatMessageBody body)
 {
-    _messages.append(ChatMessageEntry::pending(ownName(), std::move(body)));
+    insertEntry(ChatMessageEntry::pending(ownName(), std::move(body)));
     _isLoading = false;
     emit messagesChanged();
     if (_messages.size() == 1)
@@ -534,7 +708,9 @@ void ChatScreen::setSending(bool sending)
 
 void ChatScreen::_removeOptimisticMessage()
 {
-    _messages.removeIf([](const ChatMessageEntry& e) { return e.isPending(); });
+    for (int i = int(_messages.size()) - 1; i >= 0 && pendingCount_ > 0; --i)
+        if (_messages[i].isPending())
+            removeEntryAt(i);
     emit messagesChanged();
 }
 

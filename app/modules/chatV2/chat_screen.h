@@ -11,6 +11,7 @@
 #include <boost/json/object.hpp>
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -29,6 +30,7 @@ class QStackedWidget;
 class QToolButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
+class ChatMessageModel;
 class ChatMessageView;
 class ChatSpinner;
 class VoiceRecorder;
@@ -66,9 +68,10 @@ public:
     bool isConnected() const { return _isConnected; }
     QString storageUrl() const { return _storageUrl; }
     QString baseUrl() const { return _baseUrl; }
-    // The preference "username", else the fallback; read anew at each use.
-    QString ownName() const;
-    bool isOwn(const ChatMessageEntry& entry) const { return entry.username == ownName(); }
+    // The preference "username", else the fallback; read when the room opens and again at each event
+    // of the server, not at each use (a list lays thousands of bubbles out).
+    QString ownName() const { return ownName_; }
+    bool isOwn(const ChatMessageEntry& entry) const { return entry.username == ownName_; }
     // The session token of the room's requests: the preference "chat_session_token", else the
     // manager's, else the opener's until the first re-registration.
     QString sessionToken() const;
@@ -185,7 +188,20 @@ private:
     void _reconnectWebSocket();
     void catchUp();
     void mergeById(QList<ChatMessageEntry> page);
-    void sortMessages();
+    void readOwnName();
+    // Every change of _messages goes through these; each tells the list which rows changed. The list
+    // stays ordered by sentAt (entries of one moment in the order they came).
+    ChatMessageModel* model() const;
+    int placeFor(qint64 sentAt) const;                      // after the entries of that moment
+    int indexOfId(const boost::json::value& id);            // the first entry with that id; -1 when none
+    int insertEntry(ChatMessageEntry entry, int preferred = -1); // at `preferred` when the order allows
+    void insertEntriesAt(int at, QList<ChatMessageEntry> entries); // a run in order that fits at `at`
+    void removeEntryAt(int index);
+    void replaceEntryAt(int index, ChatMessageEntry entry);
+    void confirmEntryAt(int index, const boost::json::value& id);
+    void removeAllEntries();
+    void admit(ChatMessageEntry& entry);                    // a row key; indexed by id
+    void release(const ChatMessageEntry& entry);            // the reverse, once it has left the list
     void trace(const QString& line) const;
     std::optional<std::int64_t> oldestId() const;
 
@@ -193,6 +209,10 @@ private:
     WebSocketManager* _webSocketManager;
     QString listenerKey_;
     QList<ChatMessageEntry> _messages;
+    QHash<QString, qint64> idStamps_; // id as text -> sentAt of the entries with that id
+    int pendingCount_ = 0;            // pending entries in _messages
+    quint64 lastRowKey_ = 0;
+    QString ownName_;
     bool _isLoading = true;
     bool _isLoadingMore = false;
     bool _isSending = false;

@@ -47,7 +47,7 @@ bool ChatScreen::_shouldShowDateSeparator(int index) const
         return true;
     if (index >= _messages.size())
         return false;
-    return chat::localDate(_messages[index].timestamp()) != chat::localDate(_messages[index - 1].timestamp());
+    return _messages[index].sentDay != _messages[index - 1].sentDay;
 }
 
 void ChatScreen::buildView()
@@ -224,7 +224,7 @@ void ChatScreen::rebuildView()
     if (_messages.isEmpty())
         page = _isLoading ? loadingState_ : emptyState_;
     listArea_->setCurrentWidget(page);
-    list_->refresh();
+    list_->messageModel()->setSpinner(_isLoadingMore);
     if (_isLoadingMore && spinnerTurn_->state() != QAbstractAnimation::Running)
         spinnerTurn_->start();
     else if (!_isLoadingMore)
