@@ -176,8 +176,10 @@ void ChatScreen::_getLastMessages()
 {
     _isLoading = true;
     emit messagesChanged();
-    QTimer::singleShot(timings_.loadingTimeout, this, [this] {
-        if (!_isLoading)
+    // The time-out belongs to this request: an earlier request's timer leaves a newer one loading.
+    const int generation = ++loadingGeneration_;
+    QTimer::singleShot(timings_.loadingTimeout, this, [this, generation] {
+        if (!_isLoading || generation != loadingGeneration_)
             return;
         trace(QStringLiteral("⏰ [ChatScreen] Loading timed out"));
         _isLoading = false;

@@ -249,6 +249,23 @@ private slots:
         QVERIFY(room->messages().isEmpty());
     }
 
+    // A newest-page request's time-out ends its own loading only: a stale timer leaves a newer request
+    // loading until that one's time-out.
+    void staleTimeOutLeavesTheNewerRequestLoading()
+    {
+        connectAdmin();
+        fixture->peer->setSilentOn("GetLastMessagesInRoom");
+        auto room = std::make_unique<ChatScreen>("1", "Support team", "admin", "", "Group chat", ChatScreen::Timings{10ms, 600ms, 10ms},
+                                                 manager.get());
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 1);
+        QTest::qWait(300);
+        room->_getLastMessages();
+        QTest::qWait(450); // past the first request's time-out, before the second one's
+        QVERIFY(room->isLoading());
+        QTRY_VERIFY(!room->isLoading());
+        QVERIFY(room->messages().isEmpty());
+    }
+
     void everyMessageShowsOnce()
     {
         connectAdmin();
