@@ -19,6 +19,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/outcome_messages.h"
 #include "ui/text.h"
 
 #include <QGuiApplication>
@@ -123,6 +124,8 @@ QCoro::Task<> ChatCreateScreen::_fetchUsers()
     const LookupList list = co_await fetching;
     if (!self)
         co_return;
+    if (list.rateLimited)
+        ui::showRateLimitMessage(this);
     boost::json::array users;
     for (const auto& value : list.items) {
         const auto* contact = value.if_object();

@@ -15,6 +15,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/outcome_messages.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -110,6 +111,8 @@ QCoro::Task<> ChatListUsers::_fetchUsers()
     const LookupList list = co_await fetching;
     if (!self)
         co_return;
+    if (list.rateLimited)
+        ui::showRateLimitMessage(this);
     const QString own = chat::preference("username");
     boost::json::array users;
     for (const auto& value : list.items)

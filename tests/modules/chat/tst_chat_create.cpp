@@ -120,6 +120,23 @@ private slots:
         QCOMPARE(chat->navigator()->topScreen(), create);
     }
 
+    // A refused burst of contact requests says so on both screens, and their lists stay empty.
+    void busyContacts()
+    {
+        start();
+        chat->server().setOverride("api/getClients", {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
+        auto* create = openCreate();
+        QTRY_VERIFY(!create->isLoading());
+        const QString notice = QStringLiteral("Too many attempts. Please wait one minute before trying again.");
+        QTRY_COMPARE(chat->bars, QStringList({notice}));
+        QVERIFY(testsupport::findByText(create, "No users available"));
+        QTRY_VERIFY(create->sessionToken().has_value());
+        auto* group = openGroup(create);
+        QVERIFY(group);
+        QTRY_COMPARE(chat->bars, QStringList({notice, notice}));
+        QCOMPARE(group->userModel()->rowCount(), 0);
+    }
+
     // A room reply that no request of these screens asked for opens nothing.
     void unrequestedReply()
     {
