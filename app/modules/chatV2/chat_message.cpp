@@ -140,6 +140,20 @@ QList<ChatMessageBody::Document> ChatMessageBody::documents() const
     return out;
 }
 
+int ChatMessageBody::photoCount() const
+{
+    int count = 0;
+    forEachEntry(fields, "photo", [&](const boost::json::value&) { ++count; });
+    return count;
+}
+
+int ChatMessageBody::documentCount() const
+{
+    int count = 0;
+    forEachEntry(fields, "document", [&](const boost::json::value&) { ++count; });
+    return count;
+}
+
 qint64 chatTimestamp(const boost::json::value& value)
 {
     if (value.is_int64())

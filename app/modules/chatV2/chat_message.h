@@ -39,6 +39,8 @@ struct ChatMessageBody {
     std::optional<QString> audio() const; // the voice path; none when missing or null
     QStringList photos() const;           // image addresses or storage paths, nulls skipped
     QList<Document> documents() const;    // documents with their display names, nulls skipped
+    int photoCount() const;               // photos().size(), without making the list
+    int documentCount() const;            // documents().size(), without making the list
 };
 
 // One message of an open room.

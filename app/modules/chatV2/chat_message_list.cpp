@@ -246,27 +246,53 @@ const BubbleLayout& ChatBubbleDelegate::layoutFor(int row, int width) const
     if (!entry)
         return none;
     const bool separator = screen_->_shouldShowDateSeparator(model_->messageIndex(row));
-    auto it = cache_.find(entry->rowKey);
-    if (it == cache_.end())
-        it = cache_.insert(entry->rowKey, makeLayout(*entry, separator, width));
-    else if (it->width != width || it->separator != separator)
-        *it = makeLayout(*entry, separator, width);
-    return *it;
+    BubbleLayout& l = layouts_[entry->rowKey];
+    if (l.width != width || l.separator != separator || l.height == 0)
+        l = makeLayout(*entry, separator, width);
+    return l;
 }
 
-BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool separator, int width) const
+int ChatBubbleDelegate::heightFor(int row, int width) const
+{
+    const ChatMessageEntry* entry = model_->entryAt(row);
+    if (!entry)
+        return spinnerRow;
+    const bool separator = screen_->_shouldShowDateSeparator(model_->messageIndex(row));
+    Measure& m = heights_[entry->rowKey];
+    if (m.height == 0 || m.width != width || m.separator != separator)
+        m = {width, separator, makeLayout(*entry, separator, width, true).height};
+    return m.height;
+}
+
+void ChatBubbleDelegate::forget(quint64 rowKey)
+{
+    layouts_.erase(rowKey);
+    heights_.erase(rowKey);
+}
+
+void ChatBubbleDelegate::clearCache()
+{
+    layouts_.clear();
+    heights_.clear();
+}
+
+BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool separator, int width, bool heightOnly) const
 {
     BubbleLayout l;
     l.width = width;
     l.own = screen_->isOwn(entry);
-    l.sender = entry.username;
-    l.avatarText = chat::avatarLetter(entry.username);
-    const QDateTime when = chat::localWallTime(entry.sentAt);
-    l.timeText = QLocale().toString(when, QStringLiteral("h:mm AP"));
+    QDateTime when;
+    if (!heightOnly) {
+        l.sender = entry.username;
+        l.avatarText = chat::avatarLetter(entry.username);
+        when = chat::localWallTime(entry.sentAt);
+        l.timeText = QLocale().toString(when, QStringLiteral("h:mm AP"));
+    }
     int y = 0;
     if (separator) {
         l.separator = true;
-        l.separatorText = chat::dateLabel(when.date(), screen_->now());
+        if (!heightOnly)
+            l.separatorText = chat::dateLabel(when.date(), screen_->now());
         l.separatorRect = QRect(0, 0, width, separatorHeight);
         y = separatorHeight;
     }
@@ -285,29 +311,34 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
 
     if (!l.own) {
         const QFontMetrics& fm = metrics().name;
-        l.name = place(std::min(content, fm.horizontalAdvance(l.sender) + 2), fm.height());
+        l.name = place(heightOnly ? 0 : std::min(content, fm.horizontalAdvance(l.sender) + 2), fm.height());
     }
     const ChatMessageBody& body = entry.message;
-    const QStringList photos = body.photos();
-    if (!photos.isEmpty()) {
-        const auto tiles = chat::imageTiles(int(photos.size()));
+    const int photoCount = body.photoCount();
+    const QStringList photos = heightOnly || !photoCount ? QStringList() : body.photos();
+    if (photoCount > 0) {
+        const auto tiles = chat::imageTiles(photoCount);
         const int side = std::min(120, (content - 4) / 2);
         const int lines = (tiles.tiles + 1) / 2;
         const QRect block = place(tiles.tiles == 1 ? side : 2 * side + 4, lines * side + (lines - 1) * 4);
         for (int i = 0; i < tiles.tiles; ++i) {
             l.tiles.push_back(QRect(block.x() + (i % 2) * (side + 4), block.y() + (i / 2) * (side + 4), side, side));
-            l.tileUrls << chat::storedAddress(screen_->storageUrl(), photos[i]);
+            if (!heightOnly)
+                l.tileUrls << chat::storedAddress(screen_->storageUrl(), photos[i]);
         }
         l.more = tiles.more;
     }
-    const auto documents = body.documents();
-    if (!documents.isEmpty()) {
+    const int documentCount = body.documentCount();
+    if (documentCount > 0) {
+        const auto documents = heightOnly ? QList<ChatMessageBody::Document>() : body.documents();
         const int w = std::min(content, 280);
-        const QRect block = place(w, int(documents.size()) * documentHeight + (int(documents.size()) - 1) * 4);
-        for (int i = 0; i < documents.size(); ++i) {
+        const QRect block = place(w, documentCount * documentHeight + (documentCount - 1) * 4);
+        for (int i = 0; i < documentCount; ++i) {
             l.documents.push_back(QRect(block.x(), block.y() + i * (documentHeight + 4), w, documentHeight));
-            l.documentNames << documents[i].name;
-            l.documentUrls << documents[i].url;
+            if (!heightOnly) {
+                l.documentNames << documents[i].name;
+                l.documentUrls << documents[i].url;
+            }
         }
     }
     if (const auto audio = body.audio()) {
@@ -321,7 +352,7 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
         l.text = place(std::min(content, needed.width() + 2), needed.height());
     }
     const QFontMetrics& small = metrics().small;
-    l.time = place(small.horizontalAdvance(l.timeText) + 2, small.height());
+    l.time = place(heightOnly ? 0 : small.horizontalAdvance(l.timeText) + 2, small.height());
     const int bubbleWidth = contentWidth + 2 * inner;
     const int bubbleHeight = cy - gapInside + inner;
 
@@ -349,7 +380,7 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     if (!model_->entryAt(index.row()))
         return QSize(option.rect.width(), spinnerRow);
     const int width = option.widget ? static_cast<const QListView*>(option.widget)->viewport()->width() : option.rect.width();
-    return QSize(width, layoutFor(index.row(), width).height);
+    return QSize(width, heightFor(index.row(), width));
 }
 
 void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -513,8 +544,9 @@ ChatMessageView::Anchor ChatMessageView::anchor()
         const QRect box = visualRect(index);
         if (box.top() > viewport()->height())
             break;
+        // Its lower edge: a date separator above its bubble may come or go with the rows above.
         if (const ChatMessageEntry* entry = model_->entryAt(index.row()))
-            return {entry->rowKey, entry->sentAt, box.top()};
+            return {entry->rowKey, entry->sentAt, box.bottom()};
     }
     return {};
 }
@@ -531,7 +563,7 @@ void ChatMessageView::restore(const Anchor& anchor)
             continue;
         executeDelayedItemsLayout();
         const QRect box = visualRect(model_->index(model_->rowOf(int(it - list.begin()))));
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + box.top() - anchor.offset);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + box.bottom() - anchor.offset);
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <unordered_map>
 #include <vector>
 
 class ChatScreen;
@@ -90,19 +91,30 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The row's layout for a view width: made once per entry and width, then cached (a new date
-    // separator above the entry makes it anew).
+    // separator above the entry makes it anew). Only rows on screen need one.
     const BubbleLayout& layoutFor(int row, int width) const;
+    // The row's height for a view width, cached the same way; the list asks it of every row.
+    int heightFor(int row, int width) const;
     // An entry left the list or changed: its layout goes.
-    void forget(quint64 rowKey) { cache_.remove(rowKey); }
-    void clearCache() { cache_.clear(); }
+    void forget(quint64 rowKey);
+    void clearCache();
     int spinnerAngle = 0;
 
 private:
-    BubbleLayout makeLayout(const ChatMessageEntry& entry, bool separator, int width) const;
+    // The whole layout, or with `heightOnly` just its rows' heights (no texts, addresses or widths).
+    BubbleLayout makeLayout(const ChatMessageEntry& entry, bool separator, int width, bool heightOnly = false) const;
+
+    struct Measure {
+        int width = 0;
+        bool separator = false;
+        int height = 0;
+    };
 
     ChatScreen* screen_;
     ChatMessageModel* model_;
-    mutable QHash<quint64, BubbleLayout> cache_; // by the entry's row key
+    // By the entry's row key; node-based, so a layout handed out stays where it is while others are added.
+    mutable std::unordered_map<quint64, BubbleLayout> layouts_;
+    mutable std::unordered_map<quint64, Measure> heights_;
 };
 
 class ChatMessageView : public QListView {
@@ -112,8 +124,8 @@ public:
 
     ChatMessageModel* messageModel() const { return model_; }
     ChatBubbleDelegate* bubbleDelegate() const { return delegate_; }
-    // The entry at the top of the viewport and how far below the viewport's top it starts; restore()
-    // puts it back there after rows above it came or went.
+    // The entry at the top of the viewport and where its row ends in the viewport; restore() puts it
+    // back there after rows above it came or went.
     struct Anchor {
         quint64 rowKey = 0;
         qint64 sentAt = 0;

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -240,6 +241,93 @@ private slots:
     }
 
     // ---- bubbles in the room ----
+
+    // Each event of the room changes just its rows, never resetting the list, and the entry the reader
+    // looks at keeps its place while rows above it come and go; a new message goes to the end.
+    void eventsChangeTheirRowsOnly()
+    {
+        const int busy = int(chat->peer().generateRoom("Busy room", {"admin", "staff"}, 80));
+        chat->peer().setSilentOn("GetPrevMessagesInRoom"); // older pages come from the test
+        auto* room = openRoom(QString::number(busy), QStringLiteral("Busy room"));
+        QTRY_VERIFY(!room->isLoading());
+        testsupport::settle(400);
+        ChatMessageView* view = room->messageView();
+        ChatMessageModel* model = view->messageModel();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 600);
+        QSignalSpy resets(model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        // The entry in the middle of the viewport, and where an entry stands.
+        const auto reading = [&] {
+            const int row = view->indexAt(view->viewport()->rect().center()).row();
+            const ChatMessageEntry* entry = model->entryAt(row);
+            return std::pair(entry ? json::textOf(entry->id) : QString(), view->rowRect(row).top());
+        };
+        const auto placeOf = [&](const QString& id) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (const auto* e = model->entryAt(row); e && json::textOf(e->id) == id)
+                    return view->rowRect(row).top();
+            return -1;
+        };
+        const auto olderPage = [&](int firstId, int count, qint64 at) {
+            boost::json::array page;
+            for (int i = 0; i < count; ++i)
+                page.push_back(boost::json::object{{"id", firstId + i}, {"room_id", busy}, {"username", "staff"},
+                                                   {"message", base64Of(R"({"text":"an older message"})").toStdString()},
+                                                   {"created_at", at + i * 60'000}});
+            chat->peer().push(boost::json::object{{"event", "prev_messages_in_room"}, {"data", std::move(page)}});
+        };
+
+        bar->setValue(bar->maximum() / 2);
+        testsupport::settle();
+        const auto [id, top] = reading();
+        QVERIFY(!id.isEmpty());
+        // A flag only: no row changes.
+        const int rows = model->rowCount();
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        chat->peer().push(boost::json::object{{"event", "broadcast_message_response"}, {"status", false}});
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(model->rowCount(), rows);
+        QCOMPARE(placeOf(id), top);
+
+        // Older messages go in above the reader's entry, which stays where it stands.
+        const qint64 longAgo = Clock::nowUtc().addDays(-400).toMSecsSinceEpoch();
+        olderPage(990'001, 3, longAgo);
+        QTRY_COMPARE(model->rowCount(), rows + 3);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted[0][1].toInt(), 0);
+        QCOMPARE(inserted[0][2].toInt(), 2);
+        testsupport::settle();
+        QCOMPARE(placeOf(id), top);
+
+        // Paging from the top: the spinner row above, then the page in its place; the entry on screen stays.
+        bar->setValue(0);
+        QTRY_VERIFY(model->hasSpinnerRow());
+        testsupport::settle();
+        const auto [topId, topPlace] = reading();
+        olderPage(980'001, 6, longAgo - 3'600'000);
+        QTRY_VERIFY(!model->hasSpinnerRow());
+        QCOMPARE(model->rowCount(), rows + 9);
+        testsupport::settle();
+        QCOMPARE(placeOf(topId), topPlace);
+        QVERIFY(!room->isLoadingMore());
+
+        // A confirmation changes its row in place; another user's message is one row more at the end.
+        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, QStringLiteral("mine")));
+        const int withPending = model->rowCount();
+        changed.clear();
+        chat->peer().push(boost::json::object{{"event", "broadcast_message_response"}, {"msgid", 990'100}, {"status", true}});
+        QTRY_VERIFY(!room->messages().constLast().isPending());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), withPending - 1);
+        QCOMPARE(model->rowCount(), withPending);
+        push(990'101, "staff", R"({"text":"a new message"})", busy);
+        QTRY_COMPARE(model->rowCount(), withPending + 1);
+        QCOMPARE(inserted.constLast()[1].toInt(), withPending);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(resets.size(), 0);
+    }
 
     void bubblesAndViewer()
     {
