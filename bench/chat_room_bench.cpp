@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 namespace {
@@ -91,13 +92,22 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The processor time of this thread: on a busy machine, the part of the wall time the work itself took.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double msSince(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
 }
 
 // The open room of `count` messages; nullptr when it did not open.
-ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, double* firstPaint = nullptr)
+ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, double* firstPaint = nullptr,
+                     double* cpu = nullptr)
 {
     auto* room = new ChatScreen(QStringLiteral("1"), QStringLiteral("Support team"), QStringLiteral("admin"), QString(),
                                 QStringLiteral("Group chat"), ChatScreen::Timings{std::chrono::hours(1), std::chrono::hours(1)}, &manager);
@@ -106,11 +116,14 @@ ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint6
     const boost::json::object frame = newestPage(count, now);
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = threadCpuMs();
     room->_handleWebSocketMessage(frame);
     QCoreApplication::processEvents();
     room->messageView()->viewport()->repaint();
     if (firstPaint)
         *firstPaint = msSince(timer);
+    if (cpu)
+        *cpu = threadCpuMs() - cpuBefore;
     QTest::qWait(400); // the fade-in ends
     return room;
 }
@@ -183,18 +196,24 @@ int main(int argc, char** argv)
     // Opening a room of 10,000: first in a process that has drawn no bubble yet, then again (the text
     // measures the process keeps are warm by then); the figure is the median of all openings.
     std::vector<double> openings;
+    std::vector<double> openingsCpu;
     for (int r = 0; r < 4; ++r) {
         double paint = 0;
-        openRoom(root, manager, 10'000, now, &paint);
+        double cpu = 0;
+        openRoom(root, manager, 10'000, now, &paint, &cpu);
         openings.push_back(paint);
+        openingsCpu.push_back(cpu);
         root.navigator()->pop();
         QTest::qWait(50);
     }
     const double coldOpen = openings.front();
+    const double coldOpenCpu = openingsCpu.front();
     const long before = residentKiB();
     double firstPaint = 0;
-    ChatScreen* room = openRoom(root, manager, 10'000, now, &firstPaint);
+    double firstPaintCpu = 0;
+    ChatScreen* room = openRoom(root, manager, 10'000, now, &firstPaint, &firstPaintCpu);
     openings.push_back(firstPaint);
+    openingsCpu.push_back(firstPaintCpu);
     firstPaint = median(openings);
     auto* view = room->messageView();
     std::vector<double> frames;
@@ -237,8 +256,9 @@ int main(int argc, char** argv)
 
     for (const Row& r : rows)
         std::printf("one incoming message, room of %5d: %7.2f ms (QListView, one row appended: %.2f ms)\n", r.count, r.room, r.ref);
-    std::printf("chat room of %d messages: first paint, median of %zu openings %.1f ms (the first opening %.1f ms)\n", opened,
-                openings.size(), firstPaint, coldOpen);
+    std::printf("chat room of %d messages: first paint, median of %zu openings %.1f ms (processor time %.1f ms); the first "
+                "opening %.1f ms (processor time %.1f ms)\n",
+                opened, openings.size(), firstPaint, median(openingsCpu), coldOpen, coldOpenCpu);
     std::printf("  scrolling: %zu frames, mean %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", frames.size(), mean, p99,
                 frames.empty() ? 0 : frames.back());
     std::printf("  memory added: %.1f MB\n", (after - before) / 1024.0);

@@ -32,6 +32,92 @@ void forEachEntry(const boost::json::object& fields, std::string_view key, Read 
             read(entry);
 }
 
+// "YYYY-MM-DDTHH:MM:SS" with an optional fraction (at most three digits that count, the rest zeros)
+// and a zone ("Z", "+HH:MM", "+HHMM"), as the chat server writes its stamps: read without a QDateTime.
+// None for any other form, which QDateTime reads.
+std::optional<qint64> zonedIsoStamp(std::string_view t)
+{
+    const auto digits = [&](std::size_t at, std::size_t count, int& out) {
+        if (at + count > t.size())
+            return false;
+        out = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (t.size() < 20 || !digits(0, 4, year) || t[4] != '-' || !digits(5, 2, month) || t[7] != '-' || !digits(8, 2, day)
+        || t[10] != 'T' || !digits(11, 2, hour) || t[13] != ':' || !digits(14, 2, minute) || t[16] != ':' || !digits(17, 2, second))
+        return std::nullopt;
+    std::size_t at = 19;
+    int ms = 0;
+    if (t[at] == '.') {
+        ++at;
+        const std::size_t from = at;
+        while (at < t.size() && t[at] >= '0' && t[at] <= '9') {
+            const std::size_t place = at - from;
+            if (place < 3)
+                ms = ms * 10 + (t[at] - '0');
+            else if (t[at] != '0')
+                return std::nullopt; // finer than a millisecond: QDateTime rounds it
+            ++at;
+        }
+        if (at == from)
+            return std::nullopt;
+        for (std::size_t place = at - from; place < 3; ++place)
+            ms *= 10;
+    }
+    int offsetMinutes = 0;
+    if (at + 1 == t.size() && t[at] == 'Z') {
+        // UTC
+    } else if (at < t.size() && (t[at] == '+' || t[at] == '-')) {
+        int oh, om;
+        const bool colon = at + 6 == t.size() && t[at + 3] == ':';
+        if (!digits(at + 1, 2, oh) || !(colon ? digits(at + 4, 2, om) : at + 5 == t.size() && digits(at + 3, 2, om)))
+            return std::nullopt;
+        offsetMinutes = (t[at] == '-' ? -1 : 1) * (oh * 60 + om);
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    constexpr qint64 unixEpochDay = 2440588;
+    return (date.toJulianDay() - unixEpochDay) * 86'400'000 + ((hour * 60 + minute) * 60 + second) * 1000LL + ms
+           - offsetMinutes * 60'000LL;
+}
+
+// The usual body: a text of standard base64 (padded) whose bytes are a JSON object. Read straight from
+// the bytes; none for anything else, which goes the general way below. The JSON parser takes strict
+// UTF-8 only, so an object read here is what the general way reads too.
+std::optional<boost::json::object> base64JsonObject(std::string_view text)
+{
+    if (text.empty() || text.size() % 4 != 0)
+        return std::nullopt;
+    std::size_t padding = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        if (padding > 0 || !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+            return std::nullopt;
+    }
+    if (padding > 2)
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                                        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    auto parsed = json::parse(*decoded);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return std::move(parsed->get_object());
+}
+
 } // namespace
 
 ChatMessageBody ChatMessageBody::make(std::optional<QString> audio, const QStringList& photos,
@@ -66,18 +152,23 @@ ChatMessageBody ChatMessageBody::decode(const boost::json::value* message)
         body.fields["text"] = "";
         return body;
     }
+    if (message->is_string())
+        if (auto object = base64JsonObject(std::string_view(message->get_string()))) {
+            body.fields = std::move(*object);
+            return body;
+        }
     const QString form = textForm(*message);
     const auto decoded = decodeBase64Text(form);
     if (!decoded) {
         body.fields["text"] = form.toStdString();
         return body;
     }
-    const auto parsed = json::parse(decoded->toUtf8());
+    auto parsed = json::parse(decoded->toUtf8());
     if (!parsed || !parsed->is_object()) {
         body.fields["text"] = decoded->toStdString();
         return body;
     }
-    body.fields = parsed->get_object();
+    body.fields = std::move(parsed->get_object());
     return body;
 }
 
@@ -161,6 +252,8 @@ qint64 chatTimestamp(const boost::json::value& value)
     if (value.is_uint64())
         return qint64(value.get_uint64());
     if (value.is_string()) {
+        if (const auto stamp = zonedIsoStamp(std::string_view(value.get_string())))
+            return *stamp;
         const QString form = textForm(value);
         if (form.contains(QLatin1Char('-')) || form.contains(QLatin1Char('T'))) {
             const QDateTime at = QDateTime::fromString(form, Qt::ISODateWithMs);

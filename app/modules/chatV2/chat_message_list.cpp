@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStringTokenizer>
 
 namespace {
 
@@ -51,22 +52,31 @@ const QFont& cachedTextFont()
 // thousands of bubbles out before its first paint. Texts with words longer than a line go the slow way.
 QSize wrappedSize(const QString& text, const QFontMetrics& fm, int width)
 {
-    static QHash<QString, int> advances;
+    // Words are looked up by their hash and compared in place: no copy of a word already measured.
+    struct Advance {
+        QString word;
+        int width = 0;
+    };
+    static QHash<size_t, Advance> advances;
     if (advances.size() > 50'000)
         advances.clear();
-    const auto advance = [&](const QString& word) {
-        auto it = advances.constFind(word);
-        if (it != advances.constEnd())
-            return *it;
-        return *advances.insert(word, fm.horizontalAdvance(word));
+    const auto advance = [&](QStringView word) {
+        const size_t key = qHash(word);
+        const auto it = advances.constFind(key);
+        if (it != advances.constEnd() && it->word == word)
+            return it->width;
+        const QString copy = word.toString();
+        const int w = fm.horizontalAdvance(copy);
+        advances.insert(key, {copy, w});
+        return w;
     };
     const int space = fm.horizontalAdvance(QLatin1Char(' '));
     int lines = 0;
     int widest = 0;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    for (const QStringView paragraph : QStringTokenizer(text, u'\n')) {
         int line = 0;
         ++lines;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+        for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             const int w = advance(word);
             if (w > width) {
                 const QRect slow = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);

@@ -42,7 +42,8 @@ bool earlier(const ChatMessageEntry& a, const ChatMessageEntry& b)
 
 void sortByTimestamp(QList<ChatMessageEntry>& list)
 {
-    std::stable_sort(list.begin(), list.end(), earlier);
+    if (!std::is_sorted(list.begin(), list.end(), earlier)) // pages come in order as a rule
+        std::stable_sort(list.begin(), list.end(), earlier);
 }
 
 // The entries of one moment: [first, last) of an ordered list.

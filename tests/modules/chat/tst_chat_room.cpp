@@ -174,6 +174,12 @@ private slots:
         QTest::newRow("number") << QString::number(at) << at;
         QTest::newRow("digits as text") << "\"" + QString::number(at) + "\"" << at;
         QTest::newRow("iso with T and zone") << "\"2026-12-10T09:15:00.000000Z\"" << at;
+        QTest::newRow("iso with an offset") << "\"2026-12-10T10:45:00+01:30\"" << at;
+        QTest::newRow("iso with an offset, no colon") << "\"2026-12-10T04:15:00-0500\"" << at;
+        QTest::newRow("iso, milliseconds") << "\"2026-12-10T09:15:00.25Z\"" << at + 250;
+        QTest::newRow("iso, microseconds") << "\"2026-12-10T09:15:00.123456Z\""
+                                           << QDateTime::fromString("2026-12-10T09:15:00.123456Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+        QTest::newRow("iso, no such day") << "\"2026-02-30T09:15:00Z\"" << qint64(-1);
         QTest::newRow("iso date, local") << "\"2026-12-10 09:15:00\""
                                          << QDateTime(QDate(2026, 12, 10), QTime(9, 15)).toMSecsSinceEpoch();
         QTest::newRow("word") << "\"yesterday\"" << qint64(-1);

@@ -228,6 +228,7 @@ private slots:
         // A message without a sender is another person's "Unknown".
         auto* room = openRoom(QStringLiteral("9"), QString());
         QCOMPARE(room->roomTile()->text(), QStringLiteral("R"));
+        QTRY_VERIFY(!room->isLoading()); // the (empty) newest page first, so it does not replace the message below
         room->_handleWebSocketMessage(boost::json::object{
             {"event", "chat_message"},
             {"data", boost::json::object{{"id", 1}, {"room", 9}, {"message", base64Of(R"({"text":"hi"})").toStdString()}}}});
