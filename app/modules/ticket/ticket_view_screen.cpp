@@ -385,6 +385,10 @@ void TicketViewScreen::placeList()
 
 const boost::json::object* TicketViewScreen::activeFilter() const
 {
+    // The chips' own view also holds the server's answer for the active filter when the saved filters
+    // could not be read.
+    if (activeFilterId == chips_->activeId())
+        return chips_->activeFilter();
     for (const auto& filter : chips_->filters()) {
         const auto* object = filter.if_object();
         const auto* id = object ? object->if_contains("id") : nullptr;

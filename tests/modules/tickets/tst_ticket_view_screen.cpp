@@ -316,6 +316,23 @@ private slots:
         QTRY_VERIFY(screen->strip()->isAllSelected());
     }
 
+    // The saved filters fail to load while the active one is read: its page is read with its own
+    // criteria, never every ticket under its key.
+    void activeFilterWithoutSavedList()
+    {
+        testsupport::World world({.user = "staff"});
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getFilter", {.status = 500});
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        auto shown = showTicketViewScreen(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF12P1"));
+        QTRY_VERIFY(!world.server().requestsTo("api/fetchData").isEmpty());
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QCOMPARE(QString::fromUtf8(world.server().requestsTo("api/fetchData").constLast().body),
+                 QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"priority"}]})"));
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("user");
