@@ -160,12 +160,11 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
         // No user account: no creator to select by, and a key without one could list every ticket.
         result.statusCode = ApiResult::ok;
     } else {
-        ListQuery query = which == Child::Tickets
-                              ? ListQuery::child(model, page, QStringLiteral("customer_id"), QString())
-                              : ListQuery::child(model, page, QStringLiteral("customer_id"),
-                                                 customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
-        if (which == Child::Tickets)
-            query.filters = boost::json::array();
+        // The body names the same rows as the key: the customer's user's tickets, or the customer's own.
+        const ListQuery query = which == Child::Tickets
+                                    ? ListQuery::child(model, page, QStringLiteral("creator_id"), json::textOf(*user))
+                                    : ListQuery::child(model, page, QStringLiteral("customer_id"),
+                                                       customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
         auto read = CrudApi::getData(childKey(tab), query.toMap(), token);
         result = co_await read;
     }

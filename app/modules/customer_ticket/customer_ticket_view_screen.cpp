@@ -85,21 +85,27 @@ int CustomerTicketViewScreen::columnsForWidth(int listWidth)
     return std::max(1, listWidth / 350);
 }
 
+namespace {
+
+// The signed-in user's id as text; "null" when none is stored (which selects no ticket).
+QString signedInUserId()
+{
+    const auto id = CacheHelper::getData(QStringLiteral("id"));
+    return id ? CacheHelper::textOf(*id) : QStringLiteral("null");
+}
+
+} // namespace
+
 RecordMap CustomerTicketViewScreen::listBody(int page)
 {
-    RecordMap body;
-    body["model"] = "Ticket";
-    body["page"] = page;
-    for (const char* key : {"filters", "sorting", "search", "period"})
-        body[key] = boost::json::array();
-    return body;
+    // The body names the user's own tickets, as the key does: a full fetch must never cache every
+    // ticket under this user's key.
+    return ListQuery::child(QStringLiteral("Ticket"), page, QStringLiteral("creator_id"), signedInUserId()).toMap();
 }
 
 QString CustomerTicketViewScreen::dataKey(int page)
 {
-    const auto id = CacheHelper::getData(QStringLiteral("id"));
-    const QString idText = id ? CacheHelper::textOf(*id) : QStringLiteral("null");
-    return QStringLiteral("TicketModelIdCreator_id") + idText + QStringLiteral("P") + QString::number(page);
+    return ChildDataKey(QStringLiteral("Ticket"), QStringLiteral("creator_id"), signedInUserId(), page);
 }
 
 QString CustomerTicketViewScreen::getNameById(const QString& id) const

@@ -29,7 +29,8 @@ public:
 
     // Columns for the list's width: width / 350, at least one.
     static int columnsForWidth(int listWidth);
-    // The list body of a page: {"model": "Ticket", "page", "filters": [], "sorting": [], "search": [],
+    // The list body of a page: the tickets the signed-in user created, {"model": "Ticket", "page",
+    // "filters": [{"value": [user id], "attribute": "creator_id"}], "sorting": [], "search": [],
     // "period": []}, keys in that order.
     static RecordMap listBody(int page);
     // "Ticket" + "ModelIdCreator_id" + the signed-in user's "id" + "P" + page.

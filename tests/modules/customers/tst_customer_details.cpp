@@ -175,6 +175,22 @@ private slots:
         QCOMPARE(CustomerDetailsScreen::invoiceTotal(nullptr), QStringLiteral("$0.0"));
     }
 
+    // The change log cannot serve the tickets tab: the full fetch still asks for the user's tickets only.
+    void ticketsTabFromFullFetch()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        object customer = seededCustomer(world, "35");
+        addTicket(world, 135, "Printer jam");
+        addTicket(world, 999, "Someone else's");
+        auto view = showCustomerDetails(customer);
+        auto* s = view.screen.data();
+        QTRY_VERIFY(loaded(s) && !s->tickets.empty());
+        QCOMPARE(s->tickets.size(), std::size_t(1));
+        QCOMPARE(json::textOf(s->tickets.at(0).at("creator_id")), QStringLiteral("135"));
+    }
+
     // The seeded customer 35: notes, services with their titles, invoices, tickets by its user, the summary.
     void tabsAgainstTheDevserver()
     {
