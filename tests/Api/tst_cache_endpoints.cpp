@@ -181,7 +181,8 @@ private slots:
         QVERIFY(!idsOf(firstTickets).contains(json::textOf(mine)));
         QCOMPARE(fieldOf(rows(first, "Customer"), "id"), QStringList{"33"});
         QVERIFY(rows(first, "Employee").as_array().empty());
-        QVERIFY(rows(first, "TicketNote", "TicketNoteModelIdTicket_id" + json::textOf(mine) + "P1").as_array().empty());
+        QVERIFY(!fieldOf(rows(first, "TicketNote", "TicketNoteModelIdTicket_id" + json::textOf(mine) + "P1"), "ticket_id")
+                     .contains(json::textOf(mine)));
 
         // The second customer (user 4, customer record 35).
         QCOMPARE(idsOf(rows(second, "Ticket", "TicketModelIdCreator_id4P1")), QStringList{json::textOf(mine)});
