@@ -154,6 +154,7 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
                         : which == Child::Invoices ? QStringLiteral("CustomerInvoice") : QStringLiteral("Ticket");
     const int page = which == Child::Notes ? notesPage : which == Child::Services ? servicesPage
                    : which == Child::Invoices ? invoicesPage : ticketsPage;
+    const quint64 reading = ++childReads_[int(which)];
     ApiResult result;
     const auto* user = customer_.if_contains("user_id");
     if (which == Child::Tickets && (!user || user->is_null())) {
@@ -168,8 +169,8 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
         auto read = CrudApi::getData(childKey(tab), query.toMap(), token);
         result = co_await read;
     }
-    if (!self)
-        co_return;
+    if (!self || reading != childReads_[int(which)])
+        co_return; // a later read of this list (a refresh, the reload after a new note) decides
     const bool failed = result.statusCode != ApiResult::ok;
     switch (which) {
     case Child::Notes: notes = std::move(result.data); notesError = failed; isNotesLoading = false; break;
