@@ -1,7 +1,7 @@
 // The module list and change-log interface: "fetchData" serves one page of a model's records with
 // filters, search and sorting; "isModulesUpdated" and "getModulesData" tell which cached pages changed
 // and serve them; "checkUpdatesSince" reads the change log; "getDataForChangedModels" serves the pages
-// of a list of cache keys.
+// of a list of cache keys. A customer's pages hold only that customer's own records.
 
 #include "write_support.h"
 
@@ -175,12 +175,61 @@ void sortRows(std::vector<const boost::json::object*>& rows, const boost::json::
     });
 }
 
-// The page object: {"current_page", "data", "from", "last_page", "per_page", "to", "total"}.
-boost::json::object pageOf(Store& store, const PageQuery& query)
+// The records a caller may read. Staff read every record; a customer only their own: the tickets they
+// created or that belong to their customer record, those tickets' notes, their customer record and the
+// records of that customer ("customer_id"); nothing of any other model.
+class ReadScope {
+public:
+    ReadScope(Store& store, const boost::json::object& user)
+        : store_(store)
+        , customer_(isCustomer(user))
+        , userId_(QString::number(callerId(user)))
+    {
+        if (!customer_)
+            return;
+        const QString email = field(user, "email");
+        for (const auto& record : store.records(QStringLiteral("Customer")))
+            if (const auto* row = record.if_object(); row && !email.isEmpty() && field(*row, "email") == email)
+                customerId_ = field(*row, "id");
+    }
+
+    bool allows(const QString& model, const boost::json::object& row) const
+    {
+        if (!customer_)
+            return true;
+        if (model == QLatin1String("Ticket"))
+            return ownsTicket(row);
+        if (model == QLatin1String("TicketNote")) {
+            const auto* ticket = store_.find(QStringLiteral("Ticket"), field(row, "ticket_id"));
+            return ticket && ownsTicket(*ticket);
+        }
+        if (customerId_.isEmpty())
+            return false;
+        if (model == QLatin1String("Customer"))
+            return field(row, "id") == customerId_;
+        return row.contains("customer_id") && field(row, "customer_id") == customerId_;
+    }
+
+private:
+    bool ownsTicket(const boost::json::object& ticket) const
+    {
+        return field(ticket, "creator_id") == userId_ || (!customerId_.isEmpty() && field(ticket, "customer_id") == customerId_);
+    }
+
+    Store& store_;
+    bool customer_;
+    QString userId_;
+    QString customerId_;
+};
+
+// The page object: {"current_page", "data", "from", "last_page", "per_page", "to", "total"}, of the
+// records the scope allows.
+boost::json::object pageOf(Store& store, const PageQuery& query, const ReadScope& scope)
 {
     std::vector<const boost::json::object*> rows;
     for (const auto& record : store.records(query.model))
-        if (const auto* row = record.if_object(); row && matchesFilters(*row, query.filters) && matchesSearch(*row, query.search))
+        if (const auto* row = record.if_object(); row && scope.allows(query.model, *row) && matchesFilters(*row, query.filters)
+                                                  && matchesSearch(*row, query.search))
             rows.push_back(row);
     PageQuery sorted = query;
     appendSortEntries(sorted);
@@ -261,7 +310,7 @@ QString keyOf(const boost::json::value& module)
     return key && key->is_string() ? text(*key) : QString();
 }
 
-Response fetchData(Store& store, const boost::json::object& body)
+Response fetchData(Store& store, const ReadScope& scope, const boost::json::object& body)
 {
     const auto* model = body.if_contains("model");
     if (!model || !model->is_string() || !store.hasModel(text(*model)))
@@ -275,7 +324,7 @@ Response fetchData(Store& store, const boost::json::object& body)
             query.page = text(*page).toLongLong();
     }
     appendLists(query, body);
-    return Response::json(200, boost::json::object{{"data", pageOf(store, query)}});
+    return Response::json(200, boost::json::object{{"data", pageOf(store, query, scope)}});
 }
 
 // A module changed when it was never loaded ("lastUpdated" none) or its model has a change logged
@@ -290,7 +339,7 @@ bool moduleChanged(Store& store, const boost::json::object& module, const QStrin
     return std::any_of(log.begin(), log.end(), [&](const ChangeEvent& e) { return e.model == model && e.at > since; });
 }
 
-Response isModulesUpdated(Store& store, const boost::json::object& body)
+Response isModulesUpdated(Store& store, const ReadScope&, const boost::json::object& body)
 {
     const auto* modules = arrayAt(body, "listModules");
     if (!modules)
@@ -304,7 +353,7 @@ Response isModulesUpdated(Store& store, const boost::json::object& body)
     return Response::json(200, changed);
 }
 
-Response getModulesData(Store& store, const boost::json::object& body)
+Response getModulesData(Store& store, const ReadScope& scope, const boost::json::object& body)
 {
     const auto* modules = arrayAt(body, "listUpdatedModules");
     if (!modules)
@@ -314,12 +363,12 @@ Response getModulesData(Store& store, const boost::json::object& body)
     for (const auto& module : *modules) {
         const QString key = keyOf(module);
         if (const auto query = queryOfKey(store, key))
-            out.emplace_back(boost::json::object{{"dataKey", key.toStdString()}, {"data", pageOf(store, *query)}, {"lastUpdated", now}});
+            out.emplace_back(boost::json::object{{"dataKey", key.toStdString()}, {"data", pageOf(store, *query, scope)}, {"lastUpdated", now}});
     }
     return Response::json(200, out);
 }
 
-Response checkUpdatesSince(Store& store, const boost::json::object& body)
+Response checkUpdatesSince(Store& store, const ReadScope&, const boost::json::object& body)
 {
     const auto* value = body.if_contains("last_sync_time");
     const QDateTime since = value ? parseTime(*value) : QDateTime();
@@ -344,7 +393,7 @@ Response checkUpdatesSince(Store& store, const boost::json::object& body)
                                                    {"updated_models", std::move(models)}});
 }
 
-Response getDataForChangedModels(Store& store, const boost::json::object& body)
+Response getDataForChangedModels(Store& store, const ReadScope& scope, const boost::json::object& body)
 {
     const auto* modules = arrayAt(body, "models");
     if (!modules)
@@ -353,18 +402,21 @@ Response getDataForChangedModels(Store& store, const boost::json::object& body)
     for (const auto& module : *modules) {
         const QString key = keyOf(module);
         if (const auto query = queryOfKey(store, key))
-            out.emplace_back(boost::json::object{{"dataKey", key.toStdString()}, {"data", pageOf(store, *query)}});
+            out.emplace_back(boost::json::object{{"dataKey", key.toStdString()}, {"data", pageOf(store, *query, scope)}});
     }
     return Response::json(200, out);
 }
 
-void route(Server& server, const char* path, Response (*handler)(Store&, const boost::json::object&))
+void route(Server& server, const char* path, Response (*handler)(Store&, const ReadScope&, const boost::json::object&))
 {
     server.route("POST", QStringLiteral("api/") + QLatin1String(path), [&server, handler](const Request& request) {
         auto body = signedInBody(server.store(), request);
         if (auto* answer = std::get_if<Response>(&body))
             return *answer;
-        return handler(server.store(), std::get<boost::json::object>(body));
+        static const boost::json::object noData;
+        const boost::json::object* user = caller(server.store(), request);
+        const ReadScope scope(server.store(), user ? *user : noData);
+        return handler(server.store(), scope, std::get<boost::json::object>(body));
     });
 }
 

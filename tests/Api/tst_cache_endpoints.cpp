@@ -127,6 +127,75 @@ private slots:
         QCOMPARE(idsOf(pages[2].at("data").at("data")), (QStringList{"1"}));
     }
 
+    // Two customers: each reads only their own tickets (created by them or of their customer record),
+    // those tickets' notes and their own customer's records, by a body and by cache key alike, whatever
+    // the body asks; staff read everything.
+    void customersReadTheirOwnRecordsOnly_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("fetchData") << "fetchData";
+        QTest::newRow("getModulesData") << "getModulesData";
+        QTest::newRow("getDataForChangedModels") << "getDataForChangedModels";
+    }
+    void customersReadTheirOwnRecordsOnly()
+    {
+        QFETCH(QString, endpoint);
+        devserver::Store& store = server->store();
+        const QString first = QString::fromUtf8(store.user("customer")->at("data").at("token").as_string().c_str());
+        store.users().push_back(boost::json::object{
+            {"username", "customer2"},
+            {"password", "Second-Customer-1!"},
+            {"data", {{"id", 4}, {"email", "office@northwind.example"}, {"roles_name", {"Customer"}}, {"token", "second-customer"}}}});
+        const QString second = QStringLiteral("second-customer");
+        const auto mine = store.create("Ticket", {{"creator_id", 4}, {"title", "second's"}}).at("id");
+        store.create("TicketNote", {{"ticket_id", mine}, {"note", "on second's"}});
+
+        // The rows of a model's page as the caller with `token` gets them.
+        const auto rows = [&](const QString& withToken, const char* model, const QString& childKey = {}) {
+            boost::json::value data;
+            const QString key = childKey.isEmpty() ? QString::fromLatin1(model) + "F0P1" : childKey;
+            if (endpoint == QLatin1String("fetchData")) {
+                const auto response = call(endpoint, boost::json::object{{"model", model}, {"page", 1}}, withToken);
+                data = response.json().value_or(nullptr).at("data").at("data");
+            } else {
+                const char* list = endpoint == QLatin1String("getModulesData") ? "listUpdatedModules" : "models";
+                const auto response = call(endpoint, boost::json::object{{list, modules({key})}}, withToken);
+                const auto pages = response.json().value_or(nullptr);
+                data = pages.is_array() && !pages.as_array().empty() ? pages.at(0).at("data").at("data") : boost::json::value();
+            }
+            return data;
+        };
+        const auto fieldOf = [](const boost::json::value& rows, std::string_view name) {
+            QStringList values;
+            for (const auto& row : rows.as_array())
+                values << json::textOf(row.as_object().contains(name) ? row.at(name) : boost::json::value());
+            values.removeDuplicates();
+            return values;
+        };
+
+        // The seeded customer (user 3, customer record 33).
+        const auto firstTickets = rows(first, "Ticket");
+        QVERIFY(!firstTickets.as_array().empty());
+        for (const auto& row : firstTickets.as_array())
+            QVERIFY(json::textOf(row.at("creator_id")) == "3" || json::textOf(row.at("customer_id")) == "33");
+        QVERIFY(!idsOf(firstTickets).contains(json::textOf(mine)));
+        QCOMPARE(fieldOf(rows(first, "Customer"), "id"), QStringList{"33"});
+        QVERIFY(rows(first, "Employee").as_array().empty());
+        QVERIFY(!fieldOf(rows(first, "TicketNote", "TicketNoteModelIdTicket_id" + json::textOf(mine) + "P1"), "ticket_id")
+                     .contains(json::textOf(mine)));
+
+        // The second customer (user 4, customer record 35).
+        QCOMPARE(idsOf(rows(second, "Ticket", "TicketModelIdCreator_id4P1")), QStringList{json::textOf(mine)});
+        QCOMPARE(rows(second, "TicketNote", "TicketNoteModelIdTicket_id" + json::textOf(mine) + "P1").as_array().size(), 1u);
+        QCOMPARE(fieldOf(rows(second, "CustomerNote"), "customer_id"), QStringList{"35"});
+        QCOMPARE(fieldOf(rows(second, "Customer"), "id"), QStringList{"35"});
+        QVERIFY(rows(second, "Vendor").as_array().empty());
+
+        // Staff.
+        QVERIFY(idsOf(rows(token, "Ticket")).contains(json::textOf(mine)));
+        QVERIFY(fieldOf(rows(token, "Customer"), "id").size() > 1);
+    }
+
     // A module changed when it was never loaded or its model changed after its "lastUpdated".
     void modulesUpdatedSinceTheirLastLoad()
     {

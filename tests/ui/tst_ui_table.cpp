@@ -8,11 +8,13 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 using testsupport::settle;
@@ -48,6 +50,15 @@ struct Fixture {
     }
     RecordListModel model;
     GenericTableWidget table;
+};
+
+// The records in the order of their "n".
+class ByNumber : public QSortFilterProxyModel {
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        return RecordListModel::recordOf(left)->at("n").as_int64() < RecordListModel::recordOf(right)->at("n").as_int64();
+    }
 };
 
 void click(GenericTableWidget& table, int row, int column = 0)
@@ -152,6 +163,69 @@ private slots:
         QCOMPARE(resets.size(), 0);
         fixture.model.clear();
         QCOMPARE(shown->rowCount(), 0);
+    }
+
+    // A sorting proxy that reorders the rows after a change: the selected and current rows follow their
+    // records, with no reset.
+    void aNewOrderKeepsTheSelection()
+    {
+        Fixture fixture(4);
+        ByNumber sorted;
+        sorted.setSourceModel(&fixture.model);
+        sorted.setDynamicSortFilter(true);
+        sorted.sort(0, Qt::DescendingOrder); // r3, r2, r1, r0
+        fixture.table.setModel(&sorted);
+        QTableView* view = fixture.table.view();
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->selectRow(1); // r2
+        QSignalSpy resets(view->model(), &QAbstractItemModel::modelReset);
+        array next = records(4);
+        next[2].as_object()["n"] = 9; // r2 becomes the first row
+        next[2].as_object()["name"] = "r2 changed";
+        fixture.model.setRows(next);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("r2 changed"));
+        QCOMPARE(view->currentIndex().row(), selected.first().row());
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // Row actions are painted in the actions column: a tap there runs the action, never opens the row;
+    // the current row's action is a named button for the keyboard.
+    void rowActions()
+    {
+        Fixture fixture(3, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Actions")});
+        GenericTableWidget& table = fixture.table;
+        table.setRowActions({.geometry = {30, 0, 8, 72}, .actionsOf = [](const object& record) {
+            return QList<RowActionsDelegate::Action>{{QStringLiteral("Edit"), record.at("n").as_int64() != 1, std::nullopt, {}}};
+        }});
+        QStringList opened, ran;
+        connect(&table, &GenericTableWidget::rowActivated, this, [&](const QModelIndex& index) { opened << QString::number(index.row()); });
+        connect(&table, &GenericTableWidget::actionTriggered, this, [&](const QModelIndex& index, int action) {
+            ran << QStringLiteral("%1:%2").arg(index.row()).arg(action);
+        });
+        table.resize(900, 300);
+        table.show();
+        settle();
+        QTableView* view = table.view();
+        const auto clickAction = [view](int row) {
+            const QRect cell = view->visualRect(view->model()->index(row, 2));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8 - 36, cell.center().y()));
+        };
+        clickAction(0);
+        clickAction(1); // disabled
+        click(table, 2, 2); // beside the button, in the actions column
+        click(table, 2, 0);
+        QCOMPARE(ran, QStringList{"0:0"});
+        QCOMPARE(opened, QStringList{"2"});
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QAbstractButton* edit = nullptr;
+        QTRY_VERIFY((edit = table.findChild<QAbstractButton*>("rowAction0")) && edit->isVisible());
+        QCOMPARE(edit->accessibleName(), QStringLiteral("Edit"));
+        edit->click();
+        QCOMPARE(ran, (QStringList{"0:0", "0:0"}));
     }
 
     void zebraRows()

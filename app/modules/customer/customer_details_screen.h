@@ -86,6 +86,7 @@ protected:
 private:
     enum class Child { Notes, Services, Invoices, Tickets };
     QCoro::Task<> readChild(Child which);
+    quint64 childReads_[4] = {}; // per child list: bumped by every read; an answer of an older one is dropped
     QCoro::Task<> fetchServiceNames();
     void rebuild(int tab);
     void updateBadges();

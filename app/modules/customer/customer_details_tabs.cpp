@@ -154,23 +154,23 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
                         : which == Child::Invoices ? QStringLiteral("CustomerInvoice") : QStringLiteral("Ticket");
     const int page = which == Child::Notes ? notesPage : which == Child::Services ? servicesPage
                    : which == Child::Invoices ? invoicesPage : ticketsPage;
+    const quint64 reading = ++childReads_[int(which)];
     ApiResult result;
     const auto* user = customer_.if_contains("user_id");
     if (which == Child::Tickets && (!user || user->is_null())) {
         // No user account: no creator to select by, and a key without one could list every ticket.
         result.statusCode = ApiResult::ok;
     } else {
-        ListQuery query = which == Child::Tickets
-                              ? ListQuery::child(model, page, QStringLiteral("customer_id"), QString())
-                              : ListQuery::child(model, page, QStringLiteral("customer_id"),
-                                                 customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
-        if (which == Child::Tickets)
-            query.filters = boost::json::array();
+        // The body names the same rows as the key: the customer's user's tickets, or the customer's own.
+        const ListQuery query = which == Child::Tickets
+                                    ? ListQuery::child(model, page, QStringLiteral("creator_id"), json::textOf(*user))
+                                    : ListQuery::child(model, page, QStringLiteral("customer_id"),
+                                                       customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
         auto read = CrudApi::getData(childKey(tab), query.toMap(), token);
         result = co_await read;
     }
-    if (!self)
-        co_return;
+    if (!self || reading != childReads_[int(which)])
+        co_return; // a later read of this list (a refresh, the reload after a new note) decides
     const bool failed = result.statusCode != ApiResult::ok;
     switch (which) {
     case Child::Notes: notes = std::move(result.data); notesError = failed; isNotesLoading = false; break;

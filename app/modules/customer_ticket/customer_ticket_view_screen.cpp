@@ -35,7 +35,7 @@ const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communicatio
 } // namespace
 
 CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget* parent)
-    : ModuleListScreen(
+    : TicketListScreen(
           {
               .loader = {.model = QStringLiteral("Ticket"),
                          .paging = false,
@@ -80,43 +80,32 @@ void CustomerTicketViewScreen::showEvent(QShowEvent* event)
     ModuleListScreen::showEvent(event);
 }
 
-int CustomerTicketViewScreen::columnsForWidth(int listWidth)
+namespace {
+
+// The signed-in user's id as text; "null" when none is stored (which selects no ticket).
+QString signedInUserId()
 {
-    return std::max(1, listWidth / 350);
+    const auto id = CacheHelper::getData(QStringLiteral("id"));
+    return id ? CacheHelper::textOf(*id) : QStringLiteral("null");
 }
+
+} // namespace
 
 RecordMap CustomerTicketViewScreen::listBody(int page)
 {
-    RecordMap body;
-    body["model"] = "Ticket";
-    body["page"] = page;
-    for (const char* key : {"filters", "sorting", "search", "period"})
-        body[key] = boost::json::array();
-    return body;
+    // The body names the user's own tickets, as the key does: a full fetch must never cache every
+    // ticket under this user's key.
+    return ListQuery::child(QStringLiteral("Ticket"), page, QStringLiteral("creator_id"), signedInUserId()).toMap();
 }
 
 QString CustomerTicketViewScreen::dataKey(int page)
 {
-    const auto id = CacheHelper::getData(QStringLiteral("id"));
-    const QString idText = id ? CacheHelper::textOf(*id) : QStringLiteral("null");
-    return QStringLiteral("TicketModelIdCreator_id") + idText + QStringLiteral("P") + QString::number(page);
-}
-
-QString CustomerTicketViewScreen::getNameById(const QString& id) const
-{
-    return TicketLookups::nameOf(priorityNames, id);
+    return ChildDataKey(QStringLiteral("Ticket"), QStringLiteral("creator_id"), signedInUserId(), page);
 }
 
 void CustomerTicketViewScreen::fetchData()
 {
     detach(loader()->fetchData());
-}
-
-int CustomerTicketViewScreen::listAreaWidth() const
-{
-    const QWidget* body = grid()->parentWidget();
-    const QMargins margins = body->layout()->contentsMargins();
-    return body->width() - margins.left() - margins.right();
 }
 
 QWidget* CustomerTicketViewScreen::newTicketForm()
@@ -133,82 +122,23 @@ void CustomerTicketViewScreen::reloadAfterCreate()
     fetchData();
 }
 
-QCoro::Task<> CustomerTicketViewScreen::fetchPriorityTicket()
-{
-    QPointer<CustomerTicketViewScreen> self(this);
-    auto load = ticketparts::loadPriorityNames(api::baseUrl());
-    std::optional<boost::json::object> names = co_await load;
-    // Without names every card keeps "N/A" as its priority.
-    if (!self || !names)
-        co_return;
-    priorityNames = std::move(*names);
-    grid()->doLayout();
-    for (int row = 0; row < grid()->model()->rowCount(); ++row)
-        if (auto* card = static_cast<CustomerTicketCard*>(grid()->cardAt(row)))
-            if (const auto* record = RecordListModel::recordOf(grid()->model()->index(row, 0)))
-                card->bind(*record, row);
-}
-
 // ---- CustomerTicketCard
 
-using ticketparts::badge;
-
 CustomerTicketCard::CustomerTicketCard(const CustomerTicketViewScreen* screen, QWidget* parent)
-    : QFrame(parent)
-    , screen_(screen)
+    : TicketCardBase(screen, parent)
 {
-    setObjectName(QStringLiteral("ticketCard"));
-    setCursor(Qt::PointingHandCursor);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-    subject_ = ui::plainLabel({}, this);
-    subject_->setObjectName(QStringLiteral("subject"));
     subject_->setFont(styles::dmSerifFont(18));
-    subject_->setAlignment(Qt::AlignCenter);
-    subject_->setWordWrap(true);
-    subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(subject_);
-    number_ = ui::plainLabel({}, this);
-    number_->setObjectName(QStringLiteral("ticketNumber"));
-    number_->setAlignment(Qt::AlignCenter);
-    number_->setFont(styles::dmSansFont(13, 500));
-    column->addWidget(number_);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    status_ = badge(this, QStringLiteral("statusBadge"));
-    priority_ = badge(this, QStringLiteral("priorityBadge"));
-    priority_->setWordWrap(true);
-    days_ = ui::plainLabel({}, this);
-    days_->setObjectName(QStringLiteral("days"));
-    days_->setAlignment(Qt::AlignCenter);
-    type_ = ui::plainLabel({}, this);
-    type_->setObjectName(QStringLiteral("type"));
-    type_->setAlignment(Qt::AlignCenter);
-    type_->setWordWrap(true);
-    type_->setMaximumHeight(36);
-    grid->addWidget(status_, 0, 0);
-    grid->addWidget(priority_, 0, 1);
-    grid->addWidget(days_, 1, 0);
-    grid->addWidget(type_, 1, 1);
-    column->addLayout(grid);
-    column->addStretch(1);
+    column()->addStretch(1);
 }
 
 void CustomerTicketCard::bind(const boost::json::object& record, int position)
 {
-    setStyleSheet(ticketparts::cardStyle(position));
+    bindCommon(record, position);
     const QString subject = json::textOr(record, "subject", QStringLiteral("N/A"));
     subjectText_ = subject;
     elideSubject();
     subject_->setAccessibleName(subject);
     ui::setPlainToolTip(subject_, subject);
-    number_->setText(json::textOr(record, "ticket_number", QStringLiteral("N/A")));
-    status_->setText(ticketparts::capitalize(ticketparts::textAt(record, "list_status")));
-    days_->setText(TicketViewScreen::daysText(record));
-    const auto* priority = record.if_contains("priority");
-    priority_->setText(ticketparts::capitalize(screen_->getNameById(priority ? json::textOf(*priority) : QString())));
-    type_->setText(ticketparts::capitalize(ticketparts::textAt(record, "list_ticket_types")));
 }
 
 void CustomerTicketCard::resizeEvent(QResizeEvent* event)
@@ -239,8 +169,3 @@ void CustomerTicketCard::elideSubject()
 }
 
 QString CustomerTicketCard::subject() const { return subjectText_; }
-QString CustomerTicketCard::number() const { return number_->text(); }
-QString CustomerTicketCard::statusBadge() const { return status_->text(); }
-QString CustomerTicketCard::priorityBadge() const { return priority_->text(); }
-QString CustomerTicketCard::days() const { return days_->text(); }
-QString CustomerTicketCard::type() const { return type_->text(); }

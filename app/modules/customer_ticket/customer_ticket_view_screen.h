@@ -6,35 +6,23 @@
 // bar's add button and the empty view's button open the new-ticket form, whose stored ticket reloads
 // the list.
 
-#include "shared/list/module_list_screen.h"
+#include "modules/ticket/ticket_list_screen.h"
 
 #include <boost/json/object.hpp>
 
-#include <QFrame>
-
 #include <qcoro/qcorotask.h>
 
-class QLabel;
-namespace entity {
-class ElidedLabel;
-}
-
-class CustomerTicketViewScreen : public ModuleListScreen {
+class CustomerTicketViewScreen : public TicketListScreen {
     Q_OBJECT
 public:
     explicit CustomerTicketViewScreen(QWidget* parent = nullptr);
 
-    // The name map of the priority lookup.
-    boost::json::object priorityNames;
-
-    // Columns for the list's width: width / 350, at least one.
-    static int columnsForWidth(int listWidth);
-    // The list body of a page: {"model": "Ticket", "page", "filters": [], "sorting": [], "search": [],
+    // The list body of a page: the tickets the signed-in user created, {"model": "Ticket", "page",
+    // "filters": [{"value": [user id], "attribute": "creator_id"}], "sorting": [], "search": [],
     // "period": []}, keys in that order.
     static RecordMap listBody(int page);
     // "Ticket" + "ModelIdCreator_id" + the signed-in user's "id" + "P" + page.
     static QString dataKey(int page);
-    QString getNameById(const QString& id) const;
 
     // Reads the list again (the new-ticket form's on-created action).
     void fetchData();
@@ -46,36 +34,23 @@ private slots:
     void reloadAfterCreate();
 
 private:
-    QCoro::Task<> fetchPriorityTicket();
     QWidget* newTicketForm();
-    int listAreaWidth() const;
 };
 
-// One ticket's card of the portal list.
-class CustomerTicketCard : public QFrame {
+// One ticket's card of the portal list: the common card with the subject in the heading font, cut to
+// two lines.
+class CustomerTicketCard : public TicketCardBase {
     Q_OBJECT
 public:
     CustomerTicketCard(const CustomerTicketViewScreen* screen, QWidget* parent);
     void bind(const boost::json::object& record, int position);
 
     QString subject() const;
-    QString number() const;
-    QString statusBadge() const;
-    QString priorityBadge() const;
-    QString days() const;
-    QString type() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void elideSubject();
-    const CustomerTicketViewScreen* screen_;
     QString subjectText_;
-    QLabel* subject_;
-    QLabel* number_;
-    QLabel* status_;
-    QLabel* days_;
-    QLabel* priority_;
-    QLabel* type_;
 };

@@ -187,11 +187,12 @@ QString EmployeeDetailsScreen::notesKey() const
 QCoro::Task<> EmployeeDetailsScreen::fetchData()
 {
     QPointer<EmployeeDetailsScreen> self(this);
+    const quint64 reading = ++reads_;
     const QString id = json::textOr(employee_, "id", QString());
     const RecordMap body = ListQuery::child(QStringLiteral("EmployeeNote"), 1, QStringLiteral("employee_id"), id).toMap();
     ApiResult result = co_await CrudApi::getData(notesKey(), body, token_);
-    if (!self)
-        co_return;
+    if (!self || reading != reads_)
+        co_return; // a later read (the reload after a new note) decides what shows
     notes_ = std::move(result.data);
     error_ = result.statusCode != ApiResult::ok; // only 200 shows notes here
     loading_ = false;

@@ -57,6 +57,7 @@ private:
     bool loading_ = true;
     bool error_ = false;
     boost::json::array notes_;
+    quint64 reads_ = 0; // bumped by every notes read; an answer of an older one is dropped
     boost::json::array roles_;
     boost::json::array employees_;
     QLabel* manager_ = nullptr;

@@ -322,9 +322,7 @@ QCoro::Task<> FaxViewScreen::fetchEmployees()
     if (!self || !answer.answered)
         co_return; // a failure keeps the earlier choices
     employeeOptions = std::move(answer.items);
-    list_->grid()->doLayout();
-    for (FaxCard* card : list_->grid()->findChildren<FaxCard*>())
-        card->update();
+    list_->grid()->rebindCards(); // the owner boxes offer the new choices
 }
 
 QCoro::Task<> FaxViewScreen::getFaxState()
@@ -334,6 +332,7 @@ QCoro::Task<> FaxViewScreen::getFaxState()
     if (!self || !answer.answered)
         co_return;
     faxStateOptions = std::move(answer.items);
+    list_->grid()->rebindCards(); // the status boxes offer the new choices
 }
 
 void FaxViewScreen::setStatusFilter(int status)

@@ -11,7 +11,7 @@
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "shared/components/components.h"
-#include "shared/components/row_actions.h"
+#include "shared/components/generic_table.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
 #include "shared/network/styles/colors.h"
@@ -40,11 +40,6 @@ namespace {
 
 const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
 
-
-QString capitalized(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
 
 std::optional<QDateTime> createdAt(const boost::json::object& record)
 {
@@ -81,77 +76,56 @@ protected:
     }
 };
 
-// The table's cells: the owners as avatars and, in the actions column, the outlined Edit button.
-class TicketTableDelegate : public RowActionsDelegate {
+// The owners of a table row as overlapping circles with their initials, from the row's start edge.
+class OwnerInitials : public QWidget {
 public:
-    static constexpr Geometry editButton{30, 0, 8, 72};
-
-    explicit TicketTableDelegate(QObject* parent) : RowActionsDelegate(editButton, parent) {}
-
-    QList<Action> actions(const QModelIndex& index) const override
+    explicit OwnerInitials(QStringList names)
+        : names_(std::move(names))
     {
-        if (index.column() != TicketTableModel::Actions)
-            return {};
-        return {{QStringLiteral("Edit"), true, std::nullopt, {}}};
+        setObjectName(QStringLiteral("owners"));
+        setAccessibleName(names_.join(QStringLiteral(", ")));
+        setFixedSize(int(names_.size() - 1) * 30 + 34 + 4, 38);
     }
 
-    QModelIndex actionCell(const QModelIndex& index) const override
+protected:
+    void paintEvent(QPaintEvent*) override
     {
-        return index.siblingAtColumn(TicketTableModel::Actions);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (index.column() != TicketTableModel::Owners && index.column() != TicketTableModel::Actions) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(styles::dmSansFont(12, 700));
+        for (int i = 0; i < names_.size(); ++i) {
+            const int x = isRightToLeft() ? width() - 2 - 34 - i * 30 : 2 + i * 30;
+            const QRect circle(x, 2, 34, 34);
+            painter.setPen(QPen(ColorManager::white, 2));
+            painter.setBrush(i % 2 ? ColorManager::mainColorWhite : ColorManager::mainColor);
+            painter.drawEllipse(circle);
+            painter.setPen(ColorManager::white);
+            painter.drawText(circle, Qt::AlignCenter, AnimatedAvatar::buildAvatarByName(names_[i]));
         }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const bool rtl = option.direction == Qt::RightToLeft;
-        if (index.column() == TicketTableModel::Actions) {
-            const QRect box = actionRect(option.rect, option.direction, 0, 1);
-            painter->setPen(QPen(ColorManager::mainColor, 1));
-            painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-            const QFont font = styles::dmSansFont(13, 600);
-            const int textWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("Edit"));
-            const int iconSize = 14;
-            const int start = box.left() + (box.width() - iconSize - 4 - textWidth) / 2;
-            const QRect icon = QStyle::visualRect(option.direction, box, QRect(start, box.center().y() - iconSize / 2 + 1, iconSize, iconSize));
-            const QRect text = QStyle::visualRect(option.direction, box, QRect(start + iconSize + 4, box.top(), textWidth + 2, box.height()));
-            const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-            painter->drawPixmap(icon, ui::materialPixmap(ui::MaterialIcon::Edit, ColorManager::mainColor, iconSize, ratio));
-            painter->setPen(ColorManager::mainColor);
-            painter->setFont(font);
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Edit"));
-        } else {
-            const QStringList names = index.data(TicketTableModel::OwnersRole).toStringList();
-            if (names.isEmpty()) {
-                painter->setFont(styles::dmSansFont(11));
-                painter->setPen(ColorManager::material::grey);
-                painter->drawText(option.rect.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeading, QStringLiteral("N/A"));
-            }
-            for (int i = 0; i < names.size(); ++i) {
-                const int x = rtl ? option.rect.right() - 6 - 40 - i * 30 : option.rect.left() + 6 + i * 30;
-                const QRect circle(x, option.rect.center().y() - 17, 34, 34);
-                painter->setPen(QPen(ColorManager::white, 2));
-                painter->setBrush(i % 2 ? ColorManager::mainColorWhite : ColorManager::mainColor);
-                painter->drawEllipse(circle);
-                painter->setPen(ColorManager::white);
-                painter->setFont(styles::dmSansFont(12, 700));
-                painter->drawText(circle, Qt::AlignCenter, AnimatedAvatar::buildAvatarByName(names[i]));
-            }
-        }
-        painter->restore();
     }
+
+private:
+    QStringList names_;
 };
+
+// The owners of a table row (at most three) as their initials, and their names as the cell's text.
+TableCell ownersCell(const boost::json::object& record)
+{
+    QStringList names;
+    for (const auto& [name, image] : TicketViewScreen::ownersOf(record))
+        if (names.size() < 3)
+            names.append(name);
+    if (names.isEmpty())
+        return TableCell(QStringLiteral("N/A"));
+    return TableCell([names] { return new OwnerInitials(names); }, names.join(QStringLiteral(", ")));
+}
 
 } // namespace
 
 // ---- TicketViewScreen
 
 TicketViewScreen::TicketViewScreen(QWidget* parent)
-    : ModuleListScreen(
+    : TicketListScreen(
           {
               .loader = {.model = model,
                          .paging = false,
@@ -195,51 +169,53 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
     ordered->sort(0);
     grid()->setModel(ordered);
 
-    tableModel_ = new TicketTableModel(ordered, this, this);
-    table_ = new QTableView;
+    table_ = new GenericTableWidget(
+        {"Days", "Ticket", "Subject", "Status", "Type", "Priority", "Owners", "By", "Actions"},
+        [this](const boost::json::object& record) {
+            const auto* status = record.if_contains("list_status");
+            const auto* priority = record.if_contains("priority");
+            return TableRow{
+                daysText(record),
+                json::textOr(record, "ticket_number", QStringLiteral("N/A")),
+                json::textOr(record, "subject", QStringLiteral("N/A")),
+                status && !status->is_null() ? json::textOf(*status).toUpper() : QStringLiteral("N/A"),
+                json::textOr(record, "list_ticket_types", QStringLiteral("N/A")),
+                getNameById(priority ? json::textOf(*priority) : QString()),
+                ownersCell(record),
+                json::textOr(record, "creator_name", QStringLiteral("N/A")),
+                QString(),
+            };
+        },
+        50, 45, true);
     table_->setObjectName(QStringLiteral("ticketTable"));
-    table_->setModel(tableModel_);
-    auto* delegate = new TicketTableDelegate(table_);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(45);
-    table_->horizontalHeader()->setFixedHeight(50);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(TicketTableModel::Owners, QHeaderView::Fixed);
-    table_->horizontalHeader()->resizeSection(TicketTableModel::Owners, 110);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setShowGrid(false);
-    table_->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; }"
-                                         "QHeaderView::section { background: %2; color: %3; border: none; font-weight: 600; }")
-                              .arg(styles::css(ColorManager::material::grey300), styles::css(ColorManager::secondColorHalfOpaque),
-                                   styles::css(ColorManager::mainColorDark)));
-    tableBox_ = delegate->attach(table_);
-    connect(delegate, &RowActionsDelegate::actionTriggered, this, [this](int row, int) {
-        if (const auto* record = tableModel_->record(row))
+    table_->view()->setObjectName(QStringLiteral("ticketTableView"));
+    table_->setRowActions({.geometry = {30, 0, 8, 72},
+                           .actionsOf = [](const boost::json::object&) {
+                               return QList<RowActionsDelegate::Action>{{QStringLiteral("Edit"), true, std::nullopt, {}}};
+                           }});
+    table_->setModel(ordered);
+    table_->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->view()->horizontalHeader()->setSectionResizeMode(Owners, QHeaderView::Fixed);
+    table_->view()->horizontalHeader()->resizeSection(Owners, 110);
+    connect(table_, &GenericTableWidget::actionTriggered, this, [this](const QModelIndex& index, int) {
+        if (const auto* record = RecordListModel::recordOf(index))
             openEdit(*record);
     });
+    connect(table_, &GenericTableWidget::rowActivated, this, [this](const QModelIndex& index) {
+        if (const auto* record = RecordListModel::recordOf(index))
+            openDetails(routes::create(route::TicketDetailsScreen, *record));
+    });
+    connect(table_->view(), &QTableView::activated, this, [this](const QModelIndex& index) {
+        if (const auto* record = tableRecord(index.row()))
+            openDetails(routes::create(route::TicketDetailsScreen, *record));
+    });
     auto* column = static_cast<QVBoxLayout*>(grid()->parentWidget()->layout());
-    column->insertWidget(column->indexOf(grid()) + 1, tableBox_, 1);
-    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        const auto* record = tableModel_->record(index.row());
-        // The actions cell holds the Edit button alone; its delegate runs it.
-        if (record && index.column() != TicketTableModel::Actions)
-            openDetails(routes::create(route::TicketDetailsScreen, *record));
-    });
-    connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (const auto* record = tableModel_->record(index.row()))
-            openDetails(routes::create(route::TicketDetailsScreen, *record));
-    });
+    column->insertWidget(column->indexOf(grid()) + 1, table_, 1);
     connect(grid(), &CardGridView::cardActivated, this, [this](const QModelIndex& index) {
         if (const auto* record = RecordListModel::recordOf(index))
             openDetails(routes::create(route::TicketDetailsScreen, *record));
     });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(ordered, signal, tableModel_, &TicketTableModel::reset);
-    connect(ordered, &QAbstractItemModel::modelReset, tableModel_, &TicketTableModel::reset);
-    connect(ordered, &QAbstractItemModel::layoutChanged, tableModel_, &TicketTableModel::reset);
-    connect(ordered, &QAbstractItemModel::dataChanged, tableModel_, &TicketTableModel::reset);
 
     strip_->setSearchField(searchField());
     setHeaderWidget(strip_);
@@ -296,11 +272,6 @@ RecordMap TicketViewScreen::listBody(const boost::json::object* filter)
     return body;
 }
 
-int TicketViewScreen::columnsForWidth(int listWidth)
-{
-    return std::max(1, listWidth / 350);
-}
-
 QString TicketViewScreen::daysText(const boost::json::object& record)
 {
     const auto at = createdAt(record);
@@ -342,21 +313,20 @@ boost::json::array TicketViewScreen::newestFirst(const boost::json::array& rows)
     return sorted;
 }
 
-QString TicketViewScreen::getNameById(const QString& id) const
-{
-    return TicketLookups::nameOf(priorityNames, id);
-}
-
-int TicketViewScreen::listAreaWidth() const
-{
-    const QWidget* body = grid()->parentWidget();
-    const QMargins margins = body->layout()->contentsMargins();
-    return body->width() - margins.left() - margins.right();
-}
-
 bool TicketViewScreen::tableShown() const
 {
-    return !tableBox_->isHidden();
+    return !table_->isHidden();
+}
+
+QTableView* TicketViewScreen::table() const
+{
+    return table_->view();
+}
+
+const boost::json::object* TicketViewScreen::tableRecord(int row) const
+{
+    QAbstractItemModel* rows = table_->model();
+    return rows && row >= 0 && row < rows->rowCount() ? RecordListModel::recordOf(rows->index(row, 0)) : nullptr;
 }
 
 bool TicketViewScreen::eventFilter(QObject* watched, QEvent* event)
@@ -378,13 +348,17 @@ void TicketViewScreen::placeList()
     const bool rows = !loader()->isLoading() && !loader()->hasError() && proxy()->rowCount() > 0;
     const bool table = rows && showsTable(listAreaWidth());
     grid()->setVisible(rows && !table);
-    tableBox_->setVisible(table);
+    table_->setVisible(table);
     // The chips show above an empty list too.
     strip_->parentWidget()->setVisible(!loader()->hasError());
 }
 
 const boost::json::object* TicketViewScreen::activeFilter() const
 {
+    // The chips' own view also holds the server's answer for the active filter when the saved filters
+    // could not be read.
+    if (activeFilterId == chips_->activeId())
+        return chips_->activeFilter();
     for (const auto& filter : chips_->filters()) {
         const auto* object = filter.if_object();
         const auto* id = object ? object->if_contains("id") : nullptr;
@@ -426,24 +400,9 @@ QCoro::Task<> TicketViewScreen::_initializeData()
     fetchData();
 }
 
-QCoro::Task<> TicketViewScreen::fetchPriorityTicket()
+void TicketViewScreen::prioritiesChanged()
 {
-    QPointer<TicketViewScreen> self(this);
-    auto outcome = co_await TicketLookups::load(api::baseUrl(), TicketLookups::priorities);
-    if (!self)
-        co_return;
-    if (!outcome.ok()) {
-        // The priorities show "N/A"; the list's own status decides its view.
-        qDebug().noquote() << outcome.error;
-        co_return;
-    }
-    priorityNames = std::move(outcome.names);
-    tableModel_->reset();
-    grid()->doLayout();
-    for (int row = 0; row < grid()->model()->rowCount(); ++row)
-        if (auto* card = static_cast<TicketCard*>(grid()->cardAt(row)))
-            if (const auto* record = RecordListModel::recordOf(grid()->model()->index(row, 0)))
-                card->bind(*record, row);
+    table_->refreshCells(); // the Priority column names them now
 }
 
 QCoro::Task<> TicketViewScreen::activate(QString id)
@@ -507,116 +466,13 @@ void TicketViewScreen::openEdit(const boost::json::object& record)
     openDetails(form);
 }
 
-// ---- TicketTableModel
-
-TicketTableModel::TicketTableModel(QAbstractItemModel* rows, const TicketViewScreen* screen, QObject* parent)
-    : QAbstractTableModel(parent)
-    , rows_(rows)
-    , screen_(screen)
-{
-}
-
-int TicketTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : rows_->rowCount();
-}
-
-int TicketTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-const boost::json::object* TicketTableModel::record(int row) const
-{
-    return row >= 0 && row < rows_->rowCount() ? RecordListModel::recordOf(rows_->index(row, 0)) : nullptr;
-}
-
-QVariant TicketTableModel::data(const QModelIndex& index, int role) const
-{
-    const auto* r = record(index.row());
-    if (!r)
-        return {};
-    if (role == OwnersRole || (role == Qt::AccessibleTextRole && index.column() == Owners)) {
-        QStringList names;
-        for (const auto& [name, image] : TicketViewScreen::ownersOf(*r)) {
-            if (names.size() == 3)
-                break;
-            names.append(name);
-        }
-        return role == OwnersRole ? QVariant(names) : QVariant(names.isEmpty() ? QStringLiteral("N/A") : names.join(", "));
-    }
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignVCenter | Qt::AlignLeading);
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (index.column()) {
-    case Days: return TicketViewScreen::daysText(*r);
-    case Ticket: return json::textOr(*r, "ticket_number", QStringLiteral("N/A"));
-    case Subject: return json::textOr(*r, "subject", QStringLiteral("N/A"));
-    case Status: {
-        const auto* value = r->if_contains("list_status");
-        return value && !value->is_null() ? json::textOf(*value).toUpper() : QStringLiteral("N/A");
-    }
-    case Type: return json::textOr(*r, "list_ticket_types", QStringLiteral("N/A"));
-    case Priority: {
-        const auto* value = r->if_contains("priority");
-        return screen_->getNameById(value ? json::textOf(*value) : QString());
-    }
-    case By: return json::textOr(*r, "creator_name", QStringLiteral("N/A"));
-    case Actions: return role == Qt::AccessibleTextRole ? QStringLiteral("Edit") : QVariant();
-    default: return {};
-    }
-}
-
-QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles{"Days", "Ticket", "Subject", "Status", "Type", "Priority", "Owners", "By", ""};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return titles.value(section);
-}
-
 // ---- TicketCard
 
-using ticketparts::badge;
-
 TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
-    : QFrame(parent)
-    , screen_(screen)
+    : TicketCardBase(screen, parent)
 {
-    setObjectName(QStringLiteral("ticketCard"));
-    setCursor(Qt::PointingHandCursor);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-    subject_ = ui::plainLabel({}, this);
     subject_->setFont(styles::dmSansFont(16, 700));
-    subject_->setAlignment(Qt::AlignCenter);
-    subject_->setWordWrap(true);
     subject_->setMaximumHeight(46);
-    subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(subject_);
-    number_ = ui::plainLabel({}, this);
-    number_->setAlignment(Qt::AlignCenter);
-    number_->setFont(styles::dmSansFont(13, 500));
-    column->addWidget(number_);
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    status_ = badge(this, QStringLiteral("statusBadge"));
-    priority_ = badge(this, QStringLiteral("priorityBadge"));
-    priority_->setWordWrap(true);
-    days_ = ui::plainLabel({}, this);
-    days_->setAlignment(Qt::AlignCenter);
-    type_ = ui::plainLabel({}, this);
-    type_->setAlignment(Qt::AlignCenter);
-    type_->setWordWrap(true);
-    type_->setMaximumHeight(36);
-    grid->addWidget(status_, 0, 0);
-    grid->addWidget(priority_, 0, 1);
-    grid->addWidget(days_, 1, 0);
-    grid->addWidget(type_, 1, 1);
-    column->addLayout(grid);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -628,22 +484,16 @@ TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
     owners_->layout()->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(owners_);
     scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    column->addWidget(scroll);
-    column->addStretch(1);
+    column()->addWidget(scroll);
+    column()->addStretch(1);
 }
 
 void TicketCard::bind(const boost::json::object& record, int position)
 {
-    setStyleSheet(ticketparts::cardStyle(position));
+    bindCommon(record, position);
     const QString subject = json::textOr(record, "subject", QStringLiteral("N/A"));
     subject_->setText(subject);
     subject_->setAccessibleName(subject);
-    number_->setText(json::textOr(record, "ticket_number", QStringLiteral("N/A")));
-    status_->setText(capitalized(json::textAt(record, "list_status")));
-    days_->setText(TicketViewScreen::daysText(record));
-    const auto* priority = record.if_contains("priority");
-    priority_->setText(capitalized(screen_->getNameById(priority ? json::textOf(*priority) : QString())));
-    type_->setText(capitalized(json::textAt(record, "list_ticket_types")));
 
     auto* row = static_cast<QHBoxLayout*>(owners_->layout());
     while (auto* item = row->takeAt(0)) {
@@ -659,8 +509,4 @@ void TicketCard::bind(const boost::json::object& record, int position)
 }
 
 QString TicketCard::subject() const { return subject_->text(); }
-QString TicketCard::statusBadge() const { return status_->text(); }
-QString TicketCard::priorityBadge() const { return priority_->text(); }
-QString TicketCard::days() const { return days_->text(); }
-QString TicketCard::type() const { return type_->text(); }
 QStringList TicketCard::owners() const { return ownerNames_; }

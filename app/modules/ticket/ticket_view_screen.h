@@ -3,42 +3,38 @@
 // nine columns when the list area is wider than 1000 pixels and as a grid of cards otherwise. Above
 // them the saved ticket filters as chips ("All", one per filter, the filter-editor icon). A tap opens
 // the ticket's details, the table's Edit its edit form, the bar's add button the create form. Built on
-// ModuleListScreen with the SavedFilterStrip over SavedFilterChips.
+// TicketListScreen (ModuleListScreen) with the SavedFilterStrip over SavedFilterChips; the table is a
+// GenericTableWidget over the same rows as the grid, so a changed ticket keeps the table's scroll
+// position and selection.
 
-#include "shared/list/module_list_screen.h"
+#include "modules/ticket/ticket_list_screen.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
-#include <QAbstractTableModel>
-#include <QFrame>
 #include <QString>
 #include <QStringList>
 
-class QLabel;
+class GenericTableWidget;
 class QTableView;
 class SavedFilterChips;
 class SavedFilterStrip;
-class TicketTableModel;
 
-class TicketViewScreen : public ModuleListScreen {
+class TicketViewScreen : public TicketListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Ticket");
+    // The table's columns.
+    enum Column { Days, Ticket, Subject, Status, Type, Priority, Owners, By, Actions, ColumnCount };
 
     explicit TicketViewScreen(QWidget* parent = nullptr);
     ~TicketViewScreen() override;
-
-    // The name map of the priority lookup.
-    boost::json::object priorityNames;
 
     // The entries of a criterion list whose "value" is present and not empty (text, list or object).
     static boost::json::array _cleanData(const boost::json::value* list);
     // The list body of page 1 under a saved filter's "filter" object (none: "All"): "model", "page", then
     // "filters", "sorting", "search" and "period" when their cleaned lists are not empty.
     static RecordMap listBody(const boost::json::object* filter);
-    // Columns of the grid for the list area's width: width / 350, at least one.
-    static int columnsForWidth(int listWidth);
     static bool showsTable(int listWidth) { return listWidth > 1000; }
     // Whole days since "created_at" (toward zero) followed by " days"; empty when it is not a date-time.
     static QString daysText(const boost::json::object& record);
@@ -46,12 +42,11 @@ public:
     static QList<std::pair<QString, QString>> ownersOf(const boost::json::object& record);
     // The page newest first; a record without a valid "created_at" goes last.
     static boost::json::array newestFirst(const boost::json::array& rows);
-    QString getNameById(const QString& id) const;
 
-    // The width the list area has now; whether the table shows.
-    int listAreaWidth() const;
     bool tableShown() const;
-    QTableView* table() const { return table_; }
+    // The table's view (its rows as shown) and the record of one of its rows.
+    QTableView* table() const;
+    const boost::json::object* tableRecord(int row) const;
     SavedFilterStrip* strip() const { return strip_; }
     SavedFilterChips* chips() const { return chips_; }
 
@@ -64,10 +59,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void prioritiesChanged() override;
 
 private:
     QCoro::Task<> _initializeData();
-    QCoro::Task<> fetchPriorityTicket();
     QCoro::Task<> activate(QString id);
     QCoro::Task<> resetFilter();
     QCoro::Task<> reloadAll();
@@ -77,9 +72,7 @@ private:
 
     SavedFilterChips* chips_;
     SavedFilterStrip* strip_;
-    TicketTableModel* tableModel_;
-    QTableView* table_;
-    QWidget* tableBox_;
+    GenericTableWidget* table_;
     bool isAllSelected = false;
     // The chip whose page is read ("0": All). Only the latest chip action may change it.
     QString activeFilterId = QStringLiteral("0");
@@ -87,48 +80,17 @@ private:
     const boost::json::object* activeFilter() const;
 };
 
-// The table's rows: one per record shown, nine columns.
-class TicketTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    static constexpr int OwnersRole = Qt::UserRole + 10; // the owners' names (QStringList)
-    enum Column { Days, Ticket, Subject, Status, Type, Priority, Owners, By, Actions, ColumnCount };
-
-    TicketTableModel(QAbstractItemModel* rows, const TicketViewScreen* screen, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    const boost::json::object* record(int row) const;
-    void reset() { beginResetModel(); endResetModel(); }
-
-private:
-    QAbstractItemModel* rows_;
-    const TicketViewScreen* screen_;
-};
-
-// One ticket's card; the grid binds it to whichever record is in view.
-class TicketCard : public QFrame {
+// One ticket's card of the staff list: the common card with the owners' avatars below.
+class TicketCard : public TicketCardBase {
     Q_OBJECT
 public:
     TicketCard(const TicketViewScreen* screen, QWidget* parent);
     void bind(const boost::json::object& record, int position);
 
     QString subject() const;
-    QString statusBadge() const;
-    QString priorityBadge() const;
-    QString days() const;
-    QString type() const;
     QStringList owners() const;
 
 private:
-    const TicketViewScreen* screen_;
-    QLabel* subject_;
-    QLabel* number_;
-    QLabel* status_;
-    QLabel* days_;
-    QLabel* priority_;
-    QLabel* type_;
     QWidget* owners_;
     QStringList ownerNames_;
 };

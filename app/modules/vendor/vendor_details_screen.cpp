@@ -316,13 +316,14 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
 QCoro::Task<> VendorDetailsScreen::fetchData()
 {
     QPointer<VendorDetailsScreen> self(this);
+    const quint64 reading = ++reads_;
     const QString id = json::textOr(vendor_, "id");
     const QString key = ChildDataKey(QStringLiteral("VendorInvoices"), QStringLiteral("vendor_id"), id, page_);
     const RecordMap body = ListQuery::child(QStringLiteral("VendorInvoices"), page_, QStringLiteral("vendor_id"), id).toMap();
     auto read = CrudApi::getData(key, body, token_);
     ApiResult result = co_await read;
-    if (!self)
-        co_return;
+    if (!self || reading != reads_)
+        co_return; // a later read (the reload after a new invoice) decides what shows
     invoices_ = std::move(result.data);
     error_ = result.statusCode != ApiResult::ok;
     if (error_)

@@ -101,6 +101,7 @@ private:
     boost::json::array invoices_;
     bool error_ = false;
     int page_ = 1;
+    quint64 reads_ = 0; // bumped by every invoice read; an answer of an older one is dropped
     QString token_;
     QWidget* addInvoice_;
     QVBoxLayout* invoiceColumn_;

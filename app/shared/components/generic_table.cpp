@@ -123,7 +123,25 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+        // Selectable for a view that selects; the table's own view does not.
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    const QStringList& headers() const { return headers_; }
+
+    // The record behind a row of the table.
+    const boost::json::object* record(int row) const
+    {
+        return source_ && row >= 0 && row < int(rows_.size()) ? RecordListModel::recordOf(source_->index(row, 0)) : nullptr;
+    }
+
+    // Every row's cells are made again when next shown.
+    void refresh()
+    {
+        if (rows_.empty() || headers_.isEmpty())
+            return;
+        std::fill(rows_.begin(), rows_.end(), std::nullopt);
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(headers_.size()) - 1));
     }
 
 private:
@@ -202,16 +220,33 @@ private:
                 rows_[std::size_t(row)].reset();
             emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), int(headers_.size()) - 1));
         });
-        // A reset or a new order (a sorting proxy) is taken whole.
-        auto beginWhole = [this] { beginResetModel(); };
-        auto endWhole = [this] {
+        // A reset is taken whole.
+        on(&QAbstractItemModel::modelAboutToBeReset, [this] { beginResetModel(); });
+        on(&QAbstractItemModel::modelReset, [this] {
             rows_.assign(source_ ? std::size_t(source_->rowCount()) : 0, std::nullopt);
             endResetModel();
-        };
-        on(&QAbstractItemModel::modelAboutToBeReset, beginWhole);
-        on(&QAbstractItemModel::modelReset, endWhole);
-        on(&QAbstractItemModel::layoutAboutToBeChanged, beginWhole);
-        on(&QAbstractItemModel::layoutChanged, endWhole);
+        });
+        // A new order or filter (a proxy's): the current and selected rows follow their records, so the
+        // view keeps its place and its selection.
+        on(&QAbstractItemModel::layoutAboutToBeChanged, [this] {
+            emit layoutAboutToBeChanged();
+            layoutFrom_ = persistentIndexList();
+            layoutSources_.clear();
+            for (const QModelIndex& index : std::as_const(layoutFrom_))
+                layoutSources_.append(QPersistentModelIndex(source_ ? source_->index(index.row(), 0) : QModelIndex()));
+        });
+        on(&QAbstractItemModel::layoutChanged, [this] {
+            rows_.assign(source_ ? std::size_t(source_->rowCount()) : 0, std::nullopt);
+            QModelIndexList to;
+            for (qsizetype i = 0; i < layoutFrom_.size(); ++i) {
+                const QPersistentModelIndex& source = layoutSources_[i];
+                to.append(source.isValid() ? index(source.row(), layoutFrom_[i].column()) : QModelIndex());
+            }
+            changePersistentIndexList(layoutFrom_, to);
+            layoutFrom_.clear();
+            layoutSources_.clear();
+            emit layoutChanged();
+        });
         on(&QObject::destroyed, [this] {
             beginResetModel();
             connections_.clear();
@@ -228,19 +263,28 @@ private:
     QAbstractItemModel* source_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     mutable std::vector<std::optional<TableRow>> rows_;
+    QModelIndexList layoutFrom_;                  // this model's persistent indexes while the source's layout changes
+    QList<QPersistentModelIndex> layoutSources_;  // the source rows they stood for
 };
 
-// Draws a cell: the zebra background of its row, the bottom line and the text.
+// Draws a cell: the zebra background of its row (tinted while selected), the bottom line and the text.
 class GenericTableWidget::Delegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        paintCell(painter, option, index);
+    }
+
+    static void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
         painter->save();
         painter->fillRect(option.rect, ColorManager::white);
         if (index.row() % 2 == 1)
             painter->fillRect(option.rect, zebraGrey());
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, ColorManager::secondColorHalfOpaque);
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), zebraGrey());
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
@@ -256,6 +300,56 @@ public:
         }
         painter->restore();
     }
+};
+
+// A cell as the plain delegate draws it, and in the actions column the row's actions as outlined
+// buttons with their names.
+class GenericTableWidget::ActionsDelegate : public RowActionsDelegate {
+public:
+    ActionsDelegate(RowActions actions, const Model* model, int actionsColumn, QObject* parent)
+        : RowActionsDelegate(actions.geometry, parent)
+        , actionsOf_(std::move(actions.actionsOf))
+        , model_(model)
+        , actionsColumn_(actionsColumn)
+    {
+    }
+
+    QList<Action> actions(const QModelIndex& index) const override
+    {
+        if (index.column() != actionsColumn_ || !actionsOf_)
+            return {};
+        const boost::json::object* record = model_->record(index.row());
+        return record ? actionsOf_(*record) : QList<Action>();
+    }
+
+    QModelIndex actionCell(const QModelIndex& index) const override { return index.siblingAtColumn(actionsColumn_); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        Delegate::paintCell(painter, option, index);
+        const QList<Action> list = actions(index);
+        if (list.isEmpty())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QFont font = styles::dmSansFont(13, 600);
+        painter->setFont(font);
+        for (int i = 0; i < list.size(); ++i) {
+            const QRect box = actionRect(option.rect, option.direction, i, int(list.size()));
+            const QColor colour = list[i].enabled ? ColorManager::mainColor : ColorManager::gray;
+            painter->setPen(QPen(colour, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            ui::useTextDirection(painter, list[i].name);
+            painter->drawText(box, Qt::AlignCenter, QFontMetrics(font).elidedText(list[i].name, Qt::ElideRight, box.width() - 8));
+        }
+        painter->restore();
+    }
+
+private:
+    std::function<QList<Action>(const boost::json::object&)> actionsOf_;
+    const Model* model_;
+    int actionsColumn_;
 };
 
 GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight, int rowHeight,
@@ -300,7 +394,8 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     layout->addWidget(view_);
 
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
+        // A tap in the actions column belongs to the row's actions.
+        if (index.isValid() && index.column() != actionsColumn_)
             tapRow(index.row());
     });
     if (allowWidgetCells_) {
@@ -328,6 +423,32 @@ void GenericTableWidget::setModel(QAbstractItemModel* records)
 {
     records_ = records;
     model_->setSource(records);
+}
+
+void GenericTableWidget::setRowActions(RowActions actions)
+{
+    int column = -1;
+    for (int i = 0; i < model_->headers().size() && column < 0; ++i)
+        if (isActionsColumn(model_->headers()[i]))
+            column = i;
+    if (column < 0 || actionsColumn_ >= 0)
+        return;
+    actionsColumn_ = column;
+    auto* delegate = new ActionsDelegate(std::move(actions), model_, column, view_);
+    QAbstractItemDelegate* plain = view_->itemDelegate();
+    layout()->removeWidget(view_);
+    QWidget* frame = delegate->attach(view_); // the view moves into the frame with the actions' buttons
+    layout()->addWidget(frame);
+    delete plain;
+    connect(delegate, &RowActionsDelegate::actionTriggered, this, [this](int row, int action) {
+        if (records_ && row >= 0 && row < records_->rowCount())
+            emit actionTriggered(records_->index(row, 0), action);
+    });
+}
+
+void GenericTableWidget::refreshCells()
+{
+    model_->refresh();
 }
 
 void GenericTableWidget::scheduleBuild()

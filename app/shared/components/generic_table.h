@@ -10,6 +10,12 @@
 //     });
 //     table->setModel(searchProxy);
 //     connect(table, &GenericTableWidget::rowActivated, ...);   // a tap on a row
+//
+// A record that changes keeps its row: the scroll position and the selection (for a view that selects)
+// stay, also when a sorting proxy moves rows. Row actions (Edit, Delete …) are painted in the actions
+// column by the shared row-actions delegate (setRowActions()).
+
+#include "shared/components/row_actions.h"
 
 #include <boost/json/fwd.hpp>
 
@@ -59,11 +65,26 @@ public:
     // True for a title that, trimmed and lower-cased, is "actions".
     static bool isActionsColumn(const QString& header);
 
+    // The actions of each row, painted at the end of its actions column (the column titled "Actions")
+    // and reached by the pointer, the keyboard and screen readers alike (RowActionsDelegate). A tap in
+    // that column runs an action or nothing: it does not open the row. Call once, before the table shows.
+    struct RowActions {
+        RowActionsDelegate::Geometry geometry;
+        std::function<QList<RowActionsDelegate::Action>(const boost::json::object& record)> actionsOf;
+    };
+    void setRowActions(RowActions actions);
+
+    // Asks every record for its cells again, keeping the rows, the scroll position and the selection:
+    // for what the cells show beyond their record (lookup names) after that changed.
+    void refreshCells();
+
     QTableView* view() const { return view_; }
 
 signals:
     // A tap on a row: the index of that row in the model given to setModel().
     void rowActivated(const QModelIndex& index);
+    // A row action ran: the row's index in the model given to setModel() and the action's position.
+    void actionTriggered(const QModelIndex& index, int action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +93,7 @@ protected:
 private:
     class Model;
     class Delegate;
+    class ActionsDelegate;
     void buildVisibleWidgets();
     void scheduleBuild();
     void tapRow(int row);
@@ -81,4 +103,5 @@ private:
     QTableView* view_ = nullptr;
     bool allowWidgetCells_ = false;
     bool buildPending_ = false;
+    int actionsColumn_ = -1; // the column whose taps run row actions; -1: none
 };

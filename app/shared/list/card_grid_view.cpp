@@ -192,6 +192,12 @@ void CardGridView::doLayout()
     }
 }
 
+void CardGridView::rebindCards()
+{
+    rebindAll_ = true;
+    doLayout();
+}
+
 void CardGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);

@@ -58,6 +58,9 @@ public:
 
     // Lays the cards out now (model changes are laid out once control returns to the event loop).
     void doLayout();
+    // Binds every card in view again now: for what a card shows beyond its record (lookup names,
+    // choices), after that changed.
+    void rebindCards();
 
 signals:
     void cardActivated(const QModelIndex& index);

@@ -57,7 +57,10 @@ const boost::json::object* SavedFilterChips::activeFilter() const
     for (const auto& filter : filters_)
         if (idOf(filter) == activeId_)
             return filter.if_object();
-    return nullptr;
+    // The saved filters could not be read: the server's answer for the active one still holds its
+    // criteria.
+    const auto* id = active_.if_contains("id");
+    return id && json::textOf(*id) == activeId_ ? &active_ : nullptr;
 }
 
 QCoro::Task<> SavedFilterChips::load(QString token)
@@ -73,6 +76,7 @@ QCoro::Task<> SavedFilterChips::load(QString token)
     filters_ = std::move(filters);
     const auto* id = active.if_contains("id");
     activeId_ = id ? json::textOf(*id) : QString::fromLatin1(allId);
+    active_ = id ? std::move(active) : boost::json::object();
     emit changed();
 }
 

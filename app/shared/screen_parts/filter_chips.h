@@ -24,6 +24,8 @@ public:
     const boost::json::array& filters() const { return filters_; }
     // The active filter's id, allId for "All".
     QString activeId() const { return activeId_; }
+    // The active saved filter: its chip, or the server's answer for the active filter when the chips
+    // could not be read; none under "All".
     const boost::json::object* activeFilter() const;
 
     // Reads the saved filters and the active one; none reported active is "All".
@@ -51,6 +53,7 @@ private:
 
     QString model_;
     boost::json::array filters_;
+    boost::json::object active_; // the active filter as the server last reported it
     int removals_ = 0; // chips removed here: a read sent before one of them is out of date
     QString activeId_ = QString::fromLatin1(allId);
 };

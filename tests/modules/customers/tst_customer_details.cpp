@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 using namespace std::chrono_literals;
 using boost::json::array;
 using boost::json::object;
@@ -173,6 +175,50 @@ private slots:
         QCOMPARE(CustomerDetailsScreen::invoiceTotal(&zero), QStringLiteral("$0.0"));
         QCOMPARE(CustomerDetailsScreen::invoiceTotal(&text), QStringLiteral("$2.5"));
         QCOMPARE(CustomerDetailsScreen::invoiceTotal(nullptr), QStringLiteral("$0.0"));
+    }
+
+    // The change log cannot serve the tickets tab: the full fetch still asks for the user's tickets only.
+    void ticketsTabFromFullFetch()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        object customer = seededCustomer(world, "35");
+        addTicket(world, 135, "Printer jam");
+        addTicket(world, 999, "Someone else's");
+        auto view = showCustomerDetails(customer);
+        auto* s = view.screen.data();
+        QTRY_VERIFY(loaded(s) && !s->tickets.empty());
+        QCOMPARE(s->tickets.size(), std::size_t(1));
+        QCOMPARE(json::textOf(s->tickets.at(0).at("creator_id")), QStringLiteral("135"));
+    }
+
+    // The first notes read answers last (the refresh answered first): its notes never replace the
+    // newer ones.
+    void olderNotesReadAnsweringLastIsDropped()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
+            world.server().setOverride(path, {.status = 500});
+        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"}]}})",
+                                                     .delay = std::chrono::milliseconds(400)});
+        object customer = seededCustomer(world, "35");
+        auto view = showCustomerDetails(customer);
+        auto* s = view.screen.data();
+        const auto notesAsked = [&world] {
+            for (const auto& request : world.server().requestsTo("api/fetchData"))
+                if (request.body.contains("CustomerNote"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(notesAsked());
+        world.server().setOverride("api/fetchData",
+                                   {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"},{"id":2,"customer_id":35,"notes":"new"}]}})"});
+        QCoro::waitFor(s->fetchNotes());
+        QCOMPARE(s->notes.size(), std::size_t(2));
+        QTest::qWait(600);
+        QCOMPARE(s->notes.size(), std::size_t(2));
     }
 
     // The seeded customer 35: notes, services with their titles, invoices, tickets by its user, the summary.

@@ -305,6 +305,26 @@ private slots:
         QCOMPARE(cardOf(fresh, "12")->ownerBox()->count(), 0);
     }
 
+    // The lookups answer after the cards were bound: the cards in view offer the new choices at once,
+    // with the record's own choice selected.
+    void lookupsArrivingLateRebindCards()
+    {
+        Session session;
+        session.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
+        session.server().setOverride("api/getFaxState", {.status = 500, .body = "oops"});
+        auto* screen = openList<FaxViewScreen>(session);
+        FaxCard* card = cardOf(screen, "12");
+        QVERIFY(card);
+        QCOMPARE(card->ownerBox()->count(), 0);
+        QCOMPARE(card->statusBox()->count(), 0);
+        session.server().clearOverrides();
+        QCoro::waitFor(screen->fetchEmployees());
+        QCoro::waitFor(screen->getFaxState());
+        QCOMPARE(card->ownerBox()->count(), 12); // the employees "getEmployees" lists
+        QCOMPARE(card->statusBox()->count(), 4);
+        QCOMPARE(card->statusBox()->currentText(), QStringLiteral("New"));
+    }
+
     void olderReadAnsweringLastIsDropped()
     {
         Session session;

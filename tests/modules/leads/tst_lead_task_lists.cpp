@@ -180,6 +180,31 @@ private slots:
         QVERIFY(shown.filters()->strip()->isHighlighted("7"));
     }
 
+    // The saved filters fail to load while the active one is read: the page is still read under the
+    // active filter's own criteria, never every record under the filter's key.
+    void activeFilterWithoutSavedList_data() { models_data(); }
+    void activeFilterWithoutSavedList()
+    {
+        QFETCH(QString, model);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        pagesFromFetchData(world);
+        noActiveFilter(world);
+        const char* attribute = model == QLatin1String("Leads") ? "status" : "state";
+        const QString value = model == QLatin1String("Leads") ? "1" : "pending";
+        addFilter(world, model, 7,
+                  QStringLiteral(R"({"filters":[{"value":["%1"],"attribute":"%2"},{"value":[],"attribute":"by"}]})")
+                      .arg(value, attribute).toStdString(),
+                  1);
+        world.server().setOverride("api/getFilter", {.status = 500});
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
+        QTRY_VERIFY(!shown.screen->loader()->isLoading());
+        QCOMPARE(shown.screen->loader()->dataKey(1), model + "F7P1");
+        QCOMPARE(lastFetchBody(world),
+                 QStringLiteral(R"({"model":"%1","page":1,"filters":[{"value":["%2"],"attribute":"%3"}]})")
+                     .arg(model, value, attribute));
+    }
+
     // A chip tap: setActiveFilter with the list's model, the chip's key, the chips read again and only
     // that chip drawn active. "All": resetAllFilter with "App\Models\…" and F0P1. Deleting the active
     // chip sends only the deletion and keeps the rows.

@@ -33,6 +33,8 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include <qcoro/qcorotask.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -101,6 +103,26 @@ private slots:
         QCOMPARE(screen->shown("Supervisor"), QStringLiteral("N/A"));
         QTRY_COMPARE(screen->shown("Roles"), QStringLiteral("Admin, N/A")); // read apart from the people
         QCOMPARE(screen->shown("Language"), QStringLiteral("EN"));
+    }
+
+    // The first notes read answers last (the reload after a new note answered first): its notes never
+    // replace the newer ones.
+    void olderReadAnsweringLastIsDropped()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
+            world.server().setOverride(path, {.status = 500});
+        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"}]}})",
+                                                     .delay = 400ms});
+        auto shown = showEmployeeDetails(world, objectOf(employee));
+        QTRY_COMPARE(world.server().requestsTo("api/fetchData").size(), 1);
+        world.server().setOverride("api/fetchData",
+                                   {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"},{"id":4,"employee_id":"7","notes":"new"}]}})"});
+        QCoro::waitFor(shown.screen->fetchData());
+        QCOMPARE(shown.screen->notes().size(), std::size_t(2));
+        QTest::qWait(600);
+        QCOMPARE(shown.screen->notes().size(), std::size_t(2));
     }
 
     void workEndAndText()

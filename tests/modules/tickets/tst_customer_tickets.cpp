@@ -95,7 +95,7 @@ private slots:
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
         QCOMPARE(QString::fromStdString(json::serialize(CustomerTicketViewScreen::listBody(1))),
-                 QStringLiteral(R"({"model":"Ticket","page":1,"filters":[],"sorting":[],"search":[],"period":[]})"));
+                 QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"creator_id"}],"sorting":[],"search":[],"period":[]})"));
         QCOMPARE(CustomerTicketViewScreen::dataKey(1), QStringLiteral("TicketModelIdCreator_id3P1"));
         QCOMPARE(CustomerTicketViewScreen::columnsForWidth(349), 1);
         QCOMPARE(CustomerTicketViewScreen::columnsForWidth(1000), 2);

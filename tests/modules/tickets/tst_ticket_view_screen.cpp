@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -54,6 +55,17 @@ QString serialized(const boost::json::object& object)
 QString tableText(const TicketViewScreen* screen, int row, int column)
 {
     return screen->table()->model()->index(row, column).data().toString();
+}
+
+// The owners a table row shows as avatars (the row scrolled into view).
+QStringList ownersShown(TicketViewScreen* screen, int row)
+{
+    const QModelIndex index = screen->table()->model()->index(row, TicketViewScreen::Owners);
+    screen->table()->scrollTo(index);
+    testsupport::settle();
+    QWidget* holder = screen->table()->indexWidget(index);
+    const auto* owners = holder ? holder->findChild<QWidget*>("owners") : nullptr;
+    return owners ? owners->accessibleName().split(QStringLiteral(", ")) : QStringList();
 }
 
 } // namespace
@@ -134,24 +146,24 @@ private slots:
         QCOMPARE(screen->table()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Days"));
         // Newest first: the seed's ticket 61 - 1 h old ... ; find a few known rows.
         QStringList created;
-        auto* table = static_cast<TicketTableModel*>(screen->table()->model());
-        for (int row = 0; row < table->rowCount(); ++row)
-            created.append(json::textOf(table->record(row)->at("created_at")));
+        const int rows = screen->table()->model()->rowCount();
+        for (int row = 0; row < rows; ++row)
+            created.append(json::textOf(screen->tableRecord(row)->at("created_at")));
         QStringList sorted = created;
         std::sort(sorted.begin(), sorted.end(), std::greater<>());
         QCOMPARE(created, sorted);
-        for (int row = 0; row < table->rowCount(); ++row) {
-            const auto& record = *table->record(row);
+        for (int row = 0; row < rows; ++row) {
+            const auto& record = *screen->tableRecord(row);
             const QString id = json::textOf(record.at("id"));
             if (id == "1") { // "open", priority 3
-                QCOMPARE(tableText(screen, row, TicketTableModel::Status), QStringLiteral("OPEN"));
-                QCOMPARE(tableText(screen, row, TicketTableModel::Priority), QStringLiteral("High"));
+                QCOMPARE(tableText(screen, row, TicketViewScreen::Status), QStringLiteral("OPEN"));
+                QCOMPARE(tableText(screen, row, TicketViewScreen::Priority), QStringLiteral("High"));
             } else if (id == "6") { // priority 9 is not a priority
-                QCOMPARE(tableText(screen, row, TicketTableModel::Priority), QStringLiteral("N/A"));
+                QCOMPARE(tableText(screen, row, TicketViewScreen::Priority), QStringLiteral("N/A"));
             } else if (id == "7") { // five owners: three shown
-                QCOMPARE(table->index(row, TicketTableModel::Owners).data(TicketTableModel::OwnersRole).toStringList().size(), 3);
+                QCOMPARE(ownersShown(screen, row).size(), 3);
             } else if (id == "5") { // the employee is in the team too: shown once
-                QCOMPARE(table->index(row, TicketTableModel::Owners).data(TicketTableModel::OwnersRole).toStringList(),
+                QCOMPARE(ownersShown(screen, row),
                          (QStringList{"Amira Haddad", "Daniel Brooks"}));
             }
         }
@@ -214,18 +226,54 @@ private slots:
         QVERIFY(!screen->grid()->isVisible());
         QVERIFY2(screen->strip()->width() > screen->listAreaWidth() - 20, qPrintable(QString::number(screen->strip()->width())));
 
-        const QString number = tableText(screen, 1, TicketTableModel::Ticket);
+        const QString number = tableText(screen, 1, TicketViewScreen::Ticket);
         screen->table()->setFocus();
-        screen->table()->setCurrentIndex(screen->table()->model()->index(1, TicketTableModel::Subject));
+        screen->table()->setCurrentIndex(screen->table()->model()->index(1, TicketViewScreen::Subject));
         QAbstractButton* edit = nullptr;
         QTRY_VERIFY((edit = screen->table()->parentWidget()->findChild<QAbstractButton*>("rowAction0")) && edit->isVisible());
         QCOMPARE(edit->accessibleName(), QStringLiteral("Edit"));
-        const QRect actions = screen->table()->visualRect(screen->table()->model()->index(1, TicketTableModel::Actions));
+        const QRect actions = screen->table()->visualRect(screen->table()->model()->index(1, TicketViewScreen::Actions));
         QVERIFY(actions.contains(screen->table()->viewport()->mapFrom(edit->parentWidget(), edit->geometry().center())));
         edit->click();
         TicketEditScreen* opened = nullptr;
         QTRY_VERIFY((opened = shown.root->findChild<TicketEditScreen*>()));
         QCOMPARE(opened->findChild<QWidget*>("barTitle")->accessibleName(), (QStringLiteral("Edit ") + number).toUpper());
+    }
+
+    // A ticket the change log rewrites while the table shows: the table keeps its scroll position and
+    // the selected ticket, and shows the new text.
+    void changedTicketKeepsScrollAndSelection()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showTicketViewScreen(QSize(1400, 520));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading() && screen->table()->model()->rowCount() > 5);
+        testsupport::settle(50);
+        QVERIFY(screen->tableShown());
+        QTableView* table = screen->table();
+        QScrollBar* bar = table->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        table->selectRow(3);
+        const QString selected = json::textOf(screen->tableRecord(3)->at("id"));
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+
+        // Another ticket's subject changes, as a sync writes it into the loaded rows.
+        const int changedRow = 1;
+        const QString changed = json::textOf(screen->tableRecord(changedRow)->at("id"));
+        boost::json::array rows = screen->loader()->model()->toArray();
+        for (auto& row : rows)
+            if (json::textOf(row.at("id")) == changed)
+                row.as_object()["subject"] = "Rewritten by the sync";
+        screen->loader()->model()->setRows(rows);
+        testsupport::settle(50);
+
+        QCOMPARE(bar->value(), scrolled);
+        const QModelIndexList selection = table->selectionModel()->selectedRows();
+        QCOMPARE(selection.size(), 1);
+        QCOMPARE(json::textOf(screen->tableRecord(selection.first().row())->at("id")), selected);
+        QCOMPARE(tableText(screen, changedRow, TicketViewScreen::Subject), QStringLiteral("Rewritten by the sync"));
     }
 
     void emptyList()
@@ -263,10 +311,10 @@ private slots:
         const auto getFilter = world.server().requestsTo("api/getFilter");
         QVERIFY(!getFilter.isEmpty());
         // Under filter 12 only priority 3 is listed.
-        auto* table = static_cast<TicketTableModel*>(screen->table()->model());
+        QAbstractItemModel* table = screen->table()->model();
         QVERIFY(table->rowCount() > 0);
         for (int row = 0; row < table->rowCount(); ++row)
-            QCOMPARE(json::textOf(table->record(row)->at("priority")), QStringLiteral("3"));
+            QCOMPARE(json::textOf(screen->tableRecord(row)->at("priority")), QStringLiteral("3"));
 
         // A chip tap activates it on the server and reads its page.
         world.server().clearRequests();
@@ -316,6 +364,23 @@ private slots:
         QTRY_VERIFY(screen->strip()->isAllSelected());
     }
 
+    // The saved filters fail to load while the active one is read: its page is read with its own
+    // criteria, never every ticket under its key.
+    void activeFilterWithoutSavedList()
+    {
+        testsupport::World world({.user = "staff"});
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getFilter", {.status = 500});
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500});
+        auto shown = showTicketViewScreen(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF12P1"));
+        QTRY_VERIFY(!world.server().requestsTo("api/fetchData").isEmpty());
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QCOMPARE(QString::fromUtf8(world.server().requestsTo("api/fetchData").constLast().body),
+                 QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"priority"}]})"));
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("user");
@@ -344,6 +409,7 @@ private slots:
         testsupport::settle(400);
         const QString name = QStringLiteral("tickets-%1-%2").arg(width).arg(locale);
         QWidget* key = screen->tableShown() ? static_cast<QWidget*>(screen->table()) : screen->grid()->cardAt(0);
+        QVERIFY2(key, qPrintable(QStringLiteral("table %1, grid %2, width %3, rows %4").arg(screen->tableShown()).arg(screen->grid()->isVisible()).arg(screen->listAreaWidth()).arg(screen->proxy()->rowCount())));
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, key, screen->strip()->allChip());
     }
 };

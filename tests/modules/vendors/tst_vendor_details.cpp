@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -195,6 +197,29 @@ private slots:
         QCOMPARE(details->shown("Business Name"), QStringLiteral("Cable Supply Co."));
         if (answer == 0) // this vendor's invoices only, in the server's order
             QCOMPARE(details->invoiceCards().last()->shown("number"), QStringLiteral("#INV-1001"));
+    }
+
+    // The first read answers last (the reload after a new invoice answered first): its invoices never
+    // replace the newer ones.
+    void olderReadAnsweringLastIsDropped()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
+            world.server().setOverride(path, {.status = 500});
+        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"invoice_number":"INV-OLD"}]}})",
+                                                     .delay = 400ms});
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        auto* details = new VendorDetailsScreen(vendorOf(world, "1"));
+        push(root.get(), details);
+        QTRY_COMPARE(world.server().requestsTo("api/fetchData").size(), 1);
+        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":2,"invoice_number":"INV-NEW"}]}})"});
+        QCoro::waitFor(details->fetchData());
+        QCOMPARE(details->invoiceCards().size(), 1);
+        QCOMPARE(details->invoiceCards().at(0)->shown("number"), QStringLiteral("#INV-NEW"));
+        QTest::qWait(600);
+        QCOMPARE(details->invoiceCards().size(), 1);
+        QCOMPARE(details->invoiceCards().at(0)->shown("number"), QStringLiteral("#INV-NEW"));
     }
 
     // Extra blocks in list order; a vendor without them shows both "No More …" boxes; absent keys too.
