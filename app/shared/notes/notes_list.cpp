@@ -37,23 +37,32 @@ QFont dateFont()
     return styles::dmSansFont(11);
 }
 
-// Tags that start a line of their own, for the guessed height of a note not laid out yet.
-int lineBreaks(const QString& html)
+// What the guessed height of a note not laid out yet goes by, in one pass over its HTML: the characters
+// outside tags (x), and the tags that start a line of their own plus 1000 for each picture (y).
+QPoint guessOf(const QString& html)
 {
+    int characters = 0;
     int breaks = 0;
-    for (qsizetype at = html.indexOf(u'<'); at >= 0 && at + 2 < html.size(); at = html.indexOf(u'<', at + 1)) {
-        const QChar c = html.at(at + 1).toLower();
-        const QChar d = html.at(at + 2).toLower();
+    int pictures = 0;
+    const qsizetype size = html.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        if (html.at(at) != u'<') {
+            ++characters;
+            continue;
+        }
+        const QChar c = at + 1 < size ? html.at(at + 1).toLower() : QChar();
+        const QChar d = at + 2 < size ? html.at(at + 2).toLower() : QChar();
         if ((c == u'p' && !d.isLetter()) || (c == u'l' && d == u'i') || (c == u'b' && d == u'r') || (c == u'd' && d == u'i')
             || (c == u't' && d == u'r') || (c == u'h' && d.isDigit()))
             ++breaks;
+        else if (c == u'i' && d == u'm')
+            ++pictures;
+        const qsizetype end = html.indexOf(u'>', at);
+        if (end < 0)
+            break;
+        at = end;
     }
-    return breaks;
-}
-
-int pictureCount(const QString& html)
-{
-    return int(html.count(QLatin1String("<img"), Qt::CaseInsensitive));
+    return {characters, std::min(breaks, 999) + 1000 * pictures};
 }
 
 // Every picture of the document drawn `width` pixels wide, its height in proportion.
@@ -143,7 +152,10 @@ QVariant NotesModel::data(const QModelIndex& index, int role) const
     case PlainTextRole: return plainOf(note);
     case DateRole: return note.date;
     case KeyRole: return note.key;
-    case GuessRole: return QPoint(int(plainOf(note).size()), std::min(lineBreaks(note.html), 999) + 1000 * pictureCount(note.html));
+    case GuessRole:
+        if (!note.guess)
+            note.guess = guessOf(note.html);
+        return *note.guess;
     default: return {};
     }
 }
@@ -225,13 +237,31 @@ void NoteDelegate::forget()
     documents_.clear();
 }
 
+int NoteDelegate::dateWidth(const QString& date) const
+{
+    if (const auto found = dateWidths_.constFind(date); found != dateWidths_.constEnd())
+        return *found;
+    if (dateWidths_.size() > 4096)
+        dateWidths_.clear();
+    const int width = QFontMetrics(dateFont()).horizontalAdvance(date);
+    dateWidths_.insert(date, width);
+    return width;
+}
+
+int NoteDelegate::dateHeight() const
+{
+    if (dateHeight_ == 0)
+        dateHeight_ = QFontMetrics(dateFont()).height();
+    return dateHeight_;
+}
+
 QRect NoteDelegate::textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect inner = option.rect.adjusted(cardPadding, cardGap + cardPaddingV, -cardPadding, -(cardGap + cardPaddingV));
     const QString date = index.data(NotesModel::DateRole).toString();
-    const int dateWidth = date.isEmpty() ? 0 : QFontMetrics(dateFont()).horizontalAdvance(date) + dateSpacing;
+    const int dateRoom = date.isEmpty() ? 0 : dateWidth(date) + dateSpacing;
     QRect text = inner;
-    text.setWidth(std::max(40, inner.width() - dateWidth));
+    text.setWidth(std::max(40, inner.width() - dateRoom));
     return QStyle::visualRect(option.direction, inner, text);
 }
 
@@ -271,13 +301,18 @@ QTextDocument* NoteDelegate::document(const QStyleOptionViewItem& option, const 
 int NoteDelegate::guess(const QModelIndex& index, int textWidth, const QFont& font) const
 {
     const QPoint sizes = index.data(NotesModel::GuessRole).toPoint();
-    const QFontMetrics fm(font);
+    if (averageWidth_ == 0 || font != metricsFont_) {
+        const QFontMetrics fm(font);
+        metricsFont_ = font;
+        averageWidth_ = std::max(1, fm.averageCharWidth());
+        lineSpacing_ = fm.lineSpacing();
+    }
     const int characters = sizes.x();
     const int breaks = sizes.y() % 1000;
     const int pictures = sizes.y() / 1000;
-    const int lines = std::max(1, breaks + int(std::ceil(double(characters) * fm.averageCharWidth() / std::max(1, textWidth))));
+    const int lines = std::max(1, breaks + int(std::ceil(double(characters) * averageWidth_ / std::max(1, textWidth))));
     const int pictureHeight = look_.pictureWidth > 0 ? look_.pictureWidth * 3 / 4 : 120;
-    return lines * fm.lineSpacing() + pictures * pictureHeight + 4;
+    return lines * lineSpacing_ + pictures * pictureHeight + 4;
 }
 
 bool NoteDelegate::isMeasured(const QModelIndex& index, int width) const
@@ -294,8 +329,10 @@ bool NoteDelegate::isMeasured(const QModelIndex& index, int width) const
 QSize NoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     int width = option.rect.width();
-    if (const auto* view = qobject_cast<const QListView*>(option.widget))
-        width = view->viewport()->width();
+    if (const auto* view = qobject_cast<const NotesView*>(option.widget))
+        width = NotesView::rowWidth(view);
+    else if (const auto* list = qobject_cast<const QListView*>(option.widget))
+        width = list->viewport()->width();
     const quint64 key = index.data(NotesModel::KeyRole).toULongLong();
     if (const auto found = heights_.constFind(key); found != heights_.constEnd())
         for (const Sizes& sizes : *found)
@@ -303,9 +340,8 @@ QSize NoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
                 return {width, sizes.height};
     QStyleOptionViewItem opt(option);
     opt.rect = QRect(0, 0, width, 0);
-    const int dateHeight = QFontMetrics(dateFont()).height();
     const int text = guess(index, textRect(opt, index).width(), option.font);
-    return {width, 2 * (cardGap + cardPaddingV) + std::max(text, dateHeight)};
+    return {width, 2 * (cardGap + cardPaddingV) + std::max(text, dateHeight())};
 }
 
 bool NoteDelegate::measure(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -317,8 +353,7 @@ bool NoteDelegate::measure(const QStyleOptionViewItem& option, const QModelIndex
     QRect text;
     QTextDocument* laid = document(option, index, &text);
     ++layouts_;
-    const int dateHeight = QFontMetrics(dateFont()).height();
-    const int height = 2 * (cardGap + cardPaddingV) + std::max(int(std::ceil(laid->size().height())), dateHeight);
+    const int height = 2 * (cardGap + cardPaddingV) + std::max(int(std::ceil(laid->size().height())), dateHeight());
     auto& sizes = heights_[index.data(NotesModel::KeyRole).toULongLong()];
     if (sizes.size() >= 3)
         sizes.erase(sizes.begin());
@@ -445,9 +480,17 @@ QStyleOptionViewItem NotesView::optionFor(const QModelIndex& index) const
     return option;
 }
 
+int NotesView::rowWidth(const QAbstractScrollArea* view)
+{
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int room = bar->isVisibleTo(view) ? 0 : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    return std::max(1, view->viewport()->width() - room);
+}
+
 void NotesView::doItemsLayout()
 {
     const int before = contentsSize().height();
+    laidWidth_ = rowWidth(this);
     QListView::doItemsLayout();
     measureInView();
     if (fitting_ > 0 && contentsSize().height() != before)
@@ -481,7 +524,7 @@ void NotesView::measureInView()
 void NotesView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width())
+    if (rowWidth(this) != laidWidth_)
         doItemsLayout(); // the heights follow the width
     else
         measureInView();

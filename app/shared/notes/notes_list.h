@@ -14,7 +14,9 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -56,6 +58,7 @@ private:
         QString date;
         quint64 key;
         mutable std::optional<QString> plain; // worked out when first asked for
+        mutable std::optional<QPoint> guess;  // the same
     };
     void add(const boost::json::array& notes, std::size_t from);
     const QString& plainOf(const Note& note) const;
@@ -153,6 +156,14 @@ private:
     mutable QHash<quint64, std::vector<Sizes>> heights_;
     // The documents of the notes last drawn, the most recent first.
     mutable std::list<std::pair<quint64, std::unique_ptr<NoteDocument>>> documents_;
+    int dateWidth(const QString& date) const;
+    int dateHeight() const;
+
+    mutable QHash<QString, int> dateWidths_;
+    mutable int dateHeight_ = 0;
+    mutable QFont metricsFont_;
+    mutable int averageWidth_ = 0;
+    mutable int lineSpacing_ = 0;
     mutable int layouts_ = 0;
     mutable int paints_ = 0;
 };
@@ -172,6 +183,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The width of the rows: the viewport's with room kept for the scroll bar whether it shows or not, so
+    // that the bar coming and going does not change the notes' heights (and bring the bar back).
+    static int rowWidth(const QAbstractScrollArea* view);
 
 signals:
     void pictureClicked(const QUrl& address);
@@ -192,6 +206,7 @@ private:
     NotesModel* model_;
     NoteDelegate* delegate_;
     int fitting_ = 0;
+    int laidWidth_ = -1;
     bool measuring_ = false;
 };
 
