@@ -40,17 +40,25 @@ namespace faxsms {
 SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent, int shown) : QAbstractListModel(parent)
 {
     messages_.reserve(messages.size());
-    for (const auto& entry : messages) {
-        const auto* message = entry.if_object();
-        if (!message)
-            continue;
-        const auto* by = message->if_contains("by");
-        // The date is formatted when a bubble is painted: only the rows in view need it.
-        const auto* at = message->if_contains("created_at");
-        messages_.push_back({smsText(message->if_contains("msg")), by && statusNumber(by) == 0, deliveryStateName(message->if_contains("msg_status")),
-                             at && at->is_string() ? json::textOf(*at) : QString()});
-    }
+    for (const auto& entry : messages)
+        if (const auto* message = entry.if_object())
+            messages_.push_back(message);
+    decoded_.resize(messages_.size());
     first_ = std::max(0, int(messages_.size()) - std::max(1, shown));
+}
+
+const SmsMessageModel::Message& SmsMessageModel::message(int at) const
+{
+    auto& decoded = decoded_[std::size_t(at)];
+    if (!decoded) {
+        const boost::json::object* m = messages_[std::size_t(at)];
+        const auto* by = m->if_contains("by");
+        // The date is formatted when a bubble is painted: only the rows in view need it.
+        const auto* date = m->if_contains("created_at");
+        decoded = Message{smsText(m->if_contains("msg")), by && statusNumber(by) == 0, deliveryStateName(m->if_contains("msg_status")),
+                          date && date->is_string() ? json::textOf(*date) : QString()};
+    }
+    return *decoded;
 }
 
 int SmsMessageModel::revealOlder(int count)
@@ -79,7 +87,7 @@ QVariant SmsMessageModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Message& m = messages_[std::size_t(first_ + index.row())];
+    const Message& m = message(first_ + index.row());
     switch (role) {
     case MessageRole: return first_ + index.row();
     case TextRole:
@@ -390,7 +398,9 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(6);
     const auto* messages = json::array(record_, "chatmsgs");
-    model_ = new SmsMessageModel(messages ? *messages : boost::json::array(), this);
+    // The model points into the record's messages (both lvalues here: no copy that would go away).
+    static const boost::json::array noMessages;
+    model_ = new SmsMessageModel(messages ? *messages : noMessages, this);
     list_ = new ConversationListView(body);
     list_->setObjectName(QStringLiteral("messageList"));
     list_->setModel(model_);

@@ -36,7 +36,8 @@ namespace faxsms {
 
 // The messages of a conversation ("chatmsgs"), in the order given, for the bubble view. A long
 // conversation opens on its newest `shown` messages; older ones come in front as the reader scrolls up
-// (revealOlder), so opening lays out a page of bubbles however long the conversation is.
+// (revealOlder), so opening lays out a page of bubbles however long the conversation is. A message is
+// decoded when first shown; the array must outlive the model (the screen keeps the record).
 class SmsMessageModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -61,7 +62,10 @@ private:
         QString state;
         QString date; // "created_at" as it came
     };
-    std::vector<Message> messages_;
+    const Message& message(int at) const;
+
+    std::vector<const boost::json::object*> messages_;
+    mutable std::vector<std::optional<Message>> decoded_;
     int first_ = 0; // the first message shown
 };
 
