@@ -14,7 +14,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "ui/root.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@
 
 namespace {
 
-boost::json::array notes(int count)
+boost::json::array noteRows(int count)
 {
     boost::json::array rows;
     rows.reserve(std::size_t(count));
@@ -78,12 +78,11 @@ int main(int argc, char** argv)
     }
     const boost::json::object lead = *seeded;
     const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
-    QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notes(count)}}, nullptr)));
+    QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(count)}}, nullptr)));
 
     bench::PaintProbe probe;
     app.installEventFilter(&probe);
     const auto filledFrame = [](QObject* watched) { return watched->objectName() == QLatin1String("Name") && watched->isWidgetType(); };
-    const auto notePaint = [](QObject* watched) { return watched->parent() && qobject_cast<NoteHtmlView*>(watched->parent()); };
     ui::Root root;
     root.resize(1200, 900);
     root.show();
@@ -104,12 +103,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "lead_details_bench: %zu notes read of %d\n", screen->notes().size(), count);
         app.processEvents();
         auto* scroll = screen->findChild<QScrollArea*>();
-        probe.matches = notePaint;
-        probe.painted = false;
+        auto* list = screen->findChild<notes::NotesView*>();
+        const int drawn = list ? list->noteDelegate()->paints() : 0;
         QElapsedTimer scrolling;
         scrolling.start();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        const double reached = bench::waitForPaint(probe, scrolling);
+        while (list && list->noteDelegate()->paints() == drawn && scrolling.elapsed() < 5000)
+            app.processEvents(QEventLoop::AllEvents, 5);
+        const double reached = double(scrolling.nsecsElapsed()) / 1e6;
         if (run > 0) {
             times.push_back(took);
             scrolls.push_back(reached);
@@ -124,5 +125,6 @@ int main(int argc, char** argv)
                 runs, times[times.size() / 2], times.front(), times.back());
     std::printf("scrolled to the notes, first painted note: median %.1f ms; memory added by the open screen %ld KiB\n",
                 scrolls[scrolls.size() / 2], memory);
+    std::printf("figure: lead-details-200 %.1f ms ref - ratio - goal 50\n", times[times.size() / 2]);
     return 0;
 }
