@@ -1,9 +1,11 @@
 // How fast a customer's Notes tab shows a large cached page of notes, run by hand:
-// build/bench/customer_notes_bench
+// build/bench/customer_notes_bench [runs]
 //
 // The customer's first page of notes is stored with 100 or 1,000 HTML notes, so the tab reads it from
-// the cache without a request. Measured: from creating the details screen on its Notes tab to the first
-// paint of a note, and the resident memory the open screen adds.
+// the cache without a request. Measured, over several runs (medians): from creating the details screen on
+// its Notes tab to the first paint of the notes list with a note drawn in it, and the resident memory the
+// open screen adds (the most any open added, the first included). The last lines are the figures of the
+// 1,000 notes, the time against the same screen with 100 notes.
 #include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/customer/customer_details_screen.h"
@@ -11,7 +13,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/known_folders.h"
 #include "ui/root.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,25 +23,21 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-class NotePaint : public QObject {
-public:
-    bool painted = false;
+// Whether the screen's notes list has drawn a note (its delegate paints inside the list's paint).
+bool notePainted(const QWidget* screen)
+{
+    const auto* list = screen->findChild<notes::NotesView*>();
+    return list && list->noteDelegate()->paints() > 0;
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && watched->parent()
-            && qobject_cast<NoteHtmlView*>(watched->parent()))
-            painted = true; // the browser's viewport
-        return false;
-    }
-};
-
-boost::json::array notes(int count)
+boost::json::array noteRows(int count)
 {
     boost::json::array rows;
     rows.reserve(std::size_t(count));
@@ -65,34 +63,56 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "customer_notes_bench"))
         return 1;
-    NotePaint probe;
-    app.installEventFilter(&probe);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const RecordMap customer{{"id", 57}, {"account_id", 4057}, {"name", "Person 57"}, {"is_business", 0}};
-    std::printf("%-8s %14s %12s\n", "notes", "first paint", "memory");
+    std::printf("%-8s %14s %12s %10s\n", "notes", "first paint", "memory", "laid out");
+    double median1000 = 0;
+    double median100 = 0;
+    long memory1000 = 0;
     for (int count : {100, 1000}) {
-        ui::Root root;
-        root.resize(1400, 900);
-        root.show();
-        app.processEvents();
         const QString key = ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), QStringLiteral("57"), 1);
-        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notes(count)}}, nullptr)));
-        const long before = residentKiB();
-
-        QElapsedTimer clock;
-        probe.painted = false;
-        clock.start();
-        auto* screen = new CustomerDetailsScreen(customer);
-        screen->tabs()->setCurrentIndex(CustomerDetailsScreen::NotesTab);
-        root.setHome(screen);
-        while (!probe.painted || screen->isNotesLoading)
-            app.processEvents(QEventLoop::AllEvents, 5);
-        const double took = double(clock.nsecsElapsed()) / 1e6;
-        if (screen->notes.size() != std::size_t(count))
-            std::fprintf(stderr, "customer_notes_bench: %zu notes read of %d\n", screen->notes.size(), count);
-        app.processEvents();
-        std::printf("%-8d %11.1f ms %9ld KiB\n", count, took, residentKiB() - before);
-        root.setHome(new QWidget);
-        app.processEvents();
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(count)}}, nullptr)));
+        std::vector<double> times;
+        std::vector<long> memories;
+        int laidOut = 0;
+        for (int run = 0; run <= runs; ++run) { // run 0 warms the fonts up
+            ui::Root root;
+            root.resize(1400, 900);
+            root.show();
+            app.processEvents();
+            const long before = residentKiB();
+            QElapsedTimer clock;
+            clock.start();
+            auto* screen = new CustomerDetailsScreen(customer);
+            screen->tabs()->setCurrentIndex(CustomerDetailsScreen::NotesTab);
+            root.setHome(screen);
+            while (!notePainted(screen) || screen->isNotesLoading)
+                app.processEvents(QEventLoop::AllEvents, 5);
+            const double took = double(clock.nsecsElapsed()) / 1e6;
+            if (screen->notes.size() != std::size_t(count))
+                std::fprintf(stderr, "customer_notes_bench: %zu notes read of %d\n", screen->notes.size(), count);
+            app.processEvents();
+            if (run > 0)
+                times.push_back(took);
+            memories.push_back(residentKiB() - before); // the first open adds the most: it counts too
+            if (auto* list = screen->findChild<notes::NotesView*>())
+                laidOut = list->noteDelegate()->layouts();
+            root.setHome(new QWidget);
+            app.processEvents();
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        const long memory = *std::max_element(memories.begin(), memories.end());
+        std::printf("%-8d %11.1f ms %9ld KiB %10d\n", count, median, memory, laidOut);
+        if (count == 100)
+            median100 = median;
+        if (count == 1000) {
+            median1000 = median;
+            memory1000 = memory;
+        }
     }
+    // The reference: the same screen with 100 notes, what the screen costs with few notes.
+    std::printf("figure: notes-open-1000 %.1f ms ref %.1f ratio %.2f goal 50\n", median1000, median100, median1000 / median100);
+    std::printf("figure: notes-open-1000-memory %.1f MB ref - ratio - goal 20\n", double(memory1000) / 1024.0);
     return 0;
 }

@@ -1,5 +1,9 @@
 // 10,000 writes and reads of 2 KB values through HiveService, and raw SQLite point reads of the same
 // values for comparison. Run by hand: build/bench/hive_bench
+//
+// HiveService keeps every value in memory once the box is open: its reads touch no file, so they are
+// reported on their own and never set against SQLite. What does read the file is opening the box (every
+// value read and parsed); that is compared with raw SQLite point reads that parse the same values.
 #include "core/json.h"
 #include "shared/local/disk_queue.h"
 #include "shared/local/hive_service.h"
@@ -160,7 +164,7 @@ int main(int argc, char** argv)
         values.push_back(valueOf(i));
     std::printf("value size: %zu bytes serialised\n", json::serialize(values[0]).size());
 
-    std::vector<qint64> awaited, unawaited, reads, raw, rawParsed, rawWritten;
+    std::vector<qint64> awaited, unawaited, reads, opens, raw, rawParsed, rawWritten;
     std::size_t sink = 0;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(scratch.path() + "/myBox.sqlite");
@@ -170,12 +174,20 @@ int main(int argc, char** argv)
         unawaited.push_back(writeWithoutWaiting(values));
         reads.push_back(QCoro::waitFor(readAll(sink)));
         HiveService::close();
+        // Opening reads every value from the file and parses it.
+        QElapsedTimer opening;
+        opening.start();
+        if (!QCoro::waitFor(HiveService::initHive()))
+            return 1;
+        opens.push_back(opening.nsecsElapsed());
+        HiveService::close();
         raw.push_back(rawReads(scratch.path() + "/myBox.sqlite", false, sink));
         rawParsed.push_back(rawReads(scratch.path() + "/myBox.sqlite", true, sink));
         rawWritten.push_back(rawWrites(scratch.path() + "/raw.sqlite", values));
     }
 
     const double hiveReads = perSecond(median(reads));
+    const double hiveOpen = perSecond(median(opens));
     const double rawReadRate = perSecond(median(raw));
     const double rawParsedRate = perSecond(median(rawParsed));
     std::printf("%d operations, median of %d rounds\n", count, rounds);
@@ -183,11 +195,15 @@ int main(int argc, char** argv)
     std::printf("HiveService writes, not waited for:  %10.0f /s (until the last reached the file)\n",
                 perSecond(median(unawaited)));
     std::printf("raw SQLite point writes (serialised):%10.0f /s\n", perSecond(median(rawWritten)));
-    std::printf("HiveService reads:                   %10.0f /s\n", hiveReads);
-    std::printf("raw SQLite point reads (bytes):      %10.0f /s  -> HiveService reads are %.1fx\n", rawReadRate,
-                hiveReads / rawReadRate);
-    std::printf("raw SQLite point reads + JSON parse: %10.0f /s  -> HiveService reads are %.1fx\n", rawParsedRate,
-                hiveReads / rawParsedRate);
+    std::printf("HiveService reads of its in-memory copy (no file read): %10.0f /s\n", hiveReads);
+    std::printf("HiveService open, every value read from the file and parsed: %10.0f values/s\n", hiveOpen);
+    std::printf("raw SQLite point reads (bytes only):  %10.0f /s\n", rawReadRate);
+    std::printf("raw SQLite point reads + JSON parse:  %10.0f /s  -> opening the box reads at %.2fx of this\n", rawParsedRate,
+                hiveOpen / rawParsedRate);
     std::printf("(checksum %zu)\n", sink);
+    const double openMs = double(median(opens)) / 1e6;
+    const double rawParsedMs = double(median(rawParsed)) / 1e6;
+    std::printf("figure: hive-open-10000 %.1f ms ref %.1f ratio %.2f goal -\n", openMs, rawParsedMs, openMs / rawParsedMs);
+    std::printf("figure: hive-memory-reads-10000 %.1f ms ref - ratio - goal -\n", double(median(reads)) / 1e6);
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "ui/root.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@
 
 namespace {
 
-boost::json::array notes(int count)
+boost::json::array noteRows(int count)
 {
     boost::json::array rows;
     rows.reserve(std::size_t(count));
@@ -78,51 +78,60 @@ int main(int argc, char** argv)
     }
     const boost::json::object lead = *seeded;
     const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
-    QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notes(count)}}, nullptr)));
 
     bench::PaintProbe probe;
     app.installEventFilter(&probe);
     const auto filledFrame = [](QObject* watched) { return watched->objectName() == QLatin1String("Name") && watched->isWidgetType(); };
-    const auto notePaint = [](QObject* watched) { return watched->parent() && qobject_cast<NoteHtmlView*>(watched->parent()); };
     ui::Root root;
     root.resize(1200, 900);
     root.show();
     app.processEvents();
 
-    std::vector<double> times, scrolls;
-    long memory = 0;
-    for (int run = 0; run <= runs; ++run) { // run 0 warms up the fonts and the connection
-        const long before = residentKiB();
-        QElapsedTimer clock;
-        probe.matches = filledFrame;
-        probe.painted = false;
-        clock.start();
-        auto* screen = new LeadsDetailsScreen(lead);
-        root.setHome(screen);
-        const double took = bench::waitForPaint(probe, clock);
-        if (screen->notes().size() != std::size_t(count))
-            std::fprintf(stderr, "lead_details_bench: %zu notes read of %d\n", screen->notes().size(), count);
-        app.processEvents();
-        auto* scroll = screen->findChild<QScrollArea*>();
-        probe.matches = notePaint;
-        probe.painted = false;
-        QElapsedTimer scrolling;
-        scrolling.start();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        const double reached = bench::waitForPaint(probe, scrolling);
-        if (run > 0) {
-            times.push_back(took);
-            scrolls.push_back(reached);
-            memory = std::max(memory, residentKiB() - before);
+    // The median first frame with `notes` cached notes; the reference is the same lead without notes.
+    const auto measure = [&](int notes) {
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(notes)}}, nullptr)));
+        std::vector<double> times, scrolls;
+        long memory = 0;
+        for (int run = 0; run <= runs; ++run) { // run 0 warms up the fonts and the connection
+            const long before = residentKiB();
+            QElapsedTimer clock;
+            probe.matches = filledFrame;
+            probe.painted = false;
+            clock.start();
+            auto* screen = new LeadsDetailsScreen(lead);
+            root.setHome(screen);
+            const double took = bench::waitForPaint(probe, clock);
+            if (screen->notes().size() != std::size_t(notes))
+                std::fprintf(stderr, "lead_details_bench: %zu notes read of %d\n", screen->notes().size(), notes);
+            app.processEvents();
+            auto* scroll = screen->findChild<QScrollArea*>();
+            auto* list = screen->findChild<notes::NotesView*>();
+            const int drawn = list ? list->noteDelegate()->paints() : 0;
+            QElapsedTimer scrolling;
+            scrolling.start();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            while (notes > 0 && list && list->noteDelegate()->paints() == drawn && scrolling.elapsed() < 5000)
+                app.processEvents(QEventLoop::AllEvents, 5);
+            const double reached = double(scrolling.nsecsElapsed()) / 1e6;
+            if (run > 0) {
+                times.push_back(took);
+                scrolls.push_back(reached);
+                memory = std::max(memory, residentKiB() - before);
+            }
+            root.setHome(new QWidget);
+            app.processEvents();
         }
-        root.setHome(new QWidget);
-        app.processEvents();
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(scrolls.begin(), scrolls.end());
-    std::printf("lead details, %d cached HTML notes, first frame over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", count,
-                runs, times[times.size() / 2], times.front(), times.back());
-    std::printf("scrolled to the notes, first painted note: median %.1f ms; memory added by the open screen %ld KiB\n",
-                scrolls[scrolls.size() / 2], memory);
+        std::sort(times.begin(), times.end());
+        std::sort(scrolls.begin(), scrolls.end());
+        std::printf("lead details, %d cached HTML notes, first frame over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", notes,
+                    runs, times[times.size() / 2], times.front(), times.back());
+        if (notes > 0)
+            std::printf("scrolled to the notes, first painted note: median %.1f ms; memory added by the open screen %ld KiB\n",
+                        scrolls[scrolls.size() / 2], memory);
+        return times[times.size() / 2];
+    };
+    const double without = measure(0);
+    const double with = measure(count);
+    std::printf("figure: lead-details-200 %.1f ms ref %.1f ratio %.2f goal 50\n", with, without, with / without);
     return 0;
 }

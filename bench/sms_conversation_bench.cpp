@@ -1,10 +1,12 @@
 // How fast an SMS conversation of many messages opens at its end, run by hand:
-// build/bench/sms_conversation_bench
+// build/bench/sms_conversation_bench [runs]
 //
 // A conversation of 2,000 and 10,000 messages (half from each side, texts of varied length in the SMS
 // text encoding) is opened in a window 1,100 wide; no server is set, so the employee list and the mark
-// as read fail at once. Measured: from creating the screen to the first paint of the message list with
-// its last message in view, and the resident memory the open conversation adds.
+// as read fail at once. Measured, over several runs (medians): from creating the screen to the first paint
+// of the message list with the newest (last) message in view; whether the list still moved in the half
+// second after that paint (a slide to the end); and the resident memory the open conversation adds. The
+// last line is the figure of the 10,000 messages, against the conversation of 2,000.
 #include "bench_support.h"
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
@@ -22,20 +24,27 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-class ListPaint : public QObject {
+// Notes the first paint of the message list that shows its last row.
+class NewestInView : public QObject {
 public:
-    QWidget* viewport = nullptr;
-    bool painted = false;
+    QListView* list = nullptr;
+    bool seen = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!painted && watched == viewport && event->type() == QEvent::Paint)
-            painted = true;
+        if (seen || !list || watched != list->viewport() || event->type() != QEvent::Paint)
+            return false;
+        const int rows = list->model()->rowCount();
+        const QRect last = rows > 0 ? list->visualRect(list->model()->index(rows - 1, 0)) : QRect();
+        seen = last.isValid() && list->viewport()->rect().intersects(last);
         return false;
     }
 };
@@ -66,35 +75,55 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "sms_conversation_bench"))
         return 1;
-    ListPaint probe;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    NewestInView probe;
     app.installEventFilter(&probe);
-    std::printf("%-10s %12s %12s %10s\n", "messages", "first paint", "memory", "at end");
-    for (int count : {2000, 10000, 10000}) {
-        RecordMap record = conversation(count);
-        ui::Root root;
-        root.resize(1100, 820);
-        root.show();
-        app.processEvents();
-        const long before = residentKiB();
-        QElapsedTimer clock;
-        clock.start();
-        auto* screen = new SmschatDetailsScreen(std::move(record), [] {});
-        probe.viewport = screen->messageList()->viewport();
-        probe.painted = false;
-        root.setHome(screen);
-        while (!probe.painted)
-            app.processEvents(QEventLoop::AllEvents, 5);
-        const double first = double(clock.nsecsElapsed()) / 1e6;
-        // The slide to the end takes 1 s; then the last message is in view.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 1300)
-            app.processEvents(QEventLoop::AllEvents, 5);
-        auto* bar = screen->messageList()->verticalScrollBar();
-        const long after = residentKiB();
-        std::printf("%-10d %9.1f ms %9ld KiB %10s\n", count, first, after - before, bar->value() == bar->maximum() ? "yes" : "no");
-        root.setHome(new QWidget);
-        app.processEvents();
+    std::printf("%-10s %16s %12s %8s\n", "messages", "newest in view", "memory", "slid");
+    double median10000 = 0;
+    double median2000 = 0;
+    for (int count : {2000, 10000}) {
+        std::vector<double> times;
+        std::vector<long> memories;
+        int slid = 0;
+        for (int run = 0; run <= runs; ++run) { // run 0 warms the fonts up
+            RecordMap record = conversation(count);
+            ui::Root root;
+            root.resize(1100, 820);
+            root.show();
+            app.processEvents();
+            const long before = residentKiB();
+            QElapsedTimer clock;
+            clock.start();
+            auto* screen = new SmschatDetailsScreen(std::move(record), [] {});
+            probe.list = screen->messageList();
+            probe.seen = false;
+            root.setHome(screen);
+            while (!probe.seen && clock.elapsed() < 10000)
+                app.processEvents(QEventLoop::AllEvents, 5);
+            const double took = double(clock.nsecsElapsed()) / 1e6;
+            // Nothing moves after the first frame: the list stays at its end.
+            auto* bar = screen->messageList()->verticalScrollBar();
+            const int at = bar->value();
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 500)
+                app.processEvents(QEventLoop::AllEvents, 5);
+            if (run > 0) {
+                times.push_back(probe.seen ? took : -1);
+                memories.push_back(residentKiB() - before);
+                slid += bar->value() != at || bar->value() != bar->maximum() ? 1 : 0;
+            }
+            probe.list = nullptr;
+            root.setHome(new QWidget);
+            app.processEvents();
+        }
+        std::sort(times.begin(), times.end());
+        std::sort(memories.begin(), memories.end());
+        const double median = times[times.size() / 2];
+        std::printf("%-10d %13.1f ms %9ld KiB %5d/%d\n", count, median, memories[memories.size() / 2], slid, runs);
+        (count == 10000 ? median10000 : median2000) = median;
     }
+    // The reference: the same screen with a conversation of 2,000.
+    std::printf("figure: sms-open-10000 %.1f ms ref %.1f ratio %.2f goal 50\n", median10000, median2000, median10000 / median2000);
     return 0;
 }

@@ -16,11 +16,11 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/notes/notes_list.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/icons.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/drawer/cubit_app_scope.h"
-#include "widgets/html/note_html_view.h"
 #include "ui/text.h"
 
 #include <QDebug>
@@ -328,22 +328,16 @@ QWidget* CustomerDetailsScreen::buildNotes()
     } else if (notesError) {
         layout->addWidget(components::rateLimitDialogForCustomerDetails());
     } else {
-        auto* list = column();
-        for (const auto& entry : notes) {
-            const auto* note = entry.if_object();
-            if (!note)
-                continue;
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("noteRow"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            auto* html = new NoteHtmlView(textOf(*note, "notes"));
-            html->setObjectName(QStringLiteral("noteHtml"));
-            line->addWidget(html, 1);
-            line->addWidget(text(datePart(textOf(*note, "created_at")), 12, 500, QStringLiteral("noteDate")), 0, Qt::AlignTop);
-            list->layout()->addWidget(row);
-        }
-        layout->addWidget(bordered(list, QStringLiteral("notesBox")));
+        // The list fills the tab and scrolls itself: only the notes in view are laid out.
+        auto* list = new notes::NotesView("notes", [](const boost::json::object& note) { return datePart(textOf(note, "created_at")); });
+        list->notesModel()->setAbsentText(QString());
+        list->setNotes(notes);
+        static_cast<QVBoxLayout*>(layout)->addWidget(list, 1);
+        auto* page = new QWidget;
+        auto* outer = new QVBoxLayout(page);
+        outer->setContentsMargins(16, 12, 16, 16);
+        outer->addWidget(content, 1);
+        return page;
     }
     return pageOf(content);
 }

@@ -17,6 +17,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/notes/notes_list.h"
 #include "shared/screen_parts/record_values.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/icons.h"
@@ -26,7 +27,6 @@
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
-#include "widgets/html/note_html_view.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -262,35 +262,18 @@ void EmployeeDetailsScreen::rebuildNotes()
         notesColumn_->addWidget(busy);
         return;
     }
-    for (const auto& item : notes_) {
-        const auto* note = item.if_object();
-        if (!note)
-            continue;
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("noteCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#noteCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg(styles::css(ColorManager::white), styles::css(boxBorder)));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(8, 8, 8, 8);
-        const auto* text = note->if_contains("notes");
-        QWidget* body = nullptr;
-        if (!text || text->is_null()) {
-            body = entity::label(QStringLiteral("N/A"), 12, 600);
-        } else {
-            // Pictures 200 wide; the tenant's own only (the view fetches nothing else).
-            auto* view = new NoteHtmlView;
-            view->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; } img { width: 200px; }"));
-            view->setNoteHtml(json::textOf(*text));
-            connect(view, &NoteHtmlView::pictureClicked, this, [this](const QUrl& address) {
-                boost::json::object arguments{{"imageSrc", address.toString().toStdString()}};
-                detach(components::navigateTo(this, routes::create(route::ImageDetailScreen, arguments)));
-            });
-            body = view;
-        }
-        row->addWidget(body, 1);
-        row->addWidget(entity::label(entity::datePart(*note, "created_at"), 10, 400, ColorManager::material::grey), 0, Qt::AlignTop);
-        notesColumn_->addWidget(card);
-    }
+    // One list of the notes (pictures at their size, the tenant's own only); only the notes in view are
+    // laid out.
+    auto* list = new notes::NotesView(
+        "notes", [](const boost::json::object& note) { return entity::datePart(note, "created_at"); },
+        {.styleSheet = QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; } img { width: 200px; }"), .border = boxBorder});
+    list->setFittingHeight(600);
+    list->setNotes(notes_);
+    connect(list, &notes::NotesView::pictureClicked, this, [this](const QUrl& address) {
+        boost::json::object arguments{{"imageSrc", address.toString().toStdString()}};
+        detach(components::navigateTo(this, routes::create(route::ImageDetailScreen, arguments)));
+    });
+    notesColumn_->addWidget(list);
 }
 
 QString EmployeeDetailsScreen::shown(const QString& caption) const

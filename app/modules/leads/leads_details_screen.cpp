@@ -23,7 +23,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,6 +216,7 @@ void LeadsDetailsScreen::showStored(const boost::json::object& stored)
     column_->setContentsMargins(16, 16, 16, 16);
     column_->setSpacing(10);
     notesBox_ = nullptr;
+    notesList_ = nullptr;
     scroll->setWidget(body);
     build();
     detach(readProvinces());
@@ -417,55 +418,23 @@ void LeadsDetailsScreen::buildNotes()
 {
     if (!notesBox_)
         return;
-    const quint64 mine = ++notesBuild_;
     ui::clearLayout(notesBox_->layout());
+    notesList_ = nullptr;
     if (notesFailed_) {
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
     }
-    // The first cards come with the page; the rest follow in batches, so a long page of notes does not
-    // hold back the screen's first frame.
-    addNoteCards(0, mine);
-}
-
-void LeadsDetailsScreen::addNoteCards(std::size_t from, quint64 build)
-{
-    if (build != notesBuild_ || !notesBox_)
-        return;
-    constexpr std::size_t firstBatch = 10;
-    constexpr std::size_t batch = 25;
-    const std::size_t until = std::min(notes_.size(), from + (from == 0 ? firstBatch : batch));
-    for (std::size_t i = from; i < until; ++i) {
-        const auto* object = notes_[i].if_object();
-        if (!object)
-            continue;
-        auto* card = new QFrame(notesBox_);
-        card->setObjectName(QStringLiteral("noteCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#noteCard { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                                .arg(styles::css(ColorManager::secondColor), styles::css(ColorManager::white)));
-        auto* row = new QHBoxLayout(card);
-        const auto* text = object->if_contains("notes");
-        auto* view = new NoteHtmlView(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"), card);
-        view->setObjectName(QStringLiteral("noteText"));
-        row->addWidget(view, 1);
-        auto* date = ui::plainLabel(json::textAt(*object, "created_at").section(u'T', 0, 0), card);
-        date->setObjectName(QStringLiteral("noteDate"));
-        date->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
-        row->addWidget(date, 0, Qt::AlignTop);
-        notesBox_->layout()->addWidget(card);
-    }
-    if (until < notes_.size())
-        QTimer::singleShot(0, this, [this, until, build] { addNoteCards(until, build); });
+    // One list of the notes, as tall as they are up to a screenful; only the notes in view are laid out.
+    notesList_ = new notes::NotesView("notes", [](const boost::json::object& note) { return json::textAt(note, "created_at").section(u'T', 0, 0); },
+                                      {.border = ColorManager::secondColor}, notesBox_);
+    notesList_->setFittingHeight(560);
+    notesList_->setNotes(notes_);
+    notesBox_->layout()->addWidget(notesList_);
 }
 
 int LeadsDetailsScreen::noteCardCount() const
 {
-    if (!notesBox_)
-        return 0;
-    int count = 0;
-    for (const QFrame* card : notesBox_->findChildren<QFrame*>(QStringLiteral("noteCard"), Qt::FindDirectChildrenOnly))
-        count += card->isHidden() ? 0 : 1;
-    return count;
+    return notesList_ ? notesList_->model()->rowCount() : 0;
 }
 
 QWidget* LeadsDetailsScreen::openNoteForm()

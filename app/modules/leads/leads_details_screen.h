@@ -12,6 +12,9 @@
 
 class QVBoxLayout;
 class QStackedWidget;
+namespace notes {
+class NotesView;
+}
 
 class LeadsDetailsScreen : public QWidget {
     Q_OBJECT
@@ -22,7 +25,7 @@ public:
     bool isLoading() const { return loading_; }
     bool notesFailed() const { return notesFailed_; }
     const boost::json::array& notes() const { return notes_; }
-    // The note cards built so far (they are built in batches after the first ones).
+    // The notes in the notes list.
     int noteCardCount() const;
     // The "Assign Type" and "Assign To" texts shown.
     QString assignTypeText() const;
@@ -44,7 +47,6 @@ private:
     QCoro::Task<> readProvinces();
     void build();
     void buildNotes();
-    void addNoteCards(std::size_t from, quint64 build);
     QWidget* section(const QString& title);
 
     boost::json::object lead_;
@@ -59,5 +61,5 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* notesBox_ = nullptr;
     quint64 notesGeneration_ = 0;
-    quint64 notesBuild_ = 0;
+    notes::NotesView* notesList_ = nullptr;
 };

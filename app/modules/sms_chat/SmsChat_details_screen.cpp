@@ -37,19 +37,39 @@ using namespace std::chrono_literals;
 
 namespace faxsms {
 
-SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent) : QAbstractListModel(parent)
+SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent, int shown) : QAbstractListModel(parent)
 {
     messages_.reserve(messages.size());
-    for (const auto& entry : messages) {
-        const auto* message = entry.if_object();
-        if (!message)
-            continue;
-        const auto* by = message->if_contains("by");
+    for (const auto& entry : messages)
+        if (const auto* message = entry.if_object())
+            messages_.push_back(message);
+    decoded_.resize(messages_.size());
+    first_ = std::max(0, int(messages_.size()) - std::max(1, shown));
+}
+
+const SmsMessageModel::Message& SmsMessageModel::message(int at) const
+{
+    auto& decoded = decoded_[std::size_t(at)];
+    if (!decoded) {
+        const boost::json::object* m = messages_[std::size_t(at)];
+        const auto* by = m->if_contains("by");
         // The date is formatted when a bubble is painted: only the rows in view need it.
-        const auto* at = message->if_contains("created_at");
-        messages_.push_back({smsText(message->if_contains("msg")), by && statusNumber(by) == 0, deliveryStateName(message->if_contains("msg_status")),
-                             at && at->is_string() ? json::textOf(*at) : QString()});
+        const auto* date = m->if_contains("created_at");
+        decoded = Message{smsText(m->if_contains("msg")), by && statusNumber(by) == 0, deliveryStateName(m->if_contains("msg_status")),
+                          date && date->is_string() ? json::textOf(*date) : QString()};
     }
+    return *decoded;
+}
+
+int SmsMessageModel::revealOlder(int count)
+{
+    const int coming = std::min(first_, std::max(0, count));
+    if (coming == 0)
+        return 0;
+    beginInsertRows({}, 0, coming - 1);
+    first_ -= coming;
+    endInsertRows();
+    return coming;
 }
 
 Qt::ItemFlags SmsMessageModel::flags(const QModelIndex& index) const
@@ -60,15 +80,16 @@ Qt::ItemFlags SmsMessageModel::flags(const QModelIndex& index) const
 
 int SmsMessageModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(messages_.size());
+    return parent.isValid() ? 0 : int(messages_.size()) - first_;
 }
 
 QVariant SmsMessageModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Message& m = messages_[std::size_t(index.row())];
+    const Message& m = message(first_ + index.row());
     switch (role) {
+    case MessageRole: return first_ + index.row();
     case TextRole:
     case Qt::AccessibleTextRole: return m.text;
     case OwnSideRole: return m.ownSide;
@@ -139,12 +160,13 @@ public:
         if (const auto* view = qobject_cast<const QListView*>(opt.widget))
             opt.rect = QRect(0, 0, view->viewport()->width(), 0);
         opt.direction = opt.widget ? opt.widget->layoutDirection() : Qt::LeftToRight;
-        // Heights are kept per width: the view asks for every row at each layout pass.
+        // Heights are kept per message and width: the view asks for every row at each layout pass, and
+        // rows move down when older messages come in front.
         if (opt.rect.width() != heightsWidth_) {
             heights_.assign(std::size_t(index.model()->rowCount()), 0);
             heightsWidth_ = opt.rect.width();
         }
-        const auto row = std::size_t(index.row());
+        const auto row = std::size_t(index.data(SmsMessageModel::MessageRole).toInt());
         if (row >= heights_.size())
             heights_.resize(row + 1, 0);
         if (heights_[row] == 0)
@@ -229,6 +251,44 @@ public:
 private:
     mutable std::vector<int> heights_;
     mutable int heightsWidth_ = -1;
+};
+
+// The bubbles' list: it opens at its end and stays there while its size settles, until the reader
+// scrolls away from the end; no slide, the newest message is in the first frame.
+class ConversationListView : public QListView {
+public:
+    explicit ConversationListView(QWidget* parent) : QListView(parent)
+    {
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (!pinning_)
+                atEnd_ = value >= verticalScrollBar()->maximum();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QListView::showEvent(event);
+        keepAtEnd();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QListView::resizeEvent(event);
+        keepAtEnd();
+    }
+
+private:
+    void keepAtEnd()
+    {
+        if (!atEnd_ || !isVisible())
+            return;
+        pinning_ = true;
+        scrollToBottom(); // lays out what is pending first
+        pinning_ = false;
+    }
+
+    bool atEnd_ = true;
+    bool pinning_ = false;
 };
 
 QToolButton* barButton(const QIcon& icon, const QString& name, QWidget* parent)
@@ -338,8 +398,10 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(6);
     const auto* messages = json::array(record_, "chatmsgs");
-    model_ = new SmsMessageModel(messages ? *messages : boost::json::array(), this);
-    list_ = new QListView(body);
+    // The model points into the record's messages (both lvalues here: no copy that would go away).
+    static const boost::json::array noMessages;
+    model_ = new SmsMessageModel(messages ? *messages : noMessages, this);
+    list_ = new ConversationListView(body);
     list_->setObjectName(QStringLiteral("messageList"));
     list_->setModel(model_);
     list_->setItemDelegate(new BubbleDelegate(list_));
@@ -347,8 +409,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setResizeMode(QListView::Adjust);
-    list_->setLayoutMode(QListView::Batched);
-    list_->setBatchSize(200);
+    // One pass: the list holds a page of the newest messages (more come in front on scrolling up).
+    list_->setLayoutMode(QListView::SinglePass);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setMouseTracking(true);
@@ -356,6 +418,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { openBubbleText(index.row()); });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SmschatDetailsScreen::revealOlderNearTop);
     column->addWidget(list_, 1);
 
     auto* inputRow = new QHBoxLayout;
@@ -402,7 +465,6 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     updateSend();
     detach(fetchEmployees());
     detach(markAsRead());
-    QTimer::singleShot(0, this, &SmschatDetailsScreen::scrollToEnd);
 }
 
 SmschatDetailsScreen::~SmschatDetailsScreen() = default;
@@ -418,23 +480,18 @@ QString SmschatDetailsScreen::dateOf(const RecordMap& chatgroup)
     return at && !formatFaxDate(*at).isEmpty() ? at->section(QLatin1Char('T'), 0, 0) : QString();
 }
 
-void SmschatDetailsScreen::scrollToEnd()
+void SmschatDetailsScreen::revealOlderNearTop()
 {
-    if (model_->rowCount() == 0)
-        return;
-    // The rows are laid out in batches, so the end is read again at every step of the slide.
     auto* bar = list_->verticalScrollBar();
-    const int from = bar->value();
-    auto* slide = new QVariantAnimation(this);
-    slide->setDuration(1000);
-    slide->setEasingCurve(QEasingCurve::InOutCubic);
-    slide->setStartValue(0.0);
-    slide->setEndValue(1.0);
-    connect(slide, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& t) {
-        bar->setValue(from + int(t.toDouble() * (bar->maximum() - from)));
-    });
-    connect(slide, &QVariantAnimation::finished, list_, [this] { list_->scrollToBottom(); });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    if (revealing_ || model_->olderCount() == 0 || bar->value() > list_->viewport()->height())
+        return;
+    revealing_ = true;
+    // What lies below the top stays as it is: the distance to the end is kept.
+    const int fromEnd = bar->maximum() - bar->value();
+    model_->revealOlder();
+    list_->doItemsLayout();
+    bar->setValue(bar->maximum() - fromEnd);
+    revealing_ = false;
 }
 
 void SmschatDetailsScreen::setInputLines(int lines, bool animated)

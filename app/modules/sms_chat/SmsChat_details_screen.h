@@ -34,15 +34,26 @@ class ScreenFrame;
 
 namespace faxsms {
 
-// The messages of a conversation ("chatmsgs"), in the order given, for the bubble view.
+// The messages of a conversation ("chatmsgs"), in the order given, for the bubble view. A long
+// conversation opens on its newest `shown` messages; older ones come in front as the reader scrolls up
+// (revealOlder), so opening lays out a page of bubbles however long the conversation is. A message is
+// decoded when first shown; the array must outlive the model (the screen keeps the record).
 class SmsMessageModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TextRole = Qt::DisplayRole, OwnSideRole = Qt::UserRole + 1, StateRole, DateRole };
-    explicit SmsMessageModel(const boost::json::array& messages, QObject* parent = nullptr);
+    // MessageRole: the message's place in the whole conversation (0 the oldest), whatever is shown.
+    enum Role { TextRole = Qt::DisplayRole, OwnSideRole = Qt::UserRole + 1, StateRole, DateRole, MessageRole };
+    static constexpr int page = 300;
+    explicit SmsMessageModel(const boost::json::array& messages, QObject* parent = nullptr, int shown = page);
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+
+    int messageCount() const { return int(messages_.size()); }
+    // The older messages not shown yet.
+    int olderCount() const { return first_; }
+    // Puts up to `count` more of the older messages in front; how many came.
+    int revealOlder(int count = page);
 
 private:
     struct Message {
@@ -51,7 +62,11 @@ private:
         QString state;
         QString date; // "created_at" as it came
     };
-    std::vector<Message> messages_;
+    const Message& message(int at) const;
+
+    std::vector<const boost::json::object*> messages_;
+    mutable std::vector<std::optional<Message>> decoded_;
+    int first_ = 0; // the first message shown
 };
 
 } // namespace faxsms
@@ -111,7 +126,8 @@ private:
     void fillPanel();
     void setInputLines(int lines, bool animated = true);
     void updateSend();
-    void scrollToEnd();
+    // Near the top of the list, the older messages come in front; the bubbles in view stay in place.
+    void revealOlderNearTop();
 
     RecordMap record_;
     std::function<void()> refresh_;
@@ -135,5 +151,6 @@ private:
     QVariantAnimation* linesAnimation_;
     QVariantAnimation* sendAnimation_;
     QPersistentModelIndex openText_;
+    bool revealing_ = false;
     QPointer<QWidget> panel_;
 };

@@ -17,6 +17,7 @@
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
+#include "shared/notes/notes_list.h"
 #include "widgets/html/note_html_view.h"
 
 #include <QGridLayout>
@@ -363,30 +364,27 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
 void TaskDetailsScreen::buildNotes()
 {
     ui::clearLayout(notesBox_->layout());
+    notesList_ = nullptr;
     if (error_) {
         notesBox_->layout()->addWidget(components::rateLimitDialog(this));
         return;
     }
-    addNoteCards(0);
+    // One list of the notes, as tall as they are up to a screenful; only the notes in view are laid out.
+    notesList_ = new notes::NotesView("description", &TaskDetailsScreen::noteDate, {.border = ColorManager::primaryBTNColorYellow}, notesBox_);
+    notesList_->setFittingHeight(600);
+    notesList_->setNotes(notes_);
+    // The end of the list asks for the next page as the end of the screen does.
+    connect(notesList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (notesList_ && value > 0 && value == notesList_->verticalScrollBar()->maximum())
+            detach(loadMore());
+    });
+    notesBox_->layout()->addWidget(notesList_);
 }
 
 void TaskDetailsScreen::addNoteCards(std::size_t first)
 {
-    for (std::size_t i = first; i < notes_.size(); ++i) {
-        const auto* note = notes_[i].if_object();
-        if (!note)
-            continue;
-        auto* card = new QFrame(notesBox_);
-        card->setObjectName(QStringLiteral("noteCard"));
-        card->setStyleSheet(boxStyle("noteCard"));
-        auto* row = new QHBoxLayout(card);
-        const auto* text = note->if_contains("description");
-        row->addWidget(new NoteHtmlView(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"), card), 1);
-        auto* date = ui::plainLabel(noteDate(*note), card);
-        date->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
-        row->addWidget(date, 0, Qt::AlignTop);
-        notesBox_->layout()->addWidget(card);
-    }
+    if (notesList_)
+        notesList_->appendNotes(notes_, first);
 }
 
 QWidget* TaskDetailsScreen::openNoteForm()

@@ -17,6 +17,9 @@
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+namespace notes {
+class NotesView;
+}
 
 class TaskDetailsScreen : public QWidget {
     Q_OBJECT
@@ -82,6 +85,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* notesBox_ = nullptr;
+    notes::NotesView* notesList_ = nullptr;
     QList<QPair<QString, QLabel*>> attributes_;
 };
 

@@ -14,6 +14,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "shared/notes/notes_list.h"
 #include "widgets/html/note_html_view.h"
 #include "ui/text.h"
 
@@ -148,27 +149,6 @@ QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
 
 // ---- NotesPanel
 
-namespace {
-
-// Every picture of the document drawn `width` pixels wide, its height in proportion.
-void pictureWidths(QTextDocument* document, int width)
-{
-    QTextCursor cursor(document);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat picture = fragment.charFormat().toImageFormat();
-            picture.setWidth(width);
-            picture.clearProperty(QTextFormat::ImageHeight);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(picture);
-        }
-}
-
-} // namespace
 
 NotesPanel::NotesPanel(bool picturesOpen, int notePixelSize, QWidget* parent)
     : QWidget(parent)
@@ -204,42 +184,24 @@ void NotesPanel::setNotes(const boost::json::array& notes, bool hasError)
         column_->addWidget(notice);
         return;
     }
-    for (const auto& entry : notes) {
-        const auto* note = entry.if_object();
-        if (!note)
-            continue;
-        auto* card = new QFrame(this);
-        card->setObjectName(QStringLiteral("noteCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#noteCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300)));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(10, 8, 10, 8);
-        const auto* text = note->if_contains("notes");
-        auto* view = new NoteHtmlView(card);
-        view->setObjectName(QStringLiteral("noteText"));
-        view->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; } img { width: 200px; }")
-                                                   .arg(pixelSize_));
-        view->setNoteHtml(text && !text->is_null() ? json::textOf(*text) : QStringLiteral("N/A"));
-        pictureWidths(view->document(), 200);
-        if (picturesOpen_)
-            connect(view, &NoteHtmlView::pictureClicked, this, &NotesPanel::pictureClicked);
-        row->addWidget(view, 1);
-        auto* date = ui::plainLabel(noteDate(*note), card);
-        date->setObjectName(QStringLiteral("noteDate"));
-        date->setFont(styles::dmSansFont(11));
-        date->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(ColorManager::material::grey)));
-        row->addWidget(date, 0, Qt::AlignTop);
-        column_->addWidget(card);
-    }
+    // One list of the notes, pictures 200 wide (the tenant's own only); only the notes in view are laid out.
+    auto* list = new notes::NotesView(
+        "notes", [](const RecordMap& note) { return noteDate(note); },
+        {.styleSheet = QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; } img { width: 200px; }").arg(pixelSize_),
+         .pictureWidth = 200,
+         .border = ColorManager::material::grey300},
+        this);
+    list->setFittingHeight(600);
+    list->setNotes(notes);
+    if (picturesOpen_)
+        connect(list, &notes::NotesView::pictureClicked, this, &NotesPanel::pictureClicked);
+    column_->addWidget(list);
 }
 
 int NotesPanel::cardCount() const
 {
-    int count = 0;
-    for (int i = 0; i < column_->count(); ++i)
-        if (QWidget* widget = column_->itemAt(i)->widget(); widget && widget->objectName() == QLatin1String("noteCard"))
-            ++count;
-    return count;
+    const auto* list = findChild<notes::NotesView*>();
+    return list ? list->model()->rowCount() : 0;
 }
 
 bool NotesPanel::showsNotice() const

@@ -13,7 +13,7 @@
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/drawer/cubit_app_scope.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 
 #include "screenshot.h"
 #include "world.h"
@@ -264,8 +264,11 @@ private slots:
         QWidget* accounting = s->tabPage(CustomerDetailsScreen::AccountingTab);
         QCOMPARE(labelText(accounting, "Total Amount Due"), QStringLiteral("$123.45"));
         QWidget* notes = s->tabPage(CustomerDetailsScreen::NotesTab);
-        QCOMPARE(notes->findChildren<NoteHtmlView*>().size(), 3);
-        QCOMPARE(labelText(notes, "noteDate"), QStringLiteral("2026-11-21")); // newest first, as the server pages them
+        auto* noteList = notes->findChild<notes::NotesView*>();
+        QVERIFY(noteList);
+        QCOMPARE(noteList->model()->rowCount(), 3);
+        // newest first, as the server pages them
+        QCOMPARE(noteList->model()->index(0, 0).data(notes::NotesModel::DateRole).toString(), QStringLiteral("2026-11-21"));
         // The summary was asked for with a form body.
         const auto summary = world.server().requestsTo("api/getTotalDueInvoices");
         QCOMPARE(summary.size(), 1);

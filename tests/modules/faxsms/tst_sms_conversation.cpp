@@ -97,6 +97,63 @@ private slots:
         QCOMPARE(unnamed->messageList()->model()->index(1, 0).data().toString(), QString::fromUtf8("نعم، وصل صباح اليوم 🎉"));
     }
 
+    // A long conversation: its first frame shows the newest message at the end, with nothing sliding
+    // after it; scrolling up to the top brings the older messages in front, the bubbles in view staying
+    // where they were, until the first message.
+    void opensAtNewest()
+    {
+        Session session;
+        boost::json::array messages;
+        for (int i = 1; i <= 2000; ++i)
+            messages.push_back(boost::json::object{
+                {"msg", faxsms::stringToBase64Url.encode(QStringLiteral("Message %1 about the visit").arg(i)).toStdString()},
+                {"msg_status", 30}, {"created_at", "2026-11-01T08:00:00Z"}, {"by", i % 2}});
+        RecordMap record{{"id", 1}, {"client_name", "Grace Okafor"}, {"status", 0}, {"chatmsgs", std::move(messages)}};
+
+        struct FirstFrame : QObject {
+            QListView* list = nullptr;
+            bool painted = false;
+            int value = -1, maximum = -1;
+            QString newestInView;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (!painted && list && watched == list->viewport() && event->type() == QEvent::Paint) {
+                    painted = true;
+                    value = list->verticalScrollBar()->value();
+                    maximum = list->verticalScrollBar()->maximum();
+                    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+                    if (list->viewport()->rect().contains(list->visualRect(last)))
+                        newestInView = last.data().toString();
+                }
+                return false;
+            }
+        } frame;
+        auto* screen = new SmschatDetailsScreen(record, [] {});
+        frame.list = screen->messageList();
+        screen->messageList()->viewport()->installEventFilter(&frame);
+        session.open(screen);
+        QTRY_VERIFY(frame.painted);
+        QVERIFY(frame.maximum > 0);
+        QCOMPARE(frame.value, frame.maximum);
+        QCOMPARE(frame.newestInView, QStringLiteral("Message 2000 about the visit"));
+        auto* bar = screen->messageList()->verticalScrollBar();
+        testsupport::settle(300);
+        QCOMPARE(bar->value(), bar->maximum()); // no slide after the first frame
+
+        // Up to the top: the older messages come in front of the one at the top, which stays put.
+        auto* list = screen->messageList();
+        auto* model = list->model();
+        const int shown = model->rowCount();
+        QVERIFY(shown < 2000);
+        bar->setValue(0);
+        QVERIFY(model->rowCount() > shown);
+        QCOMPARE(list->indexAt(QPoint(20, 1)).data(faxsms::SmsMessageModel::MessageRole).toInt(), 2000 - shown);
+        for (int i = 0; i < 20 && model->rowCount() < 2000; ++i)
+            bar->setValue(0);
+        QCOMPARE(model->rowCount(), 2000);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Message 1 about the visit"));
+    }
+
     void dateCard_data()
     {
         QTest::addColumn<QString>("record");

@@ -2,6 +2,7 @@
 // addresses, the extra-address view, the notes and their status rule, the add-note form's outcomes,
 // and pictures.
 #include "test_main.h"
+#include "shared/notes/notes_list.h"
 #include "core/json.h"
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(again->field("Name")->text(), QStringLiteral("Lakeside Renamed"));
     }
 
-    // A long cached page of notes: the first cards come with the page, the rest follow, in order.
+    // A long cached page of notes: all of them in the notes list, in order.
     void manyNotes()
     {
         testsupport::World world;
@@ -209,11 +210,10 @@ private slots:
         QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr)));
         auto shown = showLeadDetails(seededLead(world, 1));
         QTRY_VERIFY(!shown.screen->isLoading());
-        QVERIFY(shown.screen->noteCardCount() >= 10);
-        QTRY_COMPARE(shown.screen->noteCardCount(), 60);
-        const auto texts = shown.screen->findChildren<QTextEdit*>("noteText");
-        QCOMPARE(texts.first()->toPlainText(), QStringLiteral("Note 60"));
-        QCOMPARE(texts.last()->toPlainText(), QStringLiteral("Note 1"));
+        QCOMPARE(shown.screen->noteCardCount(), 60);
+        const QAbstractItemModel* shownNotes = shown.screen->findChild<notes::NotesView*>()->model();
+        QCOMPARE(shownNotes->index(0, 0).data(notes::NotesModel::PlainTextRole).toString(), QStringLiteral("Note 60"));
+        QCOMPARE(shownNotes->index(59, 0).data(notes::NotesModel::PlainTextRole).toString(), QStringLiteral("Note 1"));
     }
 
     void provinceText_data()

@@ -17,7 +17,7 @@
 #include "shared/screen_parts/screen_writes.h"
 #include "test_support.h"
 #include "ui/navigator.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 #include "ui/root.h"
 
 #include "screenshot.h"
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -41,7 +42,7 @@ namespace {
 
 const char* const employee = R"({"id":7,"name":"Lena Ortiz","email":"lena@demo.example","phone":"+14165550107","active":"1","start_date":"2024-01-15","Works_no_more":0,"days_off":["Sat","Sun"],"remote_access":1,"email_two_factor_enabled":0,"manager":"2","roles":["1","9"],"language":"en"})";
 
-const char* const notes = R"([
+const char* const seededNotes = R"([
  {"id":1,"employee_id":"7","notes":"<p>First <b>note</b></p>","created_at":"2024-03-05T10:20:00.000000Z"},
  {"id":2,"employee_id":"7","created_at":"2024-03-06"},
  {"id":3,"employee_id":"8","notes":"Another employee"}
@@ -59,7 +60,7 @@ struct ShownEmployeeDetails {
 
 ShownEmployeeDetails showEmployeeDetails(testsupport::World& world, const boost::json::object& record, const QString& locale = QStringLiteral("en"))
 {
-    world.server().store().records("EmployeeNote") = json::parse(std::string_view(notes))->as_array();
+    world.server().store().records("EmployeeNote") = json::parse(std::string_view(seededNotes))->as_array();
     ShownEmployeeDetails shown{testsupport::makeRoot(QSize(900, 1000), locale), nullptr};
     shown.screen = new EmployeeDetailsScreen(record);
     shown.root->setHome(shown.screen);
@@ -179,16 +180,24 @@ private slots:
         testsupport::settle(300);
         QVERIFY(other->requestsTo("storage/staff/notes/badge.png").isEmpty());
         // A click on the second picture opens the viewer on its address.
-        auto* view = screen->notesArea()->findChild<NoteHtmlView*>();
+        auto* view = screen->notesArea()->findChild<notes::NotesView*>();
         QVERIFY(view);
+        const QModelIndex note = view->model()->index(0, 0);
+        QStyleOptionViewItem option;
+        option.rect = view->visualRect(note);
+        option.font = view->font();
+        QRect textRect;
+        QTextDocument* document = view->noteDelegate()->document(option, note, &textRect);
         int seen = 0;
         QRect second;
-        for (QTextBlock block = view->document()->begin(); block.isValid() && second.isNull(); block = block.next())
+        for (QTextBlock block = document->begin(); block.isValid() && second.isNull(); block = block.next())
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 if (it.fragment().charFormat().isImageFormat() && ++seen == 2) {
-                    QTextCursor cursor(view->document());
-                    cursor.setPosition(it.fragment().position());
-                    const QRect before = view->cursorRect(cursor); // the caret just before the picture
+                    // The caret just before the picture, in the list's coordinates.
+                    const int at = it.fragment().position() - block.position();
+                    const QTextLine line = block.layout()->lineForTextPosition(at);
+                    const QPointF origin = block.layout()->position() + QPointF(line.cursorToX(at), line.y());
+                    const QRect before = QRectF(origin, QSizeF(1, line.height())).toRect().translated(textRect.topLeft());
                     second = QRect(before.topLeft() + QPoint(10, 0), QSize(1, before.height()));
                     break;
                 }
@@ -206,7 +215,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         world.server().setOverride("api/edit", {.status = 200, .body = R"({"status":true,"data":{"id":7,"name":"Lena Ortiz-Park"}})"});
-        world.server().store().records("EmployeeNote") = json::parse(std::string_view(notes))->as_array();
+        world.server().store().records("EmployeeNote") = json::parse(std::string_view(seededNotes))->as_array();
         auto root = testsupport::makeRoot(QSize(900, 1000), QStringLiteral("en"));
         root->setHome(new QWidget);
         QPointer<EmployeeDetailsScreen> details = new EmployeeDetailsScreen(objectOf(employee));

@@ -18,7 +18,7 @@
 #include "shared/list/record_list_model.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 #include "widgets/search/search_field_with_filter.h"
 
 #include "screenshot.h"
@@ -205,8 +205,9 @@ private slots:
             QTRY_VERIFY(picture->isLoaded());
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "customer-ticket-details-en", s->findChild<QWidget*>("mediaBox"));
-        auto* view = s->notesPanel()->findChild<NoteHtmlView*>("noteText");
-        emit view->pictureClicked(view->tenantBase().resolved(QUrl(QStringLiteral("storage/tickets/error-dialog.png"))));
+        auto* list = s->notesPanel()->findChild<notes::NotesView*>();
+        QVERIFY(list);
+        emit list->pictureClicked(list->noteDelegate()->tenantBase().resolved(QUrl(QStringLiteral("storage/tickets/error-dialog.png"))));
         testsupport::settle();
         QCOMPARE(shown.root->navigator()->topScreen(), s);
         // A picture of the media column opens it in full.

@@ -11,7 +11,7 @@
 #include "shared/local/hive_service.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
-#include "widgets/html/note_html_view.h"
+#include "shared/notes/notes_list.h"
 #include "widgets/media/zoomable_image_view.h"
 
 #include "screenshot.h"
@@ -177,10 +177,11 @@ private slots:
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
         testsupport::settle();
-        auto views = s->notesPanel()->findChildren<NoteHtmlView*>("noteText");
-        QCOMPARE(views.size(), 2);
-        const QUrl address = views[0]->tenantBase().resolved(QUrl(QStringLiteral("storage/tickets/error-dialog.png")));
-        emit views[0]->pictureClicked(address);
+        auto* list = s->notesPanel()->findChild<notes::NotesView*>();
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 2);
+        const QUrl address = list->noteDelegate()->tenantBase().resolved(QUrl(QStringLiteral("storage/tickets/error-dialog.png")));
+        emit list->pictureClicked(address);
         testsupport::settle();
         auto* detail = qobject_cast<tickets::ImageDetailScreen*>(shown.root->navigator()->topScreen());
         QVERIFY(detail);
