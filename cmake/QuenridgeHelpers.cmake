@@ -246,14 +246,24 @@ function(quenridge_test_programs)
 endfunction()
 
 # quenridge_unity(<target>)
-# Compiles <target>'s own C++ sources in batches: one unit includes up to QUENRIDGE_UNITY_BATCH of
+# Compiles <target>'s own C++ sources in batches: one unit includes about QUENRIDGE_UNITY_BATCH of
 # them, so the precompiled header is loaded, and the templates every source uses are instantiated,
 # once per batch instead of once per source. A unit names its sources relative to the source root,
 # so it reads the same in every clone folder and ccache shares it between clones (CMake's own unity
-# build writes absolute paths). Sources are batched by folder, in name order, so that adding a
-# source moves few others into another unit. The batches are formed once every fragment has added
-# its sources. Names at namespace scope must be unique across a library's sources.
+# build writes absolute paths). Sources go in name order, and a unit ends where a source's own name
+# says so (a hash of its path), not after a count: adding or removing a source changes only its own
+# unit, whose file is named after its first source, and every other unit stays as it was for
+# ccache. The batches are formed once every fragment has added its sources. Names at namespace scope
+# must be unique across a unit's sources.
 set(QUENRIDGE_UNITY_BATCH 8 CACHE STRING "Sources per compiled unit of the application libraries (1: no batching)")
+
+function(_quenridge_unity_flush unit_dir first content units_var)
+  string(MD5 hash ${first})
+  string(SUBSTRING ${hash} 0 10 hash)
+  set(unit ${unit_dir}/unit_${hash}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "${content}")
+  set(${units_var} ${${units_var}} ${unit} PARENT_SCOPE)
+endfunction()
 
 function(_quenridge_unity_apply target)
   get_target_property(sources ${target} SOURCES)
@@ -287,27 +297,40 @@ function(_quenridge_unity_apply target)
   endif()
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(unit_dir ${binary_dir}/${target}_units)
-  set(index 0)
+  math(EXPR longest "${QUENRIDGE_UNITY_BATCH} * 2")
   set(content "")
+  set(first "")
   set(in_unit 0)
   set(units "")
   foreach(relative IN LISTS batchable)
+    # One source in QUENRIDGE_UNITY_BATCH starts a unit, chosen by its path alone; a unit never
+    # grows past twice the batch.
+    string(MD5 hash ${relative})
+    string(SUBSTRING ${hash} 0 6 hash)
+    math(EXPR starts "0x${hash} % ${QUENRIDGE_UNITY_BATCH}")
+    if(in_unit GREATER 0 AND (starts EQUAL 0 OR in_unit EQUAL longest))
+      _quenridge_unity_flush(${unit_dir} ${first} "${content}" units)
+      set(content "")
+      set(in_unit 0)
+    endif()
+    if(in_unit EQUAL 0)
+      set(first ${relative})
+    endif()
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR in_unit "${in_unit} + 1")
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${relative} TARGET_DIRECTORY ${target}
       PROPERTIES HEADER_FILE_ONLY ON)
-    if(in_unit EQUAL QUENRIDGE_UNITY_BATCH)
-      list(APPEND units ${unit_dir}/unit_${index}.cpp)
-      file(CONFIGURE OUTPUT ${unit_dir}/unit_${index}.cpp CONTENT "${content}")
-      math(EXPR index "${index} + 1")
-      set(content "")
-      set(in_unit 0)
-    endif()
   endforeach()
   if(in_unit GREATER 0)
-    list(APPEND units ${unit_dir}/unit_${index}.cpp)
-    file(CONFIGURE OUTPUT ${unit_dir}/unit_${index}.cpp CONTENT "${content}")
+    _quenridge_unity_flush(${unit_dir} ${first} "${content}" units)
   endif()
+  # Units of an earlier configuration that no longer exist are removed, so that no stale one lingers.
+  file(GLOB old ${unit_dir}/unit_*.cpp)
+  foreach(unit IN LISTS old)
+    if(NOT unit IN_LIST units)
+      file(REMOVE ${unit})
+    endif()
+  endforeach()
   target_sources(${target} PRIVATE ${units})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config ccache lld gdb
+  g++ cmake ninja-build pkg-config ccache lld gdb clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev qt6-charts-dev
   qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev qt6-tools-dev qt6-l10n-tools
   qt6-qpa-plugins qcoro-qt6-dev libboost-json1.81-dev libsqlite3-dev libzip-dev

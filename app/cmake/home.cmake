@@ -2,7 +2,6 @@
 # shift controls. (The two screens' own sources are listed with start-up, which opens them.)
 target_sources(app_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../modules/home/home_values.h
-  ${CMAKE_CURRENT_LIST_DIR}/../modules/home/home_values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../modules/home/home_data.h
   ${CMAKE_CURRENT_LIST_DIR}/../modules/home/home_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../modules/home/home_widgets.h

@@ -45,6 +45,13 @@ public:
     const Count& unreadMessages() const { return unreadMessages_; }
     void setUnreadMessages(Count count);
 
+    // The highlighted item of the home screen's bottom bar, and whether the chat fills the home screen
+    // (then it shows no top bar). Kept across sign-outs, as the home screen left them.
+    const int& selectedNavIndex() const { return selectedNavIndex_; }
+    void setSelectedNavIndex(int index) { selectedNavIndex_ = index; }
+    const bool& chatOpen() const { return chatOpen_; }
+    void setChatOpen(bool open) { chatOpen_ = open; }
+
     // Sign-out: no token, no user, no permissions or roles, no unread notifications or messages.
     void reset();
 
@@ -65,6 +72,8 @@ private:
     QStringList roles_;
     Count unreadNotifications_;
     Count unreadMessages_;
+    int selectedNavIndex_ = 0;
+    bool chatOpen_ = false;
 };
 
 namespace session {

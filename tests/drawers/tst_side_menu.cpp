@@ -198,8 +198,13 @@ private slots:
         auto* page = qobject_cast<CubitAppScope*>(world->navigator()->topScreen());
         QVERIFY(page);
         QCOMPARE(page->content()->objectName(), QStringLiteral("TaskViewScreen"));
-        QVERIFY(CubitAppScope::of(page->content()));
-        QCOMPARE(CubitAppScope::of(page->content()), CubitAppScope::of(page->content()));
+        QCOMPARE(CubitAppScope::of(page->content()), page);
+        // Opened again, it gets a new holder, not the first page's.
+        entry(menu, "Task")->click();
+        auto* again = qobject_cast<CubitAppScope*>(world->navigator()->topScreen());
+        QVERIFY(again);
+        QVERIFY(again != page);
+        QCOMPARE(CubitAppScope::of(again->content()), again);
     }
 
     void thePicturesComeFromStorageAndFallBack_data()

@@ -108,12 +108,12 @@ private slots:
         if (items.size() > 2) {
             home::selectedNavIndex = 2;
             bar[2]->click();
-            QCOMPARE(home::selectedNavIndex, 0);
+            QCOMPARE(home::selectedNavIndex.get(), 0);
             auto* frame = static_cast<home::HomeScreenBase*>(screen)->scaffoldKey();
             if (chat) {
                 QTRY_COMPARE(navigator()->depth(), 2);
                 QCOMPARE(navigator()->topScreen()->objectName(), QString("ChatListScreen"));
-                QVERIFY(!home::chatOpenFlag);
+                QVERIFY(!home::chatOpenFlag.get());
             } else {
                 QTRY_VERIFY(frame->isEndDrawerOpen());
                 QCOMPARE(navigator()->depth(), 1);

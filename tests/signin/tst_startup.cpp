@@ -104,8 +104,12 @@ private slots:
         QCOMPARE(view->window()->windowTitle(), QString("TOLVANE"));
         auto* app = MyApp::of(shownScreen());
         QVERIFY(app);
-        QCOMPARE(app->forgotPasswordCubit(), app->forgotPasswordCubit());
-        QVERIFY(app->forgotPasswordCubit()->is<ForgotPasswordInitialState>());
+        // The reset flow keeps one state holder per application: made on first use, then served again.
+        auto* const cubit = app->forgotPasswordCubit();
+        QVERIFY(cubit);
+        QCOMPARE(cubit->parent(), app);
+        QCOMPARE(app->forgotPasswordCubit(), cubit);
+        QVERIFY(cubit->is<ForgotPasswordInitialState>());
     }
 
     void locale_data()

@@ -1,6 +1,7 @@
 // The screen bars: what each control opens, and where going back leads.
 #include "test_main.h"
 #include "core/route_registry.h"
+#include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/network/styles/colors.h"
@@ -155,7 +156,7 @@ private slots:
         home::selectedNavIndex = 2;
         tap(bar, "notificationButton");
         QVERIFY(frame->isEndDrawerOpen());
-        QCOMPARE(home::selectedNavIndex, 0);
+        QCOMPARE(home::selectedNavIndex.get(), 0);
         frame->closeDrawer();
 
         tap(bar, "chatButton");
@@ -181,7 +182,7 @@ private slots:
         home::selectedNavIndex = 1;
         tap(bar, "notificationButton");
         QVERIFY(frame->isEndDrawerOpen());
-        QCOMPARE(home::selectedNavIndex, 0);
+        QCOMPARE(home::selectedNavIndex.get(), 0);
         QCOMPARE(bar->sizeHint().height(), 80);
     }
 

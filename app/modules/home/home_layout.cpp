@@ -381,7 +381,7 @@ void HomeScreenBase::resizeEvent(QResizeEvent* event)
 void HomeScreenBase::updateTopBar()
 {
     const bool signedIn = CacheHelper::getData(QStringLiteral("token")).has_value();
-    const QString key = chatOpenFlag ? QStringLiteral("none")
+    const QString key = chatOpenFlag.get() ? QStringLiteral("none")
                         : !signedIn  ? QStringLiteral("login")
                                      : QStringLiteral("bar|%1|%2|%3|%4")
                                           .arg(orgLogo ? QStringLiteral("1") + *orgLogo : QStringLiteral("0"),
@@ -393,7 +393,7 @@ void HomeScreenBase::updateTopBar()
     view_->topBarKey = key;
     delete view_->topBar;
     view_->topBar = nullptr;
-    if (chatOpenFlag) {
+    if (chatOpenFlag.get()) {
         view_->topSlot->hide();
         return;
     }
@@ -442,7 +442,7 @@ void HomeScreenBase::updateBottomBar()
                                        .arg(notificationsActive)
                                        .arg(unreadChatCount ? QString::number(*unreadChatCount) : QStringLiteral("-"))
                                        .arg(notificationCount.value_or(0))
-                                       .arg(selectedNavIndex);
+                                       .arg(selectedNavIndex.get());
     if (key == view_->bottomBarKey)
         return;
     view_->bottomBarKey = key;
@@ -462,7 +462,7 @@ void HomeScreenBase::updateBottomBar()
     row->setSpacing(0);
     auto _buildNavBarItem = [&](QWidget* icon, int index, const QString& tooltip) {
         auto* item = new NavBarItem(icon, tooltip, index, bar);
-        item->setSelected(index == selectedNavIndex);
+        item->setSelected(index == selectedNavIndex.get());
         const int position = int(view_->navItems.size());
         connect(item, &QAbstractButton::clicked, this, [this, position] { _onItemTapped(position); });
         view_->navItems.append(item);

@@ -13,10 +13,10 @@ namespace home {
 inline session::Field<Session::Count, &Session::unreadNotifications, &Session::setUnreadNotifications> notificationCount;
 // The unread chat message count shown on the Chat tab; none or 0 shows no badge. (The session's count.)
 inline session::Field<Session::Count, &Session::unreadMessages, &Session::setUnreadMessages> unreadChatCount;
-// The highlighted item of the home screen's bottom bar; every tap on the bar sets it to 0.
-// (Defined with the screen bars, whose bells reset it too.)
-extern int selectedNavIndex;
-// While raised, the home screen shows no top bar.
-extern bool chatOpenFlag;
+// The highlighted item of the home screen's bottom bar; every tap on the bar, and the bells of the
+// screen bars, set it to 0. (The session's value.)
+inline session::Field<int, &Session::selectedNavIndex, &Session::setSelectedNavIndex> selectedNavIndex;
+// While raised, the home screen shows no top bar. (The session's value.)
+inline session::Field<bool, &Session::chatOpen, &Session::setChatOpen> chatOpenFlag;
 
 } // namespace home

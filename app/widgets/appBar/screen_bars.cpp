@@ -3,6 +3,7 @@
 #include "core/detach.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/home/home_values.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/components/components.h"
 #include "shared/forms/form_screen.h"
@@ -21,10 +22,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
-
-namespace home {
-int selectedNavIndex = 0;
-} // namespace home
 
 namespace {
 

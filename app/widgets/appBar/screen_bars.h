@@ -126,7 +126,3 @@ public:
     QSize sizeHint() const override;
 };
 
-namespace home {
-// The highlighted item of the home screen's bottom bar; the bells of the bars reset it to 0.
-extern int selectedNavIndex;
-} // namespace home

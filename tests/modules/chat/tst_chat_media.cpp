@@ -230,11 +230,19 @@ private slots:
             QTRY_COMPARE(player->playerState(), WindowsAudioPlayerWidget::PlayerState::Completed);
             QCOMPARE(player->playButton()->accessibleName(), QStringLiteral("Play"));
             const int id = player->playerId();
+            WindowsAudioPlayerWidget other(QStringLiteral("http://127.0.0.1:9/storage/chat/other.wav"));
             player.reset();
             QTRY_COMPARE(calls.last(), QStringLiteral("dispose"));
-            // Reports that come after the player has gone are dropped.
+            // Reports that come after the player has gone are dropped: no other player takes them and
+            // nothing is asked of the plug-in.
+            const auto asked = calls.size();
+            report(id, "duration", {{"ms", 5000}});
             report(id, "position", {{"ms", 1000}});
             testsupport::settle();
+            QCOMPARE(calls.size(), asked);
+            QCOMPARE(other.durationText()->text(), QStringLiteral("0:00"));
+            QCOMPARE(other.positionText()->text(), QStringLiteral("0:00"));
+            QCOMPARE(other.seekBar()->maximum(), 0);
         }
         channels::messenger().setMethodHandler(plugins::kAudioPlaybackChannel, {});
     }

@@ -125,9 +125,11 @@ private slots:
         world.server().setOverride("api/getProvinces", {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
         auto root = testsupport::makeRoot(QSize(700, 900));
         auto* row = new AddressWidget({.onRemove = [&] { ++removed; }, .country = QStringLiteral("CA"), .countries = countries});
+        QStringList bars;
+        connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
         root->setHome(row);
         QTRY_COMPARE(world.server().requestsTo("api/getProvinces").size(), 1);
-        testsupport::settle(100);
+        QTRY_COMPARE(bars, QStringList{QStringLiteral("Too many attempts. Please wait one minute before trying again.")});
         QVERIFY(row->provinces().empty());
         QTest::mouseClick(row->removeButton(), Qt::LeftButton);
         QCOMPARE(removed, 1);

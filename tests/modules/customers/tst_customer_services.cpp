@@ -276,8 +276,8 @@ private slots:
         QCOMPARE(constants::currentScreen(), std::optional<QString>("InvoiceCustomer"));
         QCOMPARE(shownNumbers(screen), (QStringList{"INV-0102", "INV-0103", "INV-0101", "INV-0042B", "INV-0105"}));
         const auto request = world.server().requests();
-        QVERIFY(std::any_of(request.begin(), request.end(), [](const auto& r) { return r.body.contains("CustomerInvoiceModelIdCustomer_id33P1"); })
-                || !world.server().requestsTo("api/fetchData").isEmpty());
+        // The page is read under the key of this customer's invoices.
+        QVERIFY(std::any_of(request.begin(), request.end(), [](const auto& r) { return r.body.contains("CustomerInvoiceModelIdCustomer_id33P1"); }));
         QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":1250}})")), QStringLiteral("$1250.00"));
         QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"12.5"}})")), QStringLiteral("$12.50"));
         QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"abc"}})")), QStringLiteral("$0.00"));

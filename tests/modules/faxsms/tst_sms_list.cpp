@@ -17,7 +17,9 @@
 #include "widgets/search/search_field_with_filter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -37,6 +39,14 @@ void activate(Session& session, int filterId)
 {
     for (auto& entry : session.server().store().records("Filter"))
         entry.as_object()["active"] = json::textOf(entry.as_object().at("id")) == QString::number(filterId) ? 1 : 0;
+}
+
+QPushButton* visibleButton(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->objectName() == name && button->isVisible())
+            return button;
+    return nullptr;
 }
 
 } // namespace
@@ -306,7 +316,15 @@ private slots:
         QPointer<SmsChatCreateFilterScreen> alive(editor);
         editor->saveButton()->click();
         if (outcome == "empty") {
-            testsupport::settle(200);
+            // The "Filter Name" dialog says why, and nothing is sent.
+            QPushButton* ok = nullptr;
+            QTRY_VERIFY((ok = visibleButton(QStringLiteral("emptyNameOk"))));
+            QStringList texts;
+            for (const QLabel* label : ok->parentWidget()->findChildren<QLabel*>())
+                texts << label->text();
+            QVERIFY2(texts.contains(QStringLiteral("The filter name must not be empty.")), qPrintable(texts.join(" | ")));
+            ok->click();
+            QTRY_VERIFY(!visibleButton(QStringLiteral("emptyNameOk")));
             QVERIFY(session.server().requestsTo("api/create").isEmpty());
             QVERIFY(alive);
             return;

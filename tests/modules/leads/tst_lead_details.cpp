@@ -272,9 +272,10 @@ private slots:
         QTRY_VERIFY(!shown.screen->isLoading());
         QVERIFY(shown.screen->notesFailed());
         QVERIFY(shown.screen->notes().empty());
-        QTRY_VERIFY(shown.screen->findChild<QWidget*>("rateLimitDialog") || !shown.screen->findChildren<QLabel*>().isEmpty());
+        QWidget* panel = nullptr;
+        QTRY_VERIFY((panel = shown.screen->findChild<QWidget*>("rateLimitDialog")));
         bool busy = false;
-        for (QLabel* label : shown.screen->findChildren<QLabel*>())
+        for (QLabel* label : panel->findChildren<QLabel*>())
             busy = busy || label->text() == QLatin1String("Sorry, The server is busy");
         QVERIFY(busy);
     }

@@ -136,9 +136,14 @@ private slots:
         QCOMPARE(calendar->focusedDay(), QDate(2025, 5, 2));
         shown.root->navigator()->pop();
         testsupport::settle();
-        tap(calendar, QDate(2019, 12, 31)); // outside the range: nothing
-        calendar->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
-        QVERIFY(!calendar->isEnabledDay(QDate(2019, 12, 31)));
+        // A shown day outside the range takes no tap: no details open.
+        calendar->setRange(QDate(2025, 5, 3), QDate(2030, 1, 1));
+        QVERIFY(!calendar->isEnabledDay(QDate(2025, 5, 2)));
+        QWidget* const top = shown.root->navigator()->topScreen();
+        QVERIFY(!qobject_cast<DayDetailsScreen*>(top));
+        tap(calendar, QDate(2025, 5, 2));
+        testsupport::settle();
+        QCOMPARE(shown.root->navigator()->topScreen(), top);
     }
 
     // Events on 5, 6 and 8 January from 6 January: two sections in order; the reminder routes.

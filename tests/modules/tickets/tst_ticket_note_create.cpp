@@ -14,6 +14,7 @@
 #include <devserver.h>
 
 #include <QAbstractButton>
+#include <functional>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,7 @@ struct Opened {
     std::unique_ptr<ui::Root> root;
     QPointer<TicketNotesCreateScreen> screen;
     std::shared_ptr<int> reloads = std::make_shared<int>(0);
+    std::shared_ptr<std::function<void()>> atReload = std::make_shared<std::function<void()>>(); // run inside the reload
 };
 
 Opened open(const char* ticket, const QString& locale = QStringLiteral("en"))
@@ -32,9 +34,12 @@ Opened open(const char* ticket, const QString& locale = QStringLiteral("en"))
     Opened opened{testsupport::makeRoot(QSize(700, 600), locale), nullptr};
     opened.root->setHome(new QWidget);
     auto reloads = opened.reloads;
+    auto atReload = opened.atReload;
     opened.screen = new TicketNotesCreateScreen(json::parse(QByteArray(ticket))->as_object(),
-                                                [reloads]() -> QCoro::Task<> {
+                                                [reloads, atReload]() -> QCoro::Task<> {
                                                     ++*reloads;
+                                                    if (*atReload)
+                                                        (*atReload)();
                                                     co_return;
                                                 });
     QCoro::Task<QVariant> pushed = opened.root->navigator()->push(opened.screen);
@@ -84,6 +89,9 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto opened = open(ticket.constData());
+        QVERIFY(!HiveService::peek(key));
+        bool pageAtReload = false;
+        *opened.atReload = [&pageAtReload, key] { pageAtReload = bool(HiveService::peek(key)); };
         opened.screen->noteField()->setPlainText(text);
         opened.screen->addButton()->click();
         QTRY_VERIFY(!opened.screen); // closed
@@ -91,7 +99,7 @@ private slots:
         QCOMPARE(notes.size(), 1);
         QCOMPARE(QString::fromUtf8(notes.first().body), body);
         QCOMPARE(*opened.reloads, 1);
-        QVERIFY(HiveService::peek(key)); // the notes page was refreshed before the reload
+        QVERIFY(pageAtReload); // the notes page was refreshed before the reload
     }
 
     // A refused (422) or unreached note: the message, the screen open with its text, no reload; the

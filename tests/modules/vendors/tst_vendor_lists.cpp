@@ -264,8 +264,14 @@ private slots:
         auto shown = showVendorLists(QStringLiteral("vendors"), QSize(700, 800));
         QVERIFY(shown.screen->placeholder()->isVisible());
         delete shown.screen.data();
+        // The read was sent and its answer comes after the screen is gone: nothing may touch it.
+        QTRY_VERIFY(!world.server().requestsTo("api/checkUpdatesSince").isEmpty());
         QTest::qWait(600);
-        QVERIFY(!shown.screen);
+        // The program goes on: a new list reads and shows its rows.
+        world.server().clearOverrides();
+        auto again = showVendorLists(QStringLiteral("vendors"), QSize(700, 800));
+        QTRY_VERIFY(!again.screen->loader()->isLoading());
+        QVERIFY(again.screen->proxy()->rowCount() > 0);
     }
 
     void pictures_data()

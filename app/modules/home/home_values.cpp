@@ -1,7 +1,0 @@
-#include "modules/home/home_values.h"
-
-namespace home {
-
-bool chatOpenFlag = false;
-
-} // namespace home
