@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QThread>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
@@ -58,8 +57,7 @@ double runUntil(Done done, double longest)
         pass.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, double(pass.nsecsElapsed()) / 1e6);
-        if (QThreadPool::globalInstance()->activeThreadCount() > 0)
-            QThread::usleep(200); // the decode runs on a worker; the interface thread is free meanwhile
+        QThread::usleep(200); // the decode runs on a worker; the interface thread is free meanwhile
     }
     return longest;
 }

@@ -44,6 +44,13 @@ Loader& Loader::shared()
     return *loader;
 }
 
+Loader::Loader()
+{
+    // One worker: many pictures picked at once decode one after the other, so that only one photo's
+    // working memory is in use at a time, and that memory is taken again by the next one.
+    workers_.setMaxThreadCount(1);
+}
+
 QImage Loader::decode(const QString& path, const QByteArray& bytes, QSize box, Fit fit, qreal pixelRatio)
 {
     QBuffer buffer;
@@ -135,7 +142,7 @@ void Loader::startDecode(const QString& key, QString path, QByteArray bytes, QSi
         deliver(key, watcher->result(), true);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&Loader::decode, std::move(path), std::move(bytes), box, fit, pictureRatio()));
+    watcher->setFuture(QtConcurrent::run(&workers_, &Loader::decode, std::move(path), std::move(bytes), box, fit, pictureRatio()));
 }
 
 QCoro::Task<> Loader::fetch(QString key, QUrl address, QSize box, Fit fit)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -54,7 +55,7 @@ public:
     static QImage decode(const QString& path, const QByteArray& bytes, QSize box, Fit fit, qreal pixelRatio);
 
 private:
-    Loader() = default;
+    Loader();
     struct Waiter {
         QPointer<QObject> context;
         Done done;
@@ -65,6 +66,7 @@ private:
     QCoro::Task<> fetch(QString key, QUrl address, QSize box, Fit fit);
     void deliver(const QString& key, const QImage& image, bool keep);
 
+    QThreadPool workers_;
     QCache<QString, QImage> kept_{64 * 1024}; // in kilobytes
     QHash<QString, QList<Waiter>> waiting_;
     int decodes_ = 0;
