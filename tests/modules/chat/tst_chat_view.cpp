@@ -396,6 +396,7 @@ private slots:
         }
         QVERIFY(rows.size() > 1);
         QVERIFY(thumbs.last()->parentWidget()->height() >= thumbs.last()->geometry().bottom());
+        QUENRIDGE_VERIFY_PICTURE(room->window(), QStringLiteral("chat-composer-wrapped-images"), thumbs.last());
     }
 
     void failedUploads_data()

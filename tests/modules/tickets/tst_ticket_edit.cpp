@@ -126,6 +126,7 @@ public:
         QWidget* dialog = nullptr;
         QTRY_VERIFY((dialog = findProgress(root)));
         testsupport::settle(100);
+        testsupport::capture(dialog->window(), QStringLiteral("ticket-upload-progress"));
         if (failure == Failure::Cancelled)
             dialog->findChild<QPushButton*>("cancelUpload")->click();
         else
