@@ -95,8 +95,9 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long after = residentKiB();
 
-    std::printf("upload of %lld MiB: status %d, stored %s, %.1f s (%.0f MiB/s)\n", fileSize >> 20, outcome.status,
-                outcome.stored() ? "yes" : "no", seconds, double(fileSize >> 20) / std::max(seconds, 0.001));
+    std::printf("upload of %lld MiB: status %d, stored %s%s, %.1f s (%.0f MiB/s)\n", fileSize >> 20, outcome.status,
+                outcome.stored() ? "yes" : "no: ", outcome.stored() ? "" : qPrintable(outcome.message), seconds,
+                double(fileSize >> 20) / std::max(seconds, 0.001));
     std::printf("resident memory, KiB: before %ld, highest during %ld (+%ld), after %ld; peak of the process %ld before, %ld after\n",
                 before, during, during - before, after, peakBefore, peakKiB());
 

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -150,6 +152,13 @@ public:
     void goOfflineAt(const QString& path, int nth);
     bool isOffline() const { return offline_; }
 
+    // A stalled server (connection_loss.cpp): stopReading() makes the server stop reading what clients
+    // send, on the connections open now and on those it accepts later, and answer nothing; a client
+    // sending a large body finds it stops moving partway once the connection's buffers are full.
+    // resumeReading() drops the stalled connections and serves new ones as before.
+    void stopReading();
+    void resumeReading();
+
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
@@ -182,6 +191,9 @@ private:
     std::optional<QStringList> domainList_;
     bool offline_ = false;
     QHash<QString, int> offlineAt_;
+    bool stalled_ = false;
+    QList<QPointer<QTcpSocket>> stalledConnections_;
+    void stallConnections();
 };
 
 // Endpoint sets register themselves from devserver/endpoints/*.cpp:

@@ -4,6 +4,7 @@
 
 #include "Api/api_request.h"
 #include "Api/request_support.h"
+#include "shared/screen_parts/screen_writes.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -87,6 +88,7 @@ net::HttpRequest upload(const QString& endpoint, const QString& part, const QStr
 {
     net::HttpRequest request("POST", api::address(endpoint));
     request.bearer(token).file({part, path, uploadName(path), "application/octet-stream"});
+    request.withIdleTimeout(writes::uploadIdleTimeout()); // a stalled upload ends; a slow one goes on
     return request;
 }
 

@@ -77,6 +77,27 @@ HttpRequest& HttpRequest::withTimeout(std::chrono::milliseconds duration)
     return *this;
 }
 
+HttpRequest& HttpRequest::withIdleTimeout(std::chrono::milliseconds duration)
+{
+    idleTimeout = duration;
+    return *this;
+}
+
+HttpRequest& HttpRequest::cancelledBy(CancelHandle handle)
+{
+    cancel = std::move(handle);
+    return *this;
+}
+
+void Cancellation::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    if (auto abort = std::move(abort_))
+        abort();
+}
+
 QNetworkAccessManager& networkManager()
 {
     static QNetworkAccessManager* manager = [] {
@@ -262,6 +283,11 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
         response.errorText = QStringLiteral("The request timed out");
         co_return attempt;
     }
+    if (request.cancel && request.cancel->isCancelled()) {
+        response.cancelled = true;
+        response.errorText = QStringLiteral("Cancelled");
+        co_return attempt;
+    }
 
     QNetworkReply* raw = networkManager().sendCustomRequest(netRequest, request.method, body.get());
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
@@ -277,13 +303,43 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
         });
         timer.start(std::max<qint64>(0, deadline.remainingTime()));
     }
+    // Every byte that moves, either way, restarts the wait for the next one.
+    QTimer idle;
+    if (request.idleTimeout) {
+        idle.setSingleShot(true);
+        idle.setInterval(*request.idleTimeout);
+        QObject::connect(&idle, &QTimer::timeout, raw, [raw, &timedOut] {
+            timedOut = true;
+            raw->abort();
+        });
+        const auto moved = [&idle] { idle.start(); };
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &idle, moved);
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &idle, moved);
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &idle, moved);
+        idle.start();
+    }
+    bool cancelled = false;
+    if (request.cancel) {
+        request.cancel->setAbort([reply = QPointer<QNetworkReply>(raw), &cancelled] {
+            cancelled = true;
+            if (reply)
+                reply->abort();
+        });
+    }
 
     if (!raw->isFinished())
         co_await qCoro(raw).waitForFinished();
     timer.stop();
+    idle.stop();
+    if (request.cancel)
+        request.cancel->setAbort({});
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut) {
+    if (cancelled) {
+        response.outcome = HttpResponse::Outcome::OtherError;
+        response.cancelled = true;
+        response.errorText = QStringLiteral("Cancelled");
+    } else if (timedOut) {
         response.outcome = HttpResponse::Outcome::Timeout;
         response.errorText = QStringLiteral("The request timed out");
     } else if (status.isValid()) {

@@ -16,6 +16,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct HttpResponse {
     QByteArray body;              // with Outcome::Status
     QString errorText;            // what went wrong, for the log
     QList<QPair<QByteArray, QByteArray>> headers;
+    bool cancelled = false;       // with Outcome::OtherError: the caller's cancel ended it
 
     bool hasStatus() const { return outcome == Outcome::Status; }
     bool isStatus(int code) const { return hasStatus() && status == code; }
@@ -47,6 +50,21 @@ struct MultipartFile {
     QByteArray contentType; // empty: application/octet-stream
 };
 
+// Lets the caller end a request in flight (a Cancel button): cancel() aborts it, and the request
+// answers OtherError with `cancelled` set. Cancelled before the request starts, nothing is sent.
+class Cancellation {
+public:
+    void cancel();
+    bool isCancelled() const { return cancelled_; }
+    // The request in flight registers how to abort it (none when it ended).
+    void setAbort(std::function<void()> abort) { abort_ = std::move(abort); }
+
+private:
+    bool cancelled_ = false;
+    std::function<void()> abort_;
+};
+using CancelHandle = std::shared_ptr<Cancellation>;
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
@@ -56,6 +74,10 @@ struct HttpRequest {
     std::vector<std::pair<QString, QString>> multipartFields;
     std::vector<MultipartFile> multipartFiles;
     std::optional<std::chrono::milliseconds> timeout;
+    // No byte sent or received for this long ends the request as a time-out; a slow transfer that keeps
+    // moving is never cut short.
+    std::optional<std::chrono::milliseconds> idleTimeout;
+    CancelHandle cancel;
 
     HttpRequest() = default;
     HttpRequest(QByteArray method, QUrl url) : method(std::move(method)), url(std::move(url)) {}
@@ -67,6 +89,8 @@ struct HttpRequest {
     HttpRequest& field(const QString& name, const QString& value);       // multipart text field
     HttpRequest& file(MultipartFile file);                               // multipart file
     HttpRequest& withTimeout(std::chrono::milliseconds duration);
+    HttpRequest& withIdleTimeout(std::chrono::milliseconds duration);
+    HttpRequest& cancelledBy(CancelHandle handle);
 };
 
 // The process-wide network access manager.

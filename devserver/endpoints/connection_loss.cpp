@@ -43,6 +43,48 @@ bool Server::goOnline()
     return true;
 }
 
+void Server::stopReading()
+{
+    if (stalled_)
+        return;
+    stalled_ = true;
+    // Connections accepted from now on are stalled as soon as the server has taken them.
+    for (QTcpServer* listener : servers())
+        connect(listener, &QTcpServer::newConnection, this, &Server::stallConnections, Qt::UniqueConnection);
+    stallConnections();
+}
+
+void Server::stallConnections()
+{
+    if (!stalled_)
+        return;
+    for (QTcpServer* listener : servers()) {
+        for (QTcpSocket* connection : listener->findChildren<QTcpSocket*>()) {
+            if (stalledConnections_.contains(connection))
+                continue;
+            // The server no longer hears of new bytes, and the socket takes no more from the system
+            // than the one it holds: the client's bytes back up into the connection's buffers.
+            connection->blockSignals(true);
+            connection->setReadBufferSize(1);
+            stalledConnections_.append(connection);
+        }
+    }
+}
+
+void Server::resumeReading()
+{
+    stalled_ = false;
+    for (QTcpServer* listener : servers())
+        disconnect(listener, &QTcpServer::newConnection, this, &Server::stallConnections);
+    for (const QPointer<QTcpSocket>& connection : std::as_const(stalledConnections_)) {
+        if (connection) {
+            connection->blockSignals(false);
+            connection->abort();
+        }
+    }
+    stalledConnections_.clear();
+}
+
 void Server::goOfflineAt(const QString& path, int nth)
 {
     offlineAt_.insert(path, nth);

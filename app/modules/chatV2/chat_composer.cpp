@@ -15,6 +15,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/pictures/flow_layout.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/dialogs.h"
 #include "ui/direction.h"
@@ -286,9 +287,8 @@ void ChatScreen::_buildSelectedFiles()
     if (!_selectedImages.isEmpty()) {
         heading(QStringLiteral("Selected Images:"));
         auto* images = new QWidget(selectedStrip_);
-        auto* wrap = new QHBoxLayout(images);
-        wrap->setContentsMargins(0, 0, 0, 0);
-        wrap->setSpacing(8);
+        images->setObjectName(QStringLiteral("selectedImages"));
+        auto* wrap = new FlowLayout(images, 8); // as many rows as the thumbnails need
         for (int i = 0; i < _selectedImages.size(); ++i) {
             auto* thumb = ui::plainLabel({}, images);
             thumb->setObjectName(QStringLiteral("selectedImage"));
@@ -306,7 +306,6 @@ void ChatScreen::_buildSelectedFiles()
             remove->move(thumb->layoutDirection() == Qt::RightToLeft ? 2 : 56, 2);
             wrap->addWidget(thumb);
         }
-        wrap->addStretch(1);
         layout->addWidget(images);
     }
     if (!_selectedFiles.isEmpty()) {

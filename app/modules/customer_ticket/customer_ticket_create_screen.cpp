@@ -120,14 +120,21 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     }
     setCreating(true);
     // The progress dialog covers the form while the pictures go up.
-    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Creating Ticket..."), QStringLiteral("creatingDialog"));
+    const auto cancel = std::make_shared<net::Cancellation>();
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Creating Ticket..."), QStringLiteral("creatingDialog"), cancel);
     UploadRules rules;
     rules.checkFilesFirst = true;
-    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules);
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules, cancel);
     const UploadPass pictures = co_await uploading;
     delete progress;
     if (!self)
         co_return;
+    if (pictures.stopped) {
+        // Cancelled or stalled: nothing is created, and every input stays for another try.
+        setCreating(false);
+        showStopped(this, pictures.failure->outcome);
+        co_return;
+    }
     auto creating = CrudApi::create(token, QStringLiteral("CustomerTicket"),
                                     ticketBody(textsOf(pictures.results[0]), subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
                                                type_->currentData().toString()));

@@ -254,13 +254,14 @@ QCoro::Task<> CustomerTicketEditScreen::updateTicket()
     if (!checkSubject(subject_, subjectError_))
         co_return;
     saving_ = true;
-    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"));
+    const auto cancel = std::make_shared<net::Cancellation>();
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"), cancel);
     const ui::WriteNotice notice = ui::WriteNotice::updated(portalTicketModel);
 
     UploadRules rules;
     rules.stop = UploadRules::Stop::AtNoReply;
     rules.checkFilesFirst = true;
-    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules);
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules, cancel);
     const UploadPass pictures = co_await uploading;
     if (!self) {
         delete progress;
@@ -270,6 +271,10 @@ QCoro::Task<> CustomerTicketEditScreen::updateTicket()
         // Nothing is sent; the pictures stored so far are kept for the next attempt.
         delete progress;
         saving_ = false;
+        if (pictures.stopped) {
+            showStopped(this, pictures.failure->outcome);
+            co_return;
+        }
         // No reply, or a reply that names no stored picture.
         const WriteOutcome& got = pictures.failure->outcome;
         const WriteOutcome failed = got.notReached() ? got : WriteOutcome::notReachedFor(QStringLiteral("The reply names no stored image"));
@@ -277,6 +282,7 @@ QCoro::Task<> CustomerTicketEditScreen::updateTicket()
         ui::showWriteOutcome(this, failed, notice);
         co_return;
     }
+    endCancel(progress);
     const QStringList images = storedImages + textsOf(pictures.results[0]);
     auto editing = CrudApi::edit(token, portalTicketModel, textAt(ticket_, "id"),
                                  editRecord(images, subject_->text(), content_->toPlainText(), chosenType, chosenPriority));

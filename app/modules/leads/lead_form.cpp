@@ -706,7 +706,9 @@ QCoro::Task<WriteOutcome> LeadForm::write()
                 refreshFiles();
                 continue;
             }
-            failure = QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ") + QString::number(outcome.status);
+            failure = writes::stopsSave(outcome) ? writes::stoppedText(outcome)
+                                                 : QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ")
+                                                       + QString::number(outcome.status);
         }
         qDebug().noquote() << failure;
         ui::SnackBar bar;

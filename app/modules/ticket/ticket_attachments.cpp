@@ -6,6 +6,7 @@
 #include "shared/components/tap_card.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/dialogs.h"
@@ -23,6 +24,9 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 static void registerTicketResources()
 {
@@ -60,13 +64,19 @@ QLabel* line(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-// A picked picture, 110 by 200, filled and cropped.
+// A picked picture, 110 by 200, filled and cropped; decoded off the interface thread at that size.
 class Thumbnail : public QWidget {
 public:
-    Thumbnail(const QString& path, QWidget* parent) : QWidget(parent), image_(path)
+    Thumbnail(const QString& path, QWidget* parent) : QWidget(parent)
     {
+        setObjectName(QStringLiteral("pickedPicture"));
         setFixedSize(110, 200);
         setAccessibleName(TicketAttachments::fileNameOf(path));
+        pictures::Loader::shared().local(path, size(), pictures::Fit::Crop, this, [this](const QImage& image) {
+            image_ = image;
+            done_ = true;
+            update();
+        });
     }
 
 protected:
@@ -75,21 +85,28 @@ protected:
         QPainter p(this);
         if (image_.isNull()) {
             p.fillRect(rect(), ColorManager::material::grey300);
-            p.setPen(ColorManager::material::grey);
-            p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWrapAnywhere, accessibleName());
+            if (done_) {
+                p.setPen(ColorManager::material::grey);
+                p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWrapAnywhere, accessibleName());
+            }
             return;
         }
-        const QSize filled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect source((filled.width() - width()) * image_.width() / std::max(1, filled.width()) / 2,
-                           (filled.height() - height()) * image_.height() / std::max(1, filled.height()) / 2,
-                           width() * image_.width() / std::max(1, filled.width()), height() * image_.height() / std::max(1, filled.height()));
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_, source);
+        p.drawImage(rect(), image_);
     }
 
 private:
     QImage image_;
+    bool done_ = false; // decoded, or found not to be a picture
 };
+
+// Takes a row out of its list at once; deleted once the tap that removed it has run.
+void dropRow(QWidget* row)
+{
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
 
 } // namespace
 
@@ -130,7 +147,7 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
     listsColumn_->setSpacing(8);
     column->addWidget(lists_);
     column->addStretch(1);
-    rebuildLists();
+    buildSections();
 }
 
 QToolButton* TicketAttachments::removeButton(const QString& name, const QString& what, QWidget* parent)
@@ -167,32 +184,23 @@ QString TicketAttachments::fileNameOf(const QString& path)
 
 void TicketAttachments::removeImage(int index)
 {
-    if (index >= 0 && index < newImages_.size()) {
-        newImages_.removeAt(index);
-        rebuildLists();
-    }
+    removeAt(Section::Images, index);
 }
 
 void TicketAttachments::removeVideo(int index)
 {
-    if (index >= 0 && index < newVideos_.size()) {
-        newVideos_.removeAt(index);
-        rebuildLists();
-    }
+    removeAt(Section::Videos, index);
 }
 
 void TicketAttachments::removeDocument(int index)
 {
-    if (index >= 0 && index < newDocuments_.size()) {
-        newDocuments_.removeAt(index);
-        rebuildLists();
-    }
+    removeAt(Section::Documents, index);
 }
 
 void TicketAttachments::setStoredRows(StoredRows rows)
 {
     storedRows_ = std::move(rows);
-    rebuildLists();
+    refresh();
 }
 
 QWidget* TicketAttachments::listLine(const QString& text, const QString& objectName, QWidget* parent)
@@ -257,54 +265,127 @@ QWidget* TicketAttachments::videoRow(const QString& name, const QString& removeN
     return row;
 }
 
-void TicketAttachments::rebuildLists()
+TicketAttachments::Rows& TicketAttachments::rowsOf(Section section)
 {
-    // Later: the remove button being replaced may be the one whose tap runs this.
-    ui::clearLayout(listsColumn_);
+    return sections_[int(section)];
+}
+
+QStringList& TicketAttachments::pathsOf(Section section)
+{
+    return section == Section::Images ? newImages_ : section == Section::Videos ? newVideos_ : newDocuments_;
+}
+
+void TicketAttachments::buildSections()
+{
     // The customer edit form lists its pictures itself, beside the stored ones.
-    if (form_ == Form::CustomerEdit) {
-        emit changed();
+    if (form_ == Form::CustomerEdit)
         return;
-    }
-    const auto section = [this](const QStringList& paths, const QString& none, const QString& noneName, auto makeRow) {
-        if (paths.isEmpty()) {
-            listsColumn_->addWidget(line(none, noneName, lists_));
-            return;
-        }
-        for (int i = 0; i < paths.size(); ++i)
-            listsColumn_->addWidget(makeRow(fileNameOf(paths[i]), i, paths[i]));
+    const auto add = [this](Section section, const QString& none, const QString& noneName) {
+        Rows& rows = rowsOf(section);
+        rows.box = new QWidget(lists_);
+        rows.column = new QVBoxLayout(rows.box);
+        rows.column->setContentsMargins(0, 0, 0, 0);
+        rows.column->setSpacing(8);
+        rows.stored = new QWidget(rows.box);
+        rows.storedColumn = new QVBoxLayout(rows.stored);
+        rows.storedColumn->setContentsMargins(0, 0, 0, 0);
+        rows.storedColumn->setSpacing(8);
+        rows.stored->hide();
+        rows.column->addWidget(rows.stored);
+        rows.none = line(none, noneName, rows.box);
+        rows.column->addWidget(rows.none);
+        listsColumn_->addWidget(rows.box);
     };
-    const auto stored = [this](Section which) {
-        if (storedRows_)
-            storedRows_(which, lists_, listsColumn_);
-    };
-    const auto images = [&] {
-        section(newImages_, QStringLiteral("No images selected."), QStringLiteral("noImages"), [this](const QString& name, int i, const QString& path) {
-            return pictureRow(new Thumbnail(path, nullptr), name, QStringLiteral("removeImage"), [this, i] { removeImage(i); }, lists_);
-        });
-    };
-    const auto videos = [&] {
-        section(newVideos_, QStringLiteral("No videos selected."), QStringLiteral("noVideos"), [this](const QString& name, int i, const QString&) {
-            return videoRow(name, QStringLiteral("deleteVideo"), [this, i] { removeVideo(i); }, lists_);
-        });
-    };
-    const auto documents = [&] {
-        section(newDocuments_, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"), [this](const QString& name, int i, const QString&) {
-            return documentRow(name, QStringLiteral("removeDocument"), [this, i] { removeDocument(i); }, lists_);
-        });
-    };
-    stored(Section::Images);
-    images();
+    add(Section::Images, QStringLiteral("No images selected."), QStringLiteral("noImages"));
     if (form_ == Form::StaffCreate) {
-        videos();
-        documents();
+        add(Section::Videos, QStringLiteral("No videos selected."), QStringLiteral("noVideos"));
+        add(Section::Documents, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"));
     } else if (form_ == Form::StaffEdit) {
-        stored(Section::Documents);
-        documents();
-        stored(Section::Videos);
-        videos();
+        add(Section::Documents, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"));
+        add(Section::Videos, QStringLiteral("No videos selected."), QStringLiteral("noVideos"));
     }
     // The customer forms attach pictures only.
+}
+
+void TicketAttachments::refresh()
+{
+    if (storedRows_) {
+        for (Rows& rows : sections_) {
+            if (!rows.box)
+                continue;
+            ui::clearLayout(rows.storedColumn);
+            const auto section = Section(&rows - sections_.data());
+            storedRows_(section, rows.stored, rows.storedColumn);
+            rows.stored->setVisible(rows.storedColumn->count() > 0);
+        }
+    }
+    emit changed();
+}
+
+QWidget* TicketAttachments::rowFor(Section section, const QString& path, QWidget* parent)
+{
+    const QString name = fileNameOf(path);
+    // The row finds its place when tapped: rows before it may have gone meanwhile.
+    auto row = std::make_shared<QWidget*>(nullptr);
+    auto remove = [this, section, row] { removeAt(section, int(rowsOf(section).rows.indexOf(*row))); };
+    switch (section) {
+    case Section::Images:
+        *row = pictureRow(new Thumbnail(path, nullptr), name, QStringLiteral("removeImage"), std::move(remove), parent);
+        break;
+    case Section::Videos:
+        *row = videoRow(name, QStringLiteral("deleteVideo"), std::move(remove), parent);
+        break;
+    case Section::Documents:
+        *row = documentRow(name, QStringLiteral("removeDocument"), std::move(remove), parent);
+        break;
+    }
+    return *row;
+}
+
+void TicketAttachments::addRows(Section section, int from)
+{
+    Rows& rows = rowsOf(section);
+    if (!rows.box)
+        return;
+    const QStringList& paths = pathsOf(section);
+    for (int i = from; i < paths.size(); ++i) {
+        QWidget* row = rowFor(section, paths[i], rows.box);
+        rows.column->addWidget(row);
+        rows.rows.append(row);
+    }
+    rows.none->setVisible(paths.isEmpty());
+}
+
+void TicketAttachments::removeAt(Section section, int index)
+{
+    QStringList& paths = pathsOf(section);
+    if (index < 0 || index >= paths.size())
+        return;
+    paths.removeAt(index);
+    Rows& rows = rowsOf(section);
+    if (index < rows.rows.size())
+        dropRow(rows.rows.takeAt(index));
+    if (rows.none)
+        rows.none->setVisible(paths.isEmpty());
+    emit changed();
+}
+
+void TicketAttachments::replace(Section section, const QStringList& paths)
+{
+    Rows& rows = rowsOf(section);
+    for (QWidget* row : std::as_const(rows.rows))
+        dropRow(row);
+    rows.rows.clear();
+    pathsOf(section) = paths;
+    addRows(section, 0);
+    emit changed();
+}
+
+void TicketAttachments::append(Section section, const QStringList& paths)
+{
+    const int from = int(pathsOf(section).size());
+    pathsOf(section) += paths;
+    addRows(section, from);
     emit changed();
 }
 
@@ -373,14 +454,13 @@ QCoro::Task<> TicketAttachments::pick(int which)
     if (!self || paths.isEmpty())
         co_return;
     if (which == 0 && (form_ == Form::StaffEdit || form_ == Form::CustomerEdit))
-        newImages_ = paths; // the edit forms keep the last choice only
+        replace(Section::Images, paths); // the edit forms keep the last choice only
     else if (which == 0)
-        newImages_ += paths;
+        append(Section::Images, paths);
     else if (which == 1)
-        newVideos_ = paths;
+        replace(Section::Videos, paths);
     else
-        newDocuments_ = paths;
-    rebuildLists();
+        replace(Section::Documents, paths);
 }
 
 QCoro::Task<> TicketAttachments::capture(bool video)
@@ -408,14 +488,14 @@ QCoro::Task<> TicketAttachments::capture(bool video)
 
 void TicketAttachments::addCaptured(bool video, const QString& path)
 {
-    (video ? newVideos_ : newImages_).append(path);
-    rebuildLists();
+    append(video ? Section::Videos : Section::Images, {path});
 }
 
-QCoro::Task<TicketAttachments::Result> TicketAttachments::upload(Upload kind, QString path, QString token)
+QCoro::Task<TicketAttachments::Result> TicketAttachments::upload(Upload kind, QString path, QString token, net::CancelHandle cancel)
 {
     writes::FileUpload request;
     request.filePath = path;
+    request.cancel = std::move(cancel);
     switch (kind) {
     case Upload::Image:
         request.path = QStringLiteral("upload-image");

@@ -8,6 +8,7 @@
 // same box, each section's stored rows before its new ones.
 
 #include "Api/write_outcome.h"
+#include "core/http.h"
 
 #include <boost/json/value.hpp>
 
@@ -17,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -40,11 +42,12 @@ public:
     void removeVideo(int index);
     void removeDocument(int index);
 
-    // The rows an edit form shows before the new entries of a section (its stored attachments); they are
-    // built again with the lists, so a form that changed them calls refresh().
+    // The rows an edit form shows before the new entries of a section (its stored attachments); a form
+    // that changed them calls refresh(), which builds them again. The rows of picked files are added and
+    // removed one by one: a picked picture is decoded once.
     using StoredRows = std::function<void(Section, QWidget* parent, QVBoxLayout* into)>;
     void setStoredRows(StoredRows rows);
-    void refresh() { rebuildLists(); }
+    void refresh();
 
     // The rows of the lists: a grey line ("No images selected."), a picture beside its red remove
     // button, a document's icon and name beside its red remove button, a video's name beside "Delete
@@ -78,21 +81,37 @@ public:
     void addCaptured(bool video, const QString& path);
 
     // One upload: "upload-image" (part "image"), "upload-video", "upload-file" or "upload-ticket-file"
-    // (part "file"), streamed, only the Authorization header set, no time-out; only 200 counts. The
+    // (part "file"), streamed, only the Authorization header set, ended when it stalls or `cancel` is
+    // cancelled (writes::uploadFile); only 200 counts. The
     // result: the image's "imageUrl" text, the video's stored path text, or the stored-file object as
     // the server gave it; none for a missing file, another status, no reply or a reply of another shape.
     struct Result {
         std::optional<boost::json::value> value;
         WriteOutcome outcome;
     };
-    static QCoro::Task<Result> upload(Upload kind, QString path, QString token);
+    static QCoro::Task<Result> upload(Upload kind, QString path, QString token, net::CancelHandle cancel = {});
 
 signals:
     // A list changed.
     void changed();
 
 private:
-    void rebuildLists();
+    struct Rows {
+        QWidget* box = nullptr; // none: the form has no such list
+        QVBoxLayout* column = nullptr;
+        QWidget* stored = nullptr;
+        QVBoxLayout* storedColumn = nullptr;
+        QWidget* none = nullptr; // "No images selected." …
+        QList<QWidget*> rows;    // one per picked path, in order
+    };
+    Rows& rowsOf(Section section);
+    QStringList& pathsOf(Section section);
+    void buildSections();
+    QWidget* rowFor(Section section, const QString& path, QWidget* parent);
+    void addRows(Section section, int from);
+    void removeAt(Section section, int index);
+    void replace(Section section, const QStringList& paths);
+    void append(Section section, const QStringList& paths);
     QCoro::Task<> pick(int which);
     QCoro::Task<> capture(bool video);
 
@@ -104,4 +123,5 @@ private:
     QWidget* lists_ = nullptr;
     QVBoxLayout* listsColumn_ = nullptr;
     StoredRows storedRows_;
+    std::array<Rows, 3> sections_; // by Section
 };

@@ -125,13 +125,22 @@ QCoro::Task<> TicketCreateScreen::createTicket()
     }
     setCreating(true);
     // The progress dialog covers the form while the files go up.
-    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("creatingDialog"));
-    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, UploadRules());
+    const auto cancel = std::make_shared<net::Cancellation>();
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("creatingDialog"), cancel);
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, UploadRules(), cancel);
     const UploadPass pass = co_await uploading;
     if (!self) {
         delete progress;
         co_return;
     }
+    if (pass.stopped) {
+        // Cancelled or stalled: nothing is created, and every input stays for another try.
+        delete progress;
+        setCreating(false);
+        showStopped(this, pass.failure->outcome);
+        co_return;
+    }
+    endCancel(progress);
     const QStringList& leftOut = pass.leftOut;
     // The dialog stays over the form until the create has an outcome: the form cannot be changed or
     // left half-way.

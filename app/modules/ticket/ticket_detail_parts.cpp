@@ -13,6 +13,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/pictures/picture_loader.h"
 #include "ui/icons.h"
 #include "shared/notes/notes_list.h"
 #include "widgets/html/note_html_view.h"
@@ -222,33 +223,26 @@ MediaThumbnail::MediaThumbnail(QUrl address, int maxWidth, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(address.fileName());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    detach(load(std::move(address)));
-}
-
-QCoro::Task<> MediaThumbnail::load(QUrl address)
-{
-    QPointer<MediaThumbnail> self(this);
-    const QString scheme = address.scheme().toLower();
-    if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-        const net::HttpResponse reply = co_await net::send(net::HttpRequest("GET", address));
-        if (!self)
-            co_return;
-        if (reply.isStatus(200))
-            image_ = QImage::fromData(reply.body);
-    } else if (address.isLocalFile()) {
-        image_.load(address.toLocalFile());
-    }
-    failed_ = image_.isNull();
-    updateGeometry();
-    update();
-    emit finished();
+    // Decoded at the width shown, and once for every picture of the same address.
+    const auto show = [this](const QImage& image) {
+        image_ = image;
+        failed_ = image_.isNull();
+        updateGeometry();
+        update();
+        emit finished();
+    };
+    const QSize box(maxWidth_, 0);
+    if (address.isLocalFile())
+        pictures::Loader::shared().local(address.toLocalFile(), box, pictures::Fit::Width, this, show);
+    else
+        pictures::Loader::shared().stored(address, box, pictures::Fit::Width, this, show);
 }
 
 QSize MediaThumbnail::sizeHint() const
 {
     if (image_.isNull())
         return {std::min(maxWidth_, 120), 90};
-    return image_.size().scaled(std::min(maxWidth_, image_.width()), 100000, Qt::KeepAspectRatio);
+    return image_.deviceIndependentSize().toSize();
 }
 
 void MediaThumbnail::paintEvent(QPaintEvent*)

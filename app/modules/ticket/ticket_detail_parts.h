@@ -105,7 +105,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QCoro::Task<> load(QUrl address);
     int maxWidth_;
     QImage image_;
     bool failed_ = false;

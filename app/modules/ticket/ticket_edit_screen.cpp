@@ -333,11 +333,12 @@ QCoro::Task<> TicketEditScreen::updateTicket()
     if (!checkSubject(subject_, subjectError_))
         co_return;
     saving_ = true;
-    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"));
+    const auto cancel = std::make_shared<net::Cancellation>();
+    QPointer<QWidget> progress = showProgress(this, QStringLiteral("Updating Ticket..."), QStringLiteral("updatingDialog"), cancel);
     UploadRules rules;
     rules.stop = UploadRules::Stop::AtFailure;
     rules.announce = false;
-    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules);
+    auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, rules, cancel);
     const UploadPass pass = co_await uploading;
     if (!self || pass.failure) {
         delete progress;
@@ -345,6 +346,10 @@ QCoro::Task<> TicketEditScreen::updateTicket()
             co_return;
         // Nothing is sent; what is stored already is not sent again by the next Save.
         saving_ = false;
+        if (pass.stopped) {
+            showStopped(this, pass.failure->outcome);
+            co_return;
+        }
         qDebug().noquote() << QStringLiteral("Error: ") + failureOf(int(pass.failedKind), pass.failedPath, pass.failure->outcome);
         ui::SnackBar bar;
         bar.text = QStringLiteral("Could not upload %1 (%2). The ticket was not saved.")
@@ -354,6 +359,7 @@ QCoro::Task<> TicketEditScreen::updateTicket()
         ui::showSnackBar(this, std::move(bar));
         co_return;
     }
+    endCancel(progress);
     auto editing = CrudApi::edit(token, QStringLiteral("Ticket"), textAt(record_, "id"),
                                  editRecord(pass.results[0], pass.results[1], pass.results[2]));
     const WriteOutcome outcome = co_await editing;

@@ -4,6 +4,7 @@
 #include "Api/write_outcome.h"
 #include "core/json.h"
 #include "modules/login/progress_indicator.h"
+#include "shared/screen_parts/screen_writes.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
@@ -108,16 +109,43 @@ namespace {
 
 class ProgressDialog : public QDialog {
 public:
-    ProgressDialog(QWidget* form, const QString& text, const QString& objectName)
+    ProgressDialog(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel)
         : QDialog(form->window())
+        , cancel_(std::move(cancel))
     {
         setObjectName(objectName);
         setModal(true);
-        auto* row = new QHBoxLayout(this);
+        auto* column = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
         row->addWidget(new ProgressIndicator(this));
         row->addWidget(ui::plainLabel(text, this));
+        column->addLayout(row);
+        if (cancel_) {
+            button_ = new QPushButton(QStringLiteral("Cancel"), this);
+            button_->setObjectName(QStringLiteral("cancelUpload"));
+            button_->setAccessibleName(QStringLiteral("Cancel"));
+            button_->setAutoDefault(false);
+            connect(button_, &QPushButton::clicked, this, &ProgressDialog::reject);
+            column->addWidget(button_, 0, Qt::AlignTrailing);
+        }
     }
-    void reject() override {}
+    // Escape, the window's close and Cancel end the uploads; the form closes the dialog when its save
+    // has ended.
+    void reject() override
+    {
+        if (cancel_)
+            cancel_->cancel();
+    }
+    void endCancel()
+    {
+        cancel_.reset();
+        if (button_)
+            button_->setEnabled(false);
+    }
+
+private:
+    net::CancelHandle cancel_;
+    QPushButton* button_ = nullptr;
 };
 
 const char* noun(TicketAttachments::Upload kind)
@@ -133,11 +161,26 @@ const char* noun(TicketAttachments::Upload kind)
 
 } // namespace
 
-QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName)
+QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel)
 {
-    auto* dialog = new ProgressDialog(form, text, objectName);
+    auto* dialog = new ProgressDialog(form, text, objectName, std::move(cancel));
     dialog->show();
     return dialog;
+}
+
+void endCancel(const QPointer<QWidget>& progress)
+{
+    if (auto* dialog = dynamic_cast<ProgressDialog*>(progress.data()))
+        dialog->endCancel();
+}
+
+void showStopped(const QWidget* form, const WriteOutcome& outcome)
+{
+    ui::SnackBar bar;
+    bar.text = writes::stoppedText(outcome);
+    bar.background = ColorManager::material::red;
+    bar.duration = std::chrono::seconds(5);
+    ui::showSnackBar(form, std::move(bar));
 }
 
 std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments)
@@ -152,7 +195,8 @@ std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments)
             {editing ? Upload::TicketFile : Upload::File, attachments.newDocuments()}};
 }
 
-QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules)
+QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules,
+                                     net::CancelHandle cancel)
 {
     UploadPass pass;
     pass.results.resize(steps.size());
@@ -171,12 +215,20 @@ QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString toke
             }
             if (rules.announce)
                 api::console(QStringLiteral("Uploading %1: ").arg(QLatin1String(noun(kind))) + path);
-            auto upload = TicketAttachments::upload(kind, path, token);
+            auto upload = TicketAttachments::upload(kind, path, token, cancel);
             TicketAttachments::Result result = co_await upload;
             if (result.value) {
                 stored->insert(key, *result.value);
                 pass.results[k].push_back(*result.value);
                 continue;
+            }
+            if (writes::stopsSave(result.outcome)) {
+                // Cancelled or stalled: nothing is sent, and the next attempt sends what is not stored yet.
+                pass.stopped = true;
+                pass.failure = std::move(result);
+                pass.failedPath = path;
+                pass.failedKind = kind;
+                co_return pass;
             }
             const int status = result.outcome.status;
             const bool refused = status != 0 && status != 200;

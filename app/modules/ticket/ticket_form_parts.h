@@ -6,6 +6,7 @@
 // files still missing.
 
 #include "Api/api_types.h"
+#include "core/http.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
 
@@ -70,9 +71,12 @@ bool checkSubject(const QLineEdit* subject, QLabel* error);
 RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
                        std::initializer_list<std::pair<const char*, QString>> choices);
 
-// Shows a modal dialog over the form's window with a turning ring and the text; neither Escape nor the
-// window's close dismisses it. The form deletes it when its save ends.
-QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName);
+// Shows a modal dialog over the form's window with a turning ring and the text. With a cancellation it
+// has a "Cancel" button (named "cancelUpload"), and Escape or the window's close cancel too; without one
+// neither dismisses it. The form deletes it when its save ends.
+QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel = {});
+// The uploads are over and the record is being sent: Cancel no longer applies.
+void endCancel(const QPointer<QWidget>& progress);
 
 // The files stored by a form's earlier attempts: upload kind and local path -> what the upload answered.
 // Shared with the uploads running, so that a form closed meanwhile leaves nothing dangling.
@@ -88,6 +92,7 @@ struct UploadPass {
     QStringList leftOut;                     // file names that did not upload
     // The first failure, when the pass stops there.
     std::optional<TicketAttachments::Result> failure;
+    bool stopped = false; // the user cancelled, or an upload stalled: the save ends whatever the rules say
     QString failedPath;
     TicketAttachments::Upload failedKind = TicketAttachments::Upload::Image;
 };
@@ -112,7 +117,11 @@ struct UploadRules {
 std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments);
 
 // Uploads the steps' files in order, one at a time, reusing what `stored` holds and adding what arrives.
-QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules);
+// A cancel or a stalled upload ends the pass at once, with `stopped` set.
+QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules,
+                                     net::CancelHandle cancel = {});
+// The red bar of a save that a cancel or a stalled upload ended.
+void showStopped(const QWidget* form, const WriteOutcome& outcome);
 
 // The stored values as texts (the portal's stored picture paths).
 QStringList textsOf(const boost::json::array& values);

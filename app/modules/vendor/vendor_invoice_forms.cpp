@@ -12,6 +12,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/child_records.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/screen_writes.h"
@@ -60,27 +61,18 @@ QString lastPart(const QString& path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-QPixmap cropped(const QImage& image, QSize size)
+// Shows a picture in the preview once the loader has it: a picked file from disk, a stored one only
+// from the storage address (a stored path is never opened as a local file or a share).
+void showInvoicePicture(QLabel* preview, const QString& path, bool picked, const QString& storageBase, QSize size)
 {
-    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return QPixmap::fromImage(scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
-                                          size.width(), size.height()));
-}
-
-// The stored image under the storage address; the local file at the entry's path when it cannot be loaded.
-QCoro::Task<> showStoredImage(QPointer<QLabel> preview, QString address, QString localPath, QSize size)
-{
-    net::HttpRequest request("GET", QUrl(address));
-    request.withTimeout(std::chrono::seconds(30));
-    auto fetch = net::send(std::move(request));
-    const net::HttpResponse response = co_await fetch;
-    if (!preview)
-        co_return;
-    QImage image;
-    if (!response.isStatus(200) || !image.loadFromData(response.body))
-        image.load(localPath);
-    if (!image.isNull())
-        preview->setPixmap(cropped(image, size));
+    const auto show = [preview](const QImage& image) {
+        if (!image.isNull())
+            preview->setPixmap(QPixmap::fromImage(image));
+    };
+    if (picked)
+        pictures::Loader::shared().local(path, size, pictures::Fit::Crop, preview, show);
+    else
+        pictures::Loader::shared().stored(QUrl(storageBase + path), size, pictures::Fit::Crop, preview, show);
 }
 
 // The invoice forms' bar: the form bar with its close mark, on the main colour.
@@ -264,7 +256,10 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
             f->setText(QStringLiteral("0"));
     }
     dateField_->setText(date_);
-    rebuildFiles();
+    filesRow_->addStretch(1);
+    for (const Entry& entry : std::as_const(entries_))
+        addFileRow(entry);
+    showFilesArea();
     vendors::alignTextsToStart(this);
 }
 
@@ -283,9 +278,11 @@ QStringList VendorInvoiceFormScreen::files() const
 
 void VendorInvoiceFormScreen::appendFiles(const QStringList& paths)
 {
-    for (const QString& path : paths)
+    for (const QString& path : paths) {
         entries_.append({path, true});
-    rebuildFiles();
+        addFileRow(entries_.last());
+    }
+    showFilesArea();
 }
 
 void VendorInvoiceFormScreen::removeFile(int index)
@@ -293,7 +290,13 @@ void VendorInvoiceFormScreen::removeFile(int index)
     if (index < 0 || index >= entries_.size())
         return;
     entries_.removeAt(index);
-    rebuildFiles();
+    if (index < fileRows_.size()) {
+        QWidget* row = fileRows_.takeAt(index);
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater(); // its remove button may be the one being tapped
+    }
+    showFilesArea();
 }
 
 void VendorInvoiceFormScreen::setDate(const QDate& date)
@@ -302,20 +305,14 @@ void VendorInvoiceFormScreen::setDate(const QDate& date)
     dateField_->setText(date_);
 }
 
-void VendorInvoiceFormScreen::rebuildFiles()
+void VendorInvoiceFormScreen::showFilesArea()
 {
-    // Later: the remove button being replaced may be the one whose tap runs this.
-    ui::clearLayout(filesRow_);
-    for (int i = 0; i < entries_.size(); ++i)
-        filesRow_->addWidget(fileEntry(i));
-    filesRow_->addStretch(1);
     filesArea_->setCurrentIndex(entries_.isEmpty() ? 0 : 1);
     filesArea_->setFixedHeight(entries_.isEmpty() ? 60 : 200);
 }
 
-QWidget* VendorInvoiceFormScreen::fileEntry(int index)
+void VendorInvoiceFormScreen::addFileRow(const Entry& entry)
 {
-    const Entry& entry = entries_[index];
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("fileEntry"));
     auto* row = new QHBoxLayout(box);
@@ -328,13 +325,7 @@ QWidget* VendorInvoiceFormScreen::fileEntry(int index)
         preview->setFixedSize(size);
         preview->setAccessibleName(lastPart(entry.path));
         preview->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::material::grey200)));
-        if (mode_ == Mode::Create) {
-            QImage image(entry.path);
-            if (!image.isNull())
-                preview->setPixmap(cropped(image, size));
-        } else {
-            detach(showStoredImage(QPointer<QLabel>(preview), storageBase_ + entry.path, entry.path, size));
-        }
+        showInvoicePicture(preview, entry.path, entry.picked, storageBase_, size);
         row->addWidget(preview);
     } else {
         auto* file = new QWidget;
@@ -360,9 +351,11 @@ QWidget* VendorInvoiceFormScreen::fileEntry(int index)
     remove->setIconSize(QSize(22, 22));
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
-    connect(remove, &QToolButton::clicked, this, [this, index] { removeFile(index); });
+    // The row finds its place when tapped: rows before it may have gone meanwhile.
+    connect(remove, &QToolButton::clicked, this, [this, box] { removeFile(int(fileRows_.indexOf(box))); });
     row->addWidget(remove, 0, Qt::AlignTop);
-    return box;
+    filesRow_->insertWidget(filesRow_->count() - 1, box); // before the closing stretch
+    fileRows_.append(box);
 }
 
 boost::json::object VendorInvoiceFormScreen::record(const QStringList& files) const
@@ -401,6 +394,9 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
     const QString token = token_;
     const bool creating = mode_ == Mode::Create;
     const QString vendorId = vendorId_;
+    const auto uploaded = uploaded_;
+    const auto stopped = stopped_;
+    stopped->clear();
     // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
     boost::json::object body = creating ? ownFields({}) : record({});
     boost::json::array files;
@@ -413,6 +409,10 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
             api::console(QStringLiteral("File does not exist: ") + entry.path);
             continue;
         }
+        if (const auto kept = uploaded->constFind(entry.path); kept != uploaded->constEnd()) {
+            files.push_back(json::toJson(*kept)); // stored by an earlier attempt: not sent again
+            continue;
+        }
         api::console(QStringLiteral("Uploading file: ") + entry.path);
         writes::FileUpload file;
         file.filePath = entry.path;
@@ -421,8 +421,11 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
         if (!outcome.stored()) {
             api::console(QStringLiteral("Failed to upload file: %1. Status code: %2. Response: %3")
                              .arg(entry.path).arg(outcome.status).arg(outcome.bodyText()));
+            if (writes::stopsSave(outcome))
+                *stopped = writes::stoppedText(outcome);
             co_return false;
         }
+        uploaded->insert(entry.path, writes::storedPath(outcome));
         files.push_back(json::toJson(writes::storedPath(outcome)));
     }
     body["files"] = std::move(files);
@@ -465,7 +468,7 @@ QCoro::Task<> VendorInvoiceFormScreen::submit()
         co_return;
     if (!stored) {
         send_->setSaving(false);
-        snack(this, creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
+        snack(this, !stopped_->isEmpty() ? *stopped_ : creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
         emit saveEnded(false);
         co_return;
     }

@@ -11,7 +11,10 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QWidget>
+
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -96,8 +99,8 @@ private:
 
     // The invoice's own keys, from "invoice_number" to "files".
     boost::json::object ownFields(const QStringList& files) const;
-    void rebuildFiles();
-    QWidget* fileEntry(int index);
+    void showFilesArea();
+    void addFileRow(const Entry& entry);
     void close();
 
     Mode mode_;
@@ -108,6 +111,11 @@ private:
     QString storageBase_; // "link" + "storage/"
     QString date_;
     QList<Entry> entries_;
+    QList<QWidget*> fileRows_; // one per entry, in order
+    // Picked path -> stored path of the files an earlier attempt uploaded; shared with a save running.
+    std::shared_ptr<QHash<QString, QString>> uploaded_ = std::make_shared<QHash<QString, QString>>();
+    // Why the last save stopped when an upload stalled; shared with a save running.
+    std::shared_ptr<QString> stopped_ = std::make_shared<QString>();
     CustomTextFormField* number_;
     CustomTextFormField* tax_;
     CustomTextFormField* totalBeforeTax_;

@@ -28,7 +28,32 @@ bool isTimeout(const net::HttpResponse& response)
     return response.outcome == net::HttpResponse::Outcome::Timeout;
 }
 
+std::chrono::milliseconds idleTimeout{60'000};
+
 } // namespace
+
+std::chrono::milliseconds uploadIdleTimeout()
+{
+    return idleTimeout;
+}
+
+void setUploadIdleTimeout(std::chrono::milliseconds timeout)
+{
+    idleTimeout = timeout;
+}
+
+bool stopsSave(const WriteOutcome& outcome)
+{
+    return outcome.notReached() && (outcome.cancelled || outcome.timedOut);
+}
+
+QString stoppedText(const WriteOutcome& outcome)
+{
+    if (outcome.cancelled)
+        return QStringLiteral("Upload cancelled. Nothing was saved; everything you entered is still here.");
+    return QStringLiteral("The upload stalled: the server took no data for %1 seconds. Nothing was saved; try again.")
+        .arg(std::max<qint64>(1, idleTimeout.count() / 1000));
+}
 
 QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
 {
@@ -40,11 +65,15 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
     net::HttpRequest request("POST", addressOf(upload.path, {}));
     request.bearer(token);
     request.file({upload.field, upload.filePath, upload.filePath.mid(slash + 1), "application/octet-stream"});
+    request.withIdleTimeout(idleTimeout);
+    request.cancelledBy(upload.cancel);
     net::HttpResponse response = co_await net::send(std::move(request));
 
     if (!response.hasStatus()) {
         api::log(QStringLiteral("❗ Error %1: %2").arg(upload.path, response.errorText));
-        co_return WriteOutcome::notReachedFor(response.errorText, isTimeout(response));
+        WriteOutcome failed = WriteOutcome::notReachedFor(response.errorText, isTimeout(response));
+        failed.cancelled = response.cancelled;
+        co_return failed;
     }
     boost::json::object replyObject;
     if (auto reply = response.json(); reply && reply->is_object())

@@ -4,6 +4,7 @@
 // every input otherwise.
 
 #include "Api/write_outcome.h"
+#include "core/http.h"
 
 #include <boost/json/object.hpp>
 
@@ -26,14 +27,25 @@ struct FileUpload {
     QString field = QStringLiteral("file");
     QString filePath;             // the local file, streamed
     QList<int> storedStatuses{200};
+    net::CancelHandle cancel;     // a Cancel of the form's progress dialog
 };
 
+// How long an upload may go without a byte moving either way before it counts as stalled (default one
+// minute). There is no limit on the whole upload: a large file on a slow line still goes through.
+std::chrono::milliseconds uploadIdleTimeout();
+void setUploadIdleTimeout(std::chrono::milliseconds timeout); // tests shorten it
+
 // Multipart POST of one file part (file name: the path after its last "/", content type
-// application/octet-stream) with only "Authorization" set and no time-out. Stored answers carry the
-// stored file as readStoredFile reads it in `reply` ({"file": path, …}); a stored status whose body holds
-// no stored file, a missing file, no connection and other errors are not reached; another status is
-// refused.
+// application/octet-stream) with only "Authorization" set, ended when it stalls (uploadIdleTimeout) or is
+// cancelled. Stored answers carry the stored file as readStoredFile reads it in `reply` ({"file": path,
+// …}); a stored status whose body holds no stored file, a missing file, a stall (timedOut), a cancel
+// (cancelled), no connection and other errors are not reached; another status is refused.
 QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token);
+
+// Whether the outcome ends a whole save: the user cancelled, or the upload stalled.
+bool stopsSave(const WriteOutcome& outcome);
+// What the form says when an upload ended its save that way.
+QString stoppedText(const WriteOutcome& outcome);
 
 // The stored path of an upload's outcome; empty when none.
 QString storedPath(const WriteOutcome& outcome);

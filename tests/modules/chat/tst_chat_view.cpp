@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSet>
 #include <QToolButton>
 
 using namespace chattest;
@@ -462,6 +463,29 @@ private slots:
         QVERIFY(body.documents().first().url.startsWith("uploads/"));
         QVERIFY(room->selectedImages().isEmpty() && room->selectedFiles().isEmpty());
         QVERIFY(room->attachButton()->isVisible());
+    }
+
+    // Many selected images wrap into rows within the composer's width, none cut off.
+    void selectedImagesWrap()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QStringList images;
+        for (int i = 0; i < 20; ++i)
+            images << file(QStringLiteral("p%1.png").arg(i), "\x89PNG");
+        room->addSelectedImages(images);
+        testsupport::settle(100);
+        const auto thumbs = room->selectedStrip()->findChildren<QWidget*>("selectedImage");
+        QCOMPARE(thumbs.size(), 20);
+        QSet<int> rows;
+        for (const QWidget* thumb : thumbs) {
+            QVERIFY(thumb->isVisible());
+            QVERIFY(thumb->x() >= 0 && thumb->geometry().right() < thumb->parentWidget()->width());
+            rows.insert(thumb->y());
+        }
+        QVERIFY(rows.size() > 1);
+        QVERIFY(thumbs.last()->parentWidget()->height() >= thumbs.last()->geometry().bottom());
+        QUENRIDGE_VERIFY_PICTURE(room->window(), QStringLiteral("chat-composer-wrapped-images"), thumbs.last());
     }
 
     void failedUploads_data()

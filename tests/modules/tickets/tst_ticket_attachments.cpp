@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_create_screen.h"
+#include "shared/pictures/picture_loader.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +237,55 @@ private slots:
         QCOMPARE(body.at("list_status"), boost::json::value("open"));
         QTRY_VERIFY(created);
         QVERIFY(root->navigator()->topScreen() != form);
+    }
+
+    // Every picked picture is decoded once, whatever the lists do afterwards (other picks, removals, a
+    // second form showing the same files); a file changed in place is decoded again.
+    void picturesDecodeOnce()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const auto picture = [&world](const QString& name, Qt::GlobalColor colour) {
+            QImage image(1600, 1200, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = world.filePath(name);
+            image.save(path, "PNG");
+            return path;
+        };
+        const QString red = picture(QStringLiteral("red.png"), Qt::red);
+        const QString green = picture(QStringLiteral("green.png"), Qt::green);
+        const QString blue = picture(QStringLiteral("blue.png"), Qt::blue);
+        auto& loader = pictures::Loader::shared();
+        loader.clear();
+        const int before = loader.decodeCount();
+        const auto shownColours = [](const TicketAttachments& attachments) {
+            QList<QColor> colours;
+            for (auto* row : attachments.listsBox()->findChildren<QWidget*>("imageRow"))
+                colours << row->findChild<QWidget*>("pickedPicture")->grab().toImage().pixelColor(55, 100);
+            return colours;
+        };
+        TicketAttachments attachments(TicketAttachments::Form::StaffCreate);
+        for (const QString& path : {red, green, blue})
+            attachments.addCaptured(false, path);
+        QTRY_COMPARE(shownColours(attachments), (QList<QColor>{Qt::red, Qt::green, Qt::blue}));
+        attachments.removeImage(1);
+        attachments.addCaptured(false, green);
+        attachments.addCaptured(true, QStringLiteral("/tmp/clip.mp4"));
+        attachments.listsBox()->findChildren<QToolButton*>("removeImage").at(0)->click();
+        testsupport::settle(50);
+        QCOMPARE(attachments.newImages(), (QStringList{blue, green}));
+        QTRY_COMPARE(shownColours(attachments), (QList<QColor>{Qt::blue, Qt::green}));
+        TicketAttachments other(TicketAttachments::Form::CustomerCreate);
+        other.addCaptured(false, red);
+        QTRY_COMPARE(shownColours(other), QList<QColor>{Qt::red});
+        QCOMPARE(loader.decodeCount() - before, 3);
+
+        QTest::qWait(20); // a modification time of its own
+        picture(QStringLiteral("red.png"), Qt::yellow);
+        TicketAttachments changed(TicketAttachments::Form::CustomerCreate);
+        changed.addCaptured(false, red);
+        QTRY_COMPARE(shownColours(changed), QList<QColor>{Qt::yellow});
+        QCOMPARE(loader.decodeCount() - before, 4);
     }
 
     void pictures_data()

@@ -15,6 +15,7 @@
 #include "modules/ticket/tickets_module.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
+#include "shared/screen_parts/screen_writes.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -86,9 +87,11 @@ QStringList uploadedNames(const testsupport::World& world, const QString& path)
     return names;
 }
 
-// How a save fails once: the answer of one endpoint, no connection at all, or the connection lost
-// during the second upload (that request gets no reply and the server is unreachable from then on).
-enum class Failure { Refused, NoConnection, LostDuringUpload };
+// How a save fails once: the answer of one endpoint, no connection at all, the connection lost during
+// the second upload (that request gets no reply and the server is unreachable from then on), the server
+// stalling in the middle of the first upload's body until the upload times out, or the user cancelling
+// that stalled upload with the progress dialog's Cancel or with Escape.
+enum class Failure { Refused, NoConnection, LostDuringUpload, Stalled, Cancelled, Escaped };
 
 class FailureScript {
 public:
@@ -105,19 +108,59 @@ public:
         case Failure::LostDuringUpload:
             world.server().goOfflineAt(QStringLiteral("api/upload-image"), 2);
             break;
+        case Failure::Stalled:
+            writes::setUploadIdleTimeout(std::chrono::milliseconds(400));
+            world.server().stopReading();
+            break;
+        case Failure::Cancelled:
+        case Failure::Escaped:
+            world.server().stopReading(); // the upload hangs until the user gives up
+            break;
         }
+    }
+    // While the save runs: the user cancels the hanging upload.
+    void during(ui::Root& root, Failure failure)
+    {
+        if (failure != Failure::Cancelled && failure != Failure::Escaped)
+            return;
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = findProgress(root)));
+        testsupport::settle(100);
+        testsupport::capture(dialog->window(), QStringLiteral("ticket-upload-progress"));
+        if (failure == Failure::Cancelled)
+            dialog->findChild<QPushButton*>("cancelUpload")->click();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
     }
     // The server answers as usual again.
     void end()
     {
+        writes::setUploadIdleTimeout(defaultIdle_);
+        world_.server().resumeReading();
         world_.server().clearOverrides();
         world_.server().goOnline();
         world_.setLink(world_.server().baseUrl());
     }
 
 private:
+    static QWidget* findProgress(ui::Root& root)
+    {
+        for (const char* name : {"updatingDialog", "creatingDialog"})
+            if (auto* dialog = root.findChild<QWidget*>(QLatin1String(name)))
+                return dialog;
+        return nullptr;
+    }
     testsupport::World& world_;
+    const std::chrono::milliseconds defaultIdle_ = writes::uploadIdleTimeout();
 };
+
+// The bar of a save that a stall or a cancel ended.
+QString stoppedBar(Failure failure)
+{
+    WriteOutcome outcome = WriteOutcome::notReachedFor({}, failure == Failure::Stalled);
+    outcome.cancelled = failure != Failure::Stalled;
+    return writes::stoppedText(outcome);
+}
 
 } // namespace
 
@@ -334,6 +377,10 @@ private slots:
             // The create form leaves unreachable files out and then cannot reach the server either.
             row("no connection") << editing << int(Failure::NoConnection) << devserver::Override{} << all;
             row("connection lost during an upload") << editing << int(Failure::LostDuringUpload) << devserver::Override{} << rest;
+            // Nothing is stored: the retry sends every file.
+            row("upload stalls mid-body") << editing << int(Failure::Stalled) << devserver::Override{} << all;
+            row("upload cancelled") << editing << int(Failure::Cancelled) << devserver::Override{} << all;
+            row("upload cancelled with Escape") << editing << int(Failure::Escaped) << devserver::Override{} << all;
         }
     }
     void failures()
@@ -377,19 +424,33 @@ private slots:
         }
         const QString typed = QStringLiteral("Boiler leaks in hall ") + (editing ? "E" : "C");
         subject->setText(typed);
-        for (const char* name : {"a.png", "b.png", "c.png"})
+        // A stall is only mid-body with a body larger than what the connection buffers hold.
+        const bool stalls = Failure(failure) == Failure::Stalled || Failure(failure) == Failure::Cancelled || Failure(failure) == Failure::Escaped;
+        attachments->addCaptured(false, makeFile(world, QStringLiteral("a.png"), stalls ? QByteArray(48 << 20, 'a') : QByteArray("bytes")));
+        for (const char* name : {"b.png", "c.png"})
             attachments->addCaptured(false, makeFile(world, QString::fromLatin1(name)));
         const auto save = [&] { return edit ? edit->updateTicket() : create->createTicket(); };
         const QString writePath = editing ? QStringLiteral("api/edit") : QStringLiteral("api/create");
+        QStringList bars;
+        connect(root->findChild<ui::MessageBar*>(), &ui::MessageBar::barShown, form, [&bars](const QString& text) { bars << text; });
 
         FailureScript script(world, Failure(failure), writePath, answer);
-        QCoro::waitFor(save());
+        auto saving = save();
+        script.during(*root, Failure(failure));
+        QCoro::waitFor(std::move(saving));
         QVERIFY(guard);
         QCOMPARE(root->navigator()->topScreen(), form);
         QCOMPARE(subject->text(), typed);
         QCOMPARE(attachments->newImages().size(), 3);
+        if (stalls) {
+            QVERIFY2(bars.contains(stoppedBar(Failure(failure))), qPrintable(bars.join(" | ")));
+            QVERIFY(!root->findChild<QWidget*>("updatingDialog") && !root->findChild<QWidget*>("creatingDialog"));
+            QVERIFY(world.server().requestsTo("api/upload-image").isEmpty()); // the server never had the whole body
+            QVERIFY(world.server().requestsTo(writePath).isEmpty());
+        }
 
         script.end();
+        testsupport::settle(100); // the client hears of the connections the server dropped
         world.server().clearRequests();
         QCoro::waitFor(save());
         QCOMPARE(uploadedNames(world, "api/upload-image"), retried);

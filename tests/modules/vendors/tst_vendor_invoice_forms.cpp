@@ -8,6 +8,7 @@
 #include "modules/vendor/vendor_invoice_forms.h"
 #include "modules/vendor/vendors_module.h"
 #include "shared/list/entity_parts.h"
+#include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -306,6 +307,40 @@ private slots:
         QCOMPARE(shownBar(root.get()), QStringLiteral("Updated successfully"));
         const auto* stored = world.server().store().find("VendorInvoices", "1");
         QCOMPARE(json::textOf(stored->at("tax")), QStringLiteral("1600"));
+    }
+
+    // A stored picture comes from the storage address only: when that fails, a stored path naming a
+    // local file or a share is never opened, while a picture picked in the form shows from disk.
+    void storedPicturesNeverOpenLocally_data()
+    {
+        QTest::addColumn<bool>("share");
+        QTest::newRow("local file") << false;
+        QTest::newRow("share") << true;
+    }
+    void storedPicturesNeverOpenLocally()
+    {
+        QFETCH(bool, share);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const QString local = makeImage(world, QStringLiteral("on-disk.png"), Qt::darkCyan);
+        const QString stored = share ? QStringLiteral("//127.0.0.1/share") + local : local;
+        auto invoice = objectOf(R"({"id":4,"vendor_id":1,"invoice_number":"INV-4","files":[]})");
+        invoice["files"].as_array().push_back(json::toJson(stored));
+        auto& loader = pictures::Loader::shared();
+        loader.clear();
+        const int fetches = loader.fetchCount();
+        const int decodes = loader.decodeCount();
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        auto* form = new VendorInvoiceEditScreen(QStringLiteral("4"), invoice);
+        push(root.get(), form);
+        form->appendFiles({makeImage(world, QStringLiteral("picked.png"), Qt::darkYellow)});
+        const auto previews = form->findChildren<QLabel*>("imagePreview");
+        QCOMPARE(previews.size(), 2);
+        QTRY_VERIFY(!previews[1]->pixmap().isNull()); // the picked one, from disk
+        QCOMPARE(loader.fetchCount() - fetches, 1);      // the stored one: its storage address, answered 404
+        testsupport::settle(200);
+        QVERIFY(previews[0]->pixmap().isNull());
+        QCOMPARE(loader.decodeCount() - decodes, 1);
     }
 
     // Without a date the edit form opens on today; a removed entry and the close mark send nothing.
