@@ -164,13 +164,6 @@ QToolButton* TicketAttachments::removeButton(const QString& name, const QString&
     return button;
 }
 
-QStringList TicketAttachments::entriesOf(Form form)
-{
-    if (isStaff(form))
-        return {addPhoto.label, addVideo.label, uploadFile.label, takePhoto.label, takeVideo.label};
-    return {addPhoto.label, takePhoto.label};
-}
-
 QString TicketAttachments::attachTextOf(Form form)
 {
     return form == Form::CustomerCreate ? QStringLiteral("Click Here \n to attach images.")

@@ -57,9 +57,6 @@ public:
     static QWidget* documentRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
     static QWidget* videoRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
 
-    // The sheet's entries for a form, in their order ("Add photo", "Add Video", "Upload File", "Take
-    // photo", "Take Video"; the customer forms: "Add photo", "Take photo").
-    static QStringList entriesOf(Form form);
     // "Click Here \n to attach files, images, and videos", or the customer create form's images text.
     static QString attachTextOf(Form form);
     // The text after the last "/"; a path without "/" whole.

@@ -32,18 +32,47 @@
 #include <qcoro/qcorotask.h>
 
 
+Q_DECLARE_METATYPE(TicketAttachments::Form)
+
 class TestTicketAttachments : public QObject {
     Q_OBJECT
 
 private slots:
-    void entriesAndTexts()
+    // The sheet a tap on the attach area opens: staff forms pick or take photos, videos and files,
+    // customer forms photos only.
+    void sheetEntries_data()
     {
         using F = TicketAttachments::Form;
-        QCOMPARE(TicketAttachments::entriesOf(F::StaffCreate),
-                 (QStringList{"Add photo", "Add Video", "Upload File", "Take photo", "Take Video"}));
-        QCOMPARE(TicketAttachments::entriesOf(F::StaffEdit), TicketAttachments::entriesOf(F::StaffCreate));
-        QCOMPARE(TicketAttachments::entriesOf(F::CustomerCreate), (QStringList{"Add photo", "Take photo"}));
-        QCOMPARE(TicketAttachments::entriesOf(F::CustomerEdit), (QStringList{"Add photo", "Take photo"}));
+        QTest::addColumn<TicketAttachments::Form>("form");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList staff{"Add photo", "Add Video", "Upload File", "Take photo", "Take Video"};
+        const QStringList customer{"Add photo", "Take photo"};
+        QTest::newRow("staff create") << F::StaffCreate << staff;
+        QTest::newRow("staff edit") << F::StaffEdit << staff;
+        QTest::newRow("customer create") << F::CustomerCreate << customer;
+        QTest::newRow("customer edit") << F::CustomerEdit << customer;
+    }
+    void sheetEntries()
+    {
+        QFETCH(TicketAttachments::Form, form);
+        QFETCH(QStringList, entries);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(700, 700));
+        auto* attachments = new TicketAttachments(form);
+        root->setHome(attachments);
+        attachments->_showAttachmentDialog();
+        QWidget* sheet = nullptr;
+        QTRY_VERIFY((sheet = root->findChild<QWidget*>("attachmentSheet")));
+        QStringList shown;
+        for (const QToolButton* button : sheet->findChildren<QToolButton*>())
+            shown << button->text();
+        QCOMPARE(shown, entries);
+    }
+
+    void texts()
+    {
+        using F = TicketAttachments::Form;
         QCOMPARE(TicketAttachments::attachTextOf(F::CustomerCreate), QStringLiteral("Click Here \n to attach images."));
         QCOMPARE(TicketAttachments::attachTextOf(F::CustomerEdit), QStringLiteral("Click Here \n to attach files, images, and videos"));
         QCOMPARE(TicketAttachments::fileNameOf(QStringLiteral("/tmp/a/b.png")), QStringLiteral("b.png"));
