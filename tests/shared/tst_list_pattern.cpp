@@ -6,6 +6,8 @@
 #include "Api/sync_cache.h"
 #include "core/json.h"
 #include "shared/list/card_grid_view.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
@@ -289,6 +291,36 @@ private slots:
         QCOMPARE(third.data().toString(), thirdKey);
         QCOMPARE(loader.model()->rowOfKey(firstKey), -1);
         QCOMPARE(loader.model()->rowCount(), 10); // the next row moved up into the page
+    }
+
+    // A read after the first (another saved filter, a refresh, a created record) shows the loading
+    // placeholder until its answer, never the earlier read's rows under the new choice.
+    void screen_showsLoadingOnEveryRead()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
+        root->setHome(screen);
+        screen->start();
+        QTRY_VERIFY(screen->grid()->isVisible());
+        QVERIFY(!screen->placeholder()->isVisible());
+
+        world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
+        world.server().setOverride(QStringLiteral("api/fetchData"),
+                                   {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"filtered"}]}})",
+                                    .delay = std::chrono::milliseconds(300)});
+        screen->loader()->setFilterId(QStringLiteral("7"));
+        auto read = screen->loader()->fetchData();
+        testsupport::settle();
+        QVERIFY(screen->placeholder()->isVisible());
+        QVERIFY(!screen->grid()->isVisible());
+        QVERIFY(!screen->emptyView()->isVisible());
+        QCoro::waitFor(std::move(read));
+        testsupport::settle();
+        QVERIFY(!screen->placeholder()->isVisible());
+        QVERIFY(screen->grid()->isVisible());
+        QCOMPARE(keysOf(*screen->loader()->model()), QStringLiteral("70"));
     }
 
     void strip_drawsAndReports()

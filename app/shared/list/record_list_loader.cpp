@@ -75,6 +75,14 @@ QCoro::Task<> RecordListLoader::fetchData()
     QPointer<RecordListLoader> self(this);
     const quint64 mine = ++generation_;
     const int page = options_.paging ? 1 : page_;
+    // Every read shows the loading state until its answer: the rows on screen answer an earlier read
+    // (another saved filter, the list before a record was created).
+    if (!isLoading_ || isLoadingMore_ || hasError_) {
+        isLoading_ = true;
+        isLoadingMore_ = false;
+        hasError_ = false;
+        emit changed();
+    }
     auto request = read(page);
     ApiResult result = co_await request;
     if (!self || mine != generation_)

@@ -2,7 +2,8 @@
 // Loads the pages of a module list through CrudApi::getData into a RecordListModel and keeps them up to
 // date, with the status rule of the list screens:
 //  - 200 and 300 are success: the rows, or the empty view for none; any other status is an error
-//    (the screen shows components::rateLimitDialog); `isLoading` until the first answer.
+//    (the screen shows components::rateLimitDialog); `isLoading` from every fetchData() until its
+//    answer (a refresh or another saved filter shows the loading state, not the earlier rows).
 //  - Only the latest fetch counts: a fetch started while another runs supersedes it, and the earlier
 //    answer is dropped whenever it arrives.
 //  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
