@@ -79,15 +79,15 @@ bool RecordListLoader::applyRowChanges(int page, const QString& key, const RowCh
     };
     // Rows changed in place first, while every row is where the views last placed it; then the rows
     // that went, then the new ones.
-    std::vector<std::pair<int, const boost::json::object*>> added;
+    std::vector<std::pair<int, std::shared_ptr<const boost::json::object>>> added;
     for (const auto& [id, position] : changes.upserted) {
         if (position < 0 || std::size_t(position) >= rows->size() || !(*rows)[std::size_t(position)].is_object())
             continue;
-        const boost::json::object& record = (*rows)[std::size_t(position)].get_object();
+        std::shared_ptr<const boost::json::object> record(entry, &(*rows)[std::size_t(position)].get_object());
         if (const int row = model_->rowOfKey(id); row >= 0)
-            model_->changeRecord(row, record);
+            model_->changeRecord(row, std::move(record));
         else
-            added.emplace_back(position, &record);
+            added.emplace_back(position, std::move(record));
     }
     model_->removeKeys(changes.removed);
     std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -102,7 +102,7 @@ bool RecordListLoader::applyRowChanges(int page, const QString& key, const RowCh
             at = model_->rowOfKey(keyAt(after));
         if (at < 0)
             at = page == (options_.paging ? 1 : page_) ? 0 : model_->rowCount();
-        model_->insertRecord(at, *record);
+        model_->insertRecord(at, record);
     }
     if (!changes.isEmpty())
         emit changed();
@@ -137,6 +137,21 @@ QCoro::Task<> RecordListLoader::fetchData()
     QPointer<RecordListLoader> self(this);
     const quint64 mine = ++generation_;
     const int page = options_.paging ? 1 : page_;
+    // A cached page shows as stored, its records shared with the store: no copy, no request.
+    if (!options_.arrange && (!options_.canRead || options_.canRead())) {
+        const auto entry = HiveService::shared(dataKey(page));
+        if (const boost::json::array* rows = entry ? ModuleEntry::rows(*entry) : nullptr) {
+            page_ = page;
+            atEnd_ = false;
+            isLoading_ = false;
+            isLoadingMore_ = false;
+            hasError_ = false;
+            model_->setRows(entry, *rows);
+            emit reloaded();
+            emit changed();
+            co_return;
+        }
+    }
     // Every read shows the loading state until its answer: the rows on screen answer an earlier read
     // (another saved filter, the list before a record was created).
     if (!isLoading_ || isLoadingMore_ || hasError_) {

@@ -32,22 +32,42 @@ QString RecordListModel::keyOf(const boost::json::object& record, qsizetype posi
     return id && !id->is_null() ? json::textOf(*id) : QStringLiteral("#") + QString::number(position);
 }
 
+void RecordListModel::makeKeysUnique(std::vector<Row>& rows)
+{
+    // The same id twice in one set of rows keeps both rows apart.
+    QHash<QString, int> seen;
+    seen.reserve(qsizetype(rows.size()));
+    for (Row& row : rows)
+        if (const int times = seen[row.key]++; times > 0)
+            row.key += QStringLiteral("#") + QString::number(times);
+}
+
 std::vector<RecordListModel::Row> RecordListModel::keyed(boost::json::array rows, qsizetype firstPosition)
 {
     std::vector<Row> out;
     out.reserve(rows.size());
-    QHash<QString, int> seen;
-    seen.reserve(qsizetype(rows.size()));
     for (boost::json::value& value : rows) {
-        Row row;
-        if (auto* record = value.if_object())
-            row.record = std::move(*record);
-        row.key = keyOf(row.record, firstPosition + qsizetype(out.size()));
-        // The same id twice in one set of rows keeps both rows apart.
-        if (const int times = seen[row.key]++; times > 0)
-            row.key += QStringLiteral("#") + QString::number(times);
-        out.push_back(std::move(row));
+        auto* record = value.if_object();
+        auto held = std::make_shared<const boost::json::object>(record ? std::move(*record) : boost::json::object());
+        out.push_back({keyOf(*held, firstPosition + qsizetype(out.size())), std::move(held)});
     }
+    makeKeysUnique(out);
+    return out;
+}
+
+std::vector<RecordListModel::Row> RecordListModel::keyed(const std::shared_ptr<const boost::json::value>& owner,
+                                                         const boost::json::array& rows)
+{
+    static const boost::json::object none;
+    std::vector<Row> out;
+    out.reserve(rows.size());
+    for (const boost::json::value& value : rows) {
+        const auto* record = value.if_object();
+        // Shares the owner's lifetime: no copy of the record.
+        std::shared_ptr<const boost::json::object> held(owner, record ? record : &none);
+        out.push_back({keyOf(*held, qsizetype(out.size())), std::move(held)});
+    }
+    makeKeysUnique(out);
     return out;
 }
 
@@ -74,7 +94,16 @@ int RecordListModel::rowOfKey(const QString& key) const
 
 void RecordListModel::setRows(boost::json::array rows)
 {
-    std::vector<Row> target = keyed(std::move(rows), 0);
+    setKeyedRows(keyed(std::move(rows), 0));
+}
+
+void RecordListModel::setRows(std::shared_ptr<const boost::json::value> owner, const boost::json::array& rows)
+{
+    setKeyedRows(keyed(owner, rows));
+}
+
+void RecordListModel::setKeyedRows(std::vector<Row> target)
+{
     QSet<QString> wanted;
     wanted.reserve(qsizetype(target.size()));
     for (const Row& row : target)
@@ -103,7 +132,7 @@ void RecordListModel::setRows(boost::json::array rows)
         Row& want = target[i];
         const int at = int(i);
         if (i < rows_.size() && rows_[i].key == want.key) {
-            if (rows_[i].record != want.record) {
+            if (rows_[i].record != want.record && *rows_[i].record != *want.record) {
                 rows_[i].record = std::move(want.record);
                 emit dataChanged(index(at), index(at));
             }
@@ -144,7 +173,7 @@ void RecordListModel::appendRows(boost::json::array rows)
         const int at = rowOfKey(row.key);
         if (at < 0) {
             fresh.push_back(std::move(row));
-        } else if (rows_[std::size_t(at)].record != row.record) {
+        } else if (*rows_[std::size_t(at)].record != *row.record) {
             rows_[std::size_t(at)].record = std::move(row.record);
             emit dataChanged(index(at), index(at));
         }
@@ -160,7 +189,12 @@ void RecordListModel::appendRows(boost::json::array rows)
 
 void RecordListModel::changeRecord(int row, boost::json::object record)
 {
-    if (row < 0 || row >= int(rows_.size()))
+    changeRecord(row, std::make_shared<const boost::json::object>(std::move(record)));
+}
+
+void RecordListModel::changeRecord(int row, std::shared_ptr<const boost::json::object> record)
+{
+    if (row < 0 || row >= int(rows_.size()) || !record)
         return;
     rows_[std::size_t(row)].record = std::move(record);
     emit dataChanged(index(row), index(row));
@@ -168,8 +202,15 @@ void RecordListModel::changeRecord(int row, boost::json::object record)
 
 void RecordListModel::insertRecord(int row, boost::json::object record)
 {
+    insertRecord(row, std::make_shared<const boost::json::object>(std::move(record)));
+}
+
+void RecordListModel::insertRecord(int row, std::shared_ptr<const boost::json::object> record)
+{
+    if (!record)
+        return;
     row = std::clamp(row, 0, int(rows_.size()));
-    Row added{keyOf(record, qsizetype(rows_.size())), std::move(record)};
+    Row added{keyOf(*record, qsizetype(rows_.size())), std::move(record)};
     if (rowOfKey(added.key) >= 0)
         added.key += QStringLiteral("#") + QString::number(rows_.size());
     beginInsertRows({}, row, row);
@@ -222,7 +263,7 @@ boost::json::array RecordListModel::toArray() const
     boost::json::array out;
     out.reserve(rows_.size());
     for (const Row& row : rows_)
-        out.emplace_back(row.record);
+        out.emplace_back(*row.record);
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <limits>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
 
     // Makes the model hold exactly these records, in this order, changing only what differs.
     void setRows(boost::json::array rows);
+    // The same for rows held inside a shared value that is never changed in place (a cached page of
+    // the document store): the records are shared with it, not copied, and a record that is the very
+    // one already held is not compared.
+    void setRows(std::shared_ptr<const boost::json::value> owner, const boost::json::array& rows);
     // Adds the records after the loaded ones; a record whose key is loaded already is changed in place.
     void appendRows(boost::json::array rows);
     void clear();
@@ -44,12 +49,14 @@ public:
     // it touches, not the rows loaded.
     // Replaces the record of a row (dataChanged for that row).
     void changeRecord(int row, boost::json::object record);
+    void changeRecord(int row, std::shared_ptr<const boost::json::object> record);
     // Inserts a record at a row (0 to rowCount()); keyed by its id.
     void insertRecord(int row, boost::json::object record);
+    void insertRecord(int row, std::shared_ptr<const boost::json::object> record);
     // Removes the rows of these keys; keys not loaded are skipped.
     void removeKeys(const QStringList& keys);
 
-    const boost::json::object& record(int row) const { return rows_[std::size_t(row)].record; }
+    const boost::json::object& record(int row) const { return *rows_[std::size_t(row)].record; }
     // The row of a key; -1 when none.
     int rowOfKey(const QString& key) const;
     // Every record, in order (a copy).
@@ -61,9 +68,12 @@ public:
 private:
     struct Row {
         QString key;
-        boost::json::object record;
+        std::shared_ptr<const boost::json::object> record; // never null; may live inside a shared page
     };
     static std::vector<Row> keyed(boost::json::array rows, qsizetype firstPosition);
+    static std::vector<Row> keyed(const std::shared_ptr<const boost::json::value>& owner, const boost::json::array& rows);
+    static void makeKeysUnique(std::vector<Row>& rows);
+    void setKeyedRows(std::vector<Row> target);
     static QString keyOf(const boost::json::object& record, qsizetype position);
     void reindex(int from) const;
 
