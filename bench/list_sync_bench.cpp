@@ -117,6 +117,8 @@ double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool
     view->setModel(&model);
     if (auto* grid = qobject_cast<QTableView*>(view))
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    if (auto* list = qobject_cast<QListView*>(view))
+        list->setUniformItemSizes(true); // as any list of thousands of rows would be
     root.setHome(view);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
