@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -40,21 +41,124 @@ QCoro::Task<Refetch> refetch(boost::json::array modules)
     co_return Refetch{std::move(reply.list), reply.failureStatus, reply.answered};
 }
 
-// Stores each refetched page under its key as {"data", "lastUpdated"}; failure records are skipped.
-QCoro::Task<> storePages(boost::json::array records, boost::json::value lastUpdated)
+// Record ids as the change log names them (texts), matched against a row's "id" of any kind without
+// turning every number into text.
+class IdSet {
+public:
+    IdSet() = default;
+    explicit IdSet(const QStringList& ids)
+    {
+        for (const QString& id : ids) {
+            texts_.insert(id);
+            bool number = false;
+            if (const qint64 value = id.toLongLong(&number); number && QString::number(value) == id)
+                numbers_.insert(value);
+        }
+    }
+    bool isEmpty() const { return texts_.isEmpty(); }
+    bool contains(const boost::json::value& id) const
+    {
+        switch (id.kind()) {
+        case boost::json::kind::int64:
+            return numbers_.contains(id.get_int64());
+        case boost::json::kind::uint64:
+            return id.get_uint64() <= std::uint64_t(std::numeric_limits<qint64>::max())
+                ? numbers_.contains(qint64(id.get_uint64()))
+                : texts_.contains(json::textOf(id));
+        case boost::json::kind::null:
+            return false;
+        default:
+            return texts_.contains(json::textOf(id));
+        }
+    }
+
+private:
+    QSet<qint64> numbers_;
+    QSet<QString> texts_;
+};
+
+const boost::json::value* idOf(const boost::json::value& row)
 {
+    const auto* object = row.if_object();
+    const auto* id = object ? object->if_contains("id") : nullptr;
+    return id && !id->is_null() ? id : nullptr;
+}
+
+// What a refetched page changes in the rows of the page cached before it: the rows the change log
+// names and the rows that came into or left the page. None when it cannot be told by id (no page
+// before, a row without an id): listeners read the page again.
+std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const boost::json::array& after, const IdSet& changed)
+{
+    const boost::json::array* old = before ? ModuleEntry::rows(*before) : nullptr;
+    if (!old)
+        return std::nullopt;
+    RowChanges changes;
+    bool sameIds = old->size() == after.size();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const boost::json::value* id = idOf(after[i]);
+        if (!id)
+            return std::nullopt;
+        if (sameIds) {
+            const boost::json::value* oldId = idOf((*old)[i]);
+            sameIds = oldId && *oldId == *id;
+        }
+        if (changed.contains(*id))
+            changes.upserted.append({json::textOf(*id), int(i)});
+    }
+    if (sameIds)
+        return changes;
+    // Rows came or went (or moved): compare the ids of both pages.
+    QSet<QString> kept;
+    kept.reserve(qsizetype(after.size()));
+    for (const auto& row : after)
+        kept.insert(json::textOf(*idOf(row)));
+    QSet<QString> was;
+    was.reserve(qsizetype(old->size()));
+    for (const auto& row : *old) {
+        const boost::json::value* id = idOf(row);
+        if (!id)
+            return std::nullopt;
+        QString text = json::textOf(*id);
+        if (!kept.contains(text))
+            changes.removed.append(text);
+        was.insert(std::move(text));
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const boost::json::value& id = *idOf(after[i]);
+        if (!changed.contains(id) && !was.contains(json::textOf(id)))
+            changes.upserted.append({json::textOf(id), int(i)});
+    }
+    return changes;
+}
+
+// Stores each refetched page under its key as {"data", "lastUpdated"}, all in one store transaction;
+// failure records are skipped. With the change log's ids of the changed models, each write names
+// the rows it changed. False when the file refused the pages.
+QCoro::Task<bool> storePages(boost::json::array records, boost::json::value lastUpdated,
+                             std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
+{
+    std::vector<HiveService::Write> writes;
     for (auto& record : records) {
         const QString key = dataKeyOf(record);
         if (key.isEmpty())
             continue;
-        // Arguments of a co_await are built beforehand: GCC 12 mishandles temporaries of a conditional
-        // or a braced initialiser inside a co_await expression.
         boost::json::value page;
         if (auto* data = record.get_object().if_contains("data"))
             page = std::move(*data);
-        boost::json::value entry = ModuleEntry::make(std::move(page), lastUpdated);
-        co_await HiveService::writeData(key, std::move(entry));
+        HiveService::Write write{key, ModuleEntry::make(std::move(page), lastUpdated), std::nullopt};
+        if (changedIds) {
+            QStringList ids;
+            for (const auto& [model, modelIds] : *changedIds)
+                if (key.startsWith(model))
+                    ids += modelIds;
+            if (const auto* rows = ModuleEntry::rows(write.value)) {
+                const auto before = HiveService::shared(key);
+                write.rows = rowChangesOf(before.get(), *rows, IdSet(ids));
+            }
+        }
+        writes.push_back(std::move(write));
     }
+    co_return co_await HiveService::writeAll(std::move(writes));
 }
 
 // Drops a page that the server cannot answer: from the cache and from the registry, so it is fetched
@@ -80,13 +184,12 @@ QCoro::Task<> dropPage(QString key)
 // on its own, so one page that can never be answered does not hold back the others: such a page is
 // dropped. False when the server could not be reached (time-out, no connection): the changes are
 // still to be applied and the caller keeps the cursor.
-QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated)
+QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated,
+                                  std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
     Refetch pages = co_await refetch(modules);
-    if (pages.records) {
-        co_await storePages(std::move(*pages.records), lastUpdated);
-        co_return true;
-    }
+    if (pages.records)
+        co_return co_await storePages(std::move(*pages.records), lastUpdated, changedIds);
     if (!pages.answered)
         co_return false;
     if (modules.size() == 1) {
@@ -97,9 +200,10 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         boost::json::array single; // built beforehand: GCC 12 mishandles a braced temporary in co_await
         single.push_back(module);
         Refetch page = co_await refetch(std::move(single));
-        if (page.records)
-            co_await storePages(std::move(*page.records), lastUpdated);
-        else if (!page.answered)
+        if (page.records) {
+            if (!co_await storePages(std::move(*page.records), lastUpdated, changedIds))
+                co_return false;
+        } else if (!page.answered)
             co_return false;
         else
             co_await dropPage(dataKeyOf(module));
@@ -179,10 +283,13 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
         co_return std::nullopt;
     const boost::json::array targets = co_await withRegistry(std::move(modules));
 
-    if (!prepared.deletedEventModels.empty())
-        co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets));
+    // The cursor stays where it is unless the deletions are in the file: the next run applies them again.
+    if (!prepared.deletedEventModels.empty()
+        && !co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets)))
+        co_return std::nullopt;
     if (!prepared.notDeletedEventModels.empty()
-        && !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated))
+        && !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated,
+                                     prepared.changedEventIds))
         co_return std::nullopt; // the server was not reached: the next run sees these changes again
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
     boost::json::value cursor(prepared.lastCreatedAt.toStdString());
@@ -264,8 +371,14 @@ SyncCache::PreparedChanges SyncCache::prepareModels(const RecordMap& reply)
             if (it == prepared.deletedEventModels.end())
                 it = prepared.deletedEventModels.insert(prepared.deletedEventModels.end(), {model, {}});
             it->second.append(field("model_id"));
-        } else if (!prepared.notDeletedEventModels.contains(model)) {
-            prepared.notDeletedEventModels.append(model);
+        } else {
+            if (!prepared.notDeletedEventModels.contains(model))
+                prepared.notDeletedEventModels.append(model);
+            auto it = std::find_if(prepared.changedEventIds.begin(), prepared.changedEventIds.end(),
+                                   [&](const auto& entry) { return entry.first == model; });
+            if (it == prepared.changedEventIds.end())
+                it = prepared.changedEventIds.insert(prepared.changedEventIds.end(), {model, {}});
+            it->second.append(field("model_id"));
         }
     }
     prepared.status = true;
@@ -292,12 +405,17 @@ SyncCache::DeletionPairs SyncCache::getModulesWithIds(const PreparedChanges::Del
     return pairs;
 }
 
-QCoro::Task<> SyncCache::removeIdsFromModules(DeletionPairs pairs)
+QCoro::Task<bool> SyncCache::removeIdsFromModules(DeletionPairs pairs)
 {
+    std::vector<HiveService::Write> writes;
+    QHash<QString, std::size_t> writeOf; // a page met twice is changed in its pending write
     for (const auto& [model, pair] : pairs) {
-        const QSet<QString> deleted(pair.ids.begin(), pair.ids.end());
+        const IdSet deleted(pair.ids);
         for (const QString& key : pair.dataKeys) {
-            auto entry = co_await HiveService::readData(key);
+            const auto pending = writeOf.constFind(key);
+            // The stored page is shared and never changed in place: read without a copy.
+            const auto stored = HiveService::shared(key);
+            const boost::json::value* entry = pending != writeOf.constEnd() ? &writes[*pending].value : stored.get();
             if (!entry)
                 continue; // a registered page that is not cached holds nothing to remove
             const auto* map = entry->if_object();
@@ -306,17 +424,32 @@ QCoro::Task<> SyncCache::removeIdsFromModules(DeletionPairs pairs)
                 api::console(QString::fromUtf8("removeIdsFromModules ") + key + QString::fromUtf8(": not a cached page"));
                 continue;
             }
-            if (auto* rows = ModuleEntry::rows(*entry)) {
-                const auto kept = std::remove_if(rows->begin(), rows->end(), [&](const boost::json::value& row) {
-                    const auto* object = row.if_object();
-                    const auto* id = object ? object->if_contains("id") : nullptr;
-                    return id && deleted.contains(json::textOf(*id));
-                });
-                rows->erase(kept, rows->end());
+            const auto* rows = ModuleEntry::rows(*entry);
+            const auto isDeleted = [&deleted](const boost::json::value& row) {
+                const boost::json::value* id = idOf(row);
+                return id && deleted.contains(*id);
+            };
+            if (!rows || std::none_of(rows->begin(), rows->end(), isDeleted))
+                continue; // nothing of this page goes: it is not written
+            if (pending == writeOf.constEnd()) {
+                writeOf.insert(key, writes.size());
+                writes.push_back({key, *entry, RowChanges{}});
             }
-            co_await HiveService::writeData(key, std::move(*entry));
+            HiveService::Write& write = writes[writeOf.value(key)];
+            boost::json::array& kept = *ModuleEntry::rows(write.value);
+            for (const auto& row : kept)
+                if (isDeleted(row))
+                    write.rows->removed.append(json::textOf(*idOf(row)));
+            kept.erase(std::remove_if(kept.begin(), kept.end(), isDeleted), kept.end());
         }
     }
+    co_return co_await HiveService::writeAll(std::move(writes));
+}
+
+std::optional<RowChanges> SyncCache::rowChanges(const boost::json::value* before, const boost::json::array& after,
+                                                const QStringList& changedIds)
+{
+    return rowChangesOf(before, after, IdSet(changedIds));
 }
 
 boost::json::array SyncCache::getChangedModules(const QStringList& changedModels, const boost::json::array& modules)

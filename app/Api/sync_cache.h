@@ -2,6 +2,7 @@
 // Keeps the module cache up to date from the server's change log: removes deleted rows from the cached
 // pages and refetches the pages of the models that changed. All static.
 
+#include "core/cache_events.h"
 #include "core/json.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ public:
         QString lastCreatedAt;                   // the reply's "last_sync_time"
         Deletions deletedEventModels;            // in order of each model's first deletion
         QStringList notDeletedEventModels;       // models of every other event, each once
+        Deletions changedEventIds;               // model -> ids of its other events, in order
         bool status = false;                     // false: the reply could not be prepared
     };
 
@@ -49,7 +51,14 @@ public:
     // The cached pages of exactly each deleted model (the keys "<Model>F…P…", "<Model>ModelId…" and the
     // registered forms, not those of a model whose name merely begins with it) with its ids.
     static DeletionPairs getModulesWithIds(const PreparedChanges::Deletions& deletions, const boost::json::array& modules);
-    static QCoro::Task<> removeIdsFromModules(DeletionPairs pairs);
+    // Removes the ids from the cached pages: every page that holds one is written, all in one store
+    // transaction (a page without any is left alone). True once the pages are in the file.
+    static QCoro::Task<bool> removeIdsFromModules(DeletionPairs pairs);
+    // What a refetched page (its rows) changes against the entry cached before it: the rows with the
+    // change log's ids and the rows that came into or left the page. None when it cannot be told by id
+    // (no entry before, a row without an id): listeners then read the page again.
+    static std::optional<RowChanges> rowChanges(const boost::json::value* before, const boost::json::array& after,
+                                                const QStringList& changedIds);
     // The module maps whose "dataKey" begins with any of the model names.
     static boost::json::array getChangedModules(const QStringList& changedModels, const boost::json::array& modules);
     // "getDataForChangedModels": [{"dataKey", "data"}], or [{"statusCode", "dataKey": "", "data": [],

@@ -1,6 +1,9 @@
 // The change-log synchroniser against the devserver's change log.
 #include "test_main.h"
 #include "cache_fixture.h"
+#include "shared/local/disk_queue.h"
+
+#include <QSemaphore>
 
 using namespace cachetest;
 
@@ -100,6 +103,83 @@ private slots:
         QCOMPARE(idsOf(cachedRows("TaskF0P1")), QStringList{"7"});
         QVERIFY(server().requestsTo("api/getDataForChangedModels").isEmpty());
         QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+    }
+
+    // The cursor moves past a check's deletions only once the pages without the deleted rows are in the
+    // file. Each page written names the rows it lost; a page that lost none is not written.
+    void deletionsAreStoredBeforeTheCursorMoves()
+    {
+        for (int id : {7001, 7002})
+            server().store().records("Ticket").emplace_back(boost::json::object{{"id", id}, {"title", "to go"}});
+        write("TicketF0P1", parse(pageJson({R"({"id":7001})", R"({"id":8})"}).toStdString()));
+        write("TicketF0P2", parse(pageJson({R"({"id":"7002"})"}).toStdString()));
+        write("TicketF0P3", parse(pageJson({R"({"id":11})"}).toStdString()));
+        const auto before = startCursorNow();
+        QVERIFY(server().store().remove("Ticket", "7001"));
+        QVERIFY(server().store().remove("Ticket", "7002"));
+        QStringList told;
+        const auto named = connect(&CacheEvents::instance(), &CacheEvents::rowsChanged, this,
+                                   [&told](const QString& key, const RowChanges& changes) {
+                                       told << key + ":-" + changes.removed.join(",");
+                                   });
+        QStringList stored;
+        const auto any = connect(&CacheEvents::instance(), &CacheEvents::stored, this,
+                                 [&stored](const QString& key) { stored << key; });
+
+        // The disk thread is held: the pages stay in memory only until it goes on.
+        QSemaphore gate;
+        (void)QtConcurrent::run(diskqueue::pool(), [&gate] { gate.acquire(); });
+        auto run = SyncCache::loadModulesData(modules({"TicketF0P1", "TicketF0P2", "TicketF0P3"}));
+        QTRY_COMPARE(idsOf(cachedRows("TicketF0P2")), QStringList{});
+        QTest::qWait(200);
+        QCOMPARE(read("last_sync_time").value_or(nullptr), before);
+        gate.release();
+        QCoro::waitFor(std::move(run));
+        QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+        QCOMPARE(idsOf(cachedRows("TicketF0P1")), QStringList{"8"});
+        QCOMPARE(told, (QStringList{"TicketF0P1:-7001", "TicketF0P2:-7002"}));
+        QVERIFY(!stored.contains("TicketF0P3"));
+        disconnect(named);
+        disconnect(any);
+    }
+
+    // A refetched page names the rows the change log changed and the rows that came or went.
+    void rowChanges_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QString>("upserted");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("one changed, same rows") << R"([{"id":1},{"id":2},{"id":3}])" << R"([{"id":1},{"id":2,"n":1},{"id":3}])"
+                                                << QStringList{"2"} << "2@1" << "";
+        QTest::newRow("text and number ids") << R"([{"id":"1"},{"id":2}])" << R"([{"id":"1"},{"id":2}])"
+                                             << QStringList{"1", "2", "5"} << "1@0,2@1" << "";
+        QTest::newRow("one came, one went") << R"([{"id":1},{"id":2},{"id":3}])" << R"([{"id":4},{"id":1},{"id":3}])"
+                                            << QStringList{"3"} << "3@2,4@0" << "2";
+        QTest::newRow("a row without an id") << R"([{"id":1}])" << R"([{"id":1},{"x":2}])" << QStringList{} << "none" << "";
+        QTest::newRow("no page before") << "null" << R"([{"id":1}])" << QStringList{"1"} << "none" << "";
+    }
+    void rowChanges()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, changed);
+        QFETCH(QString, upserted);
+        QFETCH(QString, removed);
+        const auto old = parse(before.toStdString());
+        const boost::json::value entry = old.is_null() ? old : ModuleEntry::make(boost::json::object{{"data", old}}, nullptr);
+        const auto changes = SyncCache::rowChanges(old.is_null() ? nullptr : &entry, parse(after.toStdString()).as_array(), changed);
+        if (upserted == QLatin1String("none")) {
+            QVERIFY(!changes);
+            return;
+        }
+        QVERIFY(changes);
+        QStringList named;
+        for (const auto& [id, position] : changes->upserted)
+            named << id + '@' + QString::number(position);
+        QCOMPARE(named.join(','), upserted);
+        QCOMPARE(changes->removed.join(','), removed);
     }
 
     void prepareModels_data()

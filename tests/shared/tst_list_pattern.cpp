@@ -6,9 +6,13 @@
 #include "Api/sync_cache.h"
 #include "core/json.h"
 #include "shared/list/card_grid_view.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
+#include "shared/components/generic_table.h"
+#include "shared/local/hive_service.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 
@@ -18,6 +22,9 @@
 #include <devserver.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,6 +41,15 @@ boost::json::array rowsOf(const QString& ids, const QString& tag = QStringLitera
     for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
         rows.push_back(boost::json::object{{"id", id.toInt()}, {"name", (tag + id).toStdString()}});
     return rows;
+}
+
+// "first,...,last" for rowsOf().
+QString ids(int first, int last)
+{
+    QStringList out;
+    for (int id = first; id <= last; ++id)
+        out << QString::number(id);
+    return out.join(QLatin1Char(','));
 }
 
 QString keysOf(const QAbstractItemModel& model)
@@ -116,6 +132,33 @@ private slots:
         boost::json::array odd{boost::json::object{{"name", "x"}}, boost::json::object{{"id", 9}}, boost::json::object{{"id", 9}}};
         model.setRows(odd);
         QCOMPARE(model.rowCount(), 3);
+    }
+
+    // Changes by key touch the named rows alone; the rows after a removal or an insert are found under
+    // their keys at their new places.
+    void model_changesByKey()
+    {
+        RecordListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rowsOf("1,2,3,4,5,6"));
+        QPersistentModelIndex six(model.index(5));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.removeKeys({"2", "3", "5", "9"});
+        QCOMPARE(keysOf(model), QStringLiteral("1,4,6"));
+        QCOMPARE(six.row(), 2);
+        QCOMPARE(model.rowOfKey("6"), 2);
+        model.insertRecord(1, boost::json::object{{"id", 7}, {"name", "new"}});
+        QCOMPARE(keysOf(model), QStringLiteral("1,7,4,6"));
+        QCOMPARE(model.rowOfKey("4"), 2);
+        QCOMPARE(model.rowOfKey("6"), 3);
+        QCOMPARE(model.rowOfKey("2"), -1);
+        model.changeRecord(model.rowOfKey("4"), boost::json::object{{"id", 4}, {"name", "b4"}});
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toModelIndex().row(), 2);
+        QCOMPARE(json::textOf(model.record(2).at("name")), QStringLiteral("b4"));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(six.row(), 3);
     }
 
     void proxy_searchesLoadedRows_data()
@@ -289,6 +332,112 @@ private slots:
         QCOMPARE(third.data().toString(), thirdKey);
         QCOMPARE(loader.model()->rowOfKey(firstKey), -1);
         QCOMPARE(loader.model()->rowCount(), 10); // the next row moved up into the page
+    }
+
+    // A read after the first (another saved filter, a refresh, a created record) shows the loading
+    // placeholder until its answer, never the earlier read's rows under the new choice.
+    void screen_showsLoadingOnEveryRead()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
+        root->setHome(screen);
+        screen->start();
+        QTRY_VERIFY(screen->grid()->isVisible());
+        QVERIFY(!screen->placeholder()->isVisible());
+
+        world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
+        world.server().setOverride(QStringLiteral("api/fetchData"),
+                                   {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"filtered"}]}})",
+                                    .delay = std::chrono::milliseconds(300)});
+        screen->loader()->setFilterId(QStringLiteral("7"));
+        auto read = screen->loader()->fetchData();
+        testsupport::settle();
+        QVERIFY(screen->placeholder()->isVisible());
+        QVERIFY(!screen->grid()->isVisible());
+        QVERIFY(!screen->emptyView()->isVisible());
+        QCoro::waitFor(std::move(read));
+        testsupport::settle();
+        QVERIFY(!screen->placeholder()->isVisible());
+        QVERIFY(screen->grid()->isVisible());
+        QCOMPARE(keysOf(*screen->loader()->model()), QStringLiteral("70"));
+    }
+
+    // A sync that changes a row, removes one above the view and adds one at the top leaves a card list
+    // and a table list where they were scrolled to, with the same record selected.
+    void screen_syncKeepsScrollAndSelection_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::newRow("cards") << false;
+        QTest::newRow("table") << true;
+    }
+    void screen_syncKeepsScrollAndSelection()
+    {
+        QFETCH(bool, table);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const QString key = QStringLiteral("CustomerF0P1");
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 300))}}, nullptr)));
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        ModuleListScreen::Options options{.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()};
+        if (table)
+            options.table = {.above = 1, .headers = {QStringLiteral("Name")},
+                             .row = [](const boost::json::object& record) { return TableRow{record.at("name")}; }};
+        auto* screen = new ModuleListScreen(std::move(options));
+        root->setHome(screen);
+        screen->start();
+        testsupport::settle();
+        QCOMPARE(screen->loader()->model()->rowCount(), 300);
+        QAbstractItemModelTester tester(screen->loader()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractScrollArea* area = table ? static_cast<QAbstractScrollArea*>(screen->table() ? screen->table()->view() : nullptr)
+                                          : screen->grid();
+        QVERIFY(area && area->isVisible());
+        // Row 150 (customer 151) in view, halfway down.
+        if (table)
+            screen->table()->view()->scrollTo(screen->table()->view()->model()->index(150, 0), QAbstractItemView::PositionAtCenter);
+        else
+            area->verticalScrollBar()->setValue(150 / screen->grid()->columnCount() * (screen->grid()->cardSize().height() + 8));
+        testsupport::settle();
+        const int scrolled = area->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QTableView* view = table ? screen->table()->view() : nullptr;
+        if (view)
+            view->setCurrentIndex(view->model()->index(150, 0)); // the table's rows are not selectable: its current row
+        QPersistentModelIndex held(screen->loader()->model()->index(150));
+        const QString heldKey = held.data().toString();
+
+        // The change log: customer 151 renamed, 10 deleted, 900 new at the top of the page.
+        boost::json::array rows = rowsOf(ids(1, 300));
+        rows.erase(rows.begin() + 9);
+        rows.at(149).as_object()["name"] = "renamed";
+        rows.insert(rows.begin(), boost::json::object{{"id", 900}, {"name", "new"}});
+        const auto before = HiveService::shared(key);
+        std::vector<HiveService::Write> writes;
+        writes.push_back({key, ModuleEntry::make(boost::json::object{{"data", std::move(rows)}}, nullptr), std::nullopt});
+        writes.back().rows = SyncCache::rowChanges(before.get(), *ModuleEntry::rows(writes.back().value), {"151", "10"});
+        QVERIFY(writes.back().rows);
+        QSignalSpy moves(screen->loader()->model(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(screen->loader()->model(), &QAbstractItemModel::dataChanged);
+        QVERIFY(QCoro::waitFor(HiveService::writeAll(std::move(writes))));
+        testsupport::settle();
+
+        QCOMPARE(keysOf(*screen->loader()->model()).section(',', 0, 10), QStringLiteral("900,1,2,3,4,5,6,7,8,9,11"));
+        const int renamed = screen->loader()->model()->rowOfKey("151");
+        QCOMPARE(json::textOf(screen->loader()->model()->record(renamed).at("name")), QStringLiteral("renamed"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(moves.count(), 0);
+        QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+        QVERIFY(held.isValid());
+        QCOMPARE(held.data().toString(), heldKey);
+        if (view) {
+            QVERIFY(view->currentIndex().isValid());
+            QCOMPARE(view->currentIndex().row(), held.row());
+        } else {
+            auto* card = qobject_cast<QLabel*>(screen->grid()->cardAt(renamed));
+            QVERIFY(card);
+            QCOMPARE(card->text(), QStringLiteral("renamed"));
+        }
     }
 
     void strip_drawsAndReports()

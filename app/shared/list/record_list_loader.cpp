@@ -5,8 +5,12 @@
 #include "core/cache_events.h"
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
 
 #include <QPointer>
+
+#include <algorithm>
+#include <vector>
 #include <QTimer>
 
 namespace {
@@ -25,18 +29,24 @@ RecordListLoader::RecordListLoader(Options options, QObject* parent)
     , options_(std::move(options))
     , model_(new RecordListModel(this))
 {
+    // A write that names its changed rows (the change log) touches those rows alone.
+    connect(&CacheEvents::instance(), &CacheEvents::rowsChanged, this, [this](const QString& key, const RowChanges& changes) {
+        if (isLoading_ || hasError_ || following_ || options_.arrange)
+            return; // a sorted list places rows by reading its pages again
+        const int page = loadedPage(key);
+        if (page > 0 && applyRowChanges(page, key, changes))
+            appliedKey_ = key;
+    });
     connect(&CacheEvents::instance(), &CacheEvents::stored, this, [this](const QString& key) {
-        if (isLoading_ || hasError_ || following_)
+        if (key == appliedKey_) {
+            appliedKey_.clear();
             return;
-        const int first = options_.paging ? 1 : page_;
-        for (int page = first; page <= page_; ++page) {
-            if (key == dataKey(page)) {
-                following_ = true;
-                // Once the writer has finished its round of writes.
-                QTimer::singleShot(0, this, [this, key] { followCache(key); });
-                return;
-            }
         }
+        if (isLoading_ || hasError_ || following_ || loadedPage(key) < 0)
+            return;
+        following_ = true;
+        // Once the writer has finished its round of writes.
+        QTimer::singleShot(0, this, [this, key] { followCache(key); });
     });
 }
 
@@ -45,6 +55,58 @@ RecordListLoader::~RecordListLoader() = default;
 QString RecordListLoader::dataKey(int page) const
 {
     return options_.dataKey ? options_.dataKey(page) : ListDataKey(options_.model, filterId_, page);
+}
+
+int RecordListLoader::loadedPage(const QString& key) const
+{
+    for (int page = options_.paging ? 1 : page_; page <= page_; ++page)
+        if (key == dataKey(page))
+            return page;
+    return -1;
+}
+
+bool RecordListLoader::applyRowChanges(int page, const QString& key, const RowChanges& changes)
+{
+    // The page as stored now, shared with the store: read without a copy.
+    const auto entry = HiveService::shared(key);
+    const boost::json::array* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
+    if (!rows)
+        return false;
+    const auto keyAt = [rows](std::size_t position) {
+        const auto* record = (*rows)[position].if_object();
+        const auto* id = record ? record->if_contains("id") : nullptr;
+        return id && !id->is_null() ? json::textOf(*id) : QString();
+    };
+    // Rows changed in place first, while every row is where the views last placed it; then the rows
+    // that went, then the new ones.
+    std::vector<std::pair<int, std::shared_ptr<const boost::json::object>>> added;
+    for (const auto& [id, position] : changes.upserted) {
+        if (position < 0 || std::size_t(position) >= rows->size() || !(*rows)[std::size_t(position)].is_object())
+            continue;
+        std::shared_ptr<const boost::json::object> record(entry, &(*rows)[std::size_t(position)].get_object());
+        if (const int row = model_->rowOfKey(id); row >= 0)
+            model_->changeRecord(row, std::move(record));
+        else
+            added.emplace_back(position, std::move(record));
+    }
+    model_->removeKeys(changes.removed);
+    std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, record] : added) {
+        // A new row goes after the nearest earlier row of its page that is shown, else before the
+        // nearest later one, else at the start of the first page or the end of the rows shown.
+        int at = -1;
+        for (std::size_t before = std::size_t(position); before-- > 0 && at < 0;)
+            if (const int row = model_->rowOfKey(keyAt(before)); row >= 0)
+                at = row + 1;
+        for (std::size_t after = std::size_t(position) + 1; after < rows->size() && at < 0; ++after)
+            at = model_->rowOfKey(keyAt(after));
+        if (at < 0)
+            at = page == (options_.paging ? 1 : page_) ? 0 : model_->rowCount();
+        model_->insertRecord(at, record);
+    }
+    if (!changes.isEmpty())
+        emit changed();
+    return true;
 }
 
 bool RecordListLoader::succeeded(int statusCode) const
@@ -75,6 +137,29 @@ QCoro::Task<> RecordListLoader::fetchData()
     QPointer<RecordListLoader> self(this);
     const quint64 mine = ++generation_;
     const int page = options_.paging ? 1 : page_;
+    // A cached page shows as stored, its records shared with the store: no copy, no request.
+    if (!options_.arrange && (!options_.canRead || options_.canRead())) {
+        const auto entry = HiveService::shared(dataKey(page));
+        if (const boost::json::array* rows = entry ? ModuleEntry::rows(*entry) : nullptr) {
+            page_ = page;
+            atEnd_ = false;
+            isLoading_ = false;
+            isLoadingMore_ = false;
+            hasError_ = false;
+            model_->setRows(entry, *rows);
+            emit reloaded();
+            emit changed();
+            co_return;
+        }
+    }
+    // Every read shows the loading state until its answer: the rows on screen answer an earlier read
+    // (another saved filter, the list before a record was created).
+    if (!isLoading_ || isLoadingMore_ || hasError_) {
+        isLoading_ = true;
+        isLoadingMore_ = false;
+        hasError_ = false;
+        emit changed();
+    }
     auto request = read(page);
     ApiResult result = co_await request;
     if (!self || mine != generation_)
@@ -84,7 +169,10 @@ QCoro::Task<> RecordListLoader::fetchData()
     isLoading_ = false;
     isLoadingMore_ = false;
     hasError_ = !succeeded(result.statusCode);
-    model_->setRows(hasError_ ? boost::json::array() : result.data);
+    if (hasError_)
+        model_->clear();
+    else
+        model_->setRows(std::move(result.data));
     emit reloaded();
     emit changed();
 }
@@ -110,7 +198,7 @@ QCoro::Task<> RecordListLoader::loadMore()
         atEnd_ = true;
     } else {
         page_ = next;
-        model_->appendRows(result.data);
+        model_->appendRows(std::move(result.data));
     }
     emit changed();
 }
@@ -135,6 +223,6 @@ QCoro::Task<> RecordListLoader::followCache(QString)
             rows.push_back(std::move(row));
     }
     following_ = false;
-    model_->setRows(rows);
+    model_->setRows(std::move(rows));
     emit changed();
 }

@@ -2,12 +2,15 @@
 // Loads the pages of a module list through CrudApi::getData into a RecordListModel and keeps them up to
 // date, with the status rule of the list screens:
 //  - 200 and 300 are success: the rows, or the empty view for none; any other status is an error
-//    (the screen shows components::rateLimitDialog); `isLoading` until the first answer.
+//    (the screen shows components::rateLimitDialog); `isLoading` from every fetchData() until its
+//    answer (a refresh or another saved filter shows the loading state, not the earlier rows).
 //  - Only the latest fetch counts: a fetch started while another runs supersedes it, and the earlier
 //    answer is dropped whenever it arrives.
 //  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
 //    rows; an empty page ends paging until the next fetchData().
-//  - When the change log rewrites a loaded page in the cache, the rows follow it row by row.
+//  - When the change log rewrites a loaded page in the cache, the rows follow it: the rows it names
+//    (CacheEvents::rowsChanged) change, come or go alone; any other write of a loaded page is read
+//    again and followed row by row.
 //
 //     RecordListLoader loader({.model = "Customer", .paging = true});
 //     connect(&loader, &RecordListLoader::changed, screen, &Screen::rebuild);
@@ -25,6 +28,7 @@
 
 class RecordListModel;
 struct ApiResult;
+struct RowChanges;
 
 class RecordListLoader : public QObject {
     Q_OBJECT
@@ -79,6 +83,11 @@ signals:
 
 private:
     QCoro::Task<> followCache(QString key);
+    // The loaded page stored under the key; -1 when none.
+    int loadedPage(const QString& key) const;
+    // Brings the rows of a loaded page up to date by the rows a write named; false when the page
+    // cannot be read that way (it is then read again).
+    bool applyRowChanges(int page, const QString& key, const RowChanges& changes);
     QCoro::Task<ApiResult> read(int page);
     bool succeeded(int statusCode) const;
 
@@ -92,4 +101,5 @@ private:
     bool atEnd_ = false;
     quint64 generation_ = 0; // bumped by every fetch; an answer of an older one is dropped
     bool following_ = false;
+    QString appliedKey_; // the page whose rows were changed by name: its `stored` needs no reading
 };

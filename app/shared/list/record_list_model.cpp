@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 RecordListModel::RecordListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -23,42 +26,84 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-std::vector<RecordListModel::Row> RecordListModel::keyed(const boost::json::array& rows, qsizetype firstPosition)
+QString RecordListModel::keyOf(const boost::json::object& record, qsizetype position)
+{
+    const auto* id = record.if_contains("id");
+    return id && !id->is_null() ? json::textOf(*id) : QStringLiteral("#") + QString::number(position);
+}
+
+void RecordListModel::makeKeysUnique(std::vector<Row>& rows)
+{
+    // The same id twice in one set of rows keeps both rows apart.
+    QHash<QString, int> seen;
+    seen.reserve(qsizetype(rows.size()));
+    for (Row& row : rows)
+        if (const int times = seen[row.key]++; times > 0)
+            row.key += QStringLiteral("#") + QString::number(times);
+}
+
+std::vector<RecordListModel::Row> RecordListModel::keyed(boost::json::array rows, qsizetype firstPosition)
 {
     std::vector<Row> out;
     out.reserve(rows.size());
-    QHash<QString, int> seen;
-    for (const boost::json::value& value : rows) {
-        Row row;
-        if (const auto* record = value.if_object())
-            row.record = *record;
-        const auto* id = row.record.if_contains("id");
-        row.key = id && !id->is_null() ? json::textOf(*id)
-                                       : QStringLiteral("#") + QString::number(firstPosition + qsizetype(out.size()));
-        // The same id twice in one set of rows keeps both rows apart.
-        if (const int times = seen[row.key]++; times > 0)
-            row.key += QStringLiteral("#") + QString::number(times);
-        out.push_back(std::move(row));
+    for (boost::json::value& value : rows) {
+        auto* record = value.if_object();
+        auto held = std::make_shared<const boost::json::object>(record ? std::move(*record) : boost::json::object());
+        out.push_back({keyOf(*held, firstPosition + qsizetype(out.size())), std::move(held)});
     }
+    makeKeysUnique(out);
     return out;
 }
 
-void RecordListModel::reindex(int from)
+std::vector<RecordListModel::Row> RecordListModel::keyed(const std::shared_ptr<const boost::json::value>& owner,
+                                                         const boost::json::array& rows)
 {
+    static const boost::json::object none;
+    std::vector<Row> out;
+    out.reserve(rows.size());
+    for (const boost::json::value& value : rows) {
+        const auto* record = value.if_object();
+        // Shares the owner's lifetime: no copy of the record.
+        std::shared_ptr<const boost::json::object> held(owner, record ? record : &none);
+        out.push_back({keyOf(*held, qsizetype(out.size())), std::move(held)});
+    }
+    makeKeysUnique(out);
+    return out;
+}
+
+void RecordListModel::reindex(int from) const
+{
+    from = std::min(from, staleFrom_);
     if (from == 0)
         rowOf_.clear();
     for (int row = from; row < int(rows_.size()); ++row)
         rowOf_.insert(rows_[std::size_t(row)].key, row);
+    staleFrom_ = std::numeric_limits<int>::max();
 }
 
 int RecordListModel::rowOfKey(const QString& key) const
 {
+    // Rows before staleFrom_ are where the index says; from there on they may have moved since.
+    if (staleFrom_ != std::numeric_limits<int>::max()) {
+        if (const int row = rowOf_.value(key, -1); row >= 0 && row < staleFrom_)
+            return row;
+        reindex(staleFrom_);
+    }
     return rowOf_.value(key, -1);
 }
 
-void RecordListModel::setRows(const boost::json::array& rows)
+void RecordListModel::setRows(boost::json::array rows)
 {
-    std::vector<Row> target = keyed(rows, 0);
+    setKeyedRows(keyed(std::move(rows), 0));
+}
+
+void RecordListModel::setRows(std::shared_ptr<const boost::json::value> owner, const boost::json::array& rows)
+{
+    setKeyedRows(keyed(owner, rows));
+}
+
+void RecordListModel::setKeyedRows(std::vector<Row> target)
+{
     QSet<QString> wanted;
     wanted.reserve(qsizetype(target.size()));
     for (const Row& row : target)
@@ -87,7 +132,7 @@ void RecordListModel::setRows(const boost::json::array& rows)
         Row& want = target[i];
         const int at = int(i);
         if (i < rows_.size() && rows_[i].key == want.key) {
-            if (rows_[i].record != want.record) {
+            if (rows_[i].record != want.record && *rows_[i].record != *want.record) {
                 rows_[i].record = std::move(want.record);
                 emit dataChanged(index(at), index(at));
             }
@@ -120,15 +165,15 @@ void RecordListModel::setRows(const boost::json::array& rows)
     reindex(0);
 }
 
-void RecordListModel::appendRows(const boost::json::array& rows)
+void RecordListModel::appendRows(boost::json::array rows)
 {
-    std::vector<Row> incoming = keyed(rows, qsizetype(rows_.size()));
+    std::vector<Row> incoming = keyed(std::move(rows), qsizetype(rows_.size()));
     std::vector<Row> fresh;
     for (Row& row : incoming) {
         const int at = rowOfKey(row.key);
         if (at < 0) {
             fresh.push_back(std::move(row));
-        } else if (rows_[std::size_t(at)].record != row.record) {
+        } else if (*rows_[std::size_t(at)].record != *row.record) {
             rows_[std::size_t(at)].record = std::move(row.record);
             emit dataChanged(index(at), index(at));
         }
@@ -142,6 +187,66 @@ void RecordListModel::appendRows(const boost::json::array& rows)
     reindex(first);
 }
 
+void RecordListModel::changeRecord(int row, boost::json::object record)
+{
+    changeRecord(row, std::make_shared<const boost::json::object>(std::move(record)));
+}
+
+void RecordListModel::changeRecord(int row, std::shared_ptr<const boost::json::object> record)
+{
+    if (row < 0 || row >= int(rows_.size()) || !record)
+        return;
+    rows_[std::size_t(row)].record = std::move(record);
+    emit dataChanged(index(row), index(row));
+}
+
+void RecordListModel::insertRecord(int row, boost::json::object record)
+{
+    insertRecord(row, std::make_shared<const boost::json::object>(std::move(record)));
+}
+
+void RecordListModel::insertRecord(int row, std::shared_ptr<const boost::json::object> record)
+{
+    if (!record)
+        return;
+    row = std::clamp(row, 0, int(rows_.size()));
+    Row added{keyOf(*record, qsizetype(rows_.size())), std::move(record)};
+    if (rowOfKey(added.key) >= 0)
+        added.key += QStringLiteral("#") + QString::number(rows_.size());
+    beginInsertRows({}, row, row);
+    rowOf_.insert(added.key, row);
+    rows_.insert(rows_.begin() + row, std::move(added));
+    staleFrom_ = std::min(staleFrom_, row);
+    endInsertRows();
+}
+
+void RecordListModel::removeKeys(const QStringList& keys)
+{
+    std::vector<int> rows;
+    rows.reserve(std::size_t(keys.size()));
+    for (const QString& key : keys)
+        if (const int row = rowOfKey(key); row >= 0)
+            rows.push_back(row);
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Runs of neighbouring rows go at once, from the end, so the earlier rows keep their numbers.
+    for (int i = int(rows.size()) - 1; i >= 0;) {
+        const int last = rows[std::size_t(i)];
+        int first = last;
+        while (i > 0 && rows[std::size_t(i - 1)] == first - 1)
+            first = rows[std::size_t(--i)];
+        --i;
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            rowOf_.remove(rows_[std::size_t(row)].key);
+        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        staleFrom_ = std::min(staleFrom_, first);
+        endRemoveRows();
+    }
+}
+
 void RecordListModel::clear()
 {
     if (rows_.empty())
@@ -149,6 +254,7 @@ void RecordListModel::clear()
     beginRemoveRows({}, 0, int(rows_.size()) - 1);
     rows_.clear();
     rowOf_.clear();
+    staleFrom_ = std::numeric_limits<int>::max();
     endRemoveRows();
 }
 
@@ -157,7 +263,7 @@ boost::json::array RecordListModel::toArray() const
     boost::json::array out;
     out.reserve(rows_.size());
     for (const Row& row : rows_)
-        out.emplace_back(row.record);
+        out.emplace_back(*row.record);
     return out;
 }
 

@@ -4,7 +4,8 @@
 // RecordListModel holds the records of the pages a list has loaded. setRows() and appendRows() bring
 // it up to a new set of records row by row (inserts, in-place changes, moves and removals, never a
 // reset), so the views keep their scroll position and selection when a page is reloaded or the change
-// log updates it. A record's key is its "id" as text; records without one are keyed by position.
+// log updates it; changeRecord(), insertRecord() and removeKeys() touch the named rows alone. A
+// record's key is its "id" as text; records without one are keyed by position.
 //
 // RecordSearchProxy filters the model by the lower-case text under one key (the rule of
 // SearchFieldWithFilter: a record without the key matches only the empty text). Views sit on the
@@ -19,6 +20,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <limits>
 #include <vector>
 
 class RecordListModel : public QAbstractListModel {
@@ -33,12 +36,27 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Makes the model hold exactly these records, in this order, changing only what differs.
-    void setRows(const boost::json::array& rows);
+    void setRows(boost::json::array rows);
+    // The same for rows held inside a shared value that is never changed in place (a cached page of
+    // the document store): the records are shared with it, not copied, and a record that is the very
+    // one already held is not compared.
+    void setRows(std::shared_ptr<const boost::json::value> owner, const boost::json::array& rows);
     // Adds the records after the loaded ones; a record whose key is loaded already is changed in place.
-    void appendRows(const boost::json::array& rows);
+    void appendRows(boost::json::array rows);
     void clear();
 
-    const boost::json::object& record(int row) const { return rows_[std::size_t(row)].record; }
+    // Changes by key, for updates that name the rows they touch (the change log): each costs the rows
+    // it touches, not the rows loaded.
+    // Replaces the record of a row (dataChanged for that row).
+    void changeRecord(int row, boost::json::object record);
+    void changeRecord(int row, std::shared_ptr<const boost::json::object> record);
+    // Inserts a record at a row (0 to rowCount()); keyed by its id.
+    void insertRecord(int row, boost::json::object record);
+    void insertRecord(int row, std::shared_ptr<const boost::json::object> record);
+    // Removes the rows of these keys; keys not loaded are skipped.
+    void removeKeys(const QStringList& keys);
+
+    const boost::json::object& record(int row) const { return *rows_[std::size_t(row)].record; }
     // The row of a key; -1 when none.
     int rowOfKey(const QString& key) const;
     // Every record, in order (a copy).
@@ -50,13 +68,18 @@ public:
 private:
     struct Row {
         QString key;
-        boost::json::object record;
+        std::shared_ptr<const boost::json::object> record; // never null; may live inside a shared page
     };
-    static std::vector<Row> keyed(const boost::json::array& rows, qsizetype firstPosition);
-    void reindex(int from);
+    static std::vector<Row> keyed(boost::json::array rows, qsizetype firstPosition);
+    static std::vector<Row> keyed(const std::shared_ptr<const boost::json::value>& owner, const boost::json::array& rows);
+    static void makeKeysUnique(std::vector<Row>& rows);
+    void setKeyedRows(std::vector<Row> target);
+    static QString keyOf(const boost::json::object& record, qsizetype position);
+    void reindex(int from) const;
 
     std::vector<Row> rows_;
-    QHash<QString, int> rowOf_;
+    mutable QHash<QString, int> rowOf_;
+    mutable int staleFrom_ = std::numeric_limits<int>::max(); // rows from here on may not be where rowOf_ says
 };
 
 class RecordSearchProxy : public QSortFilterProxyModel {

@@ -32,9 +32,12 @@ KvFile& boxFile()
     return kv;
 }
 
+using Shared = std::shared_ptr<const boost::json::value>;
+
 struct Box {
     bool open = false;
-    QHash<QString, boost::json::value> values;
+    // Each value is shared with the disk thread, which serialises it: never changed in place.
+    QHash<QString, Shared> values;
     QHash<QString, quint64> writes; // writes issued per key, to tell whether a later one replaced a value
     SecretVault vault{QStringLiteral("myBox"), &boxFile};
 };
@@ -129,7 +132,7 @@ QCoro::Task<bool> HiveService::initHive()
             if (const boost::json::value* secrets = b.vault.find(authUserKey); secrets && secrets->is_object())
                 restoreCredentials(*value, secrets->as_object());
         }
-        b.values.insert(key, std::move(*value));
+        b.values.insert(key, std::make_shared<const boost::json::value>(std::move(*value)));
     }
     b.open = true;
 
@@ -154,8 +157,41 @@ QCoro::Task<std::optional<boost::json::value>> HiveService::readData(QString key
     const auto found = b.values.constFind(key);
     if (found == b.values.constEnd())
         co_return std::nullopt;
-    co_return *found;
+    co_return **found;
 }
+
+namespace {
+
+// A value put in memory by a write, with what the file needs and what undoes it.
+struct Pending {
+    QString key;
+    Shared value;
+    std::optional<Shared> previous;
+    quint64 written = 0;
+};
+
+Pending putInMemory(Box& b, QString key, boost::json::value value)
+{
+    Pending pending{std::move(key), std::make_shared<const boost::json::value>(std::move(value)), {}, 0};
+    if (const auto found = b.values.constFind(pending.key); found != b.values.constEnd())
+        pending.previous = *found;
+    b.values.insert(pending.key, pending.value);
+    pending.written = ++b.writes[pending.key];
+    return pending;
+}
+
+// The file keeps the previous value, so memory does too (unless a later write replaced it).
+void undoInMemory(Box& b, Pending& pending)
+{
+    if (!b.open || b.writes.value(pending.key) != pending.written)
+        return;
+    if (pending.previous)
+        b.values.insert(pending.key, std::move(*pending.previous));
+    else
+        b.values.remove(pending.key);
+}
+
+} // namespace
 
 QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
 {
@@ -164,37 +200,73 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
         co_await reportFailure("writing", notOpen, key);
         co_return;
     }
-    QByteArray text;
+    std::optional<boost::json::value> onDiskValue; // the user record without its credentials
     std::optional<QCoro::Task<bool>> credentialsSaved;
     if (key == QLatin1String(authUserKey)) {
         auto [onDisk, secrets] = splitCredentials(value);
-        text = json::toBytes(onDisk);
+        onDiskValue = std::move(onDisk);
         // The credentials change in memory at once; the credential store is written alongside the file.
         credentialsSaved = secrets.empty() ? b.vault.erase(authUserKey) : b.vault.put(authUserKey, std::move(secrets));
-    } else {
-        text = json::toBytes(value);
     }
-    std::optional<boost::json::value> previous;
-    if (const auto found = b.values.constFind(key); found != b.values.constEnd())
-        previous = *found;
-    b.values.insert(key, std::move(value));
-    const quint64 written = ++b.writes[key];
+    Pending pending = putInMemory(b, key, std::move(value));
+    Shared forFile = onDiskValue ? std::make_shared<const boost::json::value>(std::move(*onDiskValue)) : pending.value;
 
-    const auto put = [key, text] { return boxFile().put(key, text); };
+    // Serialised on the disk thread: the value is shared and never changed in place.
+    const auto put = [key, forFile] { return boxFile().put(key, json::toBytes(*forFile)); };
     emit CacheEvents::instance().stored(key);
     const QString error = co_await diskqueue::run(put);
     if (credentialsSaved)
         co_await *credentialsSaved;
     if (!error.isEmpty()) {
-        // The file keeps the previous value, so memory does too (unless a later write replaced it).
-        if (b.open && b.writes.value(key) == written) {
-            if (previous)
-                b.values.insert(key, std::move(*previous));
-            else
-                b.values.remove(key);
-        }
+        undoInMemory(b, pending);
         co_await reportFailure("writing", error, key);
     }
+}
+
+QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
+{
+    Box& b = box();
+    const QString firstKey = writes.empty() ? QString() : writes.front().key; // named: see check-co-await.py
+    if (!b.open) {
+        co_await reportFailure("writing", notOpen, firstKey);
+        co_return false;
+    }
+    if (writes.empty())
+        co_return true;
+    std::vector<Pending> pending;
+    pending.reserve(writes.size());
+    std::vector<std::pair<QString, Shared>> forFile;
+    forFile.reserve(writes.size());
+    for (Write& write : writes) {
+        // The user record keeps its credentials out of the file: written on its own.
+        if (write.key == QLatin1String(authUserKey)) {
+            co_await writeData(write.key, std::move(write.value));
+            continue;
+        }
+        pending.push_back(putInMemory(b, write.key, std::move(write.value)));
+        forFile.emplace_back(write.key, pending.back().value);
+    }
+    for (const Write& write : writes) {
+        if (write.key == QLatin1String(authUserKey))
+            continue; // told by writeData
+        if (write.rows)
+            emit CacheEvents::instance().rowsChanged(write.key, *write.rows);
+        emit CacheEvents::instance().stored(write.key);
+    }
+    const auto putAll = [values = std::move(forFile)] {
+        std::vector<std::pair<QString, QByteArray>> texts;
+        texts.reserve(values.size());
+        for (const auto& [key, value] : values)
+            texts.emplace_back(key, json::toBytes(*value));
+        return boxFile().putAll(texts);
+    };
+    const QString error = co_await diskqueue::run(putAll);
+    if (error.isEmpty())
+        co_return true;
+    for (Pending& one : pending)
+        undoInMemory(b, one);
+    co_await reportFailure("writing", error, firstKey);
+    co_return false;
 }
 
 QCoro::Task<bool> HiveService::isKeyFound(QString key)
@@ -257,7 +329,15 @@ const boost::json::value* HiveService::peek(const QString& key)
     if (!b.open)
         return nullptr;
     const auto found = b.values.constFind(key);
-    return found == b.values.constEnd() ? nullptr : &*found;
+    return found == b.values.constEnd() ? nullptr : found->get();
+}
+
+std::shared_ptr<const boost::json::value> HiveService::shared(const QString& key)
+{
+    const Box& b = box();
+    if (!b.open)
+        return nullptr;
+    return b.values.value(key);
 }
 
 void HiveService::close()

@@ -4,13 +4,17 @@
 // written through to an SQLite file. Every failure is logged and answered with none, false or nothing.
 // The credentials inside "authUser" ("token" and "chat_client"."token") never reach the file.
 
+#include "core/cache_events.h"
+
 #include <boost/json/value.hpp>
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class HiveService {
 public:
@@ -20,8 +24,20 @@ public:
 
     // The stored value (a copy), or none when the key is absent or the box is not open.
     static QCoro::Task<std::optional<boost::json::value>> readData(QString key);
-    // Stores the value; visible to every later read at once. Never fails to the caller.
+    // Stores the value; visible to every later read at once. Never fails to the caller. The value is
+    // written to the file on the disk thread (the interface thread does not serialise it).
     static QCoro::Task<> writeData(QString key, boost::json::value value);
+
+    // One value of writeAll, with what changed in its rows when it is a cached list page.
+    struct Write {
+        QString key;
+        boost::json::value value;
+        std::optional<RowChanges> rows; // none: unknown (listeners read the page again)
+    };
+    // Stores every value, visible to reads at once, and writes them to the file in one transaction on
+    // the disk thread. True once they are in the file; false when the file refused them (memory then
+    // holds the previous values again, unless a later write replaced them) or the box is not open.
+    static QCoro::Task<bool> writeAll(std::vector<Write> writes);
     // True when the key is present; false when absent or the box is not open.
     static QCoro::Task<bool> isKeyFound(QString key);
     // Removes one key.
@@ -34,6 +50,9 @@ public:
     // Valid until the key is next written. For readers that must not log (the logger reading its own
     // settings).
     static const boost::json::value* peek(const QString& key);
+    // The stored value, shared and never changed in place (a write replaces it): no copy. nullptr when
+    // absent or the box is not open.
+    static std::shared_ptr<const boost::json::value> shared(const QString& key);
 
     // Waits for pending writes, closes the file and forgets the values (tests simulate a restart).
     static void close();

@@ -167,6 +167,26 @@ QString KvFile::put(const QString& key, const QByteArray& value)
     return run(put_);
 }
 
+QString KvFile::putAll(const std::vector<std::pair<QString, QByteArray>>& pairs)
+{
+    if (!db_)
+        return QStringLiteral("the file is not open");
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return lastError();
+    for (const auto& [key, value] : pairs) {
+        if (QString error = put(key, value); !error.isEmpty()) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return error;
+        }
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        QString error = lastError();
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    }
+    return {};
+}
+
 QString KvFile::remove(const QString& key)
 {
     if (!db_)

@@ -2,6 +2,7 @@
 // A key-value table in one SQLite file (WAL), used by both stores on the disk thread only. Values are
 // kept as the serialised JSON of the store's value, so every kind and key order comes back as written.
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -35,6 +36,8 @@ public:
 
     // Each returns an empty text on success, the error otherwise.
     QString put(const QString& key, const QByteArray& value);
+    // Puts every pair in one transaction: all are stored, or (on an error) none is.
+    QString putAll(const std::vector<std::pair<QString, QByteArray>>& pairs);
     QString remove(const QString& key);
     QString clear(); // the rows only: the bookkeeping stays
     // Sets one bookkeeping value (kept apart from the rows).
