@@ -138,6 +138,12 @@ private slots:
         auto& messenger = controller.engine()->registrarForPlugin("SharePlugin")->messenger();
         QVERIFY(messenger.hasHandler("quenridge/share"));
         QCOMPARE(call(messenger, "quenridge/push_core", "initializeCore").kind, MethodResult::Kind::NotImplemented);
+
+        // Audio playback loads its players on the channel's first use; they answer from then on.
+        auto& audio = controller.engine()->registrarForPlugin("AudioPlaybackPlugin")->messenger();
+        QCOMPARE(call(audio, "quenridge/audio_playback", "pause", boost::json::object{{"player", 1}}).kind, MethodResult::Kind::Success);
+        QCOMPARE(call(audio, "quenridge/audio_playback", "pause", boost::json::object{{"player", "x"}}).kind, MethodResult::Kind::Error);
+        QCOMPARE(call(audio, "quenridge/audio_playback", "rewind", boost::json::object{{"player", 1}}).kind, MethodResult::Kind::NotImplemented);
     }
 };
 
