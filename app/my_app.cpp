@@ -199,6 +199,10 @@ QCoro::Task<> main(engine::AppContext* context)
         view->layout()->addWidget(app);
     }
     app->build();
+    // The first screen is in place: the engine may now draw the first frame, on which the host shows
+    // its window.
+    if (context->firstScreenReady)
+        context->firstScreenReady();
 
     // 10. Notification taps.
     LocalNotificationService::streamController().listen(&_handleNotificationNavigation);

@@ -144,8 +144,9 @@ int main(int argc, char** argv)
     const double median = times[times.size() / 2];
     const double p90 = times[std::min(times.size() - 1, times.size() * 9 / 10)];
     std::printf("home screen shown after the sign-in reply (warm cache, %d runs): median %.1f ms, "
-                "90th percentile %.1f ms, best %.1f ms, worst %.1f ms (goal: 300 ms)\n",
+                "90th percentile %.1f ms, best %.1f ms, worst %.1f ms\n",
                 runs, median, p90, times.front(), times.back());
+    std::printf("figure: home-after-signin %.1f ms ref - ratio - goal 50\n", median);
     app.removeEventFilter(&firstPaint);
     AppLogger::reset();
     CacheHelper::close();

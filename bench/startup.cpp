@@ -1,141 +1,37 @@
-// Start-up against a bare Qt window, run by hand: build/bench/startup [rounds]
+// Start-up against a bare Qt window, run by hand under a display (e.g. xvfb-run):
+//   build/bench/startup [rounds]
 //
-// Each round starts two fresh processes of this program, one after the other: the program as the host
-// starts it (engine, plug-ins, application library) until the sign-in screen paints its first frame,
-// and a bare Qt window of the same size until its first frame. The time runs from the start of the
-// process to that frame; the memory is the resident set there. A fresh home folder per run means no
-// stored session, so the application opens on the sign-in screen. Prints the medians and the ratios.
-#include "host_startup.h"
-
-#include "engine/embedder.h"
-
-#include <QApplication>
-#include <QDir>
+// Each round starts, one after the other, the program `quenridge` as a user starts it, until the
+// sign-in screen has painted its first frame, and `startup_bare` (a bare Qt Widgets window of the same
+// title and size, linking Qt Widgets alone) until its first frame. Neither program is changed for the
+// measurement: a small probe library preloaded into both (startup_probe) reports the frame and the
+// resident memory there. The time runs from the launch of the process to that report. A fresh home
+// folder per run means no stored session, so the application opens on the sign-in screen. The first
+// round is untimed (it warms the disk cache); the others are interleaved. Prints the medians and the
+// ratios.
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QFile>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Resident memory of this process in KiB.
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Reports, once, when a widget that `matches` has painted: the process exits after the paint event,
-// printing the resident memory there.
-class FirstFrame : public QObject {
-public:
-    explicit FirstFrame(std::function<bool(QObject*)> matches) : matches_(std::move(matches)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!done_ && event->type() == QEvent::Paint && matches_(watched)) {
-            done_ = true;
-            // After this paint event has been handled: the frame is drawn.
-            QTimer::singleShot(0, qApp, [] {
-                std::printf("frame rss_kib=%ld\n", residentKiB());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<bool(QObject*)> matches_;
-    bool done_ = false;
-};
-
-bool insideSignIn(QObject* object)
-{
-    for (; object; object = object->parent()) {
-        if (object->inherits("LoginScreen"))
-            return true;
-    }
-    return false;
-}
-
-QRect windowGeometry()
-{
-    QScreen* screen = QGuiApplication::screenAt({host::kOriginX, host::kOriginY});
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const host::Geometry g =
-        host::scaleToDpi({host::kOriginX, host::kOriginY, host::kWidth, host::kHeight}, engine::monitorDpi(screen));
-    return {g.x, g.y, g.width, g.height};
-}
-
-// The program as the host starts it, until the sign-in screen's first frame.
-int runApplication(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    FirstFrame frame(insideSignIn);
-    application.installEventFilter(&frame);
-
-    engine::Project project(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../data")).toStdString());
-    QWidget window;
-    window.setGeometry(windowGeometry());
-    auto controller = std::make_unique<engine::ViewController>(window.width(), window.height(), project);
-    if (!controller->engine() || !controller->view()) {
-        std::fprintf(stderr, "startup: the engine could not start: %s\n", controller->errorText().c_str());
-        return 1;
-    }
-    host::RegisterNativePlugins(*controller->engine());
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = static_cast<QWidget*>(controller->view()->nativeWindow());
-    layout->addWidget(view);
-    controller->engine()->setNextFrameCallback([&window] { window.show(); });
-    controller->forceRedraw();
-
-    const int code = application.exec();
-    layout->removeWidget(view);
-    view->setParent(nullptr); // the controller owns the view
-    controller.reset();
-    return code;
-}
-
-// A bare Qt window of the same size, until its first frame.
-int runBareWindow(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QWidget window;
-    FirstFrame frame([&window](QObject* object) { return object == &window; });
-    application.installEventFilter(&frame);
-    window.setGeometry(windowGeometry());
-    window.show();
-    return application.exec();
-}
-
 struct Sample {
-    double milliseconds = 0;
+    double mappedMs = 0;
+    double frameMs = 0;
+    double cpuMs = 0;
     long kib = 0;
+    int emptyPaints = 0;
 };
 
-// Starts this program in `mode` and waits for its first-frame line.
-std::optional<Sample> measure(const QString& mode)
+// Starts `program` with the probe preloaded and waits for its frame line.
+std::optional<Sample> measure(const QString& program, const QByteArray& screen)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -143,24 +39,36 @@ std::optional<Sample> measure(const QString& mode)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STARTUP_PROBE));
+    environment.insert(QStringLiteral("STARTUP_PROBE_SCREEN"), QString::fromLatin1(screen));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
+    child.start(program, {});
     std::optional<Sample> sample;
-    while (child.waitForReadyRead(60000) || child.canReadLine()) {
-        if (!child.canReadLine())
-            continue;
-        const QByteArray line = child.readLine().trimmed();
-        if (line.startsWith("frame rss_kib=")) {
-            sample = Sample{clock.nsecsElapsed() / 1e6, line.mid(14).toLong()};
-            break;
+    Sample seen;
+    while (!sample && (child.canReadLine() || child.waitForReadyRead(60000))) {
+        while (!sample && child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line == "mapped")
+                seen.mappedMs = clock.nsecsElapsed() / 1e6;
+            else if (line.startsWith("cpu_ms="))
+                seen.cpuMs = line.mid(7).toDouble();
+            else if (line.startsWith("empty_paints="))
+                seen.emptyPaints = line.mid(13).toInt();
+            else if (line.startsWith("frame rss_kib=")) {
+                seen.frameMs = clock.nsecsElapsed() / 1e6;
+                seen.kib = line.mid(14).toLong();
+                sample = seen;
+            }
         }
     }
-    if (!child.waitForFinished(10000))
+    if (!child.waitForFinished(10000)) {
         child.kill();
+        child.waitForFinished(1000);
+    }
     return sample;
 }
 
@@ -170,35 +78,53 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double ratio(double value, double reference)
+{
+    return reference > 0 ? value / reference : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
-        return qstrcmp(argv[2], "bare") == 0 ? runBareWindow(argc, argv) : runApplication(argc, argv);
-
     QCoreApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::vector<double> appMs, appKib, bareMs, bareKib;
-    for (int round = 0; round < rounds; ++round) {
-        // One untimed round first warms the disk cache for both.
-        const auto app = measure(QStringLiteral("app"));
-        const auto bare = measure(QStringLiteral("bare"));
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+    std::vector<double> appMapped, appFrame, appCpu, appKib, bareMapped, bareFrame, bareCpu, bareKib;
+    int emptyPaints = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        // Alternate which program goes first, so that neither always runs on the other's heels.
+        std::optional<Sample> app, bare;
+        if (round % 2 == 0) {
+            app = measure(QStringLiteral(STARTUP_APP), "LoginScreen");
+            bare = measure(QStringLiteral(STARTUP_BARE), {});
+        } else {
+            bare = measure(QStringLiteral(STARTUP_BARE), {});
+            app = measure(QStringLiteral(STARTUP_APP), "LoginScreen");
+        }
         if (!app || !bare) {
-            std::fprintf(stderr, "startup: a run did not reach its first frame\n");
+            std::fprintf(stderr, "startup: a run did not reach its first frame (is there a display?)\n");
             return 1;
         }
-        if (round == 0 && rounds > 1)
-            continue;
-        appMs.push_back(app->milliseconds);
+        if (round == 0)
+            continue; // warms the disk cache
+        appMapped.push_back(app->mappedMs);
+        appFrame.push_back(app->frameMs);
+        appCpu.push_back(app->cpuMs);
         appKib.push_back(double(app->kib));
-        bareMs.push_back(bare->milliseconds);
+        bareMapped.push_back(bare->mappedMs);
+        bareFrame.push_back(bare->frameMs);
+        bareCpu.push_back(bare->cpuMs);
         bareKib.push_back(double(bare->kib));
+        emptyPaints = std::max(emptyPaints, app->emptyPaints);
     }
-    const double am = median(appMs), bm = median(bareMs), ak = median(appKib), bk = median(bareKib);
-    std::printf("%-28s %12s %14s\n", "median of runs", "first frame", "resident");
-    std::printf("%-28s %9.1f ms %10.1f MiB\n", "sign-in screen", am, ak / 1024);
-    std::printf("%-28s %9.1f ms %10.1f MiB\n", "bare Qt window, same size", bm, bk / 1024);
-    std::printf("%-28s %11.2fx %13.2fx\n", "ratio", bm > 0 ? am / bm : 0, bk > 0 ? ak / bk : 0);
+    const double am = median(appMapped), af = median(appFrame), ac = median(appCpu), ak = median(appKib) / 1024;
+    const double bm = median(bareMapped), bf = median(bareFrame), bc = median(bareCpu), bk = median(bareKib) / 1024;
+    std::printf("median of %d interleaved runs   window mapped   first frame  processor time   resident\n", rounds);
+    std::printf("quenridge, sign-in screen    %10.1f ms %10.1f ms %10.1f ms %8.1f MiB\n", am, af, ac, ak);
+    std::printf("bare Qt Widgets window       %10.1f ms %10.1f ms %10.1f ms %8.1f MiB\n", bm, bf, bc, bk);
+    std::printf("processor time to the first frame, ratio %.2f\n", ratio(ac, bc));
+    std::printf("window paints before the sign-in screen (most in a run): %d\n", emptyPaints);
+    std::printf("figure: startup-signin-painted %.1f ms ref %.1f ratio %.2f goal 1.3\n", af, bf, ratio(af, bf));
+    std::printf("figure: startup-rss %.1f MiB ref %.1f ratio %.2f goal 1.5\n", ak, bk, ratio(ak, bk));
     return 0;
 }

@@ -25,6 +25,14 @@ target_sources(app_shell PRIVATE
   ${_parts}/widgets/actions/number_action_button.h ${_parts}/widgets/actions/number_action_button.cpp
   ${_parts}/widgets/actions/send_fax_using_number_widget.h ${_parts}/widgets/actions/send_fax_using_number_widget.cpp
   ${_parts}/widgets/actions/send_sms_using_number_widget.h ${_parts}/widgets/actions/send_sms_using_number_widget.cpp
-  ${_parts}/widgets/capture/capture_dialog.h ${_parts}/widgets/capture/capture_dialog.cpp
+  ${_parts}/widgets/capture/capture_dialog.h ${_parts}/widgets/capture/capture_loader.cpp
 )
-target_link_libraries(app_shell PRIVATE Qt6::Multimedia Qt6::MultimediaWidgets)
+# The camera dialog, with Qt Multimedia behind it, is a library of its own beside the application
+# library, loaded the first time a screen asks for the camera (widgets/capture/capture_loader.cpp).
+add_library(capture_backend MODULE
+  ${_parts}/widgets/capture/capture_dialog.cpp ${_parts}/widgets/capture/capture_entry.cpp)
+target_include_directories(capture_backend PRIVATE ${_parts})
+target_link_libraries(capture_backend PRIVATE Qt6::Widgets Qt6::Multimedia Qt6::MultimediaWidgets QCoro6::Core)
+quenridge_pch(capture_backend)
+set_target_properties(capture_backend PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUENRIDGE_DATA_DIR})
+add_dependencies(app_shell capture_backend)

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <map>
+#include <utility>
 
 namespace engine {
 
@@ -144,6 +145,11 @@ public:
 
     void scheduleFrame()
     {
+        // Until the application has put its first screen in the view, a frame would show nothing.
+        if (!firstScreenReady_) {
+            framePending_ = true;
+            return;
+        }
         QPointer<QWidget> view(view_.data());
         QTimer::singleShot(0, view_.data(), [this, view] {
             if (!view)
@@ -154,8 +160,18 @@ public:
         });
     }
 
+    void markFirstScreenReady()
+    {
+        if (std::exchange(firstScreenReady_, true))
+            return;
+        if (std::exchange(framePending_, false))
+            scheduleFrame();
+    }
+
     Messenger messenger_;
     QPointer<ViewWidget> view_;
+    bool firstScreenReady_ = false;
+    bool framePending_ = false;
     std::function<void()> nextFrame_;
     std::map<std::string, std::unique_ptr<PluginRegistrar>> registrars_;
     QLibrary library_;
@@ -192,9 +208,10 @@ ViewController::ViewController(int width, int height, const Project& project) : 
     engine->context_.view = view.get();
     engine->context_.messenger = &engine->messenger_;
     engine->context_.arguments = project.entrypointArguments();
+    EngineImpl* raw = engine.get();
+    engine->context_.firstScreenReady = [raw] { raw->markFirstScreenReady(); };
 
     // The entry point runs on the next turn of the loop, after the host has registered its plug-ins.
-    EngineImpl* raw = engine.get();
     QTimer::singleShot(0, view.get(), [raw, entry] { entry(&raw->context_); });
 
     d->view = std::move(view);

@@ -97,10 +97,12 @@ private:
 
 } // namespace
 
-PLUGIN_EXPORT void AudioPlaybackPluginRegisterWithRegistrar(engine::PluginRegistrar* registrar)
+// The players take over the channel. Called by the plug-in (audio_playback_loader.cpp) when the channel
+// is first used, so that Qt Multimedia is loaded then and not at the program's start.
+PLUGIN_EXPORT void AudioPlaybackBackendAttach(engine::Messenger* messenger)
 {
-    auto* players = new Players(registrar->messenger()); // lives as long as the process
-    registrar->messenger().setMethodHandler(
+    auto* players = new Players(*messenger); // lives as long as the process
+    messenger->setMethodHandler(
         plugins::kAudioPlaybackChannel, [players](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
             players->handle(method, arguments, std::move(reply));
         });

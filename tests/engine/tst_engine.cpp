@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QTest>
 
 using engine::MethodResult;
@@ -54,6 +55,50 @@ private slots:
         QTRY_VERIFY(!view->findChildren<QLabel*>().isEmpty());
     }
 
+    // Hosts show their window on the engine's first frame: that frame waits for the application's first
+    // screen, however early it is asked for, so no empty window is ever shown.
+    void firstFrameComesWithTheFirstScreen_data()
+    {
+        QTest::addColumn<bool>("askedBeforeStart");
+        QTest::newRow("frame asked before the entry point runs") << true;
+        QTest::newRow("frame asked once the screen is up") << false;
+    }
+
+    void firstFrameComesWithTheFirstScreen()
+    {
+        QFETCH(bool, askedBeforeStart);
+        engine::ViewController controller(1280, 720, engine::Project(QUENRIDGE_DATA_DIR));
+        QVERIFY2(controller.engine(), controller.errorText().c_str());
+        auto* view = static_cast<QWidget*>(controller.view()->nativeWindow());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+
+        int frames = 0;
+        bool screenAtFirstShow = false;
+        controller.engine()->setNextFrameCallback([&] {
+            ++frames;
+            // What the host does on this callback.
+            screenAtFirstShow = view->findChild<QWidget*>(QStringLiteral("LoginScreen")) != nullptr;
+            window.show();
+        });
+        if (askedBeforeStart) {
+            controller.forceRedraw();
+            // The entry point has run and the stores are opening: still no frame without a screen.
+            QTest::qWait(0);
+            if (!view->findChild<QWidget*>(QStringLiteral("LoginScreen")))
+                QCOMPARE(frames, 0);
+        } else {
+            QTRY_VERIFY(view->findChild<QWidget*>(QStringLiteral("LoginScreen")));
+            controller.forceRedraw();
+        }
+        QTRY_COMPARE(frames, 1);
+        QVERIFY(screenAtFirstShow);
+        QVERIFY(window.isVisible());
+        layout->removeWidget(view);
+        view->setParent(nullptr); // the controller owns the view
+    }
+
     void missingProjectFolderGivesNoEngine()
     {
         engine::ViewController controller(640, 480, engine::Project("/nonexistent/data"));
@@ -93,6 +138,12 @@ private slots:
         auto& messenger = controller.engine()->registrarForPlugin("SharePlugin")->messenger();
         QVERIFY(messenger.hasHandler("quenridge/share"));
         QCOMPARE(call(messenger, "quenridge/push_core", "initializeCore").kind, MethodResult::Kind::NotImplemented);
+
+        // Audio playback loads its players on the channel's first use; they answer from then on.
+        auto& audio = controller.engine()->registrarForPlugin("AudioPlaybackPlugin")->messenger();
+        QCOMPARE(call(audio, "quenridge/audio_playback", "pause", boost::json::object{{"player", 1}}).kind, MethodResult::Kind::Success);
+        QCOMPARE(call(audio, "quenridge/audio_playback", "pause", boost::json::object{{"player", "x"}}).kind, MethodResult::Kind::Error);
+        QCOMPARE(call(audio, "quenridge/audio_playback", "rewind", boost::json::object{{"player", 1}}).kind, MethodResult::Kind::NotImplemented);
     }
 };
 

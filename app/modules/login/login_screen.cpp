@@ -33,6 +33,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int kWideWindow = 800;
@@ -379,19 +381,24 @@ QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
     QPointer<LoginScreen> self(this);
     const UserData& user = *model.data;
 
-    co_await CacheHelper::saveData(QStringLiteral("id"), user.id);
-    co_await CacheHelper::saveData(QStringLiteral("name"), user.name);
-    co_await CacheHelper::saveData(QStringLiteral("email"), user.email);
+    // The user's record, issued together in this order (one disk thread writes them in the order
+    // issued) and all completed before the token is written.
+    std::vector<QCoro::Task<bool>> writes;
+    writes.push_back(CacheHelper::saveData(QStringLiteral("id"), user.id));
+    writes.push_back(CacheHelper::saveData(QStringLiteral("name"), user.name));
+    writes.push_back(CacheHelper::saveData(QStringLiteral("email"), user.email));
     if (user.customer) {
         if (user.customer->phone)
-            co_await CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone);
+            writes.push_back(CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone));
         if (user.image)
-            co_await CacheHelper::saveData(QStringLiteral("image"), *user.image);
+            writes.push_back(CacheHelper::saveData(QStringLiteral("image"), *user.image));
     } else {
-        co_await CacheHelper::removeData(QStringLiteral("phone"));
-        co_await CacheHelper::removeData(QStringLiteral("image"));
+        writes.push_back(CacheHelper::removeData(QStringLiteral("phone")));
+        writes.push_back(CacheHelper::removeData(QStringLiteral("image")));
     }
-    co_await CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles)));
+    writes.push_back(CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles))));
+    for (auto& write : writes)
+        co_await write;
 
     static const QString tokenKey = QStringLiteral("token"); // read by the write after this statement
     auto tokenWrite = CacheHelper::saveData(tokenKey, user.token);

@@ -63,7 +63,7 @@ public:
     // when one of them handled it; never handled off Windows.
     std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message,
                                                           std::uintptr_t wparam, std::intptr_t lparam);
-    // Schedules a frame even when nothing changed.
+    // Schedules a frame even when nothing changed (held back until the first screen is in place).
     void forceRedraw();
 
     // Why start-up failed, empty when it did not.
@@ -84,7 +84,8 @@ class ENGINE_EXPORT Engine {
 public:
     virtual ~Engine() = default;
     virtual void reloadSystemFonts() = 0;
-    // Runs once, when the engine has produced its next frame.
+    // Runs once, when the engine has produced its next frame. The first frame comes once the
+    // application has put its first screen in the view.
     virtual void setNextFrameCallback(std::function<void()> callback) = 0;
     // The registrar through which a plug-in attaches its channels; the same object for the same name.
     virtual PluginRegistrar* registrarForPlugin(const std::string& pluginName) = 0;

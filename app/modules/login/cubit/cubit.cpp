@@ -187,16 +187,28 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     }
     const UserData& user = *model->data;
 
-    co_await CacheHelper::saveData(QStringLiteral("image"), user.image.value_or(QString()));
-    co_await CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"));
-    co_await PermissionManager::savePermissions(*model);
-    co_await RoleManager::saveRoles(*model);
-    co_await HiveService::writeData(QStringLiteral("authUser"), reply.at("data"));
-    co_await HiveService::writeData(QStringLiteral("last_sync_time"),
-                                    json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)));
-    co_await CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none")));
-    co_await CacheHelper::saveData(QStringLiteral("username"), user.username);
-    co_await CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null")));
+    // The session's values, issued together in this order: each call takes its value at once and one
+    // disk thread writes them in the order issued, so waiting for all of them at the end stores the
+    // same, in the same order, without a turn of the loop per write.
+    auto image = CacheHelper::saveData(QStringLiteral("image"), user.image.value_or(QString()));
+    auto currentPage = CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"));
+    auto permissions = PermissionManager::savePermissions(*model);
+    auto roles = RoleManager::saveRoles(*model);
+    auto authUser = HiveService::writeData(QStringLiteral("authUser"), reply.at("data"));
+    auto lastSync = HiveService::writeData(QStringLiteral("last_sync_time"),
+                                           json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)));
+    auto organization = CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none")));
+    auto userName = CacheHelper::saveData(QStringLiteral("username"), user.username);
+    auto phone = CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null")));
+    co_await image;
+    co_await currentPage;
+    co_await permissions;
+    co_await roles;
+    co_await authUser;
+    co_await lastSync;
+    co_await organization;
+    co_await userName;
+    co_await phone;
     if (!self)
         co_return false;
 
