@@ -25,7 +25,10 @@
 #include <devserver.h>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -62,6 +65,22 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
         if (drawsAtRight(label) != (direction == Qt::RightToLeft))
             off << label->text();
     }
+    // The paragraphs of text views: placed by their document's alignment, else by their own direction.
+    const auto checkDocument = [&](const QWidget* editor, const QTextDocument* document) {
+        if (!editor->isVisibleTo(scope->window()) || document->isEmpty())
+            return;
+        const Qt::Alignment alignment = document->defaultTextOption().alignment();
+        const bool right = (alignment & Qt::AlignAbsolute)
+                               ? bool(alignment & Qt::AlignRight)
+                               : bool(QStyle::visualAlignment(document->toPlainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                              alignment & Qt::AlignHorizontal_Mask) & Qt::AlignRight);
+        if (right != (direction == Qt::RightToLeft))
+            off << document->toPlainText().left(40);
+    };
+    for (const QTextEdit* edit : scope->findChildren<QTextEdit*>())
+        checkDocument(edit, edit->document());
+    for (const QPlainTextEdit* edit : scope->findChildren<QPlainTextEdit*>())
+        checkDocument(edit, edit->document());
     return off;
 }
 
