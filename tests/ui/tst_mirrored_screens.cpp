@@ -7,6 +7,9 @@
 #include "core/json.h"
 #include "core/session.h"
 #include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employees_view_screen.h"
+#include "modules/services/service_view_screen.h"
+#include "shared/list/entity_parts.h"
 #include "modules/employees/staff_module.h"
 #include "modules/services/service_form_screen.h"
 #include "modules/task/task_details_screen.h"
@@ -148,6 +151,36 @@ private slots:
         const Qt::LayoutDirection flipped = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
         const QStringList offAfter = offLeadingEdge(shown.screen, flipped);
         QVERIFY2(offAfter.isEmpty(), qPrintable(offAfter.join(QStringLiteral(" | "))));
+    }
+
+    // The cards of the lists show their values whole when the card has room for them.
+    void cardValuesAreWhole_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("locale");
+        for (const char* screen : {"services", "employees"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", screen, locale) << screen << locale;
+    }
+    void cardValuesAreWhole()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        QWidget* widget = screen == QLatin1String("services") ? static_cast<QWidget*>(new ServiceViewScreen) : new EmployeesViewScreen;
+        auto shown = show(widget, locale);
+        QTRY_VERIFY(!shown.screen->findChildren<entity::ElidedLabel*>().isEmpty());
+        testsupport::settle(300);
+        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        QStringList cut;
+        for (const entity::ElidedLabel* value : shown.screen->findChildren<entity::ElidedLabel*>()) {
+            if (!value->isVisibleTo(shown.root.get()) || value->label()->text() == value->fullText())
+                continue;
+            if (value->width() < value->maximumWidth()) // cut although its box could have grown
+                cut << value->fullText() + QStringLiteral(" as ") + value->label()->text();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 
     void timesReadInTheInterfaceLocale_data()
