@@ -138,6 +138,15 @@ private slots:
             widget = new ServiceEditScreen(*world.server().store().find("Service", "1"));
         auto shown = show(widget, locale);
         QVERIFY(shown.screen);
+        if (screen == QLatin1String("employee")) {
+            // The looked-up names are read out as the window shows them.
+            auto* manager = shown.screen->findChild<QLabel*>(QStringLiteral("Manager"));
+            QTRY_COMPARE(manager->text(), QStringLiteral("Daniel Brooks"));
+            for (const char* name : {"Manager", "Supervisor", "Roles"}) {
+                const QLabel* value = shown.screen->findChild<QLabel*>(QString::fromLatin1(name));
+                QCOMPARE(value->accessibleName(), value->text());
+            }
+        }
         const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
         QCOMPARE(shown.screen->layoutDirection(), direction);
         const QStringList off = offLeadingEdge(shown.screen, direction);
