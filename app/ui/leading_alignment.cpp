@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTextOption>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -29,6 +30,8 @@ public:
         case QEvent::LayoutDirectionChange:
             if (auto* label = qobject_cast<QLabel*>(watched))
                 alignByLeadingEdge(label);
+            else if (auto* line = qobject_cast<QLineEdit*>(watched))
+                alignByLeadingEdge(line);
             else if (auto* edit = qobject_cast<QTextEdit*>(watched))
                 alignByLeadingEdge(edit, edit->document());
             else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
@@ -80,6 +83,14 @@ void alignByLeadingEdge(QLabel* label)
         return;
     if (const auto alignment = placed(label, label->alignment()); alignment && *alignment != label->alignment())
         label->setAlignment(*alignment);
+}
+
+void alignByLeadingEdge(QLineEdit* edit)
+{
+    if (!edit)
+        return;
+    if (const auto alignment = placed(edit, edit->alignment()); alignment && *alignment != edit->alignment())
+        edit->setAlignment(*alignment);
 }
 
 void alignByLeadingEdge(QWidget* editor, QTextDocument* document)

@@ -5,9 +5,11 @@
 // the box's neighbours follow the mirror. Installed once for the application, this turns such a
 // label's left/right into the start/end edge of its layout direction, and follows later changes of
 // the direction. A label given an absolute edge (Qt::AlignAbsolute) or centred text is left alone.
-// The paragraphs of text views and editors (QTextEdit, QPlainTextEdit) are placed the same way.
+// Line edits, and the paragraphs of text views and editors (QTextEdit, QPlainTextEdit), are placed the
+// same way.
 
 class QLabel;
+class QLineEdit;
 class QTextDocument;
 class QWidget;
 
@@ -18,6 +20,8 @@ void installLeadingAlignment();
 
 // Brings one label's alignment in line with its layout direction now.
 void alignByLeadingEdge(QLabel* label);
+// The same for a line edit's text.
+void alignByLeadingEdge(QLineEdit* edit);
 // The same for the paragraphs of a text editor's document.
 void alignByLeadingEdge(QWidget* editor, QTextDocument* document);
 

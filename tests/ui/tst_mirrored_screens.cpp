@@ -4,6 +4,8 @@
 // raised it.
 #include "test_main.h"
 #include "Api/write_outcome.h"
+#include "core/clock.h"
+#include "core/detach.h"
 #include "core/json.h"
 #include "core/session.h"
 #include "modules/employees/employee_details_screen.h"
@@ -14,6 +16,8 @@
 #include "modules/services/service_form_screen.h"
 #include "modules/task/task_details_screen.h"
 #include "modules/task/tasks_module.h"
+#include "modules/timeoff/availability_request_dialog.h"
+#include "modules/timeoff/new_availability_request_screen.h"
 #include "modules/timesheet/timesheet_view_screen.h"
 #include "ui/locale_text.h"
 #include "ui/message_bar.h"
@@ -28,6 +32,7 @@
 #include <devserver.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextDocument>
@@ -80,6 +85,17 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
         if (right != (direction == Qt::RightToLeft))
             off << document->toPlainText().left(40);
     };
+    for (const QLineEdit* edit : scope->findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(scope->window()) || edit->text().isEmpty())
+            continue;
+        const Qt::Alignment alignment = edit->alignment();
+        const Qt::LayoutDirection own = edit->layoutDirection(); // a number field may read left to right on purpose
+        const bool right = (alignment & Qt::AlignAbsolute) ? bool(alignment & Qt::AlignRight)
+                                                           : bool(QStyle::visualAlignment(edit->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                                                          alignment & Qt::AlignHorizontal_Mask) & Qt::AlignRight);
+        if (!(alignment & Qt::AlignHCenter) && right != (own == Qt::RightToLeft))
+            off << edit->text();
+    }
     for (const QTextEdit* edit : scope->findChildren<QTextEdit*>())
         checkDocument(edit, edit->document());
     for (const QPlainTextEdit* edit : scope->findChildren<QPlainTextEdit*>())
@@ -117,7 +133,7 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("locale");
-        for (const char* screen : {"employee", "timesheet", "task", "service"})
+        for (const char* screen : {"employee", "timesheet", "task", "service", "timeoff"})
             for (const char* locale : {"en", "ar"})
                 QTest::addRow("%s-%s", screen, locale) << screen << locale;
     }
@@ -134,10 +150,24 @@ private slots:
             widget = new TimesheetDetailsScreen(*world.server().store().find("ActualTimeSheet", "1"));
         else if (screen == QLatin1String("task"))
             widget = new TaskDetailsScreen(*world.server().store().find("Task", "2"));
-        else
+        else if (screen == QLatin1String("service"))
             widget = new ServiceEditScreen(*world.server().store().find("Service", "1"));
+        else
+            widget = new NewAvailabilityRequestScreen;
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         auto shown = show(widget, locale);
         QVERIFY(shown.screen);
+        if (auto* requests = qobject_cast<NewAvailabilityRequestScreen*>(widget)) {
+            // The request dialog, its start date filled in.
+            QTRY_VERIFY(!requests->dayList().empty());
+            detach(requests->_openAvailabilityDialog(QDate(2026, 12, 15)));
+            QTRY_VERIFY(shown.root->navigator()->topPopup());
+            auto* dialog = shown.root->navigator()->topPopup()->findChild<AvailabilityRequestDialog*>();
+            QVERIFY(dialog);
+            QTRY_VERIFY(!dialog->isLoadingEmployees());
+            testsupport::settle(300);
+            shown.screen = dialog;
+        }
         if (screen == QLatin1String("employee")) {
             // The looked-up names are read out as the window shows them.
             auto* manager = shown.screen->findChild<QLabel*>(QStringLiteral("Manager"));
