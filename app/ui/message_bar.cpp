@@ -71,8 +71,12 @@ MessageBar::MessageBar(QWidget* parent)
     connect(&d->timer, &QTimer::timeout, this, &MessageBar::hideCurrent);
     if (parent)
         parent->installEventFilter(this);
-    // A user's bars go when that user signs out or another signs in.
-    connect(&Session::instance(), &Session::userChanged, this, [this] { giveWay({}); });
+    // A user's bars go when that user signs out (a welcome raised just before the next
+    // user's record lands stays).
+    connect(&Session::instance(), &Session::userChanged, this, [this] {
+        if (Session::instance().user().id == 0)
+            giveWay({});
+    });
     QWidget::hide();
 }
 

@@ -42,8 +42,12 @@ Toast::Toast(QWidget* parent)
     connect(timer_, &QTimer::timeout, this, &QWidget::hide);
     if (parent)
         parent->installEventFilter(this);
-    // A user's toast goes when that user signs out or another signs in.
-    connect(&Session::instance(), &Session::userChanged, this, [this] { giveWay({}); });
+    // A user's toast goes when that user signs out (a welcome raised just before the next
+    // user's record lands stays).
+    connect(&Session::instance(), &Session::userChanged, this, [this] {
+        if (Session::instance().user().id == 0)
+            giveWay({});
+    });
     hide();
 }
 
