@@ -13,9 +13,12 @@ target_sources(app_ui PRIVATE
   ${_ui_app}/ui/screen_frame.h ${_ui_app}/ui/screen_frame.cpp
   ${_ui_app}/ui/message_bar.h ${_ui_app}/ui/message_bar.cpp
   ${_ui_app}/ui/toast.h ${_ui_app}/ui/toast.cpp
+  ${_ui_app}/ui/notice_owner.h ${_ui_app}/ui/notice_owner.cpp
   ${_ui_app}/ui/dialogs.h ${_ui_app}/ui/dialogs.cpp
   ${_ui_app}/ui/icons.h ${_ui_app}/ui/icons.cpp
   ${_ui_app}/ui/direction.h ${_ui_app}/ui/direction.cpp
+  ${_ui_app}/ui/locale_text.h ${_ui_app}/ui/locale_text.cpp
+  ${_ui_app}/ui/leading_alignment.h ${_ui_app}/ui/leading_alignment.cpp
   ${_ui_app}/ui/placeholder_screen.h ${_ui_app}/ui/placeholder_screen.cpp
   ${_ui_app}/ui/outcome_messages.h ${_ui_app}/ui/outcome_messages.cpp
   ${_ui_app}/ui/text.h ${_ui_app}/ui/text.cpp

@@ -2,8 +2,11 @@
 
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "core/session.h"
 #include "ui/icons.h"
+#include "ui/navigator.h"
 #include "ui/root.h"
+#include "ui/toast.h"
 #include "ui/text.h"
 
 #include <QEvent>
@@ -18,8 +21,10 @@ namespace ui {
 
 void showSnackBar(const QWidget* context, SnackBar bar)
 {
-    if (Root* root = Root::of(context))
+    if (Root* root = Root::of(context)) {
+        bar.owner = NoticeOwner::of(context);
         root->messageBar()->show(std::move(bar));
+    }
 }
 
 void hideCurrentSnackBar(const QWidget* context)
@@ -66,6 +71,12 @@ MessageBar::MessageBar(QWidget* parent)
     connect(&d->timer, &QTimer::timeout, this, &MessageBar::hideCurrent);
     if (parent)
         parent->installEventFilter(this);
+    // A user's bars go when that user signs out (a welcome raised just before the next
+    // user's record lands stays).
+    connect(&Session::instance(), &Session::userChanged, this, [this] {
+        if (Session::instance().user().id == 0)
+            giveWay({});
+    });
     QWidget::hide();
 }
 
@@ -73,6 +84,9 @@ MessageBar::~MessageBar() = default;
 
 void MessageBar::show(SnackBar bar)
 {
+    giveWay(bar.owner, bar.replacesOwn);
+    if (Root* root = qobject_cast<Root*>(parentWidget()))
+        root->toast()->giveWay(bar.owner, bar.replacesOwn);
     d->waiting.push_back(std::move(bar));
     if (!d->current)
         showNext();
@@ -88,6 +102,15 @@ void MessageBar::hideCurrent()
     QWidget::hide();
     emit barHidden(text);
     showNext();
+}
+
+void MessageBar::giveWay(const NoticeOwner& newer, bool newerReplacesOwn)
+{
+    Root* root = qobject_cast<Root*>(parentWidget());
+    const Navigator* navigator = root ? root->navigator() : nullptr;
+    std::erase_if(d->waiting, [&](const SnackBar& bar) { return givesWay(bar.owner, newer, newerReplacesOwn, navigator); });
+    if (d->current && givesWay(d->current->owner, newer, newerReplacesOwn, navigator))
+        hideCurrent();
 }
 
 void MessageBar::clear()

@@ -3,6 +3,7 @@
 // order of arrival.
 
 #include "shared/network/styles/colors.h"
+#include "ui/notice_owner.h"
 
 #include <QColor>
 #include <QIcon>
@@ -23,10 +24,12 @@ struct SnackBar {
     bool floating = false;                        // floats above the bottom edge, with a margin
     bool rounded = false;                         // rounded corners
     bool showCloseIcon = false;                   // a close button at the end
+    NoticeOwner owner;                            // filled by showSnackBar() from its context
+    bool replacesOwn = false;                     // takes the place of its screen's earlier bars
 };
 
-// Shows the bar on the root that holds the context (else the process root). Does nothing when there
-// is no root.
+// Shows the bar on the root that holds the context (else the process root), owned by the context's
+// screen and the signed-in user (see NoticeOwner). Does nothing when there is no root.
 void showSnackBar(const QWidget* context, SnackBar bar);
 // Hides the bar on screen; the next waiting one follows.
 void hideCurrentSnackBar(const QWidget* context);
@@ -41,6 +44,8 @@ public:
     void show(SnackBar bar);
     void hideCurrent();
     void clear();               // hides the current bar and drops the waiting ones
+    // Drops the waiting bars, and hides the shown one, that give way to a notice of `newer`.
+    void giveWay(const NoticeOwner& newer, bool newerReplacesOwn = false);
     bool isShowing() const;
     QString currentText() const; // empty when none is shown
     int waiting() const;

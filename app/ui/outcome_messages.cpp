@@ -24,6 +24,7 @@ void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const
         return;
     }
     SnackBar bar;
+    bar.replacesOwn = true; // a screen's latest write outcome is the one that holds (a retry's success)
     bar.background = ColorManager::argb(outcome.stored() ? 0xFF43A047 : 0xFFD32F2F);
     switch (outcome.kind) {
     case WriteOutcome::Kind::Stored:
@@ -52,6 +53,7 @@ void showRateLimitMessage(const QWidget* context)
     bar.background = ColorManager::argb(0xFFEF6C00);
     bar.duration = std::chrono::seconds(5);
     bar.floating = true;
+    bar.replacesOwn = true;
     showSnackBar(context, std::move(bar));
 }
 

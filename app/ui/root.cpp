@@ -2,6 +2,7 @@
 
 #include "generated/l10n.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/leading_alignment.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/toast.h"
@@ -33,6 +34,7 @@ Root::Root(QWidget* parent)
         styles::loadFonts();
         QApplication::setFont(styles::dmSansFont(14));
         qApp->setStyleSheet(styles::applicationStyleSheet());
+        installLeadingAlignment();
         return true;
     }();
     (void)styled;

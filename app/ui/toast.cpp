@@ -1,6 +1,9 @@
 #include "ui/toast.h"
 
+#include "core/session.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
 #include "ui/root.h"
 #include "ui/text.h"
 
@@ -13,8 +16,11 @@ namespace ui {
 
 void showToast(const QString& text, const ToastStyle& style)
 {
-    if (Root* root = Root::instance())
-        root->toast()->show(text, style);
+    if (Root* root = Root::instance()) {
+        NoticeOwner owner = NoticeOwner::of(nullptr);
+        root->messageBar()->giveWay(owner);
+        root->toast()->show(text, style, std::move(owner));
+    }
 }
 
 Toast::Toast(QWidget* parent)
@@ -36,11 +42,29 @@ Toast::Toast(QWidget* parent)
     connect(timer_, &QTimer::timeout, this, &QWidget::hide);
     if (parent)
         parent->installEventFilter(this);
+    // A user's toast goes when that user signs out (a welcome raised just before the next
+    // user's record lands stays).
+    connect(&Session::instance(), &Session::userChanged, this, [this] {
+        if (Session::instance().user().id == 0)
+            giveWay({});
+    });
     hide();
 }
 
-void Toast::show(const QString& text, const ToastStyle& style)
+void Toast::giveWay(const NoticeOwner& newer, bool newerReplacesOwn)
 {
+    if (isHidden())
+        return;
+    auto* root = qobject_cast<Root*>(parentWidget());
+    if (givesWay(owner_, newer, newerReplacesOwn, root ? root->navigator() : nullptr)) {
+        timer_->stop();
+        hide();
+    }
+}
+
+void Toast::show(const QString& text, const ToastStyle& style, NoticeOwner owner)
+{
+    owner_ = std::move(owner);
     setStyleSheet(QStringLiteral("#toast { background: %1; border-radius: 20px; } #toastText { color: %2; }")
                       .arg(styles::css(style.background), styles::css(style.textColor)));
     label_->setFont(styles::dmSansFont(style.fontPixelSize));

@@ -1,6 +1,8 @@
 #pragma once
 // Short notices in a rounded box near the bottom of the window; they do not take input.
 
+#include "ui/notice_owner.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -16,15 +18,17 @@ struct ToastStyle {
     std::chrono::milliseconds duration = std::chrono::seconds(5);
 };
 
-// Shows the toast on the process root; a new toast replaces the one on screen. Does nothing when
-// there is no root.
+// Shows the toast on the process root, owned by the screen on top and the signed-in user (see
+// NoticeOwner); a new toast replaces the one on screen. Does nothing when there is no root.
 void showToast(const QString& text, const ToastStyle& style);
 
 class Toast : public QWidget {
     Q_OBJECT
 public:
     explicit Toast(QWidget* parent);
-    void show(const QString& text, const ToastStyle& style);
+    void show(const QString& text, const ToastStyle& style, NoticeOwner owner = {});
+    // Hides the toast when it gives way to a notice of `newer`.
+    void giveWay(const NoticeOwner& newer, bool newerReplacesOwn = false);
     QString text() const;
     bool isShowing() const;
 
@@ -35,6 +39,7 @@ private:
     void place();
     class QLabel* label_ = nullptr;
     class QTimer* timer_ = nullptr;
+    NoticeOwner owner_;
 };
 
 } // namespace ui

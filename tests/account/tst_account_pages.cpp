@@ -160,24 +160,32 @@ private slots:
             s->server->setOverride("api/updateLang", {.status = status, .body = R"({"message":"Not found"})"});
         auto* settings = s->open(new SettingsScreen);
         QTest::mouseClick(entry(settings, "Language"), Qt::LeftButton);
-        QWidget* sheet = s->navigator()->topPopup();
+        QPointer<QWidget> sheet = s->navigator()->topPopup();
         QVERIFY(sheet);
-        auto checked = [sheet] {
+        // The languages the open sheet ticks.
+        auto checked = [this] {
             QStringList codes;
+            QWidget* open = s->navigator()->topPopup();
             for (const char* code : {"en", "ar"})
-                if (!sheet->findChild<QWidget*>(QStringLiteral("langItem_") + code)->findChild<QLabel*>("langCheck")->isHidden())
+                if (open && !open->findChild<QWidget*>(QStringLiteral("langItem_") + code)->findChild<QLabel*>("langCheck")->isHidden())
                     codes << code;
             return codes;
         };
         QCOMPARE(checked(), QStringList()); // no language stored: no check mark
 
         QTest::mouseClick(sheet->findChild<QPushButton*>("langItem_ar"), Qt::LeftButton);
+        QCOMPARE(s->navigator()->popupCount(), 0); // the choice is made: the sheet closes
         QTRY_VERIFY(!s->cubit()->is<AppStates::AppLoadingChangeLanguageServerState>());
         QCOMPARE(s->server->requestsTo("api/updateLang").size(), 1);
-        QCOMPARE(s->navigator()->popupCount(), 1); // the sheet stays open
+        QTest::qWait(0);
+        // Opened again, the sheet ticks the stored language.
+        QTest::mouseClick(entry(settings, status == 200 ? S::of(settings).language() : QStringLiteral("Language")), Qt::LeftButton);
+        QTRY_COMPARE(s->navigator()->popupCount(), 1);
+        const QStringList ticked = checked();
+        s->navigator()->closePopup(s->navigator()->topPopup());
         QTest::qWait(0);
         if (status == 200) {
-            QCOMPARE(checked(), QStringList{"ar"});
+            QCOMPARE(ticked, QStringList{"ar"});
             const S& ar = S::of(settings);
             QCOMPARE(entryLabels(settings), (QStringList{ar.account_information(), "Logs Configurations", ar.language(), "FAQ",
                                                          ar.refund_policy(), "Logs"}));
@@ -188,7 +196,7 @@ private slots:
             QCOMPARE(settings->layoutDirection(), Qt::RightToLeft);
             s->root->setLocale("en");
         } else {
-            QCOMPARE(checked(), QStringList());
+            QCOMPARE(ticked, QStringList());
             QCOMPARE(entry(settings, "Account information") != nullptr, true);
             for (auto* arrow : settings->findChildren<QLabel*>("settingArrow"))
                 QVERIFY(!arrow->property("pointsLeft").toBool());

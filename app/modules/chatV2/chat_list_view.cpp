@@ -20,6 +20,7 @@
 #include "ui/icons.h"
 #include "ui/screen_frame.h"
 #include "ui/text.h"
+#include "ui/locale_text.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -362,7 +363,7 @@ void ChatListScreen::fillRooms()
             const auto summary = _lastMessages.constFind(id);
             if (summary != _lastMessages.constEnd()) {
                 item->setData(_formatLastMessage(*summary, own), chat::SubtitleRole);
-                item->setData(_formatMessageTime(json::integer(*summary, "created_at").value_or(0), now), chat::TrailingTextRole);
+                item->setData(ui::inReadingOrder(_formatMessageTime(json::integer(*summary, "created_at").value_or(0), now)), chat::TrailingTextRole);
             }
             item->setAccessibleText(name);
         }

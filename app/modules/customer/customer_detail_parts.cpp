@@ -44,7 +44,8 @@ QWidget* labelledBox(const QString& caption, const QString& value, int lines)
     label->setMinimumWidth(40);
     if (lines > 1)
         label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
-    label->setAccessibleName(caption + QStringLiteral(": ") + value);
+    label->setProperty("caption", caption);
+    setBoxText(label, value);
     // The value takes the box's whole width (no cross-axis alignment).
     auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
                                            .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop,
@@ -58,6 +59,16 @@ QLabel* boxValue(QWidget* box)
 {
     auto* border = qobject_cast<CustomContainerBorder*>(box);
     return border ? qobject_cast<QLabel*>(border->child()) : nullptr;
+}
+
+void setBoxText(QLabel* value, const QString& text)
+{
+    if (!value)
+        return;
+    value->setText(text);
+    // Read out as "Caption: value", or the value alone in a box without a caption.
+    const QString caption = value->property("caption").toString();
+    value->setAccessibleName(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
 }
 
 QLabel* heading(const QString& text, int size)

@@ -28,6 +28,8 @@ QString datePart(const QString& text);
 QWidget* labelledBox(const QString& caption, const QString& value, int lines = 1);
 // The value label of a labelled box.
 QLabel* boxValue(QWidget* box);
+// Shows `text` as the value of a labelledBox(), its accessible name following.
+void setBoxText(QLabel* value, const QString& text);
 QLabel* heading(const QString& text, int size = 17);
 
 // The service choices {"id", "fullname", "amount"} in the reply's order; none on any failure (written

@@ -180,9 +180,9 @@ QString CustomerDetailsScreen::getProvName(const QString& code) const
 void CustomerDetailsScreen::updateAddressNames()
 {
     if (countryValue_ && customer_.contains("country"))
-        countryValue_->setText(getCountryName(textOf(customer_, "country")));
+        customers::setBoxText(countryValue_, getCountryName(textOf(customer_, "country")));
     if (provValue_ && customer_.contains("prov"))
-        provValue_->setText(getProvName(textOf(customer_, "prov")));
+        customers::setBoxText(provValue_, getProvName(textOf(customer_, "prov")));
 }
 
 QString CustomerDetailsScreen::_buildBillingFrequency(const QString& code)

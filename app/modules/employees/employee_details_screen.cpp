@@ -242,9 +242,14 @@ QString EmployeeDetailsScreen::getEmployeeName(const char* key) const
 
 void EmployeeDetailsScreen::rebuildLookups()
 {
-    manager_->setText(getEmployeeName("manager"));
-    supervisor_->setText(getEmployeeName("supervisor"));
-    rolesLabel_->setText(getRoleNames());
+    // The accessible name follows the text, so the bus reads the names the window shows.
+    const auto show = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->setAccessibleName(text);
+    };
+    show(manager_, getEmployeeName("manager"));
+    show(supervisor_, getEmployeeName("supervisor"));
+    show(rolesLabel_, getRoleNames());
 }
 
 void EmployeeDetailsScreen::rebuildNotes()

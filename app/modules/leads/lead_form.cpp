@@ -213,6 +213,8 @@ void LeadForm::build()
     ownerMenu_->setAccessibleName(QStringLiteral("Assign To"));
     ownerMenu_->setArrowType(Qt::DownArrow);
     ownerMenu_->setPopupMode(QToolButton::InstantPopup);
+    // The arrow is the button's face: the style's own menu arrow beside it would draw a second one.
+    ownerMenu_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     ownerMenu_->setMenu(new QMenu(ownerMenu_));
     connect(ownerMenu_->menu(), &QMenu::triggered, this, [this](QAction* action) { toggleOwner(action->data().toString()); });
     ownersRow->addWidget(ownerMenu_);

@@ -389,6 +389,9 @@ void LeadsDetailsScreen::build()
     description->setReadOnly(true);
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 5 + 16);
     details->addWidget(description);
+    // Both columns start at the top, their headings on one line, whichever column is taller.
+    files->addStretch(1);
+    details->addStretch(1);
     media->addLayout(files, 1);
     media->addLayout(details, 1);
     column_->addLayout(media);

@@ -65,7 +65,8 @@ QPushButton* makeViewButton(QWidget* parent)
     auto* view = new QPushButton(QStringLiteral("View"), parent);
     view->setObjectName(QStringLiteral("viewQuote"));
     view->setCursor(Qt::PointingHandCursor);
-    view->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor));
+    // White like the caption on the blue button.
+    view->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::white));
     return view;
 }
 

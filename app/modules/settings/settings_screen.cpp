@@ -312,7 +312,10 @@ QWidget* SettingsScreen::buildLangItem(const LangModel& language)
     refresh();
     connect(AppCubit::get(this), &AppCubit::changed, check, refresh);
     connect(static_cast<QPushButton*>(row), &QPushButton::clicked, this,
-            [this, code = language.code] { AppCubit::get(this)->changeLanguageServer(code); });
+            [this, row, code = language.code] {
+                AppCubit::get(this)->changeLanguageServer(code);
+                ui::closePopup(row); // the choice is made: the sheet goes
+            });
     return row;
 }
 

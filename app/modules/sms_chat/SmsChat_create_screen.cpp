@@ -15,6 +15,7 @@
 #include "widgets/container/asset_image.h"
 #include "widgets/formFields/phone_number_field.h"
 #include "ui/text.h"
+#include "ui/locale_text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -88,7 +89,7 @@ SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std
     message_ = new QPlainTextEdit(this);
     message_->setObjectName(QStringLiteral("messageField"));
     message_->setAccessibleName(QStringLiteral("Message"));
-    message_->setPlaceholderText(QStringLiteral("Enter your message here..."));
+    message_->setPlaceholderText(ui::inReadingOrder(QStringLiteral("Enter your message here...")));
     message_->setFont(styles::dmSansFont(14, 400));
     // Grows with its text up to 12 lines.
     const auto fit = [this] {

@@ -16,6 +16,7 @@
 #include "ui/screen_frame.h"
 #include "widgets/container/asset_image.h"
 #include "ui/text.h"
+#include "ui/locale_text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -427,7 +428,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     input_ = new QPlainTextEdit(body);
     input_->setObjectName(QStringLiteral("messageInput"));
     input_->setAccessibleName(QStringLiteral("Message"));
-    input_->setPlaceholderText(QStringLiteral("Enter your message here..."));
+    input_->setPlaceholderText(ui::inReadingOrder(QStringLiteral("Enter your message here...")));
     input_->setFont(styles::dmSansFont(14, 400));
     input_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 10px; padding: 4px; background: %2; }")
                               .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white)));

@@ -208,7 +208,9 @@ void TaskDetailsScreen::build()
             prio->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;")
                                     .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white), styles::css(ColorManager::secondColor)));
             for (QLabel* box : {state, prio}) {
-                box->setFixedWidth(80);
+                // At least 80 px, wider for a longer word ("In_progress") so that it is never cut.
+                box->setMinimumWidth(80);
+                box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
                 box->setAlignment(Qt::AlignCenter);
             }
             grid->addWidget(state, 0, 2);

@@ -12,6 +12,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/text.h"
+#include "ui/locale_text.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ QString TaskViewScreen::daysText(const boost::json::object& task)
 QString TaskViewScreen::lastUpdateText(const boost::json::object& task)
 {
     const QDateTime updated = parseDateTime(json::textOr(task, "updated_at", {}));
-    return updated.isValid() ? updated.toString(QStringLiteral("yyyy-MM-dd hh:mm AP")) : QString();
+    return ui::dateTimeText(updated, QStringLiteral("yyyy-MM-dd hh:mm AP"));
 }
 
 TableRow TaskViewScreen::tableRow(const boost::json::object& task)

@@ -10,6 +10,8 @@
 
 #include <boost/json/object.hpp>
 
+#include <cmath>
+
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,8 +157,10 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics = label_->fontMetrics();
-    return QSize(std::min(metrics.horizontalAdvance(full_) + 4, maximumWidth()), metrics.height() + 2);
+    // Measured in fractions and rounded up: a width rounded down would make elide() cut a text that fits.
+    const QFontMetricsF metrics(label_->font());
+    const int width = int(std::ceil(metrics.horizontalAdvance(full_))) + 5;
+    return QSize(std::min(width, maximumWidth()), label_->fontMetrics().height() + 2);
 }
 
 QSize ElidedLabel::minimumSizeHint() const

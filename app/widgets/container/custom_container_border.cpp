@@ -12,7 +12,10 @@ CustomContainerBorder::CustomContainerBorder(Options options, QWidget* parent)
     , child_(options.child)
 {
     setObjectName(QStringLiteral("customContainerBorder"));
-    setStyleSheet(QStringLiteral("QFrame#customContainerBorder { border: 1px solid %1; }")
+    // Matched by a property, not by the object name: a screen names its boxes (for tests and the
+    // accessibility tree), and a renamed box must keep its border.
+    setProperty("containerBorder", true);
+    setStyleSheet(QStringLiteral("QFrame[containerBorder=\"true\"] { border: 1px solid %1; }")
                       .arg(styles::css(options.borderColor)));
     if (options.width > 0)
         setFixedWidth(options.width);

@@ -61,7 +61,7 @@ private:
 
 namespace employees {
 
-// The employee form's own field: the same field, always editable, its text in "DMSerifDisplay".
+// The employee form's own field: the same field, always editable, its text in the forms' sans-serif font.
 class CustomTextFormField : public ::CustomTextFormField {
     Q_OBJECT
 public:

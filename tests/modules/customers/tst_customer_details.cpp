@@ -140,6 +140,10 @@ private slots:
             QVERIFY2(headings.contains(heading), qPrintable(headings.join(", ")));
         } else {
             QTRY_COMPARE(labelText(details, label), shown);
+            // The boxed values are read out as the window shows them, the looked-up names too.
+            if (label == QLatin1String("customerTitle") || label == QLatin1String("Country") || label == QLatin1String("prov"))
+                QCOMPARE(details->findChild<QLabel*>(label)->accessibleName(),
+                         label == QLatin1String("customerTitle") ? shown : label + QStringLiteral(": ") + shown);
         }
     }
 

@@ -1,0 +1,308 @@
+// Details screens and forms of several modules in English and Arabic: every text sits at the leading
+// edge of its box (the right edge in Arabic, whatever script the text is in); times carry the
+// interface's day-time marker and read in order; and a notice belongs to the screen and the user that
+// raised it.
+#include "test_main.h"
+#include "Api/write_outcome.h"
+#include "core/clock.h"
+#include "core/detach.h"
+#include "core/json.h"
+#include "core/session.h"
+#include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employees_view_screen.h"
+#include "modules/services/service_view_screen.h"
+#include "shared/list/entity_parts.h"
+#include "modules/employees/staff_module.h"
+#include "modules/services/service_form_screen.h"
+#include "modules/task/task_details_screen.h"
+#include "modules/task/tasks_module.h"
+#include "modules/timeoff/availability_request_dialog.h"
+#include "modules/timeoff/new_availability_request_screen.h"
+#include "modules/timesheet/timesheet_view_screen.h"
+#include "ui/locale_text.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/outcome_messages.h"
+#include "ui/root.h"
+#include "ui/toast.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const employee = R"({"id":7,"name":"Lena Ortiz","email":"lena@demo.example","phone":"+14165550107","active":"1",
+ "start_date":"2024-01-15","Works_no_more":0,"days_off":["Sat","Sun"],"remote_access":1,"email_two_factor_enabled":0,
+ "manager":"2","roles":["1","9"],"language":"en","personal_phone":"+1 416 555 0199","address":"12 King St",
+ "postal":"M5V 1A1","personal_email":"lena@home.example","city":"Toronto","username":"lena"})";
+
+// The edge a label draws its text at: true for the right edge.
+bool drawsAtRight(const QLabel* label)
+{
+    const Qt::Alignment alignment = label->alignment();
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignAbsolute)
+        return horizontal & Qt::AlignRight;
+    // A plain QLabel places its text by the text's own direction.
+    const Qt::LayoutDirection direction = label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    return QStyle::visualAlignment(direction, horizontal) & Qt::AlignRight;
+}
+
+// The shown labels under `scope` with a text that does not start at the window's leading edge.
+QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
+{
+    QStringList off;
+    for (const QLabel* label : scope->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(scope->window()) || label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+        if (horizontal & (Qt::AlignHCenter | Qt::AlignJustify))
+            continue;
+        if (drawsAtRight(label) != (direction == Qt::RightToLeft))
+            off << label->text();
+    }
+    // The paragraphs of text views: placed by their document's alignment, else by their own direction.
+    const auto checkDocument = [&](const QWidget* editor, const QTextDocument* document) {
+        if (!editor->isVisibleTo(scope->window()) || document->isEmpty())
+            return;
+        const Qt::Alignment alignment = document->defaultTextOption().alignment();
+        const bool right = (alignment & Qt::AlignAbsolute)
+                               ? bool(alignment & Qt::AlignRight)
+                               : bool(QStyle::visualAlignment(document->toPlainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                              alignment & Qt::AlignHorizontal_Mask) & Qt::AlignRight);
+        if (right != (direction == Qt::RightToLeft))
+            off << document->toPlainText().left(40);
+    };
+    for (const QLineEdit* edit : scope->findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(scope->window()) || edit->text().isEmpty())
+            continue;
+        const Qt::Alignment alignment = edit->alignment();
+        const Qt::LayoutDirection own = edit->layoutDirection(); // a number field may read left to right on purpose
+        const bool right = (alignment & Qt::AlignAbsolute) ? bool(alignment & Qt::AlignRight)
+                                                           : bool(QStyle::visualAlignment(edit->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                                                          alignment & Qt::AlignHorizontal_Mask) & Qt::AlignRight);
+        if (!(alignment & Qt::AlignHCenter) && right != (own == Qt::RightToLeft))
+            off << edit->text();
+    }
+    for (const QTextEdit* edit : scope->findChildren<QTextEdit*>())
+        checkDocument(edit, edit->document());
+    for (const QPlainTextEdit* edit : scope->findChildren<QPlainTextEdit*>())
+        checkDocument(edit, edit->document());
+    return off;
+}
+
+struct Shown {
+    std::unique_ptr<ui::Root> root;
+    QPointer<QWidget> screen;
+};
+
+Shown show(QWidget* screen, const QString& locale)
+{
+    Shown shown{testsupport::makeRoot(QSize(900, 1000), locale), screen};
+    shown.root->setHome(new QWidget);
+    shown.root->navigator()->push(screen);
+    testsupport::settle(300);
+    return shown;
+}
+
+} // namespace
+
+class TestMirroredScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        staff::registerModule();
+        tasks::registerModule();
+    }
+
+    void textsStartAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("locale");
+        for (const char* screen : {"employee", "timesheet", "task", "service", "timeoff"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", screen, locale) << screen << locale;
+    }
+    void textsStartAtTheLeadingEdge()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        QWidget* widget = nullptr;
+        if (screen == QLatin1String("employee"))
+            widget = new EmployeeDetailsScreen(json::parse(std::string_view(employee))->as_object());
+        else if (screen == QLatin1String("timesheet"))
+            widget = new TimesheetDetailsScreen(*world.server().store().find("ActualTimeSheet", "1"));
+        else if (screen == QLatin1String("task"))
+            widget = new TaskDetailsScreen(*world.server().store().find("Task", "2"));
+        else if (screen == QLatin1String("service"))
+            widget = new ServiceEditScreen(*world.server().store().find("Service", "1"));
+        else
+            widget = new NewAvailabilityRequestScreen;
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        auto shown = show(widget, locale);
+        QVERIFY(shown.screen);
+        if (auto* requests = qobject_cast<NewAvailabilityRequestScreen*>(widget)) {
+            // The request dialog, its start date filled in.
+            QTRY_VERIFY(!requests->dayList().empty());
+            detach(requests->_openAvailabilityDialog(QDate(2026, 12, 15)));
+            QTRY_VERIFY(shown.root->navigator()->topPopup());
+            auto* dialog = shown.root->navigator()->topPopup()->findChild<AvailabilityRequestDialog*>();
+            QVERIFY(dialog);
+            QTRY_VERIFY(!dialog->isLoadingEmployees());
+            testsupport::settle(300);
+            shown.screen = dialog;
+        }
+        if (screen == QLatin1String("employee")) {
+            // The looked-up names are read out as the window shows them.
+            auto* manager = shown.screen->findChild<QLabel*>(QStringLiteral("Manager"));
+            QTRY_COMPARE(manager->text(), QStringLiteral("Daniel Brooks"));
+            for (const char* name : {"Manager", "Supervisor", "Roles"}) {
+                const QLabel* value = shown.screen->findChild<QLabel*>(QString::fromLatin1(name));
+                QCOMPARE(value->accessibleName(), value->text());
+            }
+        }
+        const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(shown.screen->layoutDirection(), direction);
+        const QStringList off = offLeadingEdge(shown.screen, direction);
+        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(" | "))));
+        // A label given its place after the switch follows a later switch of the direction too.
+        auto* label = shown.screen->findChild<QLabel*>();
+        QVERIFY(label);
+        shown.root->setLocale(direction == Qt::RightToLeft ? QStringLiteral("en") : QStringLiteral("ar"));
+        testsupport::settle();
+        const Qt::LayoutDirection flipped = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        const QStringList offAfter = offLeadingEdge(shown.screen, flipped);
+        QVERIFY2(offAfter.isEmpty(), qPrintable(offAfter.join(QStringLiteral(" | "))));
+    }
+
+    // The cards of the lists show their values whole when the card has room for them.
+    void cardValuesAreWhole_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("locale");
+        for (const char* screen : {"services", "employees"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%s-%s", screen, locale) << screen << locale;
+    }
+    void cardValuesAreWhole()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        QWidget* widget = screen == QLatin1String("services") ? static_cast<QWidget*>(new ServiceViewScreen) : new EmployeesViewScreen;
+        auto shown = show(widget, locale);
+        QTRY_VERIFY(!shown.screen->findChildren<entity::ElidedLabel*>().isEmpty());
+        testsupport::settle(300);
+        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        QStringList cut;
+        for (const entity::ElidedLabel* value : shown.screen->findChildren<entity::ElidedLabel*>()) {
+            if (!value->isVisibleTo(shown.root.get()) || value->label()->text() == value->fullText())
+                continue;
+            if (value->width() < value->maximumWidth()) // cut although its box could have grown
+                cut << value->fullText() + QStringLiteral(" as ") + value->label()->text();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
+    void timesReadInTheInterfaceLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        const QDateTime evening(QDate(2026, 12, 15), QTime(17, 44));
+        const QDateTime morning(QDate(2026, 12, 15), QTime(5, 44));
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        QTest::newRow("en-pm") << "en" << evening << "yyyy-MM-dd hh:mm AP" << "2026-12-15 05:44 PM";
+        QTest::newRow("en-am-short") << "en" << morning << "h:mm AP" << "5:44 AM";
+        QTest::newRow("ar-pm") << "ar" << evening << "yyyy-MM-dd hh:mm AP" << fsi + "2026-12-15 05:44 " + QChar(0x0645) + pdi;
+        QTest::newRow("ar-am-short") << "ar" << morning << "h:mm AP" << fsi + "5:44 " + QChar(0x0635) + pdi;
+        QTest::newRow("quoted-letters-stay") << "en" << evening << "'at' h:mm ap" << "at 5:44 pm";
+        QTest::newRow("ar-quoted") << "ar" << evening << "'at' h:mm AP" << fsi + "at 5:44 " + QChar(0x0645) + pdi;
+        QTest::newRow("invalid") << "ar" << QDateTime() << "h:mm AP" << "";
+    }
+    void timesReadInTheInterfaceLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, when);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        auto root = testsupport::makeRoot(QSize(400, 300), locale);
+        QCOMPARE(ui::dateTimeText(when, format), shown);
+        // An English text that ends in "..." keeps its dots at its end in Arabic.
+        const QString placeholder = QStringLiteral("Enter your message here...");
+        QCOMPARE(ui::inReadingOrder(placeholder),
+                 locale == QLatin1String("ar") ? QChar(0x2068) + placeholder + QChar(0x2069) : placeholder);
+    }
+
+    void aNoticeBelongsToItsUserAndScreen()
+    {
+        auto root = testsupport::makeRoot(QSize(600, 400));
+        auto* bar = root->messageBar();
+        Session& session = Session::instance();
+        session.setToken(QStringLiteral("t1"));
+        session.setUser({.id = 1, .name = QStringLiteral("Admin")});
+
+        // The sign-in screen's welcome, then the next screens: a new screen's bar takes over at once.
+        auto* signIn = new QWidget;
+        root->setHome(signIn);
+        testsupport::settle();
+        ui::showToast(QStringLiteral("Login successful! Welcome Admin."), {.background = Qt::green, .textColor = Qt::black});
+        QVERIFY(root->toast()->isShowing());
+        auto* list = new QWidget;
+        root->setHome(list);
+        auto* form = new QWidget;
+        root->navigator()->push(form);
+        testsupport::settle();
+        const ui::WriteNotice notice = ui::WriteNotice::created(QStringLiteral("ticket"));
+        ui::showWriteOutcome(form, WriteOutcome::refusedWith(422, {}, {{"message", "The subject is required"}}), notice);
+        QVERIFY(!root->toast()->isShowing());
+        QVERIFY(bar->currentText().startsWith(QStringLiteral("Failed to create ticket")));
+
+        // The retry's success takes the failure's place at once, nothing waits behind it.
+        ui::showWriteOutcome(form, WriteOutcome::storedWith(200, {}, {{"id", 9}}), notice);
+        QCOMPARE(bar->currentText(), QStringLiteral("Created successfully"));
+        QCOMPARE(bar->waiting(), 0);
+        // Two bars of one screen that are not outcomes still take turns.
+        ui::showSnackBar(list, {.text = QStringLiteral("first")});
+        ui::showSnackBar(list, {.text = QStringLiteral("second")});
+        QCOMPARE(bar->waiting(), 2);
+
+        // Signing out drops the user's bars, shown and waiting; the next user sees none of them.
+        session.reset();
+        QVERIFY(!bar->isShowing());
+        QCOMPARE(bar->waiting(), 0);
+        session.setToken(QStringLiteral("t2"));
+        session.setUser({.id = 2, .name = QStringLiteral("Staff")});
+        testsupport::settle();
+        QVERIFY(!bar->isShowing());
+
+        // A notice raised while nobody is signed in (the welcome) stays for the user who signs in.
+        session.reset();
+        ui::showToast(QStringLiteral("Login successful! Welcome Staff."), {.background = Qt::green, .textColor = Qt::black});
+        session.setUser({.id = 2, .name = QStringLiteral("Staff")});
+        QVERIFY(root->toast()->isShowing());
+        session.reset();
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestMirroredScreens)
+#include "tst_mirrored_screens.moc"
