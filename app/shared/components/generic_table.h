@@ -9,7 +9,10 @@
 //         return TableRow{r.at("ticket_number"), r.at("subject"), TableCell([] { return new EditButton; })};
 //     });
 //     table->setModel(searchProxy);
-//     connect(table, &GenericTableWidget::rowActivated, ...);   // a tap on a row
+//     connect(table, &GenericTableWidget::rowActivated, ...);   // a tap on a row, Return or Space
+//
+// The keyboard: Tab enters the table and leaves it through the controls in its rows; the arrows move
+// the current row (tinted while the table has focus), Return, Enter or Space open it.
 
 #include <boost/json/fwd.hpp>
 
@@ -81,4 +84,5 @@ private:
     QTableView* view_ = nullptr;
     bool allowWidgetCells_ = false;
     bool buildPending_ = false;
+    QPointer<QWidget> lastInChain_; // the last row control put into the Tab order
 };
