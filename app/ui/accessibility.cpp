@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -31,6 +32,7 @@ constexpr const char* kFilledName = "a11yFilledName";
 constexpr const char* kRole = "a11yRole";
 constexpr const char* kValue = "a11yValue";
 constexpr const char* kLayoutOrder = "a11yLayoutOrder";
+constexpr const char* kKeysHandled = "a11yKeysHandled";
 
 // A widget that acts as one control (see actsAs).
 class ControlAccessible : public QAccessibleWidget {
@@ -198,6 +200,11 @@ void fillOne(QWidget* widget)
             button->setFocusPolicy(Qt::TabFocus);
         return;
     }
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        // Tab leaves a table; the arrows move inside it.
+        if (view->tabKeyNavigation())
+            view->setTabKeyNavigation(false);
+    }
     if (auto* text = qobject_cast<QTextEdit*>(widget)) {
         text->setTabChangesFocus(true);
         if (mayName(widget))
@@ -213,6 +220,9 @@ void fillOne(QWidget* widget)
     if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget)) {
         if (mayName(widget))
             setFilledName(widget, nameFromContext(widget));
+        // Some platforms read a drop-down by its label relation (its name is its value there).
+        if (const QLabel* label = labelFor(widget); label && !label->buddy())
+            const_cast<QLabel*>(label)->setBuddy(widget);
         return;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -312,6 +322,44 @@ void Filler::fill(QWidget* widget)
 
 // A field that is only chosen (read-only, with a button of its own) opens its choice from the keys a
 // drop-down opens on: Return, Enter, Space, F4, Alt+Down.
+// Whether a signal of the object is connected (QObject::receivers, named through a class that makes it public).
+struct SignalPeek : QObject {
+    using QObject::receivers;
+};
+bool connected(const QObject* object, const char* signal)
+{
+    int (QObject::*receivers)(const char*) const = &SignalPeek::receivers;
+    return (object->*receivers)(signal) > 0;
+}
+
+// Return, Enter and Space open the current row of a list or table: they report it as activated, or as
+// clicked where the screen only listens to clicks. Space still ticks a row that can be ticked.
+static bool opensRow(QAbstractItemView* view, const QKeyEvent* key)
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || view->property(kKeysHandled).toBool())
+        return false;
+    const bool space = key->key() == Qt::Key_Space;
+    if (!space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return false;
+    if (space && ((current.flags() & Qt::ItemIsUserCheckable) || view->selectionMode() == QAbstractItemView::MultiSelection
+                  || view->selectionMode() == QAbstractItemView::ExtendedSelection))
+        return false;
+    if (connected(view, SIGNAL(activated(QModelIndex)))) {
+        if (!space)
+            return false; // the view reports Return itself
+        emit view->activated(current);
+        return true;
+    }
+    if (connected(view, SIGNAL(clicked(QModelIndex)))) {
+        emit view->clicked(current);
+        return true;
+    }
+    return false;
+}
+
 static bool opensChoice(QLineEdit* field, const QKeyEvent* key)
 {
     if (!field->isReadOnly() || !field->isEnabled())
@@ -337,6 +385,8 @@ bool Filler::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         if (auto* field = qobject_cast<QLineEdit*>(watched); field && opensChoice(field, static_cast<QKeyEvent*>(event)))
             return true;
+        if (auto* view = qobject_cast<QAbstractItemView*>(watched); view && opensRow(view, static_cast<QKeyEvent*>(event)))
+            return true;
         return false;
     }
     if ((event->type() == QEvent::Polish || event->type() == QEvent::Show) && watched->isWidgetType())
@@ -346,15 +396,13 @@ bool Filler::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-QString nameFromContext(const QWidget* field)
+const QLabel* labelFor(const QWidget* field)
 {
-    if (!field)
-        return {};
     // A label that names the field as its buddy, next to it or a level up.
     for (const QWidget* around = field->parentWidget(); around; around = around->parentWidget()) {
         for (const QLabel* label : around->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (label->buddy() == field && !labelText(label).isEmpty())
-                return labelText(label);
+                return label;
         if (around != field->parentWidget())
             break;
     }
@@ -366,14 +414,23 @@ QString nameFromContext(const QWidget* field)
             break;
         if (auto* form = qobject_cast<const QFormLayout*>(parent->layout())) {
             if (auto* label = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(item))); label && !labelText(label).isEmpty())
-                return labelText(label);
+                return label;
         }
         if (const QLabel* label = labelBefore(parent->layout(), item))
-            return labelText(label);
+            return label;
         if (controlsUnder(parent) > 1)
             break;
         item = parent;
     }
+    return nullptr;
+}
+
+QString nameFromContext(const QWidget* field)
+{
+    if (!field)
+        return {};
+    if (const QLabel* label = labelFor(field))
+        return labelText(label);
     QString placeholder;
     if (auto* line = qobject_cast<const QLineEdit*>(field))
         placeholder = line->placeholderText();
@@ -436,8 +493,20 @@ void actsAs(QWidget* widget, int role)
 {
     if (!widget)
         return;
-    widget->setProperty(kRole, role < 0 ? int(QAccessible::Button) : role);
     Filler::install();
+    const int wanted = role < 0 ? int(QAccessible::Button) : role;
+    if (widget->property(kRole).toInt() == wanted && widget->property(kRole).isValid())
+        return;
+    widget->setProperty(kRole, wanted);
+    forgetInterface(widget);
+}
+
+void forgetInterface(QObject* object)
+{
+    // An interface made before (a name set in a constructor makes one) stays cached: drop it, so the
+    // next query builds the one the object now calls for.
+    if (QAccessibleInterface* made = object ? QAccessible::queryAccessibleInterface(object) : nullptr)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void setValue(QWidget* widget, const QString& value)

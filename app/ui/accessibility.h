@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace ui::a11y {
@@ -34,6 +35,8 @@ private:
 // The name a field takes from around it: its buddy label, the label before it in its layout (or in the
 // layout of the box it sits in), its placeholder, its tooltip. Empty when there is none.
 QString nameFromContext(const QWidget* field);
+// The label that names a field: its buddy label, or the label before it in its layout; none when none.
+const QLabel* labelFor(const QWidget* field);
 
 // "addSubtask" → "Add subtask".
 QString wordsOf(const QString& objectName);
@@ -46,6 +49,8 @@ QString labelTexts(const QWidget* widget, int parts = 6);
 // press action that sends it Return; `value` (when not empty) is read as its value. Call before the
 // widget is first shown.
 void actsAs(QWidget* widget, int role = -1);
+// Drops the object's cached interface (made before it asked for another kind).
+void forgetInterface(QObject* object);
 void setValue(QWidget* widget, const QString& value);
 
 // A widget made after its screen (a control rebuilt when its data comes) lands at the end of the Tab

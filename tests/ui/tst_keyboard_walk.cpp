@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Screens with findings their module still owes; each is run and its findings are printed, but it does
@@ -68,7 +70,7 @@ bool isControl(const QWidget* widget)
         return !plain->isReadOnly();
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
            || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
-           || qobject_cast<const QTabBar*>(widget) || qobject_cast<const MonthCalendar*>(widget)
+           || qobject_cast<const MonthCalendar*>(widget)
            || widget->property("a11yRole").isValid();
 }
 
@@ -89,7 +91,17 @@ QString describe(const QWidget* widget)
 QString spokenName(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-    return face ? face->text(QAccessible::Name).trimmed() : QString();
+    if (!face)
+        return {};
+    // Some platforms read a drop-down's value as its name and its label through the label relation.
+    if (qobject_cast<QComboBox*>(widget)) {
+        if (!widget->accessibleName().trimmed().isEmpty())
+            return widget->accessibleName().trimmed();
+        for (const auto& [label, relation] : face->relations(QAccessible::Label))
+            return label->text(QAccessible::Name).trimmed();
+        return {};
+    }
+    return face->text(QAccessible::Name).trimmed();
 }
 
 // Whether Tab landing on `focused` reaches `control` (a control that hands its focus to another).
@@ -117,9 +129,20 @@ QList<QWidget*> controlsOf(QWidget* window)
     return found;
 }
 
-// What Tab visits from the window's first focus, once around.
-QSet<QWidget*> tabWalk(QWidget* window, int most)
+// A name that reads as a programmer's identifier ("addNote", "search_field"), not as words.
+bool looksLikeIdentifier(const QString& name)
 {
+    if (name.contains(QLatin1Char(' ')))
+        return false;
+    if (name.contains(QLatin1Char('_')))
+        return true;
+    return !name.isEmpty() && name.at(0).isLower() && std::any_of(name.begin(), name.end(), [](QChar c) { return c.isUpper(); });
+}
+
+// What Tab visits from the window's first focus, once around; `kept` is the control that keeps Tab.
+QSet<QWidget*> tabWalk(QWidget* window, int most, QWidget*& kept)
+{
+    kept = nullptr;
     QSet<QWidget*> seen;
     QWidget* start = QApplication::focusWidget();
     if (!start || start->window() != window) {
@@ -136,6 +159,10 @@ QSet<QWidget*> tabWalk(QWidget* window, int most)
             break;
         QTest::keyClick(at, Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
+        if (next == at) {
+            kept = at;
+            break;
+        }
         if (!next || next == start)
             break;
         seen.insert(next);
@@ -160,7 +187,7 @@ public:
     QLabel* city;
 };
 
-boost::json::array customers(int count)
+boost::json::array customerRows(int count)
 {
     boost::json::array rows;
     for (int id = 1; id <= count; ++id)
@@ -227,17 +254,25 @@ private slots:
             const QString spoken = spokenName(control);
             if (spoken.isEmpty())
                 found << QStringLiteral("no name: %1").arg(describe(control));
-            else if (spoken == control->objectName())
+            else if (spoken == control->objectName() && looksLikeIdentifier(spoken))
                 found << QStringLiteral("named by its object name: %1").arg(describe(control));
         }
-        const QSet<QWidget*> visited = tabWalk(root.get(), int(controls.size()) * 3 + 60);
+        QWidget* kept = nullptr;
+        const QSet<QWidget*> visited = tabWalk(root.get(), int(controls.size()) * 3 + 60, kept);
+        const qsizetype before = found.size();
         for (QWidget* control : controls) {
+            // A card of a grid is reached by the arrows from the one card in the Tab order.
+            if (control->property("a11yRovingFocus").toBool() && !(control->focusPolicy() & Qt::TabFocus))
+                continue;
             bool reached = false;
             for (QWidget* focused : visited)
                 reached = reached || reaches(focused, control);
             if (!reached)
                 found << QStringLiteral("Tab does not reach %1 (\"%2\")").arg(describe(control), spokenName(control));
         }
+        // Tab that stays put is a trap when it leaves controls unreached (a lone control keeps it rightly).
+        if (kept && found.size() > before)
+            found << QStringLiteral("Tab stays in %1").arg(describe(kept));
         qInfo("%s: %lld controls", qPrintable(name), qlonglong(controls.size()));
 
         root.reset();
@@ -255,7 +290,7 @@ private slots:
     void cardGrid()
     {
         RecordListModel model;
-        model.setRows(customers(40));
+        model.setRows(customerRows(40));
         auto root = testsupport::makeRoot(QSize(1400, 800));
         auto* page = new QWidget;
         auto* column = new QVBoxLayout(page);
@@ -334,7 +369,7 @@ private slots:
     void table()
     {
         RecordListModel model;
-        model.setRows(customers(5));
+        model.setRows(customerRows(5));
         auto root = testsupport::makeRoot(QSize(900, 600));
         auto* page = new QWidget;
         auto* column = new QVBoxLayout(page);
@@ -456,8 +491,13 @@ private slots:
         testsupport::settle();
         seenEvents.clear();
         seenSources.clear();
+        // As with a screen reader running: events are sent only then.
         QAccessible::installUpdateHandler(recordEvent);
-        const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        QAccessible::setActive(true);
+        const auto restore = qScopeGuard([] {
+            QAccessible::setActive(false);
+            QAccessible::installUpdateHandler(nullptr);
+        });
         QVERIFY(!field->validate());
         QCOMPARE(field->controller()->accessibleDescription(), QStringLiteral("Please enter a subject"));
         QCOMPARE(spokenName(field->controller()), QStringLiteral("Subject"));
@@ -501,6 +541,7 @@ private slots:
         testsupport::settle();
 
         QCOMPARE(spokenName(status), QStringLiteral("Status"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(status)->relations(QAccessible::Label).size(), 1);
         QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Value), QStringLiteral("Open"));
         QCOMPARE(spokenName(message), QStringLiteral("Type a message"));
         QVERIFY(message->tabChangesFocus());

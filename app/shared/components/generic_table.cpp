@@ -292,6 +292,7 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     // Tab leaves the table (through the controls in its rows); the arrows move the current row, Return
     // or Space opens it.
     view_->setTabKeyNavigation(false);
+    view_->setProperty("a11yKeysHandled", true);
     view_->setFocusPolicy(Qt::StrongFocus);
     view_->installEventFilter(this);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -57,8 +57,9 @@ CardGridView::CardGridView(Options options, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
-    // The cards take the focus; the grid itself is passed by.
-    setFocusPolicy(Qt::NoFocus);
+    // The cards take the focus; Tab passes the grid itself by (it stays in the Tab chain, so the
+    // cards can be put after it).
+    setFocusPolicy(Qt::ClickFocus);
     ring_ = new FocusRing(viewport());
 }
 
@@ -265,6 +266,8 @@ void CardGridView::changeEvent(QEvent* event)
 void CardGridView::prepareCard(QWidget* card)
 {
     card->setFocusPolicy(Qt::ClickFocus);
+    // Reached by the arrows from the one card in the Tab order.
+    card->setProperty("a11yRovingFocus", true);
     ui::a11y::actsAs(card);
     card->installEventFilter(this);
     // A label that takes the mouse (selectable text) would keep the click from the card.

@@ -205,16 +205,19 @@ MonthCalendar::MonthCalendar(QWidget* parent)
     , last_(2100, 1, 1)
     , focused_(Clock::now().date())
 {
-    setObjectName(QStringLiteral("monthCalendar"));
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Calendar"));
-    setFocusPolicy(Qt::StrongFocus);
     static const bool factory = [] {
         QAccessible::installFactory(calendarFactory);
         return true;
     }();
     (void)factory;
+    setObjectName(QStringLiteral("monthCalendar"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Calendar"));
+    setFocusPolicy(Qt::StrongFocus);
+    // A name set above may have made a plain interface already.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this); made && !dynamic_cast<MonthCalendarAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void MonthCalendar::setRange(const QDate& first, const QDate& last)
