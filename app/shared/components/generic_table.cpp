@@ -246,7 +246,7 @@ public:
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), zebraGrey());
         // The current row of a focused table: the row Return or Space opens.
         if (const auto* view = qobject_cast<const QAbstractItemView*>(parent());
-            view && view->hasFocus() && view->currentIndex().row() == index.row()) {
+            view && view->hasFocus() && view->property("keyboardFocus").toBool() && view->currentIndex().row() == index.row()) {
             QColor tint = ColorManager::mainColor;
             tint.setAlphaF(0.15f);
             painter->fillRect(option.rect, tint);
@@ -373,6 +373,7 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_) {
         if (event->type() == QEvent::KeyPress) {
+            view_->setProperty("keyboardFocus", true);
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
             if (opens && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
@@ -381,6 +382,10 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusIn) {
+            // The current row is marked for the keyboard only, not for a click or the window's first focus.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            view_->setProperty("keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                                    || reason == Qt::ShortcutFocusReason);
             if (!view_->currentIndex().isValid() && model_->rowCount() > 0)
                 view_->setCurrentIndex(model_->index(0, 0));
             view_->viewport()->update();
