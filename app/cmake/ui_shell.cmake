@@ -22,6 +22,7 @@ target_sources(app_ui PRIVATE
   ${_ui_app}/ui/placeholder_screen.h ${_ui_app}/ui/placeholder_screen.cpp
   ${_ui_app}/ui/outcome_messages.h ${_ui_app}/ui/outcome_messages.cpp
   ${_ui_app}/ui/text.h ${_ui_app}/ui/text.cpp
+  ${_ui_app}/ui/accessibility.h ${_ui_app}/ui/accessibility.cpp
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

@@ -1,5 +1,7 @@
 #include "ui/root.h"
 
+#include "ui/accessibility.h"
+
 #include "generated/l10n.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/leading_alignment.h"
@@ -30,6 +32,7 @@ Root::Root(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("root"));
+    a11y::Filler::install();
     static const bool styled = [] {
         styles::loadFonts();
         QApplication::setFont(styles::dmSansFont(14));

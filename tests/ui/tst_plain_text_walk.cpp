@@ -2,27 +2,11 @@
 // list tooltip renders what the server sent as rich text, and Qt never goes for the picture the markup
 // names (a path outside the test folder).
 #include "test_main.h"
-#include "core/json.h"
-#include "core/route_names.h"
-#include "core/route_registry.h"
-#include "modules/chatV2/chat_module.h"
-#include "modules/customer/customers_module.h"
-#include "modules/employees/staff_module.h"
-#include "modules/fax/faxsms_module.h"
-#include "modules/leads/leads_module.h"
-#include "modules/settings/account_routes.h"
-#include "modules/task/tasks_module.h"
-#include "modules/ticket/tickets_module.h"
-#include "modules/vendor/vendors_module.h"
 #include "ui/root.h"
 #include "widgets/drawer/cubit_app_scope.h"
-#include "widgets/drawer/drawer_routes.h"
 
 #include "file_probe.h"
-#include "screenshot.h"
-#include "world.h"
-
-#include <devserver.h>
+#include "screen_walk.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -51,12 +35,6 @@ const QSet<QString> showsRecords = {
     "TimesheetViewScreen", "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
     "TeamsViewScreen", "TeamsInformationScreen", "RefundPolicyScreen",
 };
-
-// Screens of the customer portal, opened with the seeded customer signed in.
-bool portalScreen(const QString& name)
-{
-    return name.startsWith(QLatin1String("CustomerTicket")) || name == QLatin1String("CustomerInvoiceViewScreen");
-}
 
 // Whether a text still holds the markup as markup (an escaped or literal-shown one does not).
 bool holdsMarkup(const QString& text)
@@ -126,39 +104,10 @@ class TestPlainTextWalk : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::World> world_;
 
-    object first(const QString& model)
-    {
-        auto& records = world_->server().store().records(model);
-        for (auto& record : records)
-            if (record.is_object())
-                return record.get_object();
-        return {};
-    }
-
-    // Lets the screen's reads come in: until the server saw no new request for a while.
-    void settleReads()
-    {
-        qsizetype seen = -1;
-        for (int round = 0; round < 20 && seen != world_->server().requests().size(); ++round) {
-            seen = world_->server().requests().size();
-            QTest::qWait(150);
-        }
-        testsupport::settle(50);
-    }
-
 private slots:
     void initTestCase()
     {
-        drawers::registerRoutes();
-        account::registerRoutes();
-        chat::registerModule();
-        faxsms::registerModule();
-        customers::registerModule();
-        tickets::registerModule();
-        leads::registerModule();
-        tasks::registerModule();
-        vendors::registerModule();
-        staff::registerModule();
+        screenwalk::registerModules();
         QCOMPARE(route::unregistered(), QStringList());
 
         world_ = std::make_unique<testsupport::World>();
@@ -192,43 +141,11 @@ private slots:
     void everyScreen()
     {
         QFETCH(QString, name);
-        const route::Route* route = nullptr;
-        for (const route::Route* candidate : route::all())
-            if (candidate->text() == name)
-                route = candidate;
+        const route::Route* route = screenwalk::routeNamed(name);
         QVERIFY(route);
+        const boost::json::value arguments = screenwalk::argumentsFor(*world_, name, markup);
 
-        // The arguments: the first seeded record of the model the screen shows.
-        static const QHash<QString, QString> modelOf = {
-            {"CustomerDetailsScreen", "Customer"}, {"CustomerEditScreen", "Customer"},
-            {"TicketDetailsScreen", "Ticket"},     {"TicketEditScreen", "Ticket"},
-            {"CustomerTicketEditScreen", "Ticket"}, {"LeadsDetailsScreen", "Leads"},
-            {"LeadsEditScreen", "Leads"},          {"TaskDetailsScreen", "Task"},
-            {"EditTaskScreen", "Task"},
-        };
-        boost::json::value arguments;
-        if (modelOf.contains(name)) {
-            arguments = first(modelOf.value(name));
-        } else if (name == QLatin1String("ChatScreen")) {
-            const object group = first(QStringLiteral("Chatgroup"));
-            arguments = object{{"room", json::textAt(group, "id").toStdString()},
-                               {"name", json::textAt(group, "client_name").toStdString()},
-                               {"userName", json::textAt(world_->user(), "name").toStdString()},
-                               {"sessionToken", world_->token().toStdString()},
-                               {"description", markup.toStdString()}};
-        } else if (name == QLatin1String("FaxCreateScreen") || name == QLatin1String("SmschatCreateScreen")) {
-            arguments = object{{"number", "+14165550100"}, {"source", ""}};
-        } else if (name == QLatin1String("TaskProjectDetailsScreen")) {
-            arguments = object{{"record", first(QStringLiteral("Task"))}, {"subtasks", boost::json::array()},
-                               {"owners", markup.toStdString()}};
-        } else if (name.startsWith(QLatin1String("CustomerService"))) {
-            const object line = first(QStringLiteral("CustomerService"));
-            arguments = object{{"customerId", json::textAt(line, "customer_id").toStdString()}, {"serviceLine", line}};
-        } else if (name == QLatin1String("ImageDetailScreen")) {
-            arguments = object{{"imageSrc", "storage/x.png"}};
-        }
-
-        const bool portal = portalScreen(name);
+        const bool portal = screenwalk::portalScreen(name);
         if (portal)
             QVERIFY(world_->signIn(QStringLiteral("customer")));
         const auto signBack = qScopeGuard([this, portal] {
@@ -240,7 +157,7 @@ private slots:
         QWidget* screen = routes::create(*route, arguments);
         QVERIFY(screen);
         root->setHome(new CubitAppScope(screen));
-        settleReads();
+        screenwalk::settleReads(*world_);
 
         int literal = 0;
         QStringList found;

@@ -6,6 +6,7 @@
 #include "ui/navigator.h"
 #include "ui/root.h"
 
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListView>
@@ -79,7 +80,11 @@ private slots:
         auto* button = qobject_cast<QPushButton*>(box.get());
         QVERIFY(button);
         QCOMPARE(button->text(), text);
-        QCOMPARE(button->accessibleName(), text);
+        // Read as a drop-down named by its label, with what it shows as its value.
+        QCOMPARE(button->accessibleName(), QStringLiteral("Employee"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(face->role(), QAccessible::ComboBox);
+        QCOMPARE(face->text(QAccessible::Value), text);
         // The muted colour of the empty box against the black of a chosen name.
         box->resize(300, 52);
         QImage image(box->size(), QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/accessibility.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -254,6 +255,7 @@ bool DefaultFormField::validate()
         message = options_.validate(edit_->text());
     error_->setText(message.value_or(QString()));
     error_->setVisible(message.has_value());
+    ui::a11y::setFieldError(edit_, message.value_or(QString()));
     restyle();
     return !message.has_value();
 }

@@ -4,10 +4,13 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/accessibility.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QAction>
 #include <QLineEdit>
 #include <QListView>
@@ -45,12 +48,17 @@ std::vector<Choice> choicesOf(const boost::json::array& items)
 // The box: an amber rounded border, a person icon and one line of text.
 class SingleDropdownBox : public QPushButton {
 public:
-    SingleDropdownBox(QString text, bool chosen)
+    SingleDropdownBox(QString text, bool chosen, const QString& label)
         : chosen_(chosen)
     {
         setText(std::move(text));
         setObjectName(QStringLiteral("singleDropdown"));
-        setAccessibleName(this->text());
+        // Read as a drop-down named by its label, its choice as its value.
+        ui::a11y::actsAs(this, QAccessible::ComboBox);
+        setAccessibleName(label);
+        ui::a11y::setValue(this, this->text());
+        // A box rebuilt when its items come keeps its place in the Tab order.
+        ui::a11y::followLayoutInTabOrder(this);
         setCursor(Qt::PointingHandCursor);
         setFont(styles::dmSansFont(16, 500));
         setFixedHeight(52);
@@ -62,6 +70,16 @@ public:
     QSize minimumSizeHint() const override { return QSize(80, 52); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return and Enter open the choices too, as Space does.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -198,7 +216,7 @@ QWidget* buildSingleDropdown(QWidget* context, const boost::json::array& items, 
             }
         }
     }
-    auto* box = new SingleDropdownBox(shown.value_or(QStringLiteral("Select ") + label), shown.has_value());
+    auto* box = new SingleDropdownBox(shown.value_or(QStringLiteral("Select ") + label), shown.has_value(), label);
     QObject::connect(box, &QPushButton::clicked, box,
                      [box, context = QPointer<QWidget>(context), items, label, selectedId, onChanged = std::move(onChanged)] {
                          chooseFor(box, context, items, label, selectedId, onChanged); // runs on by itself
@@ -222,13 +240,14 @@ QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, 
     auto* search = new QLineEdit(content);
     search->setObjectName(QStringLiteral("singleSelectionSearch"));
     search->setPlaceholderText(QStringLiteral("Search..."));
-    search->setAccessibleName(QStringLiteral("Search..."));
+    search->setAccessibleName(QStringLiteral("Search"));
     search->setFont(styles::dmSansFont(16));
     search->addAction(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::material::black54), QLineEdit::LeadingPosition);
     column->addWidget(search);
 
     auto* list = new QListView(content);
     list->setObjectName(QStringLiteral("singleSelectionList"));
+    list->setAccessibleName(label);
     list->setFixedHeight(300);
     list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);

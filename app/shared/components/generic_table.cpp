@@ -10,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -286,6 +288,15 @@ public:
         if (option.state & QStyle::State_Selected)
             painter->fillRect(option.rect, ColorManager::secondColorHalfOpaque);
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), zebraGrey());
+        // The current row of a focused table: the row Return or Space opens.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+            view && view->hasFocus() && view->property("keyboardFocus").toBool() && view->currentIndex().row() == index.row()) {
+            QColor tint = ColorManager::mainColor;
+            tint.setAlphaF(0.15f);
+            painter->fillRect(option.rect, tint);
+            painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 2), ColorManager::mainColor);
+            painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 2), ColorManager::mainColor);
+        }
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
             const bool actions = index.data(kIsActionsRole).toBool();
@@ -372,6 +383,12 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     view_->setShowGrid(false);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table (through the controls in its rows); the arrows move the current row, Return
+    // or Space opens it.
+    view_->setTabKeyNavigation(false);
+    view_->setProperty("a11yKeysHandled", true);
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->installEventFilter(this);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setWordWrap(false);
@@ -392,6 +409,15 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
                                         "QHeaderView::section { background: %2; color: %1; border: none; padding: 0px 4px; }")
                              .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
     layout->addWidget(view_);
+    QStringList named;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (!title.isEmpty())
+            named << title;
+    }
+    view_->setAccessibleName(named.isEmpty() ? QStringLiteral("Table") : named.join(QStringLiteral(", ")));
+    lastInChain_ = view_;
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_->viewport(), qOverload<>(&QWidget::update));
 
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         // A tap in the actions column belongs to the row's actions.
@@ -466,6 +492,29 @@ GenericTableWidget::~GenericTableWidget() = default;
 
 bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_) {
+        if (event->type() == QEvent::KeyPress) {
+            view_->setProperty("keyboardFocus", true);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+            if (opens && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                if (view_->currentIndex().isValid())
+                    tapRow(view_->currentIndex().row());
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            // The current row is marked for the keyboard only, not for a click or the window's first focus.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            view_->setProperty("keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                                    || reason == Qt::ShortcutFocusReason);
+            if (!view_->currentIndex().isValid() && model_->rowCount() > 0)
+                view_->setCurrentIndex(model_->index(0, 0));
+            view_->viewport()->update();
+        } else if (event->type() == QEvent::FocusOut) {
+            view_->viewport()->update();
+        }
+        return QFrame::eventFilter(watched, event);
+    }
     if (watched == view_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         buildVisibleWidgets();
     // A click on a widget cell that its element leaves unanswered (anything but a control) reaches
@@ -539,6 +588,13 @@ void GenericTableWidget::buildVisibleWidgets()
             const bool actions = model_->data(index, kIsActionsRole).toBool();
             box->addWidget(element, 0, actions ? (Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter) : Qt::AlignCenter);
             view_->setIndexWidget(index, holder);
+            // The row's controls follow the table in the Tab order.
+            for (QWidget* control : holder->findChildren<QWidget*>()) {
+                if (!(control->focusPolicy() & Qt::TabFocus))
+                    continue;
+                QWidget::setTabOrder(lastInChain_ ? lastInChain_.data() : view_, control);
+                lastInChain_ = control;
+            }
         }
     }
 }

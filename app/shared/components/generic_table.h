@@ -9,11 +9,13 @@
 //         return TableRow{r.at("ticket_number"), r.at("subject"), TableCell([] { return new EditButton; })};
 //     });
 //     table->setModel(searchProxy);
-//     connect(table, &GenericTableWidget::rowActivated, ...);   // a tap on a row
+//     connect(table, &GenericTableWidget::rowActivated, ...);   // a tap on a row, Return or Space
 //
 // A record that changes keeps its row: the scroll position and the selection (for a view that selects)
 // stay, also when a sorting proxy moves rows. Row actions (Edit, Delete …) are painted in the actions
 // column by the shared row-actions delegate (setRowActions()).
+// The keyboard: Tab enters the table and leaves it through the controls in its rows; the arrows move
+// the current row (tinted while the table has focus), Return, Enter or Space open it.
 
 #include "shared/components/row_actions.h"
 
@@ -104,4 +106,5 @@ private:
     bool allowWidgetCells_ = false;
     bool buildPending_ = false;
     int actionsColumn_ = -1; // the column whose taps run row actions; -1: none
+    QPointer<QWidget> lastInChain_; // the last row control put into the Tab order
 };

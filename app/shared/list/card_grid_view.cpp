@@ -1,15 +1,51 @@
 #include "shared/list/card_grid_view.h"
 
 #include "shared/list/record_list_model.h"
+#include "shared/network/styles/colors.h"
+#include "ui/accessibility.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Marks a card name the grid gave (a card that names itself keeps its name).
+constexpr const char* kGridName = "cardGridName";
+
+// The ring around the focused card, over the cards.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("cardFocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ColorManager::mainColor, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+};
+
+} // namespace
 
 CardGridView::CardGridView(Options options, QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -21,6 +57,10 @@ CardGridView::CardGridView(Options options, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
+    // The cards take the focus; Tab passes the grid itself by (it stays in the Tab chain, so the
+    // cards can be put after it).
+    setFocusPolicy(Qt::ClickFocus);
+    ring_ = new FocusRing(viewport());
 }
 
 CardGridView::~CardGridView() = default;
@@ -155,7 +195,7 @@ void CardGridView::doLayout()
                 Card card;
                 card.widget = options_.createCard(viewport());
                 card.widget->setParent(viewport());
-                card.widget->installEventFilter(this);
+                prepareCard(card.widget);
                 cards_.push_back(card);
                 slot = cards_.size() - 1;
             }
@@ -173,6 +213,7 @@ void CardGridView::doLayout()
         if ((card.dirty || rebindAll) && options_.bindCard) {
             if (const auto* record = RecordListModel::recordOf(model_->index(card.row, 0)))
                 options_.bindCard(card.widget, *record, card.row);
+            nameCard(card.widget);
             card.dirty = false;
         }
         const int line = card.row / columns_;
@@ -183,6 +224,11 @@ void CardGridView::doLayout()
         card.widget->setGeometry(x, line * stride - top, cardSize_.width(), cardSize_.height());
         card.widget->show();
     }
+
+    if (currentRow_ >= count)
+        currentRow_ = count - 1;
+    updateTabStop();
+    updateFocusRing();
 
     if (count > 0 && end == count && endSignalledAt_ != count) {
         endSignalledAt_ = count;
@@ -223,17 +269,182 @@ void CardGridView::changeEvent(QEvent* event)
         scheduleLayout();
 }
 
+void CardGridView::prepareCard(QWidget* card)
+{
+    card->setFocusPolicy(Qt::ClickFocus);
+    // Reached by the arrows from the one card in the Tab order.
+    card->setProperty("a11yRovingFocus", true);
+    ui::a11y::actsAs(card);
+    card->installEventFilter(this);
+    // A label that takes the mouse (selectable text) would keep the click from the card.
+    for (QLabel* label : card->findChildren<QLabel*>())
+        label->installEventFilter(this);
+    // The cards (and the controls on them) follow the grid in the Tab order, in the order they were made.
+    QWidget* after = lastInChain_ ? lastInChain_ : static_cast<QWidget*>(this);
+    QWidget::setTabOrder(after, card);
+    after = card;
+    for (QWidget* child : card->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(after, child);
+            after = child;
+        }
+    }
+    lastInChain_ = after;
+}
+
+void CardGridView::nameCard(QWidget* card)
+{
+    if (!card->accessibleName().isEmpty() && !card->property(kGridName).toBool())
+        return;
+    card->setAccessibleName(ui::a11y::labelTexts(card));
+    card->setProperty(kGridName, true);
+}
+
+const CardGridView::Card* CardGridView::cardOf(const QObject* widget) const
+{
+    for (const Card& card : cards_)
+        if (card.widget == widget)
+            return &card;
+    return nullptr;
+}
+
+void CardGridView::updateTabStop()
+{
+    // One card is in the Tab order: the current one when in view, else the first in view.
+    bool currentShown = false;
+    int firstShown = -1;
+    for (const Card& card : cards_) {
+        if (card.row < 0)
+            continue;
+        currentShown = currentShown || card.row == currentRow_;
+        if (firstShown < 0 || card.row < firstShown)
+            firstShown = card.row;
+    }
+    const int stop = currentShown ? currentRow_ : firstShown;
+    for (const Card& card : cards_) {
+        const Qt::FocusPolicy policy = card.row >= 0 && card.row == stop ? Qt::StrongFocus : Qt::ClickFocus;
+        if (card.widget->focusPolicy() != policy)
+            card.widget->setFocusPolicy(policy);
+    }
+}
+
+void CardGridView::updateFocusRing()
+{
+    const Card* focused = nullptr;
+    for (const Card& card : cards_)
+        if (card.row >= 0 && card.widget->hasFocus())
+            focused = &card;
+    if (!focused) {
+        ring_->hide();
+        return;
+    }
+    ring_->setGeometry(focused->widget->geometry().adjusted(-3, -3, 3, 3));
+    ring_->show();
+    ring_->raise();
+}
+
+void CardGridView::focusRow(int row)
+{
+    const int count = model_ ? model_->rowCount() : 0;
+    if (count == 0)
+        return;
+    row = std::clamp(row, 0, count - 1);
+    currentRow_ = row;
+    const int stride = cardSize_.height() + options_.spacing;
+    const int top = (row / std::max(1, columns_)) * stride;
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + cardSize_.height() > bar->value() + viewport()->height())
+        bar->setValue(top + cardSize_.height() - viewport()->height());
+    doLayout();
+    if (QWidget* card = cardAt(row))
+        card->setFocus(Qt::OtherFocusReason);
+    updateFocusRing();
+}
+
+bool CardGridView::handleKey(const Card& card, QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int columns = std::max(1, columns_);
+    const int forward = isRightToLeft() ? -1 : 1;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        emit cardActivated(model_->index(card.row, 0));
+        return true;
+    case Qt::Key_Right:
+        focusRow(card.row + forward);
+        return true;
+    case Qt::Key_Left:
+        focusRow(card.row - forward);
+        return true;
+    case Qt::Key_Down:
+        focusRow(card.row + columns);
+        return true;
+    case Qt::Key_Up:
+        focusRow(card.row - columns);
+        return true;
+    case Qt::Key_Home:
+        focusRow(0);
+        return true;
+    case Qt::Key_End:
+        focusRow(model_->rowCount() - 1);
+        return true;
+    case Qt::Key_PageDown:
+        focusRow(card.row + columns * std::max(1, viewport()->height() / std::max(1, cardSize_.height() + options_.spacing)));
+        return true;
+    case Qt::Key_PageUp:
+        focusRow(card.row - columns * std::max(1, viewport()->height() / std::max(1, cardSize_.height() + options_.spacing)));
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CardGridView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        for (const Card& card : cards_) {
-            if (card.widget == watched && card.row >= 0 && mouse->button() == Qt::LeftButton &&
-                card.widget->rect().contains(mouse->position().toPoint())) {
-                emit cardActivated(model_->index(card.row, 0));
-                return true;
-            }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (const Card* card = cardOf(watched); card && card->row >= 0 && model_ && handleKey(*card, static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        if (const Card* card = cardOf(watched); card && card->row >= 0) {
+            currentRow_ = card->row;
+            updateTabStop();
         }
+        updateFocusRing();
+        break;
+    case QEvent::FocusOut:
+        updateFocusRing();
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !model_)
+            break;
+        if (auto* label = qobject_cast<QLabel*>(watched); label && !cardOf(watched)) {
+            // A label that takes the mouse answers a click (not a selection) for its card.
+            if (!(label->textInteractionFlags() & Qt::TextSelectableByMouse) || label->hasSelectedText()
+                || !label->rect().contains(mouse->position().toPoint()))
+                break;
+            for (QWidget* up = label->parentWidget(); up; up = up->parentWidget())
+                if (const Card* card = cardOf(up); card && card->row >= 0) {
+                    emit cardActivated(model_->index(card->row, 0));
+                    break;
+                }
+            break;
+        }
+        if (const Card* card = cardOf(watched); card && card->row >= 0 && card->widget->rect().contains(mouse->position().toPoint())) {
+            emit cardActivated(model_->index(card->row, 0));
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -14,11 +14,18 @@
 //     grid->setModel(searchProxy);
 //     connect(grid, &CardGridView::cardActivated, ...);   // a tap on a card
 //     connect(grid, &CardGridView::reachedEnd, ...);      // the last row is in view: fetch more
+//
+// The keyboard: Tab enters the grid at its current card (one card is in the Tab order) and leaves it
+// after the controls on the cards; the arrow keys move between cards (Home and End to the first and
+// last), Return, Enter or Space open the card. The focused card has a ring. Each card is read as a
+// button named by the texts on it (its title and key fields), unless the card names itself.
 
 #include <boost/json/object.hpp>
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+
+class QKeyEvent;
 #include <QString>
 
 #include <functional>
@@ -56,6 +63,11 @@ public:
     // The height of all rows, with the spacing between them.
     int contentHeight() const;
 
+    // The row Tab enters the grid at and the arrows move from; -1 before any.
+    int currentRow() const { return currentRow_; }
+    // Scrolls the row into view and focuses its card.
+    void focusRow(int row);
+
     // Lays the cards out now (model changes are laid out once control returns to the event loop).
     void doLayout();
     // Binds every card in view again now: for what a card shows beyond its record (lookup names,
@@ -83,6 +95,12 @@ private:
     };
     void scheduleLayout(bool rebindAll = false);
     void updateMetrics();
+    void prepareCard(QWidget* card);
+    void nameCard(QWidget* card);
+    void updateFocusRing();
+    void updateTabStop();
+    const Card* cardOf(const QObject* widget) const;
+    bool handleKey(const Card& card, QKeyEvent* event);
 
     Options options_;
     QPointer<QAbstractItemModel> model_;
@@ -93,4 +111,7 @@ private:
     bool layoutPending_ = false;
     bool rebindAll_ = false;
     int endSignalledAt_ = -1; // the row count when reachedEnd was last sent
+    int currentRow_ = -1;
+    QWidget* ring_ = nullptr;
+    QWidget* lastInChain_ = nullptr; // the last card put into the Tab order
 };

@@ -5,7 +5,11 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,16 +33,191 @@ bool isWeekend(const QDate& day)
 
 } // namespace
 
+// The calendar for screen readers: the two month buttons, then the 42 places of the grid as cells.
+class MonthCalendarAccessible : public QAccessibleWidget {
+    static constexpr int buttons = 2;
+    static constexpr int days = 42;
+
+    // One part of the calendar: a month button (index 0, 1) or a day place (2..43).
+    class Part : public QAccessibleInterface, public QAccessibleActionInterface {
+    public:
+        Part(MonthCalendarAccessible* parent, int index) : parent_(parent), index_(index) {}
+        bool isValid() const override { return parent_->calendar() != nullptr; }
+        QObject* object() const override { return nullptr; }
+        QWindow* window() const override { return parent_->window(); }
+        QAccessibleInterface* parent() const override { return parent_; }
+        QAccessibleInterface* child(int) const override { return nullptr; }
+        int childCount() const override { return 0; }
+        int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+        QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+        void setText(QAccessible::Text, const QString&) override {}
+        QAccessible::Role role() const override { return index_ < buttons ? QAccessible::Button : QAccessible::Cell; }
+        QDate day() const { return parent_->calendar()->dayAtIndex(index_ - buttons); }
+
+        QString text(QAccessible::Text t) const override
+        {
+            const MonthCalendar* calendar = parent_->calendar();
+            if (!calendar || t != QAccessible::Name)
+                return {};
+            if (index_ == 0)
+                return QStringLiteral("Previous month");
+            if (index_ == 1)
+                return QStringLiteral("Next month");
+            return calendar->dayText(day());
+        }
+
+        QRect rect() const override
+        {
+            const MonthCalendar* calendar = parent_->calendar();
+            if (!calendar)
+                return {};
+            const QRect local = index_ < buttons ? calendar->chevronRect(index_ == 1) : calendar->dayRect(day());
+            return QRect(calendar->mapToGlobal(local.topLeft()), local.size());
+        }
+
+        QAccessible::State state() const override
+        {
+            QAccessible::State s;
+            const MonthCalendar* calendar = parent_->calendar();
+            if (!calendar) {
+                s.invalid = true;
+                return s;
+            }
+            if (index_ < buttons)
+                return s;
+            const QDate shown = day();
+            s.disabled = !calendar->isEnabledDay(shown);
+            s.focusable = !s.disabled;
+            s.selectable = !s.disabled;
+            s.focused = calendar->hasFocus() && shown == calendar->focusedDay();
+            s.selected = calendar->selectedDay() && *calendar->selectedDay() == shown;
+            return s;
+        }
+
+        void* interface_cast(QAccessible::InterfaceType type) override
+        {
+            return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        }
+
+        QStringList actionNames() const override { return {pressAction()}; }
+        QStringList keyBindingsForAction(const QString&) const override { return {}; }
+        void doAction(const QString& action) override
+        {
+            MonthCalendar* calendar = parent_->calendar();
+            if (!calendar || action != pressAction())
+                return;
+            if (index_ == 0)
+                calendar->showPreviousMonth();
+            else if (index_ == 1)
+                calendar->showNextMonth();
+            else if (calendar->isEnabledDay(day())) {
+                const QDate tapped = day();
+                calendar->focused_ = calendar->focusAfterTap(tapped);
+                calendar->update();
+                emit calendar->dayTapped(tapped, calendar->focused_);
+            }
+        }
+
+    private:
+        MonthCalendarAccessible* parent_;
+        int index_;
+    };
+
+public:
+    explicit MonthCalendarAccessible(MonthCalendar* calendar)
+        : QAccessibleWidget(calendar, QAccessible::Table)
+    {
+    }
+
+    ~MonthCalendarAccessible() override
+    {
+        for (const QAccessible::Id id : ids_)
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+
+    MonthCalendar* calendar() const { return qobject_cast<MonthCalendar*>(object()); }
+
+    int childCount() const override { return buttons + days; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= buttons + days)
+            return nullptr;
+        if (ids_.size() != std::size_t(buttons + days))
+            ids_.assign(std::size_t(buttons + days), 0);
+        QAccessible::Id& id = ids_[std::size_t(index)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new Part(const_cast<MonthCalendarAccessible*>(this), index));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < buttons + days; ++i)
+            if (i < int(ids_.size()) && ids_[std::size_t(i)] && QAccessible::accessibleInterface(ids_[std::size_t(i)]) == child)
+                return i;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < buttons + days; ++i)
+            if (QAccessibleInterface* part = child(i); part && part->rect().contains(x, y))
+                return part;
+        return nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        const MonthCalendar* shown = calendar();
+        if (!shown || !shown->hasFocus())
+            return nullptr;
+        const qint64 at = shown->gridStart().daysTo(shown->focusedDay());
+        return at >= 0 && at < days ? child(buttons + int(at)) : nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value && calendar())
+            return calendar()->title();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    mutable std::vector<QAccessible::Id> ids_;
+};
+
+namespace {
+
+QAccessibleInterface* calendarFactory(const QString&, QObject* object)
+{
+    if (auto* calendar = qobject_cast<MonthCalendar*>(object))
+        return new MonthCalendarAccessible(calendar);
+    return nullptr;
+}
+
+} // namespace
+
 MonthCalendar::MonthCalendar(QWidget* parent)
     : QWidget(parent)
     , first_(2000, 1, 1)
     , last_(2100, 1, 1)
     , focused_(Clock::now().date())
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(calendarFactory);
+        return true;
+    }();
+    (void)factory;
     setObjectName(QStringLiteral("monthCalendar"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Calendar"));
+    setFocusPolicy(Qt::StrongFocus);
+    // A name set above may have made a plain interface already.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this); made && !dynamic_cast<MonthCalendarAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void MonthCalendar::setRange(const QDate& first, const QDate& last)
@@ -52,8 +231,120 @@ void MonthCalendar::setFocusedDay(const QDate& day)
 {
     if (!day.isValid())
         return;
+    const QDate month = shownMonth();
     focused_ = day;
     setAccessibleDescription(title());
+    update();
+    if (month != shownMonth()) {
+        QAccessibleEvent changed(this, QAccessible::ValueChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    notifyFocus();
+}
+
+QString MonthCalendar::dayText(const QDate& day) const
+{
+    QStringList parts{locale().toString(day, QLocale::LongFormat)};
+    if (day == Clock::now().date())
+        parts << QStringLiteral("today");
+    if (selected_ && *selected_ == day)
+        parts << QStringLiteral("selected");
+    if (!isEnabledDay(day)) {
+        parts << QStringLiteral("unavailable");
+    } else if (markers_) {
+        const QList<Marker> markers = markers_(day);
+        QStringList named;
+        for (const Marker& marker : markers)
+            if (!marker.tooltip.trimmed().isEmpty())
+                named << marker.tooltip.simplified();
+        if (!markers.isEmpty())
+            parts << (markers.size() == 1 ? QStringLiteral("1 mark") : QStringLiteral("%1 marks").arg(markers.size()));
+        if (!named.isEmpty())
+            parts << named.join(QStringLiteral("; "));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void MonthCalendar::moveFocus(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    setFocusedDay(std::clamp(day, first_, last_));
+}
+
+void MonthCalendar::notifyFocus()
+{
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* day = self ? self->focusChild() : nullptr) {
+        QAccessibleEvent event(day, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void MonthCalendar::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int forward = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    const QDate month = shownMonth();
+    if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+        if (isEnabledDay(focused_))
+            emit dayLongPressed(focused_, focused_);
+        return;
+    }
+    if (modifiers != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Right:
+        moveFocus(focused_.addDays(forward));
+        break;
+    case Qt::Key_Left:
+        moveFocus(focused_.addDays(-forward));
+        break;
+    case Qt::Key_Down:
+        moveFocus(focused_.addDays(7));
+        break;
+    case Qt::Key_Up:
+        moveFocus(focused_.addDays(-7));
+        break;
+    case Qt::Key_PageDown:
+        moveFocus(focused_.addMonths(1));
+        break;
+    case Qt::Key_PageUp:
+        moveFocus(focused_.addMonths(-1));
+        break;
+    case Qt::Key_Home:
+        moveFocus(month);
+        break;
+    case Qt::Key_End:
+        moveFocus(month.addMonths(1).addDays(-1));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (isEnabledDay(focused_))
+            emit dayTapped(focused_, focused_);
+        break;
+    case Qt::Key_Menu:
+        if (isEnabledDay(focused_))
+            emit dayLongPressed(focused_, focused_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MonthCalendar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    notifyFocus();
+}
+
+void MonthCalendar::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -252,6 +543,11 @@ void MonthCalendar::paintEvent(QPaintEvent*)
         }
         painter.setPen(number);
         painter.drawText(circle, Qt::AlignCenter, locale.toString(day.day()));
+        if (hasFocus() && day == focused_) {
+            painter.setPen(QPen(ColorManager::mainColor, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(cell.adjusted(2, 2, -2, -2), 6, 6);
+        }
         if (!enabled || !markers_)
             continue;
         const QList<Marker> markers = markers_(day);

@@ -7,6 +7,11 @@
 // focuses (the tapped day, or the first or last day of the month shown for a day of a neighbouring
 // month). A long press is press-and-hold or a right click; the mouse wheel turns the month. Mirrored in
 // a right-to-left layout.
+//
+// The keyboard: the calendar takes the focus; the arrows move the focused day (a ring marks it; the
+// month follows), Page Up and Page Down turn the month, Home and End go to its first and last day,
+// Return, Enter or Space tap the day, the context-menu key or Shift+F10 long-presses it. Screen readers
+// see the two month buttons and every shown day with its date, today, the selection and its markers.
 
 #include <QColor>
 #include <QDate>
@@ -57,6 +62,11 @@ public:
     void showPreviousMonth();
     void showNextMonth();
 
+    // What a screen reader reads for a shown day: the date, today, selected, the markers.
+    QString dayText(const QDate& day) const;
+    // The day at a place of the 6-week grid (0..41).
+    QDate dayAtIndex(int index) const { return gridStart().addDays(index); }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -71,8 +81,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    friend class MonthCalendarAccessible;
+    void moveFocus(const QDate& day);
+    void notifyFocus();
     QDate gridStart() const;
     QDate dayAt(const QPoint& point) const;
     QRectF cellRect(int row, int column) const;

@@ -1,11 +1,14 @@
 #include "widgets/filters/multi_select_box.h"
 
 #include "shared/network/styles/colors.h"
+#include "ui/accessibility.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/text.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -116,7 +119,9 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title_);
-    setStyleSheet(QStringLiteral("#multiSelectBox { border: 1px solid %1; border-radius: 6px; }").arg(ColorManager::material::grey.name()));
+    // Read as a drop-down named by its title, the chosen names as its value.
+    ui::a11y::actsAs(this, QAccessible::ComboBox);
+    restyle();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     text_ = ui::plainLabel({}, this);
@@ -169,6 +174,7 @@ void MultiSelectBox::refresh()
         mark_->setVisible(!closed);
     if (closed) {
         text_->setText(noOptions_);
+        ui::a11y::setValue(this, noOptions_);
         text_->setAlignment(Qt::AlignCenter);
         text_->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::black.name()));
         setMinimumHeight(text_->sizeHint().height() + 20);
@@ -192,6 +198,7 @@ void MultiSelectBox::refresh()
     }
     const bool none = lines.isEmpty();
     text_->setText(none ? QStringLiteral("Select ") + title_ : lines.join(u'\n'));
+    ui::a11y::setValue(this, none ? QString() : lines.join(QStringLiteral(", ")));
     setMinimumHeight(text_->sizeHint().height() + 20);
     text_->setStyleSheet(QStringLiteral("color: %1;").arg((none ? ColorManager::material::grey : ColorManager::black).name()));
 }
@@ -207,6 +214,37 @@ void MultiSelectBox::openDialog()
             co_return; // a tap beside the dialog keeps the old choice
         self->setSelectedIds(result.toStringList());
     }(this);
+}
+
+void MultiSelectBox::restyle()
+{
+    // The border is the focus mark: thicker and in the main colour while focused.
+    setStyleSheet(hasFocus() ? QStringLiteral("#multiSelectBox { border: 2px solid %1; border-radius: 6px; }").arg(ColorManager::mainColor.name())
+                             : QStringLiteral("#multiSelectBox { border: 1px solid %1; border-radius: 6px; }").arg(ColorManager::material::grey.name()));
+}
+
+void MultiSelectBox::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    restyle();
+}
+
+void MultiSelectBox::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    restyle();
+}
+
+void MultiSelectBox::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4))
+        || (modifiers == Qt::AltModifier && key == Qt::Key_Down)) {
+        openDialog();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void MultiSelectBox::mouseReleaseEvent(QMouseEvent* event)

@@ -77,9 +77,14 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Return, Enter, Space, Alt+Down or F4 open the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();
+    void restyle();
 
     QString title_;
     QList<LookupOption> options_;

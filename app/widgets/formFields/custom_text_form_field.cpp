@@ -3,6 +3,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/accessibility.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -58,6 +59,7 @@ void CustomTextFormField::setText(const QString& text)
 bool CustomTextFormField::validate()
 {
     error_ = options_.validator ? options_.validator(edit_->text()).value_or(QString()) : QString();
+    ui::a11y::setFieldError(edit_, error_);
     update();
     return error_.isEmpty();
 }

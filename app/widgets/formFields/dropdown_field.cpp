@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/accessibility.h"
 #include "ui/icons.h"
 #include "ui/text.h"
 
@@ -125,6 +126,7 @@ bool DropdownField::validate()
     const std::optional<QString> message = options_.validator ? options_.validator(shownValue()) : std::nullopt;
     error_->setText(message.value_or(QString()));
     error_->setVisible(message.has_value());
+    ui::a11y::setFieldError(box_, message.value_or(QString()));
     return !message;
 }
 

@@ -4,6 +4,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 
+#include "ui/accessibility.h"
 #include "ui/icons.h"
 #include "ui/text.h"
 
@@ -83,6 +84,7 @@ bool LabelledDropdown::validate()
     const bool valid = hasItems_ && value_.has_value();
     error_->setText(valid ? QString() : required_);
     error_->setVisible(!valid);
+    ui::a11y::setFieldError(box_, valid ? QString() : required_);
     return valid;
 }
 

@@ -9,6 +9,7 @@
 #include "modules/fax/fax_message_create_screen.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
@@ -179,7 +180,8 @@ private slots:
         if (presetSource == "suppliers")
             QCOMPARE(screen->faxToBox()->currentIndex(), -1);
         if (presetNumber == remote && presetSource == "customers")
-            QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Amelia Reyes (+1 416 555 0110)"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(screen->numberPicker())->text(QAccessible::Value),
+                     QStringLiteral("Amelia Reyes (+1 416 555 0110)"));
         screen->attachments()->setDocumentPath(session.file("memo.pdf"));
         send(session, screen, screen->sendControl());
         // The devserver refuses a fax without a recipient, as a tenant server does.
@@ -226,8 +228,12 @@ private slots:
         QVERIFY(screen->options().customers.empty());
         QCOMPARE(screen->recipientSource(), std::optional<QString>("customers"));
         QCOMPARE(screen->recipientNumber(), std::optional<QString>("+1 416 555 0110"));
-        QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Select Customer Number"));
-        QCOMPARE(screen->organizationPicker()->accessibleName(), QStringLiteral("Select Organization Number"));
+        QCOMPARE(screen->numberPicker()->accessibleName(), QStringLiteral("Customer Number"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->numberPicker())->text(QAccessible::Value),
+                 QStringLiteral("Select Customer Number"));
+        QCOMPARE(screen->organizationPicker()->accessibleName(), QStringLiteral("Organization Number"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->organizationPicker())->text(QAccessible::Value),
+                 QStringLiteral("Select Organization Number"));
     }
 
     void userChoiceBeforeOptionsKeepsIt()

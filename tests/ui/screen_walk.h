@@ -1,0 +1,113 @@
+#pragma once
+// Opening every registered screen by name over the devserver's seed: the modules registered, the
+// arguments a screen is opened with (the first seeded record of the model it shows), the portal
+// screens (opened with the seeded customer signed in) and the wait for a screen's reads.
+#include "core/json.h"
+#include "core/route_names.h"
+#include "core/route_registry.h"
+#include "modules/chatV2/chat_module.h"
+#include "modules/customer/customers_module.h"
+#include "modules/employees/staff_module.h"
+#include "modules/fax/faxsms_module.h"
+#include "modules/leads/leads_module.h"
+#include "modules/settings/account_routes.h"
+#include "modules/task/tasks_module.h"
+#include "modules/ticket/tickets_module.h"
+#include "modules/vendor/vendors_module.h"
+#include "widgets/drawer/drawer_routes.h"
+
+#include "screenshot.h"
+#include "world.h"
+
+#include <devserver.h>
+
+#include <QHash>
+#include <QString>
+#include <QTest>
+
+namespace screenwalk {
+
+inline void registerModules()
+{
+    drawers::registerRoutes();
+    account::registerRoutes();
+    chat::registerModule();
+    faxsms::registerModule();
+    customers::registerModule();
+    tickets::registerModule();
+    leads::registerModule();
+    tasks::registerModule();
+    vendors::registerModule();
+    staff::registerModule();
+}
+
+// Screens of the customer portal, opened with the seeded customer signed in.
+inline bool portalScreen(const QString& name)
+{
+    return name.startsWith(QLatin1String("CustomerTicket")) || name == QLatin1String("CustomerInvoiceViewScreen");
+}
+
+inline const route::Route* routeNamed(const QString& name)
+{
+    for (const route::Route* candidate : route::all())
+        if (candidate->text() == name)
+            return candidate;
+    return nullptr;
+}
+
+inline boost::json::object firstRecord(testsupport::World& world, const QString& model)
+{
+    auto& records = world.server().store().records(model);
+    for (auto& record : records)
+        if (record.is_object())
+            return record.get_object();
+    return {};
+}
+
+// The arguments a screen is opened with; `text` stands in for free texts the caller passes.
+inline boost::json::value argumentsFor(testsupport::World& world, const QString& name, const QString& text)
+{
+    using boost::json::object;
+    static const QHash<QString, QString> modelOf = {
+        {"CustomerDetailsScreen", "Customer"}, {"CustomerEditScreen", "Customer"},
+        {"TicketDetailsScreen", "Ticket"},     {"TicketEditScreen", "Ticket"},
+        {"CustomerTicketEditScreen", "Ticket"}, {"LeadsDetailsScreen", "Leads"},
+        {"LeadsEditScreen", "Leads"},          {"TaskDetailsScreen", "Task"},
+        {"EditTaskScreen", "Task"},
+    };
+    if (modelOf.contains(name))
+        return firstRecord(world, modelOf.value(name));
+    if (name == QLatin1String("ChatScreen")) {
+        const object group = firstRecord(world, QStringLiteral("Chatgroup"));
+        return object{{"room", json::textAt(group, "id").toStdString()},
+                      {"name", json::textAt(group, "client_name").toStdString()},
+                      {"userName", json::textAt(world.user(), "name").toStdString()},
+                      {"sessionToken", world.token().toStdString()},
+                      {"description", text.toStdString()}};
+    }
+    if (name == QLatin1String("FaxCreateScreen") || name == QLatin1String("SmschatCreateScreen"))
+        return object{{"number", "+14165550100"}, {"source", ""}};
+    if (name == QLatin1String("TaskProjectDetailsScreen"))
+        return object{{"record", firstRecord(world, QStringLiteral("Task"))}, {"subtasks", boost::json::array()},
+                      {"owners", text.toStdString()}};
+    if (name.startsWith(QLatin1String("CustomerService"))) {
+        const object line = firstRecord(world, QStringLiteral("CustomerService"));
+        return object{{"customerId", json::textAt(line, "customer_id").toStdString()}, {"serviceLine", line}};
+    }
+    if (name == QLatin1String("ImageDetailScreen"))
+        return object{{"imageSrc", "storage/x.png"}};
+    return {};
+}
+
+// Lets a screen's reads come in: until the server saw no new request for a while.
+inline void settleReads(testsupport::World& world)
+{
+    qsizetype seen = -1;
+    for (int round = 0; round < 20 && seen != world.server().requests().size(); ++round) {
+        seen = world.server().requests().size();
+        QTest::qWait(150);
+    }
+    testsupport::settle(50);
+}
+
+} // namespace screenwalk
