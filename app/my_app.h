@@ -11,7 +11,7 @@ namespace ui {
 class Root;
 }
 
-class MyApp : public QWidget {
+class MyApp final : public QWidget {
     Q_OBJECT
 public:
     // Takes the first screen chosen at start.

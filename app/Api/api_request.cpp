@@ -1,4 +1,5 @@
 #include "Api/api_request.h"
+#include "core/session.h"
 
 #include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
@@ -59,7 +60,7 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
 
 QString storedToken()
 {
-    return CacheHelper::getString(QString::fromUtf8("token")).value_or(QString());
+    return Session::instance().token().value_or(QString());
 }
 
 QString kindOf(const boost::json::value& value)

@@ -22,7 +22,7 @@ struct RowChanges {
     bool isEmpty() const { return upserted.isEmpty() && removed.isEmpty(); }
 };
 
-class CacheEvents : public QObject {
+class CacheEvents final : public QObject {
     Q_OBJECT
 public:
     static CacheEvents& instance();

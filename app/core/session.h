@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-class Session : public QObject {
+class Session final : public QObject {
     Q_OBJECT
 public:
     struct User {

@@ -15,7 +15,7 @@
 namespace records {
 
 // The first broken rule of a reading: the key and what it should have held.
-class TypeError : public std::runtime_error {
+class TypeError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -18,7 +18,7 @@ class QWidget;
 
 namespace ui::a11y {
 
-class Filler : public QObject {
+class Filler final : public QObject {
     Q_OBJECT
 public:
     static void install();

@@ -39,7 +39,7 @@ bool closePopup(const QWidget* inside, QVariant result = {});
 
 // The material alert dialog: a title, a content and a row of actions at the end, on a white
 // rounded card.
-class AlertDialog : public QFrame {
+class AlertDialog final : public QFrame {
     Q_OBJECT
 public:
     explicit AlertDialog(QWidget* parent = nullptr);

@@ -35,7 +35,7 @@ void showSnackBar(const QWidget* context, SnackBar bar);
 void hideCurrentSnackBar(const QWidget* context);
 
 // The overlay that shows the bars; one per root.
-class MessageBar : public QWidget {
+class MessageBar final : public QWidget {
     Q_OBJECT
 public:
     explicit MessageBar(QWidget* parent);

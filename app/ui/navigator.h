@@ -26,7 +26,7 @@ protected:
     ~BackRequestHandler() = default;
 };
 
-class Navigator : public QWidget {
+class Navigator final : public QWidget {
     Q_OBJECT
 public:
     explicit Navigator(QWidget* parent = nullptr);

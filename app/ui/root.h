@@ -11,7 +11,7 @@ class Navigator;
 class MessageBar;
 class Toast;
 
-class Root : public QWidget {
+class Root final : public QWidget {
     Q_OBJECT
 public:
     // Loads the fonts and applies the style sheet to the application on first use.

@@ -22,7 +22,7 @@ struct ToastStyle {
 // NoticeOwner); a new toast replaces the one on screen. Does nothing when there is no root.
 void showToast(const QString& text, const ToastStyle& style);
 
-class Toast : public QWidget {
+class Toast final : public QWidget {
     Q_OBJECT
 public:
     explicit Toast(QWidget* parent);

@@ -1,4 +1,5 @@
 #include "layout/cubit/cubit.h"
+#include "core/session.h"
 
 #include "core/http.h"
 #include "shared/local/cache_helper.h"
@@ -17,7 +18,7 @@ QCoro::Task<std::optional<QString>> CubitApp::fetchNotes(std::int64_t taskId, [[
     isLoading_ = true;
     emitState(layout::AppNotesLoadingState{});
 
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     // The first page, whatever page the caller names.
     net::HttpRequest request("GET", net::endpoint(notesBaseUrl_, QStringLiteral("getNotes"),
                                                   QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-class CubitApp : public bloc::StateHolder<CubitApp, layout::AppInitialState, layout::AppNotesLoadingState,
+class CubitApp final : public bloc::StateHolder<CubitApp, layout::AppInitialState, layout::AppNotesLoadingState,
                                           layout::AppNotesLoadedState, layout::AppNotesErrorState> {
     Q_OBJECT
 public:

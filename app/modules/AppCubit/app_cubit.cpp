@@ -1,4 +1,5 @@
 #include "modules/AppCubit/app_cubit.h"
+#include "core/session.h"
 
 #include "core/detach.h"
 #include "core/channels.h"
@@ -39,7 +40,6 @@ using namespace AppStates;
 namespace {
 
 const QString kLink = QStringLiteral("link");
-const QString kToken = QStringLiteral("token");
 
 std::chrono::milliseconds g_logoutTimeout = std::chrono::seconds(20);
 
@@ -114,7 +114,7 @@ QString AppCubit::_parseError(const QByteArray& body)
 
 std::optional<QString> AppCubit::chosenImage()
 {
-    if (chosenImage_ && chosenFor_ != CacheHelper::getString(kToken)) {
+    if (chosenImage_ && chosenFor_ != Session::instance().token()) {
         chosenImage_.reset();
         chosenFor_.reset();
     }
@@ -124,7 +124,7 @@ std::optional<QString> AppCubit::chosenImage()
 void AppCubit::setChosenImage(const QString& path)
 {
     chosenImage_ = path;
-    chosenFor_ = CacheHelper::getString(kToken);
+    chosenFor_ = Session::instance().token();
 }
 
 QString AppCubit::editedImagePath()
@@ -153,7 +153,7 @@ QCoro::Task<> AppCubit::logout(const QWidget* context)
     emitState(AppLoadingLogoutUserState{});
 
     const auto link = CacheHelper::getString(kLink);
-    const auto token = CacheHelper::getString(kToken);
+    const auto token = Session::instance().token();
     if (!token || !link) {
         log(QStringLiteral("⚠️ Missing token or link during logout"));
         emitState(AppErrorLogoutUserState{});
@@ -258,7 +258,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
         return ProfileUpdateResult{false, message};
     };
 
-    const auto token = CacheHelper::getString(kToken);
+    const auto token = Session::instance().token();
     const auto id = CacheHelper::getInteger(QStringLiteral("id"));
 
     // 1. The new picture, when one is given.

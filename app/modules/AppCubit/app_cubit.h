@@ -34,7 +34,7 @@ struct ProfileUpdateResult {
     QString message;
 };
 
-class AppCubit
+class AppCubit final
     : public bloc::StateHolder<AppCubit, AppStates::AppInitialState, AppStates::AppLoadingLogoutUserState,
                                AppStates::AppSuccessLogoutUserState, AppStates::AppErrorLogoutUserState,
                                AppStates::AppLoadingDeleteUserState, AppStates::AppSuccessDeleteUserState,

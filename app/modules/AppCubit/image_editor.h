@@ -13,7 +13,7 @@ namespace account {
 
 class CropCanvas;
 
-class ImageEditorDialog : public QFrame {
+class ImageEditorDialog final : public QFrame {
     Q_OBJECT
 public:
     explicit ImageEditorDialog(QImage image, QWidget* parent = nullptr);

@@ -25,7 +25,7 @@ class QVariantAnimation;
 class ChatListUsers;
 class WebSocketManager;
 
-class ChatCreateScreen : public QWidget {
+class ChatCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     struct Timings {

@@ -22,7 +22,7 @@ class QToolButton;
 class WebSocketManager;
 class ChatSpinner;
 
-class ChatListUsers : public QWidget {
+class ChatListUsers final : public QWidget {
     Q_OBJECT
 public:
     struct Timings {

@@ -11,7 +11,7 @@
 QString getRoomInitials(const QString& name);
 
 // A filled circle with a short text in the middle, and optionally a star badge at its lower end corner.
-class ChatAvatar : public QWidget {
+class ChatAvatar final : public QWidget {
     Q_OBJECT
 public:
     ChatAvatar(QString text, int diameter, QColor background, QColor foreground, QWidget* parent = nullptr);

@@ -10,7 +10,7 @@
 class QUrl;
 class QWebSocket;
 
-class ChatChannel : public QObject {
+class ChatChannel final : public QObject {
     Q_OBJECT
 public:
     explicit ChatChannel(QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 // The room's composer: the text field with its emoji, attach and camera buttons, the strip of chosen
 // files, the send button or the voice recorder, and the send sequence with its uploads.
 #include "modules/chatV2/chat_screen.h"
+#include "core/session.h"
 
 #include "core/channels.h"
 #include "core/detach.h"
@@ -501,7 +502,7 @@ QCoro::Task<> ChatScreen::_sendMessage()
     QPointer<QWidget> dialogGuard(dialog);
     detach(ui::showDialog(this, dialog, {.barrierDismissible = false}));
 
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     QStringList photos;
     QStringList documents;
     std::optional<boost::json::value> audio;

@@ -27,7 +27,7 @@ void setEmojiDataFile(const QString& path);
 // The recent emoji, newest first.
 QStringList& recentEmoji();
 
-class ChatEmojiSheet : public QWidget {
+class ChatEmojiSheet final : public QWidget {
     Q_OBJECT
 public:
     explicit ChatEmojiSheet(QWidget* parent = nullptr);

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class ChatImages : public QObject {
+class ChatImages final : public QObject {
     Q_OBJECT
 public:
     static ChatImages& instance();

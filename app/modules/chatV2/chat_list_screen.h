@@ -32,7 +32,7 @@ namespace ui {
 class ScreenFrame;
 }
 
-class ChatListScreen : public QWidget {
+class ChatListScreen final : public QWidget {
     Q_OBJECT
 public:
     // Waits of the home; tests scale them down.

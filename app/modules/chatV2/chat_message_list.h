@@ -20,7 +20,7 @@ struct ChatMessageEntry;
 // One row: the spinner row while paging, else an entry with its date separator and bubble. The room
 // tells the model of every change to its entries, around the change itself, so the list inserts,
 // changes or removes just those rows.
-class ChatMessageModel : public QAbstractListModel {
+class ChatMessageModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit ChatMessageModel(ChatScreen* screen, QObject* parent = nullptr);
@@ -82,7 +82,7 @@ struct BubbleLayout {
     QString timeText;
 };
 
-class ChatBubbleDelegate : public QStyledItemDelegate {
+class ChatBubbleDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     ChatBubbleDelegate(ChatScreen* screen, ChatMessageModel* model, QObject* parent = nullptr);
@@ -117,7 +117,7 @@ private:
     mutable std::unordered_map<quint64, Measure> heights_;
 };
 
-class ChatMessageView : public QListView {
+class ChatMessageView final : public QListView {
     Q_OBJECT
 public:
     ChatMessageView(ChatScreen* screen, QWidget* parent = nullptr);

@@ -25,7 +25,7 @@ void showSnackBar(const QWidget* context, const QString& text, const QColor& bac
 QToolButton* backButton(QWidget* screen, QWidget* parent, const QString& objectName);
 
 // A one-line label that cuts its text with an ellipsis to the room it is given.
-class ElidedLabel : public QLabel {
+class ElidedLabel final : public QLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(QString text = {}, QWidget* parent = nullptr);

@@ -15,7 +15,7 @@ class QLabel;
 class QVBoxLayout;
 class WebSocketManager;
 
-class ChatProfileScreen : public QWidget {
+class ChatProfileScreen final : public QWidget {
     Q_OBJECT
 public:
     ChatProfileScreen(QString roomId, QString roomName, QString sessionToken, QString roomDescription,

@@ -47,7 +47,7 @@ enum class ChatRowTrailing { None, Arrow, Spinner, CheckBox };
 
 // Paints a row: a round avatar (radius 24) at the start, the title on one line cut with an ellipsis,
 // the subtitle below it, and at the end the trailing text, an arrow, a small spinner or a checkbox.
-class ChatRowDelegate : public QStyledItemDelegate {
+class ChatRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ChatRowDelegate(QListView* view);

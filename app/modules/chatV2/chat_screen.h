@@ -36,7 +36,7 @@ class ChatSpinner;
 class VoiceRecorder;
 class WebSocketManager;
 
-class ChatScreen : public QWidget {
+class ChatScreen final : public QWidget {
     Q_OBJECT
 public:
     // Waits of the room; tests scale them down.

@@ -7,7 +7,7 @@
 class QPainter;
 class QVariantAnimation;
 
-class ChatSpinner : public QWidget {
+class ChatSpinner final : public QWidget {
     Q_OBJECT
 public:
     ChatSpinner(QColor color, int diameter, QWidget* parent = nullptr);

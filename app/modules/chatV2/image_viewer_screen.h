@@ -20,7 +20,7 @@ class ChatSpinner;
 class ImageGallery;
 class ImageThumbnail;
 
-class ImageViewerScreen : public QWidget {
+class ImageViewerScreen final : public QWidget {
     Q_OBJECT
 public:
     ImageViewerScreen(boost::json::array imagePaths, int openIndex, QString storageBase, QWidget* parent = nullptr);
@@ -74,7 +74,7 @@ private:
 // The pages of the gallery, drawn side by side at a sliding position. The page on show zooms from
 // "contained" up to three times "covered" with the wheel (or a double click) and pans by dragging;
 // unzoomed, a drag or the arrow keys turn the page.
-class ImageGallery : public QWidget {
+class ImageGallery final : public QWidget {
     Q_OBJECT
 public:
     ImageGallery(QStringList urls, int page, QWidget* parent = nullptr);
@@ -112,7 +112,7 @@ private:
 };
 
 // One thumbnail of the strip: the image cropped to fill a square, framed in white when current.
-class ImageThumbnail : public QWidget {
+class ImageThumbnail final : public QWidget {
     Q_OBJECT
 public:
     ImageThumbnail(QString url, int index, QWidget* parent = nullptr);

@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class VoiceRecorder : public QToolButton {
+class VoiceRecorder final : public QToolButton {
     Q_OBJECT
 public:
     explicit VoiceRecorder(QWidget* parent = nullptr);

@@ -27,7 +27,7 @@ using ChatListener = std::function<void(const boost::json::object& frame)>;
 // "register_success", and each of the given known secrets wherever it appears.
 QString maskChatSecrets(const QString& text, const QStringList& knownSecrets = {});
 
-class WebSocketManager : public QObject {
+class WebSocketManager final : public QObject {
     Q_OBJECT
 public:
     // Waits and periods; tests scale them down.

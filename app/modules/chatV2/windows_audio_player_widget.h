@@ -14,7 +14,7 @@ class QLabel;
 class QSlider;
 class QToolButton;
 
-class WindowsAudioPlayerWidget : public QWidget {
+class WindowsAudioPlayerWidget final : public QWidget {
     Q_OBJECT
 public:
     enum class PlayerState { Stopped, Playing, Paused, Completed, Disposed };

@@ -1,4 +1,5 @@
 #include "modules/customer/customer_create_screen.h"
+#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/clock.h"
@@ -87,7 +88,7 @@ bool CustomerCreateScreen::validate()
 
 QCoro::Task<WriteOutcome> CustomerCreateScreen::write()
 {
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     return CrudApi::create(token, QStringLiteral("Customer"), sending(customerRecord()));
 }
 

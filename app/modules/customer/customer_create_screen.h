@@ -19,7 +19,7 @@ namespace customers {
 class CustomerForm;
 }
 
-class CustomerCreateScreen : public FormScreen {
+class CustomerCreateScreen final : public FormScreen {
     Q_OBJECT
 public:
     explicit CustomerCreateScreen(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/customer/customer_detail_parts.h"
+#include "core/logging.h"
 
 #include "Api/get_list_api.h"
 #include "core/detach.h"
@@ -87,7 +88,7 @@ QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token
     const auto* object = reply ? reply->if_object() : nullptr;
     const auto* data = object ? object->if_contains("data") : nullptr;
     if (!data || !data->is_object()) {
-        qDebug().noquote() << QStringLiteral("Failed to load services: ")
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to load services: ")
                                   + (response.hasStatus() ? QString::number(response.status) : response.errorText);
         co_return std::nullopt;
     }
@@ -95,7 +96,7 @@ QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token
     for (const auto& [id, value] : data->get_object()) {
         const auto* entry = value.if_object();
         if (!entry) {
-            qDebug().noquote() << QStringLiteral("Failed to load services: an entry is not an object");
+            qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to load services: an entry is not an object");
             co_return std::nullopt;
         }
         const auto* fullname = entry->if_contains("fullname");

@@ -44,7 +44,7 @@ namespace details {
 // its country, else the stored code), "Country" (the code) and "Postal Code". The provinces are asked
 // for once, when the block is made; an address without a country asks nothing. A progress indicator
 // stands in for the block while the request runs.
-class AddressWidget : public QWidget {
+class AddressWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit AddressWidget(boost::json::object address, QWidget* parent = nullptr);
@@ -61,7 +61,7 @@ private:
 };
 
 // One further contact person, read-only: "Name", "Email", "Phone", "Title", "Department".
-class ContactPersonWidget : public QWidget {
+class ContactPersonWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit ContactPersonWidget(const boost::json::object& contact, QWidget* parent = nullptr);

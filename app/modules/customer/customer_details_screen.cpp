@@ -1,4 +1,6 @@
 #include "modules/customer/customer_details_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 #include "shared/screen_parts/record_values.h"
 #include "core/money.h"
 
@@ -88,7 +90,7 @@ QWidget* framedField(const QString& text, const QString& name, int width)
 CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent)
     : QWidget(parent)
     , baseUrl(api::baseUrl())
-    , token(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token(Session::instance().token().value_or(QString()))
     , invoiceSummary{{"total_due", 0}, {"total_due_this_invoice", 0}, {"total_due_from_previous_invoice", 0}, {"invoice_due_date", ""}}
     , customer_(std::move(customer))
     , lookups_(new CustomerLookups({.forForm = false}, this))
@@ -187,7 +189,7 @@ void CustomerDetailsScreen::updateAddressNames()
 
 QString CustomerDetailsScreen::_buildBillingFrequency(const QString& code)
 {
-    qDebug().noquote() << code;
+    qCDebug(lcCustomers).noquote() << code;
     if (code == QLatin1String("manually"))
         return QStringLiteral("Invoices will be manually created, no invoicing auto generation");
     if (code == QLatin1String("N/A"))

@@ -24,7 +24,7 @@ class QLabel;
 class QScrollArea;
 class QTabWidget;
 
-class CustomerDetailsScreen : public QWidget {
+class CustomerDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     enum Tab { DetailsTab, NotesTab, AccountingTab, TicketsTab, ServicesTab, InvoicesTab };

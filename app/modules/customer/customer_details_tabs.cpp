@@ -1,5 +1,7 @@
 // The five data tabs of the customer details screen: their reads, their pages and their actions.
 #include "modules/customer/customer_details_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
@@ -179,7 +181,7 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
     case Child::Tickets: tickets = std::move(result.data); ticketsError = failed; break;
     }
     if (failed)
-        qDebug().noquote() << QStringLiteral("Fetch-Error: ") + childKey(tab) + QStringLiteral(" answered ")
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Fetch-Error: ") + childKey(tab) + QStringLiteral(" answered ")
                                   + QString::number(result.statusCode);
     rebuild(tab);
     if (which == Child::Invoices)
@@ -209,7 +211,7 @@ QCoro::Task<> CustomerDetailsScreen::fetchServiceNames()
 QCoro::Task<> CustomerDetailsScreen::_fetchInvoiceTotalDue()
 {
     QPointer<CustomerDetailsScreen> self(this);
-    const QString freshToken = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString freshToken = Session::instance().token().value_or(QString());
     isSummaryLoading = true;
     net::HttpRequest request("POST", QUrl(baseUrl + QStringLiteral("getTotalDueInvoices")));
     QList<QPair<QString, QString>> form;
@@ -221,7 +223,7 @@ QCoro::Task<> CustomerDetailsScreen::_fetchInvoiceTotalDue()
     isSummaryLoading = false;
     summaryError = true;
     if (response.hasStatus() && response.status != 200) {
-        qWarning().noquote() << QStringLiteral("Failed to load quotes cost");
+        qCWarning(lcCustomers).noquote() << QStringLiteral("Failed to load quotes cost");
     } else if (response.hasStatus()) {
         const auto reply = response.json();
         const auto* object = reply ? reply->if_object() : nullptr;
@@ -254,7 +256,7 @@ QCoro::Task<> CustomerDetailsScreen::_viewInvoice(QString invoiceId)
         _showError(QStringLiteral("Failed to get file from server: ") + QString::fromUtf8(file.body));
         break;
     case invoicefiles::Download::Kind::Failed:
-        qDebug().noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
         _showError(QStringLiteral("Error viewing file"));
         break;
     }

@@ -1,4 +1,6 @@
 #include "modules/customer/customer_edit_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 #include "shared/screen_parts/record_values.h"
 
 #include "Api/get_list_api.h"
@@ -29,7 +31,7 @@ namespace {
 
 void fillError(const char* key)
 {
-    qDebug().noquote() << QStringLiteral("Error preparing fields: ") + QString::fromLatin1(key);
+    qCDebug(lcCustomers).noquote() << QStringLiteral("Error preparing fields: ") + QString::fromLatin1(key);
 }
 
 // A text value: the text; absent or null: empty; anything else: empty and logged.
@@ -93,7 +95,7 @@ void showFailure(const QWidget* context, const QString& text)
 CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
     : FormScreen(parent)
     , customer_(std::move(customer))
-    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token_(Session::instance().token().value_or(QString()))
     , lookups_(new CustomerLookups(this))
     , form_(new CustomerForm(CustomerForm::Kind::Edit, lookups_))
 {
@@ -225,11 +227,11 @@ ui::WriteNotice CustomerEditScreen::notice() const
 void CustomerEditScreen::showOutcome(const WriteOutcome& outcome)
 {
     if (outcome.stored()) {
-        qDebug().noquote() << QStringLiteral("Updated Successfully");
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Updated Successfully");
         return;
     }
     const QString reply = outcome.body.isEmpty() ? outcome.message : outcome.bodyText();
-    qDebug().noquote() << QStringLiteral("Failed to update customer: ") + reply;
+    qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to update customer: ") + reply;
     if (outcome.rateLimited)
         ui::showRateLimitMessage(this);
     else

@@ -27,7 +27,7 @@ namespace customers {
 class CustomerForm;
 }
 
-class CustomerEditScreen : public FormScreen {
+class CustomerEditScreen final : public FormScreen {
     Q_OBJECT
 public:
     explicit CustomerEditScreen(RecordMap customer, QWidget* parent = nullptr);

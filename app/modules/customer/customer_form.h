@@ -50,7 +50,7 @@ void pickDate(QWidget* context, const QDate& first, const QDate& last, std::opti
 
 // A further contact person of either form: Salutation, Name, Email, Phone and "Remove Contact
 // Information". The texts are the row's own; a picked salutation is reported.
-class ContactPersonWidget : public QWidget {
+class ContactPersonWidget final : public QWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -82,7 +82,7 @@ private:
     QPushButton* remove_;
 };
 
-class CustomerForm : public QWidget {
+class CustomerForm final : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Create, Edit };

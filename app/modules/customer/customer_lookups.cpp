@@ -1,4 +1,6 @@
 #include "modules/customer/customer_lookups.h"
+#include "core/logging.h"
+#include "core/session.h"
 
 #include "Api/get_list_api.h"
 #include "Api/request_support.h"
@@ -13,7 +15,7 @@ namespace {
 
 QString storedToken()
 {
-    return CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    return Session::instance().token().value_or(QString());
 }
 
 // A lookup object of code -> name as a choice list: {"id"|"code": key, "name": value}, in reply order.
@@ -28,7 +30,7 @@ boost::json::array choiceList(const boost::json::object& lookup, const char* idK
 
 void consoleFailure(const net::HttpResponse& response, const char* what)
 {
-    qDebug().noquote() << QString::fromLatin1(what) + response.errorText;
+    qCDebug(lcCustomers).noquote() << QString::fromLatin1(what) + response.errorText;
 }
 
 } // namespace
@@ -68,7 +70,7 @@ QCoro::Task<> CustomerLookups::getAccountNumber()
         if (!response.isStatus(200) && !response.hasStatus())
             consoleFailure(response, "Error fetching the account number: ");
         else if (response.isStatus(200))
-            qDebug() << "Error fetching the account number: the reply holds no integer";
+            qCDebug(lcCustomers) << "Error fetching the account number: the reply holds no integer";
         accountId = 4000;
         accountIdText = QStringLiteral("4000");
     }

@@ -23,7 +23,7 @@
 
 #include <chrono>
 
-class CustomerLookups : public QObject {
+class CustomerLookups final : public QObject {
     Q_OBJECT
 public:
     struct Options {

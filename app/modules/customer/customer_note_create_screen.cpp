@@ -1,4 +1,6 @@
 #include "modules/customer/customer_note_create_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 
 #include "Api/request_support.h"
 #include "core/detach.h"
@@ -133,7 +135,7 @@ QCoro::Task<> CustomerNotesCreateScreen::addNote()
     }
     QPointer<CustomerNotesCreateScreen> self(this);
     setSending(true);
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     const auto* id = customer_.if_contains("id");
     boost::json::object fields;
     fields["notes"] = noteText_.toStdString();
@@ -147,7 +149,7 @@ QCoro::Task<> CustomerNotesCreateScreen::addNote()
     if (!self)
         co_return;
     if (!outcome.stored()) {
-        qDebug().noquote() << QStringLiteral("Failed to add note: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to add note: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
         setSending(false);
         showFailure(this);
         co_return;

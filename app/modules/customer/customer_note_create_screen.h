@@ -19,7 +19,7 @@ class QPushButton;
 class QStackedLayout;
 class QLabel;
 
-class CustomerNotesCreateScreen : public QWidget {
+class CustomerNotesCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     using Refresh = std::function<QCoro::Task<>()>;

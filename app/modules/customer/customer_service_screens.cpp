@@ -1,4 +1,6 @@
 #include "modules/customer/customer_service_screens.h"
+#include "core/logging.h"
+#include "core/session.h"
 #include "shared/screen_parts/record_values.h"
 #include "core/money.h"
 #include "Api/crud_api.h"
@@ -300,7 +302,7 @@ CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Cal
 QCoro::Task<> CustomerServiceCreateScreen::fetchCustomerService()
 {
     QPointer<CustomerServiceCreateScreen> self(this);
-    auto read = customers::fetchServiceChoices(CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    auto read = customers::fetchServiceChoices(Session::instance().token().value_or(QString()));
     std::optional<boost::json::array> choices = co_await read;
     if (self && choices)
         fields_->setServices(std::move(*choices));
@@ -329,15 +331,15 @@ QCoro::Task<> CustomerServiceCreateScreen::createCustomerService()
     for (const auto& [key, value] : body)
         if (key != "model" && key != "customer_id")
             line.fields[key] = value;
-    auto write = childrecords::create(std::move(line), CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    auto write = childrecords::create(std::move(line), Session::instance().token().value_or(QString()));
     const WriteOutcome outcome = co_await write;
-    qDebug().noquote() << outcome.bodyText();
+    qCDebug(lcCustomers).noquote() << outcome.bodyText();
     if (!self)
         co_return;
     isUploading_ = false;
     body_->setCurrentIndex(0);
     if (!outcome.stored()) {
-        qDebug().noquote() << QStringLiteral("Not created: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Not created: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
         showOutcome(this, QStringLiteral("Not created"), true);
         co_return;
     }
@@ -422,7 +424,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
 QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
 {
     QPointer<CustomerServiceEditScreen> self(this);
-    auto read = customers::fetchServiceChoices(CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    auto read = customers::fetchServiceChoices(Session::instance().token().value_or(QString()));
     std::optional<boost::json::array> choices = co_await read;
     if (self && choices)
         fields_->setServices(std::move(*choices));
@@ -438,9 +440,9 @@ QCoro::Task<> CustomerServiceEditScreen::updateCustomerService()
     write.path = QStringLiteral("editNote");
     write.query.addQueryItem(QStringLiteral("id"), serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
     write.body = fields_->body(customerId_);
-    auto request = CrudApi::post(CacheHelper::getString(QStringLiteral("token")).value_or(QString()), std::move(write));
+    auto request = CrudApi::post(Session::instance().token().value_or(QString()), std::move(write));
     const WriteOutcome outcome = co_await request;
-    qDebug().noquote() << outcome.bodyText();
+    qCDebug(lcCustomers).noquote() << outcome.bodyText();
     if (!self)
         co_return;
     update_->setEnabled(true);

@@ -31,7 +31,7 @@ class QStackedLayout;
 namespace customers {
 
 // The fields both forms share.
-class ServiceLineFields : public QWidget {
+class ServiceLineFields final : public QWidget {
     Q_OBJECT
 public:
     explicit ServiceLineFields(bool create, QWidget* parent = nullptr);
@@ -78,7 +78,7 @@ private:
 
 } // namespace customers
 
-class CustomerServiceCreateScreen : public QWidget {
+class CustomerServiceCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     using Callback = std::function<QCoro::Task<>()>;
@@ -99,7 +99,7 @@ private:
     bool isUploading_ = false;
 };
 
-class CustomerServiceEditScreen : public QWidget {
+class CustomerServiceEditScreen final : public QWidget {
     Q_OBJECT
 public:
     CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/customer/customer_view_screen.h"
+#include "core/logging.h"
 #include "core/money.h"
 
 #include "core/channels.h"
@@ -255,13 +256,13 @@ void CustomerCard::resizeEvent(QResizeEvent* event)
 void CustomerCard::openLink(const QString& link, bool fromPhone)
 {
     if (fromPhone && !link.startsWith(QLatin1String("tel:"))) {
-        qDebug().noquote() << QStringLiteral("Unsupported link: ") + link;
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Unsupported link: ") + link;
         return;
     }
     boost::json::object arguments{{"url", link.toStdString()}};
     detach([](QString link, boost::json::object arguments) -> QCoro::Task<> {
         const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));
         if (!result.ok())
-            qDebug().noquote() << QStringLiteral("Could not launch ") + link;
+            qCDebug(lcCustomers).noquote() << QStringLiteral("Could not launch ") + link;
     }(link, std::move(arguments)));
 }

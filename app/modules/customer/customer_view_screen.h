@@ -14,7 +14,7 @@
 
 class QLabel;
 
-class CustomerViewScreen : public ModuleListScreen {
+class CustomerViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Customer");
@@ -34,7 +34,7 @@ public:
 };
 
 // One customer's card; the grid binds it to whichever record is in view.
-class CustomerCard : public QFrame {
+class CustomerCard final : public QFrame {
     Q_OBJECT
 public:
     explicit CustomerCard(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/customer_invoices/customer_invoice_view_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_types.h"
 #include "core/detach.h"
@@ -145,7 +146,7 @@ QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
         const auto reply = json::parse(file.body.toStdString());
         const auto* object = reply ? reply->if_object() : nullptr;
         if (!object) {
-            qDebug().noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");
+            qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");
             showError(this, QStringLiteral("Error viewing file"));
             break;
         }
@@ -153,7 +154,7 @@ QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
         break;
     }
     case invoicefiles::Download::Kind::Failed:
-        qDebug().noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
         showError(this, QStringLiteral("Error viewing file"));
         break;
     }

@@ -16,7 +16,7 @@
 class QLabel;
 class QPushButton;
 
-class CustomerInvoiceViewScreen : public ModuleListScreen {
+class CustomerInvoiceViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     explicit CustomerInvoiceViewScreen(QWidget* parent = nullptr);
@@ -32,7 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-class CustomerInvoiceCard : public QFrame {
+class CustomerInvoiceCard final : public QFrame {
     Q_OBJECT
 public:
     CustomerInvoiceCard(CustomerInvoiceViewScreen* screen, QWidget* parent);

@@ -1,4 +1,5 @@
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -115,7 +116,7 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
     QPointer<CustomerTicketCreateScreen> self(this);
     const QString token = api::storedToken();
     if (!validate()) {
-        qDebug() << "Form is not valid";
+        qCDebug(lcTickets) << "Form is not valid";
         co_return;
     }
     setCreating(true);

@@ -24,7 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TicketAttachments;
 
-class CustomerTicketCreateScreen : public QWidget {
+class CustomerTicketCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit CustomerTicketCreateScreen(QWidget* parent = nullptr);

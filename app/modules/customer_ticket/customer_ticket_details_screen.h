@@ -21,7 +21,7 @@ namespace ticketparts {
 class NotesPanel;
 }
 
-class CustomerTicketDetailsScreen : public QWidget {
+class CustomerTicketDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit CustomerTicketDetailsScreen(RecordMap ticketRecord, QWidget* parent = nullptr);

@@ -27,7 +27,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class TicketAttachments;
 
-class CustomerTicketEditScreen : public QWidget, public ui::BackRequestHandler {
+class CustomerTicketEditScreen final : public QWidget, public ui::BackRequestHandler {
     Q_OBJECT
 public:
     explicit CustomerTicketEditScreen(RecordMap ticket, QWidget* parent = nullptr);

@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class CustomerTicketViewScreen : public TicketListScreen {
+class CustomerTicketViewScreen final : public TicketListScreen {
     Q_OBJECT
 public:
     explicit CustomerTicketViewScreen(QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ private:
 
 // One ticket's card of the portal list: the common card with the subject in the heading font, cut to
 // two lines.
-class CustomerTicketCard : public TicketCardBase {
+class CustomerTicketCard final : public TicketCardBase {
     Q_OBJECT
 public:
     CustomerTicketCard(const CustomerTicketViewScreen* screen, QWidget* parent);

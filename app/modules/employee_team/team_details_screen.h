@@ -12,7 +12,7 @@
 
 class QLabel;
 
-class TeamDetailsScreen : public QWidget {
+class TeamDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit TeamDetailsScreen(boost::json::object team, QWidget* parent = nullptr);

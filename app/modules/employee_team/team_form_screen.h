@@ -23,7 +23,7 @@ namespace employees {
 class CustomTextFormField;
 }
 
-class TeamFormScreen : public FormScreen {
+class TeamFormScreen final : public FormScreen {
     Q_OBJECT
 public:
     using Field = employees::CustomTextFormField;

@@ -18,7 +18,7 @@ class QLabel;
 class QVBoxLayout;
 class TextCustomfield;
 
-class TeamsViewScreen : public ModuleListScreen {
+class TeamsViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Team");
@@ -38,7 +38,7 @@ private:
     boost::json::object names_;
 };
 
-class TeamCard : public entity::RecordCard {
+class TeamCard final : public entity::RecordCard {
     Q_OBJECT
 public:
     explicit TeamCard(const TeamsViewScreen* list, QWidget* parent = nullptr);

@@ -1,4 +1,6 @@
 #include "modules/employees/employee_details_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
@@ -78,7 +80,7 @@ QCoro::Task<> reloadNotes(QPointer<EmployeeDetailsScreen> details)
 EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidget* parent)
     : QWidget(parent)
     , employee_(std::move(employee))
-    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token_(Session::instance().token().value_or(QString()))
 {
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Employee Details"),
@@ -360,7 +362,7 @@ QCoro::Task<WriteOutcome> CreateNoteCreateScreen::write()
     request.body["employee_id"] = json::toJson(entity::textOr(employee_, "id", QString()));
     request.body["notes"] = json::toJson(field_->toPlainText());
     sending(request.body);
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     return CrudApi::post(token, std::move(request));
 }
 
@@ -374,7 +376,7 @@ void CreateNoteCreateScreen::showOutcome(const WriteOutcome& outcome)
     if (outcome.stored())
         return;
     // The text stays for another try.
-    qWarning().noquote() << QStringLiteral("Failed to add note");
+    qCWarning(lcStaff).noquote() << QStringLiteral("Failed to add note");
     ui::SnackBar bar;
     bar.text = QStringLiteral("Failed to add note");
     ui::showSnackBar(this, std::move(bar));

@@ -22,7 +22,7 @@ class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 
-class EmployeeDetailsScreen : public QWidget {
+class EmployeeDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit EmployeeDetailsScreen(boost::json::object employee, QWidget* parent = nullptr);
@@ -70,7 +70,7 @@ private:
 
 // The add-note screen of an employee: one field, "Add" while it holds text; a stored note reloads the
 // details below and closes, a refused or failed one keeps the screen and the text.
-class CreateNoteCreateScreen : public FormScreen {
+class CreateNoteCreateScreen final : public FormScreen {
     Q_OBJECT
 public:
     using NotesAdded = std::function<QCoro::Task<>()>;

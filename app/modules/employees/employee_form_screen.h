@@ -27,7 +27,7 @@ namespace employees {
 class CustomTextFormField;
 }
 
-class EmployeeFormScreen : public FormScreen {
+class EmployeeFormScreen final : public FormScreen {
     Q_OBJECT
 public:
     using Field = employees::CustomTextFormField;

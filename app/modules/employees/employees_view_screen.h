@@ -20,7 +20,7 @@
 class QLabel;
 class QPushButton;
 
-class EmployeesViewScreen : public ModuleListScreen {
+class EmployeesViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Employee");
@@ -55,7 +55,7 @@ private:
     QPushButton* notActive_;
 };
 
-class EmployeeCard : public entity::RecordCard {
+class EmployeeCard final : public entity::RecordCard {
     Q_OBJECT
 public:
     explicit EmployeeCard(const EmployeesViewScreen* list, QWidget* parent = nullptr);

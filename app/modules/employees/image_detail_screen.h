@@ -5,7 +5,7 @@
 
 namespace staff {
 
-class ImageDetailScreen : public ImageDetailPage {
+class ImageDetailScreen final : public ImageDetailPage {
     Q_OBJECT
 public:
     explicit ImageDetailScreen(QString imageSrc, QWidget* parent = nullptr) : ImageDetailPage(std::move(imageSrc), QColor(), parent) {}

@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace faxsms {
 
-class FaxAttachments : public QWidget {
+class FaxAttachments final : public QWidget {
     Q_OBJECT
 public:
     // `attachText` is the attach area's text ("Click Here \n to attach images.").
@@ -55,7 +55,7 @@ private:
 };
 
 // The Send button, which gives way to a progress indicator while the form sends.
-class SendControl : public QWidget {
+class SendControl final : public QWidget {
     Q_OBJECT
 public:
     explicit SendControl(std::function<void()> onSend, QWidget* parent = nullptr);

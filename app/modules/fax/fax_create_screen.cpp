@@ -1,4 +1,5 @@
 #include "modules/fax/fax_create_screen.h"
+#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -50,7 +51,7 @@ const QStringList FaxCreateScreen::faxToEntries{"Select Fax To", "customers", "c
 
 FaxCreateScreen::FaxCreateScreen(std::optional<QString> remoteFaxNumber, std::optional<QString> recipientSource, QWidget* parent)
     : QWidget(parent),
-      token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString())),
+      token_(Session::instance().token().value_or(QString())),
       presetNumber_(std::move(remoteFaxNumber)),
       presetSource_(std::move(recipientSource))
 {

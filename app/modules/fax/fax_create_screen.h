@@ -23,7 +23,7 @@ class FaxAttachments;
 class SendControl;
 }
 
-class FaxCreateScreen : public QWidget {
+class FaxCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     // The entries of the "Fax To" box; the first is a placeholder that leaves the source empty.

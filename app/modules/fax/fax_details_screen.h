@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class FaxDetailsScreen : public QWidget {
+class FaxDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit FaxDetailsScreen(RecordMap faxGroup, QWidget* parent = nullptr);

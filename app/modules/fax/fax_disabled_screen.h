@@ -28,7 +28,7 @@ private:
     QPushButton* back_;
 };
 
-class FaxDisabledScreen : public ServiceDisabledScreen {
+class FaxDisabledScreen final : public ServiceDisabledScreen {
     Q_OBJECT
 public:
     explicit FaxDisabledScreen(QWidget* parent = nullptr);

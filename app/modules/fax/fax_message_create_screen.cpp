@@ -1,4 +1,5 @@
 #include "modules/fax/fax_message_create_screen.h"
+#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -28,7 +29,7 @@ boost::json::value fieldOrNull(const RecordMap& record, std::string_view key)
 } // namespace
 
 FaxMessageCreateScreen::FaxMessageCreateScreen(RecordMap faxGroup, QWidget* parent)
-    : QWidget(parent), faxGroup_(std::move(faxGroup)), token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    : QWidget(parent), faxGroup_(std::move(faxGroup)), token_(Session::instance().token().value_or(QString()))
 {
     QVBoxLayout* page = parts::scrollingPage(this, new EditAppBar(QStringLiteral("NEW FAX MESSAGE")),
                                              QStringLiteral("FaxMessageCreateScreen"));

@@ -14,7 +14,7 @@ class FaxAttachments;
 class SendControl;
 }
 
-class FaxMessageCreateScreen : public QWidget {
+class FaxMessageCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit FaxMessageCreateScreen(RecordMap faxGroup, QWidget* parent = nullptr);

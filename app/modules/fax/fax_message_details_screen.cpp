@@ -1,4 +1,5 @@
 #include "modules/fax/fax_message_details_screen.h"
+#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -185,7 +186,7 @@ QCoro::Task<> FaxMessageDetailsScreen::addNote(QWidget* sheetContext)
         setShowNoteRequired(true);
         co_return;
     }
-    const auto token = CacheHelper::getString(QStringLiteral("token"));
+    const auto token = Session::instance().token();
     if (!token || token->isEmpty()) {
         parts::showNotice(sheet ? sheet.data() : this, QStringLiteral("Something went wrong. Please try again."),
                           parts::Notice::Failure);

@@ -13,7 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class FaxMessageDetailsScreen : public QWidget {
+class FaxMessageDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     FaxMessageDetailsScreen(RecordMap faxGroup, boost::json::object faxMessage, QWidget* parent = nullptr);

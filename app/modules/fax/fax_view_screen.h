@@ -30,7 +30,7 @@ class FaxStatusProxy;
 class FaxStatusChips;
 } // namespace faxsms
 
-class FaxViewScreen : public QWidget {
+class FaxViewScreen final : public QWidget {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("FaxGroup");
@@ -83,7 +83,7 @@ private:
 };
 
 // One conversation's card; the grid binds it to whichever record is in view.
-class FaxCard : public QFrame {
+class FaxCard final : public QFrame {
     Q_OBJECT
 public:
     explicit FaxCard(FaxViewScreen* screen, QWidget* parent = nullptr);
@@ -112,7 +112,7 @@ private:
     QWidget* tiles_[2];
 };
 
-class PdfViewerFaxScreen : public QWidget {
+class PdfViewerFaxScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit PdfViewerFaxScreen(QString documentUrl, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 // What the home screens show: the frame with its bars and drawers, the header, the title, the staff
 // cards and the customer's pictures and ticket card, and where the bottom bar leads.
 #include "modules/home/home_screen_base.h"
+#include "core/session.h"
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -319,7 +320,7 @@ QWidget* HomeScreenBase::buildBody()
     view_->avatarPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
     view_->avatarPicture->hide();
     connect(avatar, &QAbstractButton::clicked, this, [this] {
-        if (CacheHelper::getData(QStringLiteral("token")))
+        if (Session::instance().signedIn())
             components::navigateTo(this, routes::create(route::ProfileScreen));
     });
     view_->avatar = avatar;
@@ -380,7 +381,7 @@ void HomeScreenBase::resizeEvent(QResizeEvent* event)
 
 void HomeScreenBase::updateTopBar()
 {
-    const bool signedIn = CacheHelper::getData(QStringLiteral("token")).has_value();
+    const bool signedIn = Session::instance().signedIn();
     const QString key = chatOpenFlag.get() ? QStringLiteral("none")
                         : !signedIn  ? QStringLiteral("login")
                                      : QStringLiteral("bar|%1|%2|%3|%4")
@@ -531,7 +532,7 @@ void HomeScreenBase::updateHeader()
             view_->defaultAvatar->hide();
         }
     }
-    const bool signedIn = CacheHelper::getData(QStringLiteral("token")).has_value();
+    const bool signedIn = Session::instance().signedIn();
     view_->avatar->setEnabled(signedIn);
     view_->avatar->setCursor(signedIn ? Qt::PointingHandCursor : Qt::ArrowCursor);
 

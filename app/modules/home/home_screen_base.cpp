@@ -1,4 +1,5 @@
 #include "modules/home/home_screen_base.h"
+#include "core/session.h"
 
 #include "core/logging.h"
 #include "modules/AppCubit/app_cubit.h"
@@ -147,7 +148,7 @@ QString HomeScreenBase::requestToken(bool fieldToken) const
 {
     if (variant_ == Variant::Start || fieldToken)
         return token;
-    return CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    return Session::instance().token().value_or(QString());
 }
 
 QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QString path, QByteArray headerName,

@@ -28,7 +28,7 @@ QImage assetPicture(const QString& assetPath);
 QPixmap assetIcon(const QString& assetPath, const QColor& tint, int size);
 
 // A picture drawn to cover its box, clipped to rounded corners; empty until one is set.
-class PictureBox : public QWidget {
+class PictureBox final : public QWidget {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
@@ -54,7 +54,7 @@ private:
 };
 
 // Text on at most `maxLines` lines, the last one cut with an ellipsis.
-class ElidedText : public QWidget {
+class ElidedText final : public QWidget {
     Q_OBJECT
 public:
     ElidedText(QString text, int maxLines, QWidget* parent = nullptr);
@@ -80,7 +80,7 @@ private:
 // Children layered from the top, the first one at the bottom. A layer fills the width, or keeps its
 // own width at the start corner (mirrored in right-to-left layouts) or at the right corner (never
 // mirrored). The box is as high as its highest layer.
-class StackBox : public QWidget {
+class StackBox final : public QWidget {
     Q_OBJECT
 public:
     enum class Placement { TopStart, TopRight, FillWidth };
@@ -109,7 +109,7 @@ private:
 
 // Pages side by side: the current one in the centre, its neighbours peeking in at the sides. The
 // pages wrap around; the carousel can advance on its own.
-class PageCarousel : public QWidget {
+class PageCarousel final : public QWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -164,7 +164,7 @@ private:
 
 // An item of the home screen's bottom bar: an icon (any widget) with a tooltip and no label, raised on
 // a faint rounded background while it is the selected one.
-class NavBarItem : public QAbstractButton {
+class NavBarItem final : public QAbstractButton {
     Q_OBJECT
 public:
     NavBarItem(QWidget* icon, const QString& tooltip, int index, QWidget* parent = nullptr);

@@ -37,7 +37,7 @@ private:
 
 // Name, Email, Title and Phone, each checked for an empty text; the forms add "Remove Contact Person".
 // The new-lead form's block uses the shared field, the edit form's and the details' the lead field.
-class ContactPersonWidget : public QWidget {
+class ContactPersonWidget final : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { Form, Edit, Details };
@@ -58,7 +58,7 @@ private:
 // One stored extra address, read-only: Unit, Branch, Department, City, Province (the name of "prov"
 // among the provinces of "country", "prov" itself when none matches, empty without a country),
 // Country, Postal Code. A progress indicator shows until the provinces are read.
-class AddressLeadsViewWidget : public QWidget {
+class AddressLeadsViewWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit AddressLeadsViewWidget(boost::json::object address, QWidget* parent = nullptr);
@@ -82,7 +82,7 @@ class QComboBox;
 // One extra address in the lead forms: Unit, Main Branch, Department, City, Country, Prov, Postal and
 // "Remove Address". The country list is the one given at creation; a province reply is applied only
 // while its country is still the chosen one.
-class AddressLeadsWidget : public QWidget {
+class AddressLeadsWidget final : public QWidget {
     Q_OBJECT
 public:
     struct Callbacks {

@@ -1,4 +1,5 @@
 #include "modules/leads/lead_form.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -712,7 +713,7 @@ QCoro::Task<WriteOutcome> LeadForm::write()
                                                  : QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ")
                                                        + QString::number(outcome.status);
         }
-        qDebug().noquote() << failure;
+        qCDebug(lcLeads).noquote() << failure;
         ui::SnackBar bar;
         bar.text = failure;
         bar.background = ColorManager::material::red;

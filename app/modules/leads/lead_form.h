@@ -131,14 +131,14 @@ private:
 };
 
 // The new lead; emits `created` once stored.
-class LeadsCreateScreen : public LeadForm {
+class LeadsCreateScreen final : public LeadForm {
     Q_OBJECT
 public:
     explicit LeadsCreateScreen(QWidget* parent = nullptr);
 };
 
 // The edit of a stored lead; emits `stored` once stored.
-class LeadsEditScreen : public LeadForm {
+class LeadsEditScreen final : public LeadForm {
     Q_OBJECT
 public:
     explicit LeadsEditScreen(boost::json::object lead, QWidget* parent = nullptr);

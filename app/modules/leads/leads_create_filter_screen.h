@@ -5,7 +5,7 @@
 
 #include "widgets/filters/filter_editor_base.h"
 
-class LeadsCreateFilterScreen : public FilterEditorBase {
+class LeadsCreateFilterScreen final : public FilterEditorBase {
     Q_OBJECT
 public:
     explicit LeadsCreateFilterScreen(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/leads/leads_details_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/api_types.h"
@@ -368,12 +369,12 @@ void LeadsDetailsScreen::build()
             line->setProperty("address", leads::storedFileAddress(storageUrl_, path));
             connect(line, &QPushButton::clicked, this, [address = leads::storedFileAddress(storageUrl_, path)] {
                 if (!address.isValid()) {
-                    qDebug().noquote() << QStringLiteral("Could not open the file.");
+                    qCDebug(lcLeads).noquote() << QStringLiteral("Could not open the file.");
                     return;
                 }
                 detach([](QUrl address) -> QCoro::Task<> {
                     if (!co_await platform::openWebAddress(address))
-                        qDebug().noquote() << QStringLiteral("Could not open the file.");
+                        qCDebug(lcLeads).noquote() << QStringLiteral("Could not open the file.");
                 }(address));
             });
             fileLines->addWidget(line);

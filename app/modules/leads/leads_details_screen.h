@@ -16,7 +16,7 @@ namespace notes {
 class NotesView;
 }
 
-class LeadsDetailsScreen : public QWidget {
+class LeadsDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit LeadsDetailsScreen(boost::json::object lead, QWidget* parent = nullptr);

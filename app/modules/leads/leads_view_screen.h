@@ -12,7 +12,7 @@
 class QLabel;
 class SavedFilterList;
 
-class LeadsViewScreen : public ModuleListScreen {
+class LeadsViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Leads");
@@ -39,7 +39,7 @@ private:
 };
 
 // One lead's card; the grid binds it to whichever record is in view.
-class LeadCard : public QFrame {
+class LeadCard final : public QFrame {
     Q_OBJECT
 public:
     LeadCard(const LeadsViewScreen* screen, QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/leads/quote_form.h"
+#include "core/logging.h"
 #include "modules/leads/lead_blocks.h"
 
 #include "Api/api_request.h"
@@ -383,7 +384,7 @@ QCoro::Task<> QuoteForm::fetchLeads()
         co_return;
     const auto* object = reply ? reply->if_object() : nullptr;
     if (!object) {
-        qDebug().noquote() << QStringLiteral("Error fetching leads: Failed to load leads");
+        qCDebug(lcLeads).noquote() << QStringLiteral("Error fetching leads: Failed to load leads");
         if (mode_ == Mode::Create)
             leads_.clear();
     } else if (mode_ == Mode::Edit) {
@@ -405,7 +406,7 @@ QCoro::Task<> QuoteForm::fetchCustomers()
         co_return;
     const auto* object = reply ? reply->if_object() : nullptr;
     if (!object) {
-        qDebug().noquote() << QStringLiteral("Error fetching customers: Failed to load customers");
+        qCDebug(lcLeads).noquote() << QStringLiteral("Error fetching customers: Failed to load customers");
     } else {
         customers_ = quotes::entriesOf(*object);
         if (mode_ == Mode::Create && !customers_.empty())
@@ -424,7 +425,7 @@ QCoro::Task<> QuoteForm::fetchServices()
         co_return;
     const auto* array = reply ? reply->if_array() : nullptr;
     if (!array) {
-        qDebug().noquote() << QStringLiteral("Error fetching services: Failed to load services");
+        qCDebug(lcLeads).noquote() << QStringLiteral("Error fetching services: Failed to load services");
         co_return;
     }
     boost::json::array services;
@@ -582,7 +583,7 @@ void QuoteForm::setSaving(bool saving)
 
 void QuoteForm::showMessage(const QString& text)
 {
-    qDebug().noquote() << text;
+    qCDebug(lcLeads).noquote() << text;
     ui::SnackBar bar;
     bar.text = text;
     bar.background = ColorManager::material::red;
@@ -624,13 +625,13 @@ QCoro::Task<WriteOutcome> QuoteForm::write()
         bool ok = false;
         chosenLead_.toLongLong(&ok, 10);
         if (party_ == QLatin1String("Leads") && !ok) {
-            qDebug().noquote() << QStringLiteral("Error creating quote: no lead is chosen");
+            qCDebug(lcLeads).noquote() << QStringLiteral("Error creating quote: no lead is chosen");
             co_return stop(QStringLiteral("No lead is chosen"));
         }
     }
     const QString token = api::storedToken();
     if (token.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Error updating quote: no token is stored");
+        qCDebug(lcLeads).noquote() << QStringLiteral("Error updating quote: no token is stored");
         co_return stop(QStringLiteral("No token is stored"));
     }
     stoppedBeforeSending_ = false;

@@ -124,14 +124,14 @@ private:
 };
 
 // The new quote; emits `stored` once the server stored it.
-class QuoteCreateScreen : public QuoteForm {
+class QuoteCreateScreen final : public QuoteForm {
     Q_OBJECT
 public:
     explicit QuoteCreateScreen(QWidget* parent = nullptr);
 };
 
 // The edit of a stored quote; emits `stored` once the server stored it.
-class QuoteEditScreen : public QuoteForm {
+class QuoteEditScreen final : public QuoteForm {
     Q_OBJECT
 public:
     explicit QuoteEditScreen(boost::json::object quote, QWidget* parent = nullptr);

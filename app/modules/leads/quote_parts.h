@@ -87,7 +87,7 @@ private:
 // "Category" (read-only), "quantity" and "Amount", and "Remove Service". Picking a service fills the
 // name, id, category, plain description, amount and a quantity of "1". A line of the edit form starts
 // from a stored line's values; an untouched line gives its starting values (six "" on a new line).
-class ServicesWidget : public QWidget {
+class ServicesWidget final : public QWidget {
     Q_OBJECT
 public:
     struct Start {

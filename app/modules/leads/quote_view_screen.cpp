@@ -1,4 +1,5 @@
 #include "modules/leads/quote_view_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "core/detach.h"
@@ -98,7 +99,7 @@ void showDownload(QWidget* screen, const invoicefiles::Download& file, const Pdf
         showRedBar(screen, messages.refused(file));
         break;
     case invoicefiles::Download::Kind::Failed:
-        qDebug().noquote() << QStringLiteral("Error viewing file: ") + file.error;
+        qCDebug(lcLeads).noquote() << QStringLiteral("Error viewing file: ") + file.error;
         showRedBar(screen, messages.failed(file));
         break;
     }

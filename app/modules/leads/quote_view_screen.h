@@ -19,7 +19,7 @@ namespace entity {
 class ElidedLabel;
 }
 
-class QuoteViewScreen : public ModuleListScreen {
+class QuoteViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Quote");
@@ -39,7 +39,7 @@ private:
 };
 
 // One quote's card; the grid binds it to whichever record is in view.
-class QuoteCard : public QFrame {
+class QuoteCard final : public QFrame {
     Q_OBJECT
 public:
     QuoteCard(QuoteViewScreen* screen, QWidget* parent = nullptr);
@@ -58,7 +58,7 @@ private:
     QString quoteId_;
 };
 
-class QuoteDetailScreen : public QWidget {
+class QuoteDetailScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit QuoteDetailScreen(boost::json::object quote, QWidget* parent = nullptr);

@@ -22,7 +22,7 @@ class DefaultFormField;
 }
 class ProgressIndicator;
 
-class LoginScreen : public QWidget {
+class LoginScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit LoginScreen(QWidget* parent = nullptr);

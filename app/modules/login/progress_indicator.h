@@ -7,7 +7,7 @@
 
 class QVariantAnimation;
 
-class ProgressIndicator : public QWidget {
+class ProgressIndicator final : public QWidget {
 public:
     explicit ProgressIndicator(QWidget* parent = nullptr, int diameter = 36);
     QSize sizeHint() const override;

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class LogFileListModel : public QAbstractListModel {
+class LogFileListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -37,7 +37,7 @@ private:
     std::function<bool(const QString&)> ticked_;
 };
 
-class LogFileDelegate : public RowActionsDelegate {
+class LogFileDelegate final : public RowActionsDelegate {
     Q_OBJECT
 public:
     explicit LogFileDelegate(QObject* parent = nullptr);

@@ -14,7 +14,7 @@ class QListView;
 class QPushButton;
 class LogFileListModel;
 
-class LogScreen : public ui::ScreenFrame {
+class LogScreen final : public ui::ScreenFrame {
     Q_OBJECT
 public:
     explicit LogScreen(QWidget* parent = nullptr);

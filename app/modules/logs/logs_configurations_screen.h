@@ -12,7 +12,7 @@ class QAbstractButton;
 class QComboBox;
 class QWidget;
 
-class LogsConfigurationsScreen : public ui::ScreenFrame {
+class LogsConfigurationsScreen final : public ui::ScreenFrame {
     Q_OBJECT
 public:
     explicit LogsConfigurationsScreen(QWidget* parent = nullptr);

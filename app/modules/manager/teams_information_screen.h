@@ -17,7 +17,7 @@
 class QStackedLayout;
 class QVBoxLayout;
 
-class TeamsInformationScreen : public QWidget {
+class TeamsInformationScreen final : public QWidget {
     Q_OBJECT
 public:
     // Time-out of the request (a silent server shows the error view); tests shorten it.

@@ -10,7 +10,7 @@
 class QLabel;
 class QPushButton;
 
-class MessageNoDataScreen : public QWidget {
+class MessageNoDataScreen final : public QWidget {
     Q_OBJECT
 public:
     struct Options {

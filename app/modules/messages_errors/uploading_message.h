@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-class UploadingMessage : public QWidget {
+class UploadingMessage final : public QWidget {
     Q_OBJECT
 public:
     explicit UploadingMessage(QWidget* parent = nullptr);

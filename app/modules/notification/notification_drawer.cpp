@@ -1,4 +1,5 @@
 #include "modules/notification/notification_drawer.h"
+#include "core/session.h"
 
 #include "core/detach.h"
 #include "core/clock.h"
@@ -46,7 +47,7 @@ QCoro::Task<net::HttpResponse> call(QByteArray method, QString baseUrl, QString 
 {
     net::HttpRequest request(std::move(method), net::endpoint(baseUrl, path));
     request.header("Content-Type", "application/json");
-    request.bearer(CacheHelper::getString(QStringLiteral("token")).value_or(QString()));
+    request.bearer(Session::instance().token().value_or(QString()));
     co_return co_await net::send(std::move(request));
 }
 

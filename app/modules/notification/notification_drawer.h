@@ -16,7 +16,7 @@ class QPushButton;
 class QStackedWidget;
 class NotificationListModel;
 
-class NotificationDrawer : public QWidget {
+class NotificationDrawer final : public QWidget {
     Q_OBJECT
 public:
     explicit NotificationDrawer(QWidget* parent = nullptr);

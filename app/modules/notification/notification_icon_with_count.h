@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class NotificationIconWithCount : public QWidget {
+class NotificationIconWithCount final : public QWidget {
     Q_OBJECT
 public:
     explicit NotificationIconWithCount(int count = 0, QWidget* parent = nullptr);

@@ -14,7 +14,7 @@
 
 class QTextDocument;
 
-class NotificationListModel : public QAbstractListModel {
+class NotificationListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {
@@ -47,7 +47,7 @@ private:
     mutable std::vector<std::unique_ptr<QTextDocument>> documents_;
 };
 
-class NotificationDelegate : public RowActionsDelegate {
+class NotificationDelegate final : public RowActionsDelegate {
     Q_OBJECT
 public:
     explicit NotificationDelegate(QObject* parent = nullptr);

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class InvoiceCardOverview : public QWidget {
+class InvoiceCardOverview final : public QWidget {
     Q_OBJECT
 public:
     explicit InvoiceCardOverview(boost::json::object summary, QWidget* parent = nullptr);

@@ -24,7 +24,7 @@ namespace components {
 class DefaultFormField;
 }
 
-class ProfileScreen : public QWidget {
+class ProfileScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit ProfileScreen(QWidget* parent = nullptr);

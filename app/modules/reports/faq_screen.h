@@ -31,7 +31,7 @@ struct FAQ {
 };
 
 // The questions, each with a header that folds its answer away and back.
-class FAQList : public QWidget {
+class FAQList final : public QWidget {
     Q_OBJECT
 public:
     explicit FAQList(QList<FAQ> faqs, QWidget* parent = nullptr);
@@ -50,7 +50,7 @@ private:
     QList<QToolButton*> toggles_;
 };
 
-class FAQScreen : public QWidget {
+class FAQScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit FAQScreen(QWidget* parent = nullptr);

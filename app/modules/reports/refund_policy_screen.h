@@ -11,7 +11,7 @@
 
 class QScrollArea;
 
-class RefundPolicyScreen : public QWidget {
+class RefundPolicyScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit RefundPolicyScreen(QWidget* parent = nullptr);

@@ -11,7 +11,7 @@
 
 class QLabel;
 
-class DayDetailsScreen : public QWidget {
+class DayDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     DayDetailsScreen(QDate day, boost::json::array events, QWidget* parent = nullptr);

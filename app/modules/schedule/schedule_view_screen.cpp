@@ -1,4 +1,5 @@
 #include "modules/schedule/schedule_view_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -119,7 +120,7 @@ QCoro::Task<> ScheduleViewScreen::getData()
             const auto* event = entry.if_object();
             const QDate day = event && event->contains("date") ? eventDay(event->at("date")) : QDate();
             if (!day.isValid()) {
-                qDebug() << "Skipped a schedule event without a readable date";
+                qCDebug(lcTasks) << "Skipped a schedule event without a readable date";
                 continue; // one unreadable event does not hide the others
             }
             auto found = std::find_if(byDay.begin(), byDay.end(), [&day](const auto& pair) { return pair.first == day; });

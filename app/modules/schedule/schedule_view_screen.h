@@ -18,7 +18,7 @@
 
 class MonthCalendar;
 
-class ScheduleViewScreen : public ui::ScreenFrame {
+class ScheduleViewScreen final : public ui::ScreenFrame {
     Q_OBJECT
 public:
     explicit ScheduleViewScreen(QWidget* parent = nullptr);

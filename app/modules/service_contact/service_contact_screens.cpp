@@ -1,4 +1,6 @@
 #include "modules/service_contact/service_contact_screens.h"
+#include "core/logging.h"
+#include "core/session.h"
 #include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
@@ -176,7 +178,7 @@ QCoro::Task<> ServiceContactFormScreen::send(QString id)
 
 QCoro::Task<WriteOutcome> ServiceContactFormScreen::write()
 {
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     answered_.reset();
     if (editing_)
         return CrudApi::edit(token, contactModel, id_, sending(record()));
@@ -196,7 +198,7 @@ void ServiceContactFormScreen::showOutcome(const WriteOutcome& outcome)
     if (const auto* data = outcome.reply.if_contains("data"); data && data->is_object())
         answered_ = data->get_object();
     else
-        qWarning().noquote() << QStringLiteral("Error creating Services Contacts: the answer holds no record");
+        qCWarning(lcVendors).noquote() << QStringLiteral("Error creating Services Contacts: the answer holds no record");
 }
 
 void ServiceContactFormScreen::finish(const boost::json::object& record)

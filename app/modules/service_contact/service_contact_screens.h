@@ -17,7 +17,7 @@ class CustomTextFormField;
 class QLabel;
 class QPlainTextEdit;
 
-class ServiceContactDetailsScreen : public QWidget {
+class ServiceContactDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit ServiceContactDetailsScreen(boost::json::object contact, QWidget* parent = nullptr);
@@ -72,14 +72,14 @@ private:
     entity::SendButton* send_;
 };
 
-class ServiceContactCreateScreen : public ServiceContactFormScreen {
+class ServiceContactCreateScreen final : public ServiceContactFormScreen {
     Q_OBJECT
 public:
     explicit ServiceContactCreateScreen(QWidget* parent = nullptr);
     QCoro::Task<> createContactService();
 };
 
-class ServiceContactEditScreen : public ServiceContactFormScreen {
+class ServiceContactEditScreen final : public ServiceContactFormScreen {
     Q_OBJECT
 public:
     explicit ServiceContactEditScreen(boost::json::object contact, QWidget* parent = nullptr);

@@ -12,7 +12,7 @@
 
 class QLabel;
 
-class ServiceContactViewScreen : public ModuleListScreen {
+class ServiceContactViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("ServicesContacts");
@@ -20,7 +20,7 @@ public:
     explicit ServiceContactViewScreen(QWidget* parent = nullptr);
 };
 
-class ServiceContactCard : public entity::RecordCard {
+class ServiceContactCard final : public entity::RecordCard {
     Q_OBJECT
 public:
     explicit ServiceContactCard(QWidget* parent = nullptr);

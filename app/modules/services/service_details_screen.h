@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-class ServiceDetailsScreen : public QWidget, public ui::BackRequestHandler {
+class ServiceDetailsScreen final : public QWidget, public ui::BackRequestHandler {
     Q_OBJECT
 public:
     ServiceDetailsScreen(boost::json::object service, services::Refresh refresh, QWidget* parent = nullptr);

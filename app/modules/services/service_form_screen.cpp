@@ -1,4 +1,5 @@
 #include "modules/services/service_form_screen.h"
+#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -43,7 +44,7 @@ QPlainTextEdit* longText(const QString& objectName)
 
 ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& service, QWidget* parent)
     : FormScreen(parent)
-    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token_(Session::instance().token().value_or(QString()))
     , mode_(mode)
     , stored_(service)
     , activeFlag_(service, "active")

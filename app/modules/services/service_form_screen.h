@@ -67,7 +67,7 @@ private:
     entity::SendButton* save_;
 };
 
-class ServiceCreateScreen : public ServiceFormScreen, public ui::BackRequestHandler {
+class ServiceCreateScreen final : public ServiceFormScreen, public ui::BackRequestHandler {
     Q_OBJECT
 public:
     explicit ServiceCreateScreen(services::Refresh refresh, QWidget* parent = nullptr);
@@ -84,7 +84,7 @@ private:
     services::Refresh refresh_;
 };
 
-class ServiceEditScreen : public ServiceFormScreen {
+class ServiceEditScreen final : public ServiceFormScreen {
     Q_OBJECT
 public:
     explicit ServiceEditScreen(boost::json::object service, QWidget* parent = nullptr);

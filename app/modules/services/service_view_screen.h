@@ -34,7 +34,7 @@ QString detailsTypeText(const boost::json::object& service);
 
 } // namespace services
 
-class ServiceViewScreen : public ModuleListScreen {
+class ServiceViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Service");
@@ -47,7 +47,7 @@ public:
     services::Refresh refreshOperation();
 };
 
-class ServiceCard : public entity::RecordCard {
+class ServiceCard final : public entity::RecordCard {
     Q_OBJECT
 public:
     explicit ServiceCard(QWidget* parent = nullptr);

@@ -40,7 +40,7 @@ inline const QString chevronRight = QStringLiteral("assets/icons/account/chevron
 } // namespace icons
 
 // One line of text, shown as written, cut with an ellipsis at the end edge when it does not fit.
-class ElidedLabel : public QLabel {
+class ElidedLabel final : public QLabel {
 public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr)
         : QLabel(parent)
@@ -63,7 +63,7 @@ QToolButton* backButton(QWidget* page, const QString& objectName = QStringLitera
 
 // The top bar of a support page: 80 high in the light background colour, the back arrow, an icon
 // in the main colour and the title in capitals.
-class PageBar : public QWidget {
+class PageBar final : public QWidget {
     Q_OBJECT
 public:
     PageBar(const QString& iconPath, const QString& title, QWidget* parent = nullptr);
@@ -79,7 +79,7 @@ namespace account {
 
 // A picture fetched from an address. Until it arrives, and when it cannot be loaded, it shows a
 // placeholder: the person icon in a ring (round pictures) or a grey box with an error mark.
-class NetworkImage : public QWidget {
+class NetworkImage final : public QWidget {
     Q_OBJECT
 public:
     enum class Shape { Circle, Plain };

@@ -28,14 +28,14 @@ struct SettingsModel {
 };
 
 // The top bar of the settings page: a back arrow that closes the page and the title in capitals.
-class SettingAppBar : public QWidget {
+class SettingAppBar final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingAppBar(const QString& title, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 };
 
-class SettingsScreen : public QWidget {
+class SettingsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsScreen(QWidget* parent = nullptr);

@@ -20,7 +20,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class SmschatCreateScreen : public QWidget {
+class SmschatCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     // The client phone sources, in order: {id, name shown}.

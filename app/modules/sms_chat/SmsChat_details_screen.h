@@ -38,7 +38,7 @@ namespace faxsms {
 // conversation opens on its newest `shown` messages; older ones come in front as the reader scrolls up
 // (revealOlder), so opening lays out a page of bubbles however long the conversation is. A message is
 // decoded when first shown; the array must outlive the model (the screen keeps the record).
-class SmsMessageModel : public QAbstractListModel {
+class SmsMessageModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     // MessageRole: the message's place in the whole conversation (0 the oldest), whatever is shown.
@@ -71,7 +71,7 @@ private:
 
 } // namespace faxsms
 
-class SmschatDetailsScreen : public QWidget, public ui::BackRequestHandler {
+class SmschatDetailsScreen final : public QWidget, public ui::BackRequestHandler {
     Q_OBJECT
 public:
     // The status choices: {"0" "New"}, {"10" "Active"}, {"20" "Finished"}.

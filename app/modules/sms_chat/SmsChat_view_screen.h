@@ -23,7 +23,7 @@ class SavedFilterChips;
 class SavedFilterStrip;
 class SearchFieldWithFilter;
 
-class SmschatViewScreen : public QWidget {
+class SmschatViewScreen final : public QWidget {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Chatgroup");
@@ -80,7 +80,7 @@ private:
 };
 
 // One conversation's card.
-class SmsCard : public QFrame {
+class SmsCard final : public QFrame {
     Q_OBJECT
 public:
     explicit SmsCard(QWidget* parent = nullptr);

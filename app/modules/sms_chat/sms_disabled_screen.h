@@ -3,7 +3,7 @@
 
 #include "modules/fax/fax_disabled_screen.h"
 
-class SmsDisabledScreen : public ServiceDisabledScreen {
+class SmsDisabledScreen final : public ServiceDisabledScreen {
     Q_OBJECT
 public:
     explicit SmsDisabledScreen(QWidget* parent = nullptr);

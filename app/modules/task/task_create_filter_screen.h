@@ -5,7 +5,7 @@
 
 #include "widgets/filters/filter_editor_base.h"
 
-class TaskCreateFilterScreen : public FilterEditorBase {
+class TaskCreateFilterScreen final : public FilterEditorBase {
     Q_OBJECT
 public:
     // The boxes, in screen order.

@@ -90,7 +90,7 @@ private:
 };
 
 // A project: also its subtasks in the list and the owners text the list built.
-class TaskProjectDetailsScreen : public TaskDetailsScreen {
+class TaskProjectDetailsScreen final : public TaskDetailsScreen {
     Q_OBJECT
 public:
     TaskProjectDetailsScreen(boost::json::object project, boost::json::array subtasks, QString owners, QWidget* parent = nullptr);

@@ -95,14 +95,14 @@ private:
     ProgressIndicator* progress_ = nullptr;
 };
 
-class CreateTaskScreen : public TaskForm {
+class CreateTaskScreen final : public TaskForm {
     Q_OBJECT
 public:
     // `parentTask`: the project the new task goes under, or none.
     explicit CreateTaskScreen(std::optional<boost::json::object> parentTask = std::nullopt, QWidget* parent = nullptr);
 };
 
-class EditTaskScreen : public TaskForm {
+class EditTaskScreen final : public TaskForm {
     Q_OBJECT
 public:
     explicit EditTaskScreen(boost::json::object task, QWidget* parent = nullptr);

@@ -15,7 +15,7 @@
 class QLabel;
 class SavedFilterList;
 
-class TaskViewScreen : public ModuleListScreen {
+class TaskViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Task");
@@ -54,7 +54,7 @@ private:
 };
 
 // One task's card.
-class TaskCard : public QFrame {
+class TaskCard final : public QFrame {
     Q_OBJECT
 public:
     explicit TaskCard(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/ticket/ticket_attachments.h"
+#include "core/logging.h"
 
 #include "core/detach.h"
 #include "core/json.h"
@@ -466,9 +467,9 @@ QCoro::Task<> TicketAttachments::capture(bool video)
     if (result.path) {
         addCaptured(video, *result.path);
     } else if (result.error.isEmpty()) {
-        qDebug().noquote() << (video ? "No video recorded." : "No photo taken.");
+        qCDebug(lcTickets).noquote() << (video ? "No video recorded." : "No photo taken.");
     } else {
-        qDebug().noquote() << (video ? QStringLiteral("Error recording video: ") : QStringLiteral("Error taking photo: ")) + result.error;
+        qCDebug(lcTickets).noquote() << (video ? QStringLiteral("Error recording video: ") : QStringLiteral("Error taking photo: ")) + result.error;
         if (result.error == capture::noCamera && isVisible()) {
             ui::SnackBar bar;
             bar.text = QStringLiteral("No camera found");

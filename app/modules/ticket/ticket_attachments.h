@@ -25,7 +25,7 @@
 class QToolButton;
 class QVBoxLayout;
 
-class TicketAttachments : public QWidget {
+class TicketAttachments final : public QWidget {
     Q_OBJECT
 public:
     enum class Form { StaffCreate, CustomerCreate, StaffEdit, CustomerEdit };

@@ -1,4 +1,5 @@
 #include "modules/ticket/ticket_create_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -120,7 +121,7 @@ QCoro::Task<> TicketCreateScreen::createTicket()
     QPointer<TicketCreateScreen> self(this);
     const QString token = api::storedToken();
     if (!validate()) {
-        qDebug() << "Form is not valid";
+        qCDebug(lcTickets) << "Form is not valid";
         co_return;
     }
     setCreating(true);

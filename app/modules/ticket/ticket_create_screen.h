@@ -26,7 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TicketAttachments;
 
-class TicketCreateScreen : public QWidget {
+class TicketCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit TicketCreateScreen(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/ticket/ticket_detail_parts.h"
+#include "core/logging.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -140,7 +141,7 @@ QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
     const QString key = ChildDataKey(QStringLiteral("TicketNote"), QStringLiteral("ticket_id"), idText, page);
     ApiResult result = co_await CrudApi::getData(key, query, token);
     if (result.statusCode != ApiResult::ok) {
-        qDebug().noquote() << QStringLiteral("Fetch-Error: status %1").arg(result.statusCode);
+        qCDebug(lcTickets).noquote() << QStringLiteral("Fetch-Error: status %1").arg(result.statusCode);
         read.hasError = true;
         co_return read;
     }
@@ -296,7 +297,7 @@ QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUr
     auto load = TicketLookups::load(baseUrl, TicketLookups::priorities);
     TicketLookups::Outcome outcome = co_await load;
     if (!outcome.ok()) {
-        qDebug().noquote() << outcome.error;
+        qCDebug(lcTickets).noquote() << outcome.error;
         co_return std::nullopt;
     }
     co_return std::move(outcome.names);

@@ -67,7 +67,7 @@ QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token);
 // The notes area: a progress ring while loading, the server-busy notice on an error, else one card per
 // note (its HTML, "N/A" without "notes", and its date). Pictures in notes are reported when tapped only
 // when `picturesOpen`.
-class NotesPanel : public QWidget {
+class NotesPanel final : public QWidget {
     Q_OBJECT
 public:
     NotesPanel(bool picturesOpen, int notePixelSize, QWidget* parent = nullptr);
@@ -88,7 +88,7 @@ private:
 
 // A picture of the media column, fetched from its address (or read from a local file's) and shown at
 // most `maxWidth` wide; a tap is reported. An address that cannot be fetched shows a grey box with an error mark.
-class MediaThumbnail : public QWidget {
+class MediaThumbnail final : public QWidget {
     Q_OBJECT
 public:
     MediaThumbnail(QUrl address, int maxWidth, QWidget* parent = nullptr);

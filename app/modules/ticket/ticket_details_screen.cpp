@@ -1,4 +1,5 @@
 #include "modules/ticket/ticket_details_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/request_support.h"
@@ -90,7 +91,7 @@ protected:
                 // Only http and https addresses are handed on; anything else opens nothing.
                 const bool opened = co_await platform::openWebAddress(address);
                 if (!opened)
-                    qDebug() << "Could not open the file.";
+                    qCDebug(lcTickets) << "Could not open the file.";
             }(QUrl(address_)));
         QFrame::mouseReleaseEvent(event);
     }

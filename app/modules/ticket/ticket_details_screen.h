@@ -23,7 +23,7 @@ namespace ticketparts {
 class NotesPanel;
 }
 
-class TicketDetailsScreen : public QWidget {
+class TicketDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit TicketDetailsScreen(RecordMap ticketRecord, QWidget* parent = nullptr);

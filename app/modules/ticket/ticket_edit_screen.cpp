@@ -1,4 +1,5 @@
 #include "modules/ticket/ticket_edit_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
@@ -109,7 +110,7 @@ QStringList storedTexts(const RecordMap& record, std::string_view key)
         if (entry.is_string())
             out << json::textOf(entry);
         else
-            qDebug().noquote() << QStringLiteral("Skipped a stored entry of \"%1\" that is not a text: %2")
+            qCDebug(lcTickets).noquote() << QStringLiteral("Skipped a stored entry of \"%1\" that is not a text: %2")
                                       .arg(QLatin1String(key.data(), qsizetype(key.size())), json::textOf(entry));
     }
     return out;
@@ -159,7 +160,7 @@ TicketEditScreen::TicketEditScreen(RecordMap ticketRecord, QWidget* parent)
             else if (entry.is_string())
                 storedFiles_.push_back(boost::json::object{{"file", entry}});
             else
-                qDebug().noquote() << QStringLiteral("Skipped a stored file without \"file\": ") + json::textOf(entry);
+                qCDebug(lcTickets).noquote() << QStringLiteral("Skipped a stored file without \"file\": ") + json::textOf(entry);
         }
     }
 
@@ -350,7 +351,7 @@ QCoro::Task<> TicketEditScreen::updateTicket()
             showStopped(this, pass.failure->outcome);
             co_return;
         }
-        qDebug().noquote() << QStringLiteral("Error: ") + failureOf(int(pass.failedKind), pass.failedPath, pass.failure->outcome);
+        qCDebug(lcTickets).noquote() << QStringLiteral("Error: ") + failureOf(int(pass.failedKind), pass.failedPath, pass.failure->outcome);
         ui::SnackBar bar;
         bar.text = QStringLiteral("Could not upload %1 (%2). The ticket was not saved.")
                        .arg(TicketAttachments::fileNameOf(pass.failedPath), reasonOf(pass.failure->outcome));

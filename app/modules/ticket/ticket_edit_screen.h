@@ -39,7 +39,7 @@ struct WriteOutcome;
 // it failed, "No data found" when it gave nothing, else a drop-down of its entries. It holds a value of
 // its own, the record's, which a choice replaces; with `appendsHeld` a held value that no entry carries
 // is added as one more entry (id and name that value) and shown chosen.
-class TicketEditChoice : public QWidget {
+class TicketEditChoice final : public QWidget {
     Q_OBJECT
 public:
     TicketEditChoice(const QString& label, std::optional<QString> held, bool appendsHeld, QWidget* parent = nullptr);
@@ -59,7 +59,7 @@ private:
     QComboBox* box_;
 };
 
-class TicketEditScreen : public QWidget {
+class TicketEditScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit TicketEditScreen(RecordMap ticketRecord, QWidget* parent = nullptr);

@@ -1,4 +1,6 @@
 #include "modules/ticket/ticket_lookups.h"
+#include "core/logging.h"
+#include "core/session.h"
 
 #include "core/http.h"
 #include "core/json.h"
@@ -26,12 +28,12 @@ boost::json::array choiceList(const boost::json::object& lookup, bool cleansIds)
 QCoro::Task<TicketLookups::Outcome> TicketLookups::load(QString baseUrl, Member member)
 {
     Outcome outcome;
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     net::HttpRequest request("GET", QUrl(baseUrl + QString::fromLatin1(member.path)));
     request.bearer(token).header("Accept", "application/json").withTimeout(timeout);
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (member.printsBody && response.hasStatus())
-        qDebug().noquote() << QString::fromUtf8(response.body);
+        qCDebug(lcTickets).noquote() << QString::fromUtf8(response.body);
     if (!response.hasStatus()) {
         outcome.error = response.errorText.isEmpty() ? QStringLiteral("No answer") : response.errorText;
         co_return outcome;
@@ -69,7 +71,7 @@ QCoro::Task<std::optional<boost::json::array>> TicketLookups::loadCatching(QStri
 {
     Outcome outcome = co_await load(std::move(baseUrl), member);
     if (!outcome.ok()) {
-        qDebug().noquote() << QStringLiteral("Error fetching %1: %2").arg(QString::fromLatin1(member.noun), outcome.error);
+        qCDebug(lcTickets).noquote() << QStringLiteral("Error fetching %1: %2").arg(QString::fromLatin1(member.noun), outcome.error);
         co_return std::nullopt;
     }
     co_return std::move(outcome.items);

@@ -14,7 +14,7 @@ class QStackedLayout;
 class QToolButton;
 class ZoomableImageView;
 
-class MediaImageScreen : public QWidget {
+class MediaImageScreen final : public QWidget {
     Q_OBJECT
 public:
     MediaImageScreen(QString storedPath, QString imageAddress, QWidget* parent = nullptr);
@@ -37,7 +37,7 @@ private:
 namespace tickets {
 
 // A picture of a ticket note, with a black close mark.
-class ImageDetailScreen : public ImageDetailPage {
+class ImageDetailScreen final : public ImageDetailPage {
     Q_OBJECT
 public:
     explicit ImageDetailScreen(QString imageSrc, QWidget* parent = nullptr);
@@ -48,7 +48,7 @@ public:
 // The box that stands for a video: a progress ring until it has started (within its first frames), then a
 // box 0.8 times the window's width wide and 0.6 times that width high reading "Not Supported". The
 // desktop plays no ticket video.
-class ChewieVideoWidget : public QWidget {
+class ChewieVideoWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit ChewieVideoWidget(QUrl videoUrl = {}, QWidget* parent = nullptr);
@@ -76,7 +76,7 @@ private:
     QLabel* box_;
 };
 
-class VideoPlayerScreen : public QWidget {
+class VideoPlayerScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit VideoPlayerScreen(QUrl videoUrl, QWidget* parent = nullptr);

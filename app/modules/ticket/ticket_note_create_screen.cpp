@@ -1,4 +1,6 @@
 #include "modules/ticket/ticket_note_create_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 #include "Api/crud_api.h"
 
 #include "Api/sync_cache.h"
@@ -124,13 +126,13 @@ QCoro::Task<> TicketNotesCreateScreen::addNote()
     CrudApi::Post write;
     write.path = QStringLiteral("addNote");
     write.body = noteBody(ticket_, noteText_);
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     const WriteOutcome outcome = co_await CrudApi::post(token, std::move(write));
     if (!self)
         co_return;
     if (!outcome.stored()) {
         // The screen stays open with the text, so that nothing typed is lost.
-        qDebug() << "Failed to add note";
+        qCDebug(lcTickets) << "Failed to add note";
         setUploading(false);
         ui::showWriteOutcome(this, outcome, noteNotice());
         co_return;

@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
 
-class TicketNotesCreateScreen : public QWidget {
+class TicketNotesCreateScreen final : public QWidget {
     Q_OBJECT
 public:
     using NotesReload = std::function<QCoro::Task<>()>;

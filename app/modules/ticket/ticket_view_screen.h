@@ -20,7 +20,7 @@ class QTableView;
 class SavedFilterChips;
 class SavedFilterStrip;
 
-class TicketViewScreen : public TicketListScreen {
+class TicketViewScreen final : public TicketListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("Ticket");
@@ -81,7 +81,7 @@ private:
 };
 
 // One ticket's card of the staff list: the common card with the owners' avatars below.
-class TicketCard : public TicketCardBase {
+class TicketCard final : public TicketCardBase {
     Q_OBJECT
 public:
     TicketCard(const TicketViewScreen* screen, QWidget* parent);

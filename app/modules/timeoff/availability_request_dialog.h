@@ -22,7 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class AvailabilityRequestDialog : public QFrame {
+class AvailabilityRequestDialog final : public QFrame {
     Q_OBJECT
 public:
     explicit AvailabilityRequestDialog(QDate start, QWidget* parent = nullptr);

@@ -21,7 +21,7 @@ class MonthCalendar;
 class QPushButton;
 class QVBoxLayout;
 
-class NewAvailabilityRequestScreen : public ui::ScreenFrame {
+class NewAvailabilityRequestScreen final : public ui::ScreenFrame {
     Q_OBJECT
 public:
     explicit NewAvailabilityRequestScreen(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "modules/timesheet/timesheet_view_screen.h"
+#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/get_list_api.h"
@@ -124,7 +125,7 @@ QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment)
     boost::system::error_code error;
     boost::json::value decoded = boost::json::parse(assignment, error, arena);
     if (error || !decoded.is_object()) {
-        qDebug().noquote() << QStringLiteral("Error decoding assignment JSON: ")
+        qCDebug(lcTasks).noquote() << QStringLiteral("Error decoding assignment JSON: ")
                                   + (error ? QString::fromStdString(error.message()) : QStringLiteral("not an object"));
         return plan;
     }
@@ -133,7 +134,7 @@ QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment)
         const QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
         const QDate day = dayOfKey(text);
         if (!day.isValid() || !value.is_array()) {
-            qDebug().noquote() << QStringLiteral("Failed to parse date: ") + text;
+            qCDebug(lcTasks).noquote() << QStringLiteral("Failed to parse date: ") + text;
             continue;
         }
         auto at = plan.find(day);
@@ -579,7 +580,7 @@ QCoro::Task<> TimesheetDetailsScreen::getColorEmployees()
         co_return;
     const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
     if (!reply || !reply->is_array()) {
-        qDebug().noquote() << QStringLiteral("Error fetching employees: ")
+        qCDebug(lcTasks).noquote() << QStringLiteral("Error fetching employees: ")
                                   + (response.hasStatus() ? QStringLiteral("Failed to load users") : response.errorText);
         co_return;
     }

@@ -50,7 +50,7 @@ Period periodOf(const boost::json::object& timesheet, const QDate& today);
 
 } // namespace timesheets
 
-class TimesheetViewScreen : public ModuleListScreen {
+class TimesheetViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     explicit TimesheetViewScreen(QWidget* parent = nullptr);
@@ -62,7 +62,7 @@ private:
     bool allowed_ = false;
 };
 
-class TimesheetCard : public entity::RecordCard {
+class TimesheetCard final : public entity::RecordCard {
     Q_OBJECT
 public:
     explicit TimesheetCard(QWidget* parent = nullptr);
@@ -80,7 +80,7 @@ private:
 // One shift: a rounded tile washed in the employee's colour with a border in it, the initials in a
 // circle of the colour, the name, the hours, and a red warning for an overload. A new colour fades in
 // from the one shown over 300 ms; only the tile repaints while it does.
-class ShiftTile : public QWidget {
+class ShiftTile final : public QWidget {
     Q_OBJECT
 public:
     ShiftTile(const QColor& color, QWidget* parent = nullptr);
@@ -106,7 +106,7 @@ private:
 // The shifts of a day, one tile each in order. Showing another day keeps the tiles in place and
 // rebinds them, so a tile whose colour changes fades to it; tiles beyond the new count are dropped
 // and new ones show at once.
-class AnimatedEventList : public QWidget {
+class AnimatedEventList final : public QWidget {
     Q_OBJECT
 public:
     explicit AnimatedEventList(QWidget* parent = nullptr);
@@ -120,7 +120,7 @@ private:
     QList<ShiftTile*> tiles_;
 };
 
-class TimesheetDetailsScreen : public QWidget {
+class TimesheetDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit TimesheetDetailsScreen(boost::json::object timesheet, QWidget* parent = nullptr);

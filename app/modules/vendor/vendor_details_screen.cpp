@@ -1,4 +1,6 @@
 #include "modules/vendor/vendor_details_screen.h"
+#include "core/logging.h"
+#include "core/session.h"
 #include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
@@ -228,7 +230,7 @@ QString InvoiceCard::shown(const QString& name) const
 VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* parent)
     : QWidget(parent)
     , vendor_(std::move(vendor))
-    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token_(Session::instance().token().value_or(QString()))
 {
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Vendor Details"),
@@ -327,7 +329,7 @@ QCoro::Task<> VendorDetailsScreen::fetchData()
     invoices_ = std::move(result.data);
     error_ = result.statusCode != ApiResult::ok;
     if (error_)
-        qDebug().noquote() << QStringLiteral("Fetch-Error: status ") + QString::number(result.statusCode);
+        qCDebug(lcVendors).noquote() << QStringLiteral("Fetch-Error: status ") + QString::number(result.statusCode);
     rebuildInvoices();
     emit invoicesShown();
 }

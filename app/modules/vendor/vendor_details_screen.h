@@ -20,7 +20,7 @@ class QVBoxLayout;
 namespace vendors::details {
 
 // One further contact person of the vendor: "Name", "Email" and "Phone".
-class ContactPersonWidget : public QWidget {
+class ContactPersonWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit ContactPersonWidget(const boost::json::object& contact, QWidget* parent = nullptr);
@@ -30,7 +30,7 @@ public:
 // country, else the stored code), "Country" (the code) and "Postal Code". The provinces are asked for
 // once, when the block is made (an address without a country asks nothing); a progress ring stands in
 // for the block while they are on their way.
-class AddressWidget : public QWidget {
+class AddressWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit AddressWidget(boost::json::object address, QWidget* parent = nullptr);
@@ -54,7 +54,7 @@ private:
 
 // One vendor invoice: number and date, the amounts (stored in hundredths), whether it has files, and
 // when it was created and updated.
-class InvoiceCard : public QWidget {
+class InvoiceCard final : public QWidget {
     Q_OBJECT
 public:
     explicit InvoiceCard(const boost::json::object& invoice, QWidget* parent = nullptr);
@@ -74,7 +74,7 @@ private:
     bool hasFiles_ = false;
 };
 
-class VendorDetailsScreen : public QWidget {
+class VendorDetailsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit VendorDetailsScreen(boost::json::object vendor, QWidget* parent = nullptr);

@@ -1,4 +1,6 @@
 #include "modules/vendor/vendor_forms.h"
+#include "core/logging.h"
+#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
@@ -114,7 +116,7 @@ bool VendorFormScreen::isPhone(const QString& text)
 
 VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
     : FormScreen(parent)
-    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token_(Session::instance().token().value_or(QString()))
     , mode_(mode)
 {
     const bool editing = mode == Mode::Edit;
@@ -371,7 +373,7 @@ void VendorFormScreen::showOutcome(const WriteOutcome& outcome)
     FormScreen::showOutcome(outcome);
     if (outcome.stored())
         return;
-    qDebug().noquote() << QStringLiteral("Error updating vendor: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+    qCDebug(lcVendors).noquote() << QStringLiteral("Error updating vendor: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
     emit saveEnded(false);
 }
 

@@ -35,7 +35,7 @@ namespace vendors {
 
 // A further contact person of the vendor forms: "Name", "Email", "Phone" with the contact checks, and
 // "Remove Contact Information".
-class ContactPersonWidget : public QWidget {
+class ContactPersonWidget final : public QWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -151,14 +151,14 @@ private:
     friend class VendorEditScreen;
 };
 
-class VendorCreateScreen : public VendorFormScreen {
+class VendorCreateScreen final : public VendorFormScreen {
     Q_OBJECT
 public:
     explicit VendorCreateScreen(QWidget* parent = nullptr);
     QCoro::Task<> create();
 };
 
-class VendorEditScreen : public VendorFormScreen {
+class VendorEditScreen final : public VendorFormScreen {
     Q_OBJECT
 public:
     explicit VendorEditScreen(boost::json::object vendor, QWidget* parent = nullptr);

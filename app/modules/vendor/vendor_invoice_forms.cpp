@@ -1,4 +1,5 @@
 #include "modules/vendor/vendor_invoice_forms.h"
+#include "core/session.h"
 #include "Api/crud_api.h"
 
 #include "Api/api_request.h"
@@ -144,7 +145,7 @@ QString VendorInvoiceFormScreen::isoDate(const QString& dateText)
 VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent)
     : QWidget(parent)
     , mode_(mode)
-    , token_(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token_(Session::instance().token().value_or(QString()))
     , storageBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     const bool editing = mode == Mode::Edit;

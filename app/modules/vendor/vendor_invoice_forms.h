@@ -131,14 +131,14 @@ private:
     friend class VendorInvoiceEditScreen;
 };
 
-class VendorInvoiceCreateScreen : public VendorInvoiceFormScreen {
+class VendorInvoiceCreateScreen final : public VendorInvoiceFormScreen {
     Q_OBJECT
 public:
     VendorInvoiceCreateScreen(QString vendorId, vendors::Refresh refresh, QWidget* parent = nullptr);
     QCoro::Task<> addInvoice();
 };
 
-class VendorInvoiceEditScreen : public VendorInvoiceFormScreen {
+class VendorInvoiceEditScreen final : public VendorInvoiceFormScreen {
     Q_OBJECT
 public:
     VendorInvoiceEditScreen(QString invoiceId, boost::json::object invoice, QWidget* parent = nullptr);

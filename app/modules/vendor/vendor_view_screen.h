@@ -12,7 +12,7 @@
 
 class QLabel;
 
-class VendorViewScreen : public ModuleListScreen {
+class VendorViewScreen final : public ModuleListScreen {
     Q_OBJECT
 public:
     static inline const QString model = QStringLiteral("VendorForm");
@@ -21,7 +21,7 @@ public:
 };
 
 // One vendor's card: the name, e-mail and phone, and the creation date; alternating colours.
-class VendorCard : public entity::RecordCard {
+class VendorCard final : public entity::RecordCard {
     Q_OBJECT
 public:
     explicit VendorCard(QWidget* parent = nullptr);

@@ -73,7 +73,7 @@ struct DefaultFormFieldOptions {
 
 // A one-line text form field with a label above the text, an underline and a validation message.
 // Its line edit is the text controller.
-class DefaultFormField : public QWidget {
+class DefaultFormField final : public QWidget {
     Q_OBJECT
 public:
     explicit DefaultFormField(DefaultFormFieldOptions options, QWidget* parent = nullptr);

@@ -48,7 +48,7 @@ struct TableCell {
 
 using TableRow = std::vector<TableCell>;
 
-class GenericTableWidget : public QFrame {
+class GenericTableWidget final : public QFrame {
     Q_OBJECT
 public:
     // The cells of one record, in column order. A row with more cells than there are headers shows only

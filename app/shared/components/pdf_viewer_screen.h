@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class PdfViewerScreen : public QWidget {
+class PdfViewerScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit PdfViewerScreen(QString file, QWidget* parent = nullptr);

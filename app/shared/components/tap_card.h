@@ -5,7 +5,7 @@
 
 #include <QFrame>
 
-class TapCard : public QFrame {
+class TapCard final : public QFrame {
     Q_OBJECT
 public:
     explicit TapCard(QWidget* parent = nullptr);

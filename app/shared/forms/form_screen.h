@@ -109,7 +109,7 @@ namespace ui {
 
 // Drop-downs (QComboBox) and spin boxes (QAbstractSpinBox) take the mouse wheel only when focused; an
 // unfocused one hands it on, so the page scrolls. install() puts the filter on the application once.
-class WheelGuard : public QObject {
+class WheelGuard final : public QObject {
     Q_OBJECT
 public:
     static void install();

@@ -33,7 +33,7 @@ class QKeyEvent;
 
 #include <QAbstractItemModel>
 
-class CardGridView : public QAbstractScrollArea {
+class CardGridView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     struct Options {

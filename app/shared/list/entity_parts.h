@@ -44,7 +44,7 @@ CustomContainerBorder* box(const QString& caption, QWidget* content, const QColo
                            Qt::Alignment across = {});
 
 // A one-line label that cuts its text with an ellipsis to the width it is given.
-class ElidedLabel : public QWidget {
+class ElidedLabel final : public QWidget {
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
@@ -98,7 +98,7 @@ private:
 
 // The full-width send button of a form; while the form saves a progress ring stands in its place, so a
 // second press cannot start a second save.
-class SendButton : public QWidget {
+class SendButton final : public QWidget {
     Q_OBJECT
 public:
     SendButton(const QString& text, std::function<void()> onPress, QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "shared/list/record_list_loader.h"
+#include "core/session.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
@@ -25,7 +26,7 @@ bool isSuccess(int statusCode)
 
 RecordListLoader::RecordListLoader(Options options, QObject* parent)
     : QObject(parent)
-    , token(CacheHelper::getString(QStringLiteral("token")).value_or(QString()))
+    , token(Session::instance().token().value_or(QString()))
     , options_(std::move(options))
     , model_(new RecordListModel(this))
 {

@@ -30,7 +30,7 @@ class RecordListModel;
 struct ApiResult;
 struct RowChanges;
 
-class RecordListLoader : public QObject {
+class RecordListLoader final : public QObject {
     Q_OBJECT
 public:
     struct Options {

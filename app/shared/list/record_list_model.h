@@ -24,7 +24,7 @@
 #include <limits>
 #include <vector>
 
-class RecordListModel : public QAbstractListModel {
+class RecordListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     // The record's key under this role (text); Qt::DisplayRole gives the same.
@@ -82,7 +82,7 @@ private:
     mutable int staleFrom_ = std::numeric_limits<int>::max(); // rows from here on may not be where rowOf_ says
 };
 
-class RecordSearchProxy : public QSortFilterProxyModel {
+class RecordSearchProxy final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit RecordSearchProxy(QObject* parent = nullptr);

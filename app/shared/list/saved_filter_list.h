@@ -25,7 +25,7 @@ class ModuleListScreen;
 class SavedFilterChips;
 class SavedFilterStrip;
 
-class SavedFilterList : public QObject {
+class SavedFilterList final : public QObject {
     Q_OBJECT
 public:
     // `editor` builds the list's filter editor, pushed by the strip's filter icon.

@@ -24,7 +24,7 @@ class QAbstractButton;
 class QHBoxLayout;
 class QScrollArea;
 
-class SavedFilterStrip : public QWidget {
+class SavedFilterStrip final : public QWidget {
     Q_OBJECT
 public:
     explicit SavedFilterStrip(QWidget* parent = nullptr);

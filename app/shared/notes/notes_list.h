@@ -33,7 +33,7 @@ namespace notes {
 
 // The notes in the order given. A note's text is the HTML under `textKey`; one without it (or null) shows
 // `absentText`. The line beside it is what `dateOf` gives for the note.
-class NotesModel : public QAbstractListModel {
+class NotesModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     using DateOf = std::function<QString(const boost::json::object&)>;
@@ -80,7 +80,7 @@ struct NoteLook {
 };
 
 // A picture a note asked for: fetched once per address for every note of the list.
-class NotePictures : public QObject {
+class NotePictures final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -97,7 +97,7 @@ private:
 
 // A note's document: the resource rule of the note view (the tenant's pictures only, nothing from the
 // disk); the addresses it asked for are kept so that an arriving picture lays it out again.
-class NoteDocument : public QTextDocument {
+class NoteDocument final : public QTextDocument {
 public:
     NoteDocument(const QUrl& base, NotePictures* pictures, QObject* parent = nullptr);
     const QSet<QUrl>& asked() const { return asked_; }
@@ -111,7 +111,7 @@ private:
     QSet<QUrl> asked_;
 };
 
-class NoteDelegate : public QStyledItemDelegate {
+class NoteDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit NoteDelegate(NoteLook look, QObject* parent = nullptr);
@@ -170,7 +170,7 @@ private:
 
 // The list. By default it fills its place and scrolls itself; with a fitting height (for notes under
 // other parts of a page) it is as tall as its notes up to that height, and scrolls beyond it.
-class NotesView : public QListView {
+class NotesView final : public QListView {
     Q_OBJECT
 public:
     NotesView(std::string_view textKey, NotesModel::DateOf dateOf, NoteLook look = {}, QWidget* parent = nullptr);

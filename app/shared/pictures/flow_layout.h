@@ -5,7 +5,7 @@
 #include <QLayout>
 #include <QList>
 
-class FlowLayout : public QLayout {
+class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
     ~FlowLayout() override;

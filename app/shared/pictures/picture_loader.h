@@ -28,7 +28,7 @@ enum class Fit {
     Width, // at most the box's width (and its height, when it has one), keeping the proportions
 };
 
-class Loader : public QObject {
+class Loader final : public QObject {
 public:
     // The picture in device-independent pixels, its device pixel ratio set; a null image when the file or
     // the address gives no picture.

@@ -23,7 +23,7 @@ class QPushButton;
 class QLabel;
 class QStackedWidget;
 
-class AddNoteScreen : public QWidget {
+class AddNoteScreen final : public QWidget {
     Q_OBJECT
 public:
     struct Options {

@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class SavedFilterChips : public QObject {
+class SavedFilterChips final : public QObject {
     Q_OBJECT
 public:
     // `model`: the list's server model ("Ticket", "Leads", "Task", "Chatgroup").

@@ -4,7 +4,7 @@
 
 #include "widgets/actions/number_action_button.h"
 
-class SendFaxUsingNumberWidget : public NumberActionButton {
+class SendFaxUsingNumberWidget final : public NumberActionButton {
     Q_OBJECT
 public:
     SendFaxUsingNumberWidget(QString faxNumber, QString recipientSource, QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 
 #include "widgets/actions/number_action_button.h"
 
-class SendSmsUsingNumberWidget : public NumberActionButton {
+class SendSmsUsingNumberWidget final : public NumberActionButton {
     Q_OBJECT
 public:
     SendSmsUsingNumberWidget(QString phoneNumber, QString clientPhoneSource, QWidget* parent = nullptr);

@@ -24,7 +24,7 @@ class LabelledDropdown;
 class QLineEdit;
 class QPushButton;
 
-class AddressWidget : public QWidget {
+class AddressWidget final : public QWidget {
     Q_OBJECT
 public:
     using CodeCallback = std::function<void(std::optional<QString>)>;

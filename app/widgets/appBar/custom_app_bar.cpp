@@ -1,4 +1,5 @@
 #include "widgets/appBar/custom_app_bar.h"
+#include "core/session.h"
 
 #include "core/http.h"
 #include "core/route_names.h"
@@ -177,7 +178,7 @@ QSize CustomAppBar::sizeHint() const
 void CustomAppBar::showShiftActionsModal(QWidget* context)
 {
     const QString baseUrl = CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
-    const QString token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    const QString token = Session::instance().token().value_or(QString());
     auto* sheet = new ShiftActionsSheet(baseUrl, token, context);
     ui::BottomSheetOptions options;
     options.background = ColorManager::mainColorDark;

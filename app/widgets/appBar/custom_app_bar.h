@@ -19,7 +19,7 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 
-class CustomAppBar : public QWidget {
+class CustomAppBar final : public QWidget {
     Q_OBJECT
 public:
     // The logo path is below the storage base (preference "link" + "storage/"); none shows the
@@ -50,7 +50,7 @@ private:
 };
 
 // The content of the shift sheet: the four actions as the server allows them now.
-class ShiftActionsSheet : public QWidget {
+class ShiftActionsSheet final : public QWidget {
     Q_OBJECT
 public:
     enum class Phase { Loading, LoadFailed, StatusRefused, Ready };

@@ -64,7 +64,7 @@ protected:
     bool closeMark_ = false; // the back button shows a close mark
 };
 
-class CustomScreenBar : public ScreenBar {
+class CustomScreenBar final : public ScreenBar {
     Q_OBJECT
 public:
     struct Options {
@@ -84,7 +84,7 @@ private:
     Options options_;
 };
 
-class DetailsAppBar : public ScreenBar {
+class DetailsAppBar final : public ScreenBar {
     Q_OBJECT
 public:
     struct Options {
@@ -114,7 +114,7 @@ public:
     EditAppBar(const QString& title, WithCloseMark, QWidget* parent = nullptr);
 };
 
-class ScheduleAppBar : public ScreenBar {
+class ScheduleAppBar final : public ScreenBar {
     Q_OBJECT
 public:
     struct Options {

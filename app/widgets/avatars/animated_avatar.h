@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class AnimatedAvatar : public QWidget {
+class AnimatedAvatar final : public QWidget {
     Q_OBJECT
 public:
     // `imagePath` is a path below the tenant's file storage, as a record's "image" holds it.

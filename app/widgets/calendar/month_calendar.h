@@ -22,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-class MonthCalendar : public QWidget {
+class MonthCalendar final : public QWidget {
     Q_OBJECT
 public:
     struct Marker {

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class CustomContainerBorder : public QFrame {
+class CustomContainerBorder final : public QFrame {
     Q_OBJECT
 public:
     struct Options {

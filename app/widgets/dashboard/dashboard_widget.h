@@ -52,7 +52,7 @@ struct DashboardCard {
     void showCounts(const QPixmap& pixmap, int newItems, int overdueItems) const;
 };
 
-class DashboardWidget : public QWidget {
+class DashboardWidget final : public QWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -90,7 +90,7 @@ private:
     QWidget* chartView_;
 };
 
-class CustomerDashboardWidget : public QWidget {
+class CustomerDashboardWidget final : public QWidget {
     Q_OBJECT
 public:
     struct Options {

@@ -27,7 +27,7 @@ private:
     void _drawPercentageText(QPainter& painter, QPointF centre, double radius) const;
 };
 
-class PercentageChart : public QWidget {
+class PercentageChart final : public QWidget {
     Q_OBJECT
 public:
     // `percentage` 1.0 fills the half ring; `total` is shown under the gauge.

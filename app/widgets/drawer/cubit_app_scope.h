@@ -10,7 +10,7 @@
 class CubitApp;
 
 // The back request goes to the content when the content answers it itself.
-class CubitAppScope : public QWidget, public ui::BackRequestHandler {
+class CubitAppScope final : public QWidget, public ui::BackRequestHandler {
     Q_OBJECT
 public:
     // Takes ownership of the content.

@@ -14,7 +14,7 @@
 
 class QVBoxLayout;
 
-class SideMenuDrawer : public QWidget {
+class SideMenuDrawer final : public QWidget {
     Q_OBJECT
 public:
     explicit SideMenuDrawer(QWidget* parent = nullptr);

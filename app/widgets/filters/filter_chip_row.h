@@ -8,7 +8,7 @@ class QHBoxLayout;
 class QPushButton;
 class SavedFilterChips;
 
-class FilterChipRow : public QWidget {
+class FilterChipRow final : public QWidget {
     Q_OBJECT
 public:
     explicit FilterChipRow(SavedFilterChips* chips, QWidget* parent = nullptr);

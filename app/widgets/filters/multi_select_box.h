@@ -25,7 +25,7 @@ struct LookupOption {
 // model, so thousands of options open and filter at once) and "Done". It works on a copy of the
 // selection; the search narrows the shown options (label contains the text, any case) and leaves the
 // ticks alone.
-class SelectionDialog : public QFrame {
+class SelectionDialog final : public QFrame {
     Q_OBJECT
 public:
     SelectionDialog(QString title, QList<LookupOption> options, QStringList selected, QWidget* parent = nullptr);
@@ -49,7 +49,7 @@ private:
     QSortFilterProxyModel* shown_ = nullptr;
 };
 
-class MultiSelectBox : public QFrame {
+class MultiSelectBox final : public QFrame {
     Q_OBJECT
 public:
     // How a selected id that no option carries is shown: as the id itself, as an empty line, or not at

@@ -18,7 +18,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 
-class DropdownField : public QWidget {
+class DropdownField final : public QWidget {
     Q_OBJECT
 public:
     // Answers the message to show under the field, or none when the shown value is valid.

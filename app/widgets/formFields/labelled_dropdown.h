@@ -19,7 +19,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 
-class LabelledDropdown : public QWidget {
+class LabelledDropdown final : public QWidget {
     Q_OBJECT
 public:
     explicit LabelledDropdown(QString label, QWidget* parent = nullptr);

@@ -22,7 +22,7 @@ struct PhoneNumberFieldOptions {
     QString invalidMessage = QStringLiteral("Invalid Mobile Number");
 };
 
-class PhoneNumberField : public QWidget {
+class PhoneNumberField final : public QWidget {
     Q_OBJECT
 public:
     explicit PhoneNumberField(PhoneNumberFieldOptions options = {}, QWidget* parent = nullptr);
@@ -51,7 +51,7 @@ private:
 };
 
 // The country list behind the field's country button: a search field and the matching countries.
-class CountryPickerDialog : public QDialog {
+class CountryPickerDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit CountryPickerDialog(const QString& searchHint, QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class TextCustomfield : public QWidget {
+class TextCustomfield final : public QWidget {
     Q_OBJECT
 public:
     TextCustomfield(QString label, QString value, QWidget* parent = nullptr);

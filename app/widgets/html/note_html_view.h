@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-class NoteHtmlView : public QTextBrowser {
+class NoteHtmlView final : public QTextBrowser {
     Q_OBJECT
 public:
     // The base address is the preference "link" unless one is given.

@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class ZoomableImageView : public QWidget {
+class ZoomableImageView final : public QWidget {
     Q_OBJECT
 public:
     enum class State { Loading, Loaded, Failed };

@@ -17,7 +17,7 @@ class QFrame;
 class QLineEdit;
 class QToolButton;
 
-class SearchFieldWithFilter : public QWidget {
+class SearchFieldWithFilter final : public QWidget {
     Q_OBJECT
 public:
     // One entry of the menu: the record key searched by, and its label.

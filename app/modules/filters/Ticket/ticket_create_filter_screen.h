@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class TicketCreateFilterScreen : public FilterEditorBase {
+class TicketCreateFilterScreen final : public FilterEditorBase {
     Q_OBJECT
 public:
     // The boxes, top to bottom.

@@ -4,7 +4,7 @@
 
 #include "widgets/filters/filter_editor_base.h"
 
-class SmsChatCreateFilterScreen : public FilterEditorBase {
+class SmsChatCreateFilterScreen final : public FilterEditorBase {
     Q_OBJECT
 public:
     explicit SmsChatCreateFilterScreen(QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 #include "core/bloc.h"
 #include "modules/forgot_password/cubit/states.h"
 
-class ForgotPasswordCubit : public bloc::StateHolder<ForgotPasswordCubit, ForgotPasswordInitialState> {
+class ForgotPasswordCubit final : public bloc::StateHolder<ForgotPasswordCubit, ForgotPasswordInitialState> {
     Q_OBJECT
 public:
     using StateHolder::StateHolder;

@@ -1,4 +1,5 @@
 #include "modules/home/signed_in/home_screen.h"
+#include "core/session.h"
 
 #include "Api/sync_cache.h"
 #include "core/logging.h"
@@ -19,7 +20,7 @@ HomeTimings HomeScreen::timing{10s, 300s, std::nullopt, std::nullopt, 60s};
 HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::AfterSignIn, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
-    token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    token = Session::instance().token().value_or(QString());
     takeOverFromPreviousHome();
     buildView();
     loadingUserInfo();

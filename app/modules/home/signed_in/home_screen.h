@@ -7,7 +7,7 @@
 
 namespace home::signed_in {
 
-class HomeScreen : public HomeScreenBase {
+class HomeScreen final : public HomeScreenBase {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget* parent = nullptr);

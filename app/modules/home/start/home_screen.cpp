@@ -1,4 +1,5 @@
 #include "modules/home/start/home_screen.h"
+#include "core/session.h"
 
 #include "Api/sync_cache.h"
 #include "core/logging.h"
@@ -28,7 +29,7 @@ HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::Start, parent)
 
 void HomeScreen::_initializeConstants()
 {
-    token = CacheHelper::getString(QStringLiteral("token")).value_or(QString());
+    token = Session::instance().token().value_or(QString());
     isCustomer = RoleManager::hasRole(QStringLiteral("Customer"));
 }
 

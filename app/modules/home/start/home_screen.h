@@ -7,7 +7,7 @@
 
 namespace home::start {
 
-class HomeScreen : public HomeScreenBase {
+class HomeScreen final : public HomeScreenBase {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@
 
 class QWidget;
 
-class LoginCubit : public bloc::StateHolder<LoginCubit, LoginInitialState, LoginLoadingState, LoginSuccessState,
+class LoginCubit final : public bloc::StateHolder<LoginCubit, LoginInitialState, LoginLoadingState, LoginSuccessState,
                                             LoginErrorState, changeRememberMeState, changePasswordVisibilityState> {
     Q_OBJECT
 public:
