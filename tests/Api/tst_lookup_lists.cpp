@@ -1,6 +1,7 @@
 // The lookup lists and the overview call against the devserver.
 
 #include "test_main.h"
+#include "shared/components/constants.h"
 #include "Api/get_list_api.h"
 #include "Api/overview_api.h"
 #include "tst_write_fixture.h"
@@ -162,6 +163,7 @@ private slots:
         auto other = testsupport::startDevServer();
         session.setLink(other->baseUrl());
         QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", "next-user")));
+        constants::authToken = QStringLiteral("next-user"); // a sign-in sets both
         QCoro::waitFor(GetListApi::getEmployees());
         QCOMPARE(session.server->requestsTo("api/getEmployees").size(), 1);
         const auto sent = other->requestsTo("api/getEmployees");

@@ -1,6 +1,7 @@
 // The account pages against the devserver: settings with the language sheet, the profile page with
 // its saves and the deletion dialog, the FAQ list and the terms page.
 #include "test_main.h"
+#include "shared/components/constants.h"
 #include "core/channels.h"
 #include "core/clock.h"
 #include "generated/l10n.h"
@@ -207,6 +208,7 @@ private slots:
     void logoutButton()
     {
         QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+        constants::authToken = std::nullopt;
         auto* settings = s->open(new SettingsScreen);
         QTest::mouseClick(settings->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<LoginScreen*>(s->top()));

@@ -1,6 +1,7 @@
 // The account state holder against the devserver: logout, deletion, language switch, profile update
 // and the picture choice with its editor.
 #include "test_main.h"
+#include "shared/components/constants.h"
 #include "core/channels.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"
@@ -128,8 +129,10 @@ private slots:
             s->server->setOverride("api/logout", {.status = 401, .body = R"({"message":"Unauthenticated."})"});
         else if (answer == "never")
             s->server->setOverride("api/logout", {.never = true});
-        else if (answer == "no token")
+        else if (answer == "no token") {
             QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+            constants::authToken = std::nullopt;
+        }
         home::notificationCount = 7;
         constants::notifications = boost::json::array{boost::json::object{{"id", 1}}};
 
@@ -429,6 +432,7 @@ private slots:
         QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
         QCoro::waitFor(std::move(task));
         AccountSession::save("token", QStringLiteral("dev-staff-9b2d61f0a7c3e845"));
+        constants::authToken = QStringLiteral("dev-staff-9b2d61f0a7c3e845");
         QVERIFY(!s->cubit()->chosenImage());
     }
 

@@ -198,13 +198,16 @@ private slots:
         auto* page = qobject_cast<CubitAppScope*>(world->navigator()->topScreen());
         QVERIFY(page);
         QCOMPARE(page->content()->objectName(), QStringLiteral("TaskViewScreen"));
-        QCOMPARE(CubitAppScope::of(page->content()), page);
+        CubitApp* const holder = page->cubit();
+        QVERIFY(holder);
+        QCOMPARE(CubitAppScope::of(page->content()), holder);
         // Opened again, it gets a new holder, not the first page's.
         entry(menu, "Task")->click();
         auto* again = qobject_cast<CubitAppScope*>(world->navigator()->topScreen());
         QVERIFY(again);
         QVERIFY(again != page);
-        QCOMPARE(CubitAppScope::of(again->content()), again);
+        QVERIFY(again->cubit() != holder);
+        QCOMPARE(CubitAppScope::of(again->content()), again->cubit());
     }
 
     void thePicturesComeFromStorageAndFallBack_data()

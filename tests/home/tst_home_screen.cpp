@@ -1,6 +1,7 @@
 // What the home screens show and where their controls lead: the bottom bar, the wide and narrow card
 // layouts, the customer's pictures, the Home tab, the top bar by role and the shift sheet.
 #include "test_main.h"
+#include "shared/components/constants.h"
 #include "home_fixture.h"
 
 #include "core/route_registry.h"
@@ -277,6 +278,7 @@ private slots:
     {
         fixture->signIn("staff");
         QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+        constants::authToken = std::nullopt; // signed out: the session holds no token either
         fixture->setOnline(false);
         auto* screen = showHome<home::start::HomeScreen>(*root);
         QTRY_VERIFY(screen->topBar());

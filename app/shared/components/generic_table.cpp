@@ -289,7 +289,7 @@ public:
             painter->fillRect(option.rect, ColorManager::secondColorHalfOpaque);
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), zebraGrey());
         // The current row of a focused table: the row Return or Space opens.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
             view && view->hasFocus() && view->property("keyboardFocus").toBool() && view->currentIndex().row() == index.row()) {
             QColor tint = ColorManager::mainColor;
             tint.setAlphaF(0.15f);
@@ -505,10 +505,14 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusIn) {
             // The current row is marked for the keyboard only, not for a click or the window's first focus.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            view_->setProperty("keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                                                    || reason == Qt::ShortcutFocusReason);
-            if (!view_->currentIndex().isValid() && model_->rowCount() > 0)
-                view_->setCurrentIndex(model_->index(0, 0));
+            const bool keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+            view_->setProperty("keyboardFocus", keyboard);
+            // Tabbed in with no current row: the first row in view becomes current, so the table does not
+            // scroll away from what the user reads (and a click never moves the rows under the pointer).
+            if (keyboard && !view_->currentIndex().isValid() && model_->rowCount() > 0) {
+                const QModelIndex top = view_->indexAt(QPoint(0, 0));
+                view_->setCurrentIndex(top.isValid() ? top.siblingAtColumn(0) : model_->index(0, 0));
+            }
             view_->viewport()->update();
         } else if (event->type() == QEvent::FocusOut) {
             view_->viewport()->update();

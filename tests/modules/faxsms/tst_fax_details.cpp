@@ -2,6 +2,7 @@
 // with a fake URL-launching plug-in.
 
 #include "test_main.h"
+#include "shared/components/constants.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_details_screen.h"
@@ -12,7 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 
 namespace {
 
@@ -47,7 +48,7 @@ private slots:
         QFETCH(int, group);
         QFETCH(QStringList, shown);
         QFETCH(int, cards);
-        Session session;
+        FaxSession session;
         auto* screen = session.open(new FaxDetailsScreen(session.group(group)));
         QStringList texts{textOf(screen, "withText")};
         for (const char* box : {"Organization Number", "Status", "Source", "Fax Number", "Owner"})
@@ -58,7 +59,7 @@ private slots:
 
     void statusTextAndMessageCards()
     {
-        Session session;
+        FaxSession session;
         RecordMap group = session.group(1);
         group["status"] = "30"; // as the list writes a chosen status before the server answers
         auto* screen = session.open(new FaxDetailsScreen(group));
@@ -94,7 +95,7 @@ private slots:
 
     void serverTextIsPlain()
     {
-        Session session;
+        FaxSession session;
         RecordMap group = session.group(2);
         group["remote"] = "<b>+1</b>";
         auto* screen = session.open(new FaxDetailsScreen(group));
@@ -123,13 +124,15 @@ private slots:
         QFETCH(bool, posted);
         QFETCH(bool, sheetOpen);
         QFETCH(QString, bar);
-        Session session;
+        FaxSession session;
         const RecordMap group = session.group(3);
         auto* screen = session.open(new FaxMessageDetailsScreen(group, group.at("messages").as_array().at(1).as_object()));
         if (status > 0)
             session.server().setOverride("api/edit", {.status = status, .body = R"({"message":"The note is too long."})"});
-        if (status < 0)
+        if (status < 0) {
             QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+            constants::authToken = std::nullopt; // signed out: the session holds no token either
+        }
 
         screen->findChild<QToolButton*>("addNoteButton")->click();
         QTRY_VERIFY(screen->noteSheet() && screen->noteSheet()->isVisible());
@@ -160,7 +163,7 @@ private slots:
 
     void noteAfterAnEmptySubmit()
     {
-        Session session;
+        FaxSession session;
         const RecordMap group = session.group(1);
         auto* screen = session.open(new FaxMessageDetailsScreen(group, group.at("messages").as_array().at(0).as_object()));
         screen->_showNoteDialog();
@@ -202,7 +205,7 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(QStringList, launched);
         QFETCH(bool, failureShown);
-        Session session;
+        FaxSession session;
         session.launchAnswer = answer;
         auto* screen = session.open(new PdfViewerFaxScreen(address));
         QCOMPARE(textOf(screen, "viewerTitle"), QStringLiteral("PDF Viewer"));

@@ -21,7 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 using faxtest::idsOf;
 using faxtest::openList;
 
@@ -68,7 +68,7 @@ class TestFaxList : public QObject {
 private slots:
     void freshScreenShowsNewOnly()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openList<FaxViewScreen>(session);
         QVERIFY(!screen->disabledPage());
         QCOMPARE(screen->statusFilter, 10);
@@ -96,7 +96,7 @@ private slots:
 
     void chipWithoutMatchAndNoConversation()
     {
-        Session session;
+        FaxSession session;
         auto& groups = session.server().store().records("FaxGroup");
         groups = boost::json::array{groupWith(1, 10, "+1 416 555 0110")};
         auto* screen = openList<FaxViewScreen>(session);
@@ -109,7 +109,7 @@ private slots:
 
     void noConversationShowsEmptyView()
     {
-        Session none;
+        FaxSession none;
         none.server().store().records("FaxGroup").clear();
         auto* empty = openList<FaxViewScreen>(none);
         QVERIFY(empty->list()->emptyView()->isVisible());
@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, faxEnable);
         QFETCH(bool, enabled);
-        Session session;
+        FaxSession session;
         if (faxEnable == "none") {
             QCoro::waitFor(HiveService::deleteData("authUser"));
         } else {
@@ -167,7 +167,7 @@ private slots:
 
     void cardOfFiveMessages()
     {
-        Session session(QStringLiteral("en"), QSize(1500, 900));
+        FaxSession session(QStringLiteral("en"), QSize(1500, 900));
         session.server().store().find("FaxGroup", "12")->insert_or_assign("assigned_to", 99); // no employee carries it
         auto* screen = openList<FaxViewScreen>(session);
         QCOMPARE(screen->list()->grid()->columnCount(), 4);
@@ -194,7 +194,7 @@ private slots:
     {
         QFETCH(int, editStatus);
         QFETCH(QString, afterRead);
-        Session session;
+        FaxSession session;
         auto* screen = openList<FaxViewScreen>(session);
         if (editStatus)
             session.server().setOverride("api/edit", {.status = editStatus, .body = R"({"message":"The status is invalid."})"});
@@ -235,7 +235,7 @@ private slots:
 
     void searchUnderAnyChip()
     {
-        Session session;
+        FaxSession session;
         auto& groups = session.server().store().records("FaxGroup");
         groups = boost::json::array{groupWith(1, 10, "+1 416 555 0110"), groupWith(2, 40, "+1 905 555 0120"),
                                     groupWith(3, 20, "+44 20 7946 0000")};
@@ -268,7 +268,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, shows);
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         if (path == "cache")
@@ -287,7 +287,7 @@ private slots:
 
     void lookupFailureKeepsOptions()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openList<FaxViewScreen>(session);
         const std::size_t employees = 12; // the employees "getEmployees" lists
         QCOMPARE(screen->employeeOptions.size(), employees);
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(screen->employeeOptions.size(), employees);
         QCOMPARE(screen->faxStateOptions.size(), std::size_t(4));
         // Failing from the start leaves the boxes empty.
-        Session failing;
+        FaxSession failing;
         failing.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         auto* fresh = openList<FaxViewScreen>(failing);
         QVERIFY(fresh->employeeOptions.empty());
@@ -309,7 +309,7 @@ private slots:
     // with the record's own choice selected.
     void lookupsArrivingLateRebindCards()
     {
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         session.server().setOverride("api/getFaxState", {.status = 500, .body = "oops"});
         auto* screen = openList<FaxViewScreen>(session);
@@ -327,7 +327,7 @@ private slots:
 
     void olderReadAnsweringLastIsDropped()
     {
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         // The first read is answered late, and with a failure; the second at once.

@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 
 class TestFaxScreenshots : public QObject {
     Q_OBJECT
@@ -29,7 +29,7 @@ private slots:
     void screens()
     {
         QFETCH(QString, locale);
-        Session session(locale, QSize(900, 820));
+        FaxSession session(locale, QSize(900, 820));
         const QString suffix = QStringLiteral("_") + locale;
 
         auto* details = session.open(new FaxDetailsScreen(session.group(1)));

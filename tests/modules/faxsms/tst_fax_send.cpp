@@ -15,11 +15,11 @@
 #include <QFile>
 #include <QLineEdit>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 
 namespace {
 
-FaxCreateScreen* openCreate(Session& session, std::optional<QString> number = {}, std::optional<QString> source = {})
+FaxCreateScreen* openCreate(FaxSession& session, std::optional<QString> number = {}, std::optional<QString> source = {})
 {
     auto* screen = session.open(new FaxCreateScreen(std::move(number), std::move(source)));
     if (!QTest::qWaitFor([screen] { return screen->optionsLoaded(); }, 5000))
@@ -28,7 +28,7 @@ FaxCreateScreen* openCreate(Session& session, std::optional<QString> number = {}
 }
 
 // Clicks Send and waits until the form has closed or a bar is shown.
-void send(Session& session, QWidget* screen, faxsms::SendControl* control)
+void send(FaxSession& session, QWidget* screen, faxsms::SendControl* control)
 {
     const qsizetype bars = session.bars.size();
     QPointer<QWidget> alive(screen);
@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, faxReply);
         QFETCH(QString, sentPath);
         QFETCH(QString, bar);
-        Session session;
+        FaxSession session;
         auto* screen = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
         if (photo)
             screen->attachments()->setPhotoPath(session.file("photo.jpg", "\xFF\xD8\xFF jpeg"));
@@ -159,7 +159,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, remote);
         QFETCH(bool, picker);
-        Session session;
+        FaxSession session;
         auto* screen = openCreate(session, presetNumber.isEmpty() ? std::nullopt : std::optional(presetNumber),
                                   presetSource.isEmpty() ? std::nullopt : std::optional(presetSource));
         for (const QString& step : steps) {
@@ -195,7 +195,7 @@ private slots:
 
     void invalidForm()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openCreate(session);
         screen->attachments()->setDocumentPath(session.file("memo.pdf"));
         send(session, screen, screen->sendControl());
@@ -221,7 +221,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, body);
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getPhones", {.status = status, .body = body.toUtf8()});
         auto* screen = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
         QVERIFY(screen->options().organization.empty());
@@ -238,7 +238,7 @@ private slots:
 
     void userChoiceBeforeOptionsKeepsIt()
     {
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getPhones", {.status = 200, .body = R"({"data": {}})", .delay = std::chrono::milliseconds(300)});
         auto* screen = session.open(new FaxCreateScreen(QStringLiteral("+1 416 555 0110"), QStringLiteral("customers")));
         screen->chooseSource(QStringLiteral("vendors"));
@@ -249,7 +249,7 @@ private slots:
 
     void pickedDocumentIsShownByItsOwnName()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openCreate(session);
         session.pickedFiles = {session.file("Order 7.pdf")};
         QCoro::waitFor(screen->attachments()->_pickDocuments());
@@ -285,7 +285,7 @@ private slots:
         QFETCH(bool, numbers);
         QFETCH(QString, faxReply);
         QFETCH(QString, bar);
-        Session session;
+        FaxSession session;
         RecordMap group = session.group(3);
         if (!numbers) {
             group.erase("local");

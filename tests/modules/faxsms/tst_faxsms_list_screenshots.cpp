@@ -24,7 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 
 class TestFaxSmsListScreenshots : public QObject {
     Q_OBJECT
@@ -43,7 +43,7 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(int, width);
-        Session session(locale, QSize(width, 900));
+        FaxSession session(locale, QSize(width, 900));
         auto* screen = session.open(new FaxViewScreen);
         QTRY_VERIFY(!screen->list()->loader()->isLoading());
         testsupport::settle(400);
@@ -60,7 +60,7 @@ private slots:
     void disabledAndNewSms()
     {
         QFETCH(QString, locale);
-        Session session(locale, QSize(900, 820));
+        FaxSession session(locale, QSize(900, 820));
         const QString suffix = QStringLiteral("_") + locale;
         auto* disabled = session.open(new FaxDisabledScreen);
         QUENRIDGE_VERIFY_PICTURE(session.root.get(), "fax_disabled" + suffix, disabled->backButton());
@@ -99,7 +99,7 @@ private slots:
     void smsScreens()
     {
         QFETCH(QString, locale);
-        Session session(locale, QSize(1100, 820));
+        FaxSession session(locale, QSize(1100, 820));
         const QString suffix = QStringLiteral("_") + locale;
         auto* list = session.open(new SmschatViewScreen);
         QTRY_VERIFY(!list->list()->loader()->isLoading());

@@ -16,11 +16,11 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 
 namespace {
 
-RecordMap chatgroup(Session& session, int id)
+RecordMap chatgroup(FaxSession& session, int id)
 {
     const auto* found = session.server().store().find("Chatgroup", QString::number(id));
     return found ? *found : RecordMap();
@@ -31,7 +31,7 @@ struct Opened {
     int refreshes = 0;
 };
 
-SmschatDetailsScreen* openChat(Session& session, const RecordMap& record, int* refreshes)
+SmschatDetailsScreen* openChat(FaxSession& session, const RecordMap& record, int* refreshes)
 {
     auto* screen = session.open(new SmschatDetailsScreen(record, [refreshes] { ++*refreshes; }));
     if (!QTest::qWaitFor([screen] { return !screen->employeesLoading(); }, 5000))
@@ -61,7 +61,7 @@ class TestSmsConversation : public QObject {
 private slots:
     void openingMarksReadOnce()
     {
-        Session session;
+        FaxSession session;
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 1), &refreshes);
         QTRY_COMPARE(session.server().requestsTo("api/markAsRead").size(), 1);
@@ -85,7 +85,7 @@ private slots:
 
     void undecodableAndTitles()
     {
-        Session session;
+        FaxSession session;
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 4), &refreshes);
         auto* model = screen->messageList()->model();
@@ -102,7 +102,7 @@ private slots:
     // where they were, until the first message.
     void opensAtNewest()
     {
-        Session session;
+        FaxSession session;
         boost::json::array messages;
         for (int i = 1; i <= 2000; ++i)
             messages.push_back(boost::json::object{
@@ -183,7 +183,7 @@ private slots:
     {
         QFETCH(int, editStatus);
         QFETCH(QString, bar);
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getEmployees", {.status = 200, .body = R"({"3":"Rana Aziz","7":"Sam Lee"})"});
         if (editStatus)
             session.server().setOverride("api/edit", {.status = editStatus, .body = R"({"message":"The status is invalid."})"});
@@ -221,7 +221,7 @@ private slots:
 
     void choosersWithoutEmployeesOrStatus()
     {
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 4), &refreshes); // status 30, "Spam"
@@ -236,7 +236,7 @@ private slots:
 
     void input()
     {
-        Session session;
+        FaxSession session;
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 1), &refreshes);
         QVERIFY(screen->sendButton()->isHidden());
@@ -274,7 +274,7 @@ private slots:
     void selectableBubbles()
     {
         QFETCH(QString, locale);
-        Session session(locale);
+        FaxSession session(locale);
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 1), &refreshes);
         auto* list = screen->messageList();
@@ -312,7 +312,7 @@ private slots:
     void send()
     {
         QFETCH(QString, answer);
-        Session session;
+        FaxSession session;
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 3), &refreshes);
         if (answer == "500")
@@ -346,7 +346,7 @@ private slots:
 
     void closing()
     {
-        Session session;
+        FaxSession session;
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 1), &refreshes);
         QPointer<SmschatDetailsScreen> alive(screen);

@@ -13,11 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 
 namespace {
 
-SmschatCreateScreen* openForm(Session& session, std::optional<QString> phone = {}, std::optional<QString> source = {})
+SmschatCreateScreen* openForm(FaxSession& session, std::optional<QString> phone = {}, std::optional<QString> source = {})
 {
     auto* screen = session.open(new SmschatCreateScreen(std::move(phone), std::move(source)));
     if (!QTest::qWaitFor([screen] { return screen->organizationBox()->count() > 0; }, 5000))
@@ -34,7 +34,7 @@ void chooseIn(QComboBox* box, int index)
 }
 
 // Presses Send and waits for the request's end.
-void send(Session& session, SmschatCreateScreen* screen)
+void send(FaxSession& session, SmschatCreateScreen* screen)
 {
     const auto before = session.server().requestsTo("api/sendMessageFromApp").size();
     QPointer<SmschatCreateScreen> alive(screen);
@@ -73,7 +73,7 @@ private slots:
         QFETCH(QString, phone);
         QFETCH(QString, message);
         QFETCH(bool, enabled);
-        Session session;
+        FaxSession session;
         auto* screen = openForm(session, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone),
                                 source.isEmpty() ? std::nullopt : std::optional<QString>(source));
         if (orgPhone)
@@ -95,7 +95,7 @@ private slots:
     void presets()
     {
         QFETCH(QString, source);
-        Session session;
+        FaxSession session;
         auto* screen = openForm(session, QStringLiteral("+1 905 555 0120"), source);
         QVERIFY(!screen->clientBox());
         QVERIFY(!screen->phoneField());
@@ -115,7 +115,7 @@ private slots:
 
     void sourcesChosenByHand()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openForm(session, QStringLiteral("+1 905 555 0120"), QStringLiteral("vendor"));
         chooseIn(screen->organizationBox(), 0);
         screen->messageEdit()->setPlainText(QStringLiteral("abc"));
@@ -147,7 +147,7 @@ private slots:
     {
         QFETCH(QString, digits);
         QFETCH(QString, error);
-        Session session;
+        FaxSession session;
         auto* screen = openForm(session);
         chooseIn(screen->sourceBox(), screen->sourceBox()->findData("manual"));
         QVERIFY(screen->phoneField());
@@ -173,7 +173,7 @@ private slots:
     void lateLookupKeepsTypedPhone()
     {
         QFETCH(QString, lookup);
-        Session session;
+        FaxSession session;
         session.server().setOverride(lookup, {.status = 200, .body = R"({"1":"Ann Lee"})", .delay = std::chrono::milliseconds(1200)});
         auto* screen = openForm(session);
         QVERIFY(session.server().requestsTo(lookup).size() <= 1);
@@ -201,7 +201,7 @@ private slots:
     void refusedSendKeepsTheForm()
     {
         QFETCH(QString, answer);
-        Session session;
+        FaxSession session;
         auto* screen = openForm(session, QStringLiteral("+1 905 555 0120"), QStringLiteral("contact"));
         chooseIn(screen->organizationBox(), 0);
         screen->messageEdit()->setPlainText(QStringLiteral("Keep me"));
@@ -220,7 +220,7 @@ private slots:
 
     void failingLookupsLeaveBoxesEmpty()
     {
-        Session session;
+        FaxSession session;
         for (const char* path : {"api/getOrgPhones", "api/getPhoneCustomers", "api/getPhoneLeads"})
             session.server().setOverride(path, {.status = 500, .body = "{}"});
         auto* screen = session.open(new SmschatCreateScreen);

@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-using faxtest::Session;
+using FaxSession = faxtest::Session;
 using faxtest::idsOf;
 using faxtest::openList;
 
@@ -35,7 +35,7 @@ boost::json::object parsed(std::string_view text)
     return json::parse(text)->as_object();
 }
 
-void activate(Session& session, int filterId)
+void activate(FaxSession& session, int filterId)
 {
     for (auto& entry : session.server().store().records("Filter"))
         entry.as_object()["active"] = json::textOf(entry.as_object().at("id")) == QString::number(filterId) ? 1 : 0;
@@ -69,7 +69,7 @@ private slots:
     {
         QFETCH(QString, smsChat);
         QFETCH(bool, enabled);
-        Session session;
+        FaxSession session;
         auto user = QCoro::waitFor(HiveService::readData("authUser")).value().as_object();
         user.erase("sms_chat");
         if (!smsChat.isEmpty())
@@ -99,7 +99,7 @@ private slots:
     {
         QFETCH(int, active);
         QFETCH(QString, key);
-        Session session;
+        FaxSession session;
         if (active) {
             session.server().store().create("Filter", parsed(R"({"id":12,"name":"Twelve","filter_model":"App\\Models\\Chatgroup","user_id":1,"active":1,
                                                                  "filter":{"filters":[{"value":["0"],"attribute":"status"}]}})"));
@@ -120,7 +120,7 @@ private slots:
 
     void chipsAndAll()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openList<SmschatViewScreen>(session);
         QVERIFY(screen->isAllSelected());
         session.server().clearRequests();
@@ -145,7 +145,7 @@ private slots:
     // The filter editor rises from the bottom edge and then stands in the screen's place.
     void editorSlidesIn()
     {
-        Session session;
+        FaxSession session;
         auto* screen = openList<SmschatViewScreen>(session);
         SmschatViewScreen::slideDuration = 400;
         auto* navigator = ui::Navigator::of(screen);
@@ -163,7 +163,7 @@ private slots:
 
     void deletingChips()
     {
-        Session session;
+        FaxSession session;
         activate(session, 1);
         auto* screen = openList<SmschatViewScreen>(session);
         QCOMPARE(screen->activeFilterId(), QStringLiteral("1"));
@@ -222,7 +222,7 @@ private slots:
 
     void searchByPhone()
     {
-        Session session;
+        FaxSession session;
         session.server().store().records("Chatgroup") =
             boost::json::array{parsed(R"({"id":1,"client_phone":"555-1234","status":0})"), parsed(R"({"id":2,"client_phone":"123","status":0})"),
                                parsed(R"({"id":3,"status":0})")};
@@ -254,7 +254,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, shows);
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         session.server().setOverride(path, {.status = status, .body = body});
@@ -270,7 +270,7 @@ private slots:
 
     void olderReadAnsweringLastIsDropped()
     {
-        Session session;
+        FaxSession session;
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         session.server().setOverride("api/fetchData", {.status = 500, .body = "{}", .delay = std::chrono::milliseconds(400)});
@@ -303,7 +303,7 @@ private slots:
         QFETCH(QString, statuses);
         QFETCH(int, createStatus);
         QFETCH(QString, outcome);
-        Session session;
+        FaxSession session;
         if (createStatus)
             session.server().setOverride("api/create", {.status = createStatus, .body = R"({"message":"The name is taken."})"});
         auto* editor = session.open(new SmsChatCreateFilterScreen);
