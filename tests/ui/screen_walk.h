@@ -5,15 +5,8 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
-#include "modules/chatV2/chat_module.h"
-#include "modules/customer/customers_module.h"
-#include "modules/employees/staff_module.h"
-#include "modules/fax/faxsms_module.h"
-#include "modules/leads/leads_module.h"
+#include "modules/modules.h"
 #include "modules/settings/account_routes.h"
-#include "modules/task/tasks_module.h"
-#include "modules/ticket/tickets_module.h"
-#include "modules/vendor/vendors_module.h"
 #include "widgets/drawer/drawer_routes.h"
 
 #include "screenshot.h"
@@ -31,14 +24,7 @@ inline void registerModules()
 {
     drawers::registerRoutes();
     account::registerRoutes();
-    chat::registerModule();
-    faxsms::registerModule();
-    customers::registerModule();
-    tickets::registerModule();
-    leads::registerModule();
-    tasks::registerModule();
-    vendors::registerModule();
-    staff::registerModule();
+    modules::registerAll();
 }
 
 // Screens of the customer portal, opened with the seeded customer signed in.
