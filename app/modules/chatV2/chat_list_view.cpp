@@ -360,12 +360,18 @@ void ChatListScreen::fillRooms()
             item->setData(id, chat::KeyRole);
             item->setData(ChatListScreen::getRoomInitials(name), chat::AvatarTextRole);
             item->setData(int(chat::ChatRowTrailing::None), chat::TrailingKindRole);
+            // A screen reader reads the tile as it is seen: the name, the last message and its time.
+            QStringList spoken{name};
             const auto summary = _lastMessages.constFind(id);
             if (summary != _lastMessages.constEnd()) {
-                item->setData(_formatLastMessage(*summary, own), chat::SubtitleRole);
-                item->setData(ui::inReadingOrder(_formatMessageTime(json::integer(*summary, "created_at").value_or(0), now)), chat::TrailingTextRole);
+                const QString preview = _formatLastMessage(*summary, own);
+                const QString time = _formatMessageTime(json::integer(*summary, "created_at").value_or(0), now);
+                item->setData(preview, chat::SubtitleRole);
+                item->setData(ui::inReadingOrder(time), chat::TrailingTextRole);
+                spoken << preview << time;
             }
-            item->setAccessibleText(name);
+            spoken.removeAll(QString());
+            item->setAccessibleText(spoken.join(QStringLiteral(", ")));
         }
         roomModel_->setItem(row++, item);
     }

@@ -238,6 +238,12 @@ void CustomerDetailsScreen::updateBadges()
     tabs_->setTabIcon(ServicesTab, _buildBadgeIcon(int(services.size()), icon(QStringLiteral("assets/icons/duotone-icons/shopping/cart-2.svg"))));
     tabs_->setTabIcon(InvoicesTab, _buildBadgeIcon(int(invoices.size()), icon(QStringLiteral("assets/icons/duotone-icons/shopping/wallet.svg"))));
     tabs_->setIconSize(QSize(28, 28));
+    // The counts drawn on the icons are read out with the tabs' names ("Notes, 3").
+    const std::pair<int, std::size_t> counts[] = {
+        {NotesTab, notes.size()}, {TicketsTab, tickets.size()}, {ServicesTab, services.size()}, {InvoicesTab, invoices.size()}};
+    for (const auto& [tab, count] : counts)
+        tabs_->tabBar()->setAccessibleTabName(
+            tab, count > 0 ? QStringLiteral("%1, %2").arg(tabs_->tabText(tab)).arg(count) : tabs_->tabText(tab));
 }
 
 void CustomerDetailsScreen::rebuild(int tab)

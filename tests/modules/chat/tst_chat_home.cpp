@@ -129,6 +129,12 @@ private slots:
         QCOMPARE(ChatHomeWorld::titles(home->roomModel()), QStringList({"Support team", "Daniel Brooks", "Quiet corner"}));
         const auto index = home->roomModel()->index(0, 0);
         QVERIFY(index.data(chat::SubtitleRole).toString().startsWith("You: "));
+        // A screen reader hears the tile as it is seen: name, last message, time.
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(),
+                 QStringList({"Support team", index.data(chat::SubtitleRole).toString(),
+                              index.data(chat::TrailingTextRole).toString().remove(QChar(0x2068)).remove(QChar(0x2069))})
+                     .join(", "));
+        QCOMPARE(home->roomModel()->index(2, 0).data(Qt::AccessibleTextRole).toString(), QString("Quiet corner"));
         QCOMPARE(index.data(chat::AvatarTextRole).toString(), QString("ST"));
         QVERIFY(!home->roomModel()->index(0, 0).data(chat::TrailingTextRole).toString().isEmpty());
         QVERIFY(home->roomModel()->index(2, 0).data(chat::SubtitleRole).toString().isEmpty());

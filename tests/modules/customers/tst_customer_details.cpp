@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -239,6 +240,11 @@ private slots:
         QCOMPARE(s->notes.size(), std::size_t(3));
         QVERIFY(!s->notesError && !s->servicesError && !s->invoicesError && !s->ticketsError);
         QCOMPARE(s->tickets.size(), std::size_t(1));
+        // The badge counts are part of the tabs' names.
+        QTabBar* bar = s->tabs()->tabBar();
+        QCOMPARE(bar->accessibleTabName(CustomerDetailsScreen::NotesTab), s->tabs()->tabText(CustomerDetailsScreen::NotesTab) + ", 3");
+        QCOMPARE(bar->accessibleTabName(CustomerDetailsScreen::TicketsTab), s->tabs()->tabText(CustomerDetailsScreen::TicketsTab) + ", 1");
+        QCOMPARE(bar->accessibleTabName(CustomerDetailsScreen::DetailsTab), QString());
 
         QWidget* tickets = s->tabPage(CustomerDetailsScreen::TicketsTab);
         QCOMPARE(labelText(tickets, "Status"), QStringLiteral("OPEN"));
