@@ -133,7 +133,8 @@ private slots:
         QTRY_VERIFY(create->sessionToken().has_value());
         auto* group = openGroup(create);
         QVERIFY(group);
-        QTRY_COMPARE(chat->bars, QStringList({notice, notice}));
+        // Bars take turns: the second shows once the first one's five seconds are over.
+        QTRY_COMPARE_WITH_TIMEOUT(chat->bars, QStringList({notice, notice}), 10000);
         QCOMPARE(group->userModel()->rowCount(), 0);
     }
 
