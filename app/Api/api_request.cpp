@@ -1,6 +1,6 @@
 #include "Api/api_request.h"
-#include "core/session.h"
 
+#include "core/session.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
 

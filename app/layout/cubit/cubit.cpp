@@ -1,7 +1,7 @@
 #include "layout/cubit/cubit.h"
-#include "core/session.h"
 
 #include "core/http.h"
+#include "Api/api_request.h"
 #include "shared/local/cache_helper.h"
 
 #include <QPointer>
@@ -18,7 +18,7 @@ QCoro::Task<std::optional<QString>> CubitApp::fetchNotes(std::int64_t taskId, [[
     isLoading_ = true;
     emitState(layout::AppNotesLoadingState{});
 
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     // The first page, whatever page the caller names.
     net::HttpRequest request("GET", net::endpoint(notesBaseUrl_, QStringLiteral("getNotes"),
                                                   QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},

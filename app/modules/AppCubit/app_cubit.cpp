@@ -1,11 +1,11 @@
 #include "modules/AppCubit/app_cubit.h"
-#include "core/session.h"
 
-#include "core/detach.h"
 #include "core/channels.h"
+#include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "core/session.h"
 #include "models/user/user_model.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"

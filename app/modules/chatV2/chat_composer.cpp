@@ -1,12 +1,12 @@
 // The room's composer: the text field with its emoji, attach and camera buttons, the strip of chosen
 // files, the send button or the voice recorder, and the send sequence with its uploads.
 #include "modules/chatV2/chat_screen.h"
-#include "core/session.h"
 
 #include "core/channels.h"
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "Api/api_request.h"
 #include "modules/chatV2/chat_emoji_sheet.h"
 #include "modules/chatV2/chat_icons.h"
 #include "modules/chatV2/chat_parts.h"
@@ -502,7 +502,7 @@ QCoro::Task<> ChatScreen::_sendMessage()
     QPointer<QWidget> dialogGuard(dialog);
     detach(ui::showDialog(this, dialog, {.barrierDismissible = false}));
 
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     QStringList photos;
     QStringList documents;
     std::optional<boost::json::value> audio;

@@ -1,18 +1,18 @@
 #include "modules/customer/customer_create_screen.h"
-#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
+#include "Api/api_request.h"
 #include "modules/customer/customer_form.h"
 #include "modules/customer/customer_lookups.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
-#include "ui/progress_panel.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/progress_panel.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -88,7 +88,7 @@ bool CustomerCreateScreen::validate()
 
 QCoro::Task<WriteOutcome> CustomerCreateScreen::write()
 {
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     return CrudApi::create(token, QStringLiteral("Customer"), sending(customerRecord()));
 }
 

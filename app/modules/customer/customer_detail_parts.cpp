@@ -1,15 +1,15 @@
 #include "modules/customer/customer_detail_parts.h"
-#include "core/logging.h"
 
 #include "Api/get_list_api.h"
+#include "Api/request_support.h"
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
-#include "Api/request_support.h"
+#include "core/logging.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "widgets/container/custom_container_border.h"
 #include "ui/text.h"
+#include "widgets/container/custom_container_border.h"
 
 #include <QDebug>
 #include <QKeyEvent>

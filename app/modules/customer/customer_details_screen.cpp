@@ -1,6 +1,6 @@
 #include "modules/customer/customer_details_screen.h"
 #include "core/logging.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "shared/screen_parts/record_values.h"
 #include "core/money.h"
 
@@ -90,7 +90,7 @@ QWidget* framedField(const QString& text, const QString& name, int width)
 CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent)
     : QWidget(parent)
     , baseUrl(api::baseUrl())
-    , token(Session::instance().token().value_or(QString()))
+    , token(api::storedToken())
     , invoiceSummary{{"total_due", 0}, {"total_due_this_invoice", 0}, {"total_due_from_previous_invoice", 0}, {"invoice_due_date", ""}}
     , customer_(std::move(customer))
     , lookups_(new CustomerLookups({.forForm = false}, this))

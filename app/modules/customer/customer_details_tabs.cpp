@@ -1,14 +1,14 @@
 // The five data tabs of the customer details screen: their reads, their pages and their actions.
 #include "modules/customer/customer_details_screen.h"
-#include "core/logging.h"
-#include "core/session.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
 #include "core/detach.h"
 #include "core/http.h"
+#include "core/logging.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "Api/api_request.h"
 #include "modules/customer/customer_detail_parts.h"
 #include "modules/customer/customer_note_create_screen.h"
 #include "modules/overview_widget/invoice_card_overview.h"
@@ -21,9 +21,9 @@
 #include "shared/notes/notes_list.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/drawer/cubit_app_scope.h"
-#include "ui/text.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -211,7 +211,7 @@ QCoro::Task<> CustomerDetailsScreen::fetchServiceNames()
 QCoro::Task<> CustomerDetailsScreen::_fetchInvoiceTotalDue()
 {
     QPointer<CustomerDetailsScreen> self(this);
-    const QString freshToken = Session::instance().token().value_or(QString());
+    const QString freshToken = api::storedToken();
     isSummaryLoading = true;
     net::HttpRequest request("POST", QUrl(baseUrl + QStringLiteral("getTotalDueInvoices")));
     QList<QPair<QString, QString>> form;

@@ -1,6 +1,6 @@
 #include "modules/customer/customer_edit_screen.h"
 #include "core/logging.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "shared/screen_parts/record_values.h"
 
 #include "Api/get_list_api.h"
@@ -95,7 +95,7 @@ void showFailure(const QWidget* context, const QString& text)
 CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
     : FormScreen(parent)
     , customer_(std::move(customer))
-    , token_(Session::instance().token().value_or(QString()))
+    , token_(api::storedToken())
     , lookups_(new CustomerLookups(this))
     , form_(new CustomerForm(CustomerForm::Kind::Edit, lookups_))
 {

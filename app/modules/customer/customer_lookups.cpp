@@ -1,22 +1,17 @@
 #include "modules/customer/customer_lookups.h"
-#include "core/logging.h"
-#include "core/session.h"
 
+#include "Api/api_request.h"
 #include "Api/get_list_api.h"
 #include "Api/request_support.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/local/cache_helper.h"
 
 #include <QDebug>
 #include <QPointer>
 
 namespace {
-
-QString storedToken()
-{
-    return Session::instance().token().value_or(QString());
-}
 
 // A lookup object of code -> name as a choice list: {"id"|"code": key, "name": value}, in reply order.
 boost::json::array choiceList(const boost::json::object& lookup, const char* idKey)
@@ -38,7 +33,7 @@ void consoleFailure(const net::HttpResponse& response, const char* what)
 CustomerLookups::CustomerLookups(Options options, QObject* parent)
     : QObject(parent)
     , baseUrl(api::baseUrl())
-    , token(storedToken())
+    , token(api::storedToken())
     , options_(options)
 {
 }
@@ -53,7 +48,7 @@ QCoro::Task<> CustomerLookups::getAccountNumber()
 {
     QPointer<CustomerLookups> self(this);
     net::HttpRequest request("GET", QUrl(baseUrl + QStringLiteral("getFinalAccountId")));
-    request.bearer(storedToken()).header("Content-Type", "application/json").withTimeout(timeout);
+    request.bearer(api::storedToken()).header("Content-Type", "application/json").withTimeout(timeout);
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (!self)
         co_return;
@@ -83,7 +78,7 @@ QCoro::Task<> CustomerLookups::getDefaultLanguage()
     setLoading(true);
     emit changed();
     net::HttpRequest request("GET", QUrl(baseUrl + QStringLiteral("getDefaultLanguage")));
-    request.bearer(storedToken()).header("Accept", "application/json").withTimeout(timeout);
+    request.bearer(api::storedToken()).header("Accept", "application/json").withTimeout(timeout);
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (!self)
         co_return;

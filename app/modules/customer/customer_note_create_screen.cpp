@@ -1,9 +1,9 @@
 #include "modules/customer/customer_note_create_screen.h"
-#include "core/logging.h"
-#include "core/session.h"
 
 #include "Api/request_support.h"
 #include "core/detach.h"
+#include "core/logging.h"
+#include "Api/api_request.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
@@ -135,7 +135,7 @@ QCoro::Task<> CustomerNotesCreateScreen::addNote()
     }
     QPointer<CustomerNotesCreateScreen> self(this);
     setSending(true);
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     const auto* id = customer_.if_contains("id");
     boost::json::object fields;
     fields["notes"] = noteText_.toStdString();

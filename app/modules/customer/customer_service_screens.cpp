@@ -1,6 +1,6 @@
 #include "modules/customer/customer_service_screens.h"
 #include "core/logging.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "shared/screen_parts/record_values.h"
 #include "core/money.h"
 #include "Api/crud_api.h"
@@ -302,7 +302,7 @@ CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Cal
 QCoro::Task<> CustomerServiceCreateScreen::fetchCustomerService()
 {
     QPointer<CustomerServiceCreateScreen> self(this);
-    auto read = customers::fetchServiceChoices(Session::instance().token().value_or(QString()));
+    auto read = customers::fetchServiceChoices(api::storedToken());
     std::optional<boost::json::array> choices = co_await read;
     if (self && choices)
         fields_->setServices(std::move(*choices));
@@ -331,7 +331,7 @@ QCoro::Task<> CustomerServiceCreateScreen::createCustomerService()
     for (const auto& [key, value] : body)
         if (key != "model" && key != "customer_id")
             line.fields[key] = value;
-    auto write = childrecords::create(std::move(line), Session::instance().token().value_or(QString()));
+    auto write = childrecords::create(std::move(line), api::storedToken());
     const WriteOutcome outcome = co_await write;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();
     if (!self)
@@ -424,7 +424,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
 QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
 {
     QPointer<CustomerServiceEditScreen> self(this);
-    auto read = customers::fetchServiceChoices(Session::instance().token().value_or(QString()));
+    auto read = customers::fetchServiceChoices(api::storedToken());
     std::optional<boost::json::array> choices = co_await read;
     if (self && choices)
         fields_->setServices(std::move(*choices));
@@ -440,7 +440,7 @@ QCoro::Task<> CustomerServiceEditScreen::updateCustomerService()
     write.path = QStringLiteral("editNote");
     write.query.addQueryItem(QStringLiteral("id"), serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
     write.body = fields_->body(customerId_);
-    auto request = CrudApi::post(Session::instance().token().value_or(QString()), std::move(write));
+    auto request = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await request;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();
     if (!self)

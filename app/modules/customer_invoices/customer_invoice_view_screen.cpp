@@ -1,9 +1,9 @@
 #include "modules/customer_invoices/customer_invoice_view_screen.h"
-#include "core/logging.h"
 
 #include "Api/api_types.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/components/pdf_viewer_screen.h"

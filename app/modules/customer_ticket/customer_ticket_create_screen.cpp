@@ -1,11 +1,11 @@
 #include "modules/customer_ticket/customer_ticket_create_screen.h"
-#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "Api/request_support.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"

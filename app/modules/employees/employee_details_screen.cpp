@@ -1,6 +1,4 @@
 #include "modules/employees/employee_details_screen.h"
-#include "core/logging.h"
-#include "core/session.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
@@ -8,8 +6,10 @@
 #include "Api/sync_cache.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "Api/api_request.h"
 #include "modules/employees/employee_routes.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/employees/staff_parts.h"
@@ -24,8 +24,8 @@
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
-#include "ui/outcome_messages.h"
 #include "ui/navigator.h"
+#include "ui/outcome_messages.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
@@ -80,7 +80,7 @@ QCoro::Task<> reloadNotes(QPointer<EmployeeDetailsScreen> details)
 EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidget* parent)
     : QWidget(parent)
     , employee_(std::move(employee))
-    , token_(Session::instance().token().value_or(QString()))
+    , token_(api::storedToken())
 {
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Employee Details"),
@@ -362,7 +362,7 @@ QCoro::Task<WriteOutcome> CreateNoteCreateScreen::write()
     request.body["employee_id"] = json::toJson(entity::textOr(employee_, "id", QString()));
     request.body["notes"] = json::toJson(field_->toPlainText());
     sending(request.body);
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     return CrudApi::post(token, std::move(request));
 }
 

@@ -1,18 +1,18 @@
 #include "modules/fax/fax_create_screen.h"
-#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
 #include "core/logging.h"
+#include "Api/api_request.h"
 #include "modules/fax/fax_attachments.h"
 #include "modules/fax/fax_parts.h"
 #include "shared/components/dropdowns.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
-#include "ui/text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -50,10 +50,10 @@ QLabel* sectionLabel(const QString& text)
 const QStringList FaxCreateScreen::faxToEntries{"Select Fax To", "customers", "contacts", "vendors", "leads", "MANUAL"};
 
 FaxCreateScreen::FaxCreateScreen(std::optional<QString> remoteFaxNumber, std::optional<QString> recipientSource, QWidget* parent)
-    : QWidget(parent),
-      token_(Session::instance().token().value_or(QString())),
-      presetNumber_(std::move(remoteFaxNumber)),
-      presetSource_(std::move(recipientSource))
+    : QWidget(parent)
+    , token_(api::storedToken())
+    , presetNumber_(std::move(remoteFaxNumber))
+    , presetSource_(std::move(recipientSource))
 {
     QVBoxLayout* page = parts::scrollingPage(this, new EditAppBar(QStringLiteral("New Fax")), QStringLiteral("FaxCreateScreen"));
 

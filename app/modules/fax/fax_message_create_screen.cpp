@@ -1,8 +1,8 @@
 #include "modules/fax/fax_message_create_screen.h"
-#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
+#include "Api/api_request.h"
 #include "modules/fax/fax_attachments.h"
 #include "modules/fax/fax_parts.h"
 #include "modules/fax/fax_records.h"
@@ -29,7 +29,9 @@ boost::json::value fieldOrNull(const RecordMap& record, std::string_view key)
 } // namespace
 
 FaxMessageCreateScreen::FaxMessageCreateScreen(RecordMap faxGroup, QWidget* parent)
-    : QWidget(parent), faxGroup_(std::move(faxGroup)), token_(Session::instance().token().value_or(QString()))
+    : QWidget(parent)
+    , faxGroup_(std::move(faxGroup))
+    , token_(api::storedToken())
 {
     QVBoxLayout* page = parts::scrollingPage(this, new EditAppBar(QStringLiteral("NEW FAX MESSAGE")),
                                              QStringLiteral("FaxMessageCreateScreen"));

@@ -1,8 +1,8 @@
 #include "modules/fax/fax_message_details_screen.h"
-#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
+#include "core/session.h"
 #include "modules/fax/fax_parts.h"
 #include "modules/fax/fax_records.h"
 #include "modules/fax/fax_view_screen.h"

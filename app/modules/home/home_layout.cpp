@@ -1,10 +1,10 @@
 // What the home screens show: the frame with its bars and drawers, the header, the title, the staff
 // cards and the customer's pictures and ticket card, and where the bottom bar leads.
 #include "modules/home/home_screen_base.h"
-#include "core/session.h"
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/session.h"
 #include "modules/home/home_values.h"
 #include "modules/home/home_widgets.h"
 #include "modules/login/cubit/RolesManager.h"

@@ -1,7 +1,8 @@
 #include "modules/home/home_screen_base.h"
-#include "core/session.h"
 
+#include "Api/api_request.h"
 #include "core/logging.h"
+#include "core/session.h"
 #include "modules/AppCubit/app_cubit.h"
 
 #include "Api/overview_api.h"
@@ -148,7 +149,7 @@ QString HomeScreenBase::requestToken(bool fieldToken) const
 {
     if (variant_ == Variant::Start || fieldToken)
         return token;
-    return Session::instance().token().value_or(QString());
+    return api::storedToken();
 }
 
 QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QString path, QByteArray headerName,

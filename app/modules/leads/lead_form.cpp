@@ -1,11 +1,11 @@
 #include "modules/leads/lead_form.h"
-#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_lookups.h"
 #include "shared/local/cache_helper.h"

@@ -1,5 +1,4 @@
 #include "modules/leads/leads_details_screen.h"
-#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/api_types.h"
@@ -7,6 +6,7 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/leads/lead_blocks.h"
@@ -15,6 +15,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/notes/notes_list.h"
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/record_values.h"
@@ -24,7 +25,6 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
-#include "shared/notes/notes_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "modules/notification/notification_drawer.h"
-#include "core/session.h"
 
-#include "core/detach.h"
 #include "core/clock.h"
+#include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "Api/api_request.h"
 #include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_list.h"
@@ -47,7 +47,7 @@ QCoro::Task<net::HttpResponse> call(QByteArray method, QString baseUrl, QString 
 {
     net::HttpRequest request(std::move(method), net::endpoint(baseUrl, path));
     request.header("Content-Type", "application/json");
-    request.bearer(Session::instance().token().value_or(QString()));
+    request.bearer(api::storedToken());
     co_return co_await net::send(std::move(request));
 }
 

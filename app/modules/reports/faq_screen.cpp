@@ -1,10 +1,10 @@
 #include "modules/reports/faq_screen.h"
-#include "core/session.h"
 
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "Api/api_request.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/settings/account_parts.h"
@@ -217,7 +217,7 @@ QCoro::Task<QList<FAQ>> FAQScreen::fetchAllFAQDetails()
     query.addQueryItem(QStringLiteral("model"), QStringLiteral("FAQ"));
     query.addQueryItem(QStringLiteral("result_number"), QString::number(kResultNumber));
     net::HttpRequest request("GET", net::endpoint(baseUrl, QStringLiteral("index"), query));
-    request.header("Authorization", "Bearer " + Session::instance().token().value_or(QString()).toUtf8());
+    request.header("Authorization", "Bearer " + api::storedToken().toUtf8());
     const net::HttpResponse reply = co_await net::send(std::move(request));
 
     if (!reply.isStatus(200)) {

@@ -1,11 +1,11 @@
 #include "modules/schedule/schedule_view_screen.h"
-#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/home/home_values.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/schedule/day_details_screen.h"

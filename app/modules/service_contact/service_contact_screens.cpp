@@ -1,6 +1,6 @@
 #include "modules/service_contact/service_contact_screens.h"
 #include "core/logging.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
@@ -178,7 +178,7 @@ QCoro::Task<> ServiceContactFormScreen::send(QString id)
 
 QCoro::Task<WriteOutcome> ServiceContactFormScreen::write()
 {
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     answered_.reset();
     if (editing_)
         return CrudApi::edit(token, contactModel, id_, sending(record()));

@@ -1,9 +1,9 @@
 #include "modules/services/service_form_screen.h"
-#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "Api/api_request.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -44,7 +44,7 @@ QPlainTextEdit* longText(const QString& objectName)
 
 ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& service, QWidget* parent)
     : FormScreen(parent)
-    , token_(Session::instance().token().value_or(QString()))
+    , token_(api::storedToken())
     , mode_(mode)
     , stored_(service)
     , activeFlag_(service, "active")

@@ -1,5 +1,5 @@
 #include "modules/sms_chat/SmsChat_create_screen.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "Api/crud_api.h"
 
 #include "Api/get_list_api.h"
@@ -236,7 +236,7 @@ QCoro::Task<> SmschatCreateScreen::sendMessage()
     if (sending_ || !canSend())
         co_return;
     QPointer<SmschatCreateScreen> self(this);
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     sending_ = true;
     updateSend();
     boost::json::object body;

@@ -1,8 +1,8 @@
 #include "modules/ticket/ticket_attachments.h"
-#include "core/logging.h"
 
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "shared/components/tap_card.h"
 #include "shared/network/styles/colors.h"
@@ -13,9 +13,9 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/text.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
-#include "ui/text.h"
 
 #include <QDebug>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "modules/ticket/ticket_detail_parts.h"
-#include "core/logging.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "modules/ticket/ticket_media_screens.h"
@@ -14,11 +14,11 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/notes/notes_list.h"
 #include "shared/pictures/picture_loader.h"
 #include "ui/icons.h"
-#include "shared/notes/notes_list.h"
-#include "widgets/html/note_html_view.h"
 #include "ui/text.h"
+#include "widgets/html/note_html_view.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "modules/ticket/ticket_details_screen.h"
-#include "core/logging.h"
 
 #include "Api/api_request.h"
 #include "Api/request_support.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/ticket/ticket_detail_parts.h"
@@ -17,10 +17,10 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/text_custom_field.h"
 #include "widgets/html/note_html_view.h"
-#include "ui/text.h"
 
 #include <QDebug>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "modules/ticket/ticket_lookups.h"
-#include "core/logging.h"
-#include "core/session.h"
 
 #include "core/http.h"
 #include "core/json.h"
+#include "core/logging.h"
+#include "Api/api_request.h"
 #include "shared/local/cache_helper.h"
 
 #include <QDebug>
@@ -28,7 +28,7 @@ boost::json::array choiceList(const boost::json::object& lookup, bool cleansIds)
 QCoro::Task<TicketLookups::Outcome> TicketLookups::load(QString baseUrl, Member member)
 {
     Outcome outcome;
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     net::HttpRequest request("GET", QUrl(baseUrl + QString::fromLatin1(member.path)));
     request.bearer(token).header("Accept", "application/json").withTimeout(timeout);
     const net::HttpResponse response = co_await net::send(std::move(request));

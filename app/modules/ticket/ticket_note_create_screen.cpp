@@ -1,6 +1,6 @@
 #include "modules/ticket/ticket_note_create_screen.h"
 #include "core/logging.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "Api/crud_api.h"
 
 #include "Api/sync_cache.h"
@@ -126,7 +126,7 @@ QCoro::Task<> TicketNotesCreateScreen::addNote()
     CrudApi::Post write;
     write.path = QStringLiteral("addNote");
     write.body = noteBody(ticket_, noteText_);
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     const WriteOutcome outcome = co_await CrudApi::post(token, std::move(write));
     if (!self)
         co_return;

@@ -1,6 +1,6 @@
 #include "modules/vendor/vendor_details_screen.h"
 #include "core/logging.h"
-#include "core/session.h"
+#include "Api/api_request.h"
 #include "shared/forms/form_screen.h"
 
 #include "Api/crud_api.h"
@@ -230,7 +230,7 @@ QString InvoiceCard::shown(const QString& name) const
 VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* parent)
     : QWidget(parent)
     , vendor_(std::move(vendor))
-    , token_(Session::instance().token().value_or(QString()))
+    , token_(api::storedToken())
 {
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Vendor Details"),

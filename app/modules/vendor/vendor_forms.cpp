@@ -1,11 +1,11 @@
 #include "modules/vendor/vendor_forms.h"
-#include "core/logging.h"
-#include "core/session.h"
 
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/logging.h"
+#include "Api/api_request.h"
 #include "modules/vendor/vendor_parts.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
@@ -116,7 +116,7 @@ bool VendorFormScreen::isPhone(const QString& text)
 
 VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
     : FormScreen(parent)
-    , token_(Session::instance().token().value_or(QString()))
+    , token_(api::storedToken())
     , mode_(mode)
 {
     const bool editing = mode == Mode::Edit;

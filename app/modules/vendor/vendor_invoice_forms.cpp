@@ -1,5 +1,4 @@
 #include "modules/vendor/vendor_invoice_forms.h"
-#include "core/session.h"
 #include "Api/crud_api.h"
 
 #include "Api/api_request.h"
@@ -145,7 +144,7 @@ QString VendorInvoiceFormScreen::isoDate(const QString& dateText)
 VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent)
     : QWidget(parent)
     , mode_(mode)
-    , token_(Session::instance().token().value_or(QString()))
+    , token_(api::storedToken())
     , storageBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     const bool editing = mode == Mode::Edit;

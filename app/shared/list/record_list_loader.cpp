@@ -1,9 +1,9 @@
 #include "shared/list/record_list_loader.h"
-#include "core/session.h"
 
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
 #include "core/cache_events.h"
+#include "Api/api_request.h"
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
@@ -26,7 +26,7 @@ bool isSuccess(int statusCode)
 
 RecordListLoader::RecordListLoader(Options options, QObject* parent)
     : QObject(parent)
-    , token(Session::instance().token().value_or(QString()))
+    , token(api::storedToken())
     , options_(std::move(options))
     , model_(new RecordListModel(this))
 {

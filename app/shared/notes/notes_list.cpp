@@ -1,10 +1,10 @@
 #include "shared/notes/notes_list.h"
 
 #include "core/detach.h"
-#include "core/http.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/html_text.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "widgets/html/note_html_view.h"
@@ -21,6 +21,7 @@
 #include <QTextImageFormat>
 
 #include <cmath>
+#include <memory>
 
 namespace notes {
 
@@ -169,17 +170,21 @@ QImage NotePictures::picture(const QUrl& address)
     if (asked_.contains(address))
         return {};
     asked_.insert(address);
-    [](QPointer<NotePictures> self, QUrl address) -> QCoro::Task<> {
-        const auto response = co_await net::send(net::HttpRequest("GET", address));
-        if (!self || !response.isStatus(200))
-            co_return;
-        QImage image;
-        if (!image.loadFromData(response.body))
-            co_return;
-        self->pictures_.insert(address, image);
-        emit self->arrived(address);
-    }(this, address);
-    return {};
+    // The shared loader fetches each address once and decodes it off the interface thread, at the size
+    // it was stored. A picture it keeps already comes back at once: it is returned here, not announced,
+    // since the document asking is being laid out.
+    auto asking = std::make_shared<bool>(true);
+    pictures::Loader::shared().stored(address, QSize(), pictures::Fit::Width, this, [this, address, asking](const QImage& image) {
+        if (image.isNull())
+            return;
+        QImage shown = image;
+        shown.setDevicePixelRatio(1.0); // drawn one pixel a pixel, as the note view draws it
+        pictures_.insert(address, shown);
+        if (!*asking)
+            emit arrived(address);
+    });
+    *asking = false;
+    return pictures_.value(address);
 }
 
 // ---- NoteDocument
@@ -554,17 +559,11 @@ void NotesView::mouseReleaseEvent(QMouseEvent* event)
             event->accept();
             return;
         }
-        const int position = laid->documentLayout()->hitTest(at, Qt::ExactHit);
-        if (position >= 0) {
-            const QTextBlock block = laid->findBlock(position);
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (fragment.contains(position) && fragment.charFormat().isImageFormat()) {
-                    emit pictureClicked(base.resolved(QUrl(fragment.charFormat().toImageFormat().name())));
-                    event->accept();
-                    return;
-                }
-            }
+        const QString picture = NoteHtmlView::pictureNameAt(*laid, laid->documentLayout()->hitTest(at, Qt::ExactHit));
+        if (!picture.isEmpty()) {
+            emit pictureClicked(base.resolved(QUrl(picture)));
+            event->accept();
+            return;
         }
     }
     QListView::mouseReleaseEvent(event);

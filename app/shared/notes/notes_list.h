@@ -84,7 +84,8 @@ class NotePictures final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // The picture at the address when it arrived; a null image before (it is then asked for once).
+    // The picture at the address once it is kept; a null image before (it is then asked for once, and
+    // `arrived` follows).
     QImage picture(const QUrl& address);
 
 signals:

@@ -1,9 +1,9 @@
 #include "widgets/appBar/custom_app_bar.h"
-#include "core/session.h"
 
 #include "core/http.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "Api/api_request.h"
 #include "modules/home/home_widgets.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/progress_indicator.h"
@@ -178,7 +178,7 @@ QSize CustomAppBar::sizeHint() const
 void CustomAppBar::showShiftActionsModal(QWidget* context)
 {
     const QString baseUrl = CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
-    const QString token = Session::instance().token().value_or(QString());
+    const QString token = api::storedToken();
     auto* sheet = new ShiftActionsSheet(baseUrl, token, context);
     ui::BottomSheetOptions options;
     options.background = ColorManager::mainColorDark;

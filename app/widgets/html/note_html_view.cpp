@@ -105,19 +105,28 @@ void NoteHtmlView::followLink(const QUrl& address)
     platform::openWebAddress(target);
 }
 
+QString NoteHtmlView::pictureNameAt(const QTextDocument& document, int position)
+{
+    if (position < 0)
+        return {};
+    const QTextBlock block = document.findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position) && fragment.charFormat().isImageFormat())
+            return fragment.charFormat().toImageFormat().name();
+    }
+    return {};
+}
+
 void NoteHtmlView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint() + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const int position = document()->documentLayout()->hitTest(at, Qt::ExactHit);
-    if (position >= 0 && anchorAt(event->position().toPoint()).isEmpty()) {
-        const QTextBlock block = document()->findBlock(position);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.contains(position) && fragment.charFormat().isImageFormat()) {
-                emit pictureClicked(base_.resolved(QUrl(fragment.charFormat().toImageFormat().name())));
-                event->accept();
-                return;
-            }
+    if (anchorAt(event->position().toPoint()).isEmpty()) {
+        const QString picture = pictureNameAt(*document(), document()->documentLayout()->hitTest(at, Qt::ExactHit));
+        if (!picture.isEmpty()) {
+            emit pictureClicked(base_.resolved(QUrl(picture)));
+            event->accept();
+            return;
         }
     }
     QTextBrowser::mouseReleaseEvent(event);

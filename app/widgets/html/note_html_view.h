@@ -23,6 +23,8 @@ public:
     bool isTenantAddress(const QUrl& address) const;
     // The same rule for any base address.
     static bool isTenantPicture(const QUrl& base, const QUrl& address);
+    // The name of the picture at a position of a laid-out document; empty when none is there.
+    static QString pictureNameAt(const QTextDocument& document, int position);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,8 +1,8 @@
 #include "modules/home/signed_in/home_screen.h"
-#include "core/session.h"
 
 #include "Api/sync_cache.h"
 #include "core/logging.h"
+#include "Api/api_request.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/notification/local_notification_service.h"
 #include "modules/notification/push_notifications_service.h"
@@ -20,7 +20,7 @@ HomeTimings HomeScreen::timing{10s, 300s, std::nullopt, std::nullopt, 60s};
 HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::AfterSignIn, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
-    token = Session::instance().token().value_or(QString());
+    token = api::storedToken();
     takeOverFromPreviousHome();
     buildView();
     loadingUserInfo();

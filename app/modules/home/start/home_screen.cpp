@@ -1,8 +1,8 @@
 #include "modules/home/start/home_screen.h"
-#include "core/session.h"
 
 #include "Api/sync_cache.h"
 #include "core/logging.h"
+#include "Api/api_request.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/notification/local_notification_service.h"
 #include "modules/notification/push_notifications_service.h"
@@ -29,7 +29,7 @@ HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::Start, parent)
 
 void HomeScreen::_initializeConstants()
 {
-    token = Session::instance().token().value_or(QString());
+    token = api::storedToken();
     isCustomer = RoleManager::hasRole(QStringLiteral("Customer"));
 }
 
