@@ -329,6 +329,9 @@ private slots:
         QFETCH(QString, password);
         QFETCH(std::optional<QString>, phone);
         QFETCH(std::optional<QString>, image);
+        // Home's first check for changes would move the sync cursor on to the server's time; held back,
+        // the cursor read below is the one sign-in stored.
+        a->setOverride("api/checkUpdatesSince", {.never = true});
         useDomainList({a->baseUrl()}, dev->baseUrl());
         submit(username, password);
         QTRY_VERIFY_WITH_TIMEOUT(onHome(), 10000);
