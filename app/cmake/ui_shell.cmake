@@ -23,6 +23,7 @@ target_sources(app_ui PRIVATE
   ${_ui_app}/ui/outcome_messages.h ${_ui_app}/ui/outcome_messages.cpp
   ${_ui_app}/ui/text.h ${_ui_app}/ui/text.cpp
   ${_ui_app}/ui/accessibility.h ${_ui_app}/ui/accessibility.cpp
+  ${_ui_app}/ui/style_roles.h ${_ui_app}/ui/style_roles.cpp
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
@@ -38,4 +39,12 @@ qt_add_resources(app_ui "ui_fonts"
     ${_ui_fonts}/dm-sans-latin-600-normal.woff
     ${_ui_fonts}/dm-sans-latin-700-normal.woff
     ${_ui_fonts}/dm-serif-display-latin-400-normal.woff
+)
+
+# The application style sheet: one sheet per area under app/styles, applied together by the root.
+file(GLOB _ui_sheets CONFIGURE_DEPENDS ${_ui_app}/styles/*.qss)
+qt_add_resources(app_ui "ui_sheets"
+  PREFIX "/styles"
+  BASE ${_ui_app}/styles
+  FILES ${_ui_sheets}
 )

@@ -1,7 +1,7 @@
 #include "ui/text.h"
 
-#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -42,7 +42,7 @@ QLabel* heading(const QString& text, QWidget* parent, int pixelSize)
     auto* label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("heading"));
     label->setFont(styles::dmSansFont(pixelSize, 700));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(label, "heading");
     return label;
 }
 
@@ -51,7 +51,7 @@ QLabel* caption(const QString& text, QWidget* parent, int pixelSize)
     auto* label = plainLabel(text, parent);
     label->setObjectName(QStringLiteral("caption"));
     label->setFont(styles::dmSansFont(pixelSize, 500));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(label, "caption");
     return label;
 }
 

@@ -6,6 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace styles {
@@ -103,59 +107,87 @@ QString css(const QColor& color)
 QString applicationStyleSheet()
 {
     using namespace ColorManager;
-    // No font properties here: they would override the fonts that screens set on their widgets.
-    QString sheet = QStringLiteral(R"(
-QToolTip { background: %mainColorDark%; color: %white%; border: none; padding: 4px 8px; }
-QPushButton { background: %blue%; color: #ffffff; border: none; border-radius: 4px; padding: 8px 16px; }
-QPushButton:hover { background: %blueHover%; }
-QPushButton:pressed { background: %bluePressed%; }
-QPushButton:disabled { background: %grey300%; color: %black38%; }
-QPushButton[flat="true"] { background: transparent; color: %mainColor%; }
-QPushButton[flat="true"]:hover { background: %mainColor12%; }
-QToolButton { background: transparent; border: none; border-radius: 4px; padding: 4px; }
-QToolButton:hover { background: %black08%; }
-QLineEdit, QTextEdit, QPlainTextEdit { background: transparent; color: %black%; selection-background-color: %secondColor%; selection-color: %black%; }
-QLineEdit { border: none; border-bottom: 1px solid %gray%; padding: 6px 0px; }
-QLineEdit:focus { border-bottom: 2px solid %mainColor%; padding-bottom: 5px; }
-QTextEdit, QPlainTextEdit { border: 1px solid %gray%; border-radius: 4px; }
-QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %mainColor%; }
-QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }
-QScrollBar:horizontal { background: transparent; height: 8px; margin: 0px; }
-QScrollBar::handle:vertical { background: %black26%; border-radius: 4px; min-height: 32px; }
-QScrollBar::handle:horizontal { background: %black26%; border-radius: 4px; min-width: 32px; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
-QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QScrollArea { background: transparent; border: none; }
-QProgressBar { background: %secondColor%; border: none; border-radius: 2px; }
-QProgressBar::chunk { background: %mainColor%; border-radius: 2px; }
-QTabBar::tab { background: transparent; color: %black54%; padding: 10px 16px; border: none; border-bottom: 2px solid transparent; }
-QTabBar::tab:selected { color: %mainColor%; border-bottom: 2px solid %mainColor%; }
-QMenu { background: #ffffff; border: 1px solid %grey300%; padding: 4px 0px; }
-QMenu::item { padding: 8px 24px; color: %black87%; }
-QMenu::item:selected { background: %black08%; }
-QCheckBox, QRadioButton { spacing: 8px; }
-)");
-    const QList<std::pair<const char*, QColor>> colors = {
-        {"mainColorDark", mainColorDark},
-        {"mainColor12", QColor(mainColor.red(), mainColor.green(), mainColor.blue(), 31)},
-        {"mainColor", mainColor},
-        {"secondColor", secondColor},
-        {"white", white},
-        {"black87", material::black87},
-        {"black54", material::black54},
-        {"black38", QColor(0, 0, 0, 97)},
-        {"black26", QColor(0, 0, 0, 66)},
-        {"black08", QColor(0, 0, 0, 20)},
-        {"black", black},
-        {"grey300", material::grey300},
-        {"gray", gray},
-        {"blueHover", material::blue.lighter(110)},
-        {"bluePressed", material::blue.darker(115)},
-        {"blue", material::blue},
+    // Every colour of the palette by its name in the code; the few tints the base sheet needs besides.
+    static const QHash<QString, QColor> colors = {
+        {QStringLiteral("mainColor"), mainColor},
+        {QStringLiteral("mainColorDark"), mainColorDark},
+        {QStringLiteral("mainColorWhite"), mainColorWhite},
+        {QStringLiteral("mainColorDefault"), mainColorDefault},
+        {QStringLiteral("secondColor"), secondColor},
+        {QStringLiteral("secondColorWithOpacity"), secondColorWithOpacity},
+        {QStringLiteral("secondColorHalfOpaque"), secondColorHalfOpaque},
+        {QStringLiteral("secondColorSettingAppBar"), secondColorSettingAppBar},
+        {QStringLiteral("primaryBTNColorYellow"), primaryBTNColorYellow},
+        {QStringLiteral("primaryBTNColorYellowCard"), primaryBTNColorYellowCard},
+        {QStringLiteral("warningColor"), warningColor},
+        {QStringLiteral("white"), white},
+        {QStringLiteral("black"), black},
+        {QStringLiteral("gray"), gray},
+        {QStringLiteral("red"), ColorManager::red},
+        {QStringLiteral("material.pureWhite"), material::pureWhite},
+        {QStringLiteral("material.green"), material::green},
+        {QStringLiteral("material.lightGreen"), material::lightGreen},
+        {QStringLiteral("material.red"), material::red},
+        {QStringLiteral("material.red700"), material::red700},
+        {QStringLiteral("material.orange"), material::orange},
+        {QStringLiteral("material.amber"), material::amber},
+        {QStringLiteral("material.blue"), material::blue},
+        {QStringLiteral("material.blueAccent"), material::blueAccent},
+        {QStringLiteral("material.grey"), material::grey},
+        {QStringLiteral("material.grey200"), material::grey200},
+        {QStringLiteral("material.grey300"), material::grey300},
+        {QStringLiteral("material.black54"), material::black54},
+        {QStringLiteral("material.black87"), material::black87},
+        {QStringLiteral("material.snackBarGrey"), material::snackBarGrey},
+        {QStringLiteral("material.indigo"), material::indigo},
+        {QStringLiteral("material.deepPurple"), material::deepPurple},
+        {QStringLiteral("material.red600"), material::red600},
+        {QStringLiteral("material.green600"), material::green600},
+        {QStringLiteral("material.greenAccent"), material::greenAccent},
+        {QStringLiteral("material.grey850"), material::grey850},
+        {QStringLiteral("material.grey400"), material::grey400},
+        {QStringLiteral("material.blueGrey"), material::blueGrey},
+        {QStringLiteral("material.black38"), material::black38},
+        {QStringLiteral("material.orange700"), material::orange700},
+        {QStringLiteral("mainColor12"), QColor(mainColor.red(), mainColor.green(), mainColor.blue(), 31)},
+        {QStringLiteral("black26"), QColor(0, 0, 0, 66)},
+        {QStringLiteral("black08"), QColor(0, 0, 0, 20)},
+        {QStringLiteral("blueHover"), material::blue.lighter(110)},
+        {QStringLiteral("bluePressed"), material::blue.darker(115)},
     };
-    for (const auto& [name, color] : colors)
-        sheet.replace(QLatin1Char('%') + QLatin1String(name) + QLatin1Char('%'), css(color));
-    return sheet.trimmed();
+    // The sheets in name order: the base first, then each area's named looks.
+    QString sheet;
+    QDirIterator sheets(QStringLiteral(":/styles"), {QStringLiteral("*.qss")}, QDir::Files);
+    QStringList names;
+    while (sheets.hasNext())
+        names.append(sheets.next());
+    names.sort();
+    for (const QString& name : std::as_const(names)) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    static const QRegularExpression placeholder(QStringLiteral("%([A-Za-z0-9.]+)%"));
+    QString filled;
+    filled.reserve(sheet.size());
+    qsizetype at = 0;
+    for (auto it = placeholder.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        filled += QStringView(sheet).mid(at, match.capturedStart() - at);
+        const QString name = match.captured(1);
+        const auto color = colors.constFind(name);
+        if (color != colors.constEnd()) {
+            filled += css(*color);
+        } else if (name == QLatin1String("fontSans") || name == QLatin1String("fontSerif")) {
+            filled += QLatin1Char('"') + (name == QLatin1String("fontSans") ? dmSans() : dmSerifDisplay()) + QLatin1Char('"');
+        } else {
+            qCWarning(lcUi) << "Unknown colour in the style sheet:" << match.captured(0);
+            filled += match.captured(0);
+        }
+        at = match.capturedEnd();
+    }
+    filled += QStringView(sheet).mid(at);
+    return filled.trimmed();
 }
 
 } // namespace styles
