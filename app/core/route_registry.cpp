@@ -23,7 +23,7 @@ PlaceholderFactory& placeholderFactory()
 
 void registerFactory(const QString& name, Factory factory)
 {
-    factories().insert(name, std::move(factory));
+    factories()[name] = std::move(factory);
 }
 
 bool isRegistered(const QString& name)

@@ -2,6 +2,8 @@
 
 #include "generated/intl/messages_all.h"
 
+#include <QDebug>
+
 namespace {
 bool g_loaded = false;
 
