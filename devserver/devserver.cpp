@@ -374,7 +374,7 @@ void Server::routePrefix(const QString& prefix, Handler handler)
 
 void Server::setOverride(const QString& path, Override answer)
 {
-    overrides_.insert(path, std::move(answer));
+    overrides_[path] = std::move(answer);
 }
 
 void Server::clearOverride(const QString& path)

@@ -186,7 +186,7 @@ void undoInMemory(Box& b, Pending& pending)
     if (!b.open || b.writes.value(pending.key) != pending.written)
         return;
     if (pending.previous)
-        b.values.insert(pending.key, std::move(*pending.previous));
+        b.values[pending.key] = std::move(*pending.previous);
     else
         b.values.remove(pending.key);
 }
