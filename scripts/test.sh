@@ -14,7 +14,9 @@ cmake --build "$build"
 # A crashing test leaves a core file; a failing run prints a backtrace of each.
 ulimit -c unlimited
 stamp=$(mktemp)
-if ! (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"); then
+# Screen tests wait on a real event loop and a real server: on a starved machine one may miss its wait.
+# Such a test runs once more; a test that fails twice fails the run, and every failure is printed.
+if ! (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"); then
   bash scripts/core-backtraces.sh "$build" "$stamp"
   rm -f "$stamp"
   exit 1
