@@ -18,11 +18,11 @@ object table(std::initializer_list<std::pair<const char*, const char*>> rows)
     return out;
 }
 
-Response answer(Server& server, const Request& request, boost::json::value reply)
+Response answer(Server& server, const Request& request, const boost::json::value& reply)
 {
     if (!caller(server, request))
         return unauthenticated();
-    return Response::json(200, std::move(reply));
+    return Response::json(200, reply);
 }
 
 } // namespace
