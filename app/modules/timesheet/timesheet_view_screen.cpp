@@ -263,6 +263,7 @@ TimesheetCard::TimesheetCard(QWidget* parent)
     : RecordCard(parent)
 {
     setObjectName(QStringLiteral("timesheetCard"));
+    ui::setRole(this, "timesheet-card");
     setLook({.fill = ColorManager::material::pureWhite, .border = ColorManager::secondColor, .radius = 12, .outside = 4, .elevation = 1});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 16, 18, 16);
