@@ -9,7 +9,6 @@
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/text.h"
 #include "ui/style_roles.h"

@@ -14,7 +14,6 @@
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/filter_chips.h"
 #include "ui/navigator.h"
 #include "widgets/container/asset_image.h"

@@ -9,7 +9,6 @@
 #include "modules/task/task_create_filter_screen.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_list.h"
-#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/text.h"
 #include "ui/style_roles.h"

@@ -13,7 +13,7 @@
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/permissions/permissions.h"
 #include "shared/list/record_list_model.h"
-#include "shared/network/styles/accent_colors.h"
+#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/text.h"
@@ -69,19 +69,6 @@ QString getStateName(const QString& status)
         if (status == QLatin1String(id))
             return QString::fromLatin1(name);
     return QStringLiteral("Unknown");
-}
-
-QColor statusColor(const QString& status)
-{
-    if (status == QLatin1String("new"))
-        return ColorManager::material::blueAccent;
-    if (status == QLatin1String("in_edit"))
-        return ColorManager::material::orangeAccent;
-    if (status == QLatin1String("confirmed"))
-        return ColorManager::material::green;
-    if (status == QLatin1String("canceled"))
-        return ColorManager::material::redAccent;
-    return ColorManager::material::grey;
 }
 
 QColor colorOf(const std::optional<QString>& text)

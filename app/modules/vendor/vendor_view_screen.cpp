@@ -5,7 +5,6 @@
 #include "modules/vendor/vendor_routes.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
