@@ -13,6 +13,7 @@
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QDateTime>
@@ -168,11 +169,11 @@ QLabel* detail(QGridLayout* grid, int column, const QString& caption, bool highl
 {
     auto* top = ui::plainLabel(caption);
     top->setFont(styles::dmSansFont(12, 500));
-    top->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(top, "invoice-caption");
     auto* value = ui::plainLabel();
     value->setObjectName(caption);
     value->setFont(styles::dmSansFont(highlighted ? 18 : 14, highlighted ? 700 : 500));
-    value->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(highlighted ? ColorManager::mainColor : ColorManager::mainColorDark)));
+    ui::setRole(value, highlighted ? "invoice-total" : "invoice-value");
     grid->addWidget(top, 0, column);
     grid->addWidget(value, 1, column);
     return value;
@@ -184,9 +185,7 @@ CustomerInvoiceCard::CustomerInvoiceCard(CustomerInvoiceViewScreen* screen, QWid
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("invoiceCard"));
-    setStyleSheet(QStringLiteral("QFrame#invoiceCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; }")
-                      .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    ui::setRole(this, "invoice-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
     auto* grid = new QGridLayout;
@@ -198,7 +197,7 @@ CustomerInvoiceCard::CustomerInvoiceCard(CustomerInvoiceViewScreen* screen, QWid
     number_ = ui::plainLabel();
     number_->setObjectName(QStringLiteral("invoiceNumber"));
     number_->setFont(styles::dmSansFont(15, 700));
-    number_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(number_, "invoice-number");
     view_ = new QPushButton(QStringLiteral("View"));
     view_->setObjectName(QStringLiteral("viewInvoice"));
     view_->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor));

@@ -9,9 +9,9 @@
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 #include "widgets/formFields/text_custom_field.h"
 
 #include <QHBoxLayout>
@@ -109,12 +109,12 @@ TeamCard::TeamCard(const TeamsViewScreen* list, QWidget* parent)
     , list_(list)
 {
     setObjectName(QStringLiteral("teamCard"));
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; }").arg(styles::css(ColorManager::black)));
+    ui::setRole(this, "team-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12 + 16, 8 + 16, 12 + 16, 8 + 16);
     column->setSpacing(8);
     name_ = entity::cardText(this, 18, 700, 300, QStringLiteral("name"));
-    name_->label()->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(name_->label(), "team-name");
     column->addWidget(name_);
     description_ = new TextCustomfield(QStringLiteral("Description"), QString(), this);
     column->addWidget(description_);
@@ -126,13 +126,13 @@ TeamCard::TeamCard(const TeamsViewScreen* list, QWidget* parent)
     scroll->setFixedHeight(100);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* rows = new QWidget(scroll);
     memberRows_ = new QVBoxLayout(rows);
     memberRows_->setContentsMargins(0, 0, 0, 0);
     memberRows_->setSpacing(4);
     memberRows_->addStretch(1);
     scroll->setWidget(rows);
+    rows->setAutoFillBackground(false); // the card shows through
     membersBox_ = scroll;
     column->addWidget(scroll);
     column->addStretch(1);

@@ -10,6 +10,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 #include "widgets/container/custom_container_border.h"
 
 #include <QHBoxLayout>
@@ -67,6 +68,7 @@ EmployeesViewScreen::EmployeesViewScreen(QWidget* parent)
     const auto button = [this, row](const QString& text, int stretch) {
         auto* button = new QPushButton(text, buttons_);
         button->setObjectName(text);
+        ui::setRole(button, "employee-filter");
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(styles::dmSansFont(14, 700));
@@ -161,9 +163,7 @@ void EmployeesViewScreen::restyleButtons()
 {
     for (QPushButton* button : {active_, notActive_}) {
         const bool selected = button->text() == selectedStatus_;
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 0 12px; }")
-                                  .arg(styles::css(selected ? ColorManager::mainColor : ColorManager::material::grey200),
-                                       styles::css(selected ? ColorManager::material::pureWhite : ColorManager::black)));
+        ui::setState(button, "selected", selected);
     }
 }
 
@@ -192,7 +192,7 @@ EmployeeCard::EmployeeCard(const EmployeesViewScreen* list, QWidget* parent)
     , list_(list)
 {
     setObjectName(QStringLiteral("employeeCard"));
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; }").arg(styles::css(ColorManager::black)));
+    ui::setRole(this, "employee-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);

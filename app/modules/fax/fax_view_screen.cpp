@@ -20,6 +20,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/outcome_messages.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
@@ -100,7 +101,6 @@ public:
         outer->addWidget(scroll);
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("chipContent"));
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#chipContent { background: transparent; }"));
         scroll->viewport()->setAutoFillBackground(false);
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 4, 0, 4);
@@ -126,6 +126,7 @@ public:
         for (const auto& [value, label] : table) {
             auto* chip = new QPushButton(QString::fromLatin1(label), content);
             chip->setObjectName(QStringLiteral("statusChip"));
+            ui::setRole(chip, "fax-chip");
             chip->setProperty("status", value);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFont(styles::dmSansFont(14, 500));
@@ -136,17 +137,14 @@ public:
         }
         row->addStretch(1);
         scroll->setWidget(content);
+        content->setAutoFillBackground(false); // the page shows through
     }
 
     void setSelected(int status)
     {
         for (QPushButton* chip : chips_) {
             const bool selected = chip->property("status").toInt() == status;
-            chip->setProperty("selected", selected);
-            chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 17px; padding: 0 16px; }")
-                                    .arg(styles::css(selected ? ColorManager::white : ColorManager::mainColor),
-                                         styles::css(selected ? ColorManager::mainColor : ColorManager::white),
-                                         styles::css(ColorManager::mainColor)));
+            ui::setState(chip, "selected", selected);
         }
     }
     QPushButton* chip(int status) const
@@ -397,10 +395,7 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
 {
     setObjectName(QStringLiteral("faxCard"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#faxCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }")
-                      .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300),
-                           styles::css(ColorManager::mainColorDark)));
+    ui::setRole(this, "fax-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);
@@ -410,7 +405,8 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
     title_->setObjectName(QStringLiteral("cardTitle"));
     title_->setMaximumWidth(250);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(title_, 1);
+    // At the leading edge: a title held to 250 in a wider slot would otherwise sit in the slot's middle.
+    top->addWidget(title_, 1, Qt::AlignLeading | Qt::AlignVCenter);
     eye_ = faxsms::eyeButton(this);
     connect(eye_, &QToolButton::clicked, this, [this] {
         if (const auto* latest = json::object(group_, "latest_message"))
@@ -436,7 +432,7 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
         auto* field = new QVBoxLayout;
         field->setSpacing(2);
         auto* label = faxsms::parts::plainLabel(caption, 11, 500, this);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(label, "fax-caption");
         label->setBuddy(box);
         field->addWidget(label);
         field->addWidget(box);
@@ -449,7 +445,7 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey300)));
+    ui::setRole(divider, "fax-divider");
     column->addWidget(divider);
 
     auto* totals = new QHBoxLayout;
@@ -470,8 +466,7 @@ FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), scree
     for (int i = 0; i < 2; ++i) {
         auto* tile = new faxsms::MessageTile(this);
         tile->setObjectName(QStringLiteral("messageTile"));
-        tile->setStyleSheet(QStringLiteral("QFrame#messageTile { background: %1; border-radius: 8px; }")
-                                .arg(styles::css(ColorManager::material::grey200)));
+        ui::setRole(tile, "fax-tile");
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(8, 4, 4, 4);
         row->setSpacing(8);
@@ -546,7 +541,7 @@ PdfViewerFaxScreen::PdfViewerFaxScreen(QString documentUrl, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("PdfViewerFaxScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PdfViewerFaxScreen { background: white; }"));
+    ui::setRole(this, "fax-viewer");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -582,8 +577,7 @@ PdfViewerFaxScreen::PdfViewerFaxScreen(QString documentUrl, QWidget* parent) : Q
     preview->setObjectName(QStringLiteral("previewButton"));
     preview->setCursor(Qt::PointingHandCursor);
     preview->setFont(styles::dmSansFont(16, 600));
-    preview->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 20px; padding: 10px 28px; }")
-                               .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(preview, "fax-preview");
     connect(preview, &QPushButton::clicked, this, [this] { detach(_downloadToDownloads()); });
     column->addWidget(preview, 0, Qt::AlignHCenter);
     column->addStretch(1);

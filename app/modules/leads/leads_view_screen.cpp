@@ -11,6 +11,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 
 #include <QHBoxLayout>
@@ -105,6 +106,7 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
     , screen_(screen)
 {
     setObjectName(QStringLiteral("leadCard"));
+    ui::setRole(this, "lead-card");
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
@@ -135,6 +137,7 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
     QHBoxLayout* phoneRow = line(phoneIcon, &phone_);
     state_ = ui::plainLabel({}, this);
     state_->setObjectName(QStringLiteral("leadState"));
+    ui::setRole(state_, "lead-state");
     state_->setFont(styles::dmSansFont(12, 600));
     state_->setAlignment(Qt::AlignCenter);
     phoneRow->addWidget(state_);
@@ -143,13 +146,7 @@ LeadCard::LeadCard(const LeadsViewScreen* screen, QWidget* parent)
 void LeadCard::bind(const boost::json::object& record, int position)
 {
     // Even positions: a light fill without border; odd ones: white with a main-colour border.
-    const bool odd = position % 2 == 1;
-    setStyleSheet(QStringLiteral("QFrame#leadCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }"
-                                 "QLabel#leadState { background: %4; color: %3; border-radius: 8px; padding: 3px 10px; }")
-                      .arg(styles::css(odd ? ColorManager::white : ColorManager::secondColorHalfOpaque),
-                           styles::css(odd ? ColorManager::mainColor : ColorManager::secondColorHalfOpaque),
-                           styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor)));
+    ui::setState(this, "odd", position % 2 == 1);
     const auto elided = [](QLabel* label, const QString& text) {
         ui::setPlainText(label, text);
         ui::setPlainToolTip(label, text);

@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -57,7 +58,7 @@ QLabel* noTemplateLabel(QWidget* parent)
     QFont font = styles::dmSansFont(12);
     font.setItalic(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(label, "quote-no-template");
     return label;
 }
 
@@ -191,6 +192,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("quoteCard"));
+    ui::setRole(this, "quote-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
@@ -208,7 +210,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     avatar->setFixedSize(44, 44);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::white, 26, devicePixelRatioF()));
-    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px; border: none;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(avatar, "quote-avatar");
     head->addWidget(avatar);
     head->addWidget(label(QStringLiteral("name"), styles::dmSerifFont(22, 700)), 1);
     column->addLayout(head);
@@ -250,11 +252,7 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
 void QuoteCard::bind(const boost::json::object& quote, int position)
 {
     // Even positions light blue, odd ones white with a border in the main colour.
-    const bool even = position % 2 == 0;
-    setStyleSheet(QStringLiteral("QFrame#quoteCard { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }")
-                      .arg(styles::css(even ? ColorManager::secondColorHalfOpaque : ColorManager::white),
-                           styles::css(even ? ColorManager::secondColor : ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    ui::setState(this, "odd", position % 2 == 1);
     const auto set = [this](const QString& part, const QString& text) {
         entity::ElidedLabel* label = texts_.value(part);
         label->setFullText(text);
@@ -342,7 +340,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     }
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(divider, "quote-divider");
     inside->addWidget(divider);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(_buildDetailContainer(QStringLiteral("$") + json::textAt(quote_, "total_cost"), 150, QStringLiteral("total")));
@@ -384,8 +382,7 @@ QWidget* QuoteDetailScreen::_buildDetailContainer(const QString& text, int maxWi
     label->setWordWrap(true);
     label->setMaximumWidth(maxWidth);
     label->setMinimumWidth(std::min(maxWidth, 60));
-    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 6px 10px; background: %2; }")
-                             .arg(styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::white)));
+    ui::setRole(label, "quote-detail-box");
     return label;
 }
 
@@ -402,8 +399,7 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
             continue;
         auto* card = new QFrame(list);
         card->setObjectName(QStringLiteral("serviceCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#serviceCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                .arg(styles::css(ColorManager::secondColor), styles::css(ColorManager::white)));
+        ui::setRole(card, "quote-service-card");
         auto* inside = new QVBoxLayout(card);
         const auto block = [](const QString& caption, QWidget* child) {
             return entity::box(caption, child, QColor(Qt::transparent));

@@ -14,12 +14,12 @@
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/filter_chips.h"
 #include "ui/navigator.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -289,10 +289,7 @@ SmsCard::SmsCard(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("smsCard"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#smsCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }")
-                      .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300),
-                           styles::css(ColorManager::mainColorDark)));
+    ui::setRole(this, "sms-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(6);
@@ -315,6 +312,7 @@ SmsCard::SmsCard(QWidget* parent) : QFrame(parent)
     ownerRow->addWidget(owner_, 1);
     status_ = parts::plainLabel(QString(), 12, 600, this);
     status_->setObjectName(QStringLiteral("statusChip"));
+    ui::setRole(status_, "sms-status");
     status_->setAlignment(Qt::AlignCenter);
     status_->setMinimumWidth(70);
     ownerRow->addWidget(status_);
@@ -340,8 +338,7 @@ SmsCard::SmsCard(QWidget* parent) : QFrame(parent)
     badgeCount_ = parts::plainLabel(QString(), 10, 700, badge_);
     badgeCount_->setObjectName(QStringLiteral("unreadCount"));
     badgeCount_->setAlignment(Qt::AlignCenter);
-    badgeCount_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; }")
-                                   .arg(styles::css(ColorManager::material::red), styles::css(ColorManager::white)));
+    ui::setRole(badgeCount_, "sms-unread");
     badgeCount_->setGeometry(20, 0, 20, 18);
     bottom->addWidget(badge_, 0, Qt::AlignBottom);
     column->addLayout(bottom, 1);
@@ -361,8 +358,8 @@ void SmsCard::bind(const RecordMap& chatgroup)
     owner_->setText(SmschatViewScreen::ownerOf(chatgroup));
     const SmsStatus status = smsStatus(chatgroup.if_contains("status"));
     status_->setText(status.name);
-    status_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px; }")
-                               .arg(styles::css(status.colour), styles::css(ColorManager::white)));
+    // The badge's colour follows the status: one look per status in the style sheet.
+    ui::setState(status_, "status", status.name.toLower());
     sender_->setText(SmschatViewScreen::senderOf(chatgroup));
     previewText_ = SmschatViewScreen::previewOf(chatgroup);
     preview_->setAccessibleName(previewText_);

@@ -9,9 +9,9 @@
 #include "modules/task/task_create_filter_screen.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_list.h"
-#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 #include "ui/locale_text.h"
 
 #include <QDateTime>
@@ -198,6 +198,7 @@ TaskCard::TaskCard(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("taskCard"));
+    ui::setRole(this, "task-card");
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
@@ -205,6 +206,7 @@ TaskCard::TaskCard(QWidget* parent)
 
     band_ = ui::plainLabel({}, this);
     band_->setObjectName(QStringLiteral("taskBand"));
+    ui::setRole(band_, "task-band");
     band_->setAlignment(Qt::AlignCenter);
     band_->setFont(styles::dmSansFont(13, 700));
     band_->setFixedHeight(26);
@@ -227,8 +229,10 @@ TaskCard::TaskCard(QWidget* parent)
     boxes->addStretch(1);
     state_ = ui::plainLabel({}, this);
     state_->setObjectName(QStringLiteral("taskState"));
+    ui::setRole(state_, "task-state");
     priority_ = ui::plainLabel({}, this);
     priority_->setObjectName(QStringLiteral("taskPriority"));
+    ui::setRole(priority_, "task-priority");
     for (QLabel* box : {state_, priority_}) {
         box->setFixedSize(130, 28);
         box->setAlignment(Qt::AlignCenter);
@@ -243,6 +247,7 @@ TaskCard::TaskCard(QWidget* parent)
         block->setSpacing(4);
         auto* caption = ui::plainLabel(label, this);
         caption->setObjectName(QStringLiteral("caption"));
+        ui::setRole(caption, "task-caption");
         caption->setFont(styles::dmSansFont(11, 500));
         block->addWidget(caption);
         *value = ui::plainLabel({}, this);
@@ -262,24 +267,10 @@ TaskCard::TaskCard(QWidget* parent)
 
 void TaskCard::bind(const boost::json::object& task, int position)
 {
-    const bool odd = position % 2 == 1;
+    // Odd positions white with a main-colour border; the band blue for a project, green for a task.
     const bool project = TaskViewScreen::isProject(task);
-    QColor bandColor = project ? ColorManager::material::blue : ColorManager::material::green;
-    QColor bandFill = bandColor;
-    bandFill.setAlphaF(0.15f);
-    setStyleSheet(QStringLiteral("QFrame#taskCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }"
-                                 "QLabel#caption { color: %4; }"
-                                 "QLabel#taskBand { background: %5; color: %6; border-top-left-radius: 15px;"
-                                 " border-top-right-radius: 15px; }"
-                                 "QLabel#taskState { background: %7; border-radius: 8px; }"
-                                 "QLabel#taskPriority { background: %8; color: %9; border-radius: 8px; }")
-                      .arg(styles::css(odd ? ColorManager::white : ColorManager::secondColorWithOpacity),
-                           odd ? styles::css(ColorManager::mainColor) : QStringLiteral("transparent"),
-                           styles::css(ColorManager::mainColorDark), styles::css(ColorManager::material::grey),
-                           styles::css(bandFill), styles::css(bandColor),
-                           styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::mainColor),
-                           styles::css(ColorManager::white)));
+    ui::setState(this, "odd", position % 2 == 1);
+    ui::setState(band_, "kind", project ? QStringLiteral("project") : QStringLiteral("task"));
     band_->setText(project ? QStringLiteral("Project") : QStringLiteral("Task"));
     const auto set = [](QLabel* label, const QString& text) {
         ui::setPlainText(label, text);

@@ -13,10 +13,11 @@
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/permissions/permissions.h"
 #include "shared/list/record_list_model.h"
-#include "shared/network/styles/accent_colors.h"
+#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
 
@@ -68,19 +69,6 @@ QString getStateName(const QString& status)
         if (status == QLatin1String(id))
             return QString::fromLatin1(name);
     return QStringLiteral("Unknown");
-}
-
-QColor statusColor(const QString& status)
-{
-    if (status == QLatin1String("new"))
-        return ColorManager::material::blueAccent;
-    if (status == QLatin1String("in_edit"))
-        return ColorManager::material::orangeAccent;
-    if (status == QLatin1String("confirmed"))
-        return ColorManager::material::green;
-    if (status == QLatin1String("canceled"))
-        return ColorManager::material::redAccent;
-    return ColorManager::material::grey;
 }
 
 QColor colorOf(const std::optional<QString>& text)
@@ -262,6 +250,7 @@ TimesheetCard::TimesheetCard(QWidget* parent)
     : RecordCard(parent)
 {
     setObjectName(QStringLiteral("timesheetCard"));
+    ui::setRole(this, "timesheet-card");
     setLook({.fill = ColorManager::material::pureWhite, .border = ColorManager::secondColor, .radius = 12, .outside = 4, .elevation = 1});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 16, 18, 16);
@@ -274,19 +263,19 @@ TimesheetCard::TimesheetCard(QWidget* parent)
     QFont italic = styles::dmSansFont(11);
     italic.setItalic(true);
     date_->setFont(italic);
-    date_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(date_, "timesheet-date");
     top->addWidget(date_);
     column->addLayout(top);
     auto* bottom = new QHBoxLayout;
     status_ = ui::plainLabel({}, this);
     status_->setObjectName(QStringLiteral("status"));
+    ui::setRole(status_, "timesheet-status");
     status_->setFixedHeight(30);
     status_->setAlignment(Qt::AlignCenter);
     bottom->addWidget(status_);
     period_ = entity::cardText(this, 13, 500, QWIDGETSIZE_MAX, QStringLiteral("period"));
     period_->setFixedHeight(30);
-    period_->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; color: white; padding: 0 8px;")
-                               .arg(styles::css(ColorManager::material::blueAccent100)));
+    ui::setRole(period_->label(), "timesheet-period");
     bottom->addWidget(period_, 1);
     column->addLayout(bottom);
     column->addStretch(1);
@@ -298,8 +287,8 @@ void TimesheetCard::bind(const boost::json::object& record)
     date_->setText(json::textAt(record, "created_at").section(u'T', 0, 0));
     const QString status = json::textAt(record, "status");
     status_->setText(record.contains("status") ? timesheets::getStateName(status) : QString());
-    status_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 0 10px; font-weight: 600;")
-                               .arg(styles::css(timesheets::statusColor(status))));
+    // The badge's colour follows the status (grey for any the list does not know).
+    ui::setState(status_, "status", status);
     period_->setFullText(json::textAt(record, "s_date") + QStringLiteral(" : ") + json::textAt(record, "e_date"));
     relayout();
 }
@@ -340,7 +329,7 @@ ShiftTile::ShiftTile(const QColor& color, QWidget* parent)
     initials_->setObjectName(QStringLiteral("initials"));
     initials_->setFixedSize(48, 48);
     initials_->setAlignment(Qt::AlignCenter);
-    initials_->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+    ui::setRole(initials_, "timesheet-initials");
     row->addWidget(initials_);
     auto* texts = new QVBoxLayout;
     name_ = ui::plainLabel({}, this);
@@ -349,7 +338,7 @@ ShiftTile::ShiftTile(const QColor& color, QWidget* parent)
     texts->addWidget(name_);
     hours_ = ui::plainLabel({}, this);
     hours_->setObjectName(QStringLiteral("hours"));
-    hours_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(hours_, "timesheet-hours");
     texts->addWidget(hours_);
     row->addLayout(texts, 1);
     overload_ = ui::plainLabel({}, this);
@@ -473,14 +462,15 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     // The information card: status, period and creation date.
     auto* info = new QFrame(body);
     info->setObjectName(QStringLiteral("infoCard"));
-    info->setStyleSheet(QStringLiteral("QFrame#infoCard { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::material::pureWhite)));
+    ui::setRole(info, "timesheet-info");
     auto* infoColumn = new QVBoxLayout(info);
     const QString status = json::textAt(record_, "status");
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(ui::plainLabel(QStringLiteral("Status"), info));
     auto* statusText = ui::plainLabel(timesheets::getStateName(status), info);
     statusText->setObjectName(QStringLiteral("status"));
-    statusText->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(styles::css(timesheets::statusColor(status))));
+    ui::setRole(statusText, "timesheet-status-text");
+    ui::setState(statusText, "status", status);
     statusRow->addStretch(1);
     statusRow->addWidget(statusText);
     infoColumn->addLayout(statusRow);

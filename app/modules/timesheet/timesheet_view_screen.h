@@ -24,9 +24,9 @@ class QVBoxLayout;
 
 namespace timesheets {
 
-// "New", "In Edit", "Published", "Canceled"; "Unknown" for any other status.
+// "New", "In Edit", "Published", "Canceled"; "Unknown" for any other status. Each status's colour is
+// the look of its state in the application style sheet (app/styles/41-cards.qss).
 QString getStateName(const QString& status);
-QColor statusColor(const QString& status);
 // A "#rrggbb" colour text as an opaque colour; "#cccccc" when none is given.
 QColor colorOf(const std::optional<QString>& text);
 // The first letters of the first two words, upper-cased ("mary ann smith" -> "MA").

@@ -5,7 +5,7 @@
 #include "modules/vendor/vendor_routes.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
-#include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +53,7 @@ VendorCard::VendorCard(QWidget* parent)
     : RecordCard(parent)
 {
     setObjectName(QStringLiteral("vendorCard"));
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; } QLabel#date { color: %2; }")
-                      .arg(styles::css(ColorManager::black), styles::css(ColorManager::material::grey)));
+    ui::setRole(this, "vendor-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20); // 10 outside and 10 inside
     column->setSpacing(6);
@@ -75,6 +74,7 @@ VendorCard::VendorCard(QWidget* parent)
 
     date_ = entity::cardText(this, 10, 400, 140, QStringLiteral("date"));
     date_->setFixedWidth(140); // right-aligned in a box 140 wide
+    ui::setRole(date_->label(), "vendor-date");
     date_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(date_, 0, Qt::AlignTrailing);
 }

@@ -183,6 +183,35 @@ private slots:
         QCOMPARE(tileTitle->text(), QStringLiteral("Incoming Fax at 2026-12-12 04:40 PM"));
     }
 
+    // A title held to 250 starts at the card's leading edge, with the boxes under it, however wide the card.
+    void titleAtLeadingEdge_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::newRow("en 2 wide columns") << "en" << 1040;
+        QTest::newRow("en 4 columns") << "en" << 1500;
+        QTest::newRow("ar 2 wide columns") << "ar" << 1040;
+        QTest::newRow("ar 1 column") << "ar" << 690;
+    }
+    void titleAtLeadingEdge()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        FaxSession session(locale, QSize(width, 900));
+        auto* screen = openList<FaxViewScreen>(session);
+        FaxCard* card = cardOf(screen, "12");
+        QVERIFY(card);
+        testsupport::settle();
+        const QRect title(card->titleLabel()->mapTo(card, QPoint()), card->titleLabel()->size());
+        const QRect status(card->statusBox()->mapTo(card, QPoint()), card->statusBox()->size());
+        if (locale == QLatin1String("ar"))
+            QCOMPARE(title.right(), status.right());
+        else
+            QCOMPARE(title.left(), status.left());
+        QVERIFY(title.width() >= card->titleLabel()->fontMetrics().horizontalAdvance(card->titleLabel()->text()));
+        QVERIFY(title.width() <= 250);
+    }
+
     void choiceOnCard_data()
     {
         QTest::addColumn<int>("editStatus"); // 0: the devserver's own answer

@@ -38,6 +38,8 @@ private slots:
         QTest::newRow("en 700") << "en" << 700;
         QTest::newRow("ar 1400") << "ar" << 1400;
         QTest::newRow("ar 700") << "ar" << 700;
+        QTest::newRow("en 1040") << "en" << 1040; // two wide cards: the titles at their leading edge
+        QTest::newRow("ar 1040") << "ar" << 1040;
     }
     void faxList()
     {
