@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, QWidget* parent)
     : TaskDetailsScreen(std::move(task), std::nullopt, QString(), parent)
 {
@@ -198,8 +200,10 @@ void TaskDetailsScreen::build()
             auto* prio = ui::plainLabel(priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority), card);
             ui::setRole(prio, "task-priority");
             for (QLabel* box : {state, prio}) {
-                // At least 80 px, wider for a longer word ("In_progress") so that it is never cut.
-                box->setMinimumWidth(80);
+                // At least 80 px, wider for a longer word ("In_progress") so that it is never cut: a
+                // minimum width set on the box outranks the width its text asks for.
+                box->ensurePolished();
+                box->setMinimumWidth(std::max(80, box->sizeHint().width()));
                 box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
                 box->setAlignment(Qt::AlignCenter);
             }
