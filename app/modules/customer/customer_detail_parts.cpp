@@ -8,6 +8,7 @@
 #include "core/logging.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 
@@ -75,7 +76,7 @@ void setBoxText(QLabel* value, const QString& text)
 QLabel* heading(const QString& text, int size)
 {
     auto* label = ui::heading(text, nullptr, size);
-    label->setStyleSheet(label->styleSheet() + QStringLiteral(" padding-top: 8px;"));
+    ui::setRole(label, "customer-heading");
     return label;
 }
 

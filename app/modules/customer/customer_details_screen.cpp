@@ -18,6 +18,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
@@ -80,8 +81,7 @@ QWidget* framedField(const QString& text, const QString& name, int width)
     label->setObjectName(name);
     label->setWordWrap(false);
     label->setFixedWidth(width);
-    label->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 8px;")
-                             .arg(styles::css(ColorManager::material::grey300)));
+    ui::setRole(label, "customer-framed-field");
     return label;
 }
 
@@ -112,10 +112,7 @@ CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent
     tabs_->setDocumentMode(true);
     tabs_->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
-    tabs_->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { alignment: center; }"
-                                        "QTabBar::tab { padding: 10px 18px; font-size: 14px; }"
-                                        "QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }")
-                             .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(tabs_, "customer-tabs");
     const QStringList names{QStringLiteral("Details"), QStringLiteral("Notes"), QStringLiteral("Accounting"),
                             QStringLiteral("Tickets"), QStringLiteral("Services"), QStringLiteral("Invoices")};
     for (const QString& name : names) {

@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "core/detach.h"
+#include "ui/style_roles.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -68,7 +69,7 @@ QLabel* title(const QString& text)
 {
     auto* label = ui::heading(text);
     label->setObjectName(QStringLiteral("formTitle"));
-    label->setStyleSheet(label->styleSheet() + QStringLiteral(" padding-top: 10px;"));
+    ui::setRole(label, "customer-form-title");
     return label;
 }
 
@@ -76,10 +77,7 @@ QPushButton* redButton(const QString& text)
 {
     auto* button = new QPushButton(text);
     button->setFont(styles::dmSansFont(14, 600));
-    QColor ground = ColorManager::material::red;
-    ground.setAlphaF(0.08f);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 8px; padding: 8px 16px; }")
-                              .arg(styles::css(ColorManager::material::red), styles::css(ground)));
+    ui::setRole(button, "customer-remove-button");
     return button;
 }
 
@@ -89,8 +87,7 @@ QPushButton* addButton(const QString& text, const QString& name)
     button->setObjectName(name);
     button->setIcon(assets::tintedIcon(assets::icons::addPlus, ColorManager::mainColor, QSize(18, 18)));
     button->setFont(styles::dmSansFont(14, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: transparent; border-radius: 8px; padding: 8px 16px; }")
-                              .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(button, "customer-add-button");
     return button;
 }
 
@@ -98,7 +95,7 @@ QLabel* errorLabel(const QString& name)
 {
     auto* label = ui::plainLabel();
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(label, "customer-error");
     label->hide();
     return label;
 }

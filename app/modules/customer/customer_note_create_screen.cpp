@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ public:
         connect(close, &QToolButton::clicked, this, std::move(onClose));
         auto* title = ui::plainLabel(QStringLiteral("New Note"));
         title->setFont(styles::dmSansFont(20, 600));
-        title->setStyleSheet(QStringLiteral("color: white;"));
+        ui::setRole(title, "customer-sheet-title");
         row->addWidget(close);
         row->addWidget(title, 1);
     }
@@ -89,11 +90,10 @@ CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh
     field_->setPlaceholderText(QStringLiteral("Enter note description"));
     field_->setFont(styles::dmSansFont(15));
     field_->setFixedHeight(field_->fontMetrics().lineSpacing() * 4 + 24);
-    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; padding: 6px; }")
-                              .arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(field_, "customer-note-field");
     error_ = ui::plainLabel();
     error_->setObjectName(QStringLiteral("noteError"));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(error_, "customer-error");
     error_->hide();
     add_ = components::defaultButton([this] { detach(addNote()); }, QStringLiteral("Add"),
                                      {.weight = 160, .height = 44, .isUpperCase = false, .fontSize = 16});

@@ -21,6 +21,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
@@ -137,7 +138,7 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
     serviceBox = new LabelledDropdown(create ? QStringLiteral("Select Service") : QStringLiteral("Service"));
     serviceError = ui::plainLabel();
     serviceError->setObjectName(QStringLiteral("serviceError"));
-    serviceError->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(serviceError, "customer-error");
     serviceError->hide();
     repeatBox = new LabelledDropdown(create ? QStringLiteral("Select Repeat") : QStringLiteral("Repeat"));
     repeatBox->setItems(repeatOptions());
@@ -374,7 +375,7 @@ public:
         auto* text = ui::plainLabel(title);
         text->setAlignment(Qt::AlignCenter);
         text->setFont(styles::dmSansFont(20, 600));
-        text->setStyleSheet(QStringLiteral("color: white;"));
+        ui::setRole(text, "customer-sheet-title");
         row->addWidget(close);
         row->addWidget(text, 1);
         row->addSpacing(close->sizeHint().width());

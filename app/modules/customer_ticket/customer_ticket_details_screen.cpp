@@ -14,6 +14,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/html/note_html_view.h"
 #include "ui/text.h"
@@ -79,7 +80,7 @@ void CustomerTicketDetailsScreen::build()
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("detailsBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#detailsBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(body, "ticket-details-body");
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -133,7 +134,7 @@ void CustomerTicketDetailsScreen::build()
         auto* title = ui::plainLabel(QString::fromLatin1(caption), attributes);
         title->setAlignment(startEdge() | Qt::AlignVCenter);
         title->setFont(styles::dmSansFont(13, 600));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(title, "ticket-caption");
         attributeColumn->addWidget(title);
         auto* text = ui::plainLabel(value, attributes);
         text->setObjectName(QString::fromLatin1(caption));

@@ -14,6 +14,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QComboBox>
@@ -71,7 +72,7 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     mediaScroll->setFixedHeight(340);
     auto* mediaContent = new QWidget;
     mediaContent->setObjectName(QStringLiteral("mediaContent"));
-    mediaContent->setStyleSheet(QStringLiteral("QWidget#mediaContent { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(mediaContent, "ticket-media-content");
     auto* contentColumn = new QVBoxLayout(mediaContent);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerEdit, mediaContent);

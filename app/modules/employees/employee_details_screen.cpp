@@ -26,6 +26,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
@@ -304,7 +305,7 @@ CreateNoteCreateScreen::CreateNoteCreateScreen(boost::json::object employee, Not
 {
     setObjectName(QStringLiteral("CreateNoteCreateScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#CreateNoteCreateScreen { background: %1; }").arg(styles::css(ColorManager::material::pureWhite)));
+    ui::setRole(this, "staff-note-screen");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -323,9 +324,7 @@ CreateNoteCreateScreen::CreateNoteCreateScreen(boost::json::object employee, Not
     field_->setPlaceholderText(QStringLiteral("Enter note"));
     field_->setFont(styles::dmSansFont(14));
     field_->setFixedHeight(field_->fontMetrics().lineSpacing() * 4 + 16);
-    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; background: white; }"
-                                         "QPlainTextEdit:focus { border-color: %2; }")
-                              .arg(styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::mainColor)));
+    ui::setRole(field_, "staff-note-field");
     column->addWidget(field_);
     add_ = components::defaultButton([this] { detach(addNote()); }, QStringLiteral("Add"));
     add_->setObjectName(QStringLiteral("addButton"));

@@ -12,6 +12,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/record_values.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -136,8 +137,7 @@ QLineEdit* EmployeeFormScreen::dateField(const QString& placeholder, bool end)
     edit->setMinimumHeight(44);
     edit->setCursor(Qt::PointingHandCursor);
     edit->setFont(styles::dmSansFont(15));
-    edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 0 10px; background: white; }")
-                            .arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(edit, "staff-date-field");
     QAction* calendar = edit->addAction(staff::calendarIcon(), QLineEdit::TrailingPosition);
     connect(calendar, &QAction::triggered, this, [this, end] { detach(pickDate(end)); });
     edit->installEventFilter(this);

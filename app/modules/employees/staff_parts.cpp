@@ -14,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/filters/multi_select_box.h"
 
@@ -36,7 +37,7 @@ QLabel* heading(const QString& text)
 {
     // The staff screens' headings are small and grey.
     QLabel* label = ui::heading(text, nullptr, 13);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(label, "staff-heading");
     return label;
 }
 
@@ -112,7 +113,7 @@ QPointer<QWidget> showProgress(const QWidget* context, const QString& text)
 {
     auto* dialog = new QFrame;
     dialog->setObjectName(QStringLiteral("progressDialog"));
-    dialog->setStyleSheet(QStringLiteral("#progressDialog { background: white; border-radius: 12px; }"));
+    ui::setRole(dialog, "staff-progress-dialog");
     auto* row = new QHBoxLayout(dialog);
     row->setContentsMargins(24, 20, 24, 20);
     row->setSpacing(20);

@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
 #include "ui/text.h"
@@ -67,8 +68,7 @@ FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWi
     auto* area = new TapCard;
     area->setObjectName(QStringLiteral("attachArea"));
     area->setAccessibleName(QString(attachText).replace(QLatin1Char('\n'), QString()));
-    area->setStyleSheet(QStringLiteral("#attachArea { border: 1px dashed %1; border-radius: 12px; background: %2; }")
-                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(area, "fax-attach-area");
     auto* areaColumn = new QVBoxLayout(area);
     areaColumn->setContentsMargins(16, 16, 16, 16);
     auto* icon = ui::plainLabel({}, area);
@@ -186,8 +186,7 @@ SendControl::SendControl(std::function<void()> onSend, QWidget* parent) : QWidge
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styles::dmSansFont(16, 600));
     button->setMinimumHeight(48);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 24px; padding: 0 32px; }")
-                              .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(button, "fax-send-button");
     connect(button, &QPushButton::clicked, this, [onSend = std::move(onSend)] { onSend(); });
     button_ = button;
     stack_->addWidget(button);

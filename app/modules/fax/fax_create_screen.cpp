@@ -10,6 +10,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -41,7 +42,7 @@ const NumberList numberLists[] = {
 QLabel* sectionLabel(const QString& text)
 {
     auto* label = parts::plainLabel(text, 15, 700);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(label, "fax-section-title");
     return label;
 }
 
@@ -64,7 +65,7 @@ FaxCreateScreen::FaxCreateScreen(std::optional<QString> remoteFaxNumber, std::op
 
     page->addWidget(sectionLabel(QStringLiteral("Recipient")));
     auto* faxToLabel = parts::plainLabel(QStringLiteral("Fax To"), 12, 500);
-    faxToLabel->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(faxToLabel, "fax-field-caption");
     page->addWidget(faxToLabel);
     faxTo_ = new QComboBox(this);
     faxTo_->setObjectName(QStringLiteral("faxToBox"));
@@ -77,7 +78,7 @@ FaxCreateScreen::FaxCreateScreen(std::optional<QString> remoteFaxNumber, std::op
     page->addWidget(faxTo_);
     faxToError_ = parts::plainLabel(QStringLiteral("this field this required"), 12);
     faxToError_->setObjectName(QStringLiteral("faxToError"));
-    faxToError_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+    ui::setRole(faxToError_, "fax-error");
     faxToError_->hide();
     page->addWidget(faxToError_);
     connect(faxTo_, &QComboBox::activated, this, [this](int index) {

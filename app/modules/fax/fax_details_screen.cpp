@@ -9,6 +9,7 @@
 #include "shared/components/tap_card.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QHBoxLayout>
@@ -84,8 +85,7 @@ QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
 {
     auto* card = new TapCard;
     card->setObjectName(QStringLiteral("faxMessageCard"));
-    card->setStyleSheet(QStringLiteral("#faxMessageCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(styles::css(ColorManager::white), styles::css(ColorManager::gray)));
+    ui::setRole(card, "fax-message-card");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);

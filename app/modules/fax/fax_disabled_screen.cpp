@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "ui/text.h"
@@ -48,9 +49,7 @@ ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) :
     badge->setObjectName(QStringLiteral("serviceBadge"));
     badge->setFixedSize(160, 160);
     badge->setAlignment(Qt::AlignCenter);
-    QColor tint = ColorManager::mainColor;
-    tint.setAlphaF(0.1f);
-    badge->setStyleSheet(QStringLiteral("QLabel#serviceBadge { background: %1; border-radius: 80px; }").arg(styles::css(tint)));
+    ui::setRole(badge, "fax-service-badge");
     badge->setPixmap(assets::tinted(options.iconPath, ColorManager::mainColor, QSize(100, 100), devicePixelRatioF()));
     badge->setAccessibleName(options.title);
     column->addWidget(badge, 0, Qt::AlignHCenter);
@@ -59,7 +58,7 @@ ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) :
     auto* title = faxsms::parts::plainLabel(options.title, 24, 700, body);
     title->setObjectName(QStringLiteral("disabledTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(title, "fax-disabled-title");
     column->addWidget(title);
     column->addSpacing(16);
 
@@ -68,7 +67,7 @@ ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) :
     lines->setObjectName(QStringLiteral("disabledLines"));
     lines->setAlignment(Qt::AlignCenter);
     lines->setWordWrap(true);
-    lines->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(lines, "fax-disabled-lines");
     column->addWidget(lines);
     column->addSpacing(40);
 
@@ -78,7 +77,7 @@ ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) :
     back_->setCursor(Qt::PointingHandCursor);
     back_->setFont(styles::dmSansFont(16, 600));
     back_->setIcon(assets::tintedIcon(assets::icons::arrowLeft, ColorManager::mainColor, QSize(20, 20)));
-    back_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 16px; }").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(back_, "fax-back-home");
     connect(back_, &QPushButton::clicked, this, [this] {
         if (auto* navigator = ui::Navigator::of(this))
             detach(navigator->pushReplacement(new home::start::HomeScreen));

@@ -9,6 +9,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QHBoxLayout>
@@ -38,8 +39,7 @@ FaxMessageCreateScreen::FaxMessageCreateScreen(RecordMap faxGroup, QWidget* pare
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("conversationCard"));
-    card->setStyleSheet(QStringLiteral("#conversationCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(styles::css(ColorManager::white), styles::css(ColorManager::gray)));
+    ui::setRole(card, "fax-conversation-card");
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
     cardColumn->setSpacing(10);

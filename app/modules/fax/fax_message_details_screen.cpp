@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 
@@ -50,15 +51,13 @@ private:
     QString full_;
 };
 
-QPushButton* textButton(const QString& text, const QString& objectName, const QColor& color)
+QPushButton* textButton(const QString& text, const QString& objectName, const char* role)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styles::dmSansFont(15, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                         " padding: 8px 18px; } QPushButton:disabled { background: %2; }")
-                              .arg(styles::css(color), styles::css(ColorManager::material::grey400)));
+    ui::setRole(button, role);
     return button;
 }
 
@@ -98,7 +97,7 @@ FaxMessageDetailsScreen::FaxMessageDetailsScreen(RecordMap faxGroup, boost::json
     connect(add, &QToolButton::clicked, this, &FaxMessageDetailsScreen::_showNoteDialog);
     page->addWidget(parts::captioned(QStringLiteral("Note"), noteBody));
 
-    auto* preview = textButton(QStringLiteral("Preview"), QStringLiteral("previewButton"), ColorManager::mainColor);
+    auto* preview = textButton(QStringLiteral("Preview"), QStringLiteral("previewButton"), "fax-button");
     preview->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, Qt::white));
     const QString address = ::json::textOr(faxMessage_, "preview", QString());
     connect(preview, &QPushButton::clicked, this, [this, address] { detach(components::navigateTo(this, new PdfViewerFaxScreen(address))); });
@@ -131,7 +130,7 @@ void FaxMessageDetailsScreen::_showNoteDialog()
     column->addWidget(title);
 
     auto* label = parts::plainLabel(QStringLiteral("Note"), 13, 600);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(label, "fax-note-caption");
     column->addWidget(label);
     auto* field = new QPlainTextEdit(sheet);
     field->setObjectName(QStringLiteral("noteField"));
@@ -140,20 +139,19 @@ void FaxMessageDetailsScreen::_showNoteDialog()
     field->setTabChangesFocus(true);
     const int lineHeight = QFontMetrics(field->font()).lineSpacing();
     field->setFixedHeight(lineHeight * 3 + 20);
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; background: white; }")
-                             .arg(styles::css(ColorManager::gray)));
+    ui::setRole(field, "fax-note-field");
     label->setBuddy(field);
     column->addWidget(field);
     auto* required = parts::plainLabel(QStringLiteral("This field is required"), 12);
     required->setObjectName(QStringLiteral("noteRequired"));
-    required->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+    ui::setRole(required, "fax-error");
     required->hide();
     column->addWidget(required);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), ColorManager::material::red);
-    auto* submit = textButton(QStringLiteral("Submit"), QStringLiteral("submitButton"), ColorManager::mainColor);
+    auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), "fax-cancel-button");
+    auto* submit = textButton(QStringLiteral("Submit"), QStringLiteral("submitButton"), "fax-button");
     buttons->addWidget(cancel);
     buttons->addWidget(submit);
     column->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
 #include "shared/screen_parts/record_values.h"
@@ -113,7 +114,7 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
 {
     screen->setObjectName(objectName);
     screen->setAttribute(Qt::WA_StyledBackground);
-    screen->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(objectName));
+    ui::setRole(screen, "fax-page");
     auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -121,7 +122,7 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
 
     auto* content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
-    content->setStyleSheet(QStringLiteral("#%1Content { background: white; }").arg(objectName));
+    ui::setRole(content, "fax-page");
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

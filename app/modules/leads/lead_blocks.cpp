@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -59,8 +60,7 @@ ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& c
     if (mode != Mode::Details) {
         auto* remove = new QPushButton(QStringLiteral("Remove Contact Person"), this);
         remove->setObjectName(QStringLiteral("removeContact"));
-        remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 14px; }")
-                                  .arg(styles::css(ColorManager::mainColor)));
+        ui::setRole(remove, "lead-button");
         connect(remove, &QPushButton::clicked, this, [onRemove = std::move(onRemove)] {
             if (onRemove)
                 onRemove();
@@ -194,7 +194,7 @@ AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost
     addField("City", "city");
     const auto choice = [this, column](const QString& label) {
         auto* caption = ui::plainLabel(label, this);
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+        ui::setRole(caption, "lead-caption");
         column->addWidget(caption);
         auto* box = new QComboBox(this);
         box->setObjectName(label);
@@ -207,9 +207,7 @@ AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost
     addField("Postal", "postal");
     auto* remove = new QPushButton(QStringLiteral("Remove Address"), this);
     remove->setObjectName(QStringLiteral("removeAddress"));
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(244, 67, 54, 25); border: 1px solid %1;"
-                                         " border-radius: 8px; padding: 8px 14px; }")
-                              .arg(styles::css(ColorManager::material::red)));
+    ui::setRole(remove, "lead-remove-tinted");
     connect(remove, &QPushButton::clicked, this, [this] {
         if (callbacks_.remove)
             callbacks_.remove();

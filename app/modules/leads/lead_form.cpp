@@ -18,6 +18,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
@@ -82,7 +83,7 @@ boost::json::array listAt(const boost::json::object& record, std::string_view ke
 QComboBox* choiceBox(const QString& label, QVBoxLayout* column, QWidget* parent)
 {
     auto* caption = new QLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(caption, "lead-caption");
     column->addWidget(caption);
     auto* box = new QComboBox(parent);
     box->setObjectName(label);
@@ -96,8 +97,7 @@ QPushButton* plusButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(QStringLiteral("+  ") + text, parent);
     button->setObjectName(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
-                                         " padding: 8px 14px; }").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(button, "lead-outline-button");
     return button;
 }
 
@@ -202,7 +202,7 @@ void LeadForm::build()
     right->addWidget(ui::heading(QStringLiteral("Owners"), body));
     assignType_ = choiceBox(QStringLiteral("Assign Type"), right, body);
     auto* assignTo = new QLabel(QStringLiteral("Assign To"), body);
-    assignTo->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(assignTo, "lead-caption");
     right->addWidget(assignTo);
     auto* ownersRow = new QHBoxLayout;
     owners_ = ui::plainLabel({}, body);
@@ -215,7 +215,7 @@ void LeadForm::build()
     ownerMenu_->setArrowType(Qt::DownArrow);
     ownerMenu_->setPopupMode(QToolButton::InstantPopup);
     // The arrow is the button's face: the style's own menu arrow beside it would draw a second one.
-    ownerMenu_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    ui::setRole(ownerMenu_, "lead-owner-menu");
     ownerMenu_->setMenu(new QMenu(ownerMenu_));
     connect(ownerMenu_->menu(), &QMenu::triggered, this, [this](QAction* action) { toggleOwner(action->data().toString()); });
     ownersRow->addWidget(ownerMenu_);
@@ -261,7 +261,7 @@ void LeadForm::build()
     files->addWidget(ui::heading(QStringLiteral("Media Support"), body));
     auto* fileBox = new QFrame(body);
     fileBox->setObjectName(QStringLiteral("fileBox"));
-    fileBox->setStyleSheet(QStringLiteral("QFrame#fileBox { border: 1px solid %1; border-radius: 8px; }").arg(styles::css(ColorManager::primaryBTNColorYellow)));
+    ui::setRole(fileBox, "lead-file-box");
     fileColumn_ = new QVBoxLayout(fileBox);
     files->addWidget(fileBox);
     auto* attach = new QPushButton(QStringLiteral("Click Here \n to attach files"), body);
@@ -285,8 +285,7 @@ void LeadForm::build()
     send_ = new QPushButton(mode_ == Mode::Create ? QStringLiteral("Create") : QStringLiteral("Save"), sendSlot_);
     send_->setObjectName(QStringLiteral("sendLead"));
     send_->setCursor(Qt::PointingHandCursor);
-    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px;"
-                                        " font-weight: 600; }").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(send_, "lead-send-button");
     connect(send_, &QPushButton::clicked, this, [this] { detach(send()); });
     auto* sending = new QProgressBar(sendSlot_);
     sending->setRange(0, 0);
@@ -585,7 +584,7 @@ void LeadForm::refreshFiles()
         auto* name = new QPushButton(text, row);
         name->setObjectName(QStringLiteral("fileName"));
         name->setFlat(true);
-        name->setStyleSheet(QStringLiteral("text-align: left; font-size: 12px;"));
+        ui::setRole(name, "lead-file-name");
         if (onTap)
             connect(name, &QPushButton::clicked, this, std::move(onTap));
         layout->addWidget(name, 1);
@@ -593,7 +592,7 @@ void LeadForm::refreshFiles()
         remove->setObjectName(QStringLiteral("deleteFile"));
         remove->setText(QStringLiteral("✕"));
         remove->setAccessibleName(QStringLiteral("Delete ") + text);
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+        ui::setRole(remove, "lead-file-delete");
         connect(remove, &QToolButton::clicked, this, std::move(onDelete));
         layout->addWidget(remove);
         fileColumn_->addWidget(row);

@@ -15,6 +15,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -55,7 +56,7 @@ constexpr const char* contactKeys[] = {"name", "email", "phone", "unit", "branch
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(label, "lead-caption");
     return label;
 }
 
@@ -143,9 +144,7 @@ void QuoteForm::build()
     dateButton_->setCursor(Qt::PointingHandCursor);
     dateButton_->setIcon(ui::outlineIcon("M19 4h-1V2h-2v2H8V2H6v2H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2V6a2 2 0 0 0-2-2zm0 16H5V10h14v10z",
                                          ColorManager::mainColor));
-    dateButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 8px; padding: 8px; background: %2; color: %3; }")
-                                   .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white),
-                                        styles::css(ColorManager::black)));
+    ui::setRole(dateButton_, "lead-date-button");
     connect(dateButton_, &QPushButton::clicked, this, [this] { detach(selectDate()); });
     right->addWidget(dateButton_);
     top->addLayout(left, 1);
@@ -155,7 +154,7 @@ void QuoteForm::build()
     column->addWidget(ui::heading(QStringLiteral("Quote For"), body));
     auto* partyBox = new QFrame(body);
     partyBox->setObjectName(QStringLiteral("partyBox"));
-    partyBox->setStyleSheet(QStringLiteral("QFrame#partyBox { border: 1px solid %1; border-radius: 10px; }").arg(styles::css(ColorManager::secondColor)));
+    ui::setRole(partyBox, "lead-party-box");
     auto* partyColumn = new QVBoxLayout(partyBox);
     partyColumn->addWidget(caption(QStringLiteral("Select Leads or Add"), partyBox));
     partyBox_ = choices(QStringLiteral("Select Leads or Add"), partyBox);
@@ -177,8 +176,7 @@ void QuoteForm::build()
     auto* addMore = new QPushButton(QStringLiteral("+  Add More"), addSlot_);
     addMore->setObjectName(QStringLiteral("addMore"));
     addMore->setCursor(Qt::PointingHandCursor);
-    addMore->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
-                                          " padding: 8px 14px; }").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(addMore, "lead-outline-button");
     connect(addMore, &QPushButton::clicked, this, [this] { addService(); });
     addSlot_->addWidget(addMore);
     addSlot_->addWidget(busyBar(addSlot_));
@@ -189,8 +187,7 @@ void QuoteForm::build()
     send_ = new QPushButton(mode_ == Mode::Create ? QStringLiteral("Create") : QStringLiteral("Save"), sendSlot_);
     send_->setObjectName(QStringLiteral("sendQuote"));
     send_->setCursor(Qt::PointingHandCursor);
-    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px;"
-                                        " font-weight: 600; }").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(send_, "lead-send-button");
     connect(send_, &QPushButton::clicked, this, [this] { detach(submit()); });
     sendSlot_->addWidget(send_);
     sendSlot_->addWidget(busyBar(sendSlot_));

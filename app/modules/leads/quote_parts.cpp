@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/html_text.h"
+#include "ui/style_roles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -140,16 +141,13 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* label = new QLabel(options.label, this);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(label, "lead-caption");
     column->addWidget(label);
-    const QString style = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px; color: %2; background: %3;")
-                              .arg(styles::css(ColorManager::material::grey), styles::css(options.enabled ? ColorManager::black : ColorManager::mainColor),
-                                   styles::css(ColorManager::white));
     if (options.multiLine) {
         area_ = new QPlainTextEdit(this);
         area_->setAccessibleName(options.label);
         area_->setTabChangesFocus(true);
-        area_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(style));
+        ui::setRole(area_, "lead-field");
         area_->setReadOnly(!options.enabled);
         const int fiveLines = area_->fontMetrics().lineSpacing() * 5 + 20;
         area_->setMinimumHeight(fiveLines);
@@ -177,7 +175,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
         line_ = new QLineEdit(this);
         line_->setAccessibleName(options.label);
         line_->setMaxLength(maxLength);
-        line_->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(style));
+        ui::setRole(line_, "lead-field");
         line_->setReadOnly(!options.enabled);
         line_->setFocusPolicy(options.enabled ? Qt::StrongFocus : Qt::NoFocus);
         connect(line_, &QLineEdit::textChanged, this, &CustomTextFormField::refreshCounter);
@@ -185,7 +183,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     }
     counter_ = new QLabel(this);
     counter_->setAlignment(Qt::AlignTrailing);
-    counter_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(counter_, "lead-counter");
     column->addWidget(counter_);
     refreshCounter();
 }
@@ -225,7 +223,7 @@ ServicesWidget::ServicesWidget(boost::json::array services, std::function<void()
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(8);
     auto* caption = new QLabel(QStringLiteral("Service"), this);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(caption, "lead-caption");
     column->addWidget(caption);
     box_ = new QComboBox(this);
     box_->setObjectName(QStringLiteral("Service"));
@@ -253,8 +251,7 @@ ServicesWidget::ServicesWidget(boost::json::array services, std::function<void()
     auto* remove = new QPushButton(QStringLiteral("Remove Service"), this);
     remove->setObjectName(QStringLiteral("removeService"));
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
-                                         " padding: 8px 14px; }").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(remove, "lead-remove-button");
     connect(remove, &QPushButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove)
             onRemove();

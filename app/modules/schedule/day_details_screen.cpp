@@ -10,6 +10,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -37,16 +38,17 @@ QDate dayOf(const QString& text)
 }
 
 // A card with a coloured edge at the start, a bold title and a subtitle, and something at the end.
-QWidget* card(const QColor& edge, const QString& title, const QString& subtitle, QWidget* end, QWidget* parent)
+QWidget* card(const char* edge, const QString& title, const QString& subtitle, QWidget* end, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("eventCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#eventCard { background: %1; border-radius: 8px; }").arg(styles::css(ColorManager::material::pureWhite)));
+    ui::setRole(frame, "schedule-card");
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 12, 0);
     auto* bar = new QFrame(frame);
     bar->setFixedWidth(6);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(styles::css(edge)));
+    ui::setRole(bar, "schedule-card-edge");
+    ui::setState(bar, "kind", QString::fromLatin1(edge));
     row->addWidget(bar);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(8, 10, 8, 10);
@@ -129,7 +131,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
-    body->setStyleSheet(QStringLiteral("QWidget#dayBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(body, "schedule-day-body");
     body->setObjectName(QStringLiteral("dayBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 32);
@@ -140,7 +142,7 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
         band->setObjectName(QStringLiteral("dayBand"));
         band->setFont(styles::dmSansFont(16, 700));
         band->setContentsMargins(16, 10, 16, 10);
-        band->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::secondColor)));
+        ui::setRole(band, "schedule-day-band");
         column->addWidget(band);
         for (const boost::json::object* event : it.value()) {
             const QString type = json::textAt(*event, "type");
@@ -198,16 +200,19 @@ QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)
     const bool isOverload = overload && overload->is_bool() && overload->get_bool();
     auto* flag = ui::plainLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
     flag->setObjectName(QStringLiteral("overload"));
-    flag->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(styles::css(isOverload ? ColorManager::material::green : ColorManager::material::red)));
-    return card(ColorManager::primaryBTNColorYellow,
-                QStringLiteral("Shift starts from ") + json::textAt(data, "start_time") + QStringLiteral(" to ") + json::textAt(data, "end_time"), {},
-                flag, this);
+    ui::setRole(flag, "schedule-overload");
+    ui::setState(flag, "overload", isOverload);
+    return card("shift",
+                QStringLiteral("Shift starts from ") + json::textAt(data, "start_time") + QStringLiteral(" to ") +
+                    json::textAt(data, "end_time"),
+                {}, flag, this);
 }
 
 QWidget* DayDetailsScreen::getCardInfo(const boost::json::object& data)
 {
-    return card(ColorManager::mainColor,
-                QStringLiteral("Time Off for ") + capitalizeEachWord(json::textAt(data, "type")) + QStringLiteral(" is ") + capitalizeEachWord(json::textAt(data, "status")),
+    return card("timeoff",
+                QStringLiteral("Time Off for ") + capitalizeEachWord(json::textAt(data, "type")) + QStringLiteral(" is ") +
+                    capitalizeEachWord(json::textAt(data, "status")),
                 reasonFromTimeOff(data), nullptr, this);
 }
 
@@ -229,11 +234,10 @@ QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
     auto* button = new QPushButton(json::textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("To Task") : QStringLiteral("To Ticket"), end);
     button->setObjectName(QStringLiteral("reminderButton"));
     button->setMinimumSize(100, 20);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 2px 8px; }")
-                              .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(button, "schedule-reminder-button");
     column->addWidget(button);
     column->addWidget(ui::plainLabel(QStringLiteral("Remind at ") + json::textAt(data, "remind_at_date"), end));
     const boost::json::object values = data;
     connect(button, &QPushButton::clicked, this, [this, values] { detach(components::navigateTo(this, reminderTarget(values))); });
-    return card(ColorManager::red, json::textAt(data, "model") + QStringLiteral(" Reminder"), json::textAt(data, "description"), end, this);
+    return card("reminder", json::textAt(data, "model") + QStringLiteral(" Reminder"), json::textAt(data, "description"), end, this);
 }

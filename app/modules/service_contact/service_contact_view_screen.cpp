@@ -5,6 +5,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -56,8 +57,7 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
     : RecordCard(parent)
 {
     setObjectName(QStringLiteral("serviceContactCard"));
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; } QLabel#date { color: %2; }")
-                      .arg(styles::css(ColorManager::black), styles::css(ColorManager::material::black54)));
+    ui::setRole(this, "service-contact-card");
     setLook({.fill = ColorManager::primaryBTNColorYellow, .border = QColor(), .radius = 12, .outside = 10});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

@@ -10,6 +10,7 @@
 #include "shared/screen_parts/html_text.h"
 #include "ui/message_bar.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -36,7 +37,7 @@ QPlainTextEdit* longText(const QString& objectName)
     edit->setFont(styles::dmSansFont(14));
     // Up to ten lines before it scrolls.
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 10 + 12);
-    edit->setStyleSheet(QStringLiteral("background: transparent;"));
+    ui::setRole(edit, "service-long-text");
     return edit;
 }
 

@@ -6,6 +6,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -107,8 +108,7 @@ ServiceCard::ServiceCard(QWidget* parent)
     : RecordCard(parent)
 {
     setObjectName(QStringLiteral("serviceCard"));
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1; }")
-                      .arg(styles::css(ColorManager::black)));
+    ui::setRole(this, "service-card");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(2);

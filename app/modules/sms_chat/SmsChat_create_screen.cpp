@@ -12,6 +12,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/formFields/phone_number_field.h"
@@ -38,7 +39,7 @@ QWidget* labelled(const QString& label, QComboBox* box)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = parts::plainLabel(label, 12, 500, field);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(caption, "sms-caption");
     caption->setBuddy(box);
     caption->setAlignment((field->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     column->addWidget(caption);
@@ -111,6 +112,7 @@ SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std
     send_->setCursor(Qt::PointingHandCursor);
     send_->setFont(styles::dmSansFont(16, 600));
     send_->setMinimumHeight(48);
+    ui::setRole(send_, "sms-send-button");
     send_->setIcon(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::white, QSize(20, 20)));
     connect(send_, &QPushButton::clicked, this, [this] { detach(sendMessage()); });
     sendSlot_->addWidget(send_);
@@ -225,9 +227,6 @@ void SmschatCreateScreen::updateSend()
 {
     const bool enabled = canSend();
     send_->setEnabled(enabled);
-    send_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 24px; text-align: center; }")
-                             .arg(styles::css(ColorManager::white),
-                                  styles::css(enabled ? ColorManager::mainColorDark : ColorManager::secondColor)));
     sendSlot_->setCurrentIndex(sending_ ? 1 : 0);
 }
 

@@ -14,6 +14,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/add_note_screen.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -29,15 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString boxStyle(const char* name)
-{
-    return QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
-        .arg(QLatin1String(name), styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::white));
-}
-
-} // namespace
+#include <algorithm>
 
 TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, QWidget* parent)
     : TaskDetailsScreen(std::move(task), std::nullopt, QString(), parent)
@@ -133,7 +126,7 @@ void TaskDetailsScreen::build()
     QWidget* body = column_->parentWidget();
     auto* titleBox = new QFrame(body);
     titleBox->setObjectName(QStringLiteral("titleBox"));
-    titleBox->setStyleSheet(boxStyle("titleBox"));
+    ui::setRole(titleBox, "task-box");
     auto* titleRow = new QVBoxLayout(titleBox);
     auto* title = ui::plainLabel(json::textAt(record_, "title"), titleBox);
     title->setObjectName(QStringLiteral("taskTitle"));
@@ -145,7 +138,7 @@ void TaskDetailsScreen::build()
     column_->addWidget(ui::heading(QStringLiteral("Details"), body));
     auto* descriptionBox = new QFrame(body);
     descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
-    descriptionBox->setStyleSheet(boxStyle("descriptionBox"));
+    ui::setRole(descriptionBox, "task-box");
     descriptionBox->setMinimumHeight(300);
     auto* descriptionRow = new QVBoxLayout(descriptionBox);
     const auto* description = record_.if_contains("description");
@@ -164,7 +157,7 @@ void TaskDetailsScreen::build()
         plus->setText(QStringLiteral("+"));
         plus->setAccessibleName(name);
         plus->setFont(styles::dmSansFont(22, 700));
-        plus->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+        ui::setRole(plus, "task-add");
         plus->setAutoRaise(true);
         connect(plus, &QToolButton::clicked, this, std::move(action));
         row->addWidget(plus);
@@ -185,7 +178,7 @@ void TaskDetailsScreen::build()
             none->setObjectName(QStringLiteral("noSubtasks"));
             none->setAlignment(Qt::AlignCenter);
             none->setMinimumHeight(100);
-            none->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 10px;").arg(styles::css(ColorManager::primaryBTNColorYellow)));
+            ui::setRole(none, "task-empty");
             column_->addWidget(none);
         }
         for (const auto& entry : *subtasks_) {
@@ -194,7 +187,7 @@ void TaskDetailsScreen::build()
                 continue;
             auto* card = new QFrame(body);
             card->setObjectName(QStringLiteral("subtaskCard"));
-            card->setStyleSheet(boxStyle("subtaskCard"));
+            ui::setRole(card, "task-box");
             card->setCursor(Qt::PointingHandCursor);
             auto* grid = new QGridLayout(card);
             auto* name = ui::plainLabel(json::textAt(*subtask, "title"), card);
@@ -203,13 +196,14 @@ void TaskDetailsScreen::build()
             grid->addWidget(name, 0, 0, 1, 2);
             const QString priority = json::textAt(*subtask, "priority");
             auto* state = ui::plainLabel(tasks::firstUpper(json::textAt(*subtask, "state")), card);
-            state->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(styles::css(ColorManager::primaryBTNColorYellow)));
+            ui::setRole(state, "task-state");
             auto* prio = ui::plainLabel(priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority), card);
-            prio->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;")
-                                    .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white), styles::css(ColorManager::secondColor)));
+            ui::setRole(prio, "task-priority");
             for (QLabel* box : {state, prio}) {
-                // At least 80 px, wider for a longer word ("In_progress") so that it is never cut.
-                box->setMinimumWidth(80);
+                // At least 80 px, wider for a longer word ("In_progress") so that it is never cut: a
+                // minimum width set on the box outranks the width its text asks for.
+                box->ensurePolished();
+                box->setMinimumWidth(std::max(80, box->sizeHint().width()));
                 box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
                 box->setAlignment(Qt::AlignCenter);
             }
@@ -249,13 +243,13 @@ void TaskDetailsScreen::build()
     for (const auto& [row, col, label, value] : cells) {
         auto* block = new QVBoxLayout;
         auto* caption = ui::plainLabel(QString::fromLatin1(label), body);
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(caption, "task-caption");
         block->addWidget(caption);
         auto* text = ui::plainLabel(value, body);
         text->setObjectName(QString::fromLatin1(label));
         text->setFont(styles::dmSansFont(14, 600));
         if (QLatin1String(label) == QLatin1String("Status"))
-            text->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(styles::css(ColorManager::primaryBTNColorYellow)));
+            ui::setRole(text, "task-state");
         block->addWidget(text);
         attributes->addLayout(block, row, col);
         attributes_.append({QString::fromLatin1(label), text});

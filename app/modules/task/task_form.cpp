@@ -15,6 +15,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -101,10 +102,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
 
     dueButton_ = new QPushButton(body);
     dueButton_->setObjectName(QStringLiteral("dueDate"));
-    dueButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid %1; border-radius: 6px;"
-                                                 " background: %2; color: %3; }")
-                                  .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white),
-                                       styles::css(ColorManager::mainColorDark)));
+    ui::setRole(dueButton_, "task-date-button");
     dueButton_->setIcon(ui::outlineIcon(calendarIcon, ColorManager::mainColor));
     connect(dueButton_, &QPushButton::clicked, this, [this] { detach(pickDueDate()); });
     column->addWidget(dueButton_);
@@ -150,8 +148,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     column->addWidget(employees_);
     save_ = new QPushButton(QStringLiteral("Save"), body);
     save_->setObjectName(QStringLiteral("saveTask"));
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px; font-weight: 600; }")
-                             .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(save_, "task-save-button");
     connect(save_, &QPushButton::clicked, this, [this] { detach(save()); });
     setSaveControl(save_);
     column->addWidget(save_);

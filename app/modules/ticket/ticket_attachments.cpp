@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
@@ -61,7 +62,7 @@ QLabel* line(const QString& text, const QString& name, QWidget* parent)
     label->setObjectName(name);
     label->setFont(styles::dmSansFont(13, 500));
     label->setAlignment(ticketparts::startEdge() | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(label, "ticket-caption");
     return label;
 }
 
@@ -125,8 +126,7 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
     area->setObjectName(QStringLiteral("attachArea"));
     area->setAccessibleName(attachTextOf(form_).replace(QLatin1Char('\n'), QString()));
     area->setCursor(Qt::PointingHandCursor);
-    area->setStyleSheet(QStringLiteral("#attachArea { border: 1px dashed %1; border-radius: 12px; background: %2; }")
-                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(area, "ticket-attach-area");
     auto* areaColumn = new QVBoxLayout(area);
     areaColumn->setContentsMargins(16, 16, 16, 16);
     auto* icon = ui::plainLabel({}, area);
@@ -160,8 +160,7 @@ QToolButton* TicketAttachments::removeButton(const QString& name, const QString&
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(28, 28);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; }")
-                              .arg(styles::css(ColorManager::material::red)));
+    ui::setRole(button, "ticket-remove-button");
     return button;
 }
 
@@ -252,7 +251,7 @@ QWidget* TicketAttachments::videoRow(const QString& name, const QString& removeN
     button->setAccessibleName(QStringLiteral("Delete Video ") + name);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(button, "ticket-delete-video");
     connect(button, &QToolButton::clicked, row, std::move(remove));
     h->addWidget(button);
     h->addStretch(1);

@@ -17,6 +17,7 @@
 #include "shared/notes/notes_list.h"
 #include "shared/pictures/picture_loader.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/html/note_html_view.h"
 
@@ -329,7 +330,7 @@ QLayout* notesHeading(QWidget* parent, std::function<void()> onAdd)
     plus->setText(QStringLiteral("+"));
     plus->setAccessibleName(QStringLiteral("Add note"));
     plus->setFont(styles::dmSansFont(22, 700));
-    plus->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(plus, "ticket-add-note");
     plus->setAutoRaise(true);
     plus->setCursor(Qt::PointingHandCursor);
     QObject::connect(plus, &QToolButton::clicked, parent, std::move(onAdd));
@@ -412,25 +413,24 @@ QLabel* fieldError(const QString& field, QWidget* parent)
     auto* label = ui::plainLabel({}, parent);
     label->setObjectName(field + QStringLiteral("Error"));
     label->setAlignment(startEdge() | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(label, "ticket-error");
     label->hide();
     return label;
 }
 
 SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body)
 {
-    const QString fieldStyle = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 6px;").arg(styles::css(ColorManager::gray));
     column->addWidget(caption(QStringLiteral("Subject"), body));
     auto* subject = new QLineEdit(body);
     subject->setObjectName(QStringLiteral("subjectField"));
     subject->setAccessibleName(QStringLiteral("Subject"));
     subject->setMaxLength(255);
-    subject->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
+    ui::setRole(subject, "ticket-field");
     column->addWidget(subject);
     auto* counter = ui::plainLabel(QStringLiteral("0/255"), body);
     counter->setObjectName(QStringLiteral("subjectCounter"));
     counter->setAlignment(QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
-    counter->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(counter, "ticket-counter");
     column->addWidget(counter);
     QLabel* subjectError = fieldError(QStringLiteral("Subject"), body);
     column->addWidget(subjectError);
@@ -442,7 +442,7 @@ SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body)
     content->setObjectName(QStringLiteral("contentField"));
     content->setAccessibleName(QStringLiteral("Content"));
     content->setFixedHeight(300);
-    content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fieldStyle));
+    ui::setRole(content, "ticket-field");
     column->addWidget(content);
     return {subject, content, subjectError};
 }
@@ -451,8 +451,7 @@ QWidget* borderedBox(QWidget* content, const QString& objectName, QWidget* paren
 {
     auto* box = new QFrame(parent);
     box->setObjectName(objectName);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
-                           .arg(objectName, styles::css(ColorManager::primaryBTNColorYellow), styles::css(ColorManager::white)));
+    ui::setRole(box, "ticket-box");
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->addWidget(content);
@@ -468,7 +467,7 @@ QWidget* captionedBox(const QString& caption, const QString& value, const QStrin
     auto* title = ui::plainLabel(caption, block);
     title->setAlignment(startEdge() | Qt::AlignVCenter);
     title->setFont(styles::dmSansFont(13, 600));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(title, "ticket-caption");
     column->addWidget(title);
     auto* text = ui::plainLabel(value, block);
     text->setObjectName(objectName);
@@ -476,8 +475,7 @@ QWidget* captionedBox(const QString& caption, const QString& value, const QStrin
     text->setFont(styles::dmSansFont(14, 600));
     text->setMinimumHeight(30);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 4px 8px;")
-                            .arg(styles::css(ColorManager::secondColorHalfOpaque), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(text, "ticket-value");
     column->addWidget(text);
     return block;
 }
@@ -488,7 +486,7 @@ QLabel* noneLine(const QString& text, const QString& objectName, QWidget* parent
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(styles::dmSansFont(13, 500));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(label, "ticket-none-line");
     label->setMinimumHeight(40);
     return label;
 }

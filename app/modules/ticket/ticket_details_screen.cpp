@@ -17,6 +17,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -76,7 +77,7 @@ public:
         type->setObjectName(QStringLiteral("fileType"));
         for (QLabel* line : {size, type}) {
             line->setFont(styles::dmSansFont(12));
-            line->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+            ui::setRole(line, "ticket-caption");
             texts->addWidget(line);
         }
         row->addLayout(texts, 1);
@@ -167,7 +168,7 @@ void TicketDetailsScreen::build()
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("detailsBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#detailsBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(body, "ticket-details-body");
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -279,7 +280,7 @@ QWidget* TicketDetailsScreen::peopleStrip(QWidget* parent)
         column->setContentsMargins(0, 0, 0, 0);
         auto* title = ui::plainLabel(caption, block);
         title->setFont(styles::dmSansFont(12));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(title, "ticket-caption");
         column->addWidget(title);
         auto* text = ui::plainLabel(value, block);
         text->setObjectName(name);
@@ -291,7 +292,7 @@ QWidget* TicketDetailsScreen::peopleStrip(QWidget* parent)
     const auto rule = [row] {
         auto* line = new QFrame(row);
         line->setFrameShape(QFrame::VLine);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey300)));
+        ui::setRole(line, "ticket-rule");
         return line;
     };
     line->addWidget(group(QStringLiteral("Issued By"), textAt(record_, "creator_name"), QStringLiteral("Issued By")).first);

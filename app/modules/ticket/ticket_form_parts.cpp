@@ -8,6 +8,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "ui/text.h"
 
@@ -28,7 +29,7 @@ FormPage formPage(QWidget* screen, const QString& title, Qt::Alignment rowAlignm
     static_cast<QVBoxLayout*>(screen->layout())->insertWidget(0, new EditAppBar(title, screen));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("formBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#formBody { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(body, "ticket-form-body");
     FormPage page{};
     page.body = body;
     page.column = new QVBoxLayout(body);
@@ -58,8 +59,7 @@ QPushButton* wideButton(const QString& text, const QString& objectName, QWidget*
     button->setFixedHeight(46);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styles::dmSansFont(15, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                              .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    ui::setRole(button, "ticket-submit-button");
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/media/zoomable_image_view.h"
 #include "modules/login/progress_indicator.h"
 #include "ui/text.h"
@@ -47,7 +48,7 @@ MediaImageScreen::MediaImageScreen(QString path, QString address, QWidget* paren
     close_->setFixedSize(44, 44);
     close_->setIconSize(QSize(30, 30));
     close_->setIcon(ui::materialIcon(ui::MaterialIcon::Close, ColorManager::black));
-    close_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 22px; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(close_, "ticket-media-close");
     close_->raise();
     connect(close_, &QToolButton::clicked, this, [this] { closeScreen(this); });
     // Every picture is fetched from its address: a path into a phone's private cache means nothing here.
@@ -101,8 +102,7 @@ ChewieVideoWidget::ChewieVideoWidget(QUrl videoUrl, QWidget* parent)
     box_->setObjectName(QStringLiteral("videoBox"));
     box_->setAlignment(Qt::AlignCenter);
     box_->setFont(styles::dmSansFont(14, 600));
-    box_->setStyleSheet(QStringLiteral("QLabel#videoBox { background: %1; color: %2; border-radius: 8px; }")
-                            .arg(styles::css(ColorManager::material::grey300), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(box_, "ticket-video-box");
     pages_->addWidget(box_);
     // Starts right after the first frame, as a player does.
     QTimer::singleShot(0, this, [this] { _initializePlayer(); });
@@ -178,7 +178,7 @@ VideoPlayerScreen::VideoPlayerScreen(QUrl url, QWidget* parent)
     auto* title = ui::plainLabel(QStringLiteral("Video Player"), bar);
     title->setObjectName(QStringLiteral("videoTitle"));
     title->setFont(styles::dmSansFont(18, 700));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(title, "ticket-media-title");
     row->addWidget(title);
     row->addStretch(1);
     page->addWidget(bar);

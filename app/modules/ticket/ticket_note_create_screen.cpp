@@ -13,6 +13,7 @@
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QDebug>
@@ -68,16 +69,14 @@ TicketNotesCreateScreen::TicketNotesCreateScreen(RecordMap ticketRecord, NotesRe
     field_->setAccessibleName(QStringLiteral("Note"));
     field_->setFont(styles::dmSansFont(15));
     field_->setFixedHeight(QFontMetrics(field_->font()).lineSpacing() * 4 + 20);
-    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; padding: 4px; }")
-                              .arg(styles::css(ColorManager::gray)));
+    ui::setRole(field_, "ticket-note-field");
     column->addWidget(field_);
     add_ = new QPushButton(QStringLiteral("Add"), form_);
     add_->setObjectName(QStringLiteral("addButton"));
     add_->setCursor(Qt::PointingHandCursor);
     add_->setFixedHeight(44);
     add_->setFont(styles::dmSansFont(15, 600));
-    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    ui::setRole(add_, "ticket-note-add");
     add_->hide();
     column->addWidget(add_);
     column->addStretch(1);

@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
@@ -50,7 +51,7 @@ public:
         auto* title = new QLabel(QStringLiteral("Time Off Request"), this);
         title->setObjectName(QStringLiteral("dialogTitle"));
         title->setFont(styles::dmSansFont(18, 700));
-        title->setStyleSheet(QStringLiteral("color: white;"));
+        ui::setRole(title, "time-dialog-title");
         row->addWidget(title, 1);
     }
 
@@ -74,8 +75,7 @@ public:
     {
         setReadOnly(true);
         setMinimumHeight(40);
-        setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 8px; padding: 0 10px; }")
-                          .arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(this, "time-tap-field");
     }
 
 protected:
@@ -93,7 +93,7 @@ private:
 QLabel* errorLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::red700)));
+    ui::setRole(label, "time-error");
     label->hide();
     return label;
 }
@@ -101,7 +101,7 @@ QLabel* errorLabel(QWidget* parent)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(styles::css(ColorManager::material::black54)));
+    ui::setRole(label, "time-dialog-caption");
     return label;
 }
 
@@ -111,7 +111,7 @@ AvailabilityRequestDialog::AvailabilityRequestDialog(QDate start, QWidget* paren
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("AvailabilityRequestDialog"));
-    setStyleSheet(QStringLiteral("QFrame#AvailabilityRequestDialog { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(this, "time-request-dialog");
     setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
@@ -187,15 +187,12 @@ AvailabilityRequestDialog::AvailabilityRequestDialog(QDate start, QWidget* paren
     actions->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 8px 16px; background: transparent; }")
-                              .arg(styles::css(ColorManager::red)));
+    ui::setRole(cancel, "time-cancel-button");
     connect(cancel, &QPushButton::clicked, this, [this] { ui::closePopup(this); });
     actions->addWidget(cancel);
     submit_ = new QPushButton(QStringLiteral("Submit"), this);
     submit_->setObjectName(QStringLiteral("submit"));
-    submit_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 8px; padding: 8px 16px; background: %1; }"
-                                          " QPushButton:disabled { background: %2; }")
-                               .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::material::grey400)));
+    ui::setRole(submit_, "time-submit-button");
     connect(submit_, &QPushButton::clicked, this, [this] { detach(_submitForm()); });
     actions->addWidget(submit_);
     column->addLayout(actions);

@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
@@ -52,7 +53,7 @@ QWidget* getInfoDetails(const QString& label, const QString& value, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* caption = ui::plainLabel(label, block);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(caption, "time-caption");
     column->addWidget(caption);
     auto* text = ui::plainLabel(value, block);
     text->setObjectName(label);
@@ -150,8 +151,7 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget* parent)
     auto* requestNow = new QPushButton(QStringLiteral("Request Now"), page);
     requestNow->setObjectName(QStringLiteral("requestNow"));
     requestNow->setMinimumHeight(44);
-    requestNow->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; font-weight: 600; }")
-                                  .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(requestNow, "time-request-now");
     connect(requestNow, &QPushButton::clicked, this, [this] { detach(_openAvailabilityDialog(selected_.value_or(Clock::now().date()))); });
     column->addWidget(requestNow);
     column->addStretch(1);
@@ -278,10 +278,8 @@ void NewAvailabilityRequestScreen::refreshModeButtons()
         return;
     for (QPushButton* button : {all_, me_}) {
         const bool active = (button == all_) == showAll_;
-        button->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; font-weight: 600; }")
-                                           .arg(styles::css(ColorManager::mainColor))
-                                     : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 10px; font-weight: 600; }")
-                                           .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+        ui::setRole(button, "time-mode-button");
+        ui::setState(button, "active", active);
     }
 }
 
@@ -374,8 +372,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("requestCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#requestCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(styles::css(ColorManager::material::pureWhite), styles::css(ColorManager::secondColor)));
+    ui::setRole(card, "time-request-card");
     auto* column = new QVBoxLayout(card);
     column->addWidget(getInfoDetails(QStringLiteral("Employee Name"), employee, card));
     column->addWidget(getInfoDetails(QStringLiteral("Note"), note, card));
@@ -383,7 +380,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
     row->addWidget(getInfoDetails(QStringLiteral("Reason"), getLeaveLabel(code), card), 1);
     auto* statusColumn = new QVBoxLayout;
     auto* statusCaption = ui::plainLabel(QStringLiteral("Status"), card);
-    statusCaption->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(statusCaption, "time-caption");
     statusColumn->addWidget(statusCaption);
     auto* statusLine = new QHBoxLayout;
     auto* icon = ui::plainLabel({}, card);

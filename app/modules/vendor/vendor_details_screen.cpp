@@ -20,6 +20,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
@@ -206,7 +207,7 @@ QWidget* InvoiceCard::_buildAmountSection(const boost::json::object& invoice)
     column->addSpacing(8);
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(styles::css(ColorManager::material::grey300)));
+    ui::setRole(line, "vendor-rule");
     column->addWidget(line);
     column->addWidget(_buildAmountRow(QStringLiteral("Total"), amount("total"), true));
     return section;
@@ -355,8 +356,7 @@ void VendorDetailsScreen::rebuildInvoices()
         frame->setObjectName(QStringLiteral("invoiceFrame"));
         frame->setCursor(Qt::PointingHandCursor);
         frame->setAttribute(Qt::WA_StyledBackground);
-        frame->setStyleSheet(QStringLiteral("#invoiceFrame { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(styles::css(ColorManager::white), styles::css(ColorManager::primaryBTNColorYellow)));
+        ui::setRole(frame, "vendor-invoice-card");
         auto* inner = new QVBoxLayout(frame);
         inner->setContentsMargins(8, 8, 8, 8);
         auto* card = new InvoiceCard(*invoice);

@@ -14,6 +14,7 @@
 #include "shared/screen_parts/record_values.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/appBar/screen_bars.h"
@@ -32,16 +33,13 @@ namespace {
 
 const QString vendorModel = QStringLiteral("VendorForm");
 
-QPushButton* rowButton(const QString& text, const QString& objectName, const QColor& color)
+QPushButton* rowButton(const QString& text, const QString& objectName, const char* role)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styles::dmSansFont(14, 600));
-    QColor ground = color;
-    ground.setAlphaF(0.08f);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 8px; padding: 8px 16px; }")
-                              .arg(styles::css(color), styles::css(ground)));
+    ui::setRole(button, role);
     return button;
 }
 
@@ -80,7 +78,7 @@ ContactPersonWidget::ContactPersonWidget(Options options, QWidget* parent)
     name_ = field(QStringLiteral("Name"), options.name, contacts::validateName);
     email_ = field(QStringLiteral("Email"), options.email, contacts::validateEmail);
     phone_ = field(QStringLiteral("Phone"), options.phone, contacts::validatePhone);
-    remove_ = rowButton(QStringLiteral("Remove Contact Information"), QStringLiteral("removeContact"), ColorManager::material::red);
+    remove_ = rowButton(QStringLiteral("Remove Contact Information"), QStringLiteral("removeContact"), "vendor-remove-button");
     column->addWidget(remove_, 0, Qt::AlignLeading);
     connect(remove_, &QPushButton::clicked, this, [onRemove = std::move(options.onRemove)] {
         if (onRemove)
@@ -150,7 +148,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
     contactColumn_ = new QVBoxLayout;
     contactColumn_->setSpacing(0);
     column->addLayout(contactColumn_);
-    auto* addContact = rowButton(QStringLiteral("Add Contact Information"), QStringLiteral("addContact"), ColorManager::mainColor);
+    auto* addContact = rowButton(QStringLiteral("Add Contact Information"), QStringLiteral("addContact"), "vendor-add-button");
     addContact->setIcon(vendors::icon(vendors::Icon::Add, ColorManager::mainColor));
     connect(addContact, &QPushButton::clicked, this, [this] { addContactPersonWidget(); });
     column->addWidget(addContact, 0, Qt::AlignLeading);
@@ -178,7 +176,7 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
     addressColumn_ = new QVBoxLayout;
     addressColumn_->setSpacing(0);
     column->addLayout(addressColumn_);
-    auto* addAddress = rowButton(QStringLiteral("Add Address Information"), QStringLiteral("addAddress"), ColorManager::mainColor);
+    auto* addAddress = rowButton(QStringLiteral("Add Address Information"), QStringLiteral("addAddress"), "vendor-add-button");
     addAddress->setIcon(vendors::icon(vendors::Icon::Add, ColorManager::mainColor));
     connect(addAddress, &QPushButton::clicked, this, [this] { addAddressWidget(); });
     column->addWidget(addAddress, 0, Qt::AlignLeading);

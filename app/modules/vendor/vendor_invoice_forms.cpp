@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/capture/capture_dialog.h"
@@ -170,10 +171,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     dateField_->setCursor(Qt::PointingHandCursor);
     dateField_->setFont(styles::dmSansFont(14));
     dateField_->setMinimumHeight(44);
-    dateField_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid %1; border-radius: 8px; "
-                                             "background: %2; color: %3; }")
-                                  .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::material::pureWhite),
-                                       styles::css(ColorManager::black)));
+    ui::setRole(dateField_, "vendor-date-button");
     connect(dateField_, &QPushButton::clicked, this, &VendorInvoiceFormScreen::_selectDate);
     column->addWidget(dateField_);
 
@@ -225,7 +223,8 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     filesRow_->setContentsMargins(0, 0, 0, 0);
     filesRow_->setSpacing(8);
     strip->setWidget(stripContent);
-    strip->setStyleSheet(QStringLiteral("#filesStrip, #filesStripContent { background: %1; }").arg(styles::css(ColorManager::material::pureWhite)));
+    ui::setRole(strip, "vendor-files-strip");
+    ui::setRole(stripContent, "vendor-files-strip");
     filesArea_->addWidget(strip);
     column->addWidget(filesArea_);
 
@@ -324,7 +323,7 @@ void VendorInvoiceFormScreen::addFileRow(const Entry& entry)
         preview->setObjectName(QStringLiteral("imagePreview"));
         preview->setFixedSize(size);
         preview->setAccessibleName(lastPart(entry.path));
-        preview->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::material::grey200)));
+        ui::setRole(preview, "vendor-image-preview");
         showInvoicePicture(preview, entry.path, entry.picked, storageBase_, size);
         row->addWidget(preview);
     } else {

@@ -140,6 +140,40 @@ private slots:
         QVERIFY(without.screen->findChild<QLabel*>("noSubtasks"));
     }
 
+    // A subtask's state and priority boxes show their whole word however narrow the window.
+    void subtaskBoxes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("locale");
+        for (int width : {360, 520})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("%d-%s", width, locale) << width << locale;
+    }
+    void subtaskBoxes()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto subtask = *world.server().store().find("Task", "2");
+        subtask["state"] = "in_progress";
+        subtask["priority"] = "urgent";
+        auto shown = showTaskDetails(
+            new TaskProjectDetailsScreen(*world.server().store().find("Task", "1"), boost::json::array{subtask}, "N/A"), QSize(width, 900),
+            locale);
+        testsupport::settle(100);
+        auto* card = shown.screen->findChild<QFrame*>("subtaskCard");
+        QVERIFY(card);
+        QLabel* state = nullptr;
+        for (auto* label : card->findChildren<QLabel*>())
+            if (label->text() == QLatin1String("In_progress"))
+                state = label;
+        QVERIFY(state);
+        testsupport::capture(shown.root.get(), QStringLiteral("task-subtask-%1-%2").arg(width).arg(locale));
+        const QStringList clipped = testsupport::clippedTexts(card);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1String("; "))));
+    }
+
     // The note form: "description" and "task_id" with the id's stored type; "Add" only with text; a 500
     // keeps the form; a stored note reads the notes again.
     void noteForm_data()
