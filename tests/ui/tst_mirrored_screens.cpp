@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/session.h"
 #include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employee_form_screen.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/services/service_view_screen.h"
 #include "shared/list/entity_parts.h"
@@ -25,6 +26,7 @@
 #include "ui/outcome_messages.h"
 #include "ui/root.h"
 #include "ui/toast.h"
+#include "widgets/filters/multi_select_box.h"
 
 #include "screenshot.h"
 #include "world.h"
@@ -190,6 +192,40 @@ private slots:
         const Qt::LayoutDirection flipped = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
         const QStringList offAfter = offLeadingEdge(shown.screen, flipped);
         QVERIFY2(offAfter.isEmpty(), qPrintable(offAfter.join(QStringLiteral(" | "))));
+    }
+
+    // The roles box of the employee form mirrors: its text at the leading edge, its icon at the trailing
+    // end (right in English, left in Arabic), also after its options come.
+    void multiSelectIconTrails_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void multiSelectIconTrails()
+    {
+        QFETCH(QString, locale);
+        auto shown = show(new EmployeeFormScreen(QStringLiteral("New Employee"), std::nullopt), locale);
+        QVERIFY(shown.screen);
+        auto* roles = static_cast<EmployeeFormScreen*>(shown.screen.data())->rolesBox();
+        roles->setOptions({{QStringLiteral("1"), QStringLiteral("Technician")}});
+        testsupport::settle();
+        QLabel* icon = nullptr;
+        QLabel* text = nullptr;
+        for (QLabel* label : roles->findChildren<QLabel*>())
+            (label->pixmap().isNull() ? text : icon) = label;
+        QVERIFY(icon && text && icon->isVisible());
+        const QRect box = roles->rect();
+        const QRect at(icon->mapTo(roles, QPoint()), icon->size());
+        testsupport::capture(roles, QStringLiteral("mirrored_roles_%1").arg(locale));
+        const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(offLeadingEdge(roles, direction), QStringList());
+        if (locale == QLatin1String("ar"))
+            QVERIFY2(at.left() - box.left() < 40 && at.right() < text->geometry().left(),
+                     qPrintable(QStringLiteral("icon at %1").arg(at.left())));
+        else
+            QVERIFY2(box.right() - at.right() < 40 && at.left() > text->geometry().right(),
+                     qPrintable(QStringLiteral("icon at %1").arg(at.left())));
     }
 
     // The cards of the lists show their values whole when the card has room for them.
