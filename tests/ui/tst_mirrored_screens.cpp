@@ -29,6 +29,7 @@
 #include "widgets/filters/multi_select_box.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -105,18 +106,10 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
     return off;
 }
 
-struct Shown {
-    std::unique_ptr<ui::Root> root;
-    QPointer<QWidget> screen;
-};
-
-Shown show(QWidget* screen, const QString& locale)
+testsupport::ShownScreen<> show(QWidget* screen, const QString& locale)
 {
-    Shown shown{testsupport::makeRoot(QSize(900, 1000), locale), screen};
-    shown.root->setHome(new QWidget);
-    shown.root->navigator()->push(screen);
-    testsupport::settle(300);
-    return shown;
+    return testsupport::showScreen(screen,
+                                   {.size = QSize(900, 1000), .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 300});
 }
 
 } // namespace
@@ -182,7 +175,7 @@ private slots:
         const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
         QCOMPARE(shown.screen->layoutDirection(), direction);
         const QStringList off = offLeadingEdge(shown.screen, direction);
-        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        shown.grab(QStringLiteral("mirrored_%1_%2").arg(screen, locale));
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(" | "))));
         // A label given its place after the switch follows a later switch of the direction too.
         auto* label = shown.screen->findChild<QLabel*>();
@@ -247,7 +240,7 @@ private slots:
         auto shown = show(widget, locale);
         QTRY_VERIFY(!shown.screen->findChildren<entity::ElidedLabel*>().isEmpty());
         testsupport::settle(300);
-        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        shown.grab(QStringLiteral("mirrored_%1_%2").arg(screen, locale));
         QStringList cut;
         for (const entity::ElidedLabel* value : shown.screen->findChildren<entity::ElidedLabel*>()) {
             if (!value->isVisibleTo(shown.root.get()) || value->label()->text() == value->fullText())
