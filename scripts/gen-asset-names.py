@@ -41,8 +41,8 @@ def qrc_files():
 
 
 def resource_paths():
-    """Every "assets/…" resource path of the .qrc files, with the .qrc that compiles it in."""
-    found = {}
+    """Every "assets/…" resource path of the .qrc files."""
+    found = set()
     for qrc in sorted(qrc_files()):
         for resource in ET.parse(qrc).getroot().iter("qresource"):
             prefix = (resource.get("prefix") or "/").strip("/")
@@ -50,14 +50,13 @@ def resource_paths():
                 path = entry.get("alias") or entry.text.strip()
                 path = f"{prefix}/{path}" if prefix else path
                 if path.startswith("assets/"):
-                    found.setdefault(path, os.path.relpath(qrc, ROOT))
+                    found.add(path)
     return found
 
 
 def words(part):
-    part = re.sub(r"(?i)\bicons\b", " ", part.replace("-", " ").replace("_", " "))
-    part = re.sub(r"(?i)^icons\s|\sicons$", " ", part)
-    return [w for w in re.split(r"[^0-9A-Za-z]+", part) if w]
+    """The words of a folder or file name, without the word "icons"."""
+    return [w for w in re.split(r"[^0-9A-Za-z]+", part) if w and w.lower() != "icons"]
 
 
 def camel(parts):
@@ -95,7 +94,7 @@ def names(paths):
     return result
 
 
-def write_header(named, origins):
+def write_header(named):
     lines = [
         "#pragma once",
         "// The compiled-in assets by name (written by scripts/gen-asset-names.py from the .qrc files under",
@@ -167,9 +166,8 @@ def replace(named):
 
 
 def main():
-    paths = resource_paths()
-    named = {path: key for path, key in names(paths).items()}
-    write_header(named, paths)
+    named = names(resource_paths())
+    write_header(named)
     print(f"{len(named)} names in {os.path.relpath(HEADER, ROOT)}")
     if "--replace" in sys.argv[1:]:
         replace(named)
