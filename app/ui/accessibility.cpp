@@ -509,15 +509,32 @@ void forgetInterface(QObject* object)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
+namespace {
+
+// Sends an event to the screen readers. Qt drops every event while no screen reader has made
+// accessibility active (always so offscreen), its update handler included: then an update handler
+// installed in the process (a test's listener) is handed the event directly.
+void send(QAccessibleEvent& event)
+{
+    if (QAccessible::isActive()) {
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    if (handler)
+        handler(&event);
+}
+
+} // namespace
+
 void setValue(QWidget* widget, const QString& value)
 {
     if (!widget || widget->property(kValue).toString() == value)
         return;
     widget->setProperty(kValue, value);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(widget, value);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessibleValueChangeEvent event(widget, value);
+    send(event);
 }
 
 void setFieldError(QWidget* field, const QString& message)
@@ -528,7 +545,7 @@ void setFieldError(QWidget* field, const QString& message)
         return;
     field->setAccessibleDescription(message);
     QAccessibleEvent changed(field, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    send(changed);
     if (!message.isEmpty())
         announce(field, message);
 }
@@ -538,7 +555,7 @@ void announce(QWidget* source, const QString& text)
     if (!source || text.isEmpty())
         return;
     QAccessibleEvent event(source, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    send(event);
 }
 
 } // namespace ui::a11y

@@ -65,5 +65,8 @@ void setFieldError(QWidget* field, const QString& message);
 
 // Reads a text out at once (an alert from `source`).
 void announce(QWidget* source, const QString& text);
+// The events of setValue, setFieldError and announce go to the screen readers; while none is running
+// (accessibility not active, as offscreen) they still reach an update handler installed with
+// QAccessible::installUpdateHandler (how a test listens to them).
 
 } // namespace ui::a11y

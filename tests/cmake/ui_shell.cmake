@@ -1,5 +1,6 @@
 # The interface shell: the screenshot harness and its suites.
-add_library(test_screenshot STATIC support/screenshot.h support/screenshot.cpp)
+add_library(test_screenshot STATIC support/screenshot.h support/screenshot.cpp support/shown_screen.h
+  support/shown_screen.cpp)
 target_include_directories(test_screenshot PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(test_screenshot PUBLIC app_ui)
 

@@ -357,6 +357,57 @@ private slots:
         QCOMPARE(opened.at(3).at(0).value<QModelIndex>().row(), 3);
     }
 
+    // The focus shows: a ring around the focused card (whole, also at the grid's edges) and around the
+    // focused day, in both directions; pictures of both.
+    void focusRings_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void focusRings()
+    {
+        QFETCH(QString, locale);
+        RecordListModel model;
+        model.setRows(customerRows(8));
+        auto root = testsupport::makeRoot(QSize(1400, 800), locale);
+        auto* page = new QWidget;
+        auto* row = new QHBoxLayout(page);
+        auto* grid = new CardGridView({
+                                          .columnsForWidth = [](int width) { return std::clamp(width / 300, 1, 4); },
+                                          .createCard = [](QWidget* parent) { return new TwoLineCard(parent); },
+                                          .bindCard =
+                                              [](QWidget* card, const boost::json::object& record, int) {
+                                                  static_cast<TwoLineCard*>(card)->title->setText(json::textOf(record.at("name")));
+                                                  static_cast<TwoLineCard*>(card)->city->setText(json::textOf(record.at("city")));
+                                              },
+                                      },
+                                      page);
+        grid->setModel(&model);
+        row->addWidget(grid, 2);
+        auto* calendar = new MonthCalendar(page);
+        calendar->setRange(QDate(2026, 1, 1), QDate(2027, 12, 31));
+        calendar->setFocusedDay(QDate(2026, 12, 16));
+        row->addWidget(calendar, 1);
+        root->setHome(page);
+        root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root.get()));
+        testsupport::settle();
+        // The ring of a card in the first row or column is drawn whole, inside the grid.
+        for (int row : {0, 1}) {
+            grid->cardAt(row)->setFocus(Qt::TabFocusReason);
+            testsupport::settle();
+            auto* ring = grid->viewport()->findChild<QWidget*>(QStringLiteral("cardFocusRing"));
+            QVERIFY(ring && ring->isVisible());
+            QVERIFY(grid->viewport()->rect().contains(ring->geometry()));
+            QVERIFY(ring->geometry().contains(grid->cardAt(row)->geometry().center()));
+        }
+        testsupport::capture(root.get(), QStringLiteral("focus_card_%1").arg(locale));
+        calendar->setFocus(Qt::TabFocusReason);
+        testsupport::settle();
+        testsupport::capture(root.get(), QStringLiteral("focus_day_%1").arg(locale));
+    }
+
     // Return and Space open the current row; Tab leaves the table.
     void table()
     {
@@ -471,24 +522,45 @@ private slots:
         QCOMPARE(tapped.at(1).at(0).toDate(), calendar->dayAtIndex(10));
     }
 
-    // A field's check reaches a screen reader: the message becomes the field's description (the alert
-    // that announces it goes out only with a screen reader running); a passing check clears it.
+    // A field's check reaches a screen reader: the message becomes the field's description and goes out
+    // as an alert; a passing check clears the description and raises no alert.
     void fieldCheck()
     {
+        struct Heard {
+            QAccessible::Event type;
+            QObject* from;
+        };
+        static QList<Heard> heard;
+        heard.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) { heard.append({event->type(), event->object()}); });
+        const auto uninstall = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        const auto count = [](QAccessible::Event type, QObject* from) {
+            return std::count_if(heard.cbegin(), heard.cend(), [&](const Heard& h) { return h.type == type && h.from == from; });
+        };
+
         auto root = testsupport::makeRoot(QSize(600, 300));
         auto* field = new CustomTextFormField({.label = QStringLiteral("Subject"), .validator = [](const QString& text) {
             return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter a subject")) : std::nullopt;
         }});
         root->setHome(field);
         testsupport::settle();
+        heard.clear();
         QVERIFY(!field->validate());
         QCOMPARE(field->controller()->accessibleDescription(), QStringLiteral("Please enter a subject"));
+        QVERIFY(count(QAccessible::DescriptionChanged, field->controller()) >= 1);
+        QCOMPARE(count(QAccessible::Alert, field->controller()), 1);
+        // The same failing check again says nothing new.
+        QVERIFY(!field->validate());
+        QCOMPARE(count(QAccessible::Alert, field->controller()), 1);
         QCOMPARE(spokenName(field->controller()), QStringLiteral("Subject"));
         QCOMPARE(QAccessible::queryAccessibleInterface(field->controller())->text(QAccessible::Description),
                  QStringLiteral("Please enter a subject"));
         field->setText(QStringLiteral("Printer"));
+        heard.clear();
         QVERIFY(field->validate());
         QCOMPARE(field->controller()->accessibleDescription(), QString());
+        QVERIFY(count(QAccessible::DescriptionChanged, field->controller()) >= 1);
+        QCOMPARE(count(QAccessible::Alert, field->controller()), 0);
     }
 
     // The filler: a field is named by its label (a drop-down keeps its value as its value), a multi-line

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/session.h"
 #include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employee_form_screen.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/services/service_view_screen.h"
 #include "shared/list/entity_parts.h"
@@ -25,8 +26,10 @@
 #include "ui/outcome_messages.h"
 #include "ui/root.h"
 #include "ui/toast.h"
+#include "widgets/filters/multi_select_box.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -103,18 +106,10 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
     return off;
 }
 
-struct Shown {
-    std::unique_ptr<ui::Root> root;
-    QPointer<QWidget> screen;
-};
-
-Shown show(QWidget* screen, const QString& locale)
+testsupport::ShownScreen<> show(QWidget* screen, const QString& locale)
 {
-    Shown shown{testsupport::makeRoot(QSize(900, 1000), locale), screen};
-    shown.root->setHome(new QWidget);
-    shown.root->navigator()->push(screen);
-    testsupport::settle(300);
-    return shown;
+    return testsupport::showScreen(screen,
+                                   {.size = QSize(900, 1000), .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 300});
 }
 
 } // namespace
@@ -180,7 +175,7 @@ private slots:
         const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
         QCOMPARE(shown.screen->layoutDirection(), direction);
         const QStringList off = offLeadingEdge(shown.screen, direction);
-        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        shown.grab(QStringLiteral("mirrored_%1_%2").arg(screen, locale));
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(" | "))));
         // A label given its place after the switch follows a later switch of the direction too.
         auto* label = shown.screen->findChild<QLabel*>();
@@ -190,6 +185,40 @@ private slots:
         const Qt::LayoutDirection flipped = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
         const QStringList offAfter = offLeadingEdge(shown.screen, flipped);
         QVERIFY2(offAfter.isEmpty(), qPrintable(offAfter.join(QStringLiteral(" | "))));
+    }
+
+    // The roles box of the employee form mirrors: its text at the leading edge, its icon at the trailing
+    // end (right in English, left in Arabic), also after its options come.
+    void multiSelectIconTrails_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void multiSelectIconTrails()
+    {
+        QFETCH(QString, locale);
+        auto shown = show(new EmployeeFormScreen(QStringLiteral("New Employee"), std::nullopt), locale);
+        QVERIFY(shown.screen);
+        auto* roles = static_cast<EmployeeFormScreen*>(shown.screen.data())->rolesBox();
+        roles->setOptions({{QStringLiteral("1"), QStringLiteral("Technician")}});
+        testsupport::settle();
+        QLabel* icon = nullptr;
+        QLabel* text = nullptr;
+        for (QLabel* label : roles->findChildren<QLabel*>())
+            (label->pixmap().isNull() ? text : icon) = label;
+        QVERIFY(icon && text && icon->isVisible());
+        const QRect box = roles->rect();
+        const QRect at(icon->mapTo(roles, QPoint()), icon->size());
+        testsupport::capture(roles, QStringLiteral("mirrored_roles_%1").arg(locale));
+        const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(offLeadingEdge(roles, direction), QStringList());
+        if (locale == QLatin1String("ar"))
+            QVERIFY2(at.left() - box.left() < 40 && at.right() < text->geometry().left(),
+                     qPrintable(QStringLiteral("icon at %1").arg(at.left())));
+        else
+            QVERIFY2(box.right() - at.right() < 40 && at.left() > text->geometry().right(),
+                     qPrintable(QStringLiteral("icon at %1").arg(at.left())));
     }
 
     // The cards of the lists show their values whole when the card has room for them.
@@ -211,7 +240,7 @@ private slots:
         auto shown = show(widget, locale);
         QTRY_VERIFY(!shown.screen->findChildren<entity::ElidedLabel*>().isEmpty());
         testsupport::settle(300);
-        testsupport::capture(shown.root.get(), QStringLiteral("mirrored_%1_%2").arg(screen, locale));
+        shown.grab(QStringLiteral("mirrored_%1_%2").arg(screen, locale));
         QStringList cut;
         for (const entity::ElidedLabel* value : shown.screen->findChildren<entity::ElidedLabel*>()) {
             if (!value->isVisibleTo(shown.root.get()) || value->label()->text() == value->fullText())

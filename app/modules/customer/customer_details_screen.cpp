@@ -1,6 +1,7 @@
 #include "modules/customer/customer_details_screen.h"
 #include "core/logging.h"
 #include "Api/api_request.h"
+#include "shared/assets/asset_names.h"
 #include "shared/screen_parts/record_values.h"
 #include "core/money.h"
 
@@ -232,8 +233,8 @@ void CustomerDetailsScreen::updateBadges()
     tabs_->setTabIcon(NotesTab, _buildBadgeIcon(int(notes.size()), icon(assets::icons::stickyNote)));
     tabs_->setTabIcon(AccountingTab, ui::materialIcon(ui::MaterialIcon::Person, ColorManager::mainColorDark));
     tabs_->setTabIcon(TicketsTab, _buildBadgeIcon(int(tickets.size()), icon(assets::icons::taskDone)));
-    tabs_->setTabIcon(ServicesTab, _buildBadgeIcon(int(services.size()), icon(QStringLiteral("assets/icons/duotone-icons/shopping/cart-2.svg"))));
-    tabs_->setTabIcon(InvoicesTab, _buildBadgeIcon(int(invoices.size()), icon(QStringLiteral("assets/icons/duotone-icons/shopping/wallet.svg"))));
+    tabs_->setTabIcon(ServicesTab, _buildBadgeIcon(int(services.size()), icon(assets::icons::duotoneShoppingCart2)));
+    tabs_->setTabIcon(InvoicesTab, _buildBadgeIcon(int(invoices.size()), icon(assets::icons::duotoneShoppingWallet)));
     tabs_->setIconSize(QSize(28, 28));
     // The counts drawn on the icons are read out with the tabs' names ("Notes, 3").
     const std::pair<int, std::size_t> counts[] = {
@@ -383,7 +384,7 @@ QWidget* CustomerDetailsScreen::buildDetails()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* icon = ui::plainLabel();
-        icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/Icons - Settings/Translation.svg"), ColorManager::mainColorDark, QSize(22, 22)));
+        icon->setPixmap(assets::tinted(assets::icons::settingsTranslation, ColorManager::mainColorDark, QSize(22, 22)));
         auto* text = plain(language, 14, 700);
         text->setObjectName(QStringLiteral("language"));
         line->addWidget(icon);

@@ -1,6 +1,7 @@
 #include "modules/customer/customer_form.h"
 
 #include "modules/customer/customer_lookups.h"
+#include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
@@ -295,7 +296,7 @@ CustomerForm::CustomerForm(Kind kind, CustomerLookups* lookups, QWidget* parent)
         dateField->controller()->setReadOnly(true);
         dateField->controller()->installEventFilter(this);
         auto* calendar = dateField->controller()->addAction(
-            assets::tintedIcon(QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg"), ColorManager::mainColor, QSize(18, 18)),
+            assets::tintedIcon(assets::icons::duotoneCommunicationClipboardList, ColorManager::mainColor, QSize(18, 18)),
             QLineEdit::TrailingPosition);
         const bool start = dateField == startDateField;
         connect(calendar, &QAction::triggered, this, [this, start] { openDatePicker(start); });

@@ -1,6 +1,7 @@
 #include "modules/customer/customer_view_screen.h"
 #include "core/logging.h"
 #include "core/money.h"
+#include "shared/assets/asset_names.h"
 
 #include "core/channels.h"
 #include "core/detach.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString userIcon = QStringLiteral("assets/icons/duotone-icons/general/user.svg");
+const QString userIcon = assets::icons::duotoneGeneralUser;
 
 // Web addresses (and, for the e-mail field, e-mail addresses) as links; the rest as plain text.
 QString linkified(const QString& text, bool emails)

@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/components/pdf_viewer_screen.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString walletIcon = QStringLiteral("assets/icons/duotone-icons/shopping/wallet.svg");
+const QString walletIcon = assets::icons::duotoneShoppingWallet;
 
 std::optional<QString> storedCustomerId()
 {

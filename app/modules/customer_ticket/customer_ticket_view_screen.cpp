@@ -11,6 +11,7 @@
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "modules/ticket/ticket_view_screen.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/constants.h"
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
+const QString listIcon = assets::icons::duotoneCommunicationClipboardList;
 
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/http.h"
 #include "core/json.h"
 #include "modules/employee_team/team_routes.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString teamsIcon = QStringLiteral("assets/icons/employees_teams/teams.svg");
+const QString teamsIcon = assets::icons::employeesTeamsTeams;
 
 // The rows of "employees"; none when it is absent or not a list.
 const boost::json::array* membersOf(const boost::json::object& team)

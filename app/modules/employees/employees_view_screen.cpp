@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/employee_routes.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString employeesIcon = QStringLiteral("assets/icons/employees_teams/employees.svg");
+const QString employeesIcon = assets::icons::employeesTeamsEmployees;
 
 // "active" in its text form: the number 1 and the text "1" alike.
 QString activeText(const boost::json::object& record)

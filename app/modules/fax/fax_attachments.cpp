@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "modules/fax/fax_parts.h"
 #include "modules/login/progress_indicator.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/tap_card.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -29,8 +30,8 @@ namespace faxsms {
 
 namespace {
 
-const QString uploadIcon = QStringLiteral("assets/icons/duotone-icons/files/upload.svg");
-const QString cameraIcon = QStringLiteral("assets/icons/duotone-icons/devices/camera.svg");
+const QString uploadIcon = assets::icons::duotoneFilesUpload;
+const QString cameraIcon = assets::icons::duotoneDevicesCamera;
 
 QToolButton* sheetEntry(const QString& icon, const QString& label, const QString& objectName)
 {

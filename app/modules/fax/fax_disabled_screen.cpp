@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "modules/fax/fax_parts.h"
 #include "modules/home/start/home_screen.h"
+#include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
@@ -89,7 +90,7 @@ ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) :
 }
 
 FaxDisabledScreen::FaxDisabledScreen(QWidget* parent)
-    : ServiceDisabledScreen({.iconPath = QStringLiteral("assets/icons/fax/fax.png"),
+    : ServiceDisabledScreen({.iconPath = assets::icons::faxFax,
                              .title = QStringLiteral("Fax Service Disabled"),
                              .line = QStringLiteral("The fax service is currently unavailable.")},
                             parent)

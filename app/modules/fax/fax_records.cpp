@@ -1,5 +1,6 @@
 #include "modules/fax/fax_records.h"
 
+#include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
 
 #include <QDateTime>
@@ -48,12 +49,12 @@ SendingStatusIcon sendingStatusIcon(const boost::json::value* sendingStatus)
     namespace m = ColorManager::material;
     const std::int64_t status = sendingStatus && !sendingStatus->is_null() ? statusNumber(sendingStatus).value_or(-1) : 789;
     switch (status) {
-    case 0: return {QStringLiteral("assets/icons/fax/notification-2.png"), ColorManager::mainColor};
-    case 5: return {QStringLiteral("assets/icons/fax/send.png"), m::blueGrey};
-    case 10: return {QStringLiteral("assets/icons/fax/in_progress.png"), m::orange};
-    case 20: return {QStringLiteral("assets/icons/fax/success.png"), m::green};
-    case 100: return {QStringLiteral("assets/icons/fax/fail.png"), m::red};
-    default: return {QStringLiteral("assets/icons/fax/fax.png"), m::black38};
+    case 0: return {assets::icons::faxNotification2, ColorManager::mainColor};
+    case 5: return {assets::icons::faxSend, m::blueGrey};
+    case 10: return {assets::icons::faxInProgress, m::orange};
+    case 20: return {assets::icons::faxSuccess, m::green};
+    case 100: return {assets::icons::faxFail, m::red};
+    default: return {assets::icons::faxFax, m::black38};
     }
 }
 

@@ -10,6 +10,7 @@
 #include "modules/fax/fax_create_screen.h"
 #include "modules/fax/fax_parts.h"
 #include "modules/fax/fax_records.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_model.h"
@@ -210,7 +211,7 @@ FaxViewScreen::FaxViewScreen(QWidget* parent) : QWidget(parent), pages_(new QSta
 {
     setObjectName(QStringLiteral("FaxViewScreen"));
     faxsms::parts::registerAssets();
-    const QString faxIcon = QStringLiteral("assets/icons/fax/fax.png");
+    const QString faxIcon = assets::icons::faxFax;
     list_ = new ModuleListScreen({
         .loader = {.model = model},
         .iconPath = faxIcon,

@@ -12,6 +12,7 @@
 #include "modules/login/progress_indicator.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "modules/permissions/permissions.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
@@ -37,17 +38,17 @@ namespace home {
 
 namespace {
 
-const QString decoration3 = QStringLiteral("assets/icons/decorations/decoration-3.svg");
-const QString decoration4 = QStringLiteral("assets/icons/decorations/decoration-4.svg");
-const QString userIcon = QStringLiteral("assets/icons/duotone-icons/general/user.svg");
-const QString homeIcon = QStringLiteral("assets/icons/duotone-icons/home/home.svg");
-const QString chatIcon = QStringLiteral("assets/icons/duotone-icons/communication/chat-1.svg");
-const QString calendarIcon = QStringLiteral("assets/icons/material/calendar-month.svg");
-const QString loginIcon = QStringLiteral("assets/icons/material/login.svg");
-const QString stickyNoteIcon = QStringLiteral("assets/icons/material/sticky-note.svg");
-const QString taskDoneIcon = QStringLiteral("assets/icons/material/task-done.svg");
-const QStringList defaultPictures{QStringLiteral("assets/images/home/1.jpeg"), QStringLiteral("assets/images/home/2.jpg"),
-                                  QStringLiteral("assets/images/home/3.jpg")};
+const QString decoration3 = assets::icons::decorationsDecoration3;
+const QString decoration4 = assets::icons::decorationsDecoration4;
+const QString userIcon = assets::icons::duotoneGeneralUser;
+const QString homeIcon = assets::icons::duotoneHomeHome;
+const QString chatIcon = assets::icons::duotoneCommunicationChat1;
+const QString calendarIcon = assets::icons::materialCalendarMonth;
+const QString loginIcon = assets::icons::materialLogin;
+const QString stickyNoteIcon = assets::icons::materialStickyNote;
+const QString taskDoneIcon = assets::icons::materialTaskDone;
+const QStringList defaultPictures{assets::images::home1, assets::images::home2,
+                                  assets::images::home3};
 
 constexpr int wideLayoutWidth = 800;
 

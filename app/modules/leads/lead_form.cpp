@@ -8,6 +8,7 @@
 #include "core/logging.h"
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_lookups.h"
+#include "shared/assets/asset_names.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -545,7 +546,7 @@ QWidget* LeadForm::showAttachmentDialog()
     upload->setText(QStringLiteral("Upload File"));
     upload->setAccessibleName(QStringLiteral("Upload File"));
     upload->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    upload->setIcon(assets::tintedIcon(QStringLiteral("assets/icons/duotone-icons/files/upload.svg"), ColorManager::mainColor, QSize(40, 40)));
+    upload->setIcon(assets::tintedIcon(assets::icons::duotoneFilesUpload, ColorManager::mainColor, QSize(40, 40)));
     upload->setIconSize(QSize(40, 40));
     upload->setAutoRaise(true);
     upload->setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/leads/lead_lookups.h"
+#include "shared/assets/asset_names.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -12,7 +13,7 @@ LeadsCreateFilterScreen::LeadsCreateFilterScreen(QWidget* parent)
     : FilterEditorBase(
           {
               .model = QStringLiteral("Leads"),
-              .criteria = {{QStringLiteral("status"), QStringLiteral("Status"), {}, QStringLiteral("assets/icons/filter/status.svg")}},
+              .criteria = {{QStringLiteral("status"), QStringLiteral("Status"), {}, assets::icons::filterStatus}},
               .sortingFields = {{QStringLiteral("name"), QStringLiteral("Name")},
                                 {QStringLiteral("created_at"), QStringLiteral("Created Date")},
                                 {QStringLiteral("updated_at"), QStringLiteral("Updated Date")}},

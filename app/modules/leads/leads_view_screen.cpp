@@ -6,6 +6,7 @@
 #include "core/route_registry.h"
 #include "modules/leads/lead_lookups.h"
 #include "modules/leads/leads_create_filter_screen.h"
+#include "shared/assets/asset_names.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_list.h"
 #include "shared/network/styles/colors.h"
@@ -28,9 +29,9 @@ static void registerLeadResources()
 
 namespace {
 
-const QString leadsIcon = QStringLiteral("assets/icons/duotone-icons/general/star.svg");
-const QString mailIcon = QStringLiteral("assets/icons/leads/mail.svg");
-const QString phoneIcon = QStringLiteral("assets/icons/leads/phone.svg");
+const QString leadsIcon = assets::icons::duotoneGeneralStar;
+const QString mailIcon = assets::icons::leadsMail;
+const QString phoneIcon = assets::icons::leadsPhone;
 
 } // namespace
 

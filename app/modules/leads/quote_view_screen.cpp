@@ -8,6 +8,7 @@
 #include "core/route_registry.h"
 #include "modules/leads/quote_form.h"
 #include "modules/leads/quote_parts.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/pdf_viewer_screen.h"
 #include "shared/forms/form_screen.h"
@@ -41,7 +42,7 @@ static void registerQuoteResources()
 
 namespace {
 
-const QString quotesIcon = QStringLiteral("assets/icons/duotone-icons/shopping/price-1.svg");
+const QString quotesIcon = assets::icons::duotoneShoppingPrice1;
 
 void showRedBar(const QWidget* context, const QString& text)
 {
@@ -227,11 +228,11 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
     const auto material = [this](ui::MaterialIcon icon) { return ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF()); };
     const auto asset = [](const char* path) { return assets::tinted(QString::fromLatin1(path), ColorManager::mainColor, QSize(20, 20)); };
     column->addLayout(infoRow(QStringLiteral("party"), material(ui::MaterialIcon::Person)));
-    column->addLayout(infoRow(QStringLiteral("email"), asset("assets/icons/leads/mail.svg")));
-    column->addLayout(infoRow(QStringLiteral("phone"), asset("assets/icons/leads/phone.svg")));
+    column->addLayout(infoRow(QStringLiteral("email"), asset(assets::icons::leadsMail.data())));
+    column->addLayout(infoRow(QStringLiteral("phone"), asset(assets::icons::leadsPhone.data())));
     auto* pair = new QHBoxLayout;
     pair->addLayout(infoRow(QStringLiteral("state"), material(ui::MaterialIcon::CheckCircle)), 1);
-    pair->addLayout(infoRow(QStringLiteral("number"), asset("assets/icons/duotone-icons/shopping/price-1.svg")), 1);
+    pair->addLayout(infoRow(QStringLiteral("number"), asset(assets::icons::duotoneShoppingPrice1.data())), 1);
     column->addLayout(pair);
     column->addLayout(infoRow(QStringLiteral("dates"), material(ui::MaterialIcon::Info)));
     column->addStretch(1);

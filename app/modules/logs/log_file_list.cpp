@@ -1,5 +1,6 @@
 #include "modules/logs/log_file_list.h"
 
+#include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/asset_image.h"
@@ -20,10 +21,10 @@ constexpr int iconSize = 22;
 // View, share and select, side by side at the row's end.
 constexpr RowActionsDelegate::Geometry fileMarks{fileMarkSize, 0, marginX + 8};
 
-const QString viewIcon = QStringLiteral("assets/icons/material/visibility.svg");
-const QString shareIcon = QStringLiteral("assets/icons/material/share.svg");
-const QString tickedIcon = QStringLiteral("assets/icons/material/check-box.svg");
-const QString untickedIcon = QStringLiteral("assets/icons/material/check-box-blank.svg");
+const QString viewIcon = assets::icons::materialVisibility;
+const QString shareIcon = assets::icons::materialShare;
+const QString tickedIcon = assets::icons::materialCheckBox;
+const QString untickedIcon = assets::icons::materialCheckBoxBlank;
 
 } // namespace
 

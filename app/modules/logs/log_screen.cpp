@@ -8,6 +8,7 @@
 #include "modules/logs/log_file_list.h"
 #include "modules/notification/notification_drawer.h"
 #include "plugin_api.h"
+#include "shared/assets/asset_names.h"
 #include "shared/local/app_logger.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -174,12 +175,12 @@ LogScreen::LogScreen(QWidget* parent)
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    auto* copy = panelButton(QStringLiteral("Copy"), QStringLiteral("assets/icons/material/copy.svg"), ColorManager::material::indigo, panel);
-    auto* exportFile = panelButton(QStringLiteral("Export File"), QStringLiteral("assets/icons/material/download.svg"),
+    auto* copy = panelButton(QStringLiteral("Copy"), assets::icons::materialCopy, ColorManager::material::indigo, panel);
+    auto* exportFile = panelButton(QStringLiteral("Export File"), assets::icons::materialDownload,
                                    ColorManager::material::blue, panel);
-    auto* clear = panelButton(QStringLiteral("Clear Logs"), QStringLiteral("assets/icons/material/delete.svg"),
+    auto* clear = panelButton(QStringLiteral("Clear Logs"), assets::icons::materialDelete,
                               ColorManager::material::red600, panel);
-    auto* zip = panelButton(QStringLiteral("Export as ZIP"), QStringLiteral("assets/icons/material/archive.svg"),
+    auto* zip = panelButton(QStringLiteral("Export as ZIP"), assets::icons::materialArchive,
                             ColorManager::material::deepPurple, panel);
     grid->addWidget(copy, 0, 0);
     grid->addWidget(exportFile, 0, 1);

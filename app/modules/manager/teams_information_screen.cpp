@@ -10,6 +10,7 @@
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/settings/account_parts.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const QString groupIconPath = QStringLiteral("assets/icons/duotone-icons/communication/group.svg");
+const QString groupIconPath = assets::icons::duotoneCommunicationGroup;
 
 const boost::json::object* objectAt(const boost::json::object* object, const char* key)
 {

@@ -11,6 +11,7 @@
 #include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_list.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
@@ -39,7 +40,7 @@
 namespace {
 
 const QString storageKey = QStringLiteral("notifications");
-const QString notificationsOffIcon = QStringLiteral("assets/icons/material/notifications-off.svg");
+const QString notificationsOffIcon = assets::icons::materialNotificationsOff;
 
 // One call of the notification endpoints below the base address, with the JSON content type and the
 // stored token; no time-out.

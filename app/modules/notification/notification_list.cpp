@@ -1,6 +1,7 @@
 #include "modules/notification/notification_list.h"
 
 #include "core/json.h"
+#include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/asset_image.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-const QString readMarkIcon = QStringLiteral("assets/icons/duotone-icons/code/done-circle.svg");
-const QString deleteMarkIcon = QStringLiteral("assets/icons/duotone-icons/general/trash.svg");
+const QString readMarkIcon = assets::icons::duotoneCodeDoneCircle;
+const QString deleteMarkIcon = assets::icons::duotoneGeneralTrash;
 
 constexpr int padStart = 16;
 constexpr int padEnd = 10;

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "modules/service_contact/service_contact_screens.h"
+#include "shared/assets/asset_names.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString folderIcon = QStringLiteral("assets/icons/duotone-icons/files/user-folder.svg");
+const QString folderIcon = assets::icons::duotoneFilesUserFolder;
 
 } // namespace
 

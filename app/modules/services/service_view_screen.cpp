@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "modules/services/service_details_screen.h"
 #include "modules/services/service_form_screen.h"
+#include "shared/assets/asset_names.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -43,7 +44,7 @@ QString detailsTypeText(const boost::json::object& service)
 
 namespace {
 
-const QString serviceIcon = QStringLiteral("assets/icons/duotone-icons/communication/chat-smile.svg");
+const QString serviceIcon = assets::icons::duotoneCommunicationChatSmile;
 
 // Not a coroutine lambda: the operation may be copied and dropped while the fetch runs.
 QCoro::Task<> refreshList(QPointer<ServiceViewScreen> list)

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shared/assets/asset_names.h"
 // Small parts shared by the account pages: their icons, a one-line label that ends in an ellipsis,
 // and the top bar with a back arrow, an icon and a title.
 
@@ -26,17 +28,17 @@ QVBoxLayout* setUpPage(QWidget* page, const QString& name);
 
 // Asset paths of the account pages.
 namespace icons {
-inline const QString user = QStringLiteral("assets/icons/Icons - Settings/user.svg");
-inline const QString translation = QStringLiteral("assets/icons/Icons - Settings/Translation.svg");
-inline const QString infoCircle = QStringLiteral("assets/icons/Icons - Settings/info-circle.svg");
-inline const QString policy = QStringLiteral("assets/icons/Icons - Settings/Policy.svg");
-inline const QString logConfigurations = QStringLiteral("assets/icons/log-configurations.png");
-inline const QString selectedFile = QStringLiteral("assets/icons/selected-file.svg");
-inline const QString lockReset = QStringLiteral("assets/icons/account/lock-reset.svg");
-inline const QString chevronUp = QStringLiteral("assets/icons/account/chevron-up.svg");
-inline const QString chevronDown = QStringLiteral("assets/icons/account/chevron-down.svg");
-inline const QString chevronLeft = QStringLiteral("assets/icons/account/chevron-left.svg");
-inline const QString chevronRight = QStringLiteral("assets/icons/account/chevron-right.svg");
+inline const QString user = assets::icons::settingsUser;
+inline const QString translation = assets::icons::settingsTranslation;
+inline const QString infoCircle = assets::icons::settingsInfoCircle;
+inline const QString policy = assets::icons::settingsPolicy;
+inline const QString logConfigurations = assets::icons::logConfigurations;
+inline const QString selectedFile = assets::icons::selectedFile;
+inline const QString lockReset = assets::icons::accountLockReset;
+inline const QString chevronUp = assets::icons::accountChevronUp;
+inline const QString chevronDown = assets::icons::accountChevronDown;
+inline const QString chevronLeft = assets::icons::accountChevronLeft;
+inline const QString chevronRight = assets::icons::accountChevronRight;
 } // namespace icons
 
 // One line of text, shown as written, cut with an ellipsis at the end edge when it does not fit.

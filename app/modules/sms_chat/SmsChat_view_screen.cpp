@@ -9,6 +9,7 @@
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_disabled_screen.h"
 #include "modules/sms_chat/sms_text.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_model.h"
@@ -33,7 +34,7 @@ using namespace faxsms;
 
 namespace {
 
-const QString chatIcon = QStringLiteral("assets/icons/duotone-icons/communication/chat-5.svg");
+const QString chatIcon = assets::icons::duotoneCommunicationChat5;
 
 const boost::json::object* latestOf(const RecordMap& chatgroup)
 {

@@ -1,7 +1,9 @@
 #include "modules/sms_chat/sms_disabled_screen.h"
 
+#include "shared/assets/asset_names.h"
+
 SmsDisabledScreen::SmsDisabledScreen(QWidget* parent)
-    : ServiceDisabledScreen({.iconPath = QStringLiteral("assets/icons/duotone-icons/communication/chat-5.svg"),
+    : ServiceDisabledScreen({.iconPath = assets::icons::duotoneCommunicationChat5,
                              .title = QStringLiteral("SMS Service Disabled"),
                              .line = QStringLiteral("The SMS service is currently unavailable.")},
                             parent)

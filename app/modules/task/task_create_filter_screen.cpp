@@ -3,6 +3,7 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "shared/assets/asset_names.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -30,10 +31,10 @@ TaskCreateFilterScreen::TaskCreateFilterScreen(QWidget* parent)
     : FilterEditorBase(
           {
               .model = QStringLiteral("Task"),
-              .criteria = {{QStringLiteral("employee_id"), QStringLiteral("Employees"), {}, QStringLiteral("assets/icons/filter/employee.svg")},
-                           {QStringLiteral("by"), QStringLiteral("Created By"), {}, QStringLiteral("assets/icons/filter/form_and_to.svg")},
-                           {QStringLiteral("state"), QStringLiteral("Status"), {}, QStringLiteral("assets/icons/filter/status.svg")},
-                           {QStringLiteral("task_type"), QStringLiteral("Type"), {}, QStringLiteral("assets/icons/filter/team.svg")}},
+              .criteria = {{QStringLiteral("employee_id"), QStringLiteral("Employees"), {}, assets::icons::filterEmployee},
+                           {QStringLiteral("by"), QStringLiteral("Created By"), {}, assets::icons::filterFormAndTo},
+                           {QStringLiteral("state"), QStringLiteral("Status"), {}, assets::icons::filterStatus},
+                           {QStringLiteral("task_type"), QStringLiteral("Type"), {}, assets::icons::filterTeam}},
               .sortingFields = {{QStringLiteral("title"), QStringLiteral("Title")},
                                 {QStringLiteral("task_type"), QStringLiteral("Type")},
                                 {QStringLiteral("parent_id"), QStringLiteral("Project")},

@@ -1,5 +1,6 @@
 #include "modules/task/task_view_screen.h"
 #include "modules/task/task_parts.h"
+#include "shared/assets/asset_names.h"
 
 #include "core/clock.h"
 #include "core/detach.h"
@@ -29,7 +30,7 @@ static void registerTaskResources()
 
 namespace {
 
-const QString tasksIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-check.svg");
+const QString tasksIcon = assets::icons::duotoneCommunicationClipboardCheck;
 
 const boost::json::value* valueAt(const boost::json::object& record, std::string_view key)
 {

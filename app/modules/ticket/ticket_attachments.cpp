@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/logging.h"
 #include "modules/ticket/ticket_detail_parts.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/tap_card.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -37,7 +38,7 @@ static void registerTicketResources()
 
 namespace {
 
-const QString uploadIcon = QStringLiteral("assets/icons/duotone-icons/files/upload.svg");
+const QString uploadIcon = assets::icons::duotoneFilesUpload;
 
 struct SheetEntry {
     const char* label;
@@ -45,11 +46,11 @@ struct SheetEntry {
     const char* name;
 };
 
-constexpr SheetEntry addPhoto{"Add photo", "assets/icons/duotone-icons/home/picture.svg", "addPhotoEntry"};
-constexpr SheetEntry addVideo{"Add Video", "assets/icons/duotone-icons/media/movie-lane-2.svg", "addVideoEntry"};
-constexpr SheetEntry uploadFile{"Upload File", "assets/icons/duotone-icons/files/upload.svg", "uploadFileEntry"};
-constexpr SheetEntry takePhoto{"Take photo", "assets/icons/duotone-icons/devices/camera.svg", "takePhotoEntry"};
-constexpr SheetEntry takeVideo{"Take Video", "assets/icons/duotone-icons/devices/video-camera.svg", "takeVideoEntry"};
+constexpr SheetEntry addPhoto{"Add photo", assets::icons::duotoneHomePicture.data(), "addPhotoEntry"};
+constexpr SheetEntry addVideo{"Add Video", assets::icons::duotoneMediaMovieLane2.data(), "addVideoEntry"};
+constexpr SheetEntry uploadFile{"Upload File", assets::icons::duotoneFilesUpload.data(), "uploadFileEntry"};
+constexpr SheetEntry takePhoto{"Take photo", assets::icons::duotoneDevicesCamera.data(), "takePhotoEntry"};
+constexpr SheetEntry takeVideo{"Take Video", assets::icons::duotoneDevicesVideoCamera.data(), "takeVideoEntry"};
 
 bool isStaff(TicketAttachments::Form form)
 {

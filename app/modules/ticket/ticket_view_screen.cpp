@@ -10,6 +10,7 @@
 #include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_lookups.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/generic_table.h"
 #include "shared/list/record_list_model.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const QString listIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
+const QString listIcon = assets::icons::duotoneCommunicationClipboardList;
 
 
 std::optional<QDateTime> createdAt(const boost::json::object& record)

@@ -4,6 +4,7 @@
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/clock.h"
+#include "shared/assets/asset_names.h"
 #include "shared/forms/form_screen.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -46,7 +47,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 0, 16, 0);
         auto* icon = new QLabel(this);
-        icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/employees_teams/availability_request.svg"), ColorManager::material::pureWhite, QSize(24, 24)));
+        icon->setPixmap(assets::tinted(assets::icons::employeesTeamsAvailabilityRequest, ColorManager::material::pureWhite, QSize(24, 24)));
         row->addWidget(icon);
         auto* title = new QLabel(QStringLiteral("Time Off Request"), this);
         title->setObjectName(QStringLiteral("dialogTitle"));

@@ -13,6 +13,7 @@
 #include "modules/permissions/permissions.h"
 #include "modules/task/task_parts.h"
 #include "modules/timeoff/availability_request_dialog.h"
+#include "shared/assets/asset_names.h"
 #include "shared/local/hive_service.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-const QString requestIcon = QStringLiteral("assets/icons/employees_teams/availability_request.svg");
+const QString requestIcon = assets::icons::employeesTeamsAvailabilityRequest;
 
 QDate startDay(const boost::json::object& record)
 {
@@ -387,7 +388,7 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
     icon->setObjectName(QStringLiteral("statusIcon"));
     const QPixmap mark = status == QLatin1String("approved") ? ui::materialPixmap(ui::MaterialIcon::CheckCircle, ColorManager::material::green, 18)
                          : status == QLatin1String("declined") ? ui::materialPixmap(ui::MaterialIcon::Close, ColorManager::red, 18)
-                                                                : assets::tinted(QStringLiteral("assets/icons/employees_teams/timesheets.svg"),
+                                                                : assets::tinted(assets::icons::employeesTeamsTimesheets,
                                                                                  ColorManager::primaryBTNColorYellow, QSize(18, 18));
     icon->setPixmap(mark);
     statusLine->addWidget(icon);
@@ -422,7 +423,7 @@ void NewAvailabilityRequestScreen::showDayList()
         none->setObjectName(QStringLiteral("noRequests"));
         auto* column = new QVBoxLayout(none);
         auto* icon = ui::plainLabel({}, none);
-        icon->setPixmap(assets::tinted(QStringLiteral("assets/icons/employees_teams/timesheets.svg"), ColorManager::material::grey, QSize(48, 48)));
+        icon->setPixmap(assets::tinted(assets::icons::employeesTeamsTimesheets, ColorManager::material::grey, QSize(48, 48)));
         column->addStretch(1);
         column->addWidget(icon, 0, Qt::AlignCenter);
         auto* title = ui::plainLabel(QStringLiteral("No Requests"), none);

@@ -12,6 +12,7 @@
 #include "core/route_registry.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/permissions/permissions.h"
+#include "shared/assets/asset_names.h"
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-const QString timesheetsIcon = QStringLiteral("assets/icons/employees_teams/timesheets.svg");
+const QString timesheetsIcon = assets::icons::employeesTeamsTimesheets;
 
 QDateTime createdAt(const boost::json::object& record)
 {

@@ -1,6 +1,7 @@
 #include "modules/vendor/vendor_view_screen.h"
 
 #include "core/json.h"
+#include "shared/assets/asset_names.h"
 #include "shared/list/entity_parts.h"
 #include "modules/vendor/vendor_routes.h"
 #include "shared/list/record_list_model.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString cartIcon = QStringLiteral("assets/icons/duotone-icons/shopping/cart-2.svg");
+const QString cartIcon = assets::icons::duotoneShoppingCart2;
 
 } // namespace
 

@@ -338,7 +338,8 @@ void CardGridView::updateFocusRing()
         ring_->hide();
         return;
     }
-    ring_->setGeometry(focused->widget->geometry().adjusted(-3, -3, 3, 3));
+    // Kept inside the viewport: a card at its edge (the first row, the first column) shows its whole ring.
+    ring_->setGeometry(focused->widget->geometry().adjusted(-3, -3, 3, 3) & viewport()->rect());
     ring_->show();
     ring_->raise();
 }

@@ -8,6 +8,7 @@
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/notification/notification_icon_with_count.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -27,14 +28,14 @@ namespace {
 
 constexpr int barHeight = 120;
 
-const QString menuIcon = QStringLiteral("assets/icons/duotone-icons/text/menu.svg");
-const QString groupIcon = QStringLiteral("assets/icons/duotone-icons/communication/group.svg");
-const QString clickIcon = QStringLiteral("assets/icons/material/touch-app.svg");
-const QString errorIcon = QStringLiteral("assets/icons/material/error.svg");
-const QString playIcon = QStringLiteral("assets/icons/material/play.svg");
-const QString pauseIcon = QStringLiteral("assets/icons/material/pause.svg");
-const QString pauseCircleIcon = QStringLiteral("assets/icons/material/pause-circle.svg");
-const QString stopCircleIcon = QStringLiteral("assets/icons/material/stop-circle.svg");
+const QString menuIcon = assets::icons::duotoneTextMenu;
+const QString groupIcon = assets::icons::duotoneCommunicationGroup;
+const QString clickIcon = assets::icons::materialTouchApp;
+const QString errorIcon = assets::icons::materialError;
+const QString playIcon = assets::icons::materialPlay;
+const QString pauseIcon = assets::icons::materialPause;
+const QString pauseCircleIcon = assets::icons::materialPauseCircle;
+const QString stopCircleIcon = assets::icons::materialStopCircle;
 
 QToolButton* iconButton(const QString& asset, const QString& name, QWidget* parent)
 {

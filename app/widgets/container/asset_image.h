@@ -1,7 +1,10 @@
 #pragma once
-// Icons and pictures shipped as assets, drawn at any size and tinted in one colour. An asset path is
-// written as the screens name it ("assets/icons/add-plus.svg"); it is looked up among the compiled-in
-// resources, and a path that is absolute or starts with ":" is used as it stands.
+// Icons and pictures shipped as assets, drawn at any size and tinted in one colour. An asset is named
+// from the catalogue (shared/assets/asset_names.h: assets::icons::addPlus), or its path is written as
+// the screens name it ("assets/icons/add-plus.svg", a path from a record); it is looked up among the
+// compiled-in resources, and a path that is absolute or starts with ":" is used as it stands.
+
+#include "shared/assets/asset_names.h"
 
 #include <QPixmap>
 #include <QSize>
@@ -23,17 +26,16 @@ QPixmap tinted(const QString& assetPath, const QColor& tint, QSize size, qreal d
 // The same as an icon, for buttons.
 QIcon tintedIcon(const QString& assetPath, const QColor& tint, QSize size);
 
-// The asset paths the shared screen parts use.
+// The short names the shared screen parts use (addPlus is in the catalogue as it is).
 namespace icons {
-inline const QString menu = QStringLiteral("assets/icons/duotone-icons/text/menu.svg");
-inline const QString chat = QStringLiteral("assets/icons/duotone-icons/communication/chat-1.svg");
-inline const QString notifications = QStringLiteral("assets/icons/duotone-icons/general/notifications-1.svg");
-inline const QString addPlus = QStringLiteral("assets/icons/add-plus.svg");
-inline const QString arrowLeft = QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg");
-inline const QString write = QStringLiteral("assets/icons/duotone-icons/communication/write.svg");
-inline const QString filterList = QStringLiteral("assets/icons/material/filter-list.svg");
-inline const QString stickyNote = QStringLiteral("assets/icons/material/sticky-note.svg");
-inline const QString taskDone = QStringLiteral("assets/icons/material/task-done.svg");
+inline constexpr Asset menu = duotoneTextMenu;
+inline constexpr Asset chat = duotoneCommunicationChat1;
+inline constexpr Asset notifications = duotoneGeneralNotifications1;
+inline constexpr Asset arrowLeft = duotoneNavigationArrowLeft;
+inline constexpr Asset write = duotoneCommunicationWrite;
+inline constexpr Asset filterList = materialFilterList;
+inline constexpr Asset stickyNote = materialStickyNote;
+inline constexpr Asset taskDone = materialTaskDone;
 } // namespace icons
 
 } // namespace assets

@@ -10,6 +10,7 @@
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/permissions/permissions.h"
+#include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
@@ -51,7 +52,7 @@ namespace {
 constexpr int entryHeight = 48;
 constexpr int menuIconSize = 24;
 constexpr int avatarSize = 50;
-const QString chevron = QStringLiteral("assets/icons/material/chevron-forward.svg");
+const QString chevron = assets::icons::materialChevronForward;
 
 // One menu entry: icon, text cut with an ellipsis and, for the module entries, a forward arrow. The
 // entry whose key is the current screen is filled with the main colour.
@@ -244,24 +245,24 @@ std::optional<QString> nonEmptyPreference(const char* key)
 const QList<SideMenuDrawer::MenuEntry>& SideMenuDrawer::allEntries()
 {
     static const QList<MenuEntry> entries{
-        {"home", "Dashboard", "", "assets/icons/duotone-icons/home/home.svg"},
-        {"InvoiceCustomer", "Invoices", "", "assets/icons/duotone-icons/shopping/wallet.svg"},
-        {"TicketCustomer", "Tickets", "", "assets/icons/duotone-icons/communication/clipboard-list.svg"},
-        {"sms", "SMS", "SMS & Fax", "assets/icons/duotone-icons/communication/chat-5.svg"},
-        {"fax", "Fax", "SMS & Fax", "assets/icons/fax/fax.png"},
-        {"customer", "Customers", "Customers & Services", "assets/icons/duotone-icons/general/user.svg"},
-        {"service", "Services", "Customers & Services", "assets/icons/duotone-icons/communication/chat-smile.svg"},
-        {"leads", "Leads", "Customers & Services", "assets/icons/duotone-icons/general/star.svg"},
-        {"quotes", "Quotes", "Customers & Services", "assets/icons/duotone-icons/shopping/price-1.svg"},
-        {"vendor", "Vendor & Suppliers", "Vendors", "assets/icons/duotone-icons/shopping/cart-2.svg"},
-        {"serviceContact", "Contacts", "Vendors", "assets/icons/duotone-icons/files/user-folder.svg"},
-        {"employees", "Employees", "Employees & Teams", "assets/icons/employees_teams/employees.svg"},
-        {"teams", "Teams", "Employees & Teams", "assets/icons/employees_teams/teams.svg"},
-        {"availabilityRequest", "Time Off Request", "Employees & Teams", "assets/icons/employees_teams/availability_request.svg"},
-        {"actualTimesheet", "Timesheets", "Employees & Teams", "assets/icons/employees_teams/timesheets.svg"},
-        {"Task", "Projects & Tasks", "Projects & Tasks", "assets/icons/duotone-icons/communication/clipboard-check.svg"},
-        {"Ticket", "Tickets", "Tickets", "assets/icons/duotone-icons/communication/clipboard-list.svg"},
-        {"setting", "Settings", "Settings", "assets/icons/duotone-icons/code/settings-4.svg"},
+        {"home", "Dashboard", "", assets::icons::duotoneHomeHome.data()},
+        {"InvoiceCustomer", "Invoices", "", assets::icons::duotoneShoppingWallet.data()},
+        {"TicketCustomer", "Tickets", "", assets::icons::duotoneCommunicationClipboardList.data()},
+        {"sms", "SMS", "SMS & Fax", assets::icons::duotoneCommunicationChat5.data()},
+        {"fax", "Fax", "SMS & Fax", assets::icons::faxFax.data()},
+        {"customer", "Customers", "Customers & Services", assets::icons::duotoneGeneralUser.data()},
+        {"service", "Services", "Customers & Services", assets::icons::duotoneCommunicationChatSmile.data()},
+        {"leads", "Leads", "Customers & Services", assets::icons::duotoneGeneralStar.data()},
+        {"quotes", "Quotes", "Customers & Services", assets::icons::duotoneShoppingPrice1.data()},
+        {"vendor", "Vendor & Suppliers", "Vendors", assets::icons::duotoneShoppingCart2.data()},
+        {"serviceContact", "Contacts", "Vendors", assets::icons::duotoneFilesUserFolder.data()},
+        {"employees", "Employees", "Employees & Teams", assets::icons::employeesTeamsEmployees.data()},
+        {"teams", "Teams", "Employees & Teams", assets::icons::employeesTeamsTeams.data()},
+        {"availabilityRequest", "Time Off Request", "Employees & Teams", assets::icons::employeesTeamsAvailabilityRequest.data()},
+        {"actualTimesheet", "Timesheets", "Employees & Teams", assets::icons::employeesTeamsTimesheets.data()},
+        {"Task", "Projects & Tasks", "Projects & Tasks", assets::icons::duotoneCommunicationClipboardCheck.data()},
+        {"Ticket", "Tickets", "Tickets", assets::icons::duotoneCommunicationClipboardList.data()},
+        {"setting", "Settings", "Settings", assets::icons::duotoneCodeSettings4.data()},
     };
     return entries;
 }

@@ -4,6 +4,7 @@
 #include "ui/accessibility.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/leading_alignment.h"
 #include "ui/text.h"
 
 #include <QAccessible>
@@ -180,7 +181,10 @@ void MultiSelectBox::refresh()
         setMinimumHeight(text_->sizeHint().height() + 20);
         return;
     }
+    // Set again after the centred text: placed at the leading edge of the direction now (an English
+    // name in the Arabic interface too), with the icon across the box at the trailing end.
     text_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    ui::alignByLeadingEdge(text_);
     QStringList lines;
     for (const QString& id : selected_) {
         // The first option carrying the id names it.

@@ -16,6 +16,7 @@
 #include "shared/notes/notes_list.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -68,17 +69,11 @@ void addTicket(testsupport::World& world, std::int64_t creator, const char* subj
     ticket["created_at"] = "2024-03-05T10:00:00Z";
 }
 
-struct ShownCustomerDetails {
-    std::unique_ptr<ui::Root> root;
-    QPointer<CustomerDetailsScreen> screen;
-};
-
-ShownCustomerDetails showCustomerDetails(const object& customer, QSize size = QSize(1000, 900), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<CustomerDetailsScreen> showCustomerDetails(const object& customer, QSize size = QSize(1000, 900),
+                                                                    const QString& locale = QStringLiteral("en"))
 {
-    ShownCustomerDetails shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = new CustomerDetailsScreen(customer);
-    shown.root->setHome(new CubitAppScope(shown.screen));
-    return shown;
+    return testsupport::showScreen([&customer] { return new CustomerDetailsScreen(customer); },
+                                   {.size = size, .locale = locale, .wrap = [](QWidget* screen) { return new CubitAppScope(screen); }});
 }
 
 // Every read of the screen has ended.

@@ -12,6 +12,7 @@
 #include "widgets/drawer/cubit_app_scope.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -42,17 +43,9 @@ CustomerCard* cardWithTitle(CustomerViewScreen* screen, const QString& title)
     return nullptr;
 }
 
-struct ShownCustomerViewScreen {
-    std::unique_ptr<ui::Root> root;
-    QPointer<CustomerViewScreen> screen;
-};
-
-ShownCustomerViewScreen showCustomerViewScreen(QSize size, const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<CustomerViewScreen> showCustomerViewScreen(QSize size, const QString& locale = QStringLiteral("en"))
 {
-    ShownCustomerViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = new CustomerViewScreen;
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([] { return new CustomerViewScreen; }, {.size = size, .locale = locale});
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -43,18 +44,11 @@ boost::json::object seededLead(testsupport::World& world, int id)
     return *world.server().store().find("Leads", QString::number(id));
 }
 
-struct ShownLeadDetails {
-    std::unique_ptr<ui::Root> root;
-    QPointer<LeadsDetailsScreen> screen;
-};
-
-ShownLeadDetails showLeadDetails(boost::json::object lead, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<LeadsDetailsScreen> showLeadDetails(boost::json::object lead, QSize size = QSize(900, 900),
+                                                             const QString& locale = QStringLiteral("en"))
 {
-    ShownLeadDetails shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.root->setHome(new QWidget);
-    shown.screen = new LeadsDetailsScreen(std::move(lead));
-    shown.root->navigator()->push(shown.screen);
-    return shown;
+    return testsupport::showScreen([&lead] { return new LeadsDetailsScreen(std::move(lead)); },
+                                   {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed});
 }
 
 } // namespace

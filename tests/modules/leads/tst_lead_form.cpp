@@ -14,6 +14,7 @@
 
 #include "plugin_api.h"
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -32,17 +33,9 @@ namespace {
 
 using testsupport::objectOf;
 
-struct ShownLeadForm {
-    std::unique_ptr<ui::Root> root;
-    QPointer<LeadForm> form;
-};
-
-ShownLeadForm showLeadForm(LeadForm* form, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<LeadForm> showLeadForm(LeadForm* form, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
 {
-    ShownLeadForm shown{testsupport::makeRoot(size, locale), form};
-    shown.root->setHome(new QWidget);
-    shown.root->navigator()->push(form);
-    return shown;
+    return testsupport::showScreen(form, {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed});
 }
 
 void fillRequired(LeadForm* form)
@@ -65,7 +58,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         QSignalSpy created(form, &LeadForm::created);
         QTRY_VERIFY(form->statusBox()->count() > 0);
         fillRequired(form);
@@ -90,7 +83,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         QTRY_VERIFY(form->statusBox()->count() > 0);
         form->chooseAssignType("0");
         form->toggleOwner("4");
@@ -113,7 +106,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         QTRY_VERIFY(form->countryBox()->count() > 0);
         for (const char* name : {"A", "B", "C"})
             form->addContactPersonWidget(boost::json::object{{"name", name}});
@@ -158,7 +151,7 @@ private slots:
         // Save waits until the stored lead is in the fields (after the lists it is built from).
         world.server().setOverride("api/getCountries", {.status = 200, .body = R"({"CA":"Canada","US":"United States"})", .delay = 300ms});
         auto shown = showLeadForm(new LeadsEditScreen(lead));
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         QVERIFY(!form->sendButton()->isEnabled());
         QCoro::waitFor(form->send());
         QVERIFY(world.server().requestsTo("api/edit").isEmpty());
@@ -215,7 +208,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto lead = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = lead.form;
+        LeadForm* form = lead.screen;
         QTRY_VERIFY(form->countryBox()->count() > 0);
         form->chooseCountry("CA");
         QTRY_VERIFY(form->provinceBox()->findText("Ontario") >= 0);
@@ -250,7 +243,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         QSignalSpy created(form, &LeadForm::created);
         QTRY_VERIFY(form->statusBox()->count() > 0);
         fillRequired(form);
@@ -344,7 +337,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         fillRequired(form);
         form->field("Name")->setText("");
         form->businessBox()->setChecked(true);

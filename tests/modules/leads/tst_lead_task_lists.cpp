@@ -23,6 +23,7 @@
 #include "widgets/filters/multi_select_box.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -46,24 +47,22 @@ namespace {
 
 using testsupport::objectOf;
 
-struct ShownLeadTaskLists {
-    std::unique_ptr<ui::Root> root;
-    QPointer<ModuleListScreen> screen;
-    SavedFilterList* filters() const
-    {
-        if (auto* leads = qobject_cast<LeadsViewScreen*>(screen))
-            return leads->savedFilters();
-        return static_cast<TaskViewScreen*>(screen.data())->savedFilters();
-    }
-};
-
-ShownLeadTaskLists showLeadTaskLists(const QString& model, QSize size, const QString& locale = QStringLiteral("en"))
+// The saved filters of the leads or the tasks list.
+SavedFilterList* filtersOf(ModuleListScreen* screen)
 {
-    ShownLeadTaskLists shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = model == QLatin1String("Leads") ? static_cast<ModuleListScreen*>(new LeadsViewScreen)
+    if (auto* leads = qobject_cast<LeadsViewScreen*>(screen))
+        return leads->savedFilters();
+    return static_cast<TaskViewScreen*>(screen)->savedFilters();
+}
+
+testsupport::ShownScreen<ModuleListScreen> showLeadTaskLists(const QString& model, QSize size, const QString& locale = QStringLiteral("en"))
+{
+    return testsupport::showScreen(
+        [&model] {
+            return model == QLatin1String("Leads") ? static_cast<ModuleListScreen*>(new LeadsViewScreen)
                                                    : static_cast<ModuleListScreen*>(new TaskViewScreen);
-    shown.root->setHome(shown.screen);
-    return shown;
+        },
+        {.size = size, .locale = locale});
 }
 
 // The list pages come from "fetchData" with the list's body (the change log's page read fails).
@@ -149,7 +148,7 @@ private slots:
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F0P1");
         QCOMPARE(lastFetchBody(world), QStringLiteral("{\"model\":\"%1\",\"page\":1}").arg(model));
-        QVERIFY(shown.filters()->strip()->isAllSelected());
+        QVERIFY(filtersOf(shown.screen)->strip()->isAllSelected());
         QVERIFY(shown.screen->loader()->model()->rowCount() > 0);
     }
 
@@ -176,8 +175,8 @@ private slots:
         QCOMPARE(lastFetchBody(world),
                  QStringLiteral(R"({"model":"%1","page":1,"filters":[{"value":["%2"],"attribute":"%3"},{"value":"asc","attribute":"sort_type"}]})")
                      .arg(model, value, attribute));
-        QVERIFY(!shown.filters()->strip()->isAllSelected());
-        QVERIFY(shown.filters()->strip()->isHighlighted("7"));
+        QVERIFY(!filtersOf(shown.screen)->strip()->isAllSelected());
+        QVERIFY(filtersOf(shown.screen)->strip()->isHighlighted("7"));
     }
 
     // The saved filters fail to load while the active one is read: the page is still read under the
@@ -219,7 +218,7 @@ private slots:
         const QString first = addFilter(world, model, 41, R"({"filters":[{"value":[],"attribute":"by"}]})", 1);
         const QString second = addFilter(world, model, 42, R"({"filters":[{"value":["1","2","3"],"attribute":"id"}]})", 0);
         auto shown = showLeadTaskLists(model, QSize(900, 700));
-        SavedFilterList* filters = shown.filters();
+        SavedFilterList* filters = filtersOf(shown.screen);
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F41P1");
         world.server().clearRequests();
@@ -272,7 +271,7 @@ private slots:
         noActiveFilter(world);
         const QString chip = addFilter(world, model, 43, R"({"filters":[{"value":["1"],"attribute":"id"}]})", 0);
         auto shown = showLeadTaskLists(model, QSize(900, 700));
-        SavedFilterList* filters = shown.filters();
+        SavedFilterList* filters = filtersOf(shown.screen);
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         const int all = shown.screen->loader()->model()->rowCount();
         QVERIFY(all > 1);
@@ -322,7 +321,7 @@ private slots:
         QCOMPARE(QTextDocumentFragment::fromHtml(shown.screen->emptyView()->messageLabel()->text()).toPlainText(),
                  model == QLatin1String("Leads") ? QStringLiteral("You have no leads yet.") : QStringLiteral("You have no tasks yet."));
         // The chips stay usable over an empty list.
-        QVERIFY(shown.filters()->strip()->isVisible());
+        QVERIFY(filtersOf(shown.screen)->strip()->isVisible());
     }
 
     void columns_data()

@@ -21,6 +21,7 @@
 #include "modules/messages_errors/message_no_data_screen.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -45,24 +46,12 @@ namespace {
 
 using testsupport::objectOf;
 
-template<typename Screen>
-struct ShownQuotes {
-    std::unique_ptr<ui::Root> root;
-    QPointer<Screen> screen;
-    QStringList bars;
-};
-
-template<typename Screen>
-std::unique_ptr<ShownQuotes<Screen>> show(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+template <typename Screen>
+std::unique_ptr<testsupport::ShownScreen<Screen>> show(Screen* screen, QSize size = QSize(900, 900),
+                                                       const QString& locale = QStringLiteral("en"))
 {
-    auto shown = std::make_unique<ShownQuotes<Screen>>();
-    shown->root = testsupport::makeRoot(size, locale);
-    shown->root->setHome(new QWidget);
-    shown->screen = screen;
-    QObject::connect(shown->root->messageBar(), &ui::MessageBar::barShown, shown->root.get(),
-                     [bars = &shown->bars](const QString& text) { *bars << text; });
-    shown->root->navigator()->push(screen);
-    return shown;
+    return std::make_unique<testsupport::ShownScreen<Screen>>(
+        testsupport::showScreen(screen, {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed}));
 }
 
 boost::json::object quote(testsupport::World& world, int id)
@@ -276,8 +265,8 @@ private slots:
                 QVERIFY(written.open(QIODevice::ReadOnly) && written.read(5) == "%PDF-");
             } else {
                 QCOMPARE(shown->root->navigator()->depth(), depth);
-                QCOMPARE(shown->bars.size(), 1);
-                QVERIFY2(shown->bars.first().startsWith(bar), qPrintable(shown->bars.first()));
+                QCOMPARE(shown->bars().size(), 1);
+                QVERIFY2(shown->bars().first().startsWith(bar), qPrintable(shown->bars().first()));
             }
         }
         invoicefiles::timeout = savedTimeout;
@@ -538,7 +527,7 @@ private slots:
         QVERIFY(!form->isBusy());
         QCOMPARE(form->field("Name")->text(), QStringLiteral("Nora"));
         QCOMPARE(form->lines().size(), 1);
-        QVERIFY(!shown->bars.isEmpty());
+        QVERIFY(!shown->bars().isEmpty());
         for (const auto& request : world.server().requestsTo("api/create")) {
             const auto body = json::parse(request.body).value().as_object();
             QVERIFY(json::serialize(body.at("quote_number")) != "4000");

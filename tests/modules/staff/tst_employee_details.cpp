@@ -21,6 +21,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -53,18 +54,11 @@ boost::json::object objectOf(std::string_view text)
     return json::parse(text)->as_object();
 }
 
-struct ShownEmployeeDetails {
-    std::unique_ptr<ui::Root> root;
-    QPointer<EmployeeDetailsScreen> screen;
-};
-
-ShownEmployeeDetails showEmployeeDetails(testsupport::World& world, const boost::json::object& record, const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<EmployeeDetailsScreen> showEmployeeDetails(testsupport::World& world, const boost::json::object& record,
+                                                                    const QString& locale = QStringLiteral("en"))
 {
     world.server().store().records("EmployeeNote") = json::parse(std::string_view(seededNotes))->as_array();
-    ShownEmployeeDetails shown{testsupport::makeRoot(QSize(900, 1000), locale), nullptr};
-    shown.screen = new EmployeeDetailsScreen(record);
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([&record] { return new EmployeeDetailsScreen(record); }, {.size = QSize(900, 1000), .locale = locale});
 }
 
 } // namespace

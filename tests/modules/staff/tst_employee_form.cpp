@@ -7,7 +7,6 @@
 #include "core/json.h"
 #include "modules/employees/employee_form_screen.h"
 #include "modules/employees/staff_module.h"
-#include "shared/components/components.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/filters/multi_select_box.h"
@@ -16,6 +15,7 @@
 #include "ui/dialogs.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -46,22 +46,16 @@ QStringList keysOf(const boost::json::object& object)
     return keys;
 }
 
-struct ShownEmployeeForm {
-    std::unique_ptr<ui::Root> root;
-    QPointer<EmployeeFormScreen> form;
-};
-
 // The form pushed over a home screen, so that closing it can be seen.
-ShownEmployeeForm showEmployeeForm(std::optional<boost::json::object> record, QSize size = QSize(1000, 1000), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<EmployeeFormScreen> showEmployeeForm(std::optional<boost::json::object> record, QSize size = QSize(1000, 1000),
+                                                              const QString& locale = QStringLiteral("en"))
 {
-    ShownEmployeeForm shown{testsupport::makeRoot(size, locale), nullptr};
-    auto* home = new QWidget;
-    shown.root->setHome(home);
-    const bool creating = !record;
-    shown.form = new EmployeeFormScreen(creating ? QStringLiteral("New Employee") : QStringLiteral("Edit Employee"), std::move(record));
-    detach(components::navigateTo(home, shown.form));
-    testsupport::settle();
-    return shown;
+    return testsupport::showScreen(
+        [&record] {
+            const bool creating = !record;
+            return new EmployeeFormScreen(creating ? QStringLiteral("New Employee") : QStringLiteral("Edit Employee"), std::move(record));
+        },
+        {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 30});
 }
 
 void fillRequired(EmployeeFormScreen* form)
@@ -92,7 +86,7 @@ private slots:
         QVERIFY(world.ready());
         // A new employee: "password" sent, flags as booleans, no dates.
         auto created = showEmployeeForm(std::nullopt);
-        EmployeeFormScreen* form = created.form;
+        EmployeeFormScreen* form = created.screen;
         QVERIFY(form->field("password")->isVisibleTo(form));
         QCOMPARE(form->field("password")->controller()->echoMode(), QLineEdit::Password);
         fillRequired(form);
@@ -111,7 +105,7 @@ private slots:
         // An edit: no "password", flags as stored (true, 1 and "1" alike) and sent as booleans, dates
         // back in the sent form (a UTC time keeps its Z), "days_off" joined, roles as stored.
         auto edited = showEmployeeForm(json::parse(std::string_view(stored))->as_object());
-        form = edited.form;
+        form = edited.screen;
         QVERIFY(!form->field("password")->isVisibleTo(form));
         QVERIFY(form->flag("Active")->isChecked());
         QVERIFY(form->flag("Work End Date")->isChecked());
@@ -162,7 +156,7 @@ private slots:
         else if (!failing.isEmpty())
             world.server().setOverride(failing, {.body = "<html>", .contentType = "text/html"});
         auto shown = showEmployeeForm(json::parse(std::string_view(stored))->as_object());
-        EmployeeFormScreen* form = shown.form;
+        EmployeeFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         if (failing.isEmpty()) {
             // Cleared: the next "Save" stops at the drop-down and sends nothing.
@@ -229,7 +223,7 @@ private slots:
         if (!record.isEmpty())
             recordObject = json::parse(record.toStdString())->as_object();
         auto shown = showEmployeeForm(std::move(recordObject));
-        EmployeeFormScreen* form = shown.form;
+        EmployeeFormScreen* form = shown.screen;
         if (end)
             form->flag("Work End Date")->setChecked(true);
         QLineEdit* field = end ? form->endDateField() : form->startDateField();
@@ -251,7 +245,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showEmployeeForm(std::nullopt);
-        EmployeeFormScreen* form = shown.form;
+        EmployeeFormScreen* form = shown.screen;
         // Remote access off: "Username" and "password" are neither shown nor checked, yet sent.
         form->flag("Remote Access")->setChecked(false);
         detach(form->save());
@@ -289,7 +283,7 @@ private slots:
                                                                 : R"({"message":"The email has already been taken."})",
                                           .delay = 400ms});
         auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()));
-        EmployeeFormScreen* form = shown.form;
+        EmployeeFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         fillRequired(form);
         QSignalSpy ended(form, &EmployeeFormScreen::saveEnded);
@@ -300,10 +294,10 @@ private slots:
         QVERIFY(form->isSaving());
         QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Saving...")));
         save->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.form.isNull(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.screen.isNull(), 3000);
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
-        QCOMPARE(shown.form.isNull(), closes);
+        QCOMPARE(shown.screen.isNull(), closes);
         // A stored record is handed to the opener: the record as sent with the reply's fields over it.
         QCOMPARE(stored.size(), status == 200 ? 1 : 0);
         if (status == 200)
@@ -333,10 +327,10 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()), QSize(1000, 1500), locale);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.form->hasLookups(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screen->hasLookups(), 3000);
         testsupport::settle(100);
         const QString name = QStringLiteral("employee-form-%1-%2").arg(creating ? "new" : "edit", locale);
-        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, shown.form->field("Name"), shown.form->field("Personal Phone"));
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, shown.screen->field("Name"), shown.screen->field("Personal Phone"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "ui/screen_frame.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -39,17 +40,10 @@ void seed(testsupport::World& world, const char* records = employees)
     world.server().store().records("Employee") = json::parse(std::string_view(records))->as_array();
 }
 
-struct ShownEmployeesViewScreen {
-    std::unique_ptr<ui::Root> root;
-    QPointer<EmployeesViewScreen> screen;
-};
-
-ShownEmployeesViewScreen showEmployeesViewScreen(QSize size = QSize(1400, 900), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<EmployeesViewScreen> showEmployeesViewScreen(QSize size = QSize(1400, 900),
+                                                                      const QString& locale = QStringLiteral("en"))
 {
-    ShownEmployeesViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = new EmployeesViewScreen;
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([] { return new EmployeesViewScreen; }, {.size = size, .locale = locale});
 }
 
 QStringList shownNames(EmployeesViewScreen* screen)

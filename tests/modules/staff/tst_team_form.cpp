@@ -20,6 +20,7 @@
 #include "widgets/formFields/labelled_dropdown.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -37,21 +38,15 @@ namespace {
 const char* const team = R"({"id":3,"name":"Desk","team description":"Calls","manager":"2",
  "employees":[{"id":4,"name":"Omar"},{"id":"7","name":"Nadia"},{"id":"x"},{"id":0},{"id":99}]})";
 
-struct ShownTeamForm {
-    std::unique_ptr<ui::Root> root;
-    QPointer<TeamFormScreen> form;
-};
-
-ShownTeamForm showTeamForm(std::optional<boost::json::object> record, const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<TeamFormScreen> showTeamForm(std::optional<boost::json::object> record,
+                                                      const QString& locale = QStringLiteral("en"))
 {
-    ShownTeamForm shown{testsupport::makeRoot(QSize(900, 800), locale), nullptr};
-    auto* home = new QWidget;
-    shown.root->setHome(home);
-    const bool creating = !record;
-    shown.form = new TeamFormScreen(creating ? QStringLiteral("New Team") : QStringLiteral("Edit Team"), std::move(record));
-    detach(components::navigateTo(home, shown.form));
-    testsupport::settle();
-    return shown;
+    return testsupport::showScreen(
+        [&record] {
+            const bool creating = !record;
+            return new TeamFormScreen(creating ? QStringLiteral("New Team") : QStringLiteral("Edit Team"), std::move(record));
+        },
+        {.size = QSize(900, 800), .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 30});
 }
 
 } // namespace
@@ -135,7 +130,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showTeamForm(json::parse(std::string_view(team))->as_object());
-        TeamFormScreen* form = shown.form;
+        TeamFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         QCOMPARE(form->members(), (QList<std::int64_t>{4, 7, 99}));
         // Members the lookup lacks give no line, and stay.
@@ -159,7 +154,7 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         auto shown = showTeamForm(json::parse(std::string_view(team))->as_object());
-        TeamFormScreen* form = shown.form;
+        TeamFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         QCOMPARE(form->membersBox()->shownText(), QStringLiteral("No items available"));
         QVERIFY(!form->manager()->comboBox()->isEnabled());
@@ -191,7 +186,7 @@ private slots:
                                                                 : R"({"message":"The name has already been taken."})",
                                           .delay = 400ms});
         auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
-        TeamFormScreen* form = shown.form;
+        TeamFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));
@@ -204,10 +199,10 @@ private slots:
         // "Creating Team..." when editing too.
         QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
         save->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.form.isNull(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.screen.isNull(), 3000);
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
-        QCOMPARE(shown.form.isNull(), closes);
+        QCOMPARE(shown.screen.isNull(), closes);
         // A stored record is handed to the opener: the record as sent with the reply's fields over it.
         QCOMPARE(stored.size(), status == 200 ? 1 : 0);
         if (status == 200)
@@ -233,10 +228,10 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()), locale);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.form->hasLookups(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screen->hasLookups(), 3000);
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("team-form-%1-%2").arg(creating ? "new" : "edit", locale),
-                                 shown.form->nameField(), shown.form->nameField());
+                                 shown.screen->nameField(), shown.screen->nameField());
     }
 };
 

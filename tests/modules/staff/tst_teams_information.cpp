@@ -13,6 +13,7 @@
 #include "ui/screen_frame.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -33,17 +34,9 @@ QByteArray wrapped(const char* teams)
     return QByteArray(R"({"data":{"headers":{},"original":{"data":)") + teams + "}}}";
 }
 
-struct ShownTeamsInformation {
-    std::unique_ptr<ui::Root> root;
-    QPointer<TeamsInformationScreen> screen;
-};
-
-ShownTeamsInformation showTeamsInformation(const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<TeamsInformationScreen> showTeamsInformation(const QString& locale = QStringLiteral("en"))
 {
-    ShownTeamsInformation shown{testsupport::makeRoot(QSize(800, 900), locale), nullptr};
-    shown.screen = new TeamsInformationScreen;
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([] { return new TeamsInformationScreen; }, {.size = QSize(800, 900), .locale = locale});
 }
 
 QStringList texts(QWidget* scope, const QString& name)

@@ -12,6 +12,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -52,17 +53,9 @@ void seed(testsupport::World& world, const std::string& records = teams())
     employees.push_back(boost::json::object{{"id", 12}, {"name", "Hugo Lambert"}});
 }
 
-struct ShownTeamsViewScreen {
-    std::unique_ptr<ui::Root> root;
-    QPointer<TeamsViewScreen> screen;
-};
-
-ShownTeamsViewScreen showTeamsViewScreen(QSize size = QSize(1200, 900), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<TeamsViewScreen> showTeamsViewScreen(QSize size = QSize(1200, 900), const QString& locale = QStringLiteral("en"))
 {
-    ShownTeamsViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = new TeamsViewScreen;
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([] { return new TeamsViewScreen; }, {.size = size, .locale = locale});
 }
 
 TeamCard* cardAt(TeamsViewScreen* screen, int row)

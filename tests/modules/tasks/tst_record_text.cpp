@@ -45,14 +45,14 @@ boost::json::object markedRecord(const char* shape)
 
 // What under `scope` shows the marker: every label holding it, and whether any label or tooltip would
 // render it as markup.
-struct Shown {
+struct RichTexts {
     int labels = 0;
     QStringList rendered;
 };
 
-Shown walk(const QWidget* scope)
+RichTexts walk(const QWidget* scope)
 {
-    Shown shown;
+    RichTexts shown;
     for (const QLabel* label : scope->findChildren<QLabel*>()) {
         if (!label->text().contains(QStringLiteral("<b>B</b>")))
             continue;
@@ -142,7 +142,7 @@ private slots:
             shown = requests;
         }
         testsupport::settle(100);
-        const Shown found = walk(shown);
+        const RichTexts found = walk(shown);
         QVERIFY2(found.labels > 0, "the marker is shown somewhere");
         QVERIFY2(found.rendered.isEmpty(), qPrintable(found.rendered.join(QStringLiteral(", "))));
     }

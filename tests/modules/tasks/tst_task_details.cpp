@@ -12,6 +12,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -29,18 +30,9 @@ namespace {
 using testsupport::objectOf;
 
 template <typename Screen>
-struct ShownTaskDetails {
-    std::unique_ptr<ui::Root> root;
-    QPointer<Screen> screen;
-};
-
-template <typename Screen>
-ShownTaskDetails<Screen> showTaskDetails(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<Screen> showTaskDetails(Screen* screen, QSize size = QSize(900, 900), const QString& locale = QStringLiteral("en"))
 {
-    ShownTaskDetails<Screen> shown{testsupport::makeRoot(size, locale), screen};
-    shown.root->setHome(new QWidget);
-    shown.root->navigator()->push(screen);
-    return shown;
+    return testsupport::showScreen(screen, {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed});
 }
 
 } // namespace

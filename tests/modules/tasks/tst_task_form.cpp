@@ -11,6 +11,7 @@
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -33,17 +34,9 @@ namespace {
 
 using testsupport::objectOf;
 
-struct ShownTaskForm {
-    std::unique_ptr<ui::Root> root;
-    QPointer<TaskForm> form;
-};
-
-ShownTaskForm showTaskForm(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<TaskForm> showTaskForm(TaskForm* form, QSize size = QSize(800, 1000), const QString& locale = QStringLiteral("en"))
 {
-    ShownTaskForm shown{testsupport::makeRoot(size, locale), form};
-    shown.root->setHome(new QWidget);
-    shown.root->navigator()->push(form);
-    return shown;
+    return testsupport::showScreen(form, {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed});
 }
 
 } // namespace
@@ -61,13 +54,13 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto plain = showTaskForm(new CreateTaskScreen);
-        QTRY_VERIFY(plain.form->choiceBox(TaskForm::State)->isEnabled());
-        QVERIFY(!plain.form->parentRow()->isVisible());
-        QVERIFY(!plain.form->chosen(TaskForm::Type));
+        QTRY_VERIFY(plain.screen->choiceBox(TaskForm::State)->isEnabled());
+        QVERIFY(!plain.screen->parentRow()->isVisible());
+        QVERIFY(!plain.screen->chosen(TaskForm::Type));
 
         auto project = *world.server().store().find("Task", "1");
         auto under = showTaskForm(new CreateTaskScreen(project));
-        TaskForm* form = under.form;
+        TaskForm* form = under.screen;
         QTRY_VERIFY(form->choiceBox(TaskForm::Parent)->isEnabled());
         QVERIFY(form->parentRow()->isVisible());
         QCOMPARE(form->choiceBox(TaskForm::Parent)->currentText(), QStringLiteral("Office move 2026"));
@@ -98,7 +91,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showTaskForm(new CreateTaskScreen);
-        TaskForm* form = shown.form;
+        TaskForm* form = shown.screen;
         QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QSignalSpy created(form, &TaskForm::created);
         QCoro::waitFor(form->save());
@@ -133,7 +126,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showTaskForm(new CreateTaskScreen);
-        MultiSelectBox* box = shown.form->employeeBox();
+        MultiSelectBox* box = shown.screen->employeeBox();
         QTRY_VERIFY(!box->options().isEmpty());
         box->setSelectedIds({"5"});
         box->openDialog();
@@ -172,7 +165,7 @@ private slots:
         world.server().setOverride("api/getPrioritiesTask", {.status = 500, .body = "{}"});
         world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         auto shown = showTaskForm(new CreateTaskScreen);
-        TaskForm* form = shown.form;
+        TaskForm* form = shown.screen;
         QTRY_COMPARE(form->choiceBox(TaskForm::State)->count(), 2);
         QCOMPARE(form->choiceBox(TaskForm::State)->itemText(0), QStringLiteral("Unnamed"));
         QTRY_VERIFY(form->choiceBox(TaskForm::Type)->isEnabled());
@@ -198,7 +191,7 @@ private slots:
         auto task = objectOf(R"({"id":2,"title":"Pack","description":"<p>x</p>","state":"gone","task_type":10,"parent_id":1,)"
                              R"("priority":"low","due_date":"2025-03-07 00:00:00.000","employees":[{"id":3,"name":"Anna"}]})");
         auto shown = showTaskForm(new EditTaskScreen(task));
-        TaskForm* form = shown.form;
+        TaskForm* form = shown.screen;
         QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
         auto body = form->body();
@@ -214,7 +207,7 @@ private slots:
 
         task["due_date"] = "2025-03-07T10:00:00Z";
         auto utc = showTaskForm(new EditTaskScreen(task));
-        QCOMPARE(json::textOf(utc.form->body().at("due_date")), QStringLiteral("2025-03-07 10:00:00.000Z"));
+        QCOMPARE(json::textOf(utc.screen->body().at("due_date")), QStringLiteral("2025-03-07 10:00:00.000Z"));
 
         form->choose(TaskForm::State, QStringLiteral("new"));
         form->description()->clear();
@@ -256,7 +249,7 @@ private slots:
         if (!due.isEmpty())
             task["due_date"] = due.toStdString();
         auto shown = showTaskForm(due.isEmpty() ? static_cast<TaskForm*>(new CreateTaskScreen) : new EditTaskScreen(task), QSize(800, 1000), locale);
-        shown.form->findChild<QPushButton*>("dueDate")->click();
+        shown.screen->findChild<QPushButton*>("dueDate")->click();
         testsupport::settle();
         auto* calendar = shown.root->findChild<QCalendarWidget*>("duePicker");
         QVERIFY(calendar);
@@ -266,7 +259,7 @@ private slots:
         QCOMPARE(cells[0].data().toInt(), opensOn.day());
         QTest::mouseClick(calendar->findChild<QTableView*>()->viewport(), Qt::LeftButton, {},
                           calendar->findChild<QTableView*>()->visualRect(cells[0]).center());
-        QTRY_COMPARE(shown.form->dueDateText(), opensOn.toString("d/M/yyyy"));
+        QTRY_COMPARE(shown.screen->dueDateText(), opensOn.toString("d/M/yyyy"));
     }
 
     void pictures_data()

@@ -26,6 +26,7 @@
 #include "widgets/calendar/month_calendar.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -51,18 +52,9 @@ boost::json::value parsed(std::string_view text)
     return json::parse(text).value();
 }
 
-struct ShownTimeScreens {
-    std::unique_ptr<ui::Root> root;
-    QPointer<QWidget> screen;
-};
-
-ShownTimeScreens showTimeScreens(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(900, 1000))
+testsupport::ShownScreen<> showTimeScreens(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(900, 1000))
 {
-    ShownTimeScreens shown{testsupport::makeRoot(size, locale), screen};
-    shown.root->setHome(new QWidget);
-    shown.root->navigator()->push(screen);
-    testsupport::settle();
-    return shown;
+    return testsupport::showScreen(screen, {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 30});
 }
 
 void tap(MonthCalendar* calendar, const QDate& day, Qt::MouseButton button = Qt::LeftButton)

@@ -23,6 +23,7 @@
 #include "ui/root.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "ticket_form_fixture.h"
 #include "world.h"
 
@@ -60,16 +61,13 @@ RecordMap firstTicket(const testsupport::World& world)
     return {};
 }
 
-struct Shown {
-    std::unique_ptr<ui::Root> root;
-    QStringList bars; // every message bar shown
-};
+using Shown = testsupport::ShownScreen<CustomerTicketEditScreen>;
 
+// The root alone: the edit forms are opened on it later (openEdit).
 Shown showRoot(QSize size = QSize(1000, 1100), const QString& locale = QStringLiteral("en"))
 {
-    Shown shown{testsupport::makeRoot(size, locale), {}};
-    QObject::connect(shown.root->findChild<ui::MessageBar*>(), &ui::MessageBar::barShown, shown.root.get(),
-                     [bars = &shown.bars](const QString& text) { bars->append(text); });
+    Shown shown;
+    shown.root = testsupport::rootFor({.size = size, .locale = locale}, shown.barsShown);
     return shown;
 }
 
@@ -173,7 +171,7 @@ private slots:
         QCOMPARE(body.at(key.toStdString()), *json::parse(sent));
         QVERIFY(world.server().requestsTo("api/upload-image").isEmpty());
         QTRY_VERIFY(shown.root->navigator()->topScreen() != form);
-        QCOMPARE(shown.bars.value(0), QStringLiteral("Updated successfully"));
+        QCOMPARE(shown.bars().value(0), QStringLiteral("Updated successfully"));
     }
 
     // A failed or empty lookup shows in place of its list; the record's value is still sent.
@@ -224,7 +222,7 @@ private slots:
         QCoro::waitFor(other->updateTicket());
         QCOMPARE(world.server().requestsTo("api/edit").size(), 1);
         QCOMPARE(shown.root->navigator()->topScreen(), other);
-        QVERIFY(shown.bars.value(0).startsWith(QStringLiteral("Failed to update CustomerTicket: ")));
+        QVERIFY(shown.bars().value(0).startsWith(QStringLiteral("Failed to update CustomerTicket: ")));
         QCOMPARE(ticketparts::textAt(*world.server().store().find("Ticket", "20"), "subject"), ticketparts::textAt(others, "subject"));
     }
 
@@ -263,7 +261,7 @@ private slots:
         const auto body = world.server().requestsTo("api/edit").first().json()->as_object();
         QCOMPARE(body.at("images"), (boost::json::value(boost::json::array{"tickets/kept-two.png", "tickets/uploads/two.png"})));
         QTRY_VERIFY(shown.root->navigator()->topScreen() != form);
-        QTRY_COMPARE(shown.bars, (QStringList{"Updated successfully", "Not attached: one.png, gone.png"}));
+        QTRY_COMPARE(shown.bars(), (QStringList{"Updated successfully", "Not attached: one.png, gone.png"}));
 
         auto* bare = openEdit(shown, record);
         for (int i = 0; i < 2; ++i) {
@@ -357,9 +355,9 @@ private slots:
         QCOMPARE(server.requestsTo("api/upload-image").size(), firstUploads);
         QCOMPARE(server.store().records("Ticket").size(), ticketsBefore);
         QVERIFY(ticketparts::textAt(*server.store().find("Ticket", id), "subject") != QStringLiteral("Scanner still jams"));
-        QVERIFY(!shown.bars.isEmpty());
+        QVERIFY(!shown.bars().isEmpty());
         if (failure == QLatin1String("429"))
-            QCOMPARE(shown.bars.last(), QStringLiteral("Too many attempts. Please wait one minute before trying again."));
+            QCOMPARE(shown.bars().last(), QStringLiteral("Too many attempts. Please wait one minute before trying again."));
 
         server.clearOverrides();
         QVERIFY(server.goOnline());

@@ -15,6 +15,7 @@
 #include "widgets/media/zoomable_image_view.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -38,19 +39,11 @@ boost::json::object seededTicket(testsupport::World& world, const char* id)
     return ticket ? *ticket : boost::json::object();
 }
 
-struct ShownTicketDetails {
-    std::unique_ptr<ui::Root> root;
-    QPointer<TicketDetailsScreen> screen;
-};
-
-ShownTicketDetails showTicketDetails(const boost::json::object& record, const QString& locale = QStringLiteral("en"), QSize size = QSize(1000, 1400))
+testsupport::ShownScreen<TicketDetailsScreen>
+showTicketDetails(const boost::json::object& record, const QString& locale = QStringLiteral("en"), QSize size = QSize(1000, 1400))
 {
-    ShownTicketDetails shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.root->setHome(new QWidget);
-    shown.screen = new TicketDetailsScreen(record);
-    QCoro::Task<QVariant> pushed = shown.root->navigator()->push(shown.screen);
-    Q_UNUSED(pushed);
-    return shown;
+    return testsupport::showScreen([&record] { return new TicketDetailsScreen(record); },
+                                   {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed});
 }
 
 bool loaded(const TicketDetailsScreen* screen)

@@ -12,6 +12,7 @@
 #include "widgets/media/zoomable_image_view.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -25,19 +26,9 @@
 
 namespace {
 
-struct ShownTicketMedia {
-    std::unique_ptr<ui::Root> root;
-    QPointer<QWidget> screen;
-};
-
-ShownTicketMedia pushTicketMedia(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(800, 600))
+testsupport::ShownScreen<> pushTicketMedia(QWidget* screen, const QString& locale = QStringLiteral("en"), QSize size = QSize(800, 600))
 {
-    ShownTicketMedia shown{testsupport::makeRoot(size, locale), screen};
-    shown.root->setHome(new QWidget);
-    QCoro::Task<QVariant> pushed = shown.root->navigator()->push(screen);
-    Q_UNUSED(pushed);
-    testsupport::settle();
-    return shown;
+    return testsupport::showScreen(screen, {.size = size, .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 30});
 }
 
 QString link()

@@ -16,6 +16,7 @@
 #include "widgets/search/search_field_with_filter.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -29,17 +30,9 @@
 
 namespace {
 
-struct ShownTicketViewScreen {
-    std::unique_ptr<ui::Root> root;
-    QPointer<TicketViewScreen> screen;
-};
-
-ShownTicketViewScreen showTicketViewScreen(QSize size, const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<TicketViewScreen> showTicketViewScreen(QSize size, const QString& locale = QStringLiteral("en"))
 {
-    ShownTicketViewScreen shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = new TicketViewScreen;
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([] { return new TicketViewScreen; }, {.size = size, .locale = locale});
 }
 
 boost::json::object parsed(const char* text)

@@ -14,6 +14,7 @@
 #include "ui/screen_frame.h"
 
 #include "screenshot.h"
+#include "shown_screen.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -47,17 +48,9 @@ QString modelOf(const QString& which)
     return ServiceContactViewScreen::model;
 }
 
-struct ShownVendorLists {
-    std::unique_ptr<ui::Root> root;
-    QPointer<ModuleListScreen> screen;
-};
-
-ShownVendorLists showVendorLists(const QString& which, QSize size, const QString& locale = QStringLiteral("en"))
+testsupport::ShownScreen<ModuleListScreen> showVendorLists(const QString& which, QSize size, const QString& locale = QStringLiteral("en"))
 {
-    ShownVendorLists shown{testsupport::makeRoot(size, locale), nullptr};
-    shown.screen = makeList(which);
-    shown.root->setHome(shown.screen);
-    return shown;
+    return testsupport::showScreen([&which] { return makeList(which); }, {.size = size, .locale = locale});
 }
 
 void chooseAttribute(SearchFieldWithFilter* search, const QString& label)
