@@ -7,6 +7,7 @@
 #include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/html_text.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "ui/style_roles.h"
 #include "widgets/html/note_html_view.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextOption>
 
 #include <cmath>
 #include <memory>
@@ -281,6 +283,12 @@ NoteDocument* NoteDelegate::documentFor(const QStyleOptionViewItem& option, cons
     auto document = std::make_unique<NoteDocument>(base_, pictures_);
     document->setDefaultFont(option.font);
     document->setDocumentMargin(2);
+    // Each paragraph reads from its own leading edge: an English note in the Arabic interface starts at
+    // the left of its room, an Arabic one at the right, whatever the interface's direction.
+    QTextOption reading = document->defaultTextOption();
+    reading.setTextDirection(Qt::LayoutDirectionAuto);
+    reading.setAlignment(Qt::AlignLeading);
+    document->setDefaultTextOption(reading);
     if (!look_.styleSheet.isEmpty())
         document->setDefaultStyleSheet(look_.styleSheet);
     document->setHtml(index.data(NotesModel::HtmlRole).toString());
@@ -438,7 +446,7 @@ NotesView::NotesView(std::string_view textKey, NotesModel::DateOf dateOf, NoteLo
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    ui::setRole(this, "notes-list");
     viewport()->setAutoFillBackground(false);
     connect(delegate_, &NoteDelegate::heightsChanged, this, [this] { scheduleDelayedItemsLayout(); });
     connect(model_, &QAbstractItemModel::modelReset, delegate_, &NoteDelegate::forget);
