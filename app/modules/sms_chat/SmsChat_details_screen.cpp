@@ -315,13 +315,13 @@ QFrame* infoCard(const QString& title, QWidget* content)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("infoCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#infoCard { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::material::grey200)));
+    ui::setRole(card, "sms-info-card");
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(6);
     if (!title.isEmpty()) {
         auto* caption = parts::plainLabel(title, 12, 500, card);
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(caption, "sms-info-caption");
         column->addWidget(caption);
     }
     column->addWidget(content);
@@ -648,7 +648,7 @@ QWidget* SmschatDetailsScreen::buildPanel()
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("chatInformation"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget#chatInformation { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(panel, "sms-panel");
     panel->setFixedWidth(280);
     panel->setMinimumWidth(280);
     panel_ = panel;
@@ -669,7 +669,7 @@ void SmschatDetailsScreen::fillPanel()
     column->setContentsMargins(16, 24, 16, 16);
     column->setSpacing(12);
     auto* heading = parts::plainLabel(QStringLiteral("Chat Information"), 18, 700, panel_);
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(heading, "sms-panel-heading");
     column->addWidget(heading);
     auto* divider = new QFrame(panel_);
     divider->setFrameShape(QFrame::HLine);
@@ -682,7 +682,7 @@ void SmschatDetailsScreen::fillPanel()
     } else {
         assign = new QFrame;
         assign->setObjectName(QStringLiteral("assignCard"));
-        assign->setStyleSheet(QStringLiteral("QFrame#assignCard { background: %1; border-radius: 8px; }").arg(styles::css(ColorManager::white)));
+        ui::setRole(assign, "sms-assign-card");
         auto* section = new QVBoxLayout(assign);
         section->setContentsMargins(10, 10, 10, 10);
         section->addWidget(parts::plainLabel(QStringLiteral("Status"), 14, 600));
