@@ -8,6 +8,7 @@
 #include "ui/root.h"
 
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -136,6 +137,50 @@ private slots:
         QCOMPARE(fewView->verticalScrollBar()->maximum(), 0);
         QCOMPARE(longView->height(), 500);
         QVERIFY(longView->noteDelegate()->layouts() < 20);
+    }
+
+    // Under a tall page in a scroll area: while the page shows none of the list, no note is laid out;
+    // scrolled into sight, the notes drawn are laid out before they are drawn, at their real heights.
+    void laidOutWhenScrolledIntoSight()
+    {
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(1500);
+        column->addWidget(tall);
+        auto* view = new notes::NotesView("notes", dateOf);
+        view->setFittingHeight(400);
+        view->setNotes(manyNotes(200));
+        column->addWidget(view);
+        page.setWidget(body);
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        testsupport::settle(50);
+        QCOMPARE(view->noteDelegate()->layouts(), 0);
+        QCOMPARE(view->height(), 400);
+
+        // A note drawn before it was laid out asks for the rows to be laid out again: none is.
+        QSignalSpy drawnUnmeasured(view->noteDelegate(), &notes::NoteDelegate::heightsChanged);
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        testsupport::settle(50);
+        QVERIFY(view->noteDelegate()->paints() > 0);
+        QCOMPARE(drawnUnmeasured.size(), 0);
+        const QList<int> shown = rowsInView(*view);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(view->noteDelegate()->layouts() <= shown.size() + 2);
+        for (int row : shown) {
+            const QModelIndex index = view->model()->index(row, 0);
+            QVERIFY(view->noteDelegate()->isMeasured(index, view->viewport()->width()));
+            QRect text;
+            QStyleOptionViewItem option;
+            option.rect = view->visualRect(index);
+            option.font = view->font();
+            QVERIFY(int(std::ceil(view->noteDelegate()->document(option, index, &text)->size().height())) <= option.rect.height());
+        }
+        QVERIFY(testsupport::hasContent(testsupport::capture(&page, QStringLiteral("notes_scrolled_into_sight"))));
     }
 
     // In a right-to-left window the date sits at the card's left and the text at its right; each note's

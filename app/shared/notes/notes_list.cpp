@@ -510,9 +510,24 @@ void NotesView::doItemsLayout()
         updateGeometry();
 }
 
+bool NotesView::outOfWindow() const
+{
+    // The viewport's rectangle clipped by every parent up to the window (an outer scroll area's viewport
+    // among them); empty when the page is scrolled away from the list.
+    QRect shown = viewport()->rect();
+    for (const QWidget* widget = viewport(); !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+        shown.translate(widget->pos());
+        shown &= widget->parentWidget()->rect();
+    }
+    return shown.isEmpty();
+}
+
 void NotesView::measureInView()
 {
     if (measuring_ || model_->rowCount() == 0 || viewport()->width() <= 0)
+        return;
+    // A list under other parts of a page, scrolled out of sight: its notes are laid out when it is drawn.
+    if (fitting_ > 0 && outOfWindow())
         return;
     measuring_ = true;
     // Until the list has its height, what it will show is its fitting height.
@@ -532,6 +547,14 @@ void NotesView::measureInView()
         QListView::doItemsLayout();
     }
     measuring_ = false;
+}
+
+void NotesView::paintEvent(QPaintEvent* event)
+{
+    // Come into sight by the page's scrolling: the notes drawn are laid out first, at their real heights.
+    if (fitting_ > 0)
+        measureInView();
+    QListView::paintEvent(event);
 }
 
 void NotesView::resizeEvent(QResizeEvent* event)
