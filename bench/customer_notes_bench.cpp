@@ -5,8 +5,10 @@
 // the cache without a request. Measured, over several runs (medians): from creating the details screen on
 // its Notes tab to the first paint of the notes list with a note drawn in it, and the resident memory the
 // open screen adds (the most any open added, the first included). The last lines are the figures of the
-// 1,000 notes, the time against the same screen with 100 notes.
+// 1,000 notes; the time's reference is a plain window of the same size, from show() to its first paint,
+// measured between the runs (the screen with 100 notes is printed beside it).
 #include "bench_support.h"
+#include "first_frame_ref.h"
 #include "Api/api_types.h"
 #include "modules/customer/customer_details_screen.h"
 #include "shared/local/cache_helper.h"
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
     const RecordMap customer{{"id", 57}, {"account_id", 4057}, {"name", "Person 57"}, {"is_business", 0}};
     std::printf("%-8s %14s %12s %10s\n", "notes", "first paint", "memory", "laid out");
     double median1000 = 0;
-    double median100 = 0;
+    std::vector<double> plain;
     long memory1000 = 0;
     for (int count : {100, 1000}) {
         const QString key = ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), QStringLiteral("57"), 1);
@@ -99,20 +101,22 @@ int main(int argc, char** argv)
                 laidOut = list->noteDelegate()->layouts();
             root.setHome(new QWidget);
             app.processEvents();
+            if (run > 0)
+                plain.push_back(bench::plainWindowFrame(QSize(1400, 900)));
         }
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
         const long memory = *std::max_element(memories.begin(), memories.end());
         std::printf("%-8d %11.1f ms %9ld KiB %10d\n", count, median, memory, laidOut);
-        if (count == 100)
-            median100 = median;
         if (count == 1000) {
             median1000 = median;
             memory1000 = memory;
         }
     }
-    // The reference: the same screen with 100 notes, what the screen costs with few notes.
-    std::printf("figure: notes-open-1000 %.1f ms ref %.1f ratio %.2f goal 50\n", median1000, median100, median1000 / median100);
+    std::sort(plain.begin(), plain.end());
+    const double reference = plain[plain.size() / 2];
+    std::printf("a plain window of 1400 x 900, first frame: median %.1f ms\n", reference);
+    std::printf("figure: notes-open-1000 %.1f ms ref %.1f ratio %.2f goal 50\n", median1000, reference, median1000 / reference);
     std::printf("figure: notes-open-1000-memory %.1f MB ref - ratio - goal 20\n", double(memory1000) / 1024.0);
     return 0;
 }

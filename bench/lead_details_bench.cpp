@@ -5,9 +5,12 @@
 // the lead's first page of notes is stored in the cache with 200 HTML notes, so the notes are read
 // without a request. Measured, over several runs: from creating the details screen to its first frame
 // with the fields and the notes built (the first paint of the "Name" field, which shows only once the
-// notes are read, the lookups answered and the page built); then from scrolling the page to its end to
-// the first paint of a note; and the resident memory the open screen adds.
+// notes are read, the lookups answered and the page's top built); then, once the whole page is built,
+// from scrolling the page to its end to the first paint of a note; and the resident memory the open
+// screen adds. The figure's reference is a plain window of the same size, from show() to its first
+// paint, measured between the runs (the same lead without notes is printed above it).
 #include "bench_support.h"
+#include "first_frame_ref.h"
 #include "Api/api_types.h"
 #include "devserver.h"
 #include "modules/leads/leads_details_screen.h"
@@ -87,7 +90,8 @@ int main(int argc, char** argv)
     root.show();
     app.processEvents();
 
-    // The median first frame with `notes` cached notes; the reference is the same lead without notes.
+    std::vector<double> plain;
+    // The median first frame with `notes` cached notes.
     const auto measure = [&](int notes) {
         QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(notes)}}, nullptr)));
         std::vector<double> times, scrolls;
@@ -103,7 +107,15 @@ int main(int argc, char** argv)
             const double took = bench::waitForPaint(probe, clock);
             if (screen->notes().size() != std::size_t(notes))
                 std::fprintf(stderr, "lead_details_bench: %zu notes read of %d\n", screen->notes().size(), notes);
-            app.processEvents();
+            // The rest of the page is built right after its first frame; its height settles in a few turns.
+            while (screen->isLoading())
+                app.processEvents(QEventLoop::AllEvents, 5);
+            for (int settled = 0, height = -1; settled < 3;) {
+                app.processEvents();
+                const int now = screen->findChild<QScrollArea*>()->verticalScrollBar()->maximum();
+                settled = now == height ? settled + 1 : 0;
+                height = now;
+            }
             auto* scroll = screen->findChild<QScrollArea*>();
             auto* list = screen->findChild<notes::NotesView*>();
             const int drawn = list ? list->noteDelegate()->paints() : 0;
@@ -120,6 +132,8 @@ int main(int argc, char** argv)
             }
             root.setHome(new QWidget);
             app.processEvents();
+            if (run > 0)
+                plain.push_back(bench::plainWindowFrame(QSize(1200, 900)));
         }
         std::sort(times.begin(), times.end());
         std::sort(scrolls.begin(), scrolls.end());
@@ -130,8 +144,11 @@ int main(int argc, char** argv)
                         scrolls[scrolls.size() / 2], memory);
         return times[times.size() / 2];
     };
-    const double without = measure(0);
+    measure(0);
     const double with = measure(count);
-    std::printf("figure: lead-details-200 %.1f ms ref %.1f ratio %.2f goal 50\n", with, without, with / without);
+    std::sort(plain.begin(), plain.end());
+    const double reference = plain[plain.size() / 2];
+    std::printf("a plain window of 1200 x 900, first frame: median %.1f ms\n", reference);
+    std::printf("figure: lead-details-200 %.1f ms ref %.1f ratio %.2f goal 50\n", with, reference, with / reference);
     return 0;
 }

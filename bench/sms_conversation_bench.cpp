@@ -6,8 +6,10 @@
 // as read fail at once. Measured, over several runs (medians): from creating the screen to the first paint
 // of the message list with the newest (last) message in view; whether the list still moved in the half
 // second after that paint (a slide to the end); and the resident memory the open conversation adds. The
-// last line is the figure of the 10,000 messages, against the conversation of 2,000.
+// last line is the figure of the 10,000 messages; its reference is a plain window of the same size, from
+// show() to its first paint, measured between the runs (the conversation of 2,000 is printed above it).
 #include "bench_support.h"
+#include "first_frame_ref.h"
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
 #include "shared/local/cache_helper.h"
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
     app.installEventFilter(&probe);
     std::printf("%-10s %16s %12s %8s\n", "messages", "newest in view", "memory", "slid");
     double median10000 = 0;
-    double median2000 = 0;
+    std::vector<double> plain;
     for (int count : {2000, 10000}) {
         std::vector<double> times;
         std::vector<long> memories;
@@ -116,14 +118,19 @@ int main(int argc, char** argv)
             probe.list = nullptr;
             root.setHome(new QWidget);
             app.processEvents();
+            if (run > 0)
+                plain.push_back(bench::plainWindowFrame(QSize(1100, 820)));
         }
         std::sort(times.begin(), times.end());
         std::sort(memories.begin(), memories.end());
         const double median = times[times.size() / 2];
         std::printf("%-10d %13.1f ms %9ld KiB %5d/%d\n", count, median, memories[memories.size() / 2], slid, runs);
-        (count == 10000 ? median10000 : median2000) = median;
+        if (count == 10000)
+            median10000 = median;
     }
-    // The reference: the same screen with a conversation of 2,000.
-    std::printf("figure: sms-open-10000 %.1f ms ref %.1f ratio %.2f goal 50\n", median10000, median2000, median10000 / median2000);
+    std::sort(plain.begin(), plain.end());
+    const double reference = plain[plain.size() / 2];
+    std::printf("a plain window of 1100 x 820, first frame: median %.1f ms\n", reference);
+    std::printf("figure: sms-open-10000 %.1f ms ref %.1f ratio %.2f goal 50\n", median10000, reference, median10000 / reference);
     return 0;
 }

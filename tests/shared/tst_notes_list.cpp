@@ -5,9 +5,13 @@
 
 #include "shared/notes/notes_list.h"
 #include "screenshot.h"
+#include "ui/root.h"
 
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -133,6 +137,83 @@ private slots:
         QCOMPARE(fewView->verticalScrollBar()->maximum(), 0);
         QCOMPARE(longView->height(), 500);
         QVERIFY(longView->noteDelegate()->layouts() < 20);
+    }
+
+    // Under a tall page in a scroll area: while the page shows none of the list, no note is laid out;
+    // scrolled into sight, the notes drawn are laid out before they are drawn, at their real heights.
+    void laidOutWhenScrolledIntoSight()
+    {
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(1500);
+        column->addWidget(tall);
+        auto* view = new notes::NotesView("notes", dateOf);
+        view->setFittingHeight(400);
+        view->setNotes(manyNotes(200));
+        column->addWidget(view);
+        page.setWidget(body);
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        testsupport::settle(50);
+        QCOMPARE(view->noteDelegate()->layouts(), 0);
+        QCOMPARE(view->height(), 400);
+
+        // A note drawn before it was laid out asks for the rows to be laid out again: none is.
+        QSignalSpy drawnUnmeasured(view->noteDelegate(), &notes::NoteDelegate::heightsChanged);
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        testsupport::settle(50);
+        QVERIFY(view->noteDelegate()->paints() > 0);
+        QCOMPARE(drawnUnmeasured.size(), 0);
+        const QList<int> shown = rowsInView(*view);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(view->noteDelegate()->layouts() <= shown.size() + 2);
+        for (int row : shown) {
+            const QModelIndex index = view->model()->index(row, 0);
+            QVERIFY(view->noteDelegate()->isMeasured(index, view->viewport()->width()));
+            QRect text;
+            QStyleOptionViewItem option;
+            option.rect = view->visualRect(index);
+            option.font = view->font();
+            QVERIFY(int(std::ceil(view->noteDelegate()->document(option, index, &text)->size().height())) <= option.rect.height());
+        }
+        QVERIFY(testsupport::hasContent(testsupport::capture(&page, QStringLiteral("notes_scrolled_into_sight"))));
+    }
+
+    // In a right-to-left window the date sits at the card's left and the text at its right; each note's
+    // text reads from its own leading edge: an English note from the left of its room, an Arabic one
+    // from the right.
+    void textFollowsItsDirection()
+    {
+        const auto root = testsupport::makeRoot(QSize(600, 300), QStringLiteral("ar"));
+        auto* list = new notes::NotesView("notes", dateOf);
+        notes::NotesView& view = *list;
+        view.setNotes(boost::json::array{
+            boost::json::object{{"notes", "<p>Replaced the filter.</p>"}, {"created_at", "2026-03-07T10:15:00Z"}},
+            boost::json::object{
+                {"notes", "<p>\u062A\u0645 \u0627\u0633\u062A\u0628\u062F\u0627\u0644 \u0627\u0644\u0645\u0631\u0634\u062D.</p>"},
+                {"created_at", "2026-03-07T10:15:00Z"}}});
+        root->setHome(list);
+        testsupport::settle(50);
+        QCOMPARE(view.layoutDirection(), Qt::RightToLeft);
+        const auto lineOf = [&view](int row, QRect* textRect) {
+            QStyleOptionViewItem option;
+            option.rect = view.visualRect(view.model()->index(row, 0));
+            option.font = view.font();
+            option.direction = Qt::RightToLeft;
+            QTextDocument* laid = view.noteDelegate()->document(option, view.model()->index(row, 0), textRect);
+            return laid->begin().layout()->lineAt(0).naturalTextRect().translated(textRect->topLeft());
+        };
+        QRect room;
+        const QRectF english = lineOf(0, &room);
+        QVERIFY2(english.left() - room.left() < 8, qPrintable(QStringLiteral("%1 in %2").arg(english.left()).arg(room.left())));
+        QVERIFY(room.left() > 50); // the date keeps the card's left
+        const QRectF arabic = lineOf(1, &room);
+        QVERIFY2(room.right() - arabic.right() < 8, qPrintable(QStringLiteral("%1 in %2").arg(arabic.right()).arg(room.right())));
+        QVERIFY(testsupport::hasContent(testsupport::capture(root.get(), QStringLiteral("notes_rtl"))));
     }
 
     // A click on a picture reports its address against the tenant's; a link opens only an http or https

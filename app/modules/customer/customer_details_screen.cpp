@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using customers::heading;
@@ -86,6 +87,38 @@ QWidget* framedField(const QString& text, const QString& name, int width)
     return label;
 }
 
+// Tells of the first show and the first paint of a tab's page.
+class PageHook final : public QObject {
+public:
+    PageHook(QObject* parent, std::function<void(QObject*, QEvent::Type)> seen)
+        : QObject(parent)
+        , seen_(std::move(seen))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Paint)
+            seen_(watched, event->type());
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent::Type)> seen_;
+};
+
+// Builds the pages from `tab` on, one an event loop turn.
+void buildPagesFrom(CustomerDetailsScreen* screen, int tab)
+{
+    if (tab > CustomerDetailsScreen::InvoicesTab)
+        return;
+    QTimer::singleShot(0, screen, [screen, tab] {
+        screen->tabPage(tab);
+        buildPagesFrom(screen, tab + 1);
+    });
+}
+
 } // namespace
 
 CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent)
@@ -125,8 +158,22 @@ CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent
         tabs_->addTab(page, name);
     }
     column->addWidget(tabs_, 1);
-    for (int tab = DetailsTab; tab <= InvoicesTab; ++tab)
-        rebuild(tab);
+    // A tab's page is built when it first shows, so the first frame builds only the tab in view; the
+    // others follow one at a time once a page was drawn. A page asked for (tabPage) is built at once.
+    auto* hook = new PageHook(this, [this](QObject* watched, QEvent::Type type) {
+        const int tab = int(pages_.indexOf(static_cast<QScrollArea*>(watched)));
+        if (tab < 0)
+            return;
+        if (type == QEvent::Show && !pages_[tab]->widget()) {
+            pages_[tab]->setProperty("wanted", true);
+            rebuild(tab);
+        } else if (type == QEvent::Paint && !property("restScheduled").toBool()) {
+            setProperty("restScheduled", true);
+            buildPagesFrom(this, DetailsTab);
+        }
+    });
+    for (QScrollArea* page : std::as_const(pages_))
+        page->installEventFilter(hook);
     updateBadges();
 
     connect(lookups_, &CustomerLookups::changed, this, [this] {
@@ -152,7 +199,13 @@ const boost::json::array& CustomerDetailsScreen::provinces() const { return look
 
 QWidget* CustomerDetailsScreen::tabPage(int tab) const
 {
-    return tab >= 0 && tab < pages_.size() ? pages_[tab]->widget() : nullptr;
+    if (tab < 0 || tab >= pages_.size())
+        return nullptr;
+    if (!pages_[tab]->widget()) {
+        pages_[tab]->setProperty("wanted", true);
+        const_cast<CustomerDetailsScreen*>(this)->rebuild(tab);
+    }
+    return pages_[tab]->widget();
 }
 
 QCoro::Task<> CustomerDetailsScreen::fetchCountries()
@@ -246,6 +299,8 @@ void CustomerDetailsScreen::updateBadges()
 
 void CustomerDetailsScreen::rebuild(int tab)
 {
+    if (tab < 0 || tab >= pages_.size() || !pages_[tab]->property("wanted").toBool())
+        return; // not built yet: it is built from what is read by then
     QWidget* content = nullptr;
     switch (tab) {
     case DetailsTab: content = buildDetails(); break;

@@ -21,6 +21,7 @@
 #include "shared/notes/notes_list.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -59,7 +60,7 @@ QWidget* captioned(const QString& caption, const QString& value)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     auto* top = text(caption, 12, 500);
-    top->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(top, "customer-tabs-caption");
     column->addWidget(top);
     column->addWidget(text(value, 14, 700, caption));
     return box;
@@ -75,8 +76,7 @@ QWidget* bordered(QWidget* child, const QString& name)
 QFrame* styleCard(QFrame* frame, const QString& name)
 {
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                             .arg(name, styles::css(ColorManager::white), styles::css(ColorManager::material::grey300)));
+    ui::setRole(frame, "customer-tabs-card");
     return frame;
 }
 

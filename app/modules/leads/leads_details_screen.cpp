@@ -19,6 +19,7 @@
 #include "shared/screen_parts/add_note_screen.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/record_values.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
@@ -48,7 +49,7 @@ QLabel* centred(const QString& text, QWidget* parent)
     auto* label = ui::plainLabel(text, parent);
     label->setObjectName(text);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(label, "lead-details-none");
     return label;
 }
 
@@ -82,7 +83,7 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = ui::plainLabel(label, holder);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(caption, "lead-details-caption");
     column->addWidget(caption);
     field->setParent(holder);
     column->addWidget(field);
@@ -165,26 +166,39 @@ QCoro::Task<> LeadsDetailsScreen::initializeFunctions()
     co_await readNotes();
     if (!self)
         co_return;
-    auto teams = co_await leads::fetchObject(QStringLiteral("getTeamNames"), api::storedToken());
+    // The lookups are asked for together and taken in their order: one wait instead of four.
+    auto teamsRead = leads::fetchObject(QStringLiteral("getTeamNames"), api::storedToken());
+    auto employeesRead = leads::fetchObject(QStringLiteral("getEmployees"), api::storedToken());
+    auto countriesRead = leads::fetchObject(QStringLiteral("getCountries"), token_);
+    auto statesRead = leads::fetchLeadStates(api::storedToken());
+    auto teams = co_await teamsRead;
+    auto employees = co_await employeesRead;
+    auto countries = co_await countriesRead;
+    auto states = co_await statesRead;
     if (!self)
         co_return;
     teams_ = std::move(teams);
-    auto employees = co_await leads::fetchObject(QStringLiteral("getEmployees"), api::storedToken());
-    if (!self)
-        co_return;
     employees_ = std::move(employees);
-    auto countries = co_await leads::fetchObject(QStringLiteral("getCountries"), token_);
-    if (!self)
-        co_return;
     countries_ = std::move(countries);
-    auto states = co_await leads::fetchLeadStates(api::storedToken());
-    if (!self)
-        co_return;
     states_ = std::move(states);
     loading_ = false;
     build();
     pages_->setCurrentIndex(1);
     co_await readProvinces();
+}
+
+void LeadsDetailsScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The first frame shows the top of the page; the rest is built right after it.
+    if (restPending_ && !restScheduled_) {
+        restScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            restScheduled_ = false;
+            if (restPending_)
+                buildRest();
+        });
+    }
 }
 
 QCoro::Task<> LeadsDetailsScreen::readProvinces()
@@ -220,6 +234,7 @@ void LeadsDetailsScreen::showStored(const boost::json::object& stored)
     notesList_ = nullptr;
     scroll->setWidget(body);
     build();
+    buildRest(); // no first frame to hurry here: the page is built whole
     detach(readProvinces());
 }
 
@@ -314,7 +329,14 @@ void LeadsDetailsScreen::build()
     numberBox(QStringLiteral("Phone"), phone, new SendSmsUsingNumberWidget(phone, QStringLiteral("lead")));
     numberBox(QStringLiteral("Fax number"), fax, new SendFaxUsingNumberWidget(fax, QStringLiteral("leads")));
     column_->addWidget(readOnlyField(QStringLiteral("Website"), json::textAt(lead_, "website"), body));
+    restPending_ = true;
+    update();
+}
 
+void LeadsDetailsScreen::buildRest()
+{
+    restPending_ = false;
+    QWidget* body = column_->parentWidget();
     section(QStringLiteral("More Company Details"));
     const auto* contacts = json::array(lead_, "contact_person");
     int shownContacts = 0;
@@ -335,7 +357,8 @@ void LeadsDetailsScreen::build()
     column_->addWidget(department);
     column_->addWidget(readOnlyField(QStringLiteral("City"), json::textAt(lead_, "city"), body));
     column_->addWidget(labelled(QStringLiteral("Country"), readOnlyChoice(QStringLiteral("Country"), countries_, json::textAt(lead_, "country"), body), body));
-    column_->addWidget(labelled(QStringLiteral("Prov"), readOnlyChoice(QStringLiteral("Prov"), {}, json::textAt(lead_, "prov"), body), body));
+    column_->addWidget(labelled(QStringLiteral("Prov"),
+                                readOnlyChoice(QStringLiteral("Prov"), lookupObject(provinces_), json::textAt(lead_, "prov"), body), body));
     column_->addWidget(readOnlyField(QStringLiteral("Postal"), json::textAt(lead_, "postal"), body));
 
     section(QStringLiteral("More Address Details"));

@@ -22,7 +22,8 @@ public:
     explicit LeadsDetailsScreen(boost::json::object lead, QWidget* parent = nullptr);
 
     const boost::json::object& lead() const { return lead_; }
-    bool isLoading() const { return loading_; }
+    // Until the lookups are in and the whole page is built (its top shows first).
+    bool isLoading() const { return loading_ || restPending_; }
     bool notesFailed() const { return notesFailed_; }
     const boost::json::array& notes() const { return notes_; }
     // The notes in the notes list.
@@ -41,11 +42,16 @@ public slots:
     // The lead as its edit form stored it: shown in place of the former one, the notes read again.
     void showStored(const boost::json::object& stored);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QCoro::Task<> initializeFunctions();
     QCoro::Task<> readNotes();
     QCoro::Task<> readProvinces();
+    // The top of the page, up to the company's numbers; the rest follows the first frame (buildRest).
     void build();
+    void buildRest();
     void buildNotes();
     QWidget* section(const QString& title);
 
@@ -57,6 +63,8 @@ private:
     boost::json::array notes_;
     bool loading_ = true;
     bool notesFailed_ = false;
+    bool restPending_ = false;
+    bool restScheduled_ = false;
     QStackedWidget* pages_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* notesBox_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 #include "ui/text.h"
 #include "ui/locale_text.h"
@@ -44,13 +45,13 @@ SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* pa
     for (const auto& entry : messages)
         if (const auto* message = entry.if_object())
             messages_.push_back(message);
-    decoded_.resize(messages_.size());
     first_ = std::max(0, int(messages_.size()) - std::max(1, shown));
+    decoded_.resize(messages_.size() - std::size_t(first_));
 }
 
 const SmsMessageModel::Message& SmsMessageModel::message(int at) const
 {
-    auto& decoded = decoded_[std::size_t(at)];
+    auto& decoded = decoded_[std::size_t(at - first_)];
     if (!decoded) {
         const boost::json::object* m = messages_[std::size_t(at)];
         const auto* by = m->if_contains("by");
@@ -69,6 +70,7 @@ int SmsMessageModel::revealOlder(int count)
         return 0;
     beginInsertRows({}, 0, coming - 1);
     first_ -= coming;
+    decoded_.insert(decoded_.begin(), std::size_t(coming), std::nullopt);
     endInsertRows();
     return coming;
 }
@@ -313,13 +315,13 @@ QFrame* infoCard(const QString& title, QWidget* content)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("infoCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#infoCard { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::material::grey200)));
+    ui::setRole(card, "sms-info-card");
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(6);
     if (!title.isEmpty()) {
         auto* caption = parts::plainLabel(title, 12, 500, card);
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(caption, "sms-info-caption");
         column->addWidget(caption);
     }
     column->addWidget(content);
@@ -371,7 +373,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("smsBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#smsBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bar, "sms-bar");
     bar->setFixedHeight(64);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 8, 0);
@@ -384,7 +386,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     barRow->addWidget(close_);
     title_ = parts::plainLabel(::json::textOr(record_, "client_name", QStringLiteral("N/A")), 18, 600, bar);
     title_->setObjectName(QStringLiteral("smsTitle"));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::setRole(title_, "sms-title");
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     barRow->addWidget(title_, 1);
@@ -401,20 +403,22 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     const auto* messages = json::array(record_, "chatmsgs");
     // The model points into the record's messages (both lvalues here: no copy that would go away).
     static const boost::json::array noMessages;
-    model_ = new SmsMessageModel(messages ? *messages : noMessages, this);
+    model_ = new SmsMessageModel(messages ? *messages : noMessages, this, SmsMessageModel::firstPage);
     list_ = new ConversationListView(body);
     list_->setObjectName(QStringLiteral("messageList"));
-    list_->setModel(model_);
-    list_->setItemDelegate(new BubbleDelegate(list_));
+    ui::setRole(list_, "sms-messages");
+    // Set up before the model comes: several of these settings lay the rows out at once when there are
+    // rows, and the list is not at its width yet.
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setResizeMode(QListView::Adjust);
     // One pass: the list holds a page of the newest messages (more come in front on scrolling up).
     list_->setLayoutMode(QListView::SinglePass);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setMouseTracking(true);
+    list_->setItemDelegate(new BubbleDelegate(list_));
+    list_->setModel(model_);
     connect(list_, &QListView::entered, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -430,8 +434,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     input_->setAccessibleName(QStringLiteral("Message"));
     input_->setPlaceholderText(ui::inReadingOrder(QStringLiteral("Enter your message here...")));
     input_->setFont(styles::dmSansFont(14, 400));
-    input_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 10px; padding: 4px; background: %2; }")
-                              .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::white)));
+    ui::setRole(input_, "sms-input");
     connect(input_, &QPlainTextEdit::textChanged, this, [this] {
         messageEmpty_ = input_->toPlainText().isEmpty();
         updateSend();
@@ -645,7 +648,7 @@ QWidget* SmschatDetailsScreen::buildPanel()
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("chatInformation"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget#chatInformation { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(panel, "sms-panel");
     panel->setFixedWidth(280);
     panel->setMinimumWidth(280);
     panel_ = panel;
@@ -666,7 +669,7 @@ void SmschatDetailsScreen::fillPanel()
     column->setContentsMargins(16, 24, 16, 16);
     column->setSpacing(12);
     auto* heading = parts::plainLabel(QStringLiteral("Chat Information"), 18, 700, panel_);
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(heading, "sms-panel-heading");
     column->addWidget(heading);
     auto* divider = new QFrame(panel_);
     divider->setFrameShape(QFrame::HLine);
@@ -679,7 +682,7 @@ void SmschatDetailsScreen::fillPanel()
     } else {
         assign = new QFrame;
         assign->setObjectName(QStringLiteral("assignCard"));
-        assign->setStyleSheet(QStringLiteral("QFrame#assignCard { background: %1; border-radius: 8px; }").arg(styles::css(ColorManager::white)));
+        ui::setRole(assign, "sms-assign-card");
         auto* section = new QVBoxLayout(assign);
         section->setContentsMargins(10, 10, 10, 10);
         section->addWidget(parts::plainLabel(QStringLiteral("Status"), 14, 600));

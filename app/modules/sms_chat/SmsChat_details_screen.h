@@ -37,13 +37,16 @@ namespace faxsms {
 // The messages of a conversation ("chatmsgs"), in the order given, for the bubble view. A long
 // conversation opens on its newest `shown` messages; older ones come in front as the reader scrolls up
 // (revealOlder), so opening lays out a page of bubbles however long the conversation is. A message is
-// decoded when first shown; the array must outlive the model (the screen keeps the record).
+// decoded when first shown (only the shown ones take room); the array must outlive the model (the screen
+// keeps the record).
 class SmsMessageModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     // MessageRole: the message's place in the whole conversation (0 the oldest), whatever is shown.
     enum Role { TextRole = Qt::DisplayRole, OwnSideRole = Qt::UserRole + 1, StateRole, DateRole, MessageRole };
     static constexpr int page = 300;
+    // What the conversation screen opens on: a few screenfuls of the shortest bubbles.
+    static constexpr int firstPage = 100;
     explicit SmsMessageModel(const boost::json::array& messages, QObject* parent = nullptr, int shown = page);
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -65,8 +68,8 @@ private:
     const Message& message(int at) const;
 
     std::vector<const boost::json::object*> messages_;
-    mutable std::vector<std::optional<Message>> decoded_;
-    int first_ = 0; // the first message shown
+    mutable std::vector<std::optional<Message>> decoded_; // of the shown messages, from first_
+    int first_ = 0;                                       // the first message shown
 };
 
 } // namespace faxsms

@@ -7,6 +7,7 @@
 #include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/html_text.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "ui/style_roles.h"
 #include "widgets/html/note_html_view.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextOption>
 
 #include <cmath>
 #include <memory>
@@ -281,6 +283,12 @@ NoteDocument* NoteDelegate::documentFor(const QStyleOptionViewItem& option, cons
     auto document = std::make_unique<NoteDocument>(base_, pictures_);
     document->setDefaultFont(option.font);
     document->setDocumentMargin(2);
+    // Each paragraph reads from its own leading edge: an English note in the Arabic interface starts at
+    // the left of its room, an Arabic one at the right, whatever the interface's direction.
+    QTextOption reading = document->defaultTextOption();
+    reading.setTextDirection(Qt::LayoutDirectionAuto);
+    reading.setAlignment(Qt::AlignLeading);
+    document->setDefaultTextOption(reading);
     if (!look_.styleSheet.isEmpty())
         document->setDefaultStyleSheet(look_.styleSheet);
     document->setHtml(index.data(NotesModel::HtmlRole).toString());
@@ -438,7 +446,7 @@ NotesView::NotesView(std::string_view textKey, NotesModel::DateOf dateOf, NoteLo
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    ui::setRole(this, "notes-list");
     viewport()->setAutoFillBackground(false);
     connect(delegate_, &NoteDelegate::heightsChanged, this, [this] { scheduleDelayedItemsLayout(); });
     connect(model_, &QAbstractItemModel::modelReset, delegate_, &NoteDelegate::forget);
@@ -502,9 +510,24 @@ void NotesView::doItemsLayout()
         updateGeometry();
 }
 
+bool NotesView::outOfWindow() const
+{
+    // The viewport's rectangle clipped by every parent up to the window (an outer scroll area's viewport
+    // among them); empty when the page is scrolled away from the list.
+    QRect shown = viewport()->rect();
+    for (const QWidget* widget = viewport(); !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+        shown.translate(widget->pos());
+        shown &= widget->parentWidget()->rect();
+    }
+    return shown.isEmpty();
+}
+
 void NotesView::measureInView()
 {
     if (measuring_ || model_->rowCount() == 0 || viewport()->width() <= 0)
+        return;
+    // A list under other parts of a page, scrolled out of sight: its notes are laid out when it is drawn.
+    if (fitting_ > 0 && outOfWindow())
         return;
     measuring_ = true;
     // Until the list has its height, what it will show is its fitting height.
@@ -524,6 +547,14 @@ void NotesView::measureInView()
         QListView::doItemsLayout();
     }
     measuring_ = false;
+}
+
+void NotesView::paintEvent(QPaintEvent* event)
+{
+    // Come into sight by the page's scrolling: the notes drawn are laid out first, at their real heights.
+    if (fitting_ > 0)
+        measureInView();
+    QListView::paintEvent(event);
 }
 
 void NotesView::resizeEvent(QResizeEvent* event)

@@ -170,7 +170,8 @@ private:
 };
 
 // The list. By default it fills its place and scrolls itself; with a fitting height (for notes under
-// other parts of a page) it is as tall as its notes up to that height, and scrolls beyond it.
+// other parts of a page) it is as tall as its notes up to that height, and scrolls beyond it; while the
+// page shows none of it, its notes keep their guessed heights and are laid out when it is drawn.
 class NotesView final : public QListView {
     Q_OBJECT
 public:
@@ -196,13 +197,16 @@ public slots:
     void doItemsLayout() override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QStyleOptionViewItem optionFor(const QModelIndex& index) const;
+    // Lays out the notes in view (with a fitting height: unless the page shows none of the list).
     void measureInView();
+    bool outOfWindow() const;
 
     NotesModel* model_;
     NoteDelegate* delegate_;
