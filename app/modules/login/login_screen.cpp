@@ -132,8 +132,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == card_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize
-                                 || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        if (watched == card_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+             event->type() == QEvent::Hide))
             update();
         return QWidget::eventFilter(watched, event);
     }
@@ -153,7 +154,7 @@ protected:
         QPainter p(this);
         const QRect outer = r.adjusted(-reach, -reach, reach, reach);
         const int side = tile_.width() / ratio; // logical size of the square tile
-        const int mid = side - 2 * corner;       // the tile's stretchable middle
+        const int mid = side - 2 * corner;      // the tile's stretchable middle
         auto piece = [&](const QRect& target, const QRect& source) {
             if (target.isEmpty())
                 return;
@@ -174,9 +175,9 @@ protected:
     }
 
 private:
-    static constexpr int kRadius = 16;  // the card's corner radius
+    static constexpr int kRadius = 16; // the card's corner radius
     static constexpr int kOffsetY = 4;
-    static constexpr int kBlur = 12;    // half the blur radius: each of three box passes spreads this far
+    static constexpr int kBlur = 12; // half the blur radius: each of three box passes spreads this far
     static constexpr int kReach = 3 * kBlur;
     static constexpr int kAlpha = 40;
 
