@@ -11,6 +11,7 @@
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
+#include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
@@ -317,10 +318,7 @@ void LoginScreen::build()
     const QString organizationName = CacheHelper::getString(QStringLiteral("organizationName")).value_or(QStringLiteral("Welcome back 👋"));
     auto* name = new ElidedLabel(organizationName, logo_);
     name->setObjectName(QStringLiteral("organizationName"));
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(22);
-    nameFont.setWeight(QFont::DemiBold);
-    name->setFont(nameFont);
+    name->setFont(styles::dmSansFont(22, QFont::DemiBold));
     QPalette namePalette = name->palette();
     namePalette.setColor(QPalette::WindowText, ColorManager::mainColorDark);
     name->setPalette(namePalette);
@@ -454,10 +452,7 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
     // As wide as the window allows, up to the card's limit.
     const bool wide = width() >= kWideWindow;
     card_->setFixedWidth(qMin(wide ? kWideCard : kNarrowCard, width() - 2 * kPageMargin));
-    QFont font = title_->font();
-    font.setPixelSize(wide ? 32 : 24);
-    font.setWeight(QFont::Bold);
-    title_->setFont(font);
+    title_->setFont(styles::dmSansFont(wide ? 32 : 24, QFont::Bold));
 }
 
 void LoginScreen::submit()
