@@ -25,6 +25,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
@@ -123,7 +124,12 @@ private:
 // blur of the card's whole area.
 class ShadowedPage final : public QWidget {
 public:
-    using QWidget::QWidget;
+    ShadowedPage()
+    {
+        // The page paints all of itself, white: nothing beneath it (the scroll area's viewport, the
+        // screen) is filled first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     void setCard(QWidget* card)
     {
         card_ = card;
@@ -140,8 +146,11 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        QPainter background(this);
+        background.fillRect(event->rect(), Qt::white);
+        background.end();
         if (!card_ || !card_->isVisible())
             return;
         const qreal ratio = devicePixelRatioF();
@@ -290,7 +299,6 @@ void LoginScreen::build()
 
     auto* page = new ShadowedPage;
     page->setObjectName(QStringLiteral("loginPage"));
-    ui::setRole(page, "signin-page");
     scroll->setWidget(page);
     auto* pageLayout = new QGridLayout(page);
     pageLayout->setContentsMargins(kPageMargin, 24, kPageMargin, 24);
