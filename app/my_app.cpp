@@ -51,6 +51,12 @@ MyApp::MyApp(QWidget* home, QWidget* parent) : QWidget(parent), root_(new ui::Ro
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root_);
     root_->setLocale(constants::appLocale);
+    if (home)
+        setHome(home);
+}
+
+void MyApp::setHome(QWidget* home)
+{
     root_->setHome(home, home ? home->metaObject()->className() : QString());
 }
 
@@ -181,6 +187,16 @@ QCoro::Task<> main(engine::AppContext* context)
 
     S::load(constants::appLocale);
 
+    // 9. The interface, made before the first screen: the root brings the application's look, which the
+    // screen's widgets then take once, as they are made, instead of again when the screen is put in it.
+    auto* app = new MyApp(nullptr, view);
+    if (view) {
+        if (!view->layout())
+            new QVBoxLayout(view);
+        view->layout()->setContentsMargins(0, 0, 0, 0);
+        view->layout()->addWidget(app);
+    }
+
     // 8. The first screen.
     QWidget* home = nullptr;
     if (!constants::authToken) {
@@ -189,15 +205,7 @@ QCoro::Task<> main(engine::AppContext* context)
         constants::setCurrentScreen(QStringLiteral("home"));
         home = new home::start::HomeScreen;
     }
-
-    // 9. The interface.
-    auto* app = new MyApp(home, view);
-    if (view) {
-        if (!view->layout())
-            new QVBoxLayout(view);
-        view->layout()->setContentsMargins(0, 0, 0, 0);
-        view->layout()->addWidget(app);
-    }
+    app->setHome(home);
     app->build();
     // The first screen is in place: the engine may now draw the first frame, on which the host shows
     // its window.

@@ -14,9 +14,13 @@ class Root;
 class MyApp final : public QWidget {
     Q_OBJECT
 public:
-    // Takes the first screen chosen at start.
+    // Takes the first screen chosen at start (none: setHome gives it later).
     explicit MyApp(QWidget* home, QWidget* parent = nullptr);
     ~MyApp() override;
+
+    // Puts the first screen in place. Start-up makes the root, with the application's look, before the
+    // first screen, so that the screen's widgets take that look once, as they are made.
+    void setHome(QWidget* home);
 
     // The MyApp that holds the widget, else the one created last.
     static MyApp* of(const QWidget* context);

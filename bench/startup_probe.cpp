@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -39,6 +40,27 @@ double cpuMilliseconds()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// With STARTUP_PROBE_SMAPS set, copies the process's memory map with the resident size of each
+// mapping to that file, for a look at what the resident memory is made of.
+void dumpMappings()
+{
+    const QByteArray path = qgetenv("STARTUP_PROBE_SMAPS");
+    if (path.isEmpty())
+        return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(QString::fromLocal8Bit(path));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
+
+// With STARTUP_PROBE_GRAB set, saves a picture of the window at the frame to that file.
+void grabWindow(QWidget* window)
+{
+    const QByteArray path = qgetenv("STARTUP_PROBE_GRAB");
+    if (!path.isEmpty() && window)
+        window->grab().save(QString::fromLocal8Bit(path));
+}
+
 class Probe final : public QObject {
 public:
     explicit Probe(QByteArray screen) : screen_(std::move(screen)) {}
@@ -58,7 +80,9 @@ protected:
             if (widget && isInsideScreen(widget)) {
                 done_ = true;
                 // After this paint event and the rest of its frame: the frame is drawn and flushed.
-                QTimer::singleShot(0, qApp, [this] {
+                QTimer::singleShot(0, qApp, [this, widget = QPointer<QWidget>(widget)] {
+                    dumpMappings();
+                    grabWindow(widget->window());
                     std::printf("empty_paints=%d\ncpu_ms=%.1f\nframe rss_kib=%ld\n", emptyPaints_, cpuMilliseconds(), residentKiB());
                     std::fflush(stdout);
                     QCoreApplication::exit(0);

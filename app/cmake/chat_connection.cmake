@@ -1,7 +1,14 @@
 # The chat connection: the process-wide WebSocket, its protocol and routing.
 target_sources(app_chat PRIVATE
   modules/chatV2/chat_channel.h modules/chatV2/chat_channel.cpp
+  modules/chatV2/chat_socket.h modules/chatV2/chat_socket_loader.cpp
   modules/chatV2/chat_credentials.h modules/chatV2/chat_credentials.cpp
   modules/chatV2/websocket_manager.h modules/chatV2/websocket_manager.cpp
 )
-target_link_libraries(app_chat PUBLIC Qt6::WebSockets)
+# The WebSocket itself, with Qt WebSockets behind it, is a library of its own beside the application
+# library, loaded when the first chat channel is made (modules/chatV2/chat_socket_loader.cpp).
+add_library(chat_socket_backend MODULE ${CMAKE_CURRENT_LIST_DIR}/../modules/chatV2/chat_socket_backend.cpp)
+target_include_directories(chat_socket_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(chat_socket_backend PRIVATE Qt6::WebSockets)
+set_target_properties(chat_socket_backend PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUENRIDGE_DATA_DIR})
+add_dependencies(app_chat chat_socket_backend)

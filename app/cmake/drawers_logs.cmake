@@ -16,4 +16,6 @@ target_sources(app_shell PRIVATE
 )
 # The share plug-in's channel name.
 target_include_directories(app_shell PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
-target_link_libraries(app_shell PRIVATE PkgConfig::LIBZIP Qt6::Concurrent)
+# libzip is loaded on the first export (modules/logs/log_archive.cpp): only its header is used here.
+target_include_directories(app_shell PRIVATE $<TARGET_PROPERTY:PkgConfig::LIBZIP,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(app_shell PRIVATE Qt6::Concurrent)

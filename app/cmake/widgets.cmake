@@ -18,6 +18,8 @@ target_sources(app_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/dashboard_widget.h
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/dashboard_widget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/percentage_chart.h
+  ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/bar_chart.h
+  ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/bar_chart_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/percentage_chart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../modules/messages_errors/message_no_data_screen.h
   ${CMAKE_CURRENT_LIST_DIR}/../modules/messages_errors/message_no_data_screen.cpp
@@ -27,4 +29,11 @@ target_sources(app_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../modules/notification/notification_icon_with_count.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/widgets.qrc
 )
-target_link_libraries(app_shell PUBLIC Qt6::Svg PRIVATE Qt6::Charts)
+target_link_libraries(app_shell PUBLIC Qt6::Svg)
+# The bar chart, with Qt Charts behind it, is a library of its own beside the application library, loaded
+# when the first chart is made (widgets/dashboard/bar_chart_loader.cpp).
+add_library(bar_chart_backend MODULE ${CMAKE_CURRENT_LIST_DIR}/../widgets/dashboard/bar_chart_backend.cpp)
+target_include_directories(bar_chart_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(bar_chart_backend PRIVATE Qt6::Widgets Qt6::Charts)
+set_target_properties(bar_chart_backend PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUENRIDGE_DATA_DIR})
+add_dependencies(app_shell bar_chart_backend)

@@ -1,48 +1,67 @@
 #include "modules/chatV2/chat_channel.h"
 
-#include <QUrl>
-#include <QWebSocket>
+#include "modules/chatV2/chat_socket.h"
 
-ChatChannel::ChatChannel(QObject* parent) : QObject(parent), socket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
+#include <QUrl>
+
+ChatChannel::ChatChannel(QObject* parent)
+    : QObject(parent)
 {
-    QObject::connect(socket_, &QWebSocket::connected, this, [this] {
-        if (state_ != State::Connecting)
-            return;
-        state_ = State::Open;
-        // Whatever the owner sends on `opened` (a registration) goes ahead of the queued frames.
-        emit opened();
-        const QStringList queued = std::exchange(queue_, {});
-        for (const QString& text : queued)
-            if (state_ == State::Open)
-                socket_->sendTextMessage(text);
-    });
-    QObject::connect(socket_, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-        if (state_ == State::Open)
-            emit textReceived(text);
-    });
-    QObject::connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        end(true, socket_->errorString());
-    });
-    QObject::connect(socket_, &QWebSocket::disconnected, this, [this] { end(false, {}); });
+    QString error;
+    const chat_socket::Functions& f = chat_socket::functions(&error);
+    if (!f.create) {
+        unavailable_ = QStringLiteral("The chat connection cannot be made: %1").arg(error);
+        return;
+    }
+    const chat_socket::Handlers handlers{
+        .connected =
+            [this] {
+                if (state_ != State::Connecting)
+                    return;
+                state_ = State::Open;
+                // Whatever the owner sends on `opened` (a registration) goes ahead of the queued frames.
+                emit opened();
+                const QStringList queued = std::exchange(queue_, {});
+                for (const QString& text : queued)
+                    if (state_ == State::Open)
+                        chat_socket::functions().sendText(socket_, &text);
+            },
+        .textReceived =
+            [this](const QString& text) {
+                if (state_ == State::Open)
+                    emit textReceived(text);
+            },
+        .failed = [this](const QString& error) { end(true, error); },
+        .disconnected = [this] { end(false, {}); },
+    };
+    socket_ = f.create(this, &handlers);
 }
 
 ChatChannel::~ChatChannel()
 {
+    if (!socket_)
+        return;
     socket_->disconnect(this);
-    socket_->abort();
+    chat_socket::functions().abort(socket_);
 }
 
 void ChatChannel::open(const QUrl& url)
 {
     state_ = State::Connecting;
-    socket_->open(url);
+    if (!socket_) {
+        // Reported from the loop, as a refused connection would be.
+        QMetaObject::invokeMethod(
+            this, [this] { end(true, unavailable_); }, Qt::QueuedConnection);
+        return;
+    }
+    chat_socket::functions().open(socket_, &url);
 }
 
 bool ChatChannel::sendText(const QString& text)
 {
     switch (state_) {
     case State::Open:
-        socket_->sendTextMessage(text);
+        chat_socket::functions().sendText(socket_, &text);
         return true;
     case State::Connecting:
         queue_.append(text);
@@ -56,11 +75,13 @@ void ChatChannel::close()
 {
     const State was = std::exchange(state_, State::Ended);
     queue_.clear();
+    if (!socket_)
+        return;
     socket_->disconnect(this);
     if (was == State::Open)
-        socket_->close();
+        chat_socket::functions().close(socket_);
     else
-        socket_->abort();
+        chat_socket::functions().abort(socket_);
 }
 
 void ChatChannel::end(bool failure, const QString& error)

@@ -1,5 +1,5 @@
 #pragma once
-// One chat socket: a QWebSocket that keeps the frames sent before its opening handshake completes and
+// One chat socket: a WebSocket (modules/chatV2/chat_socket.h) that keeps the frames sent before its opening handshake completes and
 // sends them, in order, once it has. It reports its end exactly once: `failed` (refused, handshake or
 // TLS failure, a socket error) or `closed` (the peer or the network ended it). Frames still queued at
 // that moment are lost. TLS errors are never ignored.
@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class QUrl;
-class QWebSocket;
 
 class ChatChannel final : public QObject {
     Q_OBJECT
@@ -36,7 +35,8 @@ private:
     enum class State { Idle, Connecting, Open, Ended };
     void end(bool failure, const QString& error);
 
-    QWebSocket* socket_;
+    QObject* socket_ = nullptr; // the WebSocket; none when its library cannot be loaded
+    QString unavailable_;       // why there is none
     State state_ = State::Idle;
     QStringList queue_;
 };

@@ -20,6 +20,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/custom_app_bar.h"
 #include "widgets/dashboard/dashboard_widget.h"
@@ -298,7 +299,7 @@ QWidget* HomeScreenBase::buildBody()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("homeColumn"));
-    content->setStyleSheet(QStringLiteral("#homeColumn { background: white; }"));
+    ui::setRole(content, "home-column");
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(16);
@@ -342,8 +343,7 @@ QWidget* HomeScreenBase::buildBody()
     title->setAlignment(Qt::AlignCenter);
     title->setMaximumWidth(300);
     title->setFont(styles::dmSerifFont(34, 900));
-    title->setStyleSheet(QStringLiteral("#dashboardTitle { color: %1; border-bottom: 5px solid %2; padding-bottom: 4px; }")
-                             .arg(styles::css(ColorManager::mainColorDark), styles::css(ColorManager::primaryBTNColorYellow)));
+    ui::setRole(title, "home-title");
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     view_->content = column;
@@ -403,7 +403,7 @@ void HomeScreenBase::updateTopBar()
         auto* bar = new QWidget;
         bar->setObjectName(QStringLiteral("loginBar"));
         bar->setAttribute(Qt::WA_StyledBackground);
-        bar->setStyleSheet(QStringLiteral("#loginBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+        ui::setRole(bar, "home-login-bar");
         bar->setFixedHeight(100);
         auto* row = new QHBoxLayout(bar);
         auto* login = new QToolButton(bar);
@@ -458,7 +458,7 @@ void HomeScreenBase::updateBottomBar()
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("homeBottomBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#homeBottomBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bar, "home-bottom-bar");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(0);
@@ -588,7 +588,7 @@ void HomeScreenBase::updateDashboard()
                 box->setFrameShape(QFrame::NoFrame);
                 box->setWidgetResizable(true);
                 box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                box->setStyleSheet(QStringLiteral("#staffCards, #staffCards > QWidget > QWidget { background: transparent; }"));
+                ui::setRole(box, "home-staff-cards");
                 auto* row = new QWidget;
                 auto* rowLayout = new QHBoxLayout(row);
                 rowLayout->setSpacing(24);

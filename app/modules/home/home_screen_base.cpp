@@ -1,5 +1,7 @@
 #include "modules/home/home_screen_base.h"
 
+#include "shared/network/styles/style_sheet.h"
+
 #include "Api/api_request.h"
 #include "core/logging.h"
 #include "core/session.h"
@@ -86,6 +88,8 @@ QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
 HomeScreenBase::HomeScreenBase(Variant variant, QWidget* parent) : QWidget(parent), variant_(variant)
 {
     setAttribute(Qt::WA_StyledBackground);
+    // The sign-in screen needed only some of the bundled fonts; the screens from here on may use any.
+    styles::loadAllFonts();
     const QString link = CacheHelper::getString(QStringLiteral("link")).value_or(QString());
     baseUrl = link + QStringLiteral("api/");
     storageUrl = link + QStringLiteral("storage/");

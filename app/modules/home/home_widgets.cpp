@@ -3,6 +3,7 @@
 #include "core/http.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 
 #include <QCache>
@@ -461,8 +462,7 @@ public:
     {
         setAlignment(Qt::AlignCenter);
         setFont(styles::dmSansFont(10, 700));
-        setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:8px; padding:0 4px;")
-                          .arg(styles::css(ColorManager::red)));
+        ui::setRole(this, "home-count-badge");
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 };

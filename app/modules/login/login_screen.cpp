@@ -11,12 +11,13 @@
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
+#include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -24,12 +25,16 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -113,6 +118,142 @@ private:
     static constexpr int kSize = 20;
 };
 
+// The soft shadow under the card: black at 40/255, 4 px down, blurred over about 24 px, painted by the
+// page beneath the card. The blurred rounded corner is made once, on a small image, and drawn in nine
+// pieces around the card (its middle lies under the card), so a frame costs a few image copies and no
+// blur of the card's whole area.
+class ShadowedPage final : public QWidget {
+public:
+    ShadowedPage()
+    {
+        // The page paints all of itself, white: nothing beneath it (the scroll area's viewport, the
+        // screen) is filled first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void setCard(QWidget* card)
+    {
+        card_ = card;
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == card_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+             event->type() == QEvent::Hide))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter background(this);
+        background.fillRect(event->rect(), Qt::white);
+        background.end();
+        if (!card_ || !card_->isVisible())
+            return;
+        const qreal ratio = devicePixelRatioF();
+        if (tile_.isNull() || !qFuzzyCompare(tile_.devicePixelRatio(), ratio))
+            tile_ = makeTile(ratio);
+        const QRect r = card_->geometry().translated(0, kOffsetY);
+        const int reach = kReach;
+        const int corner = reach + kRadius; // each corner piece of the tile, in logical pixels
+        if (r.width() < 2 * kRadius || r.height() < 2 * kRadius)
+            return;
+        QPainter p(this);
+        const QRect outer = r.adjusted(-reach, -reach, reach, reach);
+        const int side = tile_.width() / ratio; // logical size of the square tile
+        const int mid = side - 2 * corner;      // the tile's stretchable middle
+        auto piece = [&](const QRect& target, const QRect& source) {
+            if (target.isEmpty())
+                return;
+            p.drawImage(target, tile_, QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
+        };
+        const int innerW = outer.width() - 2 * corner;
+        const int innerH = outer.height() - 2 * corner;
+        // Corners.
+        piece({outer.left(), outer.top(), corner, corner}, {0, 0, corner, corner});
+        piece({outer.right() + 1 - corner, outer.top(), corner, corner}, {side - corner, 0, corner, corner});
+        piece({outer.left(), outer.bottom() + 1 - corner, corner, corner}, {0, side - corner, corner, corner});
+        piece({outer.right() + 1 - corner, outer.bottom() + 1 - corner, corner, corner}, {side - corner, side - corner, corner, corner});
+        // Edges, stretched from the tile's middle column or row.
+        piece({outer.left() + corner, outer.top(), innerW, corner}, {corner, 0, mid, corner});
+        piece({outer.left() + corner, outer.bottom() + 1 - corner, innerW, corner}, {corner, side - corner, mid, corner});
+        piece({outer.left(), outer.top() + corner, corner, innerH}, {0, corner, corner, mid});
+        piece({outer.right() + 1 - corner, outer.top() + corner, corner, innerH}, {side - corner, corner, corner, mid});
+    }
+
+private:
+    static constexpr int kRadius = 16; // the card's corner radius
+    static constexpr int kOffsetY = 4;
+    static constexpr int kBlur = 12; // half the blur radius: each of three box passes spreads this far
+    static constexpr int kReach = 3 * kBlur;
+    static constexpr int kAlpha = 40;
+
+    // A rounded square the shape of the card's corners with a middle one pixel wide, blurred with
+    // three box passes each way (close to a Gaussian), as premultiplied black of the shadow's alpha.
+    static QImage makeTile(qreal ratio)
+    {
+        const int corner = kReach + kRadius;
+        const int side = 2 * corner + 1;
+        const int px = int(std::ceil(side * ratio));
+        std::vector<float> a(size_t(px) * size_t(px), 0.f);
+        {
+            QImage mask(px, px, QImage::Format_Alpha8);
+            mask.fill(0);
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.scale(ratio, ratio);
+            mp.setPen(Qt::NoPen);
+            mp.setBrush(Qt::black);
+            mp.drawRoundedRect(QRectF(kReach, kReach, side - 2 * kReach, side - 2 * kReach), kRadius, kRadius);
+            mp.end();
+            for (int y = 0; y < px; ++y) {
+                const uchar* line = mask.constScanLine(y);
+                for (int x = 0; x < px; ++x)
+                    a[size_t(y) * px + x] = line[x] / 255.f;
+            }
+        }
+        const int box = std::max(1, int(std::lround(kBlur * ratio)));
+        std::vector<float> line(static_cast<size_t>(px));
+        auto pass = [&](bool rows) {
+            for (int i = 0; i < px; ++i) {
+                for (int j = 0; j < px; ++j)
+                    line[j] = rows ? a[size_t(i) * px + j] : a[size_t(j) * px + i];
+                float sum = 0;
+                for (int k = -box; k <= box; ++k)
+                    sum += (k >= 0 && k < px) ? line[k] : 0.f;
+                for (int j = 0; j < px; ++j) {
+                    const float value = sum / float(2 * box + 1);
+                    if (rows)
+                        a[size_t(i) * px + j] = value;
+                    else
+                        a[size_t(j) * px + i] = value;
+                    const int out = j - box;
+                    const int in = j + box + 1;
+                    sum += (in < px ? line[in] : 0.f) - (out >= 0 ? line[out] : 0.f);
+                }
+            }
+        };
+        for (int round = 0; round < 3; ++round) {
+            pass(true);
+            pass(false);
+        }
+        QImage tile(px, px, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < px; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            for (int x = 0; x < px; ++x)
+                out[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(a[size_t(y) * px + x] * kAlpha)), 0, 255));
+        }
+        tile.setDevicePixelRatio(ratio);
+        return tile;
+    }
+
+    QPointer<QWidget> card_;
+    QImage tile_;
+};
+
 // The text forms of a list of ids or names.
 QStringList textsOf(const boost::json::array& values)
 {
@@ -156,21 +297,16 @@ void LoginScreen::build()
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
 
-    auto* page = new QWidget;
+    auto* page = new ShadowedPage;
     page->setObjectName(QStringLiteral("loginPage"));
-    page->setStyleSheet(QStringLiteral("#loginPage { background: white; }"));
     scroll->setWidget(page);
     auto* pageLayout = new QGridLayout(page);
     pageLayout->setContentsMargins(kPageMargin, 24, kPageMargin, 24);
 
     card_ = new QWidget(page);
     card_->setObjectName(QStringLiteral("loginCard"));
-    card_->setStyleSheet(QStringLiteral("#loginCard { background: %1; border-radius: 16px; }").arg(ColorManager::white.name()));
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    card_->setGraphicsEffect(shadow);
+    ui::setRole(card_, "signin-card");
+    page->setCard(card_);
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     pageLayout->addWidget(card_, 0, 0, Qt::AlignCenter);
 
@@ -190,10 +326,7 @@ void LoginScreen::build()
     const QString organizationName = CacheHelper::getString(QStringLiteral("organizationName")).value_or(QStringLiteral("Welcome back 👋"));
     auto* name = new ElidedLabel(organizationName, logo_);
     name->setObjectName(QStringLiteral("organizationName"));
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(22);
-    nameFont.setWeight(QFont::DemiBold);
-    name->setFont(nameFont);
+    name->setFont(styles::dmSansFont(22, QFont::DemiBold));
     QPalette namePalette = name->palette();
     namePalette.setColor(QPalette::WindowText, ColorManager::mainColorDark);
     name->setPalette(namePalette);
@@ -327,10 +460,7 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
     // As wide as the window allows, up to the card's limit.
     const bool wide = width() >= kWideWindow;
     card_->setFixedWidth(qMin(wide ? kWideCard : kNarrowCard, width() - 2 * kPageMargin));
-    QFont font = title_->font();
-    font.setPixelSize(wide ? 32 : 24);
-    font.setWeight(QFont::Bold);
-    title_->setFont(font);
+    title_->setFont(styles::dmSansFont(wide ? 32 : 24, QFont::Bold));
 }
 
 void LoginScreen::submit()

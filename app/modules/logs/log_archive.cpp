@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,14 +12,62 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace logs {
 
 namespace {
 
+// libzip is loaded on the first export, not with the program: it brings the crypto library with it,
+// and nothing else of the program needs either.
+struct Zip {
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
+    decltype(&::zip_error_strerror) errorText = nullptr;
+    decltype(&::zip_error_fini) errorFini = nullptr;
+    decltype(&::zip_strerror) strerror = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_source_buffer) sourceBuffer = nullptr;
+    decltype(&::zip_source_free) sourceFree = nullptr;
+    decltype(&::zip_file_add) fileAdd = nullptr;
+    decltype(&::zip_close) close = nullptr;
+    QString loadError; // empty when every function is there
+};
+
+const Zip& zip()
+{
+    static const Zip loaded = [] {
+        Zip z;
+        QLibrary library(QStringLiteral("zip"), 4);
+        if (!library.load()) {
+            z.loadError = library.errorString();
+            return z;
+        }
+        bool complete = true;
+        auto bind = [&](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(symbol));
+            complete = complete && function;
+        };
+        bind(z.open, "zip_open");
+        bind(z.errorInitWithCode, "zip_error_init_with_code");
+        bind(z.errorText, "zip_error_strerror");
+        bind(z.errorFini, "zip_error_fini");
+        bind(z.strerror, "zip_strerror");
+        bind(z.discard, "zip_discard");
+        bind(z.sourceBuffer, "zip_source_buffer");
+        bind(z.sourceFree, "zip_source_free");
+        bind(z.fileAdd, "zip_file_add");
+        bind(z.close, "zip_close");
+        if (!complete)
+            z.loadError = QStringLiteral("the ZIP library lacks a function this program uses");
+        return z; // the library stays loaded for the rest of the process
+    }();
+    return loaded;
+}
+
 QString zipError(zip_t* archive)
 {
-    return QString::fromUtf8(zip_strerror(archive));
+    return QString::fromUtf8(zip().strerror(archive));
 }
 
 } // namespace
@@ -48,44 +97,49 @@ ArchiveResult writeArchiveNow(const QString& zipPath, const QStringList& files)
         return result;
     }
 
+    const Zip& z = zip();
+    if (!z.loadError.isEmpty()) {
+        result.error = QStringLiteral("ZIP files cannot be written: %1").arg(z.loadError);
+        return result;
+    }
     QFile::remove(zipPath);
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = z.open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        result.error = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        z.errorInitWithCode(&error, code);
+        result.error = QString::fromUtf8(z.errorText(&error));
+        z.errorFini(&error);
         return result;
     }
     for (const Entry& entry : entries) {
         // libzip takes the copy and frees it once the archive is written.
         void* copy = std::malloc(std::size_t(std::max<qsizetype>(entry.bytes.size(), 1)));
         if (!copy) {
-            zip_discard(archive);
+            z.discard(archive);
             result.error = QStringLiteral("out of memory");
             return result;
         }
         std::memcpy(copy, entry.bytes.constData(), std::size_t(entry.bytes.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(entry.bytes.size()), 1);
+        zip_source_t* source = z.sourceBuffer(archive, copy, zip_uint64_t(entry.bytes.size()), 1);
         if (!source) {
             std::free(copy);
             result.error = zipError(archive);
-            zip_discard(archive);
+            z.discard(archive);
             return result;
         }
         const QByteArray name = entry.name.toUtf8();
-        if (zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
+        if (z.fileAdd(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            z.sourceFree(source);
             result.error = zipError(archive);
-            zip_discard(archive);
+            z.discard(archive);
             return result;
         }
         result.entries.append(entry.name);
     }
-    if (zip_close(archive) < 0) {
+    if (z.close(archive) < 0) {
         result.error = zipError(archive);
-        zip_discard(archive);
+        z.discard(archive);
         result.entries.clear();
         return result;
     }

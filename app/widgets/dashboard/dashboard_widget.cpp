@@ -6,21 +6,16 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
+#include "widgets/dashboard/bar_chart.h"
 #include "widgets/dashboard/percentage_chart.h"
 #include "ui/text.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace {
@@ -162,18 +157,7 @@ DashboardWidget::DashboardWidget(Options options, QWidget* parent)
                                  options_.newCount + options_.overdueCount, chartBox);
     row->addWidget(gauge_, 0, Qt::AlignCenter);
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    chart->setTitleFont(styles::dmSansFont(14, 700));
-    chart->setTitleBrush(ColorManager::mainColorDark);
-    auto* view = new QChartView(chart, chartBox);
-    view->setObjectName(QStringLiteral("dashboardBarChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedSize(chartSize);
-    view->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    auto* view = dashboard::createBarChart(chartBox, chartSize);
     chartView_ = view;
     row->addWidget(view, 0, Qt::AlignCenter);
     column->addWidget(chartBox, 0, Qt::AlignTrailing);
@@ -215,45 +199,24 @@ void DashboardWidget::showChart()
                 domains.append(bar.domain);
         }
     }
-    auto* bars = new QBarSeries;
-    double highest = 0;
+    dashboard::BarChartData data;
+    data.title = options_.title;
+    data.domains = domains;
     for (const BarSeries& series : std::as_const(shownSeries_)) {
-        auto* set = new QBarSet(series.id);
-        QList<qreal> values(domains.size(), 0);
+        dashboard::BarChartData::Set set{
+            .name = series.id, .values = QList<double>(domains.size(), 0), .color = series.color.value_or(ColorManager::mainColor)};
         for (const BarSeries::Bar& bar : series.bars) {
-            values[domains.indexOf(bar.domain)] = bar.measure;
-            highest = std::max(highest, bar.measure);
+            set.values[domains.indexOf(bar.domain)] = bar.measure;
+            data.highest = std::max(data.highest, bar.measure);
         }
-        set->append(values);
-        set->setColor(series.color.value_or(ColorManager::mainColor));
-        set->setBorderColor(Qt::transparent);
-        set->setLabelColor(ColorManager::mainColorDark);
-        bars->append(set);
+        data.sets.append(set);
     }
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-
-    QChart* chart = static_cast<QChartView*>(chartView_)->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    chart->setTitle(options_.title);
-    chart->addSeries(bars);
-    auto* domainAxis = new QBarCategoryAxis;
-    // The axis draws its labels as rich text; the domains come from the server and are shown as written.
-    for (const QString& domain : std::as_const(domains))
-        domainAxis->append(domain.toHtmlEscaped());
-    domainAxis->setLabelsFont(styles::dmSansFont(11));
-    domainAxis->setGridLineVisible(false);
-    domainAxis->setTruncateLabels(false);
-    auto* measureAxis = new QValueAxis;
-    measureAxis->setRange(0, highest > 0 ? highest * 1.2 : 1);
-    measureAxis->setLabelFormat(QStringLiteral("%d"));
-    measureAxis->setLabelsFont(styles::dmSansFont(10));
-    chart->addAxis(domainAxis, Qt::AlignBottom);
-    chart->addAxis(measureAxis, Qt::AlignLeft);
-    bars->attachAxis(domainAxis);
-    bars->attachAxis(measureAxis);
+    data.titleFont = styles::dmSansFont(14, 700);
+    data.titleColor = ColorManager::mainColorDark;
+    data.labelColor = ColorManager::mainColorDark;
+    data.domainFont = styles::dmSansFont(11);
+    data.measureFont = styles::dmSansFont(10);
+    dashboard::showBarChart(chartView_, data);
 }
 
 void DashboardWidget::seeMore()

@@ -9,17 +9,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <cstdlib>
+#include <iterator>
+#include <utility>
 
 namespace styles {
 
 namespace {
-
-struct Families {
-    QString sans;
-    QString serif;
-};
 
 // Loads a bundled font; answers its family, empty when it cannot be loaded.
 QString addFont(const QString& resource)
@@ -43,23 +41,47 @@ QString installedOr(const QStringList& candidates)
     return QFont().defaultFamily();
 }
 
-const Families& families()
+// The bundled DM Sans files by weight; the first (regular) gives the family its name.
+constexpr int kSansWeights[] = {400, 500, 600, 700};
+
+QString sansResource(int weight)
 {
-    static const Families loaded = [] {
-        Families f;
-        for (const char* weight : {"400", "500", "600", "700"}) {
-            const QString family = addFont(QStringLiteral(":/fonts/dm-sans-latin-%1-normal.woff").arg(QLatin1String(weight)));
-            if (f.sans.isEmpty())
-                f.sans = family;
-        }
-        f.serif = addFont(QStringLiteral(":/fonts/dm-serif-display-latin-400-normal.woff"));
-        if (f.sans.isEmpty())
-            f.sans = installedOr({QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI"), QStringLiteral("Arial")});
-        if (f.serif.isEmpty())
-            f.serif = installedOr({QStringLiteral("DejaVu Serif"), QStringLiteral("Georgia"), QStringLiteral("Times New Roman")});
-        return f;
+    return QStringLiteral(":/fonts/dm-sans-latin-%1-normal.woff").arg(weight);
+}
+
+// The regular DM Sans, or an installed stand-in when it cannot be loaded.
+const QString& sansFamily()
+{
+    static const QString family = [] {
+        const QString loaded = addFont(sansResource(400));
+        return loaded.isEmpty() ? installedOr({QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI"), QStringLiteral("Arial")})
+                                : loaded;
     }();
-    return loaded;
+    return family;
+}
+
+// Registers the file of the bundled weight nearest to `weight` (once); the regular one is always there.
+void ensureSansWeight(int weight)
+{
+    (void)sansFamily();
+    static bool loaded[std::size(kSansWeights)] = {true, false, false, false};
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < std::size(kSansWeights); ++i)
+        if (std::abs(kSansWeights[i] - weight) < std::abs(kSansWeights[nearest] - weight))
+            nearest = i;
+    if (!std::exchange(loaded[nearest], true))
+        (void)addFont(sansResource(kSansWeights[nearest]));
+}
+
+const QString& serifFamily()
+{
+    static const QString family = [] {
+        const QString loaded = addFont(QStringLiteral(":/fonts/dm-serif-display-latin-400-normal.woff"));
+        return loaded.isEmpty()
+            ? installedOr({QStringLiteral("DejaVu Serif"), QStringLiteral("Georgia"), QStringLiteral("Times New Roman")})
+            : loaded;
+    }();
+    return family;
 }
 
 QFont makeFont(const QString& family, int pixelSize, int weight)
@@ -74,27 +96,35 @@ QFont makeFont(const QString& family, int pixelSize, int weight)
 
 void loadFonts()
 {
-    (void)families();
+    (void)sansFamily();
+}
+
+void loadAllFonts()
+{
+    for (const int weight : kSansWeights)
+        ensureSansWeight(weight);
+    (void)serifFamily();
 }
 
 QString dmSans()
 {
-    return families().sans;
+    return sansFamily();
 }
 
 QString dmSerifDisplay()
 {
-    return families().serif;
+    return serifFamily();
 }
 
 QFont dmSansFont(int pixelSize, int weight)
 {
-    return makeFont(dmSans(), pixelSize, weight);
+    ensureSansWeight(weight);
+    return makeFont(sansFamily(), pixelSize, weight);
 }
 
 QFont dmSerifFont(int pixelSize, int weight)
 {
-    return makeFont(dmSerifDisplay(), pixelSize, weight);
+    return makeFont(serifFamily(), pixelSize, weight);
 }
 
 QString css(const QColor& color)
@@ -157,34 +187,46 @@ QString applicationStyleSheet()
     };
     // The sheets in name order: the base first, then each area's named looks.
     QString sheet;
-    QDirIterator sheets(QStringLiteral(":/styles"), {QStringLiteral("*.qss")}, QDir::Files);
+    // Chosen by their ending, not by a name filter: a filter is a wildcard pattern, compiled to a regular
+    // expression, and nothing else at start needs one.
+    QDirIterator sheets(QStringLiteral(":/styles"), QDir::Files);
     QStringList names;
-    while (sheets.hasNext())
-        names.append(sheets.next());
+    while (sheets.hasNext()) {
+        const QString name = sheets.next();
+        if (name.endsWith(QLatin1String(".qss")))
+            names.append(name);
+    }
     names.sort();
     for (const QString& name : std::as_const(names)) {
         QFile file(name);
         if (file.open(QIODevice::ReadOnly))
             sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
     }
-    static const QRegularExpression placeholder(QStringLiteral("%([A-Za-z0-9.]+)%"));
+    // Each %name% (letters, digits and dots between two percent signs) is filled in; a plain scan, so
+    // that the start of the program compiles no regular expression for it.
+    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('.'); };
     QString filled;
     filled.reserve(sheet.size());
     qsizetype at = 0;
-    for (auto it = placeholder.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        filled += QStringView(sheet).mid(at, match.capturedStart() - at);
-        const QString name = match.captured(1);
+    for (qsizetype open = sheet.indexOf(QLatin1Char('%')); open >= 0; open = sheet.indexOf(QLatin1Char('%'), open + 1)) {
+        qsizetype close = open + 1;
+        while (close < sheet.size() && sheet.at(close).unicode() < 128 && isNameChar(sheet.at(close)))
+            ++close;
+        if (close == open + 1 || close >= sheet.size() || sheet.at(close) != QLatin1Char('%'))
+            continue; // a lone percent sign, as in "width: 50%"
+        filled += QStringView(sheet).mid(at, open - at);
+        const QString name = sheet.mid(open + 1, close - open - 1);
         const auto color = colors.constFind(name);
         if (color != colors.constEnd()) {
             filled += css(*color);
         } else if (name == QLatin1String("fontSans") || name == QLatin1String("fontSerif")) {
             filled += QLatin1Char('"') + (name == QLatin1String("fontSans") ? dmSans() : dmSerifDisplay()) + QLatin1Char('"');
         } else {
-            qCWarning(lcUi) << "Unknown colour in the style sheet:" << match.captured(0);
-            filled += match.captured(0);
+            qCWarning(lcUi) << "Unknown colour in the style sheet:" << sheet.mid(open, close - open + 1);
+            filled += QStringView(sheet).mid(open, close - open + 1);
         }
-        at = match.capturedEnd();
+        at = close + 1;
+        open = close;
     }
     filled += QStringView(sheet).mid(at);
     return filled.trimmed();

@@ -7,8 +7,13 @@ class QFont;
 
 namespace styles {
 
-// Registers the bundled fonts once; later calls do nothing. Called by the root.
+// Registers the bundled regular DM Sans, the font the first screen is set in; later calls do nothing.
+// Called by the root. Every other bundled font is registered on its first use (dmSansFont and
+// dmSerifFont of its weight) or by loadAllFonts.
 void loadFonts();
+// Registers every bundled font (each once). The home screen calls it: the screens behind it may set a
+// weight on a font of their own, or take one from the style sheet, without asking for it here first.
+void loadAllFonts();
 
 // The family that stands for "DMSans" (texts, buttons, fields) and for "DMSerifDisplay" (titles).
 // The bundled family when it could be loaded, else the nearest installed one.

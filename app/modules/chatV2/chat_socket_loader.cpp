@@ -1,0 +1,64 @@
+// Loads the chat socket library (chat_socket_backend, beside the library that holds this code, else in
+// the program's project folder) when the first chat channel is made.
+#include "modules/chatV2/chat_socket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <dlfcn.h>
+
+namespace chat_socket {
+
+namespace {
+
+struct Loaded {
+    Functions functions;
+    QString error;
+};
+
+const Loaded& loaded()
+{
+    static const Loaded result = [] {
+        const QString name = QStringLiteral("libchat_socket_backend.so");
+        QStringList folders;
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&loaded), &info) != 0 && info.dli_fname)
+            folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        const QDir program(QCoreApplication::applicationDirPath());
+        folders << program.filePath(QStringLiteral("data")) << program.filePath(QStringLiteral("../data"));
+        QString path = name;
+        for (const QString& folder : std::as_const(folders)) {
+            if (QFileInfo::exists(QDir(folder).filePath(name))) {
+                path = QDir(folder).filePath(name);
+                break;
+            }
+        }
+        QLibrary library(path);
+        Loaded l;
+        Functions& f = l.functions;
+        f.create = reinterpret_cast<decltype(f.create)>(library.resolve("quenridge_chat_socket_create"));
+        f.open = reinterpret_cast<decltype(f.open)>(library.resolve("quenridge_chat_socket_open"));
+        f.sendText = reinterpret_cast<decltype(f.sendText)>(library.resolve("quenridge_chat_socket_send"));
+        f.close = reinterpret_cast<decltype(f.close)>(library.resolve("quenridge_chat_socket_close"));
+        f.abort = reinterpret_cast<decltype(f.abort)>(library.resolve("quenridge_chat_socket_abort"));
+        if (!f.create || !f.open || !f.sendText || !f.close || !f.abort) {
+            l.error = library.errorString();
+            f = {};
+        }
+        return l; // the library stays loaded for the rest of the process
+    }();
+    return result;
+}
+
+} // namespace
+
+const Functions& functions(QString* error)
+{
+    if (error)
+        *error = loaded().error;
+    return loaded().functions;
+}
+
+} // namespace chat_socket
