@@ -48,6 +48,14 @@ public:
     using StoredRows = std::function<void(Section, QWidget* parent, QVBoxLayout* into)>;
     void setStoredRows(StoredRows rows);
     void refresh();
+    // Or a form adds its stored rows one by one and takes out only the one removed.
+    void addStoredRow(Section section, QWidget* row);
+    void dropStoredRow(Section section, QWidget* row);
+
+    // The row of a picked picture, made by the form (set before anything is picked); `remove` takes the
+    // picture out. By default: the picture beside its remove button (pictureRow).
+    using PictureRows = std::function<QWidget*(const QString& path, std::function<void()> remove, QWidget* parent)>;
+    void setPictureRows(PictureRows rows) { pictureRows_ = std::move(rows); }
 
     // The rows of the lists: a grey line ("No images selected."), a picture beside its red remove
     // button, a document's icon and name beside its red remove button, a video's name beside "Delete
@@ -120,5 +128,6 @@ private:
     QWidget* lists_ = nullptr;
     QVBoxLayout* listsColumn_ = nullptr;
     StoredRows storedRows_;
+    PictureRows pictureRows_;
     std::array<Rows, 3> sections_; // by Section
 };
