@@ -363,6 +363,7 @@ private slots:
         QTRY_COMPARE(server.requestsTo("api/upload-file").size(), 1);
         if (LeadStop(stop) != LeadStop::Stalled) {
             testsupport::settle(100);
+            testsupport::capture(dialog->window(), QStringLiteral("lead-upload-progress"));
             if (LeadStop(stop) == LeadStop::Cancelled)
                 dialog->findChild<QPushButton*>("cancelUpload")->click();
             else
