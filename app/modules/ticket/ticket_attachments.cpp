@@ -191,12 +191,6 @@ void TicketAttachments::removeDocument(int index)
     removeAt(Section::Documents, index);
 }
 
-void TicketAttachments::setStoredRows(StoredRows rows)
-{
-    storedRows_ = std::move(rows);
-    refresh();
-}
-
 QWidget* TicketAttachments::listLine(const QString& text, const QString& objectName, QWidget* parent)
 {
     return line(text, objectName, parent);
@@ -304,19 +298,21 @@ void TicketAttachments::buildSections()
     // The customer forms attach pictures only.
 }
 
-void TicketAttachments::refresh()
+void TicketAttachments::showStored(Rows& rows)
 {
-    if (storedRows_) {
-        for (Rows& rows : sections_) {
-            if (!rows.box)
-                continue;
-            ui::clearLayout(rows.storedColumn);
-            const auto section = Section(&rows - sections_.data());
-            storedRows_(section, rows.stored, rows.storedColumn);
-            rows.stored->setVisible(rows.storedColumn->count() > 0);
-        }
-    }
-    emit changed();
+    if (rows.storedNone)
+        rows.storedNone->setVisible(rows.storedCount == 0);
+    rows.stored->setVisible(rows.storedCount > 0 || rows.storedNone);
+}
+
+void TicketAttachments::setStoredNone(Section section, const QString& text, const QString& objectName)
+{
+    Rows& rows = rowsOf(section);
+    if (!rows.box || rows.storedNone)
+        return;
+    rows.storedNone = line(text, objectName, rows.stored);
+    rows.storedColumn->insertWidget(0, rows.storedNone);
+    showStored(rows);
 }
 
 void TicketAttachments::addStoredRow(Section section, QWidget* row)
@@ -328,17 +324,19 @@ void TicketAttachments::addStoredRow(Section section, QWidget* row)
     }
     row->setParent(rows.stored);
     rows.storedColumn->addWidget(row);
-    rows.stored->show();
+    ++rows.storedCount;
+    showStored(rows);
 }
 
 void TicketAttachments::dropStoredRow(Section section, QWidget* row)
 {
     Rows& rows = rowsOf(section);
-    if (!rows.box || !row)
+    if (!rows.box || !row || row->parentWidget() != rows.stored)
         return;
     rows.storedColumn->removeWidget(row);
     dropRow(row);
-    rows.stored->setVisible(rows.storedColumn->count() > 0);
+    --rows.storedCount;
+    showStored(rows);
     emit changed();
 }
 

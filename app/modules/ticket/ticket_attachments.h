@@ -42,13 +42,11 @@ public:
     void removeVideo(int index);
     void removeDocument(int index);
 
-    // The rows an edit form shows before the new entries of a section (its stored attachments); a form
-    // that changed them calls refresh(), which builds them again. The rows of picked files are added and
-    // removed one by one: a picked picture is decoded once.
-    using StoredRows = std::function<void(Section, QWidget* parent, QVBoxLayout* into)>;
-    void setStoredRows(StoredRows rows);
-    void refresh();
-    // Or a form adds its stored rows one by one and takes out only the one removed.
+    // The rows an edit form shows before the new entries of a section (its stored attachments), added
+    // one by one; a removed one is taken out alone. With a `none` line set, it shows while the section
+    // has no stored row. The rows of picked files are added and removed one by one too: no picture is
+    // fetched or decoded again when another one changes.
+    void setStoredNone(Section section, const QString& text, const QString& objectName);
     void addStoredRow(Section section, QWidget* row);
     void dropStoredRow(Section section, QWidget* row);
 
@@ -106,6 +104,8 @@ private:
         QVBoxLayout* column = nullptr;
         QWidget* stored = nullptr;
         QVBoxLayout* storedColumn = nullptr;
+        QWidget* storedNone = nullptr; // "No images Stored." …
+        int storedCount = 0;
         QWidget* none = nullptr; // "No images selected." …
         QList<QWidget*> rows;    // one per picked path, in order
     };
@@ -114,6 +114,7 @@ private:
     void buildSections();
     QWidget* rowFor(Section section, const QString& path, QWidget* parent);
     void addRows(Section section, int from);
+    void showStored(Rows& rows);
     void removeAt(Section section, int index);
     void replace(Section section, const QStringList& paths);
     void append(Section section, const QStringList& paths);
@@ -127,7 +128,6 @@ private:
     QWidget* attachArea_ = nullptr;
     QWidget* lists_ = nullptr;
     QVBoxLayout* listsColumn_ = nullptr;
-    StoredRows storedRows_;
     PictureRows pictureRows_;
     std::array<Rows, 3> sections_; // by Section
 };
