@@ -5,8 +5,9 @@
 // was never shown before, the way the camera hands one over, and turns the event loop until its
 // thumbnail is drawn. Measured per round: the longest single stretch the interface thread was busy (the
 // add itself, or one pass of the event loop: building the row, painting, taking the decoded picture),
-// and the resident memory after the round less before it. Medians of the rounds; the thumbnails' own
-// size (110 by 200, 4 bytes a pixel) is the memory goal.
+// and the resident memory after the round less before it. Medians of the rounds. Goals: no pass longer
+// than 50 ms (three frames), and at most 1 MB added (the thumbnail itself, 110 by 200 at 4 bytes a
+// pixel, is 0.08 MB; the photo decoded whole would be 46 MB).
 #include "bench_support.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_create_screen.h"
@@ -142,9 +143,8 @@ int main(int argc, char** argv)
     std::printf("one 12-megapixel photo decoded whole: %.1f ms, %.1f MB\n", double(whole.nsecsElapsed()) / 1e6,
                 double(full.sizeInBytes()) / (1024.0 * 1024.0));
 
-    const double goal = 110.0 * 200.0 * 4.0 / (1024.0 * 1024.0);
     std::printf("figure: attach-12th-photo-max-frame %.2f ms ref - ratio - goal 50\n", median(stalls));
-    std::printf("figure: attach-12th-photo-rss %.2f MB ref - ratio - goal %.2f\n", median(added), goal);
+    std::printf("figure: attach-12th-photo-rss %.2f MB ref - ratio - goal 1\n", median(added));
     root.close();
     HiveService::close();
     CacheHelper::close();

@@ -1,8 +1,10 @@
 // Memory of the client while one 1 GiB file goes up through the shared one-file upload (the ticket forms'
 // uploads) to a devserver. The devserver runs in a child process of this program (`--serve`), so that what
 // it receives is not counted here; its upload answers a stored path and forgets the bytes. The file is
-// sparse, in a scratch folder removed at the end. Prints the resident memory before, at its highest during
-// and after the upload, and the time taken.
+// sparse, in a scratch folder removed at the end. The server, like one that stores what it received before
+// it answers, replies some seconds after the last byte, longer than the upload's inactivity time-out here:
+// that wait is not a stall, and the upload goes through. Prints the resident memory before, at its
+// highest during and after the upload, and the time taken.
 #include "bench_support.h"
 #include "devserver.h"
 #include "shared/local/app_logger.h"
@@ -11,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +22,9 @@
 namespace {
 
 constexpr qint64 fileSize = qint64(1) << 30;
+// The inactivity time-out of the upload, and how long the server takes to answer after the last byte.
+constexpr std::chrono::milliseconds idleTimeout{2'000};
+constexpr unsigned long replyAfterMs = 5'000;
 
 // The child: a devserver whose "upload-file" keeps nothing of what it receives.
 int serve(QCoreApplication& app)
@@ -26,6 +32,7 @@ int serve(QCoreApplication& app)
     devserver::Server server;
     server.route("POST", "api/upload-file", [&server](const devserver::Request& request) {
         const auto size = std::int64_t(request.body.size());
+        QThread::msleep(replyAfterMs); // storing what came
         QMetaObject::invokeMethod(&server, [&server] { server.clearRequests(); }, Qt::QueuedConnection);
         return devserver::Response::json(200, boost::json::object{{"file", "uploads/big.bin"}, {"size", size}});
     });
@@ -86,6 +93,7 @@ int main(int argc, char** argv)
     sampler.start(10);
     QElapsedTimer clock;
     clock.start();
+    writes::setUploadIdleTimeout(idleTimeout);
     writes::FileUpload upload;
     upload.filePath = path;
     const WriteOutcome outcome = QCoro::waitFor(writes::uploadFile(upload, QStringLiteral("bench")));
@@ -100,6 +108,8 @@ int main(int argc, char** argv)
                 double(fileSize >> 20) / std::max(seconds, 0.001));
     std::printf("resident memory, KiB: before %ld, highest during %ld (+%ld), after %ld; peak of the process %ld before, %ld after\n",
                 before, during, during - before, after, peakBefore, peakKiB());
+    std::printf("figure: upload-1gib-rss %.1f MB ref - ratio - goal 64\n", double(during - before) / 1024.0);
+    std::printf("figure: upload-1gib-stored %d count ref - ratio - goal 1\n", outcome.stored() ? 1 : 0);
 
     QFile::remove(path);
     child.kill();

@@ -4,6 +4,7 @@
 
 #include "Api/api_types.h"
 #include "Api/write_outcome.h"
+#include "core/http.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -78,14 +79,22 @@ public:
     static QCoro::Task<WriteOutcome> newFaxMessage(RecordMap body, QString token);
     // Uploads a document to fax; the stored path, "" on any failure (logged).
     static QCoro::Task<QString> uploadFaxFile(QString filePath, QString token);
+    // The same, ended when it stalls (writes::uploadIdleTimeout) or `cancel` is cancelled; such an end
+    // is kept in `stopped`.
+    struct FaxUpload {
+        QString path;
+        std::optional<WriteOutcome> stopped;
+    };
+    static QCoro::Task<FaxUpload> uploadFaxDocument(QString filePath, QString token, net::CancelHandle cancel);
 
     // The result of an image-to-document upload: the stored document's address (one text), nothing after
     // a missing file or another status (logged), or the error the caller reports itself.
     struct PdfConversion {
         QStringList addresses;
         std::optional<QString> error;
+        std::optional<WriteOutcome> stopped; // cancelled or stalled, with the error set too
     };
-    static QCoro::Task<PdfConversion> convertImagesToPdf(QString imagePath, QString token);
+    static QCoro::Task<PdfConversion> convertImagesToPdf(QString imagePath, QString token, net::CancelHandle cancel = {});
 
     // Time-out of "getPhones" and "getSchedule"; tests shorten it.
     static inline std::chrono::milliseconds faxScheduleTimeout{60'000};

@@ -84,12 +84,23 @@ QString uploadName(const QString& path)
     return name;
 }
 
-net::HttpRequest upload(const QString& endpoint, const QString& part, const QString& path, const QString& token)
+net::HttpRequest upload(const QString& endpoint, const QString& part, const QString& path, const QString& token, net::CancelHandle cancel)
 {
     net::HttpRequest request("POST", api::address(endpoint));
     request.bearer(token).file({part, path, uploadName(path), "application/octet-stream"});
-    request.withIdleTimeout(writes::uploadIdleTimeout()); // a stalled upload ends; a slow one goes on
+    writes::limitUpload(request); // a stalled upload ends; a slow one goes on
+    request.cancelledBy(std::move(cancel));
     return request;
+}
+
+// A cancelled or stalled upload's outcome; none for any other.
+std::optional<WriteOutcome> stoppedBy(const net::HttpResponse& response)
+{
+    if (!response.cancelled && response.outcome != net::HttpResponse::Outcome::Timeout)
+        return std::nullopt;
+    WriteOutcome outcome = WriteOutcome::notReachedFor(response.errorText, !response.cancelled);
+    outcome.cancelled = response.cancelled;
+    return outcome;
 }
 
 } // namespace
@@ -128,41 +139,48 @@ QCoro::Task<WriteOutcome> CrudApi::newFaxMessage(RecordMap body, QString token)
 
 QCoro::Task<QString> CrudApi::uploadFaxFile(QString filePath, QString token)
 {
+    auto uploading = uploadFaxDocument(std::move(filePath), std::move(token), {});
+    co_return (co_await uploading).path;
+}
+
+QCoro::Task<CrudApi::FaxUpload> CrudApi::uploadFaxDocument(QString filePath, QString token, net::CancelHandle cancel)
+{
     if (!QFileInfo(filePath).isFile()) {
         api::log(QStringLiteral("❌ File does not exist: ") + filePath);
-        co_return QString();
+        co_return FaxUpload{};
     }
-    const net::HttpResponse response = co_await net::send(upload(QStringLiteral("uploadFaxFile"), "file", filePath, token));
+    const net::HttpResponse response = co_await net::send(
+        upload(QStringLiteral("uploadFaxFile"), "file", filePath, token, std::move(cancel)));
     if (!response.hasStatus()) {
         api::log(QStringLiteral("❗ Exception during file upload: ") + response.errorText);
-        co_return QString();
+        co_return FaxUpload{{}, stoppedBy(response)};
     }
     const QString text = QString::fromUtf8(response.body);
     if (response.status != 200) {
         api::log(QStringLiteral("❌ Upload failed: %1. Status: %2, Response: %3").arg(filePath, QString::number(response.status), text));
-        co_return QString();
+        co_return FaxUpload{};
     }
     const auto reply = json::parse(response.body);
     if (!reply)
-        co_return text.trimmed();
+        co_return FaxUpload{text.trimmed()};
     if (const auto* object = reply->if_object(); object && object->contains("path")) {
         if (const auto path = json::string(*object, "path"))
-            co_return *path;
-        co_return text.trimmed();
+            co_return FaxUpload{*path};
+        co_return FaxUpload{text.trimmed()};
     }
-    co_return json::textOf(*reply);
+    co_return FaxUpload{json::textOf(*reply)};
 }
 
-QCoro::Task<CrudApi::PdfConversion> CrudApi::convertImagesToPdf(QString imagePath, QString token)
+QCoro::Task<CrudApi::PdfConversion> CrudApi::convertImagesToPdf(QString imagePath, QString token, net::CancelHandle cancel)
 {
     if (!QFileInfo(imagePath).isFile()) {
         api::log(QStringLiteral("❌ File does not exist: ") + imagePath);
         co_return PdfConversion{};
     }
-    const net::HttpResponse response =
-        co_await net::send(upload(QStringLiteral("convertImagesToPdf"), "image", imagePath, token));
+    const net::HttpResponse response = co_await net::send(
+        upload(QStringLiteral("convertImagesToPdf"), "image", imagePath, token, std::move(cancel)));
     if (!response.hasStatus())
-        co_return PdfConversion{{}, response.errorText};
+        co_return PdfConversion{{}, response.errorText, stoppedBy(response)};
     const QString text = QString::fromUtf8(response.body);
     if (response.status != 200) {
         api::log(QStringLiteral("❌ Failed to upload image: %1. Status code: %2. Response: %3")

@@ -1,7 +1,7 @@
 # Shared parts of the module screens. Widget-free logic in the core: the screens' own writes, flags,
 # base64 bodies, stored files of uploads, plain text of HTML, phone numbers (with the generated country
-# table) and the pickers. Widgets in the shell, which every module links: the note view, the phone
-# field, the filter editor and its chips, and the send-fax and send-SMS buttons.
+# table) and the pickers. Widgets in the shell, which every module links: the note view, the upload
+# progress dialog, the phone field, the filter editor and its chips, and the send-fax and send-SMS buttons.
 set(_parts ${CMAKE_CURRENT_LIST_DIR}/..)
 target_sources(app_core PRIVATE
   ${_parts}/shared/screen_parts/screen_writes.h ${_parts}/shared/screen_parts/screen_writes.cpp
@@ -17,6 +17,7 @@ target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 target_sources(app_shell PRIVATE
+  ${_parts}/shared/screen_parts/upload_progress.h ${_parts}/shared/screen_parts/upload_progress.cpp
   ${_parts}/widgets/html/note_html_view.h ${_parts}/widgets/html/note_html_view.cpp
   ${_parts}/widgets/formFields/phone_number_field.h ${_parts}/widgets/formFields/phone_number_field.cpp
   ${_parts}/widgets/filters/multi_select_box.h ${_parts}/widgets/filters/multi_select_box.cpp

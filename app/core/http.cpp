@@ -83,6 +83,12 @@ HttpRequest& HttpRequest::withIdleTimeout(std::chrono::milliseconds duration)
     return *this;
 }
 
+HttpRequest& HttpRequest::withReplyTimeout(std::chrono::milliseconds duration)
+{
+    replyTimeout = duration;
+    return *this;
+}
+
 HttpRequest& HttpRequest::cancelledBy(CancelHandle handle)
 {
     cancel = std::move(handle);
@@ -312,8 +318,17 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
             timedOut = true;
             raw->abort();
         });
-        const auto moved = [&idle] { idle.start(); };
-        QObject::connect(raw, &QNetworkReply::uploadProgress, &idle, moved);
+        const std::chrono::milliseconds between = *request.idleTimeout;
+        const std::chrono::milliseconds replyWait = request.replyTimeout.value_or(between);
+        const auto moved = [&idle, between] {
+            idle.setInterval(between);
+            idle.start();
+        };
+        // The last byte of the body is out: the server's answer may take its ordinary time.
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &idle, [&idle, between, replyWait](qint64 sent, qint64 total) {
+            idle.setInterval(total > 0 && sent >= total ? replyWait : between);
+            idle.start();
+        });
         QObject::connect(raw, &QNetworkReply::downloadProgress, &idle, moved);
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &idle, moved);
         idle.start();

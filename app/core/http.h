@@ -77,6 +77,9 @@ struct HttpRequest {
     // No byte sent or received for this long ends the request as a time-out; a slow transfer that keeps
     // moving is never cut short.
     std::optional<std::chrono::milliseconds> idleTimeout;
+    // With idleTimeout: once the whole body is sent, how long the server may take before its reply
+    // begins (it may be storing what it received); the reply's bytes then move under idleTimeout again.
+    std::optional<std::chrono::milliseconds> replyTimeout;
     CancelHandle cancel;
 
     HttpRequest() = default;
@@ -90,6 +93,7 @@ struct HttpRequest {
     HttpRequest& file(MultipartFile file);                               // multipart file
     HttpRequest& withTimeout(std::chrono::milliseconds duration);
     HttpRequest& withIdleTimeout(std::chrono::milliseconds duration);
+    HttpRequest& withReplyTimeout(std::chrono::milliseconds duration);
     HttpRequest& cancelledBy(CancelHandle handle);
 };
 

@@ -170,6 +170,36 @@ private slots:
         QCOMPARE(served.body, QByteArray("%PDF-1.4 scan"));
     }
 
+    // Once the whole body is sent, waiting for the answer is not a stall: the server may take the write
+    // time-out to store what it received; only no answer within that ends the upload as a time-out.
+    void replyWaitAfterTheBody_data()
+    {
+        QTest::addColumn<int>("delayMs"); // -1: never answers
+        QTest::addColumn<int>("writeTimeoutMs");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("answer later than the inactivity time-out") << 800 << 60'000 << true;
+        QTest::newRow("no answer within the write time-out") << -1 << 600 << false;
+    }
+    void replyWaitAfterTheBody()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, writeTimeoutMs);
+        QFETCH(bool, stored);
+        const auto defaultIdle = writes::uploadIdleTimeout();
+        writes::setUploadIdleTimeout(std::chrono::milliseconds(200));
+        CrudApi::writeTimeout = std::chrono::milliseconds(writeTimeoutMs);
+        devserver::Override reply = answer(200, R"({"file":"uploads/scan.pdf"})");
+        reply.delay = std::chrono::milliseconds(std::max(0, delayMs));
+        reply.never = delayMs < 0;
+        session.server->setOverride("api/upload-file", reply);
+        const QString file = writeFile("scan.pdf", QByteArray(2 << 20, 's'));
+        const auto outcome = QCoro::waitFor(writes::uploadFile({.filePath = file}, session.token));
+        writes::setUploadIdleTimeout(defaultIdle);
+        QCOMPARE(outcome.stored(), stored);
+        QCOMPARE(outcome.timedOut, !stored);
+        QCOMPARE(writes::stopsSave(outcome), !stored);
+    }
+
     void missingFileSendsNothing()
     {
         const auto outcome = QCoro::waitFor(writes::uploadFile({.filePath = session.filePath("gone.pdf")}, session.token));

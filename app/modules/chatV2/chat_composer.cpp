@@ -17,6 +17,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/pictures/flow_layout.h"
+#include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "ui/dialogs.h"
 #include "ui/direction.h"
@@ -27,7 +28,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -59,7 +59,9 @@ QCoro::Task<Upload> postFile(QUrl url, QString field, QString path, QString toke
     if (acceptJson)
         request.header("Accept", "application/json");
     request.file({field, path, path.section(QLatin1Char('/'), -1), contentType});
-    request.withTimeout(timeout);
+    // A large file on a slow line goes on as long as it moves; one that stands still, or a reply that
+    // does not come, ends it.
+    request.withIdleTimeout(timeout).withReplyTimeout(timeout);
     auto sending = net::send(std::move(request));
     const net::HttpResponse response = co_await sending;
     if (!response.isStatus(200)) {
@@ -295,14 +297,12 @@ void ChatScreen::_buildSelectedFiles()
             thumb->setObjectName(QStringLiteral("selectedImage"));
             thumb->setFixedSize(80, 80);
             thumb->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(styles::css(ColorManager::material::grey300)));
-            QImageReader reader(_selectedImages[i]);
-            const QSize size = reader.size();
-            if (size.isValid()) {
-                reader.setScaledSize(size.scaled(80, 80, Qt::KeepAspectRatioByExpanding));
-                const QImage image = reader.read();
+            // Decoded off the interface thread at the size shown, and once per picture however often the
+            // strip is built again.
+            pictures::Loader::shared().local(_selectedImages[i], thumb->size(), pictures::Fit::Crop, thumb, [thumb](const QImage& image) {
                 if (!image.isNull())
-                    thumb->setPixmap(QPixmap::fromImage(image.copy((image.width() - 80) / 2, (image.height() - 80) / 2, 80, 80)));
-            }
+                    thumb->setPixmap(QPixmap::fromImage(image));
+            });
             auto* remove = removeButton(thumb, [this, i] { removeSelectedImage(i); });
             remove->move(thumb->layoutDirection() == Qt::RightToLeft ? 2 : 56, 2);
             wrap->addWidget(thumb);

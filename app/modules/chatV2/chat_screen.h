@@ -44,7 +44,7 @@ public:
         std::chrono::milliseconds setupDelay{500};      // listener set-up → newest page
         std::chrono::milliseconds loadingTimeout{10'000}; // newest page and paging
         std::chrono::milliseconds resumeDelay{500};
-        std::chrono::milliseconds uploadTimeout{60'000}; // one upload may take this long
+        std::chrono::milliseconds uploadTimeout{60'000}; // an upload may stand still this long
         std::chrono::milliseconds sendTimeout{10'000};   // a sent message awaits its confirmation
     };
 

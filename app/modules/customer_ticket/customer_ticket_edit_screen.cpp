@@ -76,14 +76,12 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     auto* contentColumn = new QVBoxLayout(mediaContent);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     attachments_ = new TicketAttachments(TicketAttachments::Form::CustomerEdit, mediaContent);
-    attachments_->listsBox()->hide();
+    // The stored pictures, then the new ones; each row comes and goes on its own, so that no picture is
+    // fetched or decoded again when another one changes.
+    attachments_->setPictureRows([this](const QString& path, std::function<void()> remove, QWidget* parent) {
+        return pictureLine(QUrl::fromLocalFile(path), TicketAttachments::fileNameOf(path), false, std::move(remove), parent);
+    });
     contentColumn->addWidget(attachments_);
-    pictures_ = new QWidget(mediaContent);
-    pictures_->setObjectName(QStringLiteral("pictureRows"));
-    pictureColumn_ = new QVBoxLayout(pictures_);
-    pictureColumn_->setContentsMargins(10, 0, 10, 10);
-    pictureColumn_->setSpacing(8);
-    contentColumn->addWidget(pictures_);
     contentColumn->addStretch(1);
     mediaScroll->setWidget(mediaContent);
     page.mediaColumn->addWidget(borderedBox(mediaScroll, QStringLiteral("mediaBox"), media));
@@ -127,10 +125,17 @@ CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* pa
     page.column->addWidget(save_);
     page.column->addStretch(1);
     connect(save_, &QPushButton::clicked, this, [this] { detach(updateTicket()); });
-    connect(attachments_, &TicketAttachments::changed, this, &CustomerTicketEditScreen::rebuildPictures);
 
     readTicket();
-    rebuildPictures();
+    for (const QString& image : std::as_const(storedImages)) {
+        // The row finds its place when tapped: rows before it may have gone meanwhile.
+        auto row = std::make_shared<QWidget*>(nullptr);
+        *row = pictureLine(
+            QUrl(mediaAddress(storageUrl, image)), fileTitle(image), true,
+            [this, row] { removeStoredImage(int(storedRows_.indexOf(*row))); }, attachments_);
+        storedRows_.append(*row);
+        attachments_->addStoredRow(TicketAttachments::Section::Images, *row);
+    }
     detach(fetchTypesTicket());
     detach(fetchPriorityTicket());
 }
@@ -180,33 +185,25 @@ void CustomerTicketEditScreen::removeStoredImage(int index)
 {
     if (index >= 0 && index < storedImages.size()) {
         storedImages.removeAt(index);
-        rebuildPictures();
+        if (index < storedRows_.size())
+            attachments_->dropStoredRow(TicketAttachments::Section::Images, storedRows_.takeAt(index));
     }
 }
 
-void CustomerTicketEditScreen::rebuildPictures()
+QWidget* CustomerTicketEditScreen::pictureLine(const QUrl& address, const QString& name, bool stored, std::function<void()> remove,
+                                               QWidget* parent)
 {
-    // Later: the remove control being replaced may be the one whose tap runs this.
-    ui::clearLayout(pictureColumn_);
-    const auto addRow = [this](const QUrl& address, const QString& name, const QString& removeName, std::function<void()> remove) {
-        auto* line = new QWidget(pictures_);
-        line->setObjectName(removeName == QLatin1String("removeStoredImage") ? QStringLiteral("storedImageRow") : QStringLiteral("newImageRow"));
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new MediaThumbnail(address, 50, line), 0, Qt::AlignTop);
-        auto* button = TicketAttachments::removeButton(removeName, name, line);
-        connect(button, &QToolButton::clicked, this, std::move(remove));
-        h->addWidget(button, 0, Qt::AlignTop);
-        h->addStretch(1);
-        pictureColumn_->addWidget(line);
-    };
-    for (int i = 0; i < storedImages.size(); ++i)
-        addRow(QUrl(mediaAddress(storageUrl, storedImages[i])), fileTitle(storedImages[i]), QStringLiteral("removeStoredImage"),
-               [this, i] { removeStoredImage(i); });
-    const QStringList& fresh = attachments_->newImages();
-    for (int i = 0; i < fresh.size(); ++i)
-        addRow(QUrl::fromLocalFile(fresh[i]), TicketAttachments::fileNameOf(fresh[i]), QStringLiteral("removeNewImage"),
-               [this, i] { attachments_->removeImage(i); });
+    auto* line = new QWidget(parent);
+    line->setObjectName(stored ? QStringLiteral("storedImageRow") : QStringLiteral("newImageRow"));
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new MediaThumbnail(address, 50, line), 0, Qt::AlignTop);
+    auto* button = TicketAttachments::removeButton(stored ? QStringLiteral("removeStoredImage") : QStringLiteral("removeNewImage"), name,
+                                                   line);
+    connect(button, &QToolButton::clicked, line, std::move(remove));
+    h->addWidget(button, 0, Qt::AlignTop);
+    h->addStretch(1);
+    return line;
 }
 
 RecordMap CustomerTicketEditScreen::editRecord(const QStringList& images, const QString& subject, const QString& content,

@@ -10,12 +10,14 @@
 #include "ui/navigator.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -24,6 +26,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QUrl;
 class QVBoxLayout;
 class TicketAttachments;
 
@@ -74,7 +77,8 @@ private:
     QCoro::Task<> fetchPriorityTicket();
     QCoro::Task<> fillChoice(int which);
     void readTicket();
-    void rebuildPictures();
+    // A picture's row: its thumbnail beside its remove button.
+    static QWidget* pictureLine(const QUrl& address, const QString& name, bool stored, std::function<void()> remove, QWidget* parent);
 
     RecordMap ticket_;
     QLineEdit* subject_ = nullptr;
@@ -82,8 +86,7 @@ private:
     QLabel* subjectError_ = nullptr;
     Choice choices_[2];
     TicketAttachments* attachments_ = nullptr;
-    QWidget* pictures_ = nullptr;
-    QVBoxLayout* pictureColumn_ = nullptr;
+    QList<QWidget*> storedRows_; // one per stored picture, in order
     QPushButton* save_ = nullptr;
     // Pictures stored by an earlier attempt: upload kind and local path -> what the upload answered.
     std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();

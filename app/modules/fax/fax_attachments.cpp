@@ -10,6 +10,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "shared/screen_parts/upload_progress.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -207,25 +208,43 @@ void SendControl::setSending(bool sending)
     stack_->setCurrentIndex(sending ? 1 : 0);
 }
 
-QCoro::Task<std::optional<QString>> storedFaxPath(QString photoPath, QString documentPath, QString token)
+QCoro::Task<FaxPath> storedFaxPath(QString photoPath, QString documentPath, QString token, StoredFaxFiles stored, net::CancelHandle cancel)
 {
-    QStringList converted;
-    if (!photoPath.isEmpty()) {
-        const CrudApi::PdfConversion conversion = co_await CrudApi::convertImagesToPdf(photoPath, token);
+    const QString photoKey = QStringLiteral("photo:") + photoPath;
+    const QString documentKey = QStringLiteral("document:") + documentPath;
+    QString converted;
+    if (!photoPath.isEmpty() && stored->contains(photoKey)) {
+        converted = stored->value(photoKey);
+    } else if (!photoPath.isEmpty()) {
+        auto converting = CrudApi::convertImagesToPdf(photoPath, token, cancel);
+        const CrudApi::PdfConversion conversion = co_await converting;
+        if (conversion.stopped)
+            co_return FaxPath{std::nullopt, conversion.stopped};
         if (conversion.error) {
             qCWarning(lcFaxSms).noquote() << "Image conversion failed: " + *conversion.error;
-            co_return std::nullopt;
+            co_return FaxPath{};
         }
-        converted = conversion.addresses;
-        qCDebug(lcFaxSms).noquote() << "pathsImages " << converted;
+        converted = conversion.addresses.value(0);
+        qCDebug(lcFaxSms).noquote() << "pathsImages " << conversion.addresses;
+        if (!converted.isEmpty())
+            stored->insert(photoKey, converted);
     }
-    QString stored;
-    if (!documentPath.isEmpty())
-        stored = co_await CrudApi::uploadFaxFile(documentPath, token);
-    const QString path = !stored.isEmpty() ? stored : converted.value(0);
+    QString document;
+    if (!documentPath.isEmpty() && stored->contains(documentKey)) {
+        document = stored->value(documentKey);
+    } else if (!documentPath.isEmpty()) {
+        auto uploading = CrudApi::uploadFaxDocument(documentPath, token, cancel);
+        const CrudApi::FaxUpload upload = co_await uploading;
+        if (upload.stopped)
+            co_return FaxPath{std::nullopt, upload.stopped};
+        document = upload.path;
+        if (!document.isEmpty())
+            stored->insert(documentKey, document);
+    }
+    const QString path = !document.isEmpty() ? document : converted;
     if (path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
+        co_return FaxPath{};
+    co_return FaxPath{path, std::nullopt};
 }
 
 QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token)
@@ -237,14 +256,24 @@ QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* at
         parts::showNotice(form, QStringLiteral("Please attach a file or an image before sending the fax."), parts::Notice::Warning);
         co_return std::nullopt;
     }
-    const std::optional<QString> faxPath = co_await storedFaxPath(attachments->photoPath(), attachments->documentPath(), token);
+    const auto cancel = std::make_shared<net::Cancellation>();
+    QPointer<QWidget> progress = uploads::showProgress(form, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"),
+                                                       cancel);
+    auto storing = storedFaxPath(attachments->photoPath(), attachments->documentPath(), token, attachments->stored(), cancel);
+    const FaxPath faxPath = co_await storing;
+    delete progress;
     if (!self)
         co_return std::nullopt;
-    if (!faxPath) {
+    if (faxPath.stopped) {
+        send->setSending(false);
+        uploads::showStopped(form, *faxPath.stopped);
+        co_return std::nullopt;
+    }
+    if (!faxPath.path) {
         send->setSending(false);
         parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
     }
-    co_return faxPath;
+    co_return faxPath.path;
 }
 
 void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome)

@@ -4,8 +4,10 @@
 // the form or report the failure.
 
 #include "Api/write_outcome.h"
+#include "core/http.h"
 #include "core/json.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,12 +15,17 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace faxsms {
+
+// What a form's earlier attempts stored: "photo:" or "document:" and the local path -> the stored path.
+// A later attempt sends only what is not in it.
+using StoredFaxFiles = std::shared_ptr<QHash<QString, QString>>;
 
 class FaxAttachments final : public QWidget {
     Q_OBJECT
@@ -30,6 +37,9 @@ public:
     const QString& documentPath() const { return documentPath_; }
     void setPhotoPath(QString path);
     void setDocumentPath(QString path);
+
+    // The files the form's attempts stored so far.
+    const StoredFaxFiles& stored() const { return stored_; }
 
     QWidget* attachArea() const { return attachArea_; }
     QWidget* filesBox() const { return filesBox_; }
@@ -49,6 +59,7 @@ private:
 
     QString photoPath_;
     QString documentPath_;
+    StoredFaxFiles stored_ = std::make_shared<QHash<QString, QString>>();
     QWidget* attachArea_ = nullptr;
     QWidget* filesBox_ = nullptr;
     QVBoxLayout* filesColumn_ = nullptr;
@@ -70,12 +81,20 @@ private:
 };
 
 // The document's stored path when its upload gave one, else the first converted photo path. The photo
-// is converted first. None when neither gives a path or the conversion failed.
-QCoro::Task<std::optional<QString>> storedFaxPath(QString photoPath, QString documentPath, QString token);
+// is converted first. A file `stored` holds already is not sent again, and what goes up is added to it.
+// No path when neither gives one or the conversion failed; a cancel or a stalled upload ends it at once,
+// with `stopped` set.
+struct FaxPath {
+    std::optional<QString> path;
+    std::optional<WriteOutcome> stopped;
+};
+QCoro::Task<FaxPath> storedFaxPath(QString photoPath, QString documentPath, QString token, StoredFaxFiles stored,
+                                   net::CancelHandle cancel = {});
 
 // The send steps after a form's own checks. prepareFax: warns when nothing is attached, else stores the
-// attachment; answers the fax path, or none after a warning or a failure it has shown (the form may be
-// gone then too). finishFax: once the server has stored the fax, closes the form and shows "Fax sent
+// attachment under the progress dialog with its Cancel; answers the fax path, or none after a warning,
+// a failure, a cancel or a stalled upload it has shown (the form may be gone then too), the form keeping
+// its values. finishFax: once the server has stored the fax, closes the form and shows "Fax sent
 // successfully." on the screen below; any other outcome shows "Failed to send the fax. Please try
 // again." and leaves the form open with its values.
 QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token);

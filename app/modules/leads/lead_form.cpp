@@ -15,6 +15,7 @@
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/record_values.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "shared/screen_parts/upload_progress.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -689,7 +691,14 @@ QCoro::Task<WriteOutcome> LeadForm::write()
 {
     QPointer<LeadForm> self(this);
     uploadFailed_ = false;
-    // Each uploaded file leaves the picked list and joins the attachments at once.
+    // While files go up, a dialog with Cancel covers the form; it closes when the write ends.
+    const auto cancel = std::make_shared<net::Cancellation>();
+    QPointer<QWidget> progress;
+    const auto closeProgress = qScopeGuard([&progress] { delete progress; });
+    if (!picked_.isEmpty())
+        progress = uploads::showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"), cancel);
+    // Each uploaded file leaves the picked list and joins the attachments at once, so that a later
+    // attempt sends only the files not stored yet.
     while (!picked_.isEmpty()) {
         const QString path = picked_.first();
         QString failure;
@@ -698,6 +707,7 @@ QCoro::Task<WriteOutcome> LeadForm::write()
         } else {
             writes::FileUpload upload;
             upload.filePath = path;
+            upload.cancel = cancel;
             auto uploading = writes::uploadFile(std::move(upload), token_);
             const WriteOutcome outcome = co_await uploading;
             if (!self)
@@ -709,9 +719,15 @@ QCoro::Task<WriteOutcome> LeadForm::write()
                 refreshFiles();
                 continue;
             }
-            failure = writes::stopsSave(outcome) ? writes::stoppedText(outcome)
-                                                 : QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ")
-                                                       + QString::number(outcome.status);
+            if (writes::stopsSave(outcome)) {
+                // Cancelled, or stalled: nothing is sent and every input stays.
+                qCDebug(lcLeads).noquote() << writes::stoppedText(outcome);
+                uploads::showStopped(this, outcome);
+                uploadFailed_ = true;
+                co_return outcome;
+            }
+            failure = QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ") +
+                QString::number(outcome.status);
         }
         qCDebug(lcLeads).noquote() << failure;
         ui::SnackBar bar;
@@ -721,6 +737,7 @@ QCoro::Task<WriteOutcome> LeadForm::write()
         uploadFailed_ = true;
         co_return WriteOutcome::notReachedFor(failure); // nothing is sent; the form keeps its input
     }
+    uploads::endCancel(progress);
 
     if (mode_ == Mode::Create) {
         CrudApi::Post request;

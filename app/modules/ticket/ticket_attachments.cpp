@@ -191,12 +191,6 @@ void TicketAttachments::removeDocument(int index)
     removeAt(Section::Documents, index);
 }
 
-void TicketAttachments::setStoredRows(StoredRows rows)
-{
-    storedRows_ = std::move(rows);
-    refresh();
-}
-
 QWidget* TicketAttachments::listLine(const QString& text, const QString& objectName, QWidget* parent)
 {
     return line(text, objectName, parent);
@@ -271,9 +265,6 @@ QStringList& TicketAttachments::pathsOf(Section section)
 
 void TicketAttachments::buildSections()
 {
-    // The customer edit form lists its pictures itself, beside the stored ones.
-    if (form_ == Form::CustomerEdit)
-        return;
     const auto add = [this](Section section, const QString& none, const QString& noneName) {
         Rows& rows = rowsOf(section);
         rows.box = new QWidget(lists_);
@@ -286,11 +277,17 @@ void TicketAttachments::buildSections()
         rows.storedColumn->setSpacing(8);
         rows.stored->hide();
         rows.column->addWidget(rows.stored);
-        rows.none = line(none, noneName, rows.box);
-        rows.column->addWidget(rows.none);
+        if (!none.isEmpty()) {
+            rows.none = line(none, noneName, rows.box);
+            rows.column->addWidget(rows.none);
+        }
         listsColumn_->addWidget(rows.box);
     };
-    add(Section::Images, QStringLiteral("No images selected."), QStringLiteral("noImages"));
+    // The customer edit form lists its stored and new pictures together, without a line for none.
+    if (form_ == Form::CustomerEdit)
+        add(Section::Images, {}, {});
+    else
+        add(Section::Images, QStringLiteral("No images selected."), QStringLiteral("noImages"));
     if (form_ == Form::StaffCreate) {
         add(Section::Videos, QStringLiteral("No videos selected."), QStringLiteral("noVideos"));
         add(Section::Documents, QStringLiteral("No documents selected."), QStringLiteral("noDocuments"));
@@ -301,18 +298,45 @@ void TicketAttachments::buildSections()
     // The customer forms attach pictures only.
 }
 
-void TicketAttachments::refresh()
+void TicketAttachments::showStored(Rows& rows)
 {
-    if (storedRows_) {
-        for (Rows& rows : sections_) {
-            if (!rows.box)
-                continue;
-            ui::clearLayout(rows.storedColumn);
-            const auto section = Section(&rows - sections_.data());
-            storedRows_(section, rows.stored, rows.storedColumn);
-            rows.stored->setVisible(rows.storedColumn->count() > 0);
-        }
+    if (rows.storedNone)
+        rows.storedNone->setVisible(rows.storedCount == 0);
+    rows.stored->setVisible(rows.storedCount > 0 || rows.storedNone);
+}
+
+void TicketAttachments::setStoredNone(Section section, const QString& text, const QString& objectName)
+{
+    Rows& rows = rowsOf(section);
+    if (!rows.box || rows.storedNone)
+        return;
+    rows.storedNone = line(text, objectName, rows.stored);
+    rows.storedColumn->insertWidget(0, rows.storedNone);
+    showStored(rows);
+}
+
+void TicketAttachments::addStoredRow(Section section, QWidget* row)
+{
+    Rows& rows = rowsOf(section);
+    if (!rows.box) {
+        delete row;
+        return;
     }
+    row->setParent(rows.stored);
+    rows.storedColumn->addWidget(row);
+    ++rows.storedCount;
+    showStored(rows);
+}
+
+void TicketAttachments::dropStoredRow(Section section, QWidget* row)
+{
+    Rows& rows = rowsOf(section);
+    if (!rows.box || !row || row->parentWidget() != rows.stored)
+        return;
+    rows.storedColumn->removeWidget(row);
+    dropRow(row);
+    --rows.storedCount;
+    showStored(rows);
     emit changed();
 }
 
@@ -324,7 +348,8 @@ QWidget* TicketAttachments::rowFor(Section section, const QString& path, QWidget
     auto remove = [this, section, row] { removeAt(section, int(rowsOf(section).rows.indexOf(*row))); };
     switch (section) {
     case Section::Images:
-        *row = pictureRow(new Thumbnail(path, nullptr), name, QStringLiteral("removeImage"), std::move(remove), parent);
+        *row = pictureRows_ ? pictureRows_(path, std::move(remove), parent)
+                            : pictureRow(new Thumbnail(path, nullptr), name, QStringLiteral("removeImage"), std::move(remove), parent);
         break;
     case Section::Videos:
         *row = videoRow(name, QStringLiteral("deleteVideo"), std::move(remove), parent);
@@ -347,7 +372,8 @@ void TicketAttachments::addRows(Section section, int from)
         rows.column->addWidget(row);
         rows.rows.append(row);
     }
-    rows.none->setVisible(paths.isEmpty());
+    if (rows.none)
+        rows.none->setVisible(paths.isEmpty());
 }
 
 void TicketAttachments::removeAt(Section section, int index)

@@ -42,12 +42,18 @@ public:
     void removeVideo(int index);
     void removeDocument(int index);
 
-    // The rows an edit form shows before the new entries of a section (its stored attachments); a form
-    // that changed them calls refresh(), which builds them again. The rows of picked files are added and
-    // removed one by one: a picked picture is decoded once.
-    using StoredRows = std::function<void(Section, QWidget* parent, QVBoxLayout* into)>;
-    void setStoredRows(StoredRows rows);
-    void refresh();
+    // The rows an edit form shows before the new entries of a section (its stored attachments), added
+    // one by one; a removed one is taken out alone. With a `none` line set, it shows while the section
+    // has no stored row. The rows of picked files are added and removed one by one too: no picture is
+    // fetched or decoded again when another one changes.
+    void setStoredNone(Section section, const QString& text, const QString& objectName);
+    void addStoredRow(Section section, QWidget* row);
+    void dropStoredRow(Section section, QWidget* row);
+
+    // The row of a picked picture, made by the form (set before anything is picked); `remove` takes the
+    // picture out. By default: the picture beside its remove button (pictureRow).
+    using PictureRows = std::function<QWidget*(const QString& path, std::function<void()> remove, QWidget* parent)>;
+    void setPictureRows(PictureRows rows) { pictureRows_ = std::move(rows); }
 
     // The rows of the lists: a grey line ("No images selected."), a picture beside its red remove
     // button, a document's icon and name beside its red remove button, a video's name beside "Delete
@@ -98,6 +104,8 @@ private:
         QVBoxLayout* column = nullptr;
         QWidget* stored = nullptr;
         QVBoxLayout* storedColumn = nullptr;
+        QWidget* storedNone = nullptr; // "No images Stored." …
+        int storedCount = 0;
         QWidget* none = nullptr; // "No images selected." …
         QList<QWidget*> rows;    // one per picked path, in order
     };
@@ -106,6 +114,7 @@ private:
     void buildSections();
     QWidget* rowFor(Section section, const QString& path, QWidget* parent);
     void addRows(Section section, int from);
+    void showStored(Rows& rows);
     void removeAt(Section section, int index);
     void replace(Section section, const QStringList& paths);
     void append(Section section, const QStringList& paths);
@@ -119,6 +128,6 @@ private:
     QWidget* attachArea_ = nullptr;
     QWidget* lists_ = nullptr;
     QVBoxLayout* listsColumn_ = nullptr;
-    StoredRows storedRows_;
+    PictureRows pictureRows_;
     std::array<Rows, 3> sections_; // by Section
 };

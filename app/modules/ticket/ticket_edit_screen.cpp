@@ -28,6 +28,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+
 using namespace ticketparts;
 
 // ---- TicketEditChoice
@@ -183,9 +186,7 @@ TicketEditScreen::TicketEditScreen(RecordMap ticketRecord, QWidget* parent)
         detach(fetchLookup(choice, field.member));
     }
 
-    attachments_->setStoredRows([this](TicketAttachments::Section section, QWidget* parent, QVBoxLayout* into) {
-        storedRows(int(section), parent, into);
-    });
+    addStoredRows();
     connect(save_, &QPushButton::clicked, this, [this] { detach(updateTicket()); });
 }
 
@@ -198,36 +199,53 @@ QCoro::Task<> TicketEditScreen::fetchLookup(TicketEditChoice* choice, TicketLook
         guard->setLookup(outcome);
 }
 
-void TicketEditScreen::storedRows(int section, QWidget* parent, QVBoxLayout* into)
+void TicketEditScreen::addStoredRows()
 {
     using Section = TicketAttachments::Section;
-    switch (Section(section)) {
-    case Section::Images:
-        if (storedImages_.isEmpty())
-            into->addWidget(TicketAttachments::listLine(QStringLiteral("No images Stored."), QStringLiteral("noStoredImages"), parent));
-        for (int i = 0; i < storedImages_.size(); ++i) {
-            auto* picture = new MediaThumbnail(QUrl(mediaAddress(storageUrl, storedImages_[i])), 100);
-            into->addWidget(TicketAttachments::pictureRow(picture, TicketAttachments::fileNameOf(storedImages_[i]),
-                                                          QStringLiteral("removeStoredImage"), [this, i] { removeStoredImage(i); }, parent));
-        }
-        break;
-    case Section::Documents:
-        if (storedFiles_.empty())
-            into->addWidget(TicketAttachments::listLine(QStringLiteral("No documents Stored."), QStringLiteral("noStoredFiles"), parent));
-        for (int i = 0; i < int(storedFiles_.size()); ++i) {
-            const QString path = textAt(storedFiles_[i].as_object(), "file");
-            into->addWidget(TicketAttachments::documentRow(TicketAttachments::fileNameOf(path), QStringLiteral("removeStoredFile"),
-                                                           [this, i] { removeStoredFile(i); }, parent));
-        }
-        break;
-    case Section::Videos:
-        if (storedVideos_.isEmpty())
-            into->addWidget(TicketAttachments::listLine(QStringLiteral("No videos Stored."), QStringLiteral("noStoredVideos"), parent));
-        for (int i = 0; i < storedVideos_.size(); ++i)
-            into->addWidget(TicketAttachments::videoRow(TicketAttachments::fileNameOf(storedVideos_[i]), QStringLiteral("deleteStoredVideo"),
-                                                        [this, i] { removeStoredVideo(i); }, parent));
-        break;
-    }
+    attachments_->setStoredNone(Section::Images, QStringLiteral("No images Stored."), QStringLiteral("noStoredImages"));
+    attachments_->setStoredNone(Section::Documents, QStringLiteral("No documents Stored."), QStringLiteral("noStoredFiles"));
+    attachments_->setStoredNone(Section::Videos, QStringLiteral("No videos Stored."), QStringLiteral("noStoredVideos"));
+    // Each row finds its place when tapped: rows before it may have gone meanwhile.
+    const auto add = [this](Section section, auto make, void (TicketEditScreen::*remove)(int)) {
+        auto row = std::make_shared<QWidget*>(nullptr);
+        QList<QWidget*>& rows = storedRows_[int(section)];
+        *row = make([this, row, remove, &rows] { (this->*remove)(int(rows.indexOf(*row))); });
+        rows.append(*row);
+        attachments_->addStoredRow(section, *row);
+    };
+    for (const QString& image : std::as_const(storedImages_))
+        add(
+            Section::Images,
+            [&](std::function<void()> remove) {
+                auto* picture = new MediaThumbnail(QUrl(mediaAddress(storageUrl, image)), 100);
+                return TicketAttachments::pictureRow(picture, TicketAttachments::fileNameOf(image), QStringLiteral("removeStoredImage"),
+                                                     std::move(remove), attachments_);
+            },
+            &TicketEditScreen::removeStoredImage);
+    for (const auto& file : storedFiles_)
+        add(
+            Section::Documents,
+            [&](std::function<void()> remove) {
+                const QString path = textAt(file.as_object(), "file");
+                return TicketAttachments::documentRow(TicketAttachments::fileNameOf(path), QStringLiteral("removeStoredFile"),
+                                                      std::move(remove), attachments_);
+            },
+            &TicketEditScreen::removeStoredFile);
+    for (const QString& video : std::as_const(storedVideos_))
+        add(
+            Section::Videos,
+            [&](std::function<void()> remove) {
+                return TicketAttachments::videoRow(TicketAttachments::fileNameOf(video), QStringLiteral("deleteStoredVideo"),
+                                                   std::move(remove), attachments_);
+            },
+            &TicketEditScreen::removeStoredVideo);
+}
+
+void TicketEditScreen::dropStoredRow(int section, int index)
+{
+    QList<QWidget*>& rows = storedRows_[section];
+    if (index >= 0 && index < rows.size())
+        attachments_->dropStoredRow(TicketAttachments::Section(section), rows.takeAt(index));
 }
 
 QString TicketEditScreen::errorOf(const QString& field) const
@@ -239,7 +257,7 @@ void TicketEditScreen::removeStoredImage(int index)
 {
     if (index >= 0 && index < storedImages_.size()) {
         storedImages_.removeAt(index);
-        attachments_->refresh();
+        dropStoredRow(int(TicketAttachments::Section::Images), index);
     }
 }
 
@@ -247,7 +265,7 @@ void TicketEditScreen::removeStoredFile(int index)
 {
     if (index >= 0 && index < int(storedFiles_.size())) {
         storedFiles_.erase(storedFiles_.begin() + index);
-        attachments_->refresh();
+        dropStoredRow(int(TicketAttachments::Section::Documents), index);
     }
 }
 
@@ -255,7 +273,7 @@ void TicketEditScreen::removeStoredVideo(int index)
 {
     if (index >= 0 && index < storedVideos_.size()) {
         storedVideos_.removeAt(index);
-        attachments_->refresh();
+        dropStoredRow(int(TicketAttachments::Section::Videos), index);
     }
 }
 

@@ -16,12 +16,14 @@
 #include <boost/json/array.hpp>
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -102,7 +104,9 @@ signals:
 
 private:
     QCoro::Task<> fetchLookup(TicketEditChoice* choice, TicketLookupMember member);
-    void storedRows(int section, QWidget* parent, QVBoxLayout* into);
+    // The rows of the stored attachments, added once; a removed one is taken out alone.
+    void addStoredRows();
+    void dropStoredRow(int section, int index);
     // The debug description of an upload that failed, and the message that names the file.
     static QString failureOf(int kind, const QString& path, const WriteOutcome& outcome);
 
@@ -117,6 +121,7 @@ private:
     QStringList storedImages_;
     boost::json::array storedFiles_;
     QStringList storedVideos_;
+    std::array<QList<QWidget*>, 3> storedRows_; // by TicketAttachments::Section, in order
     std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
     bool saving_ = false;
 };

@@ -3,7 +3,6 @@
 #include "Api/api_request.h"
 #include "Api/write_outcome.h"
 #include "core/json.h"
-#include "modules/login/progress_indicator.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -12,7 +11,6 @@
 #include "widgets/appBar/screen_bars.h"
 #include "ui/text.h"
 
-#include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,47 +105,6 @@ RecordMap ticketRecord(const QStringList& images, const QString& subject, const 
 
 namespace {
 
-class ProgressDialog : public QDialog {
-public:
-    ProgressDialog(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel)
-        : QDialog(form->window())
-        , cancel_(std::move(cancel))
-    {
-        setObjectName(objectName);
-        setModal(true);
-        auto* column = new QVBoxLayout(this);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new ProgressIndicator(this));
-        row->addWidget(ui::plainLabel(text, this));
-        column->addLayout(row);
-        if (cancel_) {
-            button_ = new QPushButton(QStringLiteral("Cancel"), this);
-            button_->setObjectName(QStringLiteral("cancelUpload"));
-            button_->setAccessibleName(QStringLiteral("Cancel"));
-            button_->setAutoDefault(false);
-            connect(button_, &QPushButton::clicked, this, &ProgressDialog::reject);
-            column->addWidget(button_, 0, Qt::AlignTrailing);
-        }
-    }
-    // Escape, the window's close and Cancel end the uploads; the form closes the dialog when its save
-    // has ended.
-    void reject() override
-    {
-        if (cancel_)
-            cancel_->cancel();
-    }
-    void endCancel()
-    {
-        cancel_.reset();
-        if (button_)
-            button_->setEnabled(false);
-    }
-
-private:
-    net::CancelHandle cancel_;
-    QPushButton* button_ = nullptr;
-};
-
 const char* noun(TicketAttachments::Upload kind)
 {
     switch (kind) {
@@ -160,28 +117,6 @@ const char* noun(TicketAttachments::Upload kind)
 }
 
 } // namespace
-
-QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel)
-{
-    auto* dialog = new ProgressDialog(form, text, objectName, std::move(cancel));
-    dialog->show();
-    return dialog;
-}
-
-void endCancel(const QPointer<QWidget>& progress)
-{
-    if (auto* dialog = dynamic_cast<ProgressDialog*>(progress.data()))
-        dialog->endCancel();
-}
-
-void showStopped(const QWidget* form, const WriteOutcome& outcome)
-{
-    ui::SnackBar bar;
-    bar.text = writes::stoppedText(outcome);
-    bar.background = ColorManager::material::red;
-    bar.duration = std::chrono::seconds(5);
-    ui::showSnackBar(form, std::move(bar));
-}
 
 std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments)
 {

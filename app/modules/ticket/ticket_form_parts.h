@@ -1,7 +1,7 @@
 #pragma once
 // What the ticket forms (staff and customer portal, create and edit) share: the page (bar, Subject and
 // Content, the "Media Support" column and the choice column, the full-width button), the subject check,
-// the modal progress dialog, the uploads of the picked files and the note that names the files left out.
+// the uploads of the picked files and the note that names the files left out.
 // A file is stored once per form: a later attempt takes what the earlier one stored and sends only the
 // files still missing.
 
@@ -9,6 +9,7 @@
 #include "core/http.h"
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
+#include "shared/screen_parts/upload_progress.h"
 
 #include <boost/json/array.hpp>
 
@@ -71,12 +72,10 @@ bool checkSubject(const QLineEdit* subject, QLabel* error);
 RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
                        std::initializer_list<std::pair<const char*, QString>> choices);
 
-// Shows a modal dialog over the form's window with a turning ring and the text. With a cancellation it
-// has a "Cancel" button (named "cancelUpload"), and Escape or the window's close cancel too; without one
-// neither dismisses it. The form deletes it when its save ends.
-QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel = {});
-// The uploads are over and the record is being sent: Cancel no longer applies.
-void endCancel(const QPointer<QWidget>& progress);
+// The progress dialog with its Cancel, and the bar of a stopped save, shared with every form that uploads.
+using uploads::endCancel;
+using uploads::showProgress;
+using uploads::showStopped;
 
 // The files stored by a form's earlier attempts: upload kind and local path -> what the upload answered.
 // Shared with the uploads running, so that a form closed meanwhile leaves nothing dangling.
@@ -120,8 +119,6 @@ std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments);
 // A cancel or a stalled upload ends the pass at once, with `stopped` set.
 QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules,
                                      net::CancelHandle cancel = {});
-// The red bar of a save that a cancel or a stalled upload ended.
-void showStopped(const QWidget* form, const WriteOutcome& outcome);
 
 // The stored values as texts (the portal's stored picture paths).
 QStringList textsOf(const boost::json::array& values);

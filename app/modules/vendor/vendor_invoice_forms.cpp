@@ -16,6 +16,7 @@
 #include "shared/screen_parts/child_records.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "shared/screen_parts/upload_progress.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -38,6 +39,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -395,6 +398,8 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
     const QString vendorId = vendorId_;
     const auto uploaded = uploaded_;
     const auto stopped = stopped_;
+    const net::CancelHandle cancel = cancel_;
+    const QPointer<QWidget> progress = progress_;
     stopped->clear();
     // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
     boost::json::object body = creating ? ownFields({}) : record({});
@@ -415,6 +420,7 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
         api::console(QStringLiteral("Uploading file: ") + entry.path);
         writes::FileUpload file;
         file.filePath = entry.path;
+        file.cancel = cancel;
         auto upload = writes::uploadFile(std::move(file), token);
         const WriteOutcome outcome = co_await upload;
         if (!outcome.stored()) {
@@ -428,6 +434,7 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
         files.push_back(json::toJson(writes::storedPath(outcome)));
     }
     body["files"] = std::move(files);
+    uploads::endCancel(progress);
     if (creating) {
         childrecords::Child child;
         child.model = invoiceModel;
@@ -461,8 +468,14 @@ QCoro::Task<> VendorInvoiceFormScreen::submit()
     }
     QPointer<VendorInvoiceFormScreen> self(this);
     send_->setSaving(true);
+    // While files go up, a dialog with Cancel covers the form.
+    cancel_ = std::make_shared<net::Cancellation>();
+    if (std::any_of(entries_.cbegin(), entries_.cend(),
+                    [this](const Entry& entry) { return entry.picked && !uploaded_->contains(entry.path); }))
+        progress_ = uploads::showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"), cancel_);
     auto saving = save();
     const bool stored = co_await saving;
+    delete progress_;
     if (!self)
         co_return;
     if (!stored) {

@@ -6,12 +6,15 @@
 // new-invoice form after refreshing the vendor's invoices); otherwise it says "Not created" or "Not
 // updated" and stays open with its input. A picked file deleted meanwhile is passed over.
 
+#include "core/http.h"
+
 #include <boost/json/object.hpp>
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -116,6 +119,9 @@ private:
     std::shared_ptr<QHash<QString, QString>> uploaded_ = std::make_shared<QHash<QString, QString>>();
     // Why the last save stopped when an upload stalled; shared with a save running.
     std::shared_ptr<QString> stopped_ = std::make_shared<QString>();
+    // The Cancel of the save running, and its progress dialog (while files go up).
+    net::CancelHandle cancel_;
+    QPointer<QWidget> progress_;
     CustomTextFormField* number_;
     CustomTextFormField* tax_;
     CustomTextFormField* totalBeforeTax_;

@@ -42,6 +42,17 @@ void setUploadIdleTimeout(std::chrono::milliseconds timeout)
     idleTimeout = timeout;
 }
 
+std::chrono::milliseconds uploadReplyTimeout()
+{
+    return CrudApi::writeTimeout;
+}
+
+void limitUpload(net::HttpRequest& request)
+{
+    request.withIdleTimeout(idleTimeout);
+    request.withReplyTimeout(std::max(idleTimeout, uploadReplyTimeout()));
+}
+
 bool stopsSave(const WriteOutcome& outcome)
 {
     return outcome.notReached() && (outcome.cancelled || outcome.timedOut);
@@ -65,7 +76,7 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
     net::HttpRequest request("POST", addressOf(upload.path, {}));
     request.bearer(token);
     request.file({upload.field, upload.filePath, upload.filePath.mid(slash + 1), "application/octet-stream"});
-    request.withIdleTimeout(idleTimeout);
+    limitUpload(request);
     request.cancelledBy(upload.cancel);
     net::HttpResponse response = co_await net::send(std::move(request));
 

@@ -34,6 +34,11 @@ struct FileUpload {
 // minute). There is no limit on the whole upload: a large file on a slow line still goes through.
 std::chrono::milliseconds uploadIdleTimeout();
 void setUploadIdleTimeout(std::chrono::milliseconds timeout); // tests shorten it
+// Once the whole body is sent, the server may take the ordinary reply time-out of a write
+// (CrudApi::writeTimeout) to begin its answer: storing a large file is not a stall.
+std::chrono::milliseconds uploadReplyTimeout();
+// Puts both limits on an upload request.
+void limitUpload(net::HttpRequest& request);
 
 // Multipart POST of one file part (file name: the path after its last "/", content type
 // application/octet-stream) with only "Authorization" set, ended when it stalls (uploadIdleTimeout) or is

@@ -7,6 +7,7 @@
 #include "modules/fax/fax_attachments.h"
 #include "modules/fax/fax_create_screen.h"
 #include "modules/fax/fax_message_create_screen.h"
+#include "shared/screen_parts/screen_writes.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include <QAccessible>
@@ -14,6 +15,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <tuple>
 
 using FaxSession = faxtest::Session;
 
@@ -191,6 +195,87 @@ private slots:
         QCOMPARE(json::textOf(body.at("local")), local);
         QCOMPARE(json::textOf(body.at("remote_fax_source")), source);
         QCOMPARE(body.at("remote").is_null() ? QStringLiteral("<null>") : json::textOf(body.at("remote")), remote);
+    }
+
+    // A photo is converted, then the document stalls mid-body: the send ends on the time-out, or at once
+    // on Cancel or Escape, with the form and its choices intact; the retry sends only the document.
+    void stoppedUpload_data()
+    {
+        QTest::addColumn<bool>("message"); // the new-message form, else the new-fax form
+        QTest::addColumn<QString>("stop"); // "stalled", "cancelled", "escaped"
+        for (const char* stop : {"stalled", "cancelled", "escaped"})
+            QTest::addRow("fax %s", stop) << false << QString::fromLatin1(stop);
+        for (const char* stop : {"stalled", "cancelled"})
+            QTest::addRow("message %s", stop) << true << QString::fromLatin1(stop);
+    }
+    void stoppedUpload()
+    {
+        QFETCH(bool, message);
+        QFETCH(QString, stop);
+        FaxSession session;
+        QWidget* screen = nullptr;
+        faxsms::FaxAttachments* attachments = nullptr;
+        faxsms::SendControl* control = nullptr;
+        if (message) {
+            auto* form = session.open(new FaxMessageCreateScreen(session.group(1)));
+            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
+        } else {
+            auto* form = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
+            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
+        }
+        const QString photo = session.file("photo.jpg", "\xFF\xD8\xFF jpeg");
+        const QString document = session.file("big.pdf", QByteArray(48 << 20, 'f')); // larger than the buffers
+        attachments->setPhotoPath(photo);
+        attachments->setDocumentPath(document);
+        devserver::Server& server = session.server();
+        bool stallAfter = true;
+        server.route("POST", "api/convertImagesToPdf", [&](const devserver::Request&) {
+            if (std::exchange(stallAfter, false))
+                server.stopReading(); // this answer still goes; the document hangs
+            return devserver::Response::json(200, boost::json::object{{"imageUrl", "fax/photo.pdf"}});
+        });
+        const auto defaultIdle = writes::uploadIdleTimeout();
+        if (stop == "stalled")
+            writes::setUploadIdleTimeout(std::chrono::milliseconds(400));
+        server.clearRequests();
+
+        const qsizetype bars = session.bars.size();
+        static_cast<QAbstractButton*>(control->sendButton())->click();
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = session.root->findChild<QWidget*>("uploadingDialog")));
+        QTRY_COMPARE(server.requestsTo("api/convertImagesToPdf").size(), 1);
+        if (stop != "stalled") {
+            testsupport::settle(100);
+            if (stop == "cancelled")
+                dialog->findChild<QPushButton*>("cancelUpload")->click();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(session.bars.size() > bars);
+        WriteOutcome expected = WriteOutcome::notReachedFor({}, stop == "stalled");
+        expected.cancelled = stop != "stalled";
+        QCOMPARE(session.bars.last(), writes::stoppedText(expected));
+        writes::setUploadIdleTimeout(defaultIdle);
+        QTRY_VERIFY(!session.root->findChild<QWidget*>("uploadingDialog"));
+        QCOMPARE(session.top(), screen);
+        QVERIFY(!control->sending());
+        QCOMPARE(attachments->photoPath(), photo);
+        QCOMPARE(attachments->documentPath(), document);
+        if (auto* form = qobject_cast<FaxCreateScreen*>(screen)) {
+            QCOMPARE(form->recipientSource(), std::optional<QString>("customers"));
+            QCOMPARE(form->recipientNumber(), std::optional<QString>("+1 416 555 0110"));
+        }
+        const QString write = message ? QStringLiteral("api/newFaxMsg") : QStringLiteral("api/newFax");
+        QVERIFY(server.requestsTo(write).isEmpty());
+
+        server.resumeReading();
+        testsupport::settle(100); // the client hears of the connections the server dropped
+        server.clearRequests();
+        static_cast<QAbstractButton*>(control->sendButton())->click();
+        QTRY_COMPARE_WITH_TIMEOUT(session.bars.last(), QStringLiteral("Fax sent successfully."), 30'000);
+        QVERIFY(server.requestsTo("api/convertImagesToPdf").isEmpty()); // the photo was stored already
+        QCOMPARE(server.requestsTo("api/uploadFaxFile").size(), 1);
+        QVERIFY(json::textOf(faxtest::lastBody(server, write).at("fax_path")).endsWith(QStringLiteral("big.pdf")));
     }
 
     void invalidForm()

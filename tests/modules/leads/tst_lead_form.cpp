@@ -8,6 +8,7 @@
 #include "modules/leads/lead_form.h"
 #include "modules/leads/leads_module.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
 
@@ -43,6 +45,29 @@ void fillRequired(LeadForm* form)
     for (const char* name : {"Name", "Email", "Phone", "Website", "Unit", "Branch", "addressDepartment", "City", "Postal"})
         form->field(name)->setText(QString::fromLatin1(name).toLower());
 }
+
+QString writeLeadFile(testsupport::World& world, const QString& name, const QByteArray& bytes)
+{
+    const QString path = world.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The part's file name of each upload request, in order.
+QStringList leadUploadNames(const testsupport::World& world)
+{
+    QStringList names;
+    static const QRegularExpression fileName(QStringLiteral("filename=\"([^\"]*)\""));
+    for (const auto& request : world.server().requestsTo("api/upload-file"))
+        names << fileName.match(QString::fromUtf8(request.body)).captured(1);
+    return names;
+}
+
+// How an upload ends the save: the server stops reading mid-body until the inactivity time-out, or the
+// user cancels the hanging upload with the dialog's Cancel or with Escape.
+enum class LeadStop { Stalled, Cancelled, Escaped };
 
 } // namespace
 
@@ -287,6 +312,77 @@ private slots:
                 QCOMPARE(body.at("file").as_array().size(), std::size_t(1));
             }
         }
+    }
+
+    // The second of two files stalls mid-body: the save ends on the time-out, or at once on Cancel or
+    // Escape, with the form and its input intact; the retry uploads only the file not stored yet.
+    void stoppedUpload_data()
+    {
+        QTest::addColumn<int>("stop");
+        QTest::newRow("stalled") << int(LeadStop::Stalled);
+        QTest::newRow("cancelled") << int(LeadStop::Cancelled);
+        QTest::newRow("escaped") << int(LeadStop::Escaped);
+    }
+    void stoppedUpload()
+    {
+        QFETCH(int, stop);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showLeadForm(new LeadsCreateScreen);
+        LeadForm* form = shown.form;
+        QTRY_VERIFY(form->statusBox()->count() > 0);
+        fillRequired(form);
+        // A stall is only mid-body with a body larger than what the connection buffers hold.
+        form->addPickedFiles({writeLeadFile(world, "a.pdf", "%PDF-1.4 a"), writeLeadFile(world, "b.pdf", QByteArray(48 << 20, 'b'))});
+        devserver::Server& server = world.server();
+        bool stallAfterFirst = true;
+        int stored = 0;
+        server.route("POST", "api/upload-file", [&](const devserver::Request&) {
+            if (std::exchange(stallAfterFirst, false))
+                server.stopReading(); // this answer still goes; the next upload hangs
+            return devserver::Response::json(200,
+                                             boost::json::object{{"file", QStringLiteral("leads/%1.pdf").arg(++stored).toStdString()}});
+        });
+        const auto defaultIdle = writes::uploadIdleTimeout();
+        if (LeadStop(stop) == LeadStop::Stalled)
+            writes::setUploadIdleTimeout(400ms);
+        QStringList bars;
+        connect(shown.root->findChild<ui::MessageBar*>(), &ui::MessageBar::barShown, form, [&bars](const QString& text) { bars << text; });
+        const int depth = shown.root->navigator()->depth();
+
+        auto sending = form->send();
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = shown.root->findChild<QWidget*>("uploadingDialog")));
+        QTRY_COMPARE(server.requestsTo("api/upload-file").size(), 1);
+        if (LeadStop(stop) != LeadStop::Stalled) {
+            testsupport::settle(100);
+            testsupport::capture(dialog->window(), QStringLiteral("lead-upload-progress"));
+            if (LeadStop(stop) == LeadStop::Cancelled)
+                dialog->findChild<QPushButton*>("cancelUpload")->click();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        QCoro::waitFor(std::move(sending));
+        WriteOutcome expected = WriteOutcome::notReachedFor({}, LeadStop(stop) == LeadStop::Stalled);
+        expected.cancelled = LeadStop(stop) != LeadStop::Stalled;
+        QVERIFY2(bars.contains(writes::stoppedText(expected)), qPrintable(bars.join(" | ")));
+        writes::setUploadIdleTimeout(defaultIdle);
+        QCOMPARE(shown.root->navigator()->depth(), depth);
+        QVERIFY(!shown.root->findChild<QWidget*>("uploadingDialog"));
+        QVERIFY(!form->isSaving());
+        QCOMPARE(form->field("Name")->text(), QStringLiteral("name"));
+        QCOMPARE(form->pickedFiles(), QStringList{world.filePath("b.pdf")});
+        QCOMPARE(form->attachments().size(), std::size_t(1));
+        QVERIFY(server.requestsTo("api/create").isEmpty());
+
+        server.resumeReading();
+        testsupport::settle(100); // the client hears of the connections the server dropped
+        server.clearRequests();
+        QCoro::waitFor(form->send());
+        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+        QCOMPARE(leadUploadNames(world), QStringList{"b.pdf"});
+        const auto body = json::parse(server.requestsTo("api/create").value(0).body).value().as_object();
+        QCOMPARE(body.at("file"), (boost::json::value(boost::json::array{"leads/1.pdf", "leads/2.pdf"})));
     }
 
     // The attachment area opens the sheet with its one choice; "Upload File" closes it and the picker's

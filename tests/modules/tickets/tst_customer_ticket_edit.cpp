@@ -16,6 +16,7 @@
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/tickets_module.h"
 #include "plugin_api.h"
+#include "shared/pictures/picture_loader.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
 #include "ui/message_bar.h"
@@ -40,6 +41,8 @@
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -224,6 +227,45 @@ private slots:
         QCOMPARE(shown.root->navigator()->topScreen(), other);
         QVERIFY(shown.bars().value(0).startsWith(QStringLiteral("Failed to update CustomerTicket: ")));
         QCOMPARE(ticketparts::textAt(*world.server().store().find("Ticket", "20"), "subject"), ticketparts::textAt(others, "subject"));
+    }
+
+    // Taking a picture out, or adding one, leaves the other rows as they are: nothing is built, fetched
+    // or decoded again.
+    void rowsStay()
+    {
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        RecordMap record = firstTicket(world);
+        record["images"] = boost::json::array{"tickets/kept-one.png", "tickets/kept-two.png"};
+        auto shown = showRoot();
+        auto* form = openEdit(shown, record);
+        form->attachments()->addCaptured(false, makePicture(world, "a.png"));
+        form->attachments()->addCaptured(false, makePicture(world, "b.png"));
+        const auto thumbs = [form] { return form->findChildren<ticketparts::MediaThumbnail*>(); };
+        QTRY_VERIFY(thumbs().size() == 4 && std::ranges::all_of(thumbs(), [](auto* t) { return t->isLoaded() || t->hasFailed(); }));
+        const pictures::Loader& loader = pictures::Loader::shared();
+        const int fetches = loader.fetchCount();
+        const int decodes = loader.decodeCount();
+        const QList<QWidget*> stored = form->findChildren<QWidget*>("storedImageRow");
+        const QList<QWidget*> fresh = form->findChildren<QWidget*>("newImageRow");
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(fresh.size(), 2);
+
+        stored[0]->findChild<QToolButton*>("removeStoredImage")->click();
+        testsupport::settle();
+        QCOMPARE(form->storedImages, QStringList{"tickets/kept-two.png"});
+        QCOMPARE(form->findChildren<QWidget*>("storedImageRow"), QList<QWidget*>{stored[1]});
+        fresh[0]->findChild<QToolButton*>("removeNewImage")->click();
+        testsupport::settle();
+        QCOMPARE(form->attachments()->newImages(), QStringList{world.filePath("b.png")});
+        QCOMPARE(form->findChildren<QWidget*>("newImageRow"), QList<QWidget*>{fresh[1]});
+        form->attachments()->addCaptured(false, makePicture(world, "c.png"));
+        QTRY_COMPARE(loader.decodeCount(), decodes + 1); // the new picture only
+        testsupport::settle();
+        QCOMPARE(form->findChildren<QWidget*>("newImageRow").size(), 2);
+        QCOMPARE(form->findChildren<QWidget*>("newImageRow").first(), fresh[1]);
+        QCOMPARE(loader.fetchCount(), fetches);
+        QCOMPARE(loader.decodeCount(), decodes + 1);
     }
 
     // A stored picture taken out; a pick replacing an earlier photo; the first of two new pictures refused

@@ -282,10 +282,13 @@ private slots:
         TicketEditScreen* form = opened.form;
         TicketAttachments* attachments = form->attachments();
         testsupport::settle();
+        const QList<QWidget*> storedPictures = attachments->findChildren<QWidget*>("imageRow");
+        QCOMPARE(storedPictures.size(), 2);
         attachments->findChildren<QToolButton*>("removeStoredImage").at(0)->click();
         attachments->findChildren<QToolButton*>("removeStoredFile").at(1)->click();
         testsupport::settle();
         QCOMPARE(form->storedImages(), QStringList{"tickets/b.png"});
+        QCOMPARE(attachments->findChildren<QWidget*>("imageRow"), QList<QWidget*>{storedPictures[1]}); // kept, not built again
         QCOMPARE(attachments->findChildren<QToolButton*>("removeStoredFile").size(), 1);
 
         attachments->addCaptured(false, makeFile(world, QStringLiteral("photo.jpg")));

@@ -267,6 +267,46 @@ private slots:
         QCOMPARE(refreshed, 1);
     }
 
+    // The upload hangs and the user cancels it in the progress dialog: the form stays with its input and
+    // says so; the next save uploads the file and stores the invoice.
+    void cancelledUploadKeepsTheForm()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        auto* form = new VendorInvoiceCreateScreen(QStringLiteral("1"), []() -> QCoro::Task<> { co_return; });
+        QPointer<VendorInvoiceCreateScreen> guard(form);
+        push(root.get(), form);
+        const QString file = makeFile(world, QStringLiteral("big.pdf"), QByteArray(48 << 20, 'v')); // larger than the buffers
+        form->appendFiles({file});
+        form->invoiceNumberField()->setText(QStringLiteral("INV-6"));
+        form->totalField()->setText(QStringLiteral("250"));
+        QSignalSpy ended(form, &VendorInvoiceFormScreen::saveEnded);
+        world.server().stopReading();
+        form->sendButton()->button()->click();
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = root->findChild<QWidget*>("uploadingDialog")));
+        testsupport::settle(100);
+        dialog->findChild<QPushButton*>("cancelUpload")->click();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), false);
+        WriteOutcome cancelled = WriteOutcome::notReachedFor({});
+        cancelled.cancelled = true;
+        QCOMPARE(shownBar(root.get()), writes::stoppedText(cancelled));
+        QVERIFY(!root->findChild<QWidget*>("uploadingDialog"));
+        QCOMPARE(root->navigator()->topScreen(), form);
+        QCOMPARE(form->invoiceNumberField()->text(), QStringLiteral("INV-6"));
+        QCOMPARE(form->files(), QStringList{file});
+        QVERIFY(world.server().requestsTo("api/addNote").isEmpty());
+
+        world.server().resumeReading();
+        testsupport::settle(100); // the client hears of the connections the server dropped
+        form->sendButton()->button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 30'000);
+        QCOMPARE(world.server().requestsTo("api/upload-file").size(), 1);
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
+    }
+
     // The edit form: the stored values, whole amounts; a stored path is never looked up on disk, even
     // when a local file has that name; a new pick is uploaded and sent beside the kept paths.
     void editSendsKeptAndNew()
