@@ -173,7 +173,38 @@ void ModuleListScreen::setHeaderWidget(QWidget* widget, bool afterSearch)
 
 void ModuleListScreen::start()
 {
-    detach(loader_->fetchData());
+    afterFirstPaint([this] { detach(loader_->fetchData()); });
+}
+
+void ModuleListScreen::afterFirstPaint(std::function<void()> job)
+{
+    if (painted_) {
+        job();
+        return;
+    }
+    afterPaint_ = std::move(job);
+    awaitingCache_ = loader_->isLoading() && loader_->hasCachedPage();
+    rebuild();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A screen that is not shown is not painted: it reads its rows now.
+            if (!isVisible())
+                runAfterPaint();
+        },
+        Qt::QueuedConnection);
+    // Nor is one whose body stays covered.
+    QTimer::singleShot(200, this, &ModuleListScreen::runAfterPaint);
+}
+
+void ModuleListScreen::runAfterPaint()
+{
+    painted_ = true;
+    const bool awaited = std::exchange(awaitingCache_, false);
+    if (auto job = std::exchange(afterPaint_, {}))
+        job();
+    if (awaited)
+        rebuild();
 }
 
 void ModuleListScreen::refresh()
@@ -197,6 +228,8 @@ bool ModuleListScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == body_ && event->type() == QEvent::Resize && options_.table.above > 0)
         rebuild();
+    if (watched == body_ && event->type() == QEvent::Paint && !painted_ && afterPaint_)
+        QMetaObject::invokeMethod(this, &ModuleListScreen::runAfterPaint, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -243,8 +276,8 @@ void ModuleListScreen::rebuild()
     if (search_)
         search_->setVisible(hasRows || options_.searchWhenEmpty);
     header_->setVisible(hasRows || hasHeaderWidget_ || (search_ && options_.searchWhenEmpty));
-    empty_->setVisible(!hasRows && !loading);
-    placeholder_->setVisible(loading);
+    empty_->setVisible(!hasRows && !loading && !awaitingCache_);
+    placeholder_->setVisible(loading && !awaitingCache_);
     const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());
     const int width = options_.table.byWindowWidth && window() ? window()->width() : listWidth();
     const bool wide = options_.table.above > 0 && options_.table.row && width > options_.table.above;
