@@ -179,12 +179,13 @@ void ModuleListScreen::start()
 
 void ModuleListScreen::afterFirstPaint(std::function<void()> job)
 {
-    if (painted_) {
+    // A read that goes to the server starts at once: its answer comes after the first paint anyway.
+    if (painted_ || !loader_->isLoading() || !loader_->hasCachedPage()) {
         job();
         return;
     }
     afterPaint_ = std::move(job);
-    awaitingCache_ = loader_->isLoading() && loader_->hasCachedPage();
+    awaitingCache_ = true;
     rebuild();
     QMetaObject::invokeMethod(
         this,

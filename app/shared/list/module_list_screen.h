@@ -110,8 +110,9 @@ public:
     // showing the screen does not wait for the rows; until then neither the loading placeholder nor
     // the empty view shows.
     void start();
-    // Runs the job once the screen's first paint is done (at once after that): for a list that reads
-    // its first page later than start() (after its saved filters).
+    // Runs the job (a read of the first page) once the screen's first paint is done when it would put
+    // a cached page in; at once otherwise (after that paint, or when the read goes to the server): for
+    // a list that reads its first page later than start() (after its saved filters).
     void afterFirstPaint(std::function<void()> job);
     // The refresh action (F5 and the bar's button): fetches again while rows are shown.
     virtual void refresh();
