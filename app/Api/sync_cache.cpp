@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <limits>
@@ -133,7 +137,8 @@ std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const b
 
 // Stores each refetched page under its key as {"data", "lastUpdated"}, all in one store transaction;
 // failure records are skipped. With the change log's ids of the changed models, each write names
-// the rows it changed. False when the file refused the pages.
+// the rows it changed: told on a worker thread, as they walk every row of both pages, so the
+// interface thread only changes the rows named. False when the file refused the pages.
 QCoro::Task<bool> storePages(boost::json::array records, boost::json::value lastUpdated,
                              std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
@@ -145,18 +150,39 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
         boost::json::value page;
         if (auto* data = record.get_object().if_contains("data"))
             page = std::move(*data);
-        HiveService::Write write{key, ModuleEntry::make(std::move(page), lastUpdated), std::nullopt};
-        if (changedIds) {
+        writes.push_back({key, ModuleEntry::make(std::move(page), lastUpdated), std::nullopt});
+    }
+    if (changedIds) {
+        // What the worker compares: the page cached now and the refetched one (neither changes meanwhile:
+        // the cached page is shared and never changed in place, the refetched one waits here).
+        struct Comparison {
+            std::shared_ptr<const boost::json::value> before;
+            const boost::json::array* after = nullptr;
+            IdSet ids;
+        };
+        std::vector<Comparison> comparisons;
+        comparisons.reserve(writes.size());
+        for (const HiveService::Write& write : writes) {
             QStringList ids;
             for (const auto& [model, modelIds] : *changedIds)
-                if (key.startsWith(model))
+                if (write.key.startsWith(model))
                     ids += modelIds;
-            if (const auto* rows = ModuleEntry::rows(write.value)) {
-                const auto before = HiveService::shared(key);
-                write.rows = rowChangesOf(before.get(), *rows, IdSet(ids));
-            }
+            comparisons.push_back({HiveService::shared(write.key), ModuleEntry::rows(write.value), IdSet(ids)});
         }
-        writes.push_back(std::move(write));
+        auto told = QtConcurrent::run([&comparisons] {
+            std::vector<std::optional<RowChanges>> changes;
+            changes.reserve(comparisons.size());
+            for (const Comparison& comparison : comparisons)
+                changes.push_back(comparison.after ? rowChangesOf(comparison.before.get(), *comparison.after, comparison.ids)
+                                                   : std::nullopt);
+            return changes;
+        });
+        std::vector<std::optional<RowChanges>> changes = co_await told;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            // A page written meanwhile is not the one compared: its listeners read it again.
+            if (HiveService::shared(writes[i].key) == comparisons[i].before)
+                writes[i].rows = std::move(changes[i]);
+        }
     }
     co_return co_await HiveService::writeAll(std::move(writes));
 }
@@ -405,43 +431,112 @@ SyncCache::DeletionPairs SyncCache::getModulesWithIds(const PreparedChanges::Del
     return pairs;
 }
 
+namespace {
+
+// One cached page that loses rows: the page as cached, the ids it loses, and what it becomes.
+struct Removal {
+    QString key;
+    std::shared_ptr<const boost::json::value> before;
+    std::shared_ptr<const IdSet> ids;
+    QStringList idList;                      // the ids as the change log named them
+    std::optional<boost::json::value> after; // none: nothing of it goes (or it is not a cached page)
+    QByteArray text;                         // `after` as the file keeps it
+    RowChanges changes;
+};
+
+// Makes the page without the deleted rows, when it holds any; run on worker threads (the cached page is
+// shared and never changed in place).
+void applyRemoval(Removal& removal)
+{
+    const auto* map = removal.before ? removal.before->if_object() : nullptr;
+    const auto* rows = removal.before ? ModuleEntry::rows(*removal.before) : nullptr;
+    if (!map || !rows)
+        return;
+    const auto isDeleted = [&removal](const boost::json::value& row) {
+        const boost::json::value* id = idOf(row);
+        return id && removal.ids->contains(*id);
+    };
+    if (std::none_of(rows->begin(), rows->end(), isDeleted))
+        return; // nothing of this page goes: it is not written
+    boost::json::array kept;
+    kept.reserve(rows->size());
+    for (const auto& row : *rows) {
+        if (isDeleted(row))
+            removal.changes.removed.append(json::textOf(*idOf(row)));
+        else
+            kept.push_back(row);
+    }
+    // The page with the kept rows and its other fields as they are, in their order.
+    boost::json::value page = boost::json::object();
+    for (const auto& [name, value] : *map) {
+        if (name != "data") {
+            page.get_object().emplace(name, value);
+            continue;
+        }
+        boost::json::object data;
+        for (const auto& [field, inner] : value.get_object()) {
+            if (field == "data")
+                data.emplace(field, std::move(kept));
+            else
+                data.emplace(field, inner);
+        }
+        page.get_object().emplace(name, std::move(data));
+    }
+    removal.text = json::toBytes(page); // here, beside the copy, not on the disk thread
+    removal.after = std::move(page);
+}
+
+} // namespace
+
 QCoro::Task<bool> SyncCache::removeIdsFromModules(DeletionPairs pairs)
 {
-    std::vector<HiveService::Write> writes;
-    QHash<QString, std::size_t> writeOf; // a page met twice is changed in its pending write
+    // The ids each cached page loses: those of its model, made into a set once per model (a page met
+    // under two models loses the ids of both).
+    std::vector<Removal> removals;
+    QHash<QString, std::size_t> removalOf;
+    QHash<std::size_t, QStringList> mergedIds; // removal -> the ids of every model it was met under
     for (const auto& [model, pair] : pairs) {
-        const IdSet deleted(pair.ids);
+        const auto ids = std::make_shared<const IdSet>(pair.ids);
         for (const QString& key : pair.dataKeys) {
-            const auto pending = writeOf.constFind(key);
-            // The stored page is shared and never changed in place: read without a copy.
+            if (const auto met = removalOf.constFind(key); met != removalOf.constEnd()) {
+                QStringList& merged = mergedIds[*met];
+                if (merged.isEmpty())
+                    merged = removals[*met].idList;
+                merged += pair.ids;
+                continue;
+            }
             const auto stored = HiveService::shared(key);
-            const boost::json::value* entry = pending != writeOf.constEnd() ? &writes[*pending].value : stored.get();
-            if (!entry)
+            if (!stored)
                 continue; // a registered page that is not cached holds nothing to remove
-            const auto* map = entry->if_object();
-            if (!map || !json::object(*map, "data")) {
+            if (!stored->is_object() || !json::object(stored->get_object(), "data")) {
                 // A malformed page holds no rows to remove; the next refetch of its model replaces it.
                 api::console(QString::fromUtf8("removeIdsFromModules ") + key + QString::fromUtf8(": not a cached page"));
                 continue;
             }
-            const auto* rows = ModuleEntry::rows(*entry);
-            const auto isDeleted = [&deleted](const boost::json::value& row) {
-                const boost::json::value* id = idOf(row);
-                return id && deleted.contains(*id);
-            };
-            if (!rows || std::none_of(rows->begin(), rows->end(), isDeleted))
-                continue; // nothing of this page goes: it is not written
-            if (pending == writeOf.constEnd()) {
-                writeOf.insert(key, writes.size());
-                writes.push_back({key, *entry, RowChanges{}});
-            }
-            HiveService::Write& write = writes[writeOf.value(key)];
-            boost::json::array& kept = *ModuleEntry::rows(write.value);
-            for (const auto& row : kept)
-                if (isDeleted(row))
-                    write.rows->removed.append(json::textOf(*idOf(row)));
-            kept.erase(std::remove_if(kept.begin(), kept.end(), isDeleted), kept.end());
+            removalOf.insert(key, removals.size());
+            removals.push_back({key, stored, ids, pair.ids, std::nullopt, {}, {}});
         }
+    }
+    for (auto it = mergedIds.cbegin(); it != mergedIds.cend(); ++it)
+        removals[it.key()].ids = std::make_shared<const IdSet>(it.value());
+    // The pages are copied without their deleted rows, and serialised, on worker threads side by side.
+    auto copied = QtConcurrent::map(removals, applyRemoval);
+    co_await copied;
+
+    std::vector<HiveService::Write> writes;
+    writes.reserve(removals.size());
+    for (Removal& removal : removals) {
+        if (HiveService::shared(removal.key) != removal.before) {
+            // Written meanwhile: the rows go from the page as it is now.
+            removal.before = HiveService::shared(removal.key);
+            removal.after.reset();
+            removal.changes = {};
+            applyRemoval(removal);
+        }
+        if (removal.after)
+            writes.push_back({removal.key, std::move(*removal.after), std::move(removal.changes), std::move(removal.text)});
+        // The store's value is then the page's last holder: replaced, it is freed off this thread.
+        removal.before.reset();
     }
     co_return co_await HiveService::writeAll(std::move(writes));
 }

@@ -1,6 +1,6 @@
 // The module list and change-log interface: "fetchData" serves one page of a model's records with
 // filters, search and sorting; "isModulesUpdated" and "getModulesData" tell which cached pages changed
-// and serve them; "checkUpdatesSince" reads the change log; "getDataForChangedModels" serves the pages
+// and serve them; "checkUpdatesSince" reads the change log (of the records the caller may read); "getDataForChangedModels" serves the pages
 // of a list of cache keys. A customer's pages hold only that customer's own records.
 
 #include "write_support.h"
@@ -210,6 +210,32 @@ public:
         return row.contains("customer_id") && field(row, "customer_id") == customerId_;
     }
 
+    // Whether the caller may read any record of the model: staff every model; a customer tickets, their
+    // notes, the customer records and the models whose records name a customer.
+    bool mayReadModel(const QString& model) const
+    {
+        if (!customer_)
+            return true;
+        if (model == QLatin1String("Ticket") || model == QLatin1String("TicketNote") || model == QLatin1String("Customer"))
+            return true;
+        const auto& rows = store_.records(model);
+        return !customerId_.isEmpty() && std::any_of(rows.begin(), rows.end(), [](const boost::json::value& row) {
+            return row.is_object() && row.get_object().contains("customer_id");
+        });
+    }
+
+    // Whether the caller may know of a change-log event: a change of a record they may read (as it is
+    // now); a deletion (the record is gone) when they may read records of its model.
+    bool allowsEvent(const ChangeEvent& event) const
+    {
+        if (!customer_)
+            return true;
+        if (event.action == ChangeEvent::Deleted)
+            return mayReadModel(event.model);
+        const auto* record = store_.find(event.model, text(event.modelId));
+        return record && allows(event.model, *record);
+    }
+
 private:
     bool ownsTicket(const boost::json::object& ticket) const
     {
@@ -368,7 +394,7 @@ Response getModulesData(Store& store, const ReadScope& scope, const boost::json:
     return Response::json(200, out);
 }
 
-Response checkUpdatesSince(Store& store, const ReadScope&, const boost::json::object& body)
+Response checkUpdatesSince(Store& store, const ReadScope& scope, const boost::json::object& body)
 {
     const auto* value = body.if_contains("last_sync_time");
     const QDateTime since = value ? parseTime(*value) : QDateTime();
@@ -378,7 +404,7 @@ Response checkUpdatesSince(Store& store, const ReadScope&, const boost::json::ob
     boost::json::array models;
     QStringList seen;
     for (const ChangeEvent& event : store.changeLog()) {
-        if (event.at <= since)
+        if (event.at <= since || !scope.allowsEvent(event))
             continue;
         events.emplace_back(event.toJson());
         if (!seen.contains(event.model)) {

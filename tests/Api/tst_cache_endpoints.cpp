@@ -196,6 +196,50 @@ private slots:
         QVERIFY(fieldOf(rows(token, "Customer"), "id").size() > 1);
     }
 
+    // Two customers: each one's change log names only the changes of records they may read (a ticket of
+    // the other's and an employee stay out), staff see every change, and a customer learns of the
+    // deletion of their own ticket.
+    void changeLogListsOnlyWhatTheCallerMayRead()
+    {
+        devserver::Store& store = server->store();
+        const QString first = QString::fromUtf8(store.user("customer")->at("data").at("token").as_string().c_str());
+        store.users().push_back(boost::json::object{
+            {"username", "customer2"},
+            {"password", "Second-Customer-1!"},
+            {"data", {{"id", 4}, {"email", "office@northwind.example"}, {"roles_name", {"Customer"}}, {"token", "second-customer"}}}});
+        const QString second = QStringLiteral("second-customer");
+        const auto since =
+            call("checkUpdatesSince", boost::json::object{{"last_sync_time", "2020-01-01T00:00:00.000Z"}}).json()->at("last_sync_time");
+
+        const auto ticket = store.create("Ticket", {{"creator_id", 4}, {"title", "second's"}}).at("id");
+        const auto note = store.create("TicketNote", {{"ticket_id", ticket}, {"note", "on second's"}}).at("id");
+        const auto employee = store.create("Employee", {{"name", "new hire"}}).at("id");
+        const auto entry = [](const char* model, const boost::json::value& id) {
+            return QString::fromLatin1(model) + ':' + json::textOf(id);
+        };
+        // "Model:id" of each event the caller with `token` is told of, and the reply's models.
+        const auto told = [&](const QString& withToken) {
+            const auto reply = call("checkUpdatesSince", boost::json::object{{"last_sync_time", since}}, withToken).json()->as_object();
+            QStringList events;
+            for (const auto& event : reply.at("events").as_array())
+                events << json::textOf(event.at("model")) + ':' + json::textOf(event.at("model_id"));
+            QStringList models;
+            for (const auto& model : reply.at("updated_models").as_array())
+                models << json::textOf(model);
+            return std::tuple{reply.at("has_changes").as_bool(), events, models};
+        };
+
+        QCOMPARE(told(token),
+                 std::tuple(true, QStringList{entry("Ticket", ticket), entry("TicketNote", note), entry("Employee", employee)},
+                            QStringList{"Ticket", "TicketNote", "Employee"}));
+        QCOMPARE(told(second),
+                 std::tuple(true, QStringList{entry("Ticket", ticket), entry("TicketNote", note)}, QStringList{"Ticket", "TicketNote"}));
+        QCOMPARE(told(first), std::tuple(false, QStringList{}, QStringList{}));
+
+        QVERIFY(store.remove("Ticket", json::textOf(ticket)));
+        QVERIFY(std::get<1>(told(second)).contains(entry("Ticket", ticket)));
+    }
+
     // A module changed when it was never loaded or its model changed after its "lastUpdated".
     void modulesUpdatedSinceTheirLastLoad()
     {

@@ -364,6 +364,36 @@ private slots:
         QCOMPARE(keysOf(*screen->loader()->model()), QStringLiteral("70"));
     }
 
+    // A cached first page goes in after the screen's first paint, not while the screen is made: until
+    // then the screen shows neither the loading placeholder nor the empty view (no flash of either).
+    void screen_putsCachedRowsInAfterFirstPaint()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"),
+                                              ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 40))}}, nullptr)));
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
+        bool placeholderShown = false;
+        bool emptyShown = false;
+        connect(screen->loader(), &RecordListLoader::changed, this, [&] {
+            placeholderShown = placeholderShown || !screen->placeholder()->isHidden();
+            emptyShown = emptyShown || !screen->emptyView()->isHidden();
+        });
+        screen->start();
+        QCOMPARE(screen->loader()->model()->rowCount(), 0);
+        QVERIFY(screen->placeholder()->isHidden());
+        QVERIFY(screen->emptyView()->isHidden());
+        root->setHome(screen);
+        QTRY_COMPARE(screen->loader()->model()->rowCount(), 40);
+        testsupport::settle();
+        QVERIFY(screen->grid()->isVisible());
+        QVERIFY(screen->grid()->cardAt(0));
+        QVERIFY(!placeholderShown);
+        QVERIFY(!emptyShown);
+        QVERIFY(world.server().requestsTo(QStringLiteral("api/fetchData")).isEmpty());
+    }
+
     // A sync that changes a row, removes one above the view and adds one at the top leaves a card list
     // and a table list where they were scrolled to, with the same record selected.
     void screen_syncKeepsScrollAndSelection_data()

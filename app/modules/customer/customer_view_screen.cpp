@@ -11,6 +11,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <plugin_api.h>
@@ -18,7 +19,9 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,28 +31,17 @@ namespace {
 
 const QString userIcon = assets::icons::duotoneGeneralUser;
 
-// Web addresses (and, for the e-mail field, e-mail addresses) as links; the rest as plain text.
-QString linkified(const QString& text, bool emails)
+// The address a click on the e-mail field opens: its first e-mail address (as a mailto: link), else its
+// first web address; empty when it holds neither.
+QString linkOf(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((https?://[^\s<>"]+|www\.[^\s<>"]+)|([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,}))"));
-    QString html;
-    qsizetype at = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        const bool isEmail = !match.captured(2).isEmpty();
-        if (isEmail && !emails)
-            continue;
-        html += text.mid(at, match.capturedStart() - at).toHtmlEscaped();
-        const QString shown = match.captured(0);
-        QString href = isEmail ? QStringLiteral("mailto:") + shown : shown;
-        if (href.startsWith(QLatin1String("www.")))
-            href.prepend(QStringLiteral("https://"));
-        html += QStringLiteral("<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), shown.toHtmlEscaped());
-        at = match.capturedEnd();
-    }
-    html += text.mid(at).toHtmlEscaped();
-    return html;
+    static const QRegularExpression email(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
+    static const QRegularExpression web(QStringLiteral(R"((https?://[^\s<>"]+|www\.[^\s<>"]+))"));
+    if (const auto match = email.match(text); match.hasMatch())
+        return QStringLiteral("mailto:") + match.captured(0);
+    if (const auto match = web.match(text); match.hasMatch())
+        return match.captured(0).startsWith(QLatin1String("www.")) ? QStringLiteral("https://") + match.captured(0) : match.captured(0);
+    return {};
 }
 
 } // namespace
@@ -122,16 +114,18 @@ namespace {
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    return ui::caption(text, parent, 11);
+    QLabel* label = ui::caption(text, parent, 11);
+    ui::setRole(label, "customer-card-text");
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    return label;
 }
 
-QLabel* valueLabel(QWidget* parent, bool links)
+QLabel* valueLabel(QWidget* parent, bool link)
 {
     auto* label = ui::plainLabel({}, parent);
     label->setFont(styles::dmSansFont(13, 600));
-    label->setTextFormat(links ? Qt::RichText : Qt::PlainText);
-    label->setTextInteractionFlags(links ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
-                                         : Qt::TextSelectableByMouse);
+    ui::setRole(label, link ? "customer-card-link" : "customer-card-text");
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -143,6 +137,7 @@ CustomerCard::CustomerCard(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("customerCard"));
+    ui::setRole(this, "customer-card");
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
@@ -151,14 +146,15 @@ CustomerCard::CustomerCard(QWidget* parent)
     title_ = ui::plainLabel({}, this);
     title_->setObjectName(QStringLiteral("cardTitle"));
     title_->setFont(styles::dmSansFont(16, 700));
+    ui::setRole(title_, "customer-card-text");
     title_->setAlignment(Qt::AlignCenter);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title_);
 
-    const auto addPair = [this](QGridLayout* grid, int row, int col, const QString& text, bool links) {
+    const auto addPair = [this](QGridLayout* grid, int row, int col, const QString& text, bool link) {
         auto* holder = grid->parentWidget();
         grid->addWidget(caption(text, holder), row * 2, col);
-        QLabel* value = valueLabel(holder, links);
+        QLabel* value = valueLabel(holder, link);
         value->setObjectName(text);
         grid->addWidget(value, row * 2 + 1, col);
         values_.append({text, value});
@@ -180,31 +176,22 @@ CustomerCard::CustomerCard(QWidget* parent)
     auto* bottomGrid = new QGridLayout(bottom_);
     bottomGrid->setContentsMargins(0, 0, 0, 0);
     bottomGrid->setVerticalSpacing(1);
-    QLabel* email = addPair(bottomGrid, 0, 0, QStringLiteral("Email"), true);
-    QLabel* phone = addPair(bottomGrid, 1, 0, QStringLiteral("Phone"), true);
-    connect(email, &QLabel::linkActivated, this, [this](const QString& link) { openLink(link, false); });
-    connect(phone, &QLabel::linkActivated, this, [this](const QString& link) { openLink(link, true); });
+    email_ = addPair(bottomGrid, 0, 0, QStringLiteral("Email"), true);
+    email_->installEventFilter(this);
+    addPair(bottomGrid, 1, 0, QStringLiteral("Phone"), false);
     column->addWidget(bottom_, 0, Qt::AlignLeading);
     column->addStretch(1);
 }
 
 void CustomerCard::bind(const boost::json::object& record, int position)
 {
-    // Neighbouring cards alternate between two schemes.
-    const bool odd = position % 2 == 1;
-    setStyleSheet(QStringLiteral("QFrame#customerCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QLabel { background: transparent; border: none; color: %3; }")
-                      .arg(styles::css(odd ? ColorManager::secondColorHalfOpaque : ColorManager::white),
-                           styles::css(odd ? ColorManager::secondColor : ColorManager::material::grey300),
-                           styles::css(ColorManager::mainColorDark)));
-    // Texts start at the reading direction's start edge, whatever script they are written in.
-    const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    for (QLabel* label : findChildren<QLabel*>())
-        if (label != title_)
-            label->setAlignment(start);
+    // Neighbouring cards alternate between two looks (app/styles/40-lists.qss).
+    ui::setState(this, "odd", position % 2 == 1);
     const QString title = CustomerViewScreen::titleOf(record);
-    title_->setText(title);
-    title_->setAccessibleName(title);
+    if (title_->text() != title) {
+        title_->setText(title);
+        title_->setAccessibleName(title);
+    }
     for (auto& [name, label] : values_) {
         QString text;
         if (name == QLatin1String("Account ID"))
@@ -219,13 +206,40 @@ void CustomerCard::bind(const boost::json::object& record, int position)
             text = json::textAt(record, "email");
         else if (name == QLatin1String("Phone"))
             text = json::textAt(record, "phone");
-        label->setAccessibleName(name + QStringLiteral(": ") + text);
-        label->setProperty("plainText", text);
-        if (name == QLatin1String("Email") || name == QLatin1String("Phone"))
-            label->setText(linkified(text, name == QLatin1String("Email")));
-        else
-            label->setText(text);
+        const QString spoken = name + QStringLiteral(": ") + text;
+        if (label->accessibleName() != spoken)
+            label->setAccessibleName(spoken);
+        if (label->text() != text)
+            label->setText(text); // a label set again would be laid out again
     }
+    emailLink_ = linkOf(email_->text());
+}
+
+bool CustomerCard::event(QEvent* event)
+{
+    // The values can be selected with the mouse while it is over the card: a selectable label lays its
+    // text out as a document, so only the card under the mouse pays for it. A selection made stays.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const bool over = event->type() == QEvent::Enter;
+        for (auto& [name, label] : values_)
+            if (over || !label->hasSelectedText())
+                label->setTextInteractionFlags(over ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    }
+    return QFrame::event(event);
+}
+
+bool CustomerCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the e-mail address (not a selection) opens it, as a link would.
+    if (watched == email_ && event->type() == QEvent::MouseButtonRelease && !emailLink_.isEmpty()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int textWidth = email_->fontMetrics().horizontalAdvance(email_->text());
+        const QRect textArea = QStyle::alignedRect(email_->layoutDirection(), email_->alignment(),
+                                                   QSize(std::min(textWidth, email_->width()), email_->height()), email_->rect());
+        if (mouse->button() == Qt::LeftButton && !email_->hasSelectedText() && textArea.contains(mouse->position().toPoint()))
+            openLink(emailLink_);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QString CustomerCard::title() const
@@ -237,7 +251,7 @@ QString CustomerCard::value(const QString& caption) const
 {
     for (const auto& [name, label] : values_) {
         if (name == caption)
-            return label->property("plainText").toString();
+            return label->text();
     }
     return {};
 }
@@ -254,12 +268,8 @@ void CustomerCard::resizeEvent(QResizeEvent* event)
     bottom_->setMinimumWidth(std::min(inner, int(window * 0.8)));
 }
 
-void CustomerCard::openLink(const QString& link, bool fromPhone)
+void CustomerCard::openLink(const QString& link)
 {
-    if (fromPhone && !link.startsWith(QLatin1String("tel:"))) {
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Unsupported link: ") + link;
-        return;
-    }
     boost::json::object arguments{{"url", link.toStdString()}};
     detach([](QString link, boost::json::object arguments) -> QCoro::Task<> {
         const auto result = co_await channels::invoke(plugins::kUrlLauncherChannel, "launchUrl", std::move(arguments));

@@ -47,11 +47,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openLink(const QString& link, bool fromPhone);
+    void openLink(const QString& link);
 
     QLabel* title_;
+    QLabel* email_ = nullptr;
+    QString emailLink_; // what a click on the e-mail address opens; empty: nothing
     QList<QPair<QString, QLabel*>> values_;
     QWidget* top_;
     QWidget* bottom_;

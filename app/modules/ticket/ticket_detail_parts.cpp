@@ -282,17 +282,6 @@ QLabel* badge(QWidget* parent, const QString& name)
     return label;
 }
 
-QString cardStyle(int position)
-{
-    const bool outlined = position % 2 == 1;
-    return QStringLiteral("QFrame#ticketCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                          "QLabel { background: transparent; border: none; color: %3; }"
-                          "QLabel#statusBadge, QLabel#priorityBadge { background: %4; border-radius: 8px; padding: 2px 8px; }")
-        .arg(styles::css(outlined ? ColorManager::white : ColorManager::secondColorHalfOpaque),
-             styles::css(outlined ? ColorManager::secondColor : ColorManager::secondColorHalfOpaque),
-             styles::css(ColorManager::mainColorDark), styles::css(ColorManager::secondColor));
-}
-
 QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUrl)
 {
     auto load = TicketLookups::load(baseUrl, TicketLookups::priorities);

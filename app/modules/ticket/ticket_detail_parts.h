@@ -112,8 +112,6 @@ private:
 
 // A badge of a ticket card (status, priority), named for tests and styles.
 QLabel* badge(QWidget* parent, const QString& name);
-// The style of a ticket card at a grid position: tinted and outlined cards alternate.
-QString cardStyle(int position);
 
 // The names of the priorities, or none after a refused or failed read (its error written to the debug
 // output).

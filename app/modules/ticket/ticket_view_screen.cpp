@@ -386,7 +386,7 @@ void TicketViewScreen::showChips(bool allSelected)
 void TicketViewScreen::fetchData()
 {
     loader()->setFilterId(activeFilterId);
-    detach(loader()->fetchData());
+    afterFirstPaint([this] { detach(loader()->fetchData()); });
 }
 
 QCoro::Task<> TicketViewScreen::_initializeData()
@@ -484,7 +484,9 @@ TicketCard::TicketCard(const TicketViewScreen* screen, QWidget* parent)
     new QHBoxLayout(owners_);
     owners_->layout()->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(owners_);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The card shows through the owners' strip.
+    scroll->viewport()->setAutoFillBackground(false);
+    owners_->setAutoFillBackground(false);
     column()->addWidget(scroll);
     column()->addStretch(1);
 }
@@ -493,16 +495,23 @@ void TicketCard::bind(const boost::json::object& record, int position)
 {
     bindCommon(record, position);
     const QString subject = json::textOr(record, "subject", QStringLiteral("N/A"));
-    subject_->setText(subject);
-    subject_->setAccessibleName(subject);
+    if (subject_->text() != subject) {
+        subject_->setText(subject);
+        subject_->setAccessibleName(subject);
+    }
 
+    // The avatars are made again only when the owners changed.
+    const auto owners = TicketViewScreen::ownersOf(record);
+    if (owners == shownOwners_)
+        return;
+    shownOwners_ = owners;
     auto* row = static_cast<QHBoxLayout*>(owners_->layout());
     while (auto* item = row->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     ownerNames_.clear();
-    for (const auto& [name, image] : TicketViewScreen::ownersOf(record)) {
+    for (const auto& [name, image] : owners) {
         ownerNames_.append(name);
         row->addWidget(new AnimatedAvatar(name, image.isEmpty() ? std::nullopt : std::optional(image), owners_));
     }

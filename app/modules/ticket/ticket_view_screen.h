@@ -93,4 +93,5 @@ public:
 private:
     QWidget* owners_;
     QStringList ownerNames_;
+    QList<std::pair<QString, QString>> shownOwners_; // the owners the avatars show (name, image)
 };

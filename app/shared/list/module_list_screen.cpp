@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTableView>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -173,7 +174,39 @@ void ModuleListScreen::setHeaderWidget(QWidget* widget, bool afterSearch)
 
 void ModuleListScreen::start()
 {
-    detach(loader_->fetchData());
+    afterFirstPaint([this] { detach(loader_->fetchData()); });
+}
+
+void ModuleListScreen::afterFirstPaint(std::function<void()> job)
+{
+    // A read that goes to the server starts at once: its answer comes after the first paint anyway.
+    if (painted_ || !loader_->isLoading() || !loader_->hasCachedPage()) {
+        job();
+        return;
+    }
+    afterPaint_ = std::move(job);
+    awaitingCache_ = true;
+    rebuild();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A screen that is not shown is not painted: it reads its rows now.
+            if (!isVisible())
+                runAfterPaint();
+        },
+        Qt::QueuedConnection);
+    // Nor is one whose body stays covered.
+    QTimer::singleShot(200, this, &ModuleListScreen::runAfterPaint);
+}
+
+void ModuleListScreen::runAfterPaint()
+{
+    painted_ = true;
+    const bool awaited = std::exchange(awaitingCache_, false);
+    if (auto job = std::exchange(afterPaint_, {}))
+        job();
+    if (awaited)
+        rebuild();
 }
 
 void ModuleListScreen::refresh()
@@ -197,6 +230,8 @@ bool ModuleListScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == body_ && event->type() == QEvent::Resize && options_.table.above > 0)
         rebuild();
+    if (watched == body_ && event->type() == QEvent::Paint && !painted_ && afterPaint_)
+        QMetaObject::invokeMethod(this, &ModuleListScreen::runAfterPaint, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -206,6 +241,8 @@ void ModuleListScreen::buildTable()
     table_ = new GenericTableWidget(options_.table.headers, options_.table.row, 50, 45, false, body_);
     table_->setObjectName(QStringLiteral("listTable"));
     table_->setModel(proxy_);
+    // The rows cover their area: a changed row repaints the row alone, not the table's card beneath.
+    table_->view()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(table_, &GenericTableWidget::rowActivated, this, [this](const QModelIndex& index) {
         const auto* record = RecordListModel::recordOf(index);
         if (!record || !options_.onOpen)
@@ -243,8 +280,8 @@ void ModuleListScreen::rebuild()
     if (search_)
         search_->setVisible(hasRows || options_.searchWhenEmpty);
     header_->setVisible(hasRows || hasHeaderWidget_ || (search_ && options_.searchWhenEmpty));
-    empty_->setVisible(!hasRows && !loading);
-    placeholder_->setVisible(loading);
+    empty_->setVisible(!hasRows && !loading && !awaitingCache_);
+    placeholder_->setVisible(loading && !awaitingCache_);
     const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());
     const int width = options_.table.byWindowWidth && window() ? window()->width() : listWidth();
     const bool wide = options_.table.above > 0 && options_.table.row && width > options_.table.above;

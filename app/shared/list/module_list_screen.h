@@ -105,8 +105,15 @@ public:
     // row's free width, or after it. Takes it.
     void setHeaderWidget(QWidget* widget, bool afterSearch = false);
 
-    // Starts the first fetch without waiting. Call once the subclass is ready.
+    // Starts the first fetch without waiting. Call once the subclass is ready. A cached first page is
+    // put in once the screen has painted (its frame first, the rows right after), so making and
+    // showing the screen does not wait for the rows; until then neither the loading placeholder nor
+    // the empty view shows.
     void start();
+    // Runs the job (a read of the first page) once the screen's first paint is done when it would put
+    // a cached page in; at once otherwise (after that paint, or when the read goes to the server): for
+    // a list that reads its first page later than start() (after its saved filters).
+    void afterFirstPaint(std::function<void()> job);
     // The refresh action (F5 and the bar's button): fetches again while rows are shown.
     virtual void refresh();
 
@@ -141,4 +148,8 @@ private:
     QWidget* body_ = nullptr;
     QPointer<GenericTableWidget> table_;
     bool hasHeaderWidget_ = false;
+    bool painted_ = false;             // the body has been painted once
+    std::function<void()> afterPaint_; // what runs once it has
+    bool awaitingCache_ = false;       // a cached first page is about to be put in
+    void runAfterPaint();
 };

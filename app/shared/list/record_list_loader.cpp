@@ -133,6 +133,14 @@ QCoro::Task<ApiResult> RecordListLoader::read(int page)
     co_return result;
 }
 
+bool RecordListLoader::hasCachedPage() const
+{
+    if (options_.arrange || (options_.canRead && !options_.canRead()))
+        return false;
+    const auto entry = HiveService::shared(dataKey(options_.paging ? 1 : page_));
+    return entry && ModuleEntry::rows(*entry);
+}
+
 QCoro::Task<> RecordListLoader::fetchData()
 {
     QPointer<RecordListLoader> self(this);

@@ -72,6 +72,8 @@ public:
 
     // Loads the first page (the current one without paging) in place of the loaded rows.
     QCoro::Task<> fetchData();
+    // Whether fetchData() would show a cached page at once (no request).
+    bool hasCachedPage() const;
     // Appends the next page; does nothing while a page loads, after an error or at the end.
     QCoro::Task<> loadMore();
 

@@ -104,6 +104,17 @@ void RecordListModel::setRows(std::shared_ptr<const boost::json::value> owner, c
 
 void RecordListModel::setKeyedRows(std::vector<Row> target)
 {
+    if (rows_.empty()) {
+        // The first rows (or rows after none): put in at once.
+        if (target.empty())
+            return;
+        beginInsertRows({}, 0, int(target.size()) - 1);
+        rows_ = std::move(target);
+        rowOf_.clear();
+        staleFrom_ = 0; // indexed by key when first asked
+        endInsertRows();
+        return;
+    }
     QSet<QString> wanted;
     wanted.reserve(qsizetype(target.size()));
     for (const Row& row : target)

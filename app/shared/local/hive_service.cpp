@@ -13,6 +13,9 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,6 +183,13 @@ Pending putInMemory(Box& b, QString key, boost::json::value value)
     return pending;
 }
 
+// What the disk thread answers for a writeAll: its error (empty on success) and, on an error, the values
+// the write replaced in memory.
+struct FileWrite {
+    QString error;
+    std::vector<std::optional<Shared>> replaced;
+};
+
 // The file keeps the previous value, so memory does too (unless a later write replaced it).
 void undoInMemory(Box& b, Pending& pending)
 {
@@ -235,7 +245,12 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
         co_return true;
     std::vector<Pending> pending;
     pending.reserve(writes.size());
-    std::vector<std::pair<QString, Shared>> forFile;
+    struct ForFile {
+        QString key;
+        Shared value;
+        QByteArray text; // serialised already, or empty
+    };
+    std::vector<ForFile> forFile;
     forFile.reserve(writes.size());
     for (Write& write : writes) {
         // The user record keeps its credentials out of the file: written on its own.
@@ -244,7 +259,7 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
             continue;
         }
         pending.push_back(putInMemory(b, write.key, std::move(write.value)));
-        forFile.emplace_back(write.key, pending.back().value);
+        forFile.push_back({write.key, pending.back().value, std::exchange(write.text, {})});
     }
     for (const Write& write : writes) {
         if (write.key == QLatin1String(authUserKey))
@@ -253,19 +268,42 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
             emit CacheEvents::instance().rowsChanged(write.key, *write.rows);
         emit CacheEvents::instance().stored(write.key);
     }
-    const auto putAll = [values = std::move(forFile)] {
+    // The values they replace go along to the disk thread: freed there once the file holds the new ones
+    // (unless something else still holds them), handed back for the undo when it refused them.
+    std::vector<std::optional<Shared>> replaced;
+    replaced.reserve(pending.size());
+    for (Pending& one : pending)
+        replaced.push_back(std::exchange(one.previous, std::nullopt));
+    auto putAll = [values = std::move(forFile), replaced = std::move(replaced)]() mutable {
+        std::vector<ForFile*> unserialised;
+        for (ForFile& one : values)
+            if (one.text.isEmpty())
+                unserialised.push_back(&one);
+        const auto serialise = [](ForFile* one) { one->text = json::toBytes(*one->value); };
+        // Many values are serialised side by side.
+        if (unserialised.size() >= 8)
+            QtConcurrent::blockingMap(unserialised, serialise);
+        else
+            std::for_each(unserialised.begin(), unserialised.end(), serialise);
         std::vector<std::pair<QString, QByteArray>> texts;
         texts.reserve(values.size());
-        for (const auto& [key, value] : values)
-            texts.emplace_back(key, json::toBytes(*value));
-        return boxFile().putAll(texts);
+        for (ForFile& one : values)
+            texts.emplace_back(one.key, std::move(one.text));
+        FileWrite done{boxFile().putAll(texts), {}};
+        if (done.error.isEmpty())
+            replaced.clear();
+        else
+            done.replaced = std::move(replaced);
+        return done;
     };
-    const QString error = co_await diskqueue::run(putAll);
-    if (error.isEmpty())
+    FileWrite done = co_await diskqueue::run(std::move(putAll));
+    if (done.error.isEmpty())
         co_return true;
+    for (std::size_t i = 0; i < pending.size() && i < done.replaced.size(); ++i)
+        pending[i].previous = std::move(done.replaced[i]);
     for (Pending& one : pending)
         undoInMemory(b, one);
-    co_await reportFailure("writing", error, firstKey);
+    co_await reportFailure("writing", done.error, firstKey);
     co_return false;
 }
 

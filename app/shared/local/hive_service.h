@@ -8,6 +8,7 @@
 
 #include <boost/json/value.hpp>
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -33,6 +34,9 @@ public:
         QString key;
         boost::json::value value;
         std::optional<RowChanges> rows; // none: unknown (listeners read the page again)
+        // The value serialised (json::toBytes), when the writer made it off the interface thread already;
+        // empty: serialised on the disk thread.
+        QByteArray text;
     };
     // Stores every value, visible to reads at once, and writes them to the file in one transaction on
     // the disk thread. True once they are in the file; false when the file refused them (memory then
