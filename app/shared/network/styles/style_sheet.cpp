@@ -154,6 +154,19 @@ QString applicationStyleSheet()
         {QStringLiteral("black08"), QColor(0, 0, 0, 20)},
         {QStringLiteral("blueHover"), material::blue.lighter(110)},
         {QStringLiteral("bluePressed"), material::blue.darker(115)},
+        // Tints of the chat and shell looks.
+        {QStringLiteral("material.red.a28"), QColor(material::red.red(), material::red.green(), material::red.blue(), 28)},
+        {QStringLiteral("material.red700.darker130"), material::red700.darker(130)},
+        {QStringLiteral("mainColor.a30"), QColor(mainColor.red(), mainColor.green(), mainColor.blue(), 30)},
+        {QStringLiteral("mainColor.a26"), QColor(mainColor.red(), mainColor.green(), mainColor.blue(), 26)},
+        {QStringLiteral("material.indigo.lighter112"), material::indigo.lighter(112)},
+        {QStringLiteral("material.indigo.darker115"), material::indigo.darker(115)},
+        {QStringLiteral("material.blue.lighter112"), material::blue.lighter(112)},
+        {QStringLiteral("material.blue.darker115"), material::blue.darker(115)},
+        {QStringLiteral("material.red600.lighter112"), material::red600.lighter(112)},
+        {QStringLiteral("material.red600.darker115"), material::red600.darker(115)},
+        {QStringLiteral("material.deepPurple.lighter112"), material::deepPurple.lighter(112)},
+        {QStringLiteral("material.deepPurple.darker115"), material::deepPurple.darker(115)},
     };
     // The sheets in name order: the base first, then each area's named looks.
     QString sheet;
