@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -19,6 +20,33 @@
 namespace ui {
 
 namespace {
+
+// A bottom sheet's ground, in the colour the caller picks, its top corners rounded or not.
+class SheetFrame final : public QFrame {
+public:
+    SheetFrame(const QColor& background, int radius)
+        : background_(background)
+        , radius_(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath ground;
+        ground.addRoundedRect(QRectF(rect()), radius_, radius_);
+        // Square the bottom corners: only the top ones are rounded.
+        ground.addRect(QRectF(rect()).adjusted(0, radius_, 0, 0));
+        ground.setFillRule(Qt::WindingFill);
+        painter.fillPath(ground.simplified(), background_);
+    }
+
+private:
+    QColor background_;
+    int radius_;
+};
 
 // The layer of one dialog or sheet: a dimmed barrier over the whole window with the content on it.
 // Keyboard focus stays inside the layer while it is open.
@@ -125,11 +153,8 @@ QCoro::Task<QVariant> showBottomSheet(const QWidget* context, QWidget* sheet, Bo
         delete sheet;
         co_return QVariant();
     }
-    auto* frame = new QFrame;
+    auto* frame = new SheetFrame(options.background, options.roundedTop ? 16 : 0);
     frame->setObjectName(QStringLiteral("bottomSheet"));
-    frame->setStyleSheet(QStringLiteral("#bottomSheet { background: %1; border-top-left-radius: %2px; border-top-right-radius: %2px; }")
-                             .arg(styles::css(options.background))
-                             .arg(options.roundedTop ? 16 : 0));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet);

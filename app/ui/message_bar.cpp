@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -40,6 +41,8 @@ struct MessageBar::Impl {
     QLabel* icon = nullptr;
     QLabel* text = nullptr;
     QToolButton* close = nullptr;
+    QColor background;
+    int radius = 0;
 };
 
 MessageBar::MessageBar(QWidget* parent)
@@ -47,7 +50,6 @@ MessageBar::MessageBar(QWidget* parent)
     , d(std::make_unique<Impl>())
 {
     setObjectName(QStringLiteral("messageBar"));
-    setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
@@ -142,11 +144,13 @@ void MessageBar::showNext()
     d->waiting.pop_front();
     const SnackBar& bar = *d->current;
 
-    const int radius = bar.rounded ? 10 : (bar.floating ? 4 : 0);
-    setStyleSheet(QStringLiteral("#messageBar { background: %1; border-radius: %2px; } #messageBarText { color: %3; }")
-                      .arg(styles::css(bar.background))
-                      .arg(radius)
-                      .arg(styles::css(bar.textColor)));
+    // The caller picks the colours: the ground is painted, the text takes the label's palette.
+    d->radius = bar.rounded ? 10 : (bar.floating ? 4 : 0);
+    d->background = bar.background;
+    QPalette palette = d->text->palette();
+    palette.setColor(QPalette::WindowText, bar.textColor);
+    d->text->setPalette(palette);
+    update();
     d->icon->setVisible(!bar.icon.isNull());
     if (!bar.icon.isNull())
         d->icon->setPixmap(bar.icon.pixmap(QSize(22, 22), devicePixelRatioF()));
@@ -173,6 +177,15 @@ void MessageBar::place()
     const int x = floating ? (area->width() - width) / 2 : 0;
     const int y = area->height() - height - (floating ? 10 : 0);
     setGeometry(x, y, width, height);
+}
+
+void MessageBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(d->background);
+    painter.drawRoundedRect(QRectF(rect()), d->radius, d->radius);
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

@@ -56,6 +56,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(class QPaintEvent* event) override;
 
 private:
     void showNext();

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,7 +29,6 @@ Toast::Toast(QWidget* parent)
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 12);
     label_ = ui::plainLabel({}, this);
@@ -65,8 +65,12 @@ void Toast::giveWay(const NoticeOwner& newer, bool newerReplacesOwn)
 void Toast::show(const QString& text, const ToastStyle& style, NoticeOwner owner)
 {
     owner_ = std::move(owner);
-    setStyleSheet(QStringLiteral("#toast { background: %1; border-radius: 20px; } #toastText { color: %2; }")
-                      .arg(styles::css(style.background), styles::css(style.textColor)));
+    // The caller picks the colours: the ground is painted, the text takes the label's palette.
+    background_ = style.background;
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, style.textColor);
+    label_->setPalette(palette);
+    update();
     label_->setFont(styles::dmSansFont(style.fontPixelSize));
     label_->setText(text);
     setAccessibleName(text);
@@ -74,6 +78,15 @@ void Toast::show(const QString& text, const ToastStyle& style, NoticeOwner owner
     QWidget::show();
     raise();
     timer_->start(style.duration);
+}
+
+void Toast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    painter.drawRoundedRect(QRectF(rect()), 20, 20);
 }
 
 QString Toast::text() const

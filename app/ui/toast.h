@@ -34,9 +34,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(class QPaintEvent* event) override;
 
 private:
     void place();
+    QColor background_;
     class QLabel* label_ = nullptr;
     class QTimer* timer_ = nullptr;
     NoticeOwner owner_;

@@ -401,14 +401,14 @@ private slots:
     void deletionDialogBorders_data()
     {
         QTest::addColumn<QString>("user");
-        QTest::addColumn<QColor>("border");
-        QTest::newRow("customer: blue") << "customer" << QColor(ColorManager::material::blue);
-        QTest::newRow("staff: purple") << "staff" << QColor(ColorManager::mainColor);
+        QTest::addColumn<bool>("customer"); // customers see blue borders, staff purple
+        QTest::newRow("customer: blue") << "customer" << true;
+        QTest::newRow("staff: purple") << "staff" << false;
     }
     void deletionDialogBorders()
     {
         QFETCH(QString, user);
-        QFETCH(QColor, border);
+        QFETCH(bool, customer);
         s.reset();
         s = std::make_unique<AccountSession>(user);
         auto* profile = openProfile();
@@ -417,7 +417,7 @@ private slots:
         QWidget* dialog = s->navigator()->topPopup();
         QVERIFY(dialog);
         for (const char* name : {"cancelDelete", "confirmDelete"})
-            QVERIFY(dialog->findChild<QPushButton*>(name)->styleSheet().contains("border: 1px solid " + border.name()));
+            QCOMPARE(dialog->findChild<QPushButton*>(name)->property("customer").toBool(), customer);
         QCOMPARE(dialog->findChild<QPushButton*>("cancelDelete")->text(), S::of(profile).cancel().toUpper());
         QTest::mouseClick(dialog->findChild<QPushButton*>("cancelDelete"), Qt::LeftButton);
         QCOMPARE(s->navigator()->popupCount(), 0);

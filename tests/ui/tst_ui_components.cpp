@@ -146,6 +146,37 @@ private slots:
         QCOMPARE(geometry.bottom(), 400 - 11);
     }
 
+    // Colours the caller picks are painted, not looked up in the application's sheet.
+    void callerColoursArePainted()
+    {
+        auto root = makeRoot(QSize(600, 400));
+        const QColor ground(200, 30, 90);
+        const QColor ink(250, 240, 10);
+
+        ui::showSnackBar(root.get(), {.text = QStringLiteral("Saved"), .background = ground, .textColor = ink});
+        settle();
+        auto* bar = root->messageBar();
+        QCOMPARE(bar->grab().toImage().pixelColor(4, bar->height() / 2), ground);
+        auto* barText = bar->findChild<QLabel*>(QStringLiteral("messageBarText"));
+        barText->ensurePolished();
+        QCOMPARE(barText->palette().color(QPalette::WindowText), ink);
+
+        ui::showToast(QStringLiteral("Welcome"), {.background = ground, .textColor = ink});
+        settle();
+        auto* toast = root->toast();
+        QCOMPARE(toast->grab().toImage().pixelColor(toast->width() / 2, 2), ground);
+        auto* toastText = toast->findChild<QLabel*>(QStringLiteral("toastText"));
+        toastText->ensurePolished();
+        QCOMPARE(toastText->palette().color(QPalette::WindowText), ink);
+
+        auto* button = components::defaultButton({}, QStringLiteral("Go"), {.color = ink});
+        button->setParent(root.get());
+        button->resize(200, 50);
+        button->show();
+        settle();
+        QCOMPARE(button->grab().toImage().pixelColor(button->width() / 2, 6), ink);
+    }
+
     void busyPanels()
     {
         std::unique_ptr<QWidget> panel(components::rateLimitDialog(nullptr));

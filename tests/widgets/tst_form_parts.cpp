@@ -1,11 +1,13 @@
 // The small screen parts: the bell's badge, the list search box, the avatar, the form field, the empty
 // view and the section box.
 #include "test_main.h"
+#include "screenshot.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "widgets/avatars/animated_avatar.h"
+#include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/search/search_field_with_filter.h"
 
@@ -14,6 +16,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -249,8 +253,32 @@ private slots:
         QTRY_COMPARE(avatar.scale(), 1.0);
     }
 
+    // The caller picks the border's colour: the box paints it; the caption stays grey.
+    void containerBorderPaintsItsColour()
+    {
+        auto root = testsupport::makeRoot();
+        const QColor border(200, 30, 90);
+        QFrame card;
+        auto* column = new QVBoxLayout(&card);
+        auto* box = new CustomContainerBorder(
+            {.borderColor = border, .caption = QStringLiteral("Address"), .child = new QLabel(QStringLiteral("inside"))});
+        column->addWidget(box);
+        card.resize(300, 120);
+        card.show();
+        QTest::qWait(20);
+        const QImage picture = box->grab().toImage();
+        QCOMPARE(picture.pixelColor(box->width() / 2, 0), border);
+        QCOMPARE(picture.pixelColor(0, box->height() / 2), border);
+        QCOMPARE(picture.pixelColor(box->width() - 1, box->height() - 1), border);
+        QVERIFY(picture.pixelColor(box->width() / 2, 2) != border);
+        auto* caption = box->findChild<QLabel*>();
+        caption->ensurePolished();
+        QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(ColorManager::material::grey));
+    }
+
     void disabledTextFieldShowsItsTextInTheMainColour()
     {
+        auto root = testsupport::makeRoot(); // the look comes from the application's sheet
         CustomTextFormField field({.label = QStringLiteral("Account ID"), .enabled = false});
         field.setText(QStringLiteral("A-17"));
         field.show();

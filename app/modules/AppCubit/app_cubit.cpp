@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/root.h"
+#include "ui/style_roles.h"
 
 #include "plugin_api.h"
 #include "ui/text.h"
@@ -70,7 +71,7 @@ QWidget* processingDialog()
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("processingDialog"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#processingDialog { background: white; border-radius: 12px; }"));
+    ui::setRole(box, "processing-dialog");
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

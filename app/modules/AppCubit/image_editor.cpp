@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QBuffer>
@@ -124,15 +125,15 @@ private:
 
 namespace {
 
-QPushButton* textButton(const QString& text, const QString& objectName, const QColor& color, QWidget* parent)
+// `tone` names the button's colour in the editor's looks.
+QPushButton* textButton(const QString& text, const QString& objectName, const char* tone, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px;"
-                                         " padding: 6px 14px; background: transparent; font-weight: 600; }")
-                              .arg(styles::css(color)));
+    ui::setRole(button, "image-editor-button");
+    ui::setState(button, "tone", QString::fromLatin1(tone));
     return button;
 }
 
@@ -142,7 +143,7 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(par
 {
     setObjectName(QStringLiteral("imageEditor"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#imageEditor { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(this, "image-editor");
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -153,11 +154,11 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(par
     titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(title, "image-editor-title");
     column->addWidget(title);
 
     auto* hint = ui::plainLabel(QStringLiteral("Drag over the picture to crop it."), this);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(hint, "image-editor-hint");
     column->addWidget(hint);
 
     canvas_ = new CropCanvas(this);
@@ -165,9 +166,9 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(par
     column->addWidget(canvas_, 1);
 
     auto* tools = new QHBoxLayout;
-    auto* left = textButton(QStringLiteral("Rotate left"), QStringLiteral("rotateLeft"), ColorManager::mainColor, this);
-    auto* right = textButton(QStringLiteral("Rotate right"), QStringLiteral("rotateRight"), ColorManager::mainColor, this);
-    auto* reset = textButton(QStringLiteral("Reset"), QStringLiteral("resetEdits"), ColorManager::material::grey, this);
+    auto* left = textButton(QStringLiteral("Rotate left"), QStringLiteral("rotateLeft"), "main", this);
+    auto* right = textButton(QStringLiteral("Rotate right"), QStringLiteral("rotateRight"), "main", this);
+    auto* reset = textButton(QStringLiteral("Reset"), QStringLiteral("resetEdits"), "grey", this);
     connect(left, &QPushButton::clicked, this, &ImageEditorDialog::rotateLeft);
     connect(right, &QPushButton::clicked, this, &ImageEditorDialog::rotateRight);
     connect(reset, &QPushButton::clicked, this, [this] {
@@ -182,8 +183,8 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(par
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    cancel_ = textButton(QStringLiteral("Cancel"), QStringLiteral("cancelEdit"), ColorManager::material::red, this);
-    done_ = textButton(QStringLiteral("Done"), QStringLiteral("doneEdit"), ColorManager::material::green, this);
+    cancel_ = textButton(QStringLiteral("Cancel"), QStringLiteral("cancelEdit"), "red", this);
+    done_ = textButton(QStringLiteral("Done"), QStringLiteral("doneEdit"), "green", this);
     connect(cancel_, &QPushButton::clicked, this, [this] { ui::closePopup(this); });
     connect(done_, &QPushButton::clicked, this, [this] { ui::closePopup(this, QVariant(encode(editedImage()))); });
     actions->addWidget(cancel_);

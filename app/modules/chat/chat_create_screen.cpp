@@ -20,6 +20,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QGuiApplication>
@@ -342,8 +343,7 @@ QWidget* ChatCreateScreen::_buildAppBar()
     searchField_->setObjectName(QStringLiteral("chatCreateSearch"));
     searchField_->setPlaceholderText(QStringLiteral("Search users..."));
     searchField_->setFont(styles::dmSansFont(16));
-    searchField_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }")
-                                    .arg(styles::css(ColorManager::white)));
+    ui::setRole(searchField_, "chat-bar-search");
     connect(searchField_, &QLineEdit::textChanged, this, &ChatCreateScreen::_searchUsers);
     searchButton_ = new QToolButton;
     searchButton_->setObjectName(QStringLiteral("chatCreateSearchToggle"));
@@ -358,6 +358,7 @@ QWidget* ChatCreateScreen::_buildHeader()
     wifi_ = ui::plainLabel();
     wifi_->setFixedSize(36, 36);
     wifi_->setAlignment(Qt::AlignCenter);
+    ui::setRole(wifi_, "chat-wifi");
     return chat::infoCard(this, chatIcon(ChatIcon::Chat, ColorManager::mainColor), QStringLiteral("Start Conversation"), QString(), &status_,
                           wifi_);
 }
@@ -377,7 +378,7 @@ QWidget* ChatCreateScreen::_buildNewChannelCard()
     button->setAccessibleName(QStringLiteral("New Channel"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"));
+    ui::setRole(button, "chat-card-button");
     auto* inside = new QVBoxLayout(button);
     inside->setContentsMargins(0, 0, 0, 0);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -412,13 +413,12 @@ QWidget* ChatCreateScreen::_buildUsersList()
     errorLabel_->setWordWrap(true);
     errorLabel_->setAlignment(Qt::AlignCenter);
     errorLabel_->setFont(styles::dmSansFont(15));
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(m::red700)));
+    ui::setRole(errorLabel_, "chat-error-text");
     auto* retry = new QPushButton(QStringLiteral("Retry"), errorView);
     retry->setObjectName(QStringLiteral("usersRetry"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFont(styles::dmSansFont(15, 600));
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 8px 24px; }")
-                             .arg(styles::css(ColorManager::material::pureWhite), styles::css(ColorManager::mainColor)));
+    ui::setRole(retry, "chat-retry");
     connect(retry, &QPushButton::clicked, this, [this] { detach(_fetchUsers()); });
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
     errorLayout->addWidget(errorLabel_);
@@ -435,7 +435,7 @@ QWidget* ChatCreateScreen::_buildUsersList()
     emptyLabel_ = ui::plainLabel({}, empty);
     emptyLabel_->setObjectName(QStringLiteral("usersEmptyText"));
     emptyLabel_->setFont(styles::dmSansFont(16, 500));
-    emptyLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(m::grey)));
+    ui::setRole(emptyLabel_, "chat-empty-hint");
     emptyLayout->addWidget(people, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(emptyLabel_, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
@@ -468,13 +468,12 @@ void ChatCreateScreen::rebuild()
     searchButton_->setAccessibleName(searching_ ? QStringLiteral("Close search") : QStringLiteral("Search"));
     if (connected_) {
         status_->setText(QStringLiteral("Connected • %1 users").arg(shownUsers_.size()));
-        status_->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(m::green)));
     } else {
         status_->setText(QStringLiteral("Connecting..."));
-        status_->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(m::grey)));
     }
     wifi_->setPixmap(chatIcon(connected_ ? ChatIcon::Wifi : ChatIcon::WifiOff, ColorManager::material::pureWhite).pixmap(20, 20));
-    wifi_->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px; border: none;").arg(styles::css(connected_ ? m::green : m::orange)));
+    ui::setState(status_, "connected", connected_);
+    ui::setState(wifi_, "connected", connected_);
 
     if (loading_) {
         area_->setCurrentIndex(0);

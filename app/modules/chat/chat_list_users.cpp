@@ -16,6 +16,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -202,6 +203,7 @@ QWidget* ChatListUsers::_buildAppBar()
 {
     createButton_ = new QToolButton;
     createButton_->setObjectName(QStringLiteral("chatGroupCreate"));
+    ui::setRole(createButton_, "chat-create-group");
     createButton_->setAccessibleName(QStringLiteral("Create"));
     createSpinner_ = new ChatSpinner(ColorManager::material::pureWhite, 20, createButton_);
     createSpinner_->move(12, 12);
@@ -225,9 +227,7 @@ QLineEdit* ChatListUsers::_buildTextField(const QString& hint, const QIcon& icon
     field->addAction(icon, QLineEdit::LeadingPosition);
     field->setFont(styles::dmSansFont(15));
     field->setMinimumHeight(48);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 10px; }"
-                                        "QLineEdit:focus { border: 2px solid %3; }")
-                             .arg(styles::css(ColorManager::material::pureWhite), styles::css(m::grey300), styles::css(ColorManager::mainColor)));
+    ui::setRole(field, "chat-field");
     return field;
 }
 
@@ -242,7 +242,7 @@ QWidget* ChatListUsers::_buildInputFields()
     channelError_ = ui::plainLabel(QStringLiteral("Enter channel name"), box);
     channelError_->setObjectName(QStringLiteral("channelNameError"));
     channelError_->setFont(styles::dmSansFont(12));
-    channelError_->setStyleSheet(QStringLiteral("color: %1; padding: 0 12px;").arg(styles::css(m::red700)));
+    ui::setRole(channelError_, "chat-field-error");
     channelError_->hide();
     connect(channelField_, &QLineEdit::textChanged, channelError_, [this](const QString& text) {
         if (!text.isEmpty())
@@ -276,12 +276,10 @@ QWidget* ChatListUsers::_buildUsersList()
 
 void ChatListUsers::rebuild()
 {
-    namespace m = ColorManager::material;
     membersLine_->setText(QString::number(selection_.size()) + QStringLiteral(" members selected"));
     createButton_->setEnabled(!creating_);
     createButton_->setIcon(creating_ ? QIcon() : QIcon(ui::materialPixmap(ui::MaterialIcon::Check, ColorManager::white, 52)));
-    createButton_->setStyleSheet(creating_ ? QStringLiteral("QToolButton { background: %1; border-radius: 22px; }").arg(styles::css(m::grey))
-                                           : QString());
+    ui::setState(createButton_, "busy", creating_);
     createSpinner_->setVisible(creating_);
     static_cast<QStackedLayout*>(listArea_->layout())->setCurrentIndex(loading_ ? 0 : 1);
     chat::fillContactRows(model_, shownUsers_, storageUrl_, chat::ChatRowTrailing::CheckBox, selection_);

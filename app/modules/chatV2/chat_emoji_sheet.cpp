@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QButtonGroup>
@@ -144,7 +145,7 @@ ChatEmojiSheet::ChatEmojiSheet(QWidget* parent)
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFixedSize(34, 34);
-        button->setStyleSheet(QStringLiteral("QToolButton:checked { border-bottom: 2px solid %1; }").arg(styles::css(ColorManager::mainColor)));
+        ui::setRole(button, "chat-emoji-tab");
         bar_->addButton(button, i);
         barRow->addWidget(button);
     }
@@ -186,7 +187,7 @@ ChatEmojiSheet::ChatEmojiSheet(QWidget* parent)
     noRecents_ = ui::plainLabel(QStringLiteral("No Recents"), this);
     noRecents_->setObjectName(QStringLiteral("noRecents"));
     noRecents_->setAlignment(Qt::AlignCenter);
-    noRecents_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(noRecents_, "chat-empty-hint");
     column->addWidget(noRecents_, 1);
 
     search_ = new QLineEdit(this);

@@ -19,6 +19,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "ui/locale_text.h"
 
@@ -37,11 +38,11 @@
 
 namespace {
 
-QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent)
+QLabel* label(const QString& text, int size, int weight, const char* role, QWidget* parent)
 {
     auto* l = ui::plainLabel(text, parent);
     l->setFont(styles::dmSansFont(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
+    ui::setRole(l, role);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     return l;
@@ -114,9 +115,7 @@ void ChatListScreen::buildView()
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);
     tabs_->setFont(styles::dmSansFont(15, 600));
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 12px; color: %1; background: %2; border: none; border-bottom: 2px solid %2; }"
-                                        "QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; }")
-                             .arg(styles::css(m::grey), styles::css(ColorManager::material::pureWhite), styles::css(ColorManager::mainColor)));
+    ui::setRole(tabs_, "chat-tabs");
     column->addWidget(tabs_);
     pages_ = new QStackedWidget(body_);
     pages_->addWidget(buildChatsPage());
@@ -132,9 +131,7 @@ void ChatListScreen::buildView()
     fab_->setIconSize(QSize(26, 26));
     fab_->setFixedSize(56, 56);
     fab_->setCursor(Qt::PointingHandCursor);
-    fab_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }"
-                                       "QToolButton:hover { background: %2; }")
-                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(fab_, "chat-fab");
     connect(fab_, &QToolButton::clicked, this, &ChatListScreen::_createRoom);
 
     connect(_animationController, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -153,8 +150,7 @@ QWidget* ChatListScreen::buildAppBar()
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("chatHomeBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#chatHomeBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                           .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bar, "chat-app-bar");
     bar->setFixedHeight(60);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 8, 4);
@@ -166,7 +162,7 @@ QWidget* ChatListScreen::buildAppBar()
     auto* title = ui::plainLabel(QStringLiteral("Chats"), bar);
     title->setObjectName(QStringLiteral("chatHomeTitle"));
     title->setFont(styles::dmSansFont(20, 600));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::setRole(title, "chat-bar-title");
     ui::alignToStart(title);
     row->addWidget(title, 1);
     auto* refreshButton = new QToolButton(bar);
@@ -205,10 +201,7 @@ QWidget* ChatListScreen::buildBanner()
     auto* banner = new QWidget;
     banner->setObjectName(QStringLiteral("chatHomeError"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    QColor pale = m::red;
-    pale.setAlpha(28);
-    banner->setStyleSheet(QStringLiteral("#chatHomeError { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(styles::css(pale), styles::css(m::red)));
+    ui::setRole(banner, "chat-error-banner");
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 10, 8, 10);
     auto* icon = ui::plainLabel({}, banner);
@@ -218,7 +211,7 @@ QWidget* ChatListScreen::buildBanner()
     bannerText_->setTextFormat(Qt::PlainText);
     bannerText_->setWordWrap(true);
     bannerText_->setFont(styles::dmSansFont(14, 500));
-    bannerText_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(m::red700.darker(130))));
+    ui::setRole(bannerText_, "chat-error-banner-text");
     ui::alignToStart(bannerText_);
     auto* close = new QToolButton(banner);
     close->setObjectName(QStringLiteral("chatHomeErrorClose"));
@@ -251,21 +244,20 @@ QWidget* ChatListScreen::buildChatsPage()
     chats_->setObjectName(QStringLiteral("chatsPage"));
     chats_->addWidget(centred(chats_, QStringLiteral("chatsLoading"),
                               {new ChatSpinner(ColorManager::mainColor, 36, nullptr),
-                               label(QStringLiteral("Loading chats..."), 15, 500, m::grey, nullptr)}));
+                               label(QStringLiteral("Loading chats..."), 15, 500, "chat-empty-hint", nullptr)}));
     auto* bubble = ui::plainLabel();
     bubble->setPixmap(chatIcon(ChatIcon::ChatBubbleOutline, m::grey400).pixmap(80, 80));
     createRoom_ = new QPushButton(chatIcon(ChatIcon::Add, ColorManager::material::pureWhite), QStringLiteral("Create Room"));
     createRoom_->setObjectName(QStringLiteral("createRoomButton"));
     createRoom_->setCursor(Qt::PointingHandCursor);
     createRoom_->setFont(styles::dmSansFont(15, 600));
-    createRoom_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 10px 22px; }"
-                                              "QPushButton:disabled { background: %3; }")
-                                   .arg(styles::css(ColorManager::material::pureWhite), styles::css(ColorManager::mainColor), styles::css(m::grey400)));
+    ui::setRole(createRoom_, "chat-create-room");
     connect(createRoom_, &QPushButton::clicked, this, &ChatListScreen::_createRoom);
-    chats_->addWidget(centred(chats_, QStringLiteral("chatsEmpty"),
-                              {bubble, label(QStringLiteral("No rooms yet"), 20, 600, m::black87, nullptr),
-                               label(QStringLiteral("Create your first room to start\nchatting with others"), 14, 400, m::grey, nullptr),
-                               createRoom_}));
+    chats_->addWidget(
+        centred(chats_, QStringLiteral("chatsEmpty"),
+                {bubble, label(QStringLiteral("No rooms yet"), 20, 600, "chat-empty-title", nullptr),
+                 label(QStringLiteral("Create your first room to start\nchatting with others"), 14, 400, "chat-empty-hint", nullptr),
+                 createRoom_}));
     roomModel_ = new QStandardItemModel(this);
     roomList_ = chat::makeRowList(chats_, roomModel_, QStringLiteral("roomList"));
     connect(roomList_, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -287,7 +279,7 @@ QWidget* ChatListScreen::buildContactsPage()
     contacts_->setObjectName(QStringLiteral("contactsPage"));
     contacts_->addWidget(centred(contacts_, QStringLiteral("contactsLoading"), {new ChatSpinner(ColorManager::mainColor, 36, nullptr)}));
     contacts_->addWidget(centred(contacts_, QStringLiteral("contactsEmpty"),
-                                 {label(QStringLiteral("No contacts available"), 16, 500, m::grey, nullptr)}));
+                                 {label(QStringLiteral("No contacts available"), 16, 500, "chat-empty-hint", nullptr)}));
     contactModel_ = new QStandardItemModel(this);
     contactList_ = chat::makeRowList(contacts_, contactModel_, QStringLiteral("contactList"));
     contacts_->addWidget(contactList_);

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -526,7 +527,7 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
     setLayoutMode(QListView::SinglePass);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    ui::setRole(this, "chat-messages");
     viewport()->setAutoFillBackground(false);
     longPress_.setSingleShot(true);
     longPress_.setInterval(500);

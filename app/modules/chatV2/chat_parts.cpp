@@ -5,6 +5,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/direction.h"
 #include "ui/message_bar.h"
 #include "ui/text.h"
@@ -25,19 +26,17 @@ QCoro::Task<bool> confirm(const QWidget* context, QString objectName, QString ti
     content->setWordWrap(true);
     content->setFont(styles::dmSansFont(15));
     dialog->setContent(content);
-    const auto button = [](const QString& label, const QColor& color) {
+    const auto button = [](const QString& label, const char* role) {
         auto* b = new QPushButton(label);
         b->setObjectName(label);
         b->setCursor(Qt::PointingHandCursor);
         b->setFlat(true);
         b->setFont(styles::dmSansFont(14, 600));
-        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 12px; }"
-                                        "QPushButton:hover { background: %2; border-radius: 4px; }")
-                             .arg(styles::css(color), styles::css(ColorManager::material::grey200)));
+        ui::setRole(b, role);
         return b;
     };
-    auto* cancel = button(QStringLiteral("Cancel"), ColorManager::mainColor);
-    auto* accept = button(confirmText, ColorManager::material::red);
+    auto* cancel = button(QStringLiteral("Cancel"), "chat-dialog-cancel");
+    auto* accept = button(confirmText, "chat-dialog-danger");
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog, false); });
     QObject::connect(accept, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog, true); });
     dialog->addAction(cancel);

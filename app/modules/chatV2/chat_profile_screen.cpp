@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -29,7 +30,6 @@
 namespace {
 
 const QColor textWhite = ColorManager::white;
-const QColor dimWhite = QColor(255, 255, 255, 150);
 
 // The username of an entry as text; none when it is missing or not a text.
 std::optional<QString> usernameOf(const boost::json::object& entry)
@@ -45,21 +45,19 @@ bool sameId(const boost::json::value* a, const boost::json::value* b)
     return a && b && !a->is_null() && !b->is_null() && json::textOf(*a) == json::textOf(*b);
 }
 
-QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent)
+QLabel* label(const QString& text, int size, int weight, const char* role, QWidget* parent)
 {
     auto* l = ui::plainLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(styles::dmSansFont(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styles::css(color)));
+    ui::setRole(l, role);
     return l;
 }
 
-QLabel* chip(const QString& text, const QColor& background, const QColor& foreground, QWidget* parent)
+QLabel* chip(const QString& text, const char* role, QWidget* parent)
 {
-    auto* c = label(text, 11, 600, foreground, parent);
+    auto* c = label(text, 11, 600, role, parent);
     c->setObjectName(text + QStringLiteral("Chip"));
-    c->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 8px;")
-                         .arg(styles::css(foreground), styles::css(background)));
     return c;
 }
 
@@ -106,8 +104,7 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
 {
     setObjectName(QStringLiteral("ChatProfileScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ChatProfileScreen { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
-                      .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(this, "chat-profile");
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +122,7 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    ui::setRole(scroll, "chat-clear-scroll");
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("profileContent"));
     auto* body = new QVBoxLayout(content);
@@ -135,40 +132,40 @@ ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString
     initials_ = new ChatAvatar(getRoomInitials(roomName), 96, ColorManager::mainColorWhite, textWhite, content);
     initials_->setObjectName(QStringLiteral("roomInitials"));
     body->addWidget(initials_, 0, Qt::AlignHCenter);
-    nameLine_ = label(roomName, 22, 700, textWhite, content);
+    nameLine_ = label(roomName, 22, 700, "chat-profile-text", content);
     nameLine_->setObjectName(QStringLiteral("roomName"));
     nameLine_->setAlignment(Qt::AlignCenter);
     nameLine_->setWordWrap(true);
     body->addWidget(nameLine_);
-    countLine_ = label(QString(), 14, 400, dimWhite, content);
+    countLine_ = label(QString(), 14, 400, "chat-profile-dim", content);
     countLine_->setObjectName(QStringLiteral("roomCount"));
     countLine_->setAlignment(Qt::AlignCenter);
     body->addWidget(countLine_);
     body->addSpacing(16);
 
-    const auto actionRow = [&](const QString& name, const QIcon& icon, const QString& text, const QColor& color, std::function<void()> onTap) {
+    const auto actionRow = [&](const QString& name, const QIcon& icon, const QString& text, const char* role, std::function<void()> onTap) {
         auto* row = new TapRow(std::move(onTap), content);
         row->setObjectName(name);
-        row->setStyleSheet(QStringLiteral("#%1 { background: rgba(255, 255, 255, 24); border-radius: 12px; }").arg(name));
+        ui::setRole(row, "chat-profile-action");
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 12, 16, 12);
         line->setSpacing(12);
         auto* iconLabel = ui::plainLabel({}, row);
         iconLabel->setPixmap(icon.pixmap(24, 24));
         line->addWidget(iconLabel);
-        auto* title = label(text, 16, 500, color, row);
+        auto* title = label(text, 16, 500, role, row);
         title->setAccessibleName(text);
         ui::alignToStart(title);
         line->addWidget(title, 1);
         body->addWidget(row);
         return row;
     };
-    addRow_ = actionRow(QStringLiteral("addMembersRow"), chatIcon(ChatIcon::GroupAdd, textWhite), QStringLiteral("Add members"), textWhite,
-                        [this] { _showAddMembersBottomSheet(); });
-    actionRow(QStringLiteral("leaveRoomRow"), chatIcon(ChatIcon::ExitToApp, ColorManager::material::red),
-              QStringLiteral("Leave room"), ColorManager::material::red, [this] { _showLeaveRoomDialog(); });
+    addRow_ = actionRow(QStringLiteral("addMembersRow"), chatIcon(ChatIcon::GroupAdd, textWhite), QStringLiteral("Add members"),
+                        "chat-profile-text", [this] { _showAddMembersBottomSheet(); });
+    actionRow(QStringLiteral("leaveRoomRow"), chatIcon(ChatIcon::ExitToApp, ColorManager::material::red), QStringLiteral("Leave room"),
+              "chat-profile-danger", [this] { _showLeaveRoomDialog(); });
     body->addSpacing(16);
-    listHeader_ = label(QString(), 15, 600, textWhite, content);
+    listHeader_ = label(QString(), 15, 600, "chat-profile-text", content);
     listHeader_->setObjectName(QStringLiteral("membersHeader"));
     ui::alignToStart(listHeader_);
     body->addWidget(listHeader_);
@@ -272,13 +269,13 @@ void ChatProfileScreen::rebuild()
         auto* name = new chat::ElidedLabel(username.value_or(QStringLiteral("Unknown")), row);
         name->setObjectName(QStringLiteral("memberName"));
         name->setFont(styles::dmSansFont(16, 600));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(textWhite)));
+        ui::setRole(name, "chat-profile-text");
         titleRow->addWidget(name, 1);
         if (ownerMember)
-            titleRow->addWidget(chip(QStringLiteral("Owner"), ColorManager::material::amber, ColorManager::mainColorDark, row));
+            titleRow->addWidget(chip(QStringLiteral("Owner"), "chat-chip-owner", row));
         texts->addLayout(titleRow);
         auto* state = label(online ? QStringLiteral("Online") : QStringLiteral("Offline"), 13, 500,
-                            online ? ColorManager::material::greenAccent : dimWhite, row);
+                            online ? "chat-member-online" : "chat-profile-dim", row);
         state->setObjectName(QStringLiteral("memberState"));
         ui::alignToStart(state);
         texts->addWidget(state);
@@ -418,24 +415,24 @@ QCoro::Task<> ChatProfileScreen::_showAddMembersBottomSheet()
     auto* handle = new QWidget(sheet);
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(styles::css(ColorManager::material::grey300)));
+    ui::setRole(handle, "chat-sheet-handle");
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
     auto* headerIcon = ui::plainLabel({}, sheet);
     headerIcon->setPixmap(chatIcon(ChatIcon::GroupAdd, ColorManager::mainColor).pixmap(24, 24));
     header->addWidget(headerIcon);
-    auto* title = label(QStringLiteral("Add Members"), 18, 700, ColorManager::mainColorDark, sheet);
+    auto* title = label(QStringLiteral("Add Members"), 18, 700, "chat-sheet-title", sheet);
     header->addWidget(title, 1);
     column->addLayout(header);
     auto* divider = new QFrame(sheet);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey300)));
+    ui::setRole(divider, "chat-divider");
     column->addWidget(divider);
     auto* scroll = new QScrollArea(sheet);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    ui::setRole(scroll, "chat-clear-scroll");
     auto* list = new QWidget(scroll);
     sheetList_ = new QVBoxLayout(list);
     sheetList_->setContentsMargins(0, 0, 0, 0);
@@ -453,10 +450,8 @@ QCoro::Task<> ChatProfileScreen::_showAddMembersBottomSheet()
         button->setMinimumHeight(44);
         footer->addWidget(button, 1);
     }
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 10px; }")
-                              .arg(styles::css(ColorManager::mainColor)));
-    add->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; }")
-                           .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    ui::setRole(cancel, "chat-sheet-cancel");
+    ui::setRole(add, "chat-sheet-confirm");
     connect(cancel, &QPushButton::clicked, this, &ChatProfileScreen::cancelSheet);
     connect(add, &QPushButton::clicked, this, &ChatProfileScreen::confirmSheet);
     column->addLayout(footer);
@@ -494,11 +489,7 @@ void ChatProfileScreen::rebuildSheet()
         row->setObjectName(QStringLiteral("clientRow"));
         row->setProperty("username", username);
         row->setProperty("selected", selected);
-        QColor tint = ColorManager::mainColor;
-        tint.setAlpha(26);
-        row->setStyleSheet(selected ? QStringLiteral("#clientRow { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                          .arg(styles::css(tint), styles::css(ColorManager::mainColor))
-                                    : QStringLiteral("#clientRow { background: transparent; border: 1px solid transparent; border-radius: 12px; }"));
+        ui::setRole(row, "chat-client-row");
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(12);
@@ -515,11 +506,11 @@ void ChatProfileScreen::rebuildSheet()
         name->setFont(styles::dmSansFont(15, 600));
         top->addWidget(name, 1);
         if (owner)
-            top->addWidget(chip(QStringLiteral("Owner"), ColorManager::material::amber, ColorManager::mainColorDark, row));
+            top->addWidget(chip(QStringLiteral("Owner"), "chat-chip-owner", row));
         if (self)
-            top->addWidget(chip(QStringLiteral("You"), ColorManager::material::green, ColorManager::white, row));
+            top->addWidget(chip(QStringLiteral("You"), "chat-chip-you", row));
         texts->addLayout(top);
-        auto* handle = label(QStringLiteral("@") + username, 12, 400, ColorManager::material::grey, row);
+        auto* handle = label(QStringLiteral("@") + username, 12, 400, "chat-client-handle", row);
         ui::alignToStart(handle);
         texts->addWidget(handle);
         line->addLayout(texts, 1);

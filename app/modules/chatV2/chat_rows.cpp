@@ -12,6 +12,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <boost/json/object.hpp>
@@ -261,30 +262,26 @@ void fillContactRows(QStandardItemModel* model, const boost::json::array& contac
 
 QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, const QString& text, QLabel** line, QWidget* trailing)
 {
-    namespace m = ColorManager::material;
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("chatCard"));
-    card->setStyleSheet(QStringLiteral("#chatCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(styles::css(ColorManager::material::pureWhite), styles::css(m::grey300)));
+    ui::setRole(card, "chat-card");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
     auto* disc = ui::plainLabel({}, card);
     disc->setFixedSize(48, 48);
     disc->setAlignment(Qt::AlignCenter);
-    QColor pale = ColorManager::mainColor;
-    pale.setAlpha(30);
-    disc->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;").arg(styles::css(pale)));
+    ui::setRole(disc, "chat-card-disc");
     disc->setPixmap(icon.pixmap(26, 26));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = ui::plainLabel(title, card);
     heading->setFont(styles::dmSansFont(17, 700));
-    heading->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(ColorManager::black)));
+    ui::setRole(heading, "chat-card-title");
     auto* below = ui::plainLabel(text, card);
     below->setObjectName(QStringLiteral("chatCardLine"));
     below->setFont(styles::dmSansFont(14));
-    below->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(styles::css(m::grey)));
+    ui::setRole(below, "chat-card-line");
     for (QLabel* label : {heading, below}) {
         label->setTextFormat(Qt::PlainText);
         ui::alignToStart(label);
@@ -320,7 +317,7 @@ QCoro::Task<QString> joinConnection(WebSocketManager* manager, QString listenerK
 void layOutNewChatPage(QWidget* screen, QWidget* bar, QWidget* first, QWidget* second, QWidget* list)
 {
     screen->setAttribute(Qt::WA_StyledBackground);
-    screen->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(screen->objectName(), styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(screen, "chat-screen");
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -340,7 +337,7 @@ QWidget* newChatBar(QWidget* screen, const QString& name, const QString& title, 
     auto* bar = new QWidget(screen);
     bar->setObjectName(name + QStringLiteral("Bar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(bar->objectName(), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bar, "chat-new-bar");
     bar->setFixedHeight(60);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 8, 4);
@@ -349,7 +346,7 @@ QWidget* newChatBar(QWidget* screen, const QString& name, const QString& title, 
     auto* heading = ui::plainLabel(title, bar);
     heading->setObjectName(name + QStringLiteral("Title"));
     heading->setFont(styles::dmSansFont(20, 600));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::setRole(heading, "chat-bar-title");
     ui::alignToStart(heading);
     row->addWidget(heading, 1);
     if (extra) {
@@ -384,7 +381,7 @@ QListView* makeRowList(QWidget* parent, QAbstractItemModel* model, const QString
     view->setUniformItemSizes(true);
     view->setMouseTracking(true);
     view->setFocusPolicy(Qt::StrongFocus);
-    view->setStyleSheet(QStringLiteral("QListView { background: %1; }").arg(styles::css(ColorManager::material::pureWhite)));
+    ui::setRole(view, "chat-row-list");
     return view;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QClipboard>
@@ -53,7 +54,7 @@ bool ChatScreen::_shouldShowDateSeparator(int index) const
 void ChatScreen::buildView()
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ChatScreen { background: %1; }").arg(styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(this, "chat-screen");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -131,8 +132,7 @@ QWidget* ChatScreen::_buildAppBar()
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("chatAppBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#chatAppBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                           .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bar, "chat-app-bar");
     bar->setFixedHeight(60);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 8, 4);
@@ -143,11 +143,11 @@ QWidget* ChatScreen::_buildAppBar()
     roomTile_->setAlignment(Qt::AlignCenter);
     roomTile_->setFixedSize(36, 36);
     roomTile_->setFont(styles::dmSansFont(16, 700));
-    roomTile_->setStyleSheet(QStringLiteral("color: %1; background: rgba(255, 255, 255, 46); border-radius: 10px;").arg(styles::css(ColorManager::white)));
+    ui::setRole(roomTile_, "chat-room-tile");
     auto* title = new chat::ElidedLabel(roomTitle, bar);
     title->setObjectName(QStringLiteral("roomTitle"));
     title->setFont(styles::dmSansFont(18, 600));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::setRole(title, "chat-bar-title");
     auto* edit = new QToolButton(bar);
     edit->setObjectName(QStringLiteral("roomDetails"));
     edit->setAccessibleName(QStringLiteral("Room details"));
@@ -169,7 +169,7 @@ QWidget* ChatScreen::_buildConnectionBanner()
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("connectionBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(QStringLiteral("#connectionBanner { background: %1; }").arg(styles::css(ColorManager::primaryBTNColorYellow)));
+    ui::setRole(banner, "chat-connection-banner");
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 8, 16, 8);
     auto* icon = ui::plainLabel({}, banner);
@@ -178,7 +178,7 @@ QWidget* ChatScreen::_buildConnectionBanner()
     text->setObjectName(QStringLiteral("connectionBannerText"));
     text->setWordWrap(true);
     text->setFont(styles::dmSansFont(14, 500));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::orange700)));
+    ui::setRole(text, "chat-connection-banner-text");
     ui::alignToStart(text);
     row->addWidget(icon);
     row->addWidget(text, 1);
@@ -194,21 +194,19 @@ QWidget* ChatScreen::_buildEmptyState()
     column->addStretch(1);
     auto* circle = ui::plainLabel({}, empty);
     circle->setFixedSize(96, 96);
-    QColor pale = ColorManager::mainColor;
-    pale.setAlpha(30);
-    circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;").arg(styles::css(pale)));
+    ui::setRole(circle, "chat-empty-circle");
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(chatIcon(ChatIcon::Chat, ColorManager::mainColor).pixmap(48, 48));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     auto* title = ui::plainLabel(QStringLiteral("No messages here yet..."), empty);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(styles::dmSansFont(18, 600));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(title, "chat-room-empty-title");
     auto* hint = ui::plainLabel(QStringLiteral("Send a message to start the conversation"), empty);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setFont(styles::dmSansFont(14));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(hint, "chat-empty-hint");
     column->addWidget(title);
     column->addWidget(hint);
     column->addStretch(1);
@@ -269,9 +267,7 @@ void ChatScreen::_showMessageActions(int messageIndex)
         button->setIconSize(QSize(24, 24));
         button->setFont(styles::dmSansFont(16));
         button->setMinimumHeight(48);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none; }"
-                                             "QPushButton:hover { background: %1; }")
-                                  .arg(styles::css(ColorManager::material::grey200)));
+        ui::setRole(button, "chat-sheet-action");
         connect(button, &QPushButton::clicked, this, [this, sheet, remove, entry] {
             ui::closePopup(sheet);
             if (remove)

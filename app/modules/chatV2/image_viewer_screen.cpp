@@ -14,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QDir>
@@ -39,8 +40,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QColor barColor = ColorManager::material::black54;
 
 // Writes the bytes to a new file; the error text, empty on success.
 QString writeNewFile(const QString& path, const QByteArray& bytes)
@@ -387,7 +386,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
 {
     setObjectName(QStringLiteral("ImageViewerScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ImageViewerScreen { background: %1; }").arg(styles::css(ColorManager::black)));
+    ui::setRole(this, "chat-image-viewer");
 
     QStringList urls;
     for (const auto& entry : imagePaths)
@@ -401,7 +400,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
     topBar_ = new QWidget(this);
     topBar_->setObjectName(QStringLiteral("imageViewerBar"));
     topBar_->setAttribute(Qt::WA_StyledBackground);
-    topBar_->setStyleSheet(QStringLiteral("#imageViewerBar { background: %1; }").arg(styles::css(barColor)));
+    ui::setRole(topBar_, "chat-image-bar");
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(4, 4, 4, 4);
     auto* back = chat::backButton(this, topBar_, QStringLiteral("imageViewerBack"));
@@ -409,7 +408,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
     title_->setObjectName(QStringLiteral("imageViewerTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(styles::dmSansFont(18, 500));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::white)));
+    ui::setRole(title_, "chat-bar-title");
     download_ = new QToolButton(topBar_);
     download_->setObjectName(QStringLiteral("imageViewerDownload"));
     download_->setAccessibleName(QStringLiteral("Download"));
@@ -436,7 +435,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
         strip_ = new QWidget(this);
         strip_->setObjectName(QStringLiteral("imageViewerStrip"));
         strip_->setAttribute(Qt::WA_StyledBackground);
-        strip_->setStyleSheet(QStringLiteral("#imageViewerStrip { background: %1; }").arg(styles::css(barColor)));
+        ui::setRole(strip_, "chat-image-bar");
         auto* stripLayout = new QHBoxLayout(strip_);
         stripLayout->setContentsMargins(8, 8, 8, 8);
         stripScroll_ = new QScrollArea(strip_);
@@ -444,7 +443,7 @@ ImageViewerScreen::ImageViewerScreen(boost::json::array imagePaths_, int openInd
         stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         stripScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         stripScroll_->setWidgetResizable(true);
-        stripScroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        ui::setRole(stripScroll_, "chat-clear-scroll");
         auto* content = new QWidget(stripScroll_);
         auto* thumbs = new QHBoxLayout(content);
         thumbs->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "shared/network/styles/style_sheet.h"
 
 #include "plugin_api.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ WindowsAudioPlayerWidget::WindowsAudioPlayerWidget(QString audioAddress_, QWidge
 {
     setObjectName(QStringLiteral("audioPlayer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#audioPlayer { background: %1; border-radius: 12px; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(this, "chat-audio-player");
     setFixedSize(350, 100);
     // Time runs left to right on a seek bar in every language.
     setLayoutDirection(Qt::LeftToRight);
@@ -112,10 +113,7 @@ WindowsAudioPlayerWidget::WindowsAudioPlayerWidget(QString audioAddress_, QWidge
     seekBar_->setObjectName(QStringLiteral("audioSeekBar"));
     seekBar_->setAccessibleName(QStringLiteral("Position"));
     seekBar_->setRange(0, 0);
-    seekBar_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                                           "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                                           "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0; border-radius: 7px; background: %2; }")
-                                .arg(styles::css(ColorManager::material::grey300), styles::css(ColorManager::mainColor)));
+    ui::setRole(seekBar_, "chat-audio-seek");
     column->addWidget(seekBar_);
     auto* row = new QHBoxLayout;
     positionText_ = ui::plainLabel({}, this);
@@ -124,7 +122,7 @@ WindowsAudioPlayerWidget::WindowsAudioPlayerWidget(QString audioAddress_, QWidge
     durationText_->setObjectName(QStringLiteral("audioDuration"));
     for (QLabel* label : {positionText_, durationText_}) {
         label->setFont(styles::dmSansFont(13));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::black54)));
+        ui::setRole(label, "chat-audio-time");
     }
     playButton_ = new QToolButton(this);
     playButton_->setObjectName(QStringLiteral("audioPlayPause"));

@@ -14,6 +14,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 
@@ -86,7 +87,8 @@ std::optional<QString> readText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-QPushButton* panelButton(const QString& label, const QString& icon, const QColor& colour, QWidget* parent)
+// `tone` names the button's colour in the log looks.
+QPushButton* panelButton(const QString& label, const QString& icon, const char* tone, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
     button->setObjectName(label);
@@ -97,11 +99,8 @@ QPushButton* panelButton(const QString& label, const QString& icon, const QColor
     button->setFont(styles::dmSansFont(14, 600));
     button->setFixedHeight(46);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                         " padding: 0 12px; min-height: 46px; }"
-                                         "QPushButton:hover, QPushButton:focus { background: %2; }"
-                                         "QPushButton:pressed { background: %3; }")
-                              .arg(styles::css(colour), styles::css(colour.lighter(112)), styles::css(colour.darker(115))));
+    ui::setRole(button, "log-panel-button");
+    ui::setState(button, "tone", QString::fromLatin1(tone));
     return button;
 }
 
@@ -112,8 +111,7 @@ QPushButton* dialogAction(const QString& label, QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setFont(styles::dmSansFont(14, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 8px 12px; background: transparent; }"
-                                         "QPushButton:hover, QPushButton:focus { background: rgba(255, 255, 255, 30); border-radius: 4px; }"));
+    ui::setRole(button, "log-dialog-action");
     return button;
 }
 
@@ -146,7 +144,7 @@ LogScreen::LogScreen(QWidget* parent)
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
     list_->setAccessibleName(QStringLiteral("Log files"));
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 6px; }"));
+    ui::setRole(list_, "log-list");
     connect(delegate, &LogFileDelegate::markTapped, this, [this](int row, LogFileDelegate::Mark mark) {
         if (row < 0 || row >= logFiles_.size())
             return;
@@ -168,20 +166,17 @@ LogScreen::LogScreen(QWidget* parent)
     auto* panel = new QWidget(body);
     panel->setObjectName(QStringLiteral("logPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget#logPanel { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(panel, "log-panel");
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(16, 14, 16, 14);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    auto* copy = panelButton(QStringLiteral("Copy"), assets::icons::materialCopy, ColorManager::material::indigo, panel);
-    auto* exportFile = panelButton(QStringLiteral("Export File"), assets::icons::materialDownload,
-                                   ColorManager::material::blue, panel);
-    auto* clear = panelButton(QStringLiteral("Clear Logs"), assets::icons::materialDelete,
-                              ColorManager::material::red600, panel);
-    auto* zip = panelButton(QStringLiteral("Export as ZIP"), assets::icons::materialArchive,
-                            ColorManager::material::deepPurple, panel);
+    auto* copy = panelButton(QStringLiteral("Copy"), assets::icons::materialCopy, "indigo", panel);
+    auto* exportFile = panelButton(QStringLiteral("Export File"), assets::icons::materialDownload, "blue", panel);
+    auto* clear = panelButton(QStringLiteral("Clear Logs"), assets::icons::materialDelete, "red", panel);
+    auto* zip = panelButton(QStringLiteral("Export as ZIP"), assets::icons::materialArchive, "purple", panel);
     grid->addWidget(copy, 0, 0);
     grid->addWidget(exportFile, 0, 1);
     grid->addWidget(clear, 1, 0);
@@ -352,7 +347,7 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
     dialog->setBackgroundColor(ColorManager::black);
     dialog->setTitle(fileName);
     dialog->titleLabel()->setFont(styles::dmSansFont(18, 600));
-    dialog->titleLabel()->setStyleSheet(QStringLiteral("color: white;"));
+    ui::setRole(dialog->titleLabel(), "log-dialog-title");
 
     auto* content = new QPlainTextEdit(dialog);
     content->setObjectName(QStringLiteral("logDialogText"));
@@ -364,9 +359,7 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
     content->setFont(mono);
     content->setFrameShape(QFrame::NoFrame);
     content->setMinimumSize(std::clamp(window()->width() - 120, 240, 640), std::clamp(window()->height() - 240, 160, 480));
-    content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: %1; border: none;"
-                                          " selection-background-color: %2; }")
-                               .arg(styles::css(ColorManager::material::greenAccent), styles::css(ColorManager::mainColor)));
+    ui::setRole(content, "log-dialog-text");
     dialog->setContent(content);
 
     auto* copy = dialogAction(QStringLiteral("Copy"), dialog);

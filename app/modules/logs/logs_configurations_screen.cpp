@@ -9,6 +9,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 
@@ -63,8 +64,7 @@ QWidget* card(QWidget* parent)
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("settingCard"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QWidget#settingCard { background: %1; border-radius: 12px; }")
-                           .arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(box, "log-setting-card");
     return box;
 }
 
@@ -75,13 +75,7 @@ QComboBox* choiceBox(const QList<int>& choices, const QString& unit, QWidget* pa
         box->addItem(QString::number(choice) + unit, choice);
     box->setFont(styles::dmSansFont(15));
     box->setCursor(Qt::PointingHandCursor);
-    box->setStyleSheet(QStringLiteral("QComboBox { color: white; background: transparent; border: none;"
-                                      " border-bottom: 1px solid rgba(255, 255, 255, 150); padding: 6px 2px; }"
-                                      "QComboBox:focus { border-bottom: 2px solid %1; }"
-                                      "QComboBox QAbstractItemView { color: %2; background: white;"
-                                      " selection-background-color: %3; selection-color: white; }")
-                            .arg(styles::css(ColorManager::mainColorWhite), styles::css(ColorManager::mainColorDark),
-                                 styles::css(ColorManager::mainColor)));
+    ui::setRole(box, "log-choice");
     return box;
 }
 
@@ -94,7 +88,7 @@ QWidget* dropDownCard(const QString& label, QComboBox* box, QWidget* parent)
     column->setSpacing(4);
     auto* caption = ui::plainLabel(label, holder);
     caption->setFont(styles::dmSansFont(13));
-    caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+    ui::setRole(caption, "log-setting-hint");
     caption->setBuddy(box);
     ui::alignToStart(caption);
     box->setParent(holder);
@@ -140,7 +134,7 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     scroll->setWidgetResizable(true);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("settingsBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#settingsBody { background: white; }"));
+    ui::setRole(body, "log-settings-body");
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -153,11 +147,11 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     texts->setSpacing(4);
     auto* title = ui::plainLabel(QStringLiteral("Enable Auto-Cleanup"), switchCard);
     title->setFont(styles::dmSansFont(16, 600));
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    ui::setRole(title, "log-setting-title");
     auto* subtitle = ui::plainLabel(QStringLiteral("Automatically delete old log files based on retention settings."), switchCard);
     subtitle->setFont(styles::dmSansFont(13));
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+    ui::setRole(subtitle, "log-setting-hint");
     ui::alignToStart(title);
     ui::alignToStart(subtitle);
     texts->addWidget(title);

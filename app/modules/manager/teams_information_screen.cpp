@@ -18,6 +18,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
@@ -74,7 +75,7 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("teamsContent"));
-    page->setStyleSheet(QStringLiteral("#teamsContent { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(page, "teams-page");
     content_ = new QVBoxLayout(page);
     content_->setContentsMargins(8, 8, 8, 8);
     content_->setSpacing(8);
@@ -86,7 +87,7 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     auto* failed = new QWidget;
     failed->setObjectName(QStringLiteral("teamsError"));
     failed->setAttribute(Qt::WA_StyledBackground);
-    failed->setStyleSheet(QStringLiteral("#teamsError { background: %1; }").arg(styles::css(ColorManager::white)));
+    ui::setRole(failed, "teams-page");
     auto* column = new QVBoxLayout(failed);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -180,9 +181,7 @@ void TeamsInformationScreen::rebuild()
         badge->setObjectName(QStringLiteral("noTeamsBadge"));
         badge->setFixedSize(112, 112);
         badge->setAlignment(Qt::AlignCenter);
-        QColor tint = ColorManager::mainColor;
-        tint.setAlphaF(0.1f);
-        badge->setStyleSheet(QStringLiteral("QLabel#noTeamsBadge { background: %1; border-radius: 56px; }").arg(styles::css(tint)));
+        ui::setRole(badge, "teams-empty-badge");
         badge->setPixmap(assets::tinted(groupIconPath, ColorManager::mainColor, QSize(64, 64), devicePixelRatioF()));
         QLabel* text = entity::label(QStringLiteral("You don't have any teams"), 18, 700, ColorManager::mainColorDark);
         text->setObjectName(QStringLiteral("noTeams"));

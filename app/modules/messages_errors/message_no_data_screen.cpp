@@ -3,6 +3,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
@@ -24,14 +25,11 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     column->setSpacing(16);
     column->addStretch(1);
 
-    QColor faint = ColorManager::mainColor;
-    faint.setAlphaF(0.08f);
     auto* iconBox = ui::plainLabel({}, this);
     iconBox->setObjectName(QStringLiteral("noDataIcon"));
     iconBox->setPixmap(assets::tinted(options_.imagePath, ColorManager::mainColor, QSize(iconHeight, iconHeight)));
     iconBox->setContentsMargins(20, 20, 20, 20);
-    iconBox->setStyleSheet(QStringLiteral("QLabel#noDataIcon { background: %1; border-radius: 24px; }")
-                               .arg(styles::css(faint)));
+    ui::setRole(iconBox, "no-data-icon");
     column->addWidget(iconBox, 0, Qt::AlignHCenter);
 
     message_->setObjectName(QStringLiteral("noDataMessage"));
@@ -39,7 +37,7 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(styles::dmSansFont(18, 600));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(message_, "no-data-text");
     message_->setText(QStringLiteral("You have no <span style=\"color: %1;\">%2</span> yet.")
                           .arg(ColorManager::red.name(), options_.entityName.toLower().toHtmlEscaped()));
     column->addWidget(message_);
@@ -51,16 +49,14 @@ MessageNoDataScreen::MessageNoDataScreen(Options options, QWidget* parent)
     auto* invitation = ui::plainLabel(QStringLiteral("Get started now"), this);
     invitation->setAlignment(Qt::AlignCenter);
     invitation->setFont(styles::dmSansFont(16));
-    invitation->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(invitation, "no-data-text");
     column->addWidget(invitation);
 
     addButton_ = new QPushButton(QStringLiteral("NEW ") + options_.entityName.toUpper(), this);
     addButton_->setObjectName(QStringLiteral("noDataAddButton"));
     addButton_->setCursor(Qt::PointingHandCursor);
     addButton_->setFont(styles::dmSansFont(15, 700));
-    addButton_->setStyleSheet(QStringLiteral("QPushButton#noDataAddButton { background: %1; color: %2; border: none;"
-                                             " border-radius: 6px; padding: 12px 28px; }")
-                                  .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white)));
+    ui::setRole(addButton_, "no-data-add");
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (options_.addScreenBuilder)
             components::navigateTo(this, options_.addScreenBuilder());

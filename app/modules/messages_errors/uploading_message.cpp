@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ UploadingMessage::UploadingMessage(QWidget* parent)
     rowLayout->addWidget(new ActivityIndicator(row));
     auto* text = ui::plainLabel(QStringLiteral("Loading..."), row);
     text->setFont(styles::dmSansFont(16, 500));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(text, "uploading-text");
     rowLayout->addWidget(text);
 
     auto* panel = new ui::AlertDialog(this);

@@ -20,6 +20,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/drawer/drawer_assets.h"
 
@@ -164,11 +165,7 @@ QPushButton* textButton(const QString& text, const QString& objectName, QWidget*
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setFont(styles::dmSansFont(14, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 8px; background: transparent; }"
-                                         "QPushButton:disabled { color: %2; }"
-                                         "QPushButton:hover:enabled, QPushButton:focus { background: %3; border-radius: 6px; }")
-                              .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::material::grey),
-                                   styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(button, "notification-action");
     return button;
 }
 
@@ -180,7 +177,7 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     registerDrawerAssets();
     setObjectName(QStringLiteral("NotificationDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("NotificationDrawer { background: %1; }").arg(styles::css(QColor(Qt::white))));
+    ui::setRole(this, "notification-drawer");
     baseUrl_ = CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/");
 
     auto* column = new QVBoxLayout(this);
@@ -190,7 +187,7 @@ NotificationDrawer::NotificationDrawer(QWidget* parent)
     auto* title = ui::plainLabel(QStringLiteral("Notifications"), this);
     title->setObjectName(QStringLiteral("notificationTitle"));
     title->setFont(styles::dmSansFont(20, 700));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(title, "notification-title");
     title->setContentsMargins(16, 0, 16, 0);
     ui::alignToStart(title);
     column->addWidget(title);

@@ -4,6 +4,7 @@
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QLabel>
@@ -54,11 +55,11 @@ QWidget* InvoiceCardOverview::_buildInfoColumn(const QString& caption, const QSt
     column->setSpacing(2);
     auto* top = ui::plainLabel(caption);
     top->setFont(styles::dmSansFont(13, 500));
-    top->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(top, "invoice-overview-caption");
     auto* bottom = ui::plainLabel(value);
     bottom->setObjectName(caption);
     bottom->setFont(styles::dmSansFont(18, 700));
-    bottom->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bottom, "invoice-overview-value");
     column->addWidget(top);
     column->addWidget(bottom);
     return box;
@@ -70,7 +71,6 @@ QWidget* InvoiceCardOverview::_buildHighlightedMessage(const QString& text)
     label->setObjectName(QStringLiteral("highlightedMessage"));
     label->setWordWrap(true);
     label->setFont(styles::dmSansFont(13, 500));
-    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 8px;")
-                             .arg(styles::css(ColorManager::secondColorHalfOpaque), styles::css(ColorManager::mainColorDark)));
+    ui::setRole(label, "invoice-overview-message");
     return label;
 }

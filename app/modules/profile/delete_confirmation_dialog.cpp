@@ -8,6 +8,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/root.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QLabel>
@@ -18,16 +19,15 @@ namespace constants {
 
 namespace {
 
-QPushButton* dialogButton(const QString& text, const QString& objectName, QSize size, const QColor& fill, const QColor& textColor,
-                          const QColor& border)
+QPushButton* dialogButton(const QString& text, const QString& objectName, QSize size, const char* role, bool customer)
 {
     auto* button = new QPushButton(text.toUpper());
     button->setObjectName(objectName);
     button->setFixedSize(size);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styles::dmSansFont(13, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; }")
-                              .arg(styles::css(fill), styles::css(textColor), styles::css(border)));
+    ui::setRole(button, role);
+    ui::setState(button, "customer", customer);
     return button;
 }
 
@@ -37,7 +37,7 @@ void showDeleteConfirmationDialog(const QWidget* context)
 {
     const S& s = S::of(context);
     // Customers see blue borders, staff purple.
-    const QColor border = RoleManager::hasRole(QStringLiteral("Customer")) ? ColorManager::material::blue : ColorManager::mainColor;
+    const bool customer = RoleManager::hasRole(QStringLiteral("Customer"));
 
     auto* dialog = new ui::AlertDialog;
     dialog->setObjectName(QStringLiteral("deleteConfirmationDialog"));
@@ -47,17 +47,13 @@ void showDeleteConfirmationDialog(const QWidget* context)
     text->setWordWrap(true);
     dialog->setContent(text);
 
-    auto* cancel = dialogButton(s.cancel(), QStringLiteral("cancelDelete"), QSize(100, 40), ColorManager::material::grey300,
-                                ColorManager::black, border);
+    auto* cancel = dialogButton(s.cancel(), QStringLiteral("cancelDelete"), QSize(100, 40), "profile-delete-cancel", customer);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog); });
     dialog->addAction(cancel);
 
     // The deletion outlives the dialog: it signs out through the root, not through the dialog.
     QPointer<const QWidget> root(ui::Root::of(context));
-    QColor lightRed = ColorManager::material::red;
-    lightRed.setAlpha(28);
-    auto* confirm = dialogButton(s.c_delete(), QStringLiteral("confirmDelete"), QSize(150, 40), lightRed,
-                                 ColorManager::material::red, border);
+    auto* confirm = dialogButton(s.c_delete(), QStringLiteral("confirmDelete"), QSize(150, 40), "profile-delete-confirm", customer);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, root] {
         AppCubit::get(root)->deleteUser(root);
         ui::closePopup(dialog);

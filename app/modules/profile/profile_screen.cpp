@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 
 #include <QGraphicsOpacityEffect>
@@ -39,15 +40,14 @@ std::optional<QString> noError(const QString&)
     return std::nullopt;
 }
 
-QPushButton* plainButton(const QString& text, const QString& objectName, const QColor& color)
+QPushButton* plainButton(const QString& text, const QString& objectName, const char* role)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styles::dmSansFont(16, 600));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 6px 12px; }")
-                              .arg(styles::css(color)));
+    ui::setRole(button, role);
     return button;
 }
 
@@ -57,7 +57,7 @@ QScrollArea* scrolling(QWidget* content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("profileTab") : content->objectName());
-    content->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(content->objectName()));
+    ui::setRole(content, "profile-tab");
     scroll->setWidget(content);
     return scroll;
 }
@@ -95,7 +95,7 @@ QWidget* ProfileScreen::buildTopBar()
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("profileBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#profileBar { background: %1; }").arg(styles::css(ColorManager::secondColorSettingAppBar)));
+    ui::setRole(bar, "account-page-bar");
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -109,7 +109,7 @@ QWidget* ProfileScreen::buildTopBar()
     auto* title = new account::ElidedLabel(S::of(this).account_information(), top);
     title->setObjectName(QStringLiteral("profileTitle"));
     title->setFont(styles::dmSansFont(22, 800));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(title, "account-page-title");
     row->addWidget(title, 1);
     column->addWidget(top);
 
@@ -120,10 +120,7 @@ QWidget* ProfileScreen::buildTopBar()
     tabs_->addTab(QStringLiteral("Account Details"));
     tabs_->addTab(QStringLiteral("Security"));
     tabs_->setFont(styles::dmSansFont(15, 600));
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 12px 16px;"
-                                        " border: none; border-bottom: 3px solid transparent; }"
-                                        "QTabBar::tab:selected { color: %2; border-bottom: 3px solid %2; }")
-                             .arg(styles::css(ColorManager::material::grey), styles::css(ColorManager::mainColor)));
+    ui::setRole(tabs_, "profile-tabs");
     column->addWidget(tabs_);
     return bar;
 }
@@ -147,8 +144,8 @@ QWidget* ProfileScreen::buildDetailsTab()
     // 2. Change and remove.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    change_ = plainButton(QStringLiteral("Change"), QStringLiteral("changePicture"), ColorManager::material::green);
-    remove_ = plainButton(QStringLiteral("Remove"), QStringLiteral("removePicture"), ColorManager::material::red);
+    change_ = plainButton(QStringLiteral("Change"), QStringLiteral("changePicture"), "profile-change-picture");
+    remove_ = plainButton(QStringLiteral("Remove"), QStringLiteral("removePicture"), "profile-remove-picture");
     connect(change_, &QPushButton::clicked, this, [this] { AppCubit::get(this)->pickImage(this); }); // runs on by itself
     connect(remove_, &QPushButton::clicked, this, [this] {
         send({.name = nameController->text(), .phone = phoneController->text(), .email = emailController->text(),
@@ -223,6 +220,7 @@ QWidget* ProfileScreen::buildSecurityTab()
     // 2. Reset Password: shows or hides the password section.
     resetPassword_ = new QToolButton(tab);
     resetPassword_->setObjectName(QStringLiteral("resetPassword"));
+    ui::setRole(resetPassword_, "profile-reset-password");
     resetPassword_->setText(QStringLiteral("Reset Password"));
     resetPassword_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     resetPassword_->setAutoRaise(true);
@@ -306,7 +304,7 @@ QWidget* ProfileScreen::buildSecurityTab()
     column->addWidget(title);
     auto* warning = new QLabel(s.delete_account_warning_message(), tab);
     warning->setWordWrap(true);
-    warning->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(warning, "profile-hint");
     column->addWidget(warning);
     deleteAccount_ = components::defaultButton([this] { constants::showDeleteConfirmationDialog(this); }, s.delete_account(),
                                                {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::warningColor,
@@ -353,7 +351,7 @@ void ProfileScreen::setPasswordSectionShown(bool shown)
     QFont font = styles::dmSansFont(15, 600);
     font.setStrikeOut(shown);
     resetPassword_->setFont(font);
-    resetPassword_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(styles::css(color)));
+    ui::setState(resetPassword_, "open", shown);
     securitySave_->setVisible(!shown);
 
     auto* fade = static_cast<QGraphicsOpacityEffect*>(passwordSection_->graphicsEffect());

@@ -11,6 +11,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/html/note_html_view.h"
@@ -54,11 +55,11 @@ bool readText(const boost::json::object& json, const char* key, const QString& f
 
 // The question and the answer are HTML from the tenant: shown by the note view, which loads pictures
 // from the tenant alone and never a local file or another host.
-NoteHtmlView* html(const QString& text, int pixelSize, int weight, const QColor& color)
+NoteHtmlView* html(const QString& text, int pixelSize, int weight, const char* role)
 {
     auto* view = new NoteHtmlView;
     view->setFont(styles::dmSansFont(pixelSize, weight));
-    view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }").arg(styles::css(color)));
+    ui::setRole(view, role);
     view->setNoteHtml(text);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return view;
@@ -104,9 +105,7 @@ FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
     account::initResources();
     setObjectName(QStringLiteral("faqList"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#faqList { background: white; }"));
-    QColor band = ColorManager::secondColor;
-    band.setAlpha(90);
+    ui::setRole(this, "faq-list");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
@@ -117,10 +116,10 @@ FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
         auto* header = new QWidget(this);
         header->setObjectName(QStringLiteral("faqHeader"));
         header->setAttribute(Qt::WA_StyledBackground);
-        header->setStyleSheet(QStringLiteral("#faqHeader { background: %1; border-radius: 6px; }").arg(styles::css(band)));
+        ui::setRole(header, "faq-header");
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(12, 8, 4, 8);
-        auto* question = html(faq.question, 17, 700, ColorManager::black);
+        auto* question = html(faq.question, 17, 700, "faq-question");
         question->setObjectName(QStringLiteral("faqQuestion"));
         row->addWidget(question, 1);
         auto* toggle = new QToolButton(header);
@@ -139,7 +138,7 @@ FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
         auto* body = new QVBoxLayout(answer);
         body->setContentsMargins(16, 8, 16, 0);
         body->setSpacing(0);
-        auto* text = html(faq.answer, 15, 400, ColorManager::material::grey);
+        auto* text = html(faq.answer, 15, 400, "faq-answer");
         text->setObjectName(QStringLiteral("faqAnswerText"));
         body->addWidget(text);
         body->addSpacing(8);
@@ -151,7 +150,7 @@ FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
         auto* divider = new QWidget(answer);
         divider->setFixedHeight(1);
         divider->setAttribute(Qt::WA_StyledBackground);
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::secondColor)));
+        ui::setRole(divider, "faq-divider");
         body->addWidget(divider);
         answers_ << answer;
         column->addWidget(answer);
@@ -259,7 +258,7 @@ QCoro::Task<> FAQScreen::load()
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
         empty->setFont(styles::dmSansFont(22, 500));
-        empty->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(empty, "faq-empty");
         body_->addWidget(empty);
         body_->setCurrentWidget(empty);
     } else {

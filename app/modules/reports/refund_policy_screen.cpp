@@ -6,6 +6,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QLabel>
@@ -95,18 +96,18 @@ QList<QMap<QString, QString>> builtInSections()
     };
 }
 
-QLabel* text(const QString& value, int pixelSize, int weight, const QColor& color)
+QLabel* text(const QString& value, int pixelSize, int weight, const char* role)
 {
     auto* label = ui::plainLabel(value);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setFont(styles::dmSansFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(color)));
+    ui::setRole(label, role);
     account::alignToStart(label);
     return label;
 }
 
-QWidget* divider(const QColor& color, int indent)
+QWidget* divider(const char* role, int indent)
 {
     auto* box = new QWidget;
     box->setFixedHeight(17);
@@ -115,7 +116,7 @@ QWidget* divider(const QColor& color, int indent)
     auto* line = new QWidget(box);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(color)));
+    ui::setRole(line, role);
     layout->addWidget(line);
     return box;
 }
@@ -162,10 +163,10 @@ QWidget* RefundPolicyScreen::getSection(const QString& header, const QString& bo
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(4);
-    auto* title = text(header, 16, 900, ColorManager::black);
+    auto* title = text(header, 16, 900, "policy-heading");
     title->setObjectName(QStringLiteral("sectionHeader"));
     column->addWidget(title);
-    auto* content = text(body, 14, 600, ColorManager::material::black87);
+    auto* content = text(body, 14, 600, "policy-text");
     content->setObjectName(QStringLiteral("sectionBody"));
     column->addWidget(content);
     return row;
@@ -179,25 +180,25 @@ void RefundPolicyScreen::rebuild()
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("policyPage"));
-    page->setStyleSheet(QStringLiteral("#policyPage { background: white; }"));
+    ui::setRole(page, "policy-page");
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(0);
 
-    auto* title = text(QStringLiteral("Terms of Service"), 28, 700, ColorManager::black);
+    auto* title = text(QStringLiteral("Terms of Service"), 28, 700, "policy-heading");
     title->setObjectName(QStringLiteral("policyTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    column->addWidget(divider(ColorManager::material::amber, 120));
+    column->addWidget(divider("policy-title-rule", 120));
 
-    auto* intro = text(getParagraphHeader(name), 15, 400, ColorManager::material::black87);
+    auto* intro = text(getParagraphHeader(name), 15, 400, "policy-text");
     intro->setObjectName(QStringLiteral("policyIntro"));
     intro->setContentsMargins(16, 4, 16, 4);
     column->addWidget(intro);
-    auto* updated = text(QStringLiteral("The Terms and Conditions were last updated on 2024"), 14, 500, ColorManager::material::grey);
+    auto* updated = text(QStringLiteral("The Terms and Conditions were last updated on 2024"), 14, 500, "policy-updated");
     updated->setContentsMargins(16, 4, 16, 4);
     column->addWidget(updated);
-    column->addWidget(divider(ColorManager::material::grey300, 16));
+    column->addWidget(divider("policy-rule", 16));
 
     for (const auto& section : sections_)
         column->addWidget(getSection(section.value(QStringLiteral("header")), section.value(QStringLiteral("body"))));
@@ -207,8 +208,7 @@ void RefundPolicyScreen::rebuild()
 
     column->addSpacing(10);
     const int year = Clock::now().toLocalTime().date().year();
-    auto* footer = text(name.value_or(QStringLiteral("TOLVANE")) + QStringLiteral(" - ") + QString::number(year), 12, 600,
-                        ColorManager::material::black54);
+    auto* footer = text(name.value_or(QStringLiteral("TOLVANE")) + QStringLiteral(" - ") + QString::number(year), 12, 600, "policy-footer");
     footer->setObjectName(QStringLiteral("policyFooter"));
     footer->setAlignment(Qt::AlignCenter);
     column->addWidget(footer);

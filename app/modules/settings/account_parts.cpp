@@ -6,6 +6,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
@@ -91,7 +92,7 @@ PageBar::PageBar(const QString& iconPath, const QString& title, QWidget* parent)
     initResources();
     setObjectName(QStringLiteral("pageBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pageBar { background: %1; }").arg(styles::css(ColorManager::secondColorSettingAppBar)));
+    ui::setRole(this, "account-page-bar");
     setFixedHeight(80);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 16, 0);
@@ -103,7 +104,7 @@ PageBar::PageBar(const QString& iconPath, const QString& title, QWidget* parent)
     title_ = new ElidedLabel(title.toUpper(), this);
     title_->setObjectName(QStringLiteral("pageTitle"));
     title_->setFont(styles::dmSansFont(22, 800));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(title_, "account-page-title");
     row->addWidget(title_, 1);
 }
 

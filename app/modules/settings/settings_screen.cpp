@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
@@ -58,9 +59,7 @@ QPushButton* rowButton(const QString& objectName, const QString& accessibleName)
     row->setCursor(Qt::PointingHandCursor);
     row->setFlat(true);
     row->setMinimumHeight(52);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
-                                      "QPushButton:hover { background: %1; }")
-                           .arg(styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(row, "settings-row");
     return row;
 }
 
@@ -86,7 +85,7 @@ SettingAppBar::SettingAppBar(const QString& title, QWidget* parent) : QWidget(pa
     account::initResources();
     setObjectName(QStringLiteral("settingAppBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#settingAppBar { background: %1; }").arg(styles::css(ColorManager::secondColorSettingAppBar)));
+    ui::setRole(this, "account-page-bar");
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -107,7 +106,7 @@ SettingAppBar::SettingAppBar(const QString& title, QWidget* parent) : QWidget(pa
     auto* label = new account::ElidedLabel(title.toUpper(), this);
     label->setObjectName(QStringLiteral("settingTitle"));
     label->setFont(styles::dmSansFont(22, 800));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(label, "account-page-title");
     row->addWidget(label, 1);
 }
 
@@ -179,7 +178,7 @@ void SettingsScreen::rebuild()
     const S& s = S::of(this);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("settingsPage"));
-    page->setStyleSheet(QStringLiteral("#settingsPage { background: white; }"));
+    ui::setRole(page, "settings-page");
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(0);
@@ -216,7 +215,7 @@ void SettingsScreen::rebuild()
         auto* footer = ui::plainLabel(QStringLiteral("v ") + version, page);
         footer->setObjectName(QStringLiteral("versionLabel"));
         footer->setAlignment(Qt::AlignCenter);
-        footer->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(footer, "settings-version");
         column->addWidget(footer);
     }
     column->addStretch(1);
@@ -241,7 +240,7 @@ QWidget* SettingsScreen::buildSettingItem(const SettingsModel& model)
     auto* label = new account::ElidedLabel(model.label, row);
     label->setObjectName(QStringLiteral("settingLabel"));
     label->setFont(styles::dmSansFont(16, 500));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::black)));
+    ui::setRole(label, "settings-row-label");
     passTaps(label);
     layout->addWidget(label, 1);
     auto* arrow = ui::plainLabel({}, row);
@@ -271,9 +270,7 @@ QWidget* SettingsScreen::LangBottomSheet(const QList<LangModel>& list)
     auto* sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("langSheet"));
     sheet->setAttribute(Qt::WA_StyledBackground);
-    sheet->setStyleSheet(QStringLiteral("#langSheet { background: white; border: 2px solid %1; border-top-left-radius: 16px;"
-                                        " border-top-right-radius: 16px; }")
-                             .arg(styles::css(ColorManager::primaryBTNColorYellowCard)));
+    ui::setRole(sheet, "settings-lang-sheet");
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(4, 12, 4, 12);
     column->setSpacing(0);
@@ -293,7 +290,7 @@ QWidget* SettingsScreen::buildLangItem(const LangModel& language)
     layout->setSpacing(16);
     auto* code = ui::plainLabel(language.code.toUpper(), row);
     code->setFont(styles::dmSansFont(24, 700));
-    code->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(code, "settings-lang-code");
     code->setMinimumWidth(48);
     passTaps(code);
     layout->addWidget(code);

@@ -6,6 +6,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "ui/toast.h"
 #include "ui/text.h"
 
@@ -55,14 +56,20 @@ QCoro::Task<QVariant> navigateAndFinish(const QWidget* context, QWidget* screen)
 
 namespace {
 
-// A filled button whose label is cut with an ellipsis when it does not fit.
+QColor overlay(const QColor& color, int amount);
+
+// A filled button whose label is cut with an ellipsis when it does not fit. Its colours are the caller's
+// own, so it paints its ground and border itself; the sheet gives it only its metrics.
 class DefaultButton : public QPushButton {
 public:
-    DefaultButton(const QString& label, const QColor& textColor, int radius)
+    DefaultButton(const QString& label, const QColor& textColor, int radius, const QColor& fill, const QColor& border)
         : QPushButton(label)
         , textColor_(textColor)
         , radius_(radius)
+        , fill_(fill)
+        , border_(border)
     {
+        setAttribute(Qt::WA_Hover);
     }
 
     QSize minimumSizeHint() const override { return QSize(height(), QPushButton::minimumSizeHint().height()); }
@@ -75,7 +82,7 @@ protected:
         initStyleOption(&option);
         option.text.clear();
         option.icon = QIcon();
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        paintGround(&painter, option);
         const QRect area = rect().adjusted(12, 0, -12, 0);
         painter.setFont(font());
         ui::useTextDirection(&painter, text());
@@ -91,8 +98,32 @@ protected:
     }
 
 private:
+    // The ground darkens while hovered and more while pressed; the 3-pixel border lies over it.
+    void paintGround(QPainter* painter, const QStyleOptionButton& option) const
+    {
+        const bool pressed = option.state & QStyle::State_Sunken;
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const QColor ground = pressed ? overlay(fill_, 20) : hovered ? overlay(fill_, 8) : fill_;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ground);
+        // Both run along the middle of the border, as the sheet's border and ground did.
+        const QRectF middle = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        const qreal r = std::max(0.0, radius_ - 1.5);
+        painter->drawRoundedRect(middle, r, r);
+        if (border_.alpha() > 0) {
+            painter->setPen(QPen(border_, 3));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(middle, r, r);
+        }
+        painter->restore();
+    }
+
     QColor textColor_;
     int radius_;
+    QColor fill_;
+    QColor border_;
 };
 
 QColor overlay(const QColor& color, int amount)
@@ -128,7 +159,7 @@ QPushButton* defaultButton(std::function<void()> function, const QString& text, 
 {
     const QString label = options.isUpperCase ? text.toUpper() : text;
     const int radius = std::clamp(options.radius, 0, options.height / 2);
-    auto* button = new DefaultButton(label, options.textColor, radius);
+    auto* button = new DefaultButton(label, options.textColor, radius, options.color, options.borderColor);
     button->setObjectName(QStringLiteral("defaultButton"));
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
@@ -138,12 +169,7 @@ QPushButton* defaultButton(std::function<void()> function, const QString& text, 
         button->setFixedWidth(*options.weight);
     else
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 3px solid %2; border-radius: %3px; padding: 0px; }"
-                                         "QPushButton:hover { background: %4; }"
-                                         "QPushButton:pressed { background: %5; }")
-                              .arg(styles::css(options.color), styles::css(options.borderColor))
-                              .arg(radius)
-                              .arg(styles::css(overlay(options.color, 8)), styles::css(overlay(options.color, 20))));
+    ui::setRole(button, "default-button");
     QObject::connect(button, &QPushButton::clicked, button, [function = std::move(function)] {
         if (function)
             function();
@@ -163,6 +189,11 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("defaultFormFieldBox"));
     box->setAttribute(Qt::WA_StyledBackground);
+    ui::setRole(box, "form-field-box");
+    ui::setState(box, "border",
+                 QString::fromLatin1(options_.border == InputBorder::underline     ? "underline"
+                                         : options_.border == InputBorder::outline ? "outline"
+                                                                                   : "none"));
     auto* row = new QHBoxLayout(box);
     // Spacer items rather than margins: box layouts mirror their items in right-to-left layouts.
     row->setContentsMargins(0, 6, 0, 0);
@@ -177,11 +208,13 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     texts->setSpacing(0);
     label_ = ui::plainLabel(options_.label, box);
     label_->setObjectName(QStringLiteral("defaultFormFieldLabel"));
+    ui::setRole(label_, "form-field-label");
     label_->setFont(styles::dmSansFont(15, options_.labelFontWeight));
     ui::alignToStart(label_);
     texts->addWidget(label_);
     edit_ = new QLineEdit(box);
     edit_->setObjectName(QStringLiteral("defaultFormFieldEdit"));
+    ui::setRole(edit_, "form-field-edit");
     edit_->setFont(styles::dmSansFont(15, options_.textFontWeight));
     edit_->setAccessibleName(options_.label);
     edit_->setEchoMode(options_.isPassword ? QLineEdit::Password : QLineEdit::Normal);
@@ -212,6 +245,7 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     error_ = ui::plainLabel({}, this);
     error_->setTextFormat(Qt::PlainText);
     error_->setObjectName(QStringLiteral("defaultFormFieldError"));
+    ui::setRole(error_, "form-field-error");
     error_->setFont(styles::dmSansFont(12));
     error_->setWordWrap(true);
     ui::alignToStart(error_);
@@ -297,30 +331,19 @@ void DefaultFormField::restyle()
 {
     const bool focused = edit_->hasFocus();
     const bool failed = !error_->isHidden();
-    const QColor errorColor = ColorManager::material::red700;
-    const QColor line = failed ? errorColor : (focused ? ColorManager::mainColor : options_.enabledBorderColor);
-    const int width = focused || failed ? 2 : 1;
-    QString border;
-    switch (options_.border) {
-    case InputBorder::underline:
-        border = QStringLiteral("border: none; border-bottom: %1px solid %2; border-top-left-radius: 4px; border-top-right-radius: 4px;")
-                     .arg(width)
-                     .arg(styles::css(line));
-        break;
-    case InputBorder::outline:
-        border = QStringLiteral("border: %1px solid %2; border-radius: 4px;").arg(width).arg(styles::css(line));
-        break;
-    case InputBorder::none:
-        border = QStringLiteral("border: none;");
-        break;
+    for (QWidget* part : {edit_->parentWidget(), static_cast<QWidget*>(label_)}) {
+        ui::setState(part, "focused", focused);
+        ui::setState(part, "failed", failed);
     }
-    setStyleSheet(QStringLiteral("#defaultFormFieldBox { background: %1; %2 }"
-                                 "#defaultFormFieldLabel { color: %3; }"
-                                 "#defaultFormFieldEdit { background: transparent; border: none; padding: 4px 0px 6px 0px; color: %4;"
-                                 " selection-background-color: %5; }"
-                                 "#defaultFormFieldError { color: %6; }")
-                      .arg(styles::css(options_.fillColor), border, styles::css(failed ? errorColor : ColorManager::mainColor),
-                           styles::css(options_.textColor), styles::css(ColorManager::secondColor), styles::css(errorColor)));
+    // The sheet holds the usual colours; colours a caller picks beyond them can be anything, so only such a
+    // field keeps a sheet of its own (set once, the states above still choose the line's width and colour).
+    const bool ownColours = options_.textColor != ColorManager::black || options_.enabledBorderColor != ColorManager::gray ||
+        options_.fillColor.alpha() != 0;
+    if (ownColours && styleSheet().isEmpty())
+        setStyleSheet(QStringLiteral("#defaultFormFieldBox { background: %1; }"
+                                     "#defaultFormFieldBox[focused=\"false\"][failed=\"false\"] { border-color: %2; }"
+                                     "#defaultFormFieldEdit { color: %3; }")
+                          .arg(styles::css(options_.fillColor), styles::css(options_.enabledBorderColor), styles::css(options_.textColor)));
 }
 
 DefaultFormField* defaultFormField(DefaultFormFieldOptions options)
@@ -351,7 +374,7 @@ QWidget* myDivider()
     auto* line = new QWidget(divider);
     line->setObjectName(QStringLiteral("myDividerLine"));
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(styles::css(ColorManager::material::grey200)));
+    ui::setRole(line, "divider-line");
     layout->addWidget(line);
     return divider;
 }
@@ -376,14 +399,13 @@ QWidget* rateLimitDialog(const QWidget* context)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("rateLimitDialog"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#rateLimitDialog { background: %1; }").arg(styles::css(ColorManager::secondColorHalfOpaque)));
+    ui::setRole(page, "rate-limit-page");
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(40, 24, 40, 24);
 
     auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("rateLimitCard"));
-    card->setStyleSheet(QStringLiteral("#rateLimitCard { background: %1; border-radius: 4px; border: 1px solid %2; }")
-                            .arg(styles::css(QColor(255, 255, 255)), styles::css(ColorManager::material::grey300)));
+    ui::setRole(card, "rate-limit-card");
     card->setMinimumWidth(420);
     card->setMaximumWidth(560);
     auto* column = new QVBoxLayout(card);
@@ -414,10 +436,7 @@ QWidget* rateLimitDialog(const QWidget* context)
     back->setIconSize(QSize(18, 18));
     back->setFont(styles::dmSansFont(14, 500));
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 4px; padding: 8px 16px; }"
-                                       "QPushButton:pressed { background: %3; }")
-                            .arg(styles::css(ColorManager::material::blueAccent), styles::css(ColorManager::white),
-                                 styles::css(ColorManager::material::blueAccent.darker(115))));
+    ui::setRole(back, "rate-limit-back");
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(back);
@@ -450,7 +469,7 @@ QWidget* rateLimitDialogForCustomerDetails()
     auto* body = ui::plainLabel(QString::fromUtf8(kBusyBody), notice);
     body->setFont(styles::dmSansFont(8));
     ui::alignToStart(body);
-    body->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::black54)));
+    ui::setRole(body, "notice-body");
     texts->addWidget(title);
     texts->addWidget(body);
     outer->addLayout(texts);

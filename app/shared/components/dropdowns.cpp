@@ -4,6 +4,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/style_roles.h"
 #include "ui/accessibility.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
@@ -63,7 +64,7 @@ public:
         setFont(styles::dmSansFont(16, 500));
         setFixedHeight(52);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+        ui::setRole(this, "dropdown-box");
     }
 
     bool isChosen() const { return chosen_; }
@@ -254,7 +255,7 @@ QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, 
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setFont(styles::dmSansFont(16));
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    ui::setRole(list, "dropdown-choices");
     auto* model = new ChoiceModel(choicesOf(items), selectedId, list);
     list->setModel(model);
     list->setItemDelegate(new ChoiceDelegate(list));

@@ -6,6 +6,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/list/record_list_model.h"
 #include "ui/direction.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -404,10 +405,7 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     header->setFixedHeight(headerHeight);
     header->setFont(styles::dmSansFont(14, 600));
     header->setDefaultAlignment(Qt::AlignCenter);
-    view_->setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; outline: none; }"
-                                        "QHeaderView { background: %2; border: none; }"
-                                        "QHeaderView::section { background: %2; color: %1; border: none; padding: 0px 4px; }")
-                             .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    ui::setRole(view_, "generic-table");
     layout->addWidget(view_);
     QStringList named;
     for (int column = 0; column < model_->columnCount(); ++column) {

@@ -10,6 +10,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 
 #include "plugin_api.h"
 #include "ui/text.h"
@@ -167,7 +168,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     auto* bar = new QWidget(frame);
     bar->setObjectName(QStringLiteral("pdfViewerBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#pdfViewerBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(bar, "pdf-viewer-bar");
     bar->setFixedHeight(56);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(4, 0, 4, 0);
@@ -181,7 +182,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     close->setCursor(Qt::PointingHandCursor);
     auto* title = ui::plainLabel(QStringLiteral("PDF Viewer"), bar);
     title->setFont(styles::dmSansFont(20, 500));
-    title->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    ui::setRole(title, "pdf-viewer-title");
     ui::alignToStart(title);
     barRow->addWidget(close);
     barRow->addWidget(title, 1);
@@ -202,10 +203,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     save->setObjectName(QStringLiteral("saveToDownload"));
     save->setCursor(Qt::PointingHandCursor);
     save->setFont(styles::dmSansFont(14, 500));
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 4px; padding: 10px 20px; }"
-                                       "QPushButton:pressed { background: %3; }")
-                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::white),
-                                 styles::css(ColorManager::mainColor.darker(115))));
+    ui::setRole(save, "pdf-viewer-save");
     column->addWidget(save, 0, Qt::AlignHCenter);
     column->addStretch(1);
     frame->setBody(body);

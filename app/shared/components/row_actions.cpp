@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
@@ -31,6 +33,32 @@ bool isMenuKey(const QKeyEvent* event)
 {
     return matches(event, QKeyCombination(Qt::ShiftModifier, Qt::Key_F10));
 }
+
+// A row's action button. Its focus ring takes the colour the delegate was given, so it paints the ring itself.
+class RowActionButton final : public QToolButton {
+public:
+    RowActionButton(const QColor& focus, QWidget* parent)
+        : QToolButton(parent)
+        , focus_(focus)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(focus_, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+
+private:
+    QColor focus_;
+};
 
 // The buttons of the current row's actions, lying over the row's marks in the view's container, so
 // that the keyboard and screen readers reach them. They follow the current row, the model, scrolling
@@ -128,12 +156,10 @@ private:
     {
         while (buttons_.size() <= i) {
             const int action = int(buttons_.size());
-            auto* button = new QToolButton(container_);
+            auto* button = new RowActionButton(delegate_->focusColour(), container_);
             button->setObjectName(QStringLiteral("rowAction%1").arg(action));
             button->setFocusPolicy(Qt::TabFocus);
-            button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 6px; }"
-                                                 "QToolButton:focus { border: 2px solid %1; }")
-                                      .arg(styles::css(delegate_->focusColour())));
+            ui::setRole(button, "row-action");
             button->hide();
             button->installEventFilter(this);
             connect(button, &QToolButton::clicked, this, [this, action] { delegate_->trigger(row_, action); });

@@ -10,6 +10,7 @@
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "ui/text.h"
 
@@ -40,22 +41,19 @@ AddNoteScreen::AddNoteScreen(Options options, QWidget* parent)
     note_->setObjectName(QStringLiteral("noteField"));
     note_->setPlaceholderText(options_.hint);
     note_->setFont(styles::dmSansFont(14));
-    note_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; padding: 6px; }")
-                             .arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(note_, "note-add-text");
     const int lineHeight = note_->fontMetrics().lineSpacing();
     note_->setFixedHeight(lineHeight * options_.lines + 24);
     column->addWidget(note_);
     error_ = ui::plainLabel({}, form);
     error_->setObjectName(QStringLiteral("noteError"));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+    ui::setRole(error_, "note-add-error");
     error_->hide();
     column->addWidget(error_);
     add_ = new QPushButton(options_.button, form);
     add_->setObjectName(QStringLiteral("addNoteButton"));
     add_->setCursor(Qt::PointingHandCursor);
-    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 12px;"
-                                       " font-weight: 600; } QPushButton:disabled { background: %2; }")
-                            .arg(styles::css(ColorManager::mainColor), styles::css(ColorManager::material::grey400)));
+    ui::setRole(add_, "note-add-button");
     add_->hide(); // shown only while there is a note
     column->addWidget(add_);
     column->addStretch(1);

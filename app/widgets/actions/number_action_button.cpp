@@ -4,6 +4,7 @@
 #include "modules/permissions/permissions.h"
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 
 #include <QHBoxLayout>
@@ -24,9 +25,7 @@ NumberActionButton::NumberActionButton(QString number, QString source, Look look
     button_->setCursor(Qt::PointingHandCursor);
     button_->setIcon(assets::tintedIcon(look_.icon, Qt::white, QSize(18, 18)));
     button_->setIconSize(QSize(18, 18));
-    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                          " padding: 8px 14px; font-weight: 600; }")
-                               .arg(ColorManager::mainColor.name()));
+    ui::setRole(button_, "number-action");
     button_->setSizePolicy(look_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(button_, &QPushButton::clicked, this, &NumberActionButton::open);
     row->addWidget(button_);

@@ -5,6 +5,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/outcome_messages.h"
+#include "ui/style_roles.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
 
@@ -41,10 +42,7 @@ AddressWidget::AddressWidget(Options options, QWidget* parent)
     remove_ = new QPushButton(QStringLiteral("Remove Address"));
     remove_->setObjectName(QStringLiteral("removeAddress"));
     remove_->setFont(styles::dmSansFont(14, 600));
-    QColor ground = ColorManager::material::red;
-    ground.setAlphaF(0.08f);
-    remove_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 8px; padding: 8px 16px; }")
-                               .arg(styles::css(ColorManager::material::red), styles::css(ground)));
+    ui::setRole(remove_, "address-remove");
     for (QWidget* w : {static_cast<QWidget*>(unit_), static_cast<QWidget*>(address_), static_cast<QWidget*>(city_),
                        static_cast<QWidget*>(countryBox_), static_cast<QWidget*>(provBox_), static_cast<QWidget*>(postal_)})
         column->addWidget(w);

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/screen_frame.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -46,8 +47,7 @@ QToolButton* iconButton(const QString& asset, const QString& name, QWidget* pare
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(name);
     button->setAccessibleName(name);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 8px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,30); }"));
+    ui::setRole(button, "app-bar-icon");
     return button;
 }
 
@@ -68,7 +68,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
 {
     setObjectName(QStringLiteral("CustomAppBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#CustomAppBar { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(this, "app-bar");
     setFixedHeight(barHeight);
 
     const bool administrator = RoleManager::hasRole(QStringLiteral("Administrator"));
@@ -96,7 +96,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         bell->setCursor(Qt::PointingHandCursor);
         bell->setAccessibleName(QStringLiteral("Notifications"));
         bell->setToolTip(QStringLiteral("Notifications"));
-        bell->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; }"));
+        ui::setRole(bell, "app-bar-bell");
         auto* icon = new NotificationIconWithCount(notificationCount, bell);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* bellLayout = new QHBoxLayout(bell);
@@ -127,10 +127,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         shift->setCursor(Qt::PointingHandCursor);
         shift->setFont(styles::dmSansFont(14, 600));
         shift->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft); // text, then icon
-        shift->setStyleSheet(QStringLiteral("QPushButton#manageShift { color: white; background: transparent;"
-                                            " border: 2px solid white; border-radius: 15px; padding: 5px 14px; }"
-                                            "QPushButton#manageShift:hover, QPushButton#manageShift:focus"
-                                            " { background: rgba(255,255,255,30); }"));
+        ui::setRole(shift, "app-bar-shift");
         connect(shift, &QPushButton::clicked, this, [this] { showShiftActionsModal(this); });
         shift_ = shift;
         row->addWidget(shift);
@@ -166,7 +163,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
             name_->setText(CacheHelper::textOf(*stored).toUpper());
         name_->setAlignment(Qt::AlignCenter);
         name_->setFont(styles::dmSansFont(12, 500));
-        name_->setStyleSheet(QStringLiteral("color: white;"));
+        ui::setRole(name_, "app-bar-name");
         row->addWidget(name_);
     }
 }
@@ -201,7 +198,7 @@ ShiftActionsSheet::ShiftActionsSheet(QString baseUrl, QString token, QWidget* co
 {
     setObjectName(QStringLiteral("ShiftActionsSheet"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ShiftActionsSheet { background: %1; }").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(this, "shift-sheet");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 20, 16, 20);
     // Room for the four rows from the start: the sheet is placed once, while the state loads.
@@ -254,7 +251,7 @@ void ShiftActionsSheet::showMessage(const QString& text)
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(styles::dmSansFont(16, 500));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red)));
+    ui::setRole(message_, "shift-sheet-message");
     body_->layout()->addWidget(message_);
 }
 
@@ -294,14 +291,8 @@ QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QStrin
     tile->setMinimumHeight(52);
     tile->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     tile->setFont(styles::dmSansFont(16, enabled ? 700 : 400));
-    QColor dimmed = ColorManager::white;
-    dimmed.setAlphaF(0.45);
-    tile->setStyleSheet(QStringLiteral("QPushButton#actionTile { text-align: left; padding: 8px 16px; border: none;"
-                                       " border-radius: 10px; color: %1; background: %2; }"
-                                       "QPushButton#actionTile:hover, QPushButton#actionTile:focus { background: %3; }")
-                            .arg(styles::css(enabled ? ColorManager::material::lightGreen : dimmed),
-                                 enabled ? QStringLiteral("rgba(139,195,74,28)") : QStringLiteral("transparent"),
-                                 enabled ? QStringLiteral("rgba(139,195,74,56)") : QStringLiteral("transparent")));
+    ui::setRole(tile, "shift-action");
+    ui::setState(tile, "available", enabled);
     if (enabled && onTap)
         connect(tile, &QPushButton::clicked, this, std::move(onTap));
     rows_.append(tile);

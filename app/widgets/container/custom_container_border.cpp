@@ -2,21 +2,21 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 CustomContainerBorder::CustomContainerBorder(Options options, QWidget* parent)
     : QFrame(parent)
     , child_(options.child)
+    , borderColor_(options.borderColor)
 {
     setObjectName(QStringLiteral("customContainerBorder"));
-    // Matched by a property, not by the object name: a screen names its boxes (for tests and the
-    // accessibility tree), and a renamed box must keep its border.
-    setProperty("containerBorder", true);
-    setStyleSheet(QStringLiteral("QFrame[containerBorder=\"true\"] { border: 1px solid %1; }")
-                      .arg(styles::css(options.borderColor)));
+    // The sheet keeps room for the border; its colour is the caller's, so the box paints it.
+    ui::setRole(this, "container-border");
     if (options.width > 0)
         setFixedWidth(options.width);
 
@@ -32,9 +32,18 @@ CustomContainerBorder::CustomContainerBorder(Options options, QWidget* parent)
     if (options.caption) {
         auto* caption = ui::plainLabel(*options.caption, this);
         caption->setFont(styles::dmSansFont(12));
-        caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+        ui::setRole(caption, "container-caption");
         column->addWidget(caption, 0, across);
     }
     if (child_)
         column->addWidget(child_, 0, across);
+}
+
+void CustomContainerBorder::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(borderColor_);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -23,6 +23,10 @@ public:
 
     QWidget* child() const { return child_; }
 
+protected:
+    void paintEvent(class QPaintEvent* event) override;
+
 private:
     QWidget* child_;
+    QColor borderColor_;
 };

@@ -22,7 +22,6 @@ BAR_CHART_EXPORT QWidget* quenridge_bar_chart_create(QWidget* parent, QSize size
     view->setObjectName(QStringLiteral("dashboardBarChart"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedSize(size);
-    view->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return view;
 }
 

@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
+#include "ui/style_roles.h"
 #include "widgets/dashboard/bar_chart.h"
 #include "widgets/dashboard/percentage_chart.h"
 #include "ui/text.h"
@@ -33,26 +34,19 @@ QList<BarSeries> _getDefaultData()
     return {series};
 }
 
-QString textColor(const QColor& color)
-{
-    return QStringLiteral("color: %1;").arg(styles::css(color));
-}
-
-QLabel* addLabel(QBoxLayout* layout, const QFont& font, const QColor& color, const QString& text = {})
+QLabel* addLabel(QBoxLayout* layout, const QFont& font, const QString& text = {})
 {
     auto* label = ui::plainLabel(text, layout->parentWidget());
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(textColor(color));
+    ui::setRole(label, "dashboard-text");
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return label;
 }
 
 struct CardLook {
-    QColor fill;
-    QColor button;
-    bool serif; // every text in "DMSerifDisplay"; else "DMSans"
+    bool serif; // every text in "DMSerifDisplay" on the light card; else "DMSans" on the darker one
 };
 
 // A card 300 wide: icon, title, the two counts side by side and "See More".
@@ -64,8 +58,8 @@ DashboardCard buildCard(QWidget* parent, const CardLook& look)
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("dashboardCard"));
     card->setFixedWidth(cardWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#dashboardCard { background: %1; border-radius: 12px; }")
-                            .arg(styles::css(look.fill)));
+    ui::setRole(card, "dashboard-card");
+    ui::setState(card, "serif", look.serif);
     auto* raise = new QGraphicsDropShadowEffect(card);
     raise->setBlurRadius(8);
     raise->setOffset(0, 2);
@@ -76,16 +70,16 @@ DashboardCard buildCard(QWidget* parent, const CardLook& look)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     DashboardCard parts{.frame = card};
-    parts.icon = addLabel(column, font(14), ColorManager::mainColorDark);
-    parts.title = addLabel(column, font(22, 700), ColorManager::mainColorDark);
+    parts.icon = addLabel(column, font(14));
+    parts.title = addLabel(column, font(22, 700));
 
     auto* counts = new QHBoxLayout;
     column->addLayout(counts);
     const auto countBlock = [&](const QString& caption) {
         auto* block = new QVBoxLayout;
         counts->addLayout(block, 1);
-        addLabel(block, font(18), ColorManager::mainColorDark, caption);
-        return addLabel(block, font(22, 700), ColorManager::mainColorDark);
+        addLabel(block, font(18), caption);
+        return addLabel(block, font(22, 700));
     };
     parts.newCount = countBlock(QStringLiteral("New"));
     parts.overdueCount = countBlock(QStringLiteral("Overdue"));
@@ -94,10 +88,8 @@ DashboardCard buildCard(QWidget* parent, const CardLook& look)
     parts.seeMore->setObjectName(QStringLiteral("seeMoreButton"));
     parts.seeMore->setCursor(Qt::PointingHandCursor);
     parts.seeMore->setFont(font(15, 600));
-    parts.seeMore->setStyleSheet(
-        QStringLiteral("QPushButton#seeMoreButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                       " padding: 10px 28px; }")
-            .arg(styles::css(look.button), styles::css(ColorManager::white)));
+    ui::setRole(parts.seeMore, "dashboard-see-more");
+    ui::setState(parts.seeMore, "serif", look.serif);
     column->addWidget(parts.seeMore, 0, Qt::AlignHCenter);
     return parts;
 }
@@ -142,14 +134,13 @@ DashboardWidget::DashboardWidget(Options options, QWidget* parent)
     column->setAlignment(Qt::AlignTrailing);
     column->setSpacing(12);
 
-    card_ = buildCard(this, {ColorManager::primaryBTNColorYellowCard, ColorManager::mainColorDark, false});
+    card_ = buildCard(this, {false});
     connect(card_.seeMore, &QPushButton::clicked, this, &DashboardWidget::seeMore);
     column->addWidget(card_.frame, 0, Qt::AlignTrailing);
 
     auto* chartBox = new QFrame(this);
     chartBox->setObjectName(QStringLiteral("dashboardChartBox"));
-    chartBox->setStyleSheet(QStringLiteral("QFrame#dashboardChartBox { background: %1; border: 1px solid %2; }")
-                                .arg(styles::css(ColorManager::white), styles::css(ColorManager::mainColor)));
+    ui::setRole(chartBox, "dashboard-chart-box");
     auto* row = new QHBoxLayout(chartBox);
     row->setContentsMargins(8, 8, 8, 8);
     row->setAlignment(Qt::AlignCenter);
@@ -158,6 +149,7 @@ DashboardWidget::DashboardWidget(Options options, QWidget* parent)
     row->addWidget(gauge_, 0, Qt::AlignCenter);
 
     auto* view = dashboard::createBarChart(chartBox, chartSize);
+    ui::setRole(view, "dashboard-chart");
     chartView_ = view;
     row->addWidget(view, 0, Qt::AlignCenter);
     column->addWidget(chartBox, 0, Qt::AlignTrailing);
@@ -238,7 +230,7 @@ CustomerDashboardWidget::CustomerDashboardWidget(Options options, QWidget* paren
     , options_(std::move(options))
 {
     auto* column = new QVBoxLayout(this);
-    card_ = buildCard(this, {ColorManager::primaryBTNColorYellow, ColorManager::mainColor, true});
+    card_ = buildCard(this, {true});
     card_.title->setText(QStringLiteral("Tickets"));
     connect(card_.seeMore, &QPushButton::clicked, this, &CustomerDashboardWidget::seeMore);
     column->addWidget(card_.frame, 0, Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QLabel>
@@ -135,7 +136,7 @@ PercentageChart::PercentageChart(double percentage, int total, QWidget* parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     totalLabel_->setFont(styles::dmSansFont(16, 700));
-    totalLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(totalLabel_, "dashboard-text");
     totalLabel_->setText(QString::number(total_));
 
     _animation.setDuration(1200);

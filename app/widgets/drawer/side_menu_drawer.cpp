@@ -20,6 +20,7 @@
 #include "ui/placeholder_screen.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/drawer/cubit_app_scope.h"
 
@@ -149,7 +150,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     auto* label = ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("menuSection"));
     label->setFont(styles::dmSansFont(12, 500));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(label, "menu-section");
     label->setContentsMargins(24, 14, 24, 4);
     ui::alignToStart(label);
     return label;
@@ -273,7 +274,7 @@ SideMenuDrawer::SideMenuDrawer(QWidget* parent)
     registerDrawerAssets();
     setObjectName(QStringLiteral("SideMenuDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("SideMenuDrawer { background: %1; }").arg(styles::css(QColor(Qt::white))));
+    ui::setRole(this, "side-menu");
 
     isCustomer_ = RoleManager::hasRole(QStringLiteral("Customer"));
     isAdministration_ = RoleManager::isAdministration();
@@ -307,7 +308,7 @@ SideMenuDrawer::SideMenuDrawer(QWidget* parent)
     auto* column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("sideMenuColumn"));
     column->setAttribute(Qt::WA_StyledBackground);
-    column->setStyleSheet(QStringLiteral("QWidget#sideMenuColumn { background: %1; }").arg(styles::css(QColor(Qt::white))));
+    ui::setRole(column, "side-menu");
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 24, 0, 16);
     layout->setSpacing(0);
@@ -492,7 +493,7 @@ QWidget* SideMenuDrawer::buildUserRow()
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("userName"));
     label->setFont(styles::dmSansFont(16, 600));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::mainColorDark)));
+    ui::setRole(label, "menu-user-name");
     label->setMaximumWidth(190);
     const QString text = name ? *name : S::of(this).hi() + QLatin1Char(' ');
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 190));

@@ -3,21 +3,11 @@
 #include "Api/api_request.h"
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/filter_chips.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-
-namespace {
-
-QString rowChipStyle(bool active)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 4px 12px; }")
-        .arg((active ? ColorManager::mainColor : ColorManager::white).name(),
-             (active ? ColorManager::white : ColorManager::mainColor).name(), ColorManager::mainColor.name());
-}
-
-} // namespace
 
 FilterChipRow::FilterChipRow(SavedFilterChips* chips, QWidget* parent)
     : QWidget(parent)
@@ -55,7 +45,8 @@ void FilterChipRow::rebuild()
         auto* button = new QPushButton(name, this);
         button->setObjectName(QStringLiteral("chip_") + id);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(rowChipStyle(chips_->activeId() == id));
+        ui::setRole(button, "filter-chip");
+        ui::setState(button, "active", chips_->activeId() == id);
         row_->addWidget(button);
         return button;
     };

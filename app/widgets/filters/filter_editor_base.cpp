@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
@@ -23,12 +24,10 @@
 
 namespace {
 
-const QString fieldStyle = QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 8px;");
-
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = ui::plainLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
+    ui::setRole(label, "field-label");
     return label;
 }
 
@@ -98,7 +97,7 @@ FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
     name_ = new QLineEdit(body);
     name_->setObjectName(QStringLiteral("filterName"));
     name_->setPlaceholderText(QStringLiteral("Filter Name"));
-    name_->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle.arg(ColorManager::material::grey.name())));
+    ui::setRole(name_, "filter-field");
     column_->addWidget(name_);
     column_->addWidget(components::myDivider());
 
@@ -123,7 +122,7 @@ FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
         search_->setPlaceholderText(QStringLiteral("Enter your search query"));
         search_->setClearButtonEnabled(true);
         search_->addAction(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::material::grey), QLineEdit::LeadingPosition);
-        search_->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle.arg(ColorManager::material::grey.name())));
+        ui::setRole(search_, "filter-field");
         column_->addWidget(search_);
     }
 
@@ -131,14 +130,13 @@ FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
     save_ = new QPushButton(QStringLiteral("Save"), saveSlot_);
     save_->setObjectName(QStringLiteral("filterSave"));
     save_->setCursor(Qt::PointingHandCursor);
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                        " padding: 12px; font-weight: 600; }").arg(ColorManager::mainColor.name()));
+    ui::setRole(save_, "filter-save");
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     auto* busy = new QProgressBar(saveSlot_);
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setMaximumHeight(6);
-    busy->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(ColorManager::mainColor.name()));
+    ui::setRole(busy, "filter-busy");
     saveSlot_->addWidget(save_);
     saveSlot_->addWidget(busy);
     saveSlot_->setFixedHeight(save_->sizeHint().height());

@@ -5,6 +5,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/leading_alignment.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QAccessible>
@@ -28,12 +29,12 @@ SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QSt
     , selection_(std::move(selected))
 {
     setObjectName(QStringLiteral("selectionDialog"));
-    setStyleSheet(QStringLiteral("#selectionDialog { background: white; border-radius: 12px; }"));
+    ui::setRole(this, "selection-dialog");
     setMinimumWidth(300);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 12);
     auto* heading = ui::plainLabel(title, this);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    ui::setRole(heading, "selection-heading");
     column->addWidget(heading);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search"));
@@ -80,7 +81,7 @@ SelectionDialog::SelectionDialog(QString title, QList<LookupOption> options, QSt
     auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
     doneButton->setObjectName(QStringLiteral("selectionDone"));
     doneButton->setFlat(true);
-    doneButton->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(ColorManager::mainColor.name()));
+    ui::setRole(doneButton, "selection-done");
     connect(doneButton, &QPushButton::clicked, this, &SelectionDialog::done);
     column->addWidget(doneButton, 0, Qt::AlignRight);
     connect(search_, &QLineEdit::textChanged, shown_, &QSortFilterProxyModel::setFilterFixedString);
@@ -117,6 +118,7 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     , title_(std::move(title))
 {
     setObjectName(QStringLiteral("multiSelectBox"));
+    ui::setRole(this, "multi-select-box");
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title_);
@@ -126,6 +128,7 @@ MultiSelectBox::MultiSelectBox(QString title, const QIcon& icon, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     text_ = ui::plainLabel({}, this);
+    ui::setRole(text_, "multi-select-text");
     text_->setWordWrap(false);
     text_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(text_, 1);
@@ -177,7 +180,7 @@ void MultiSelectBox::refresh()
         text_->setText(noOptions_);
         ui::a11y::setValue(this, noOptions_);
         text_->setAlignment(Qt::AlignCenter);
-        text_->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::black.name()));
+        ui::setState(text_, "placeholder", false);
         setMinimumHeight(text_->sizeHint().height() + 20);
         return;
     }
@@ -204,7 +207,7 @@ void MultiSelectBox::refresh()
     text_->setText(none ? QStringLiteral("Select ") + title_ : lines.join(u'\n'));
     ui::a11y::setValue(this, none ? QString() : lines.join(QStringLiteral(", ")));
     setMinimumHeight(text_->sizeHint().height() + 20);
-    text_->setStyleSheet(QStringLiteral("color: %1;").arg((none ? ColorManager::material::grey : ColorManager::black).name()));
+    ui::setState(text_, "placeholder", none);
 }
 
 void MultiSelectBox::openDialog()
@@ -223,8 +226,7 @@ void MultiSelectBox::openDialog()
 void MultiSelectBox::restyle()
 {
     // The border is the focus mark: thicker and in the main colour while focused.
-    setStyleSheet(hasFocus() ? QStringLiteral("#multiSelectBox { border: 2px solid %1; border-radius: 6px; }").arg(ColorManager::mainColor.name())
-                             : QStringLiteral("#multiSelectBox { border: 1px solid %1; border-radius: 6px; }").arg(ColorManager::material::grey.name()));
+    ui::setState(this, "focused", hasFocus());
 }
 
 void MultiSelectBox::focusInEvent(QFocusEvent* event)

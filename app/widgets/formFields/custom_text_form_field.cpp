@@ -4,6 +4,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/accessibility.h"
+#include "ui/style_roles.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -22,11 +23,6 @@ constexpr int floatingLabelSize = 12;
 constexpr int helperSize = 12;
 constexpr QColor errorColor = ColorManager::material::red;
 
-QString entryStyle(const QColor& color)
-{
-    return QStringLiteral("QLineEdit, QLineEdit:disabled { background: transparent; border: none; color: %1; }").arg(styles::css(color));
-}
-
 } // namespace
 
 CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
@@ -40,7 +36,8 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     edit_->setFont(styles::dmSansFont(16));
     edit_->setAccessibleName(options_.label);
     edit_->setEnabled(options_.enabled);
-    edit_->setStyleSheet(entryStyle(options_.enabled ? ColorManager::black : ColorManager::mainColor));
+    ui::setRole(edit_, "form-entry");
+    ui::setState(edit_, "locked", !options_.enabled);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
     alignEntry();

@@ -5,6 +5,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/accessibility.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <boost/json/array.hpp>
@@ -28,7 +29,7 @@ DropdownField::DropdownField(Options options, QWidget* parent)
     column->setSpacing(2);
     auto* caption = ui::plainLabel(options_.label, this);
     caption->setFont(styles::dmSansFont(12, 500));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(caption, "field-caption");
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -50,7 +51,7 @@ DropdownField::DropdownField(Options options, QWidget* parent)
     clear_->hide();
     row->addWidget(clear_);
     column->addLayout(row);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+    ui::setRole(error_, "field-error");
     error_->hide();
     column->addWidget(error_);
 

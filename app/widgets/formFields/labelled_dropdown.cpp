@@ -6,6 +6,7 @@
 
 #include "ui/accessibility.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ LabelledDropdown::LabelledDropdown(QString label, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     caption_->setFont(styles::dmSansFont(12, 500));
-    caption_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::grey)));
+    ui::setRole(caption_, "field-caption");
     box_->setAccessibleName(label_);
     box_->setFont(styles::dmSansFont(15));
     box_->setMinimumHeight(44);
@@ -70,7 +71,7 @@ void LabelledDropdown::setLookupField(QString required)
     error_ = ui::plainLabel({}, this);
     error_->setObjectName(QStringLiteral("error"));
     error_->setFont(styles::dmSansFont(12));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(styles::css(ColorManager::material::red700)));
+    ui::setRole(error_, "field-error");
     error_->hide();
     layout()->addWidget(error_);
     showValue();

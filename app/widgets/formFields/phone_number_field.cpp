@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/phone_number.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* label = ui::plainLabel(options_.label, this);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
+    ui::setRole(label, "field-label");
     column->addWidget(label);
 
     auto* row = new QHBoxLayout;
@@ -40,8 +41,7 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget* par
     countryButton_ = new QPushButton(this);
     countryButton_->setObjectName(QStringLiteral("phoneCountry"));
     countryButton_->setCursor(Qt::PointingHandCursor);
-    countryButton_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; padding: 8px 10px; }")
-                                      .arg(ColorManager::material::grey.name()));
+    ui::setRole(countryButton_, "phone-country");
     connect(countryButton_, &QPushButton::clicked, this, &PhoneNumberField::chooseCountry);
     row->addWidget(countryButton_);
     edit_ = new QLineEdit(this);
@@ -49,8 +49,7 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget* par
     edit_->setPlaceholderText(options_.label);
     edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     edit_->setLayoutDirection(Qt::LeftToRight); // numbers read left to right in Arabic too
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 8px; }")
-                             .arg(ColorManager::material::grey.name()));
+    ui::setRole(edit_, "phone-number");
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         update();
         emit numberChanged(completeNumber());
@@ -60,7 +59,7 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget* par
 
     error_ = ui::plainLabel({}, this);
     error_->setObjectName(QStringLiteral("phoneError"));
-    error_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ColorManager::material::red700.name()));
+    ui::setRole(error_, "phone-error");
     column->addWidget(error_);
     update();
 }

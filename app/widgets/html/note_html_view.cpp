@@ -3,6 +3,7 @@
 #include "core/http.h"
 #include "shared/local/cache_helper.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -23,7 +24,7 @@ NoteHtmlView::NoteHtmlView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    ui::setRole(this, "note-html");
     if (const auto link = CacheHelper::getString(QStringLiteral("link")))
         setTenantBase(QUrl(*link));
     connect(this, &QTextBrowser::anchorClicked, this, &NoteHtmlView::followLink);

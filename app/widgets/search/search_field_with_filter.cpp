@@ -4,6 +4,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 #include "ui/text.h"
 
@@ -56,11 +57,7 @@ SearchFieldWithFilter::SearchFieldWithFilter(boost::json::array items, QList<Fil
     connect(searchButton_, &QToolButton::clicked, this, &SearchFieldWithFilter::openBox);
 
     box_->setObjectName(QStringLiteral("searchBox"));
-    box_->setStyleSheet(QStringLiteral("QFrame#searchBox { background: %1; border-radius: 8px; }"
-                                       "QLineEdit { background: transparent; border: none; color: %2; }"
-                                       "QComboBox { background: transparent; border: none; color: %3; }")
-                            .arg(styles::css(ColorManager::secondColorHalfOpaque), styles::css(ColorManager::black),
-                                 styles::css(ColorManager::mainColorDark)));
+    ui::setRole(box_, "search-box");
     _searchController->setObjectName(QStringLiteral("searchField"));
     _searchController->setFont(styles::dmSansFont(15));
     connect(_searchController, &QLineEdit::textEdited, this, &SearchFieldWithFilter::_performSearch);

@@ -134,6 +134,17 @@ QString css(const QColor& color)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
+namespace {
+
+// The colour with the opacity given as a fraction, as the screens that set it that way had it.
+QColor withAlphaF(QColor color, float alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+} // namespace
+
 QString applicationStyleSheet()
 {
     using namespace ColorManager;
@@ -184,6 +195,26 @@ QString applicationStyleSheet()
         {QStringLiteral("black08"), QColor(0, 0, 0, 20)},
         {QStringLiteral("blueHover"), material::blue.lighter(110)},
         {QStringLiteral("bluePressed"), material::blue.darker(115)},
+        // Tints of the chat and shell looks.
+        {QStringLiteral("material.red.a28"), QColor(material::red.red(), material::red.green(), material::red.blue(), 28)},
+        {QStringLiteral("material.red700.darker130"), material::red700.darker(130)},
+        {QStringLiteral("mainColor.a30"), QColor(mainColor.red(), mainColor.green(), mainColor.blue(), 30)},
+        {QStringLiteral("mainColor.a26"), QColor(mainColor.red(), mainColor.green(), mainColor.blue(), 26)},
+        {QStringLiteral("secondColor.a90"), QColor(secondColor.red(), secondColor.green(), secondColor.blue(), 90)},
+        {QStringLiteral("mainColor.a8pc"), withAlphaF(mainColor, 0.08f)},
+        {QStringLiteral("mainColor.a10pc"), withAlphaF(mainColor, 0.1f)},
+        {QStringLiteral("material.blueAccent.darker115"), material::blueAccent.darker(115)},
+        {QStringLiteral("mainColor.darker115"), mainColor.darker(115)},
+        {QStringLiteral("material.red.a8pc"), withAlphaF(material::red, 0.08f)},
+        {QStringLiteral("white.a45pc"), withAlphaF(white, 0.45)},
+        {QStringLiteral("material.indigo.lighter112"), material::indigo.lighter(112)},
+        {QStringLiteral("material.indigo.darker115"), material::indigo.darker(115)},
+        {QStringLiteral("material.blue.lighter112"), material::blue.lighter(112)},
+        {QStringLiteral("material.blue.darker115"), material::blue.darker(115)},
+        {QStringLiteral("material.red600.lighter112"), material::red600.lighter(112)},
+        {QStringLiteral("material.red600.darker115"), material::red600.darker(115)},
+        {QStringLiteral("material.deepPurple.lighter112"), material::deepPurple.lighter(112)},
+        {QStringLiteral("material.deepPurple.darker115"), material::deepPurple.darker(115)},
     };
     // The sheets in name order: the base first, then each area's named looks.
     QString sheet;
