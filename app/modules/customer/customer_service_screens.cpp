@@ -11,6 +11,7 @@
 #include "modules/customer/customer_detail_parts.h"
 #include "modules/customer/customer_form.h"
 #include "modules/messages_errors/uploading_message.h"
+#include "shared/forms/form_screen.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -22,6 +23,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
 #include "ui/text.h"
@@ -158,6 +160,12 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
     for (auto* dateField : {startDateField, endDateField}) {
         dateField->controller()->setReadOnly(true);
         dateField->controller()->installEventFilter(this);
+        auto* calendar = dateField->controller()->addAction(
+            assets::tintedIcon(QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg"), ColorManager::mainColor,
+                               QSize(18, 18)),
+            QLineEdit::TrailingPosition);
+        const bool start = dateField == startDateField;
+        connect(calendar, &QAction::triggered, this, [this, start] { detach(openDatePicker(start)); });
     }
     if (create) {
         startDateField->setText(dateText(startDate));
@@ -218,23 +226,28 @@ bool ServiceLineFields::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == startDateField->controller())
-            openDatePicker(true);
+            detach(openDatePicker(true));
         else if (watched == endDateField->controller())
-            openDatePicker(false);
+            detach(openDatePicker(false));
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void ServiceLineFields::openDatePicker(bool start)
+QCoro::Task<> ServiceLineFields::openDatePicker(bool start)
 {
     QPointer<ServiceLineFields> self(this);
-    pickDate(this, start ? CustomerForm::firstPickable() : startDate, CustomerForm::lastPickable(), start ? startDate : endDate,
-             [self, start](const QDate& date) {
-                 if (self && start)
-                     self->pickStartDate(date);
-                 else if (self)
-                     self->pickEndDate(date);
-             });
+    auto picking = ui::pickDate(this,
+                                {.shown = QDateTime(start ? startDate : endDate, QTime(0, 0)),
+                                 .first = start ? CustomerForm::firstPickable() : startDate,
+                                 .last = CustomerForm::lastPickable(),
+                                 .objectName = start ? QStringLiteral("startDatePicker") : QStringLiteral("endDatePicker")});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked)
+        co_return;
+    if (start)
+        pickStartDate(*picked);
+    else
+        pickEndDate(*picked);
 }
 
 bool ServiceLineFields::validate()

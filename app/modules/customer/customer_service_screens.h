@@ -72,7 +72,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openDatePicker(bool start);
+    QCoro::Task<> openDatePicker(bool start);
     bool create_;
 };
 
