@@ -186,10 +186,8 @@ void TaskViewScreen::open(const boost::json::object& task)
 
 QWidget* TaskViewScreen::newTaskScreen()
 {
-    QWidget* form = routes::create(route::CreateTaskScreen);
-    if (form && form->metaObject()->indexOfSignal("created()") >= 0)
-        connect(form, SIGNAL(created()), this, SLOT(fetchData()));
-    return form;
+    // A created task closes the form with the stored record: the bar that opened it refreshes the list.
+    return routes::create(route::CreateTaskScreen);
 }
 
 // ---- TaskCard
