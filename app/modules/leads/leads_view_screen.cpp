@@ -91,7 +91,8 @@ QCoro::Task<> LeadsViewScreen::fetchStatus()
 
 QWidget* LeadsViewScreen::newLeadScreen()
 {
-    // A created lead closes the form with the stored record: the bar that opened it refreshes the list.
+    // A created lead closes the form with the stored record: the bar that opened it refreshes the list
+    // (one read; an empty list follows the cache the write brought up to date).
     return routes::create(route::LeadsCreateScreen);
 }
 

@@ -186,7 +186,8 @@ void TaskViewScreen::open(const boost::json::object& task)
 
 QWidget* TaskViewScreen::newTaskScreen()
 {
-    // A created task closes the form with the stored record: the bar that opened it refreshes the list.
+    // A created task closes the form with the stored record: the bar that opened it refreshes the list
+    // (one read; an empty list follows the cache the write brought up to date).
     return routes::create(route::CreateTaskScreen);
 }
 
