@@ -1,6 +1,7 @@
 // The lead and task lists against the devserver: the saved-filter rules of both lists in one table
 // (the page's key and body, chips, "All", deletion, the latest fetch), the status rule of each list,
-// what the cards and the task table show, the search, both filter editors, and pictures.
+// what the cards and the task table show, the search, one read after a create, both filter editors,
+// and pictures.
 #include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
@@ -477,8 +478,10 @@ private slots:
         QTRY_COMPARE(shown.root->navigator()->depth(), 1);
         if (empty)
             QTRY_COMPARE(shown.screen->loader()->model()->rowCount(), 1);
+        else
+            QTRY_COMPARE(reads.size(), 1);
         testsupport::settle(300);
-        QVERIFY(!shown.screen->loader()->isLoading());
+        QTRY_VERIFY(!shown.screen->loader()->isLoading());
         // The page as the server gives it: from the change log or the module data (the write brings the
         // cache up to date) or from "fetchData"; "isModulesUpdated" only asks, and a failing change log
         // gives nothing.
