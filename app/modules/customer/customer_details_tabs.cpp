@@ -15,6 +15,7 @@
 #include "shared/components/components.h"
 #include "shared/components/pdf_viewer_screen.h"
 #include "shared/components/tap_card.h"
+#include "shared/forms/form_screen.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -286,8 +287,8 @@ void CustomerDetailsScreen::openServiceForm(const boost::json::object* line)
     detach([](QPointer<CustomerDetailsScreen> self, QWidget* screen) -> QCoro::Task<> {
         auto shown = components::navigateTo(self, new CubitAppScope(screen));
         const QVariant closedWith = co_await shown;
-        // A form closes with true once it stored a line: the tab then shows the cached list anew.
-        if (self && closedWith.toBool()) {
+        // A form closes with the line once it stored it: the tab then shows the cached list anew.
+        if (self && forms::storedRecord(closedWith)) {
             auto reload = self->fetchServices();
             co_await reload;
         }

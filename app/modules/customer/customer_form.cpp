@@ -2,6 +2,7 @@
 
 #include "modules/customer/customer_lookups.h"
 #include "shared/assets/asset_names.h"
+#include "shared/forms/form_screen.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
@@ -15,10 +16,8 @@
 #include "widgets/formFields/labelled_dropdown.h"
 #include "ui/text.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -299,7 +298,7 @@ CustomerForm::CustomerForm(Kind kind, CustomerLookups* lookups, QWidget* parent)
             assets::tintedIcon(assets::icons::duotoneCommunicationClipboardList, ColorManager::mainColor, QSize(18, 18)),
             QLineEdit::TrailingPosition);
         const bool start = dateField == startDateField;
-        connect(calendar, &QAction::triggered, this, [this, start] { openDatePicker(start); });
+        connect(calendar, &QAction::triggered, this, [this, start] { detach(openDatePicker(start)); });
     }
     billingFields_->layout()->addWidget(billingBox);
     billingFields_->layout()->addWidget(billingError_);
@@ -486,46 +485,30 @@ bool CustomerForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == startDateField->controller())
-            openDatePicker(true);
+            detach(openDatePicker(true));
         else if (watched == endDateField->controller())
-            openDatePicker(false);
+            detach(openDatePicker(false));
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void CustomerForm::openDatePicker(bool start)
+QCoro::Task<> CustomerForm::openDatePicker(bool start)
 {
     const QDate first = start || kind_ == Kind::Edit ? firstPickable() : startDate.value_or(firstPickable());
-    QPointer<CustomerForm> self(this);
-    pickDate(this, first, lastPickable(), start ? startDate : endDate, [self, start](const QDate& date) {
-        if (self && start)
-            self->pickStartDate(date);
-        else if (self)
-            self->pickEndDate(date);
-    });
-}
-
-void pickDate(QWidget* context, const QDate& first, const QDate& last, std::optional<QDate> current,
-              std::function<void(const QDate&)> apply)
-{
-    auto* dialog = new QWidget;
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setDateRange(first, last);
+    const std::optional<QDate> current = start ? startDate : endDate;
+    ui::DatePick pick{
+        .first = first, .last = lastPickable(), .objectName = start ? QStringLiteral("startDatePicker") : QStringLiteral("endDatePicker")};
     if (current)
-        calendar->setSelectedDate(*current);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    column->addWidget(calendar);
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, calendar] { ui::closePopup(dialog, calendar->selectedDate()); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { ui::closePopup(dialog); });
-    detach([](QPointer<QWidget> context, QWidget* dialog, std::function<void(const QDate&)> apply) -> QCoro::Task<> {
-        auto shown = ui::showDialog(context, dialog);
-        const QVariant picked = co_await shown;
-        if (context && picked.isValid())
-            apply(picked.toDate());
-    }(QPointer<QWidget>(context), dialog, std::move(apply)));
+        pick.shown = QDateTime(*current, QTime(0, 0));
+    QPointer<CustomerForm> self(this);
+    auto picking = ui::pickDate(this, std::move(pick));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked)
+        co_return;
+    if (start)
+        pickStartDate(*picked);
+    else
+        pickEndDate(*picked);
 }
 
 bool CustomerForm::validate()

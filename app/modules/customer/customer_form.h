@@ -19,6 +19,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -43,10 +45,6 @@ boost::json::array billingFrequencies();
 QString dateText(const QDate& date);
 // A form screen's page: the bar, then the form and its button scrolling below.
 QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* button);
-// A calendar in a dialog over the days first to last, opened on the current day; a picked day goes to
-// `apply`, a cancelled dialog changes nothing.
-void pickDate(QWidget* context, const QDate& first, const QDate& last, std::optional<QDate> current,
-              std::function<void(const QDate&)> apply);
 
 // A further contact person of either form: Salutation, Name, Email, Phone and "Remove Contact
 // Information". The texts are the row's own; a picked salutation is reported.
@@ -173,7 +171,9 @@ protected:
 
 private:
     QWidget* checkSection(const QString& title, QCheckBox** box, QWidget** dependants);
-    void openDatePicker(bool start);
+    // The shared date picker, opened on the date last picked (today when none); a dismissed picker
+    // changes nothing.
+    QCoro::Task<> openDatePicker(bool start);
 
     Kind kind_;
     CustomerLookups* lookups_;

@@ -66,7 +66,7 @@ void showCreated(const QWidget* context)
 } // namespace
 
 CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh refresh, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , baseUrl(api::baseUrl())
     , customer_(std::move(customer))
     , refresh_(std::move(refresh))
@@ -118,23 +118,29 @@ CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh
     column->addWidget(holder, 1);
 }
 
-void CustomerNotesCreateScreen::setSending(bool sending)
+void CustomerNotesCreateScreen::setSaving(bool saving)
 {
-    isSending_ = sending;
-    body_->setCurrentIndex(sending ? 1 : 0);
+    FormScreen::setSaving(saving);
+    body_->setCurrentIndex(saving ? 1 : 0);
 }
 
 QCoro::Task<> CustomerNotesCreateScreen::addNote()
 {
-    if (isSending_)
-        co_return;
-    if (noteText_.isEmpty()) {
-        error_->setText(QStringLiteral("Please enter a description"));
-        error_->show();
-        co_return;
-    }
+    return submit();
+}
+
+bool CustomerNotesCreateScreen::validate()
+{
+    if (!noteText_.isEmpty())
+        return true;
+    error_->setText(QStringLiteral("Please enter a description"));
+    error_->show();
+    return false;
+}
+
+QCoro::Task<WriteOutcome> CustomerNotesCreateScreen::write()
+{
     QPointer<CustomerNotesCreateScreen> self(this);
-    setSending(true);
     const QString token = api::storedToken();
     const auto* id = customer_.if_contains("id");
     boost::json::object fields;
@@ -144,25 +150,35 @@ QCoro::Task<> CustomerNotesCreateScreen::addNote()
     note.parentKey = QStringLiteral("customer_id");
     note.parentId = id ? *id : boost::json::value(nullptr);
     note.fields = std::move(fields);
+    sending(boost::json::object{{"model", "CustomerNote"}, {"customer_id", note.parentId}, {"notes", noteText_.toStdString()}});
     auto write = childrecords::create(std::move(note), token);
-    const WriteOutcome outcome = co_await write;
-    if (!self)
-        co_return;
+    WriteOutcome outcome = co_await write;
     if (!outcome.stored()) {
         qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to add note: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
-        setSending(false);
-        showFailure(this);
-        co_return;
+        co_return outcome;
     }
-    if (refresh_) {
-        auto reload = refresh_();
+    if (self && self->refresh_) {
+        auto reload = self->refresh_();
         co_await reload;
-        if (!self)
-            co_return;
     }
-    setSending(false);
-    if (auto* navigator = ui::Navigator::of(this)) {
+    co_return outcome;
+}
+
+ui::WriteNotice CustomerNotesCreateScreen::notice() const
+{
+    return {.verb = QStringLiteral("add"), .subject = QStringLiteral("note"), .storedText = QStringLiteral("Note is created successfully")};
+}
+
+void CustomerNotesCreateScreen::showOutcome(const WriteOutcome& outcome)
+{
+    if (!outcome.stored())
+        showFailure(this); // the text stays
+}
+
+void CustomerNotesCreateScreen::finish(const boost::json::object& record)
+{
+    // Confirmed on the navigator: the form closes at once.
+    if (auto* navigator = ui::Navigator::of(this))
         showCreated(navigator);
-        navigator->removeRouteOf(this);
-    }
+    FormScreen::finish(record);
 }

@@ -3,9 +3,11 @@
 // a child record of the customer ("CustomerNote", "customer_id" as the record holds it) and, once it is
 // stored, refreshes the customer's cached notes, runs the details screen's reload, closes and confirms
 // "Note is created successfully". A refused or failed note shows "Failed to add note" and keeps the
-// form open with the text. The close button leaves without sending anything.
+// form open with the text. The close button leaves without sending anything. One save path: the form
+// recipe (FormScreen).
 
 #include "core/json.h"
+#include "shared/forms/form_screen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +21,7 @@ class QPushButton;
 class QStackedLayout;
 class QLabel;
 
-class CustomerNotesCreateScreen final : public QWidget {
+class CustomerNotesCreateScreen final : public FormScreen {
     Q_OBJECT
 public:
     using Refresh = std::function<QCoro::Task<>()>;
@@ -27,7 +29,7 @@ public:
 
     const RecordMap& customer() const { return customer_; }
     const QString& noteText() const { return noteText_; }
-    bool isSending() const { return isSending_; }
+    bool isSending() const { return isSaving(); }
     QString baseUrl;
 
     QPlainTextEdit* textField() const { return field_; }
@@ -36,13 +38,20 @@ public:
     // Validates, sends, and on a stored note refreshes, reloads the parent, closes and confirms.
     QCoro::Task<> addNote();
 
-private:
-    void setSending(bool sending);
+protected:
+    bool validate() override;
+    // Sends the note; a stored one runs the details screen's reload before it is reported.
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    // The uploading message stands in for the form.
+    void setSaving(bool saving) override;
 
+private:
     RecordMap customer_;
     Refresh refresh_;
     QString noteText_;
-    bool isSending_ = false;
     QPlainTextEdit* field_;
     QLabel* error_;
     QPushButton* add_;

@@ -11,6 +11,7 @@
 #include "modules/customer/customer_detail_parts.h"
 #include "modules/customer/customer_form.h"
 #include "modules/messages_errors/uploading_message.h"
+#include "shared/forms/form_screen.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -23,6 +24,7 @@
 #include "ui/navigator.h"
 #include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
+#include "widgets/container/asset_image.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
 #include "ui/text.h"
@@ -93,13 +95,6 @@ void showOutcome(const QWidget* context, const QString& text, bool failed)
     ui::showSnackBar(context, std::move(bar));
 }
 
-// Closes the route of the screen with the value.
-void closeWith(QWidget* screen, bool stored)
-{
-    if (auto* navigator = ui::Navigator::of(screen))
-        navigator->removeRouteOf(screen, stored);
-}
-
 QString amountText(const boost::json::value& amount)
 {
     if (amount.is_null())
@@ -159,6 +154,12 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
     for (auto* dateField : {startDateField, endDateField}) {
         dateField->controller()->setReadOnly(true);
         dateField->controller()->installEventFilter(this);
+        auto* calendar = dateField->controller()->addAction(
+            assets::tintedIcon(QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg"), ColorManager::mainColor,
+                               QSize(18, 18)),
+            QLineEdit::TrailingPosition);
+        const bool start = dateField == startDateField;
+        connect(calendar, &QAction::triggered, this, [this, start] { detach(openDatePicker(start)); });
     }
     if (create) {
         startDateField->setText(dateText(startDate));
@@ -219,23 +220,28 @@ bool ServiceLineFields::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == startDateField->controller())
-            openDatePicker(true);
+            detach(openDatePicker(true));
         else if (watched == endDateField->controller())
-            openDatePicker(false);
+            detach(openDatePicker(false));
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void ServiceLineFields::openDatePicker(bool start)
+QCoro::Task<> ServiceLineFields::openDatePicker(bool start)
 {
     QPointer<ServiceLineFields> self(this);
-    pickDate(this, start ? CustomerForm::firstPickable() : startDate, CustomerForm::lastPickable(), start ? startDate : endDate,
-             [self, start](const QDate& date) {
-                 if (self && start)
-                     self->pickStartDate(date);
-                 else if (self)
-                     self->pickEndDate(date);
-             });
+    auto picking = ui::pickDate(this,
+                                {.shown = QDateTime(start ? startDate : endDate, QTime(0, 0)),
+                                 .first = start ? CustomerForm::firstPickable() : startDate,
+                                 .last = CustomerForm::lastPickable(),
+                                 .objectName = start ? QStringLiteral("startDatePicker") : QStringLiteral("endDatePicker")});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked)
+        co_return;
+    if (start)
+        pickStartDate(*picked);
+    else
+        pickEndDate(*picked);
 }
 
 bool ServiceLineFields::validate()
@@ -272,13 +278,12 @@ RecordMap ServiceLineFields::body(const QString& customerId) const
 } // namespace customers
 
 using customers::ServiceLineFields;
-using customers::closeWith;
 using customers::showOutcome;
 
 // ---- CustomerServiceCreateScreen
 
 CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Callback onCreated, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , customerId_(std::move(customerId))
     , onCreated_(std::move(onCreated))
     , fields_(new ServiceLineFields(true))
@@ -311,20 +316,24 @@ QCoro::Task<> CustomerServiceCreateScreen::fetchCustomerService()
 
 QCoro::Task<> CustomerServiceCreateScreen::create()
 {
-    if (isUploading_ || !fields_->validate())
-        co_return;
-    auto send = createCustomerService();
-    co_await send;
+    return submit();
 }
 
-QCoro::Task<> CustomerServiceCreateScreen::createCustomerService()
+bool CustomerServiceCreateScreen::validate()
 {
-    if (isUploading_)
-        co_return;
+    return fields_->validate();
+}
+
+void CustomerServiceCreateScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    body_->setCurrentIndex(saving ? 1 : 0);
+}
+
+QCoro::Task<WriteOutcome> CustomerServiceCreateScreen::write()
+{
     QPointer<CustomerServiceCreateScreen> self(this);
-    RecordMap body = fields_->body(customerId_);
-    isUploading_ = true;
-    body_->setCurrentIndex(1);
+    RecordMap body = sending(fields_->body(customerId_));
     childrecords::Child line;
     line.model = QStringLiteral("CustomerService");
     line.parentKey = QStringLiteral("customer_id");
@@ -333,25 +342,32 @@ QCoro::Task<> CustomerServiceCreateScreen::createCustomerService()
         if (key != "model" && key != "customer_id")
             line.fields[key] = value;
     auto write = childrecords::create(std::move(line), api::storedToken());
-    const WriteOutcome outcome = co_await write;
+    WriteOutcome outcome = co_await write;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();
-    if (!self)
-        co_return;
-    isUploading_ = false;
-    body_->setCurrentIndex(0);
     if (!outcome.stored()) {
         qCDebug(lcCustomers).noquote() << QStringLiteral("Not created: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
-        showOutcome(this, QStringLiteral("Not created"), true);
-        co_return;
+        co_return outcome;
     }
-    if (onCreated_) {
-        auto reload = onCreated_();
+    if (self && self->onCreated_) {
+        auto reload = self->onCreated_();
         co_await reload;
-        if (!self)
-            co_return;
     }
-    showOutcome(this, QStringLiteral("Customer Service is created successfully"), false);
-    closeWith(this, true);
+    co_return outcome;
+}
+
+ui::WriteNotice CustomerServiceCreateScreen::notice() const
+{
+    return {.verb = QStringLiteral("create"),
+            .subject = QStringLiteral("Customer Service"),
+            .storedText = QStringLiteral("Customer Service is created successfully")};
+}
+
+void CustomerServiceCreateScreen::showOutcome(const WriteOutcome& outcome)
+{
+    if (outcome.stored())
+        customers::showOutcome(this, QStringLiteral("Customer Service is created successfully"), false);
+    else
+        customers::showOutcome(this, QStringLiteral("Not created"), true);
 }
 
 // ---- CustomerServiceEditScreen
@@ -392,7 +408,7 @@ protected:
 } // namespace
 
 CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , customerId_(std::move(customerId))
     , serviceLine_(std::move(serviceLine))
     , fields_(new ServiceLineFields(false))
@@ -401,6 +417,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
     update_ = components::defaultButton([this] { detach(updateCustomerService()); }, QStringLiteral("Update"), {.height = 50, .isUpperCase = false});
     update_->setObjectName(QStringLiteral("updateButton"));
     update_->setIcon(ui::materialIcon(ui::MaterialIcon::Refresh, Qt::white));
+    setSaveControl(update_);
     customers::scrollingForm(this, new CloseBar(QStringLiteral("Edit Customer Service"), [this] {
                                  if (auto* navigator = ui::Navigator::of(this))
                                      navigator->removeRouteOf(this);
@@ -433,29 +450,40 @@ QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
 
 QCoro::Task<> CustomerServiceEditScreen::updateCustomerService()
 {
-    if (!update_->isEnabled())
-        co_return;
-    QPointer<CustomerServiceEditScreen> self(this);
-    update_->setEnabled(false);
-    CrudApi::Post write;
-    write.path = QStringLiteral("editNote");
-    write.query.addQueryItem(QStringLiteral("id"), serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
-    write.body = fields_->body(customerId_);
-    auto request = CrudApi::post(api::storedToken(), std::move(write));
-    const WriteOutcome outcome = co_await request;
+    return submit();
+}
+
+QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
+{
+    const QString customerId = customerId_; // the form may be gone when the post answers
+    CrudApi::Post post;
+    post.path = QStringLiteral("editNote");
+    post.query.addQueryItem(QStringLiteral("id"),
+                            serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
+    post.body = sending(fields_->body(customerId_));
+    auto request = CrudApi::post(api::storedToken(), std::move(post));
+    WriteOutcome outcome = co_await request;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();
-    if (!self)
-        co_return;
-    update_->setEnabled(true);
-    if (!outcome.stored()) {
-        showOutcome(this, QStringLiteral("Not updated"), true);
-        co_return;
-    }
+    if (!outcome.stored())
+        co_return outcome;
     // The customer's cached lines follow the change before the details screen reads them again.
-    auto refresh = childrecords::refreshChildList(ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), customerId_, 1));
+    auto refresh = childrecords::refreshChildList(
+        ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), customerId, 1));
     co_await refresh;
-    if (!self)
-        co_return;
-    showOutcome(this, QStringLiteral("Customer Service is saved successfully"), false);
-    closeWith(this, true);
+    co_return outcome;
+}
+
+ui::WriteNotice CustomerServiceEditScreen::notice() const
+{
+    return {.verb = QStringLiteral("update"),
+            .subject = QStringLiteral("Customer Service"),
+            .storedText = QStringLiteral("Customer Service is saved successfully")};
+}
+
+void CustomerServiceEditScreen::showOutcome(const WriteOutcome& outcome)
+{
+    if (outcome.stored())
+        customers::showOutcome(this, QStringLiteral("Customer Service is saved successfully"), false);
+    else
+        customers::showOutcome(this, QStringLiteral("Not updated"), true);
 }

@@ -10,6 +10,7 @@
 // Services tab after an update. Update is disabled while its request runs.
 
 #include "core/json.h"
+#include "shared/forms/form_screen.h"
 
 #include <boost/json/array.hpp>
 
@@ -72,34 +73,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openDatePicker(bool start);
+    QCoro::Task<> openDatePicker(bool start);
     bool create_;
 };
 
 } // namespace customers
 
-class CustomerServiceCreateScreen final : public QWidget {
+class CustomerServiceCreateScreen final : public FormScreen {
     Q_OBJECT
 public:
     using Callback = std::function<QCoro::Task<>()>;
     CustomerServiceCreateScreen(QString customerId, Callback onCreated, QWidget* parent = nullptr);
 
     customers::ServiceLineFields* fields() const { return fields_; }
-    bool isUploading() const { return isUploading_; }
+    bool isUploading() const { return isSaving(); }
     QCoro::Task<> fetchCustomerService();
     // Validates and, when every field passes, sends.
     QCoro::Task<> create();
-    QCoro::Task<> createCustomerService();
+
+protected:
+    bool validate() override;
+    // Sends the line; a stored one runs onCreated before it is reported.
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    // The uploading message stands in for the form.
+    void setSaving(bool saving) override;
 
 private:
     QString customerId_;
     Callback onCreated_;
     customers::ServiceLineFields* fields_;
     QStackedLayout* body_;
-    bool isUploading_ = false;
 };
 
-class CustomerServiceEditScreen final : public QWidget {
+class CustomerServiceEditScreen final : public FormScreen {
     Q_OBJECT
 public:
     CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent = nullptr);
@@ -108,6 +116,12 @@ public:
     QPushButton* updateButton() const { return update_; }
     QCoro::Task<> fetchCustomerService();
     QCoro::Task<> updateCustomerService();
+
+protected:
+    // Sends the changed line; a stored one brings the customer's cached lines up to date first.
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
 
 private:
     QString customerId_;

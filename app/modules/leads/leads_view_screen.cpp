@@ -93,11 +93,9 @@ QCoro::Task<> LeadsViewScreen::fetchStatus()
 
 QWidget* LeadsViewScreen::newLeadScreen()
 {
-    QWidget* form = routes::create(route::LeadsCreateScreen);
-    // The form tells when a lead was created: the list reads its page again.
-    if (form && form->metaObject()->indexOfSignal("created()") >= 0)
-        connect(form, SIGNAL(created()), this, SLOT(fetchData()));
-    return form;
+    // A created lead closes the form with the stored record: the bar that opened it refreshes the list
+    // (one read; an empty list follows the cache the write brought up to date).
+    return routes::create(route::LeadsCreateScreen);
 }
 
 // ---- LeadCard

@@ -187,10 +187,9 @@ void TaskViewScreen::open(const boost::json::object& task)
 
 QWidget* TaskViewScreen::newTaskScreen()
 {
-    QWidget* form = routes::create(route::CreateTaskScreen);
-    if (form && form->metaObject()->indexOfSignal("created()") >= 0)
-        connect(form, SIGNAL(created()), this, SLOT(fetchData()));
-    return form;
+    // A created task closes the form with the stored record: the bar that opened it refreshes the list
+    // (one read; an empty list follows the cache the write brought up to date).
+    return routes::create(route::CreateTaskScreen);
 }
 
 // ---- TaskCard

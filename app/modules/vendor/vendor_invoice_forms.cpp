@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "modules/vendor/vendor_parts.h"
 #include "shared/components/tap_card.h"
+#include "shared/forms/form_screen.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -175,7 +176,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
     dateField_->setFont(styles::dmSansFont(14));
     dateField_->setMinimumHeight(44);
     ui::setRole(dateField_, "vendor-date-button");
-    connect(dateField_, &QPushButton::clicked, this, &VendorInvoiceFormScreen::_selectDate);
+    connect(dateField_, &QPushButton::clicked, this, [this] { detach(_selectDate()); });
     column->addWidget(dateField_);
 
     tax_ = field(QStringLiteral("Tax"), QStringLiteral("taxField"), checkAmount);
@@ -552,13 +553,14 @@ QCoro::Task<> VendorInvoiceFormScreen::_takePhoto()
         api::console(QStringLiteral("Error taking photo: ") + result.error);
 }
 
-void VendorInvoiceFormScreen::_selectDate()
+QCoro::Task<> VendorInvoiceFormScreen::_selectDate()
 {
+    // Opens on today, whatever the field shows.
     QPointer<VendorInvoiceFormScreen> self(this);
-    vendors::pickDate(this, firstPickable(), lastPickable(), Clock::now().date(), [self](const QDate& date) {
-        if (self)
-            self->setDate(date);
-    });
+    auto picking = ui::pickDate(this, {.first = firstPickable(), .last = lastPickable()});
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (self && picked)
+        setDate(*picked);
 }
 
 // ---- the two forms

@@ -83,7 +83,7 @@ public:
     void _showAttachmentDialog();
     QCoro::Task<> _pickFiles();
     QCoro::Task<> _takePhoto();
-    void _selectDate();
+    QCoro::Task<> _selectDate();
 
 signals:
     // A save ended (stored or not).

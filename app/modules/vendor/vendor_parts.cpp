@@ -1,23 +1,17 @@
 #include "modules/vendor/vendor_parts.h"
 
-#include "core/detach.h"
 #include "core/json.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/dialogs.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "widgets/container/custom_container_border.h"
 
 #include <boost/json/object.hpp>
 
-#include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include <charconv>
 #include <cmath>
@@ -117,29 +111,6 @@ QDateTime dateTimeAsWritten(const QString& text)
     if (!date.isValid() || !time.isValid())
         return {};
     return QDateTime(date, time);
-}
-
-void pickDate(QWidget* context, const QDate& first, const QDate& last, const QDate& current,
-              std::function<void(const QDate&)> apply)
-{
-    auto* dialog = new QWidget;
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(current);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    column->addWidget(calendar);
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, calendar] { ui::closePopup(dialog, calendar->selectedDate()); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { ui::closePopup(dialog); });
-    detach([](QPointer<QWidget> context, QWidget* dialog, std::function<void(const QDate&)> apply) -> QCoro::Task<> {
-        auto shown = ui::showDialog(context, dialog);
-        const QVariant picked = co_await shown;
-        if (context && picked.isValid())
-            apply(picked.toDate());
-    }(QPointer<QWidget>(context), dialog, std::move(apply)));
 }
 
 } // namespace vendors

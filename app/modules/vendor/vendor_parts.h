@@ -1,6 +1,6 @@
 #pragma once
 // What the vendor screens share: the outline icons they draw, the labelled value box of the details
-// screen, the "No More …" box, the date picker of the invoice forms and the text form of stored times.
+// screen, the "No More …" box and the text form of stored times.
 
 #include "core/json.h"
 
@@ -42,10 +42,5 @@ void alignTextsToStart(QWidget* scope);
 // A date-time text read as written, without conversion to local time (the zone is ignored); invalid
 // when the text is not one.
 QDateTime dateTimeAsWritten(const QString& text);
-
-// A calendar over first to last in a dialog, opened on `current`; a picked day goes to `apply`, a
-// cancelled dialog changes nothing.
-void pickDate(QWidget* context, const QDate& first, const QDate& last, const QDate& current,
-              std::function<void(const QDate&)> apply);
 
 } // namespace vendors

@@ -4,6 +4,7 @@
 #include "Api/api_request.h"
 #include "Api/api_types.h"
 #include "Api/sync_cache.h"
+#include "core/detach.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -22,7 +23,7 @@
 #include <QVBoxLayout>
 
 AddNoteScreen::AddNoteScreen(Options options, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , options_(std::move(options))
 {
     setObjectName(QStringLiteral("AddNoteScreen"));
@@ -64,11 +65,11 @@ AddNoteScreen::AddNoteScreen(Options options, QWidget* parent)
     connect(note_, &QPlainTextEdit::textChanged, this, [this] {
         const bool hasText = !note_->toPlainText().isEmpty();
         add_->setVisible(hasText);
-        add_->setEnabled(hasText && !sending_);
+        add_->setEnabled(hasText && !isSaving());
         if (hasText)
             error_->hide();
     });
-    connect(add_, &QPushButton::clicked, this, [this] { addNote(); });
+    connect(add_, &QPushButton::clicked, this, [this] { detach(submit()); });
 }
 
 boost::json::object AddNoteScreen::body() const
@@ -78,48 +79,63 @@ boost::json::object AddNoteScreen::body() const
     return body;
 }
 
-void AddNoteScreen::setSending(bool sending)
+void AddNoteScreen::setSaving(bool saving)
 {
-    sending_ = sending;
-    pages_->setCurrentIndex(sending ? 1 : 0);
-    add_->setEnabled(!sending && !note_->toPlainText().isEmpty());
+    FormScreen::setSaving(saving);
+    pages_->setCurrentIndex(saving ? 1 : 0);
+    add_->setEnabled(!saving && !note_->toPlainText().isEmpty());
 }
 
 QCoro::Task<> AddNoteScreen::addNote()
 {
-    if (sending_)
-        co_return;
-    if (note_->toPlainText().isEmpty()) {
-        error_->setText(options_.emptyText);
-        error_->show();
-        co_return;
-    }
-    QPointer<AddNoteScreen> self(this);
-    setSending(true);
-    CrudApi::Post write;
-    write.path = QStringLiteral("addNote");
-    write.body = body();
-    auto posting = CrudApi::post(api::storedToken(), std::move(write));
-    const WriteOutcome outcome = co_await posting;
-    if (!self)
-        co_return;
-    if (!outcome.stored()) {
-        setSending(false);
-        ui::SnackBar failed;
-        failed.text = options_.failedText;
-        ui::showSnackBar(this, failed);
-        co_return; // the text stays
-    }
+    return submit();
+}
+
+bool AddNoteScreen::validate()
+{
+    if (!note_->toPlainText().isEmpty())
+        return true;
+    error_->setText(options_.emptyText);
+    error_->show();
+    return false;
+}
+
+QCoro::Task<WriteOutcome> AddNoteScreen::write()
+{
+    const QString cacheKey = options_.cacheKey; // the form may be gone when the post answers
+    CrudApi::Post post;
+    post.path = QStringLiteral("addNote");
+    post.body = sending(body());
+    auto posting = CrudApi::post(api::storedToken(), std::move(post));
+    WriteOutcome outcome = co_await std::move(posting);
+    if (!outcome.stored())
+        co_return outcome;
     boost::json::array modules;
-    modules.push_back(moduleMap(options_.cacheKey));
+    modules.push_back(moduleMap(cacheKey));
     auto refresh = SyncCache::loadModulesData(std::move(modules));
     co_await refresh;
-    if (!self)
-        co_return;
+    co_return outcome;
+}
+
+ui::WriteNotice AddNoteScreen::notice() const
+{
+    return {.verb = QStringLiteral("create"), .subject = QStringLiteral("note"), .storedText = options_.storedText};
+}
+
+void AddNoteScreen::showOutcome(const WriteOutcome& outcome)
+{
+    if (outcome.stored())
+        return; // told once the details screen has heard of it (finish)
+    ui::SnackBar failed;
+    failed.text = options_.failedText;
+    ui::showSnackBar(this, failed); // the text stays
+}
+
+void AddNoteScreen::finish(const boost::json::object& record)
+{
     emit created();
     ui::SnackBar stored;
     stored.text = options_.storedText;
     ui::showSnackBar(this, stored);
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this, true);
+    FormScreen::finish(record);
 }

@@ -3,13 +3,16 @@
 // its button, enabled only while the note is not empty. The note is posted to "addNote" as the record
 // {<the fixed keys>, <noteKey>: the text as typed}. Only a stored note refreshes the record's cached
 // first page of notes, tells the details screen (`created`), shows the stored text and closes the
-// form; a refused or failed one shows the failure text and keeps the form with its text.
+// form; a refused or failed one shows the failure text and keeps the form with its text. One save path:
+// the form recipe (FormScreen).
 //
 //     auto* form = new AddNoteScreen({.title = "New Note", .hint = "Enter note description",
 //                                     .emptyText = "Please enter a description", .button = "Add Note",
 //                                     .failedText = "Note is not created",
 //                                     .record = {{"model", "LeadsNote"}, {"leads_id", id}}, .noteKey = "notes",
 //                                     .cacheKey = ChildDataKey("LeadsNote", "leads_id", id, 1)});
+
+#include "shared/forms/form_screen.h"
 
 #include <boost/json/object.hpp>
 
@@ -23,7 +26,7 @@ class QPushButton;
 class QLabel;
 class QStackedWidget;
 
-class AddNoteScreen final : public QWidget {
+class AddNoteScreen final : public FormScreen {
     Q_OBJECT
 public:
     struct Options {
@@ -43,7 +46,7 @@ public:
 
     QPlainTextEdit* noteEdit() const { return note_; }
     QPushButton* addButton() const { return add_; }
-    bool isSending() const { return sending_; }
+    bool isSending() const { return isSaving(); }
     // The record as it is posted.
     boost::json::object body() const;
 
@@ -54,13 +57,19 @@ signals:
     // A note was stored and the cached notes refreshed.
     void created();
 
-private:
-    void setSending(bool sending);
+protected:
+    bool validate() override;
+    // Posts the note; a stored one refreshes the cached first page of notes before it is reported.
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
 
+private:
     Options options_;
     QPlainTextEdit* note_;
     QLabel* error_;
     QPushButton* add_;
     QStackedWidget* pages_;
-    bool sending_ = false;
 };

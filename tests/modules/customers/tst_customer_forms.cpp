@@ -9,8 +9,10 @@
 #include "modules/customer/customer_edit_screen.h"
 #include "modules/customer/customer_form.h"
 #include "modules/customer/customer_lookups.h"
+#include "modules/customer/customer_service_screens.h"
 #include "modules/customer/customers_module.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -23,10 +25,12 @@
 
 #include <devserver.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -278,6 +282,98 @@ private slots:
         edit->form()->pickStartDate(QDate(2025, 3, 5));
         QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-06"));
         qunsetenv("TZ");
+    }
+
+    // Each date field opens the shared picker from the keyboard, on the date the form holds (today when
+    // none), over its range; a pick fills the field, a dismissed picker changes nothing.
+    void datePickers_data()
+    {
+        QTest::addColumn<QString>("form"); // create, edit, line
+        QTest::addColumn<bool>("end");
+        QTest::addColumn<bool>("pickFirst"); // an earlier pick in the same form: 2026-05-04 as the start
+        QTest::addColumn<QDate>("shown");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QString>("picked"); // the field after picking 2026-06-01
+        QTest::newRow("create, start") << "create" << false << false << QDate(2026, 3, 10) << QDate(2000, 1, 1) << "2026-06-01";
+        QTest::newRow("create, end") << "create" << true << false << QDate(2026, 3, 11) << QDate(2026, 3, 10) << "2026-06-01";
+        QTest::newRow("create, end after a start") << "create" << true << true << QDate(2026, 5, 5) << QDate(2026, 5, 4) << "2026-06-01";
+        QTest::newRow("edit, start, nothing picked") << "edit" << false << false << QDate(2026, 3, 10) << QDate(2000, 1, 1) << "2026-06-01";
+        QTest::newRow("edit, start picked before") << "edit" << false << true << QDate(2026, 5, 4) << QDate(2000, 1, 1) << "2026-06-01";
+        QTest::newRow("edit, end, nothing picked") << "edit" << true << false << QDate(2026, 3, 10) << QDate(2000, 1, 1) << "2026-06-01";
+        QTest::newRow("service line, start") << "line" << false << false << QDate(2026, 3, 10) << QDate(2000, 1, 1) << "2026-06-01";
+        QTest::newRow("service line, end") << "line" << true << false << QDate(2026, 3, 11) << QDate(2026, 3, 10) << "2026-06-01";
+        QTest::newRow("service line, end after a start")
+            << "line" << true << true << QDate(2026, 5, 5) << QDate(2026, 5, 4) << "2026-06-01";
+    }
+    void datePickers()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, end);
+        QFETCH(bool, pickFirst);
+        QFETCH(QDate, shown);
+        QFETCH(QDate, first);
+        QFETCH(QString, picked);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        const auto clockBack = qScopeGuard([] { Clock::setNow(std::nullopt); });
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        CustomTextFormField* startField = nullptr;
+        CustomTextFormField* endField = nullptr;
+        std::function<void(const QDate&)> pickStart;
+        if (form == "line") {
+            auto* fields = new customers::ServiceLineFields(true);
+            root->setHome(fields);
+            startField = fields->startDateField;
+            endField = fields->endDateField;
+            pickStart = [fields](const QDate& day) { fields->pickStartDate(day); };
+        } else {
+            CustomerForm* customerForm = nullptr;
+            if (form == "create") {
+                auto* screen = new CustomerCreateScreen;
+                root->setHome(screen);
+                customerForm = screen->form();
+            } else {
+                auto* screen = new CustomerEditScreen(
+                    objectOf(R"({"id":5,"account_id":1,"billing_start_date":"2025-01-01","billing_end_date":"2025-01-31"})"));
+                root->setHome(screen);
+                customerForm = screen->form();
+            }
+            customerForm->setBillingActive(true);
+            startField = customerForm->startDateField;
+            endField = customerForm->endDateField;
+            pickStart = [customerForm](const QDate& day) { customerForm->pickStartDate(day); };
+        }
+        if (pickFirst)
+            pickStart(QDate(2026, 5, 4));
+        QLineEdit* field = (end ? endField : startField)->controller();
+        const QString before = field->text();
+        QTRY_VERIFY(field->isVisible());
+        const auto open = [&]() -> QCalendarWidget* {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_Space);
+            if (!QTest::qWaitFor([&] { return root->navigator()->topPopup() != nullptr; }))
+                return nullptr;
+            QWidget* popup = root->navigator()->topPopup();
+            auto* calendar = qobject_cast<QCalendarWidget*>(popup);
+            return calendar ? calendar : popup->findChild<QCalendarWidget*>();
+        };
+        QCalendarWidget* calendar = open();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->objectName(), end ? QStringLiteral("endDatePicker") : QStringLiteral("startDatePicker"));
+        QVERIFY(!calendar->accessibleName().isEmpty());
+        QCOMPARE(calendar->selectedDate(), shown);
+        QCOMPARE(calendar->minimumDate(), first);
+        QCOMPARE(calendar->maximumDate(), CustomerForm::lastPickable());
+        QVERIFY(ui::closePopup(calendar));
+        QTRY_VERIFY(!root->navigator()->topPopup());
+        QCOMPARE(field->text(), before);
+
+        calendar = open();
+        QVERIFY(calendar);
+        QVERIFY(ui::closePopup(calendar, QDate(2026, 6, 1)));
+        QTRY_COMPARE(field->text(), picked);
+        QVERIFY(!root->navigator()->topPopup());
     }
 
     void failures_data()

@@ -1,17 +1,21 @@
 // The lead and task lists against the devserver: the saved-filter rules of both lists in one table
 // (the page's key and body, chips, "All", deletion, the latest fetch), the status rule of each list,
-// what the cards and the task table show, the search, both filter editors, and pictures.
+// what the cards and the task table show, the search, one read after a create, both filter editors,
+// and pictures.
 #include "test_main.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "modules/leads/lead_form.h"
 #include "modules/leads/leads_create_filter_screen.h"
 #include "modules/leads/leads_module.h"
 #include "modules/leads/leads_view_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/task/task_create_filter_screen.h"
 #include "modules/task/task_details_screen.h"
+#include "modules/task/task_form.h"
 #include "modules/task/task_view_screen.h"
 #include "modules/task/tasks_module.h"
+#include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_list.h"
 #include "shared/list/saved_filter_strip.h"
@@ -21,6 +25,7 @@
 #include "ui/root.h"
 #include "ui/toast.h"
 #include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/custom_text_form_field.h"
 
 #include "screenshot.h"
 #include "shown_screen.h"
@@ -34,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -414,6 +420,81 @@ private slots:
         auto* opened = navigator->topScreen()->findChild<TaskProjectDetailsScreen*>();
         QVERIFY(opened);
         QCOMPARE(opened->findChildren<QFrame*>("subtaskCard").size(), 2);
+    }
+
+    // A record created from the list (its bar, or the empty list's button): the list reads its page once,
+    // from the server once; the empty list shows the new record.
+    void oneReadAfterCreate_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("changeLog"); // the page comes from the change log, else from "fetchData"
+        for (const char* model : {"Leads", "Task"}) {
+            QTest::addRow("%s", model) << model << false << true;
+            QTest::addRow("%s, page from fetchData", model) << model << false << false;
+            QTest::addRow("%s, empty list", model) << model << true << true;
+        }
+    }
+    void oneReadAfterCreate()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, empty);
+        QFETCH(bool, changeLog);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        if (!changeLog)
+            pagesFromFetchData(world);
+        noActiveFilter(world);
+        if (empty)
+            world.server().store().records(model).clear();
+        auto shown = showLeadTaskLists(model, QSize(900, 700));
+        QTRY_VERIFY(!shown.screen->loader()->isLoading());
+        QCOMPARE(shown.screen->loader()->model()->rowCount() == 0, empty);
+        testsupport::settle(100);
+        auto* add = shown.screen->findChild<QAbstractButton*>(empty ? QStringLiteral("noDataAddButton") : QStringLiteral("addButton"));
+        QVERIFY(add && add->isVisible());
+        add->click();
+        QTRY_VERIFY(shown.root->navigator()->depth() > 1);
+        QWidget* top = shown.root->navigator()->topScreen();
+        auto* form = qobject_cast<FormScreen*>(top);
+        if (!form && top)
+            form = top->findChild<FormScreen*>();
+        QVERIFY(form);
+        if (auto* lead = qobject_cast<LeadForm*>(form)) {
+            QTRY_VERIFY(lead->statusBox()->count() > 0);
+            for (const char* name : {"Name", "Email", "Phone", "Website", "Unit", "Branch", "addressDepartment", "City", "Postal"})
+                lead->field(name)->setText(QString::fromLatin1(name).toLower());
+        } else {
+            auto* task = qobject_cast<TaskForm*>(form);
+            QVERIFY(task);
+            QTRY_VERIFY(task->choiceBox(TaskForm::State)->isEnabled());
+            task->subject()->setText(QStringLiteral("Call"));
+            task->choose(TaskForm::State, QStringLiteral("new"));
+        }
+        world.server().clearRequests();
+        QSignalSpy reads(shown.screen->loader(), &RecordListLoader::reloaded);
+        QCoro::waitFor(form->submit());
+        QTRY_COMPARE(shown.root->navigator()->depth(), 1);
+        if (empty)
+            QTRY_COMPARE(shown.screen->loader()->model()->rowCount(), 1);
+        else
+            QTRY_COMPARE(reads.size(), 1);
+        testsupport::settle(300);
+        QTRY_VERIFY(!shown.screen->loader()->isLoading());
+        // The page as the server gives it: from the change log or the module data (the write brings the
+        // cache up to date) or from "fetchData"; "isModulesUpdated" only asks, and a failing change log
+        // gives nothing.
+        const QByteArray key = shown.screen->loader()->dataKey(1).toUtf8();
+        int pageReads = 0;
+        for (const auto& request : world.server().requests()) {
+            const bool answers = request.path != QLatin1String("api/isModulesUpdated") &&
+                (changeLog || request.path != QLatin1String("api/getDataForChangedModels"));
+            if (request.path == QLatin1String("api/fetchData") || (answers && request.body.contains(key)))
+                ++pageReads;
+        }
+        QCOMPARE(pageReads, 1);
+        // The list reads its page once (the empty list follows the cache the write brought up to date).
+        QCOMPARE(reads.size(), empty ? 0 : 1);
     }
 
     // Cards: an unknown lead state and a missing e-mail read "N/A"; the search "ANN" by name and by

@@ -10,6 +10,7 @@
 #include "shared/list/entity_parts.h"
 #include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -21,12 +22,14 @@
 
 #include <devserver.h>
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -145,6 +148,58 @@ private slots:
         QVERIFY(!world.server().requestsTo("api/getDataForChangedModels").isEmpty()
                 || !world.server().requestsTo("api/getModulesData").isEmpty()
                 || !world.server().requestsTo("api/isModulesUpdated").isEmpty());
+    }
+
+    // The date field opens the shared picker from the keyboard, on today whatever the field shows, over
+    // 2000..2101; a dismissed picker keeps the date, a pick replaces it.
+    void datePicker_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit, stored date") << true;
+    }
+    void datePicker()
+    {
+        QFETCH(bool, edit);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 15)));
+        const auto clockBack = qScopeGuard([] { Clock::setNow(std::nullopt); });
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        VendorInvoiceFormScreen* form = nullptr;
+        if (edit)
+            form = new VendorInvoiceEditScreen(QStringLiteral("1"),
+                                               objectOf(R"({"id":1,"invoice_date":"2023-01-15T00:00:00.000000Z","files":[]})"));
+        else
+            form = new VendorInvoiceCreateScreen(QStringLiteral("1"), {});
+        push(root.get(), form);
+        const QString before = form->date();
+        QCOMPARE(before, edit ? QStringLiteral("15-01-2023") : QStringLiteral("07-05-2024"));
+        const auto open = [&]() -> QCalendarWidget* {
+            form->dateField()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form->dateField(), Qt::Key_Space);
+            if (!QTest::qWaitFor([&] { return root->navigator()->topPopup() != nullptr; }))
+                return nullptr;
+            QWidget* popup = root->navigator()->topPopup();
+            auto* calendar = qobject_cast<QCalendarWidget*>(popup);
+            return calendar ? calendar : popup->findChild<QCalendarWidget*>();
+        };
+        QCalendarWidget* calendar = open();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->objectName(), QStringLiteral("datePicker"));
+        QVERIFY(!calendar->accessibleName().isEmpty());
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 5, 7));
+        QCOMPARE(calendar->minimumDate(), VendorInvoiceFormScreen::firstPickable());
+        QCOMPARE(calendar->maximumDate(), VendorInvoiceFormScreen::lastPickable());
+        QVERIFY(ui::closePopup(calendar));
+        QTRY_VERIFY(!root->navigator()->topPopup());
+        QCOMPARE(form->dateField()->text(), before);
+
+        calendar = open();
+        QVERIFY(calendar);
+        QVERIFY(ui::closePopup(calendar, QDate(2024, 6, 1)));
+        QTRY_COMPARE(form->dateField()->text(), QStringLiteral("01-06-2024"));
+        QCOMPARE(form->date(), QStringLiteral("01-06-2024"));
     }
 
     // A failed check: "Not created", the messages under the fields, nothing sent.
