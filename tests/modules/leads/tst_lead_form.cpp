@@ -329,7 +329,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showLeadForm(new LeadsCreateScreen);
-        LeadForm* form = shown.form;
+        LeadForm* form = shown.screen;
         QTRY_VERIFY(form->statusBox()->count() > 0);
         fillRequired(form);
         // A stall is only mid-body with a body larger than what the connection buffers hold.
