@@ -25,6 +25,7 @@
 
 #include "plugin_api.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -126,8 +127,7 @@ QWidget* ChatScreen::_buildMessageInput()
     auto* composer = new QWidget(this);
     composer->setObjectName(QStringLiteral("composer"));
     composer->setAttribute(Qt::WA_StyledBackground);
-    composer->setStyleSheet(QStringLiteral("#composer { background: %1; border-top: 1px solid %2; }")
-                                .arg(styles::css(ColorManager::white), styles::css(ColorManager::material::grey300)));
+    ui::setRole(composer, "chat-composer");
     auto* column = new QVBoxLayout(composer);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
@@ -143,7 +143,7 @@ QWidget* ChatScreen::_buildMessageInput()
     auto* field = new QWidget(composer);
     field->setObjectName(QStringLiteral("composerField"));
     field->setAttribute(Qt::WA_StyledBackground);
-    field->setStyleSheet(QStringLiteral("#composerField { background: %1; border-radius: 20px; }").arg(styles::css(ColorManager::material::grey200)));
+    ui::setRole(field, "chat-composer-field");
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(6, 2, 6, 2);
     fieldRow->setSpacing(2);
@@ -152,7 +152,7 @@ QWidget* ChatScreen::_buildMessageInput()
     _messageController->setObjectName(QStringLiteral("messageField"));
     _messageController->setPlaceholderText(QStringLiteral("Type a message"));
     _messageController->setFrameShape(QFrame::NoFrame);
-    _messageController->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    ui::setRole(_messageController, "chat-composer-text");
     QFont font = styles::dmSansFont(15);
     font.setFamilies({styles::dmSans(), QStringLiteral("Noto Color Emoji")});
     _messageController->setFont(font);
@@ -174,8 +174,7 @@ QWidget* ChatScreen::_buildMessageInput()
     sendButton_->setIconSize(QSize(20, 20));
     sendButton_->setFixedSize(40, 40);
     sendButton_->setCursor(Qt::PointingHandCursor);
-    sendButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 20px; border: none; }")
-                                   .arg(styles::css(ColorManager::mainColor)));
+    ui::setRole(sendButton_, "chat-send-button");
     auto* sendLayout = new QHBoxLayout(sendButton_);
     sendLayout->setContentsMargins(0, 0, 0, 0);
     sendSpinner_ = new ChatSpinner(ColorManager::white, 18, sendButton_);
@@ -283,7 +282,7 @@ void ChatScreen::_buildSelectedFiles()
         button->setIconSize(QSize(14, 14));
         button->setFixedSize(22, 22);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }").arg(styles::css(ColorManager::material::red)));
+        ui::setRole(button, "chat-remove-selected");
         QObject::connect(button, &QToolButton::clicked, parent, std::move(onClick));
         return button;
     };
@@ -296,7 +295,7 @@ void ChatScreen::_buildSelectedFiles()
             auto* thumb = ui::plainLabel({}, images);
             thumb->setObjectName(QStringLiteral("selectedImage"));
             thumb->setFixedSize(80, 80);
-            thumb->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(styles::css(ColorManager::material::grey300)));
+            ui::setRole(thumb, "chat-selected-image");
             // Decoded off the interface thread at the size shown, and once per picture however often the
             // strip is built again.
             pictures::Loader::shared().local(_selectedImages[i], thumb->size(), pictures::Fit::Crop, thumb, [thumb](const QImage& image) {
@@ -349,7 +348,7 @@ QCoro::Task<> ChatScreen::_showFilePickerOptions()
         button->setIconSize(QSize(28, 28));
         button->setMinimumHeight(56);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none; }"));
+        ui::setRole(button, "chat-attach-choice");
         connect(button, &QPushButton::clicked, sheet, [sheet, answer] { ui::closePopup(sheet, answer); });
         column->addWidget(button);
     };

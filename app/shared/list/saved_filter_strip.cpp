@@ -9,6 +9,7 @@
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
 #include "ui/text.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,23 +37,13 @@ bool isActive(const boost::json::value& record)
     return active && json::textOf(*active) == QLatin1String("1");
 }
 
-QString stripChipStyle(bool highlighted)
-{
-    return highlighted ? QStringLiteral("QFrame#chip { background: %1; border: 1px solid %1; border-radius: 16px; }"
-                                        "QPushButton, QToolButton { color: %2; background: transparent; border: none; }")
-                             .arg(styles::css(ColorManager::mainColorDark), styles::css(ColorManager::white))
-                       : QStringLiteral("QFrame#chip { background: transparent; border: 1px solid %1; border-radius: 16px; }"
-                                        "QPushButton, QToolButton { color: %1; background: transparent; border: none; }")
-                             .arg(styles::css(ColorManager::mainColorDark));
-}
-
 // One chip: a label button and, for saved filters, a close mark.
 QFrame* makeChip(const QString& label, bool highlighted, QAbstractButton** labelButton, QAbstractButton** close)
 {
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("chip"));
     chip->setProperty("highlighted", highlighted);
-    chip->setStyleSheet(stripChipStyle(highlighted));
+    ui::setRole(chip, "filter-chip");
     chip->setFixedHeight(34);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 0, close ? 4 : 12, 0);
