@@ -64,10 +64,9 @@ QCoro::Task<std::size_t> readPages(QString key, int count)
 {
     std::size_t rows = 0;
     for (int i = 0; i < count; ++i) {
-        const QString k = key;
         RecordMap query;
         QString token;
-        ApiResult result = co_await CrudApi::getData(k, std::move(query), std::move(token));
+        ApiResult result = co_await CrudApi::getData(key, std::move(query), std::move(token));
         rows += result.data.size();
     }
     co_return rows;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -476,7 +477,7 @@ void applyRemoval(Removal& removal)
         boost::json::object data;
         for (const auto& [field, inner] : value.get_object()) {
             if (field == "data")
-                data.emplace(field, std::move(kept));
+                data.emplace(field, std::exchange(kept, boost::json::array())); // one "data" per object
             else
                 data.emplace(field, inner);
         }

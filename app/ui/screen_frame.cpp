@@ -2,6 +2,7 @@
 
 #include "shared/network/styles/colors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>

@@ -9,6 +9,7 @@
 #include "core/http.h"
 #include "shared/screen_parts/screen_writes.h"
 
+#include <QDirIterator>
 #include <QNetworkReply>
 
 using testsupport::SignedInSession;

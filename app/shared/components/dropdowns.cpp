@@ -49,10 +49,10 @@ std::vector<Choice> choicesOf(const boost::json::array& items)
 // The box: an amber rounded border, a person icon and one line of text.
 class SingleDropdownBox : public QPushButton {
 public:
-    SingleDropdownBox(QString text, bool chosen, const QString& label)
+    SingleDropdownBox(const QString& text, bool chosen, const QString& label)
         : chosen_(chosen)
     {
-        setText(std::move(text));
+        setText(text);
         setObjectName(QStringLiteral("singleDropdown"));
         // Read as a drop-down named by its label, its choice as its value.
         ui::a11y::actsAs(this, QAccessible::ComboBox);

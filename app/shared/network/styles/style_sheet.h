@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QColor;
 class QFont;
 
 namespace styles {
@@ -28,6 +29,6 @@ QFont dmSerifFont(int pixelSize, int weight = 400);
 QString applicationStyleSheet();
 
 // "#RRGGBB" or "rgba(r, g, b, a)" for use in a style sheet.
-QString css(const class QColor& color);
+QString css(const QColor& color);
 
 } // namespace styles
