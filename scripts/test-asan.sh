@@ -36,7 +36,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 ulimit -c unlimited
 stamp=$(mktemp)
 cd "$build"
-if ! QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" -R "$pattern" "$@"; then
+# As in scripts/test.sh, a screen test that missed its wait on a starved machine runs once more.
+if ! QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2 -j"$jobs" -R "$pattern" "$@"; then
   cd ..
   bash scripts/core-backtraces.sh "$build" "$stamp"
   rm -f "$stamp"

@@ -242,7 +242,11 @@ private slots:
         contact->nameController()->setText("Alexandra");
         contact->salutationDropdown()->comboBox()->setCurrentIndex(4);
         emit contact->salutationDropdown()->comboBox()->activated(4);
-        QTest::mouseClick(screen->form()->otherAddressRows()[0]->removeButton(), Qt::LeftButton);
+        // A row added to a shown form is shown and laid out a turn later; a click before that lands on
+        // whatever is under the button's place.
+        QPushButton* remove = screen->form()->otherAddressRows()[0]->removeButton();
+        QTRY_VERIFY(remove->isVisible() && !remove->visibleRegion().isEmpty());
+        QTest::mouseClick(remove, Qt::LeftButton);
         const object body = screen->recordBody();
         QCOMPARE(json::serialize(body.at("other_contacts")), std::string(R"([{"salutation":"prof","name":"Alexandra","email":"","phone":""}])"));
         QCOMPARE(body.at("salutation"), boost::json::value("mr"));

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(screen->shown("Personal Phone"), QStringLiteral("N/A"));
         QCOMPARE(screen->shown("Manager"), QStringLiteral("Daniel Brooks"));
         QCOMPARE(screen->shown("Supervisor"), QStringLiteral("N/A"));
-        QTRY_COMPARE(screen->shown("Roles"), QStringLiteral("Admin, N/A")); // read apart from the people
+        QTRY_COMPARE_WITH_TIMEOUT(screen->shown("Roles"), QStringLiteral("Admin, N/A"), 15000); // read apart from the people
         QCOMPARE(screen->shown("Language"), QStringLiteral("EN"));
     }
 

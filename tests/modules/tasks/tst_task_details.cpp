@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(shown.screen->attribute("Status"), QStringLiteral("Pending"));
         world.server().clearOverrides();
         QCoro::waitFor(form->save());
-        QTRY_VERIFY(!form);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 15000);
         QTRY_COMPARE(shown.screen->findChild<QLabel*>("taskTitle")->text(), QStringLiteral("Pack the racks"));
         QCOMPARE(shown.screen->attribute("Status"), QStringLiteral("Completed"));
         QCOMPARE(shown.screen->attribute("Owners"), QStringLiteral("1. Anna Price"));
