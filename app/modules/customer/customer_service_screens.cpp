@@ -1,6 +1,7 @@
 #include "modules/customer/customer_service_screens.h"
 #include "core/logging.h"
 #include "Api/api_request.h"
+#include "shared/assets/asset_names.h"
 #include "shared/screen_parts/record_values.h"
 #include "core/money.h"
 #include "Api/crud_api.h"
@@ -155,8 +156,7 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
         dateField->controller()->setReadOnly(true);
         dateField->controller()->installEventFilter(this);
         auto* calendar = dateField->controller()->addAction(
-            assets::tintedIcon(QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg"), ColorManager::mainColor,
-                               QSize(18, 18)),
+            assets::tintedIcon(assets::icons::duotoneCommunicationClipboardList, ColorManager::mainColor, QSize(18, 18)),
             QLineEdit::TrailingPosition);
         const bool start = dateField == startDateField;
         connect(calendar, &QAction::triggered, this, [this, start] { detach(openDatePicker(start)); });
