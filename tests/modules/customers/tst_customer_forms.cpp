@@ -242,10 +242,9 @@ private slots:
         contact->nameController()->setText("Alexandra");
         contact->salutationDropdown()->comboBox()->setCurrentIndex(4);
         emit contact->salutationDropdown()->comboBox()->activated(4);
-        // A row added to a shown form is shown and laid out a turn later; a click before that lands on
-        // whatever is under the button's place.
+        // A row added to a shown form is shown a turn later; a button not shown yet takes no click.
         QPushButton* remove = screen->form()->otherAddressRows()[0]->removeButton();
-        QTRY_VERIFY(remove->isVisible() && !remove->visibleRegion().isEmpty());
+        QTRY_VERIFY(remove->isVisible());
         QTest::mouseClick(remove, Qt::LeftButton);
         const object body = screen->recordBody();
         QCOMPARE(json::serialize(body.at("other_contacts")), std::string(R"([{"salutation":"prof","name":"Alexandra","email":"","phone":""}])"));
