@@ -242,9 +242,10 @@ private slots:
         contact->nameController()->setText("Alexandra");
         contact->salutationDropdown()->comboBox()->setCurrentIndex(4);
         emit contact->salutationDropdown()->comboBox()->activated(4);
-        // A row added to a shown form is shown a turn later; a button not shown yet takes no click.
+        // A row added to a shown form is shown and laid out a turn later: until then its button has no
+        // height, and a click at its middle misses it.
         QPushButton* remove = screen->form()->otherAddressRows()[0]->removeButton();
-        QTRY_VERIFY(remove->isVisible());
+        QTRY_VERIFY(remove->isVisible() && !remove->rect().isEmpty());
         QTest::mouseClick(remove, Qt::LeftButton);
         const object body = screen->recordBody();
         QCOMPARE(json::serialize(body.at("other_contacts")), std::string(R"([{"salutation":"prof","name":"Alexandra","email":"","phone":""}])"));
