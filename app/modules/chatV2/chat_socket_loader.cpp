@@ -2,12 +2,9 @@
 // the program's project folder) when the first chat channel is made.
 #include "modules/chatV2/chat_socket.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include "core/side_library.h"
 
-#include <dlfcn.h>
+#include <QLibrary>
 
 namespace chat_socket {
 
@@ -21,21 +18,7 @@ struct Loaded {
 const Loaded& loaded()
 {
     static const Loaded result = [] {
-        const QString name = QStringLiteral("libchat_socket_backend.so");
-        QStringList folders;
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&loaded), &info) != 0 && info.dli_fname)
-            folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        const QDir program(QCoreApplication::applicationDirPath());
-        folders << program.filePath(QStringLiteral("data")) << program.filePath(QStringLiteral("../data"));
-        QString path = name;
-        for (const QString& folder : std::as_const(folders)) {
-            if (QFileInfo::exists(QDir(folder).filePath(name))) {
-                path = QDir(folder).filePath(name);
-                break;
-            }
-        }
-        QLibrary library(path);
+        QLibrary library(core::sideLibraryPath(QStringLiteral("libchat_socket_backend.so")));
         Loaded l;
         Functions& f = l.functions;
         f.create = reinterpret_cast<decltype(f.create)>(library.resolve("quenridge_chat_socket_create"));

@@ -4,13 +4,9 @@
 #include "widgets/capture/capture_dialog.h"
 
 #include "core/logging.h"
+#include "core/side_library.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
-
-#include <dlfcn.h>
 
 #include <memory>
 
@@ -24,21 +20,7 @@ using Take = void* (*)(QWidget*, int);
 // The library beside the one that holds this code, else in the program's project folder.
 QLibrary& backend()
 {
-    static QLibrary library = [] {
-        const QString name = QStringLiteral("libcapture_backend.so");
-        QStringList folders;
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&backend), &info) != 0 && info.dli_fname)
-            folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        const QDir program(QCoreApplication::applicationDirPath());
-        folders << program.filePath(QStringLiteral("data")) << program.filePath(QStringLiteral("../data"));
-        for (const QString& folder : folders) {
-            const QString path = QDir(folder).filePath(name);
-            if (QFileInfo::exists(path))
-                return QLibrary(path);
-        }
-        return QLibrary(name);
-    }();
+    static QLibrary library(core::sideLibraryPath(QStringLiteral("libcapture_backend.so")));
     return library;
 }
 

@@ -3,14 +3,10 @@
 #include "widgets/dashboard/bar_chart.h"
 
 #include "core/logging.h"
+#include "core/side_library.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QWidget>
-
-#include <dlfcn.h>
 
 namespace dashboard {
 
@@ -27,21 +23,7 @@ struct Backend {
 const Backend& backend()
 {
     static const Backend loaded = [] {
-        const QString name = QStringLiteral("libbar_chart_backend.so");
-        QStringList folders;
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&backend), &info) != 0 && info.dli_fname)
-            folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        const QDir program(QCoreApplication::applicationDirPath());
-        folders << program.filePath(QStringLiteral("data")) << program.filePath(QStringLiteral("../data"));
-        QString path = name;
-        for (const QString& folder : std::as_const(folders)) {
-            if (QFileInfo::exists(QDir(folder).filePath(name))) {
-                path = QDir(folder).filePath(name);
-                break;
-            }
-        }
-        QLibrary library(path);
+        QLibrary library(core::sideLibraryPath(QStringLiteral("libbar_chart_backend.so")));
         Backend b;
         b.create = reinterpret_cast<Create>(library.resolve("quenridge_bar_chart_create"));
         b.show = reinterpret_cast<Show>(library.resolve("quenridge_bar_chart_show"));
