@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString userIcon = assets::icons::duotoneGeneralUser;
+constexpr assets::Asset userIcon = assets::icons::duotoneGeneralUser;
 
 // The address a click on the e-mail field opens: its first e-mail address (as a mailto: link), else its
 // first web address; empty when it holds neither.

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString walletIcon = assets::icons::duotoneShoppingWallet;
+constexpr assets::Asset walletIcon = assets::icons::duotoneShoppingWallet;
 
 std::optional<QString> storedCustomerId()
 {

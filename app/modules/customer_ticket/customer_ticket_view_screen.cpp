@@ -30,8 +30,7 @@
 
 namespace {
 
-const QString listIcon = assets::icons::duotoneCommunicationClipboardList;
-
+constexpr assets::Asset listIcon = assets::icons::duotoneCommunicationClipboardList;
 
 } // namespace
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString teamsIcon = assets::icons::employeesTeamsTeams;
+constexpr assets::Asset teamsIcon = assets::icons::employeesTeamsTeams;
 
 // The rows of "employees"; none when it is absent or not a list.
 const boost::json::array* membersOf(const boost::json::object& team)

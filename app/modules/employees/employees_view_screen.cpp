@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString employeesIcon = assets::icons::employeesTeamsEmployees;
+constexpr assets::Asset employeesIcon = assets::icons::employeesTeamsEmployees;
 
 // "active" in its text form: the number 1 and the text "1" alike.
 QString activeText(const boost::json::object& record)

@@ -31,8 +31,8 @@ namespace faxsms {
 
 namespace {
 
-const QString uploadIcon = assets::icons::duotoneFilesUpload;
-const QString cameraIcon = assets::icons::duotoneDevicesCamera;
+constexpr assets::Asset uploadIcon = assets::icons::duotoneFilesUpload;
+constexpr assets::Asset cameraIcon = assets::icons::duotoneDevicesCamera;
 
 QToolButton* sheetEntry(const QString& icon, const QString& label, const QString& objectName)
 {

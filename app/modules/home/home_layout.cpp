@@ -39,15 +39,15 @@ namespace home {
 
 namespace {
 
-const QString decoration3 = assets::icons::decorationsDecoration3;
-const QString decoration4 = assets::icons::decorationsDecoration4;
-const QString userIcon = assets::icons::duotoneGeneralUser;
-const QString homeIcon = assets::icons::duotoneHomeHome;
-const QString chatIcon = assets::icons::duotoneCommunicationChat1;
-const QString calendarIcon = assets::icons::materialCalendarMonth;
-const QString loginIcon = assets::icons::materialLogin;
-const QString stickyNoteIcon = assets::icons::materialStickyNote;
-const QString taskDoneIcon = assets::icons::materialTaskDone;
+constexpr assets::Asset decoration3 = assets::icons::decorationsDecoration3;
+constexpr assets::Asset decoration4 = assets::icons::decorationsDecoration4;
+constexpr assets::Asset userIcon = assets::icons::duotoneGeneralUser;
+constexpr assets::Asset homeIcon = assets::icons::duotoneHomeHome;
+constexpr assets::Asset chatIcon = assets::icons::duotoneCommunicationChat1;
+constexpr assets::Asset calendarIcon = assets::icons::materialCalendarMonth;
+constexpr assets::Asset loginIcon = assets::icons::materialLogin;
+constexpr assets::Asset stickyNoteIcon = assets::icons::materialStickyNote;
+constexpr assets::Asset taskDoneIcon = assets::icons::materialTaskDone;
 const QStringList defaultPictures{assets::images::home1, assets::images::home2,
                                   assets::images::home3};
 

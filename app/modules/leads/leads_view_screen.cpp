@@ -29,9 +29,9 @@ static void registerLeadResources()
 
 namespace {
 
-const QString leadsIcon = assets::icons::duotoneGeneralStar;
-const QString mailIcon = assets::icons::leadsMail;
-const QString phoneIcon = assets::icons::leadsPhone;
+constexpr assets::Asset leadsIcon = assets::icons::duotoneGeneralStar;
+constexpr assets::Asset mailIcon = assets::icons::leadsMail;
+constexpr assets::Asset phoneIcon = assets::icons::leadsPhone;
 
 } // namespace
 

@@ -42,7 +42,7 @@ static void registerQuoteResources()
 
 namespace {
 
-const QString quotesIcon = assets::icons::duotoneShoppingPrice1;
+constexpr assets::Asset quotesIcon = assets::icons::duotoneShoppingPrice1;
 
 void showRedBar(const QWidget* context, const QString& text)
 {

@@ -21,10 +21,10 @@ constexpr int iconSize = 22;
 // View, share and select, side by side at the row's end.
 constexpr RowActionsDelegate::Geometry fileMarks{fileMarkSize, 0, marginX + 8};
 
-const QString viewIcon = assets::icons::materialVisibility;
-const QString shareIcon = assets::icons::materialShare;
-const QString tickedIcon = assets::icons::materialCheckBox;
-const QString untickedIcon = assets::icons::materialCheckBoxBlank;
+constexpr assets::Asset viewIcon = assets::icons::materialVisibility;
+constexpr assets::Asset shareIcon = assets::icons::materialShare;
+constexpr assets::Asset tickedIcon = assets::icons::materialCheckBox;
+constexpr assets::Asset untickedIcon = assets::icons::materialCheckBoxBlank;
 
 } // namespace
 

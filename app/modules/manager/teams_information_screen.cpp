@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString groupIconPath = assets::icons::duotoneCommunicationGroup;
+constexpr assets::Asset groupIconPath = assets::icons::duotoneCommunicationGroup;
 
 const boost::json::object* objectAt(const boost::json::object* object, const char* key)
 {

@@ -41,7 +41,7 @@
 namespace {
 
 const QString storageKey = QStringLiteral("notifications");
-const QString notificationsOffIcon = assets::icons::materialNotificationsOff;
+constexpr assets::Asset notificationsOffIcon = assets::icons::materialNotificationsOff;
 
 // One call of the notification endpoints below the base address, with the JSON content type and the
 // stored token; no time-out.

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString readMarkIcon = assets::icons::duotoneCodeDoneCircle;
-const QString deleteMarkIcon = assets::icons::duotoneGeneralTrash;
+constexpr assets::Asset readMarkIcon = assets::icons::duotoneCodeDoneCircle;
+constexpr assets::Asset deleteMarkIcon = assets::icons::duotoneGeneralTrash;
 
 constexpr int padStart = 16;
 constexpr int padEnd = 10;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString folderIcon = assets::icons::duotoneFilesUserFolder;
+constexpr assets::Asset folderIcon = assets::icons::duotoneFilesUserFolder;
 
 } // namespace
 

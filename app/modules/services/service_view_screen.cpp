@@ -44,7 +44,7 @@ QString detailsTypeText(const boost::json::object& service)
 
 namespace {
 
-const QString serviceIcon = assets::icons::duotoneCommunicationChatSmile;
+constexpr assets::Asset serviceIcon = assets::icons::duotoneCommunicationChatSmile;
 
 // Not a coroutine lambda: the operation may be copied and dropped while the fetch runs.
 QCoro::Task<> refreshList(QPointer<ServiceViewScreen> list)

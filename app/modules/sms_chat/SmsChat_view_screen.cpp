@@ -34,7 +34,7 @@ using namespace faxsms;
 
 namespace {
 
-const QString chatIcon = assets::icons::duotoneCommunicationChat5;
+constexpr assets::Asset chatIcon = assets::icons::duotoneCommunicationChat5;
 
 const boost::json::object* latestOf(const RecordMap& chatgroup)
 {

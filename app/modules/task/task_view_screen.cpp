@@ -30,7 +30,7 @@ static void registerTaskResources()
 
 namespace {
 
-const QString tasksIcon = assets::icons::duotoneCommunicationClipboardCheck;
+constexpr assets::Asset tasksIcon = assets::icons::duotoneCommunicationClipboardCheck;
 
 const boost::json::value* valueAt(const boost::json::object& record, std::string_view key)
 {

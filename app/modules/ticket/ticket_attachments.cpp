@@ -38,7 +38,7 @@ static void registerTicketResources()
 
 namespace {
 
-const QString uploadIcon = assets::icons::duotoneFilesUpload;
+constexpr assets::Asset uploadIcon = assets::icons::duotoneFilesUpload;
 
 struct SheetEntry {
     const char* label;

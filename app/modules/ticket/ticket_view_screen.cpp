@@ -39,8 +39,7 @@
 
 namespace {
 
-const QString listIcon = assets::icons::duotoneCommunicationClipboardList;
-
+constexpr assets::Asset listIcon = assets::icons::duotoneCommunicationClipboardList;
 
 std::optional<QDateTime> createdAt(const boost::json::object& record)
 {

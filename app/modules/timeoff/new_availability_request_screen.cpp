@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString requestIcon = assets::icons::employeesTeamsAvailabilityRequest;
+constexpr assets::Asset requestIcon = assets::icons::employeesTeamsAvailabilityRequest;
 
 QDate startDay(const boost::json::object& record)
 {

@@ -40,7 +40,7 @@
 
 namespace {
 
-const QString timesheetsIcon = assets::icons::employeesTeamsTimesheets;
+constexpr assets::Asset timesheetsIcon = assets::icons::employeesTeamsTimesheets;
 
 QDateTime createdAt(const boost::json::object& record)
 {

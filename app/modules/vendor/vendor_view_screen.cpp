@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString cartIcon = assets::icons::duotoneShoppingCart2;
+constexpr assets::Asset cartIcon = assets::icons::duotoneShoppingCart2;
 
 } // namespace
 

@@ -29,14 +29,14 @@ namespace {
 
 constexpr int barHeight = 120;
 
-const QString menuIcon = assets::icons::duotoneTextMenu;
-const QString groupIcon = assets::icons::duotoneCommunicationGroup;
-const QString clickIcon = assets::icons::materialTouchApp;
-const QString errorIcon = assets::icons::materialError;
-const QString playIcon = assets::icons::materialPlay;
-const QString pauseIcon = assets::icons::materialPause;
-const QString pauseCircleIcon = assets::icons::materialPauseCircle;
-const QString stopCircleIcon = assets::icons::materialStopCircle;
+constexpr assets::Asset menuIcon = assets::icons::duotoneTextMenu;
+constexpr assets::Asset groupIcon = assets::icons::duotoneCommunicationGroup;
+constexpr assets::Asset clickIcon = assets::icons::materialTouchApp;
+constexpr assets::Asset errorIcon = assets::icons::materialError;
+constexpr assets::Asset playIcon = assets::icons::materialPlay;
+constexpr assets::Asset pauseIcon = assets::icons::materialPause;
+constexpr assets::Asset pauseCircleIcon = assets::icons::materialPauseCircle;
+constexpr assets::Asset stopCircleIcon = assets::icons::materialStopCircle;
 
 QToolButton* iconButton(const QString& asset, const QString& name, QWidget* parent)
 {

@@ -53,7 +53,7 @@ namespace {
 constexpr int entryHeight = 48;
 constexpr int menuIconSize = 24;
 constexpr int avatarSize = 50;
-const QString chevron = assets::icons::materialChevronForward;
+constexpr assets::Asset chevron = assets::icons::materialChevronForward;
 
 // One menu entry: icon, text cut with an ellipsis and, for the module entries, a forward arrow. The
 // entry whose key is the current screen is filled with the main colour.
