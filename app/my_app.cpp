@@ -39,7 +39,9 @@ namespace {
 QPointer<MyApp> g_lastApp;
 }
 
-MyApp::MyApp(QWidget* home, QWidget* parent) : QWidget(parent), root_(new ui::Root(this))
+MyApp::MyApp(QWidget* home, QWidget* parent)
+    : QWidget(parent)
+    , root_(new ui::Root(this))
 {
     g_lastApp = this;
     setObjectName(QStringLiteral("MyApp"));
@@ -182,7 +184,7 @@ QCoro::Task<> main(engine::AppContext* context)
         detach(CacheHelper::saveData(lang, QStringLiteral("en")));
     } else {
         constants::appLocale = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar") ? QStringLiteral("ar")
-                                                                                                     : QStringLiteral("en");
+                                                                                                      : QStringLiteral("en");
     }
 
     S::load(constants::appLocale);

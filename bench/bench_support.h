@@ -60,7 +60,7 @@ protected:
 };
 
 // A probe's test for widgets of one class.
-template<typename Widget>
+template <typename Widget>
 bool isA(QObject* watched)
 {
     return qobject_cast<Widget*>(watched) != nullptr;

@@ -55,8 +55,8 @@ boost::json::value entryOf(std::int64_t firstId, int rows)
     data.reserve(std::size_t(rows));
     for (int i = 0; i < rows; ++i)
         data.emplace_back(ticketRow(firstId + i));
-    boost::json::object page{{"current_page", 1}, {"data", std::move(data)}, {"from", 1}, {"last_page", 1},
-                             {"per_page", rows}, {"to", rows}, {"total", rows}};
+    boost::json::object page{
+        {"current_page", 1}, {"data", std::move(data)}, {"from", 1}, {"last_page", 1}, {"per_page", rows}, {"to", rows}, {"total", rows}};
     return boost::json::object{{"data", std::move(page)}, {"lastUpdated", "2026-12-02T11:40:00.000Z"}};
 }
 
@@ -139,8 +139,8 @@ void benchSync(devserver::Server& server)
         if (error || size != rowsPerPage - rowsPerPage / 10)
             std::printf("unexpected result: %zu rows left\n", size);
     }
-    std::printf("SyncCache::loadModulesData, %d deletion events over %d cached pages of %d rows: %.1f ms per run\n",
-                deletions, pages, rowsPerPage, total / rounds / 1e6);
+    std::printf("SyncCache::loadModulesData, %d deletion events over %d cached pages of %d rows: %.1f ms per run\n", deletions, pages,
+                rowsPerPage, total / rounds / 1e6);
 }
 
 } // namespace

@@ -50,7 +50,8 @@ QString textOf(int i)
 // One message of the room as the chat server sends it.
 boost::json::object serverMessage(int i, qint64 at)
 {
-    static const char* images[] = {"chat/site-photo.png", "chat/whiteboard.png", "carousel/portal.jpg", "carousel/support.jpg", "carousel/welcome.jpg"};
+    static const char* images[] = {"chat/site-photo.png", "chat/whiteboard.png", "carousel/portal.jpg", "carousel/support.jpg",
+                                   "carousel/welcome.jpg"};
     boost::json::object body{{"audio", nullptr}, {"photo", nullptr}, {"document", nullptr}, {"text", ""}};
     if (i % 10 == 3) {
         boost::json::array photos;
@@ -63,8 +64,12 @@ boost::json::object serverMessage(int i, qint64 at)
         body["text"] = textOf(i).toStdString();
     }
     const QByteArray encoded = QByteArray::fromStdString(json::serialize(body)).toBase64();
-    return boost::json::object{{"id", i + 1}, {"room_id", 1}, {"username", i % 3 ? "staff" : "admin"},
-                               {"message", encoded.toStdString()}, {"created_at", isoStamp(at)}, {"updated_at", isoStamp(at)}};
+    return boost::json::object{{"id", i + 1},
+                               {"room_id", 1},
+                               {"username", i % 3 ? "staff" : "admin"},
+                               {"message", encoded.toStdString()},
+                               {"created_at", isoStamp(at)},
+                               {"updated_at", isoStamp(at)}};
 }
 
 // The room's newest-messages answer: count messages a minute apart, up to a minute ago.
@@ -106,8 +111,7 @@ double msSince(const QElapsedTimer& timer)
 }
 
 // The open room of `count` messages; nullptr when it did not open.
-ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, double* firstPaint = nullptr,
-                     double* cpu = nullptr)
+ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, double* firstPaint = nullptr, double* cpu = nullptr)
 {
     auto* room = new ChatScreen(QStringLiteral("1"), QStringLiteral("Support team"), QStringLiteral("admin"), QString(),
                                 QStringLiteral("Group chat"), ChatScreen::Timings{std::chrono::hours(1), std::chrono::hours(1)}, &manager);

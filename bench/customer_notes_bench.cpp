@@ -45,11 +45,13 @@ boost::json::array noteRows(int count)
     rows.reserve(std::size_t(count));
     for (int id = count; id >= 1; --id) {
         const std::string n = std::to_string(id);
-        rows.push_back(boost::json::object{
-            {"id", id}, {"customer_id", 57},
-            {"notes", "<p>Visit <b>" + n + "</b>: replaced the <i>filter</i> and checked the unit.</p>"
-                      "<ul><li>Parts ordered</li><li>Follow-up in two weeks</li></ul>"},
-            {"created_at", "2026-03-07T10:15:00.000000Z"}});
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"customer_id", 57},
+                                           {"notes",
+                                            "<p>Visit <b>" + n +
+                                                "</b>: replaced the <i>filter</i> and checked the unit.</p>"
+                                                "<ul><li>Parts ordered</li><li>Follow-up in two weeks</li></ul>"},
+                                           {"created_at", "2026-03-07T10:15:00.000000Z"}});
     }
     return rows;
 }

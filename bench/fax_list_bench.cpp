@@ -33,13 +33,21 @@ boost::json::array conversations(int count, int messages)
     for (int id = count; id >= 1; --id) {
         boost::json::array list;
         for (int m = 0; m < messages; ++m)
-            list.push_back(boost::json::object{{"id", id * 10 + m}, {"faxgroups_id", id}, {"direction", m % 2 + 1},
-                                               {"sending_status", (m * 5) % 25}, {"created_at", "2026-12-10T14:05:00.000000Z"},
-                                               {"preview", "http://127.0.0.1/storage/fax/sample-fax.pdf"}, {"latest_note", nullptr}});
+            list.push_back(boost::json::object{{"id", id * 10 + m},
+                                               {"faxgroups_id", id},
+                                               {"direction", m % 2 + 1},
+                                               {"sending_status", (m * 5) % 25},
+                                               {"created_at", "2026-12-10T14:05:00.000000Z"},
+                                               {"preview", "http://127.0.0.1/storage/fax/sample-fax.pdf"},
+                                               {"latest_note", nullptr}});
         rows.push_back(boost::json::object{
-            {"id", id}, {"remote", "+1 416 555 " + std::to_string(1000 + id)}, {"local", "+14165550100"},
+            {"id", id},
+            {"remote", "+1 416 555 " + std::to_string(1000 + id)},
+            {"local", "+14165550100"},
             {"client", id % 2 ? boost::json::value(boost::json::object{{"id", id}, {"name", "Client " + std::to_string(id)}}) : nullptr},
-            {"status", 10}, {"assigned_to", 1}, {"latest_message", list.empty() ? boost::json::value(nullptr) : list.front()},
+            {"status", 10},
+            {"assigned_to", 1},
+            {"latest_message", list.empty() ? boost::json::value(nullptr) : list.front()},
             {"messages", std::move(list)}});
     }
     return rows;

@@ -97,8 +97,7 @@ qint64 rawReads(const QString& path, bool parse, std::size_t& bytes)
     for (const QByteArray& key : keys) {
         sqlite3_bind_text(select, 1, key.constData(), int(key.size()), SQLITE_STATIC);
         if (sqlite3_step(select) == SQLITE_ROW) {
-            const std::string text(static_cast<const char*>(sqlite3_column_blob(select, 0)),
-                                   std::size_t(sqlite3_column_bytes(select, 0)));
+            const std::string text(static_cast<const char*>(sqlite3_column_blob(select, 0)), std::size_t(sqlite3_column_bytes(select, 0)));
             if (parse) {
                 const auto value = json::parse(text);
                 bytes += value ? value->as_object().at("body").as_string().size() : 0;
@@ -125,8 +124,8 @@ qint64 rawWrites(const QString& path, const std::vector<boost::json::value>& val
                  "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                       -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1,
+                       &insert, nullptr);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i) {
@@ -192,8 +191,7 @@ int main(int argc, char** argv)
     const double rawParsedRate = perSecond(median(rawParsed));
     std::printf("%d operations, median of %d rounds\n", count, rounds);
     std::printf("HiveService writes, each waited for: %10.0f /s\n", perSecond(median(awaited)));
-    std::printf("HiveService writes, not waited for:  %10.0f /s (until the last reached the file)\n",
-                perSecond(median(unawaited)));
+    std::printf("HiveService writes, not waited for:  %10.0f /s (until the last reached the file)\n", perSecond(median(unawaited)));
     std::printf("raw SQLite point writes (serialised):%10.0f /s\n", perSecond(median(rawWritten)));
     std::printf("HiveService reads of its in-memory copy (no file read): %10.0f /s\n", hiveReads);
     std::printf("HiveService open, every value read from the file and parsed: %10.0f values/s\n", hiveOpen);

@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         replyAt = clock.nsecsElapsed();
         if (!user)
             return devserver::Response::json(401, boost::json::object{{"status", false}, {"data", nullptr}});
-        return devserver::Response::json(200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", user->at("data")}});
+        return devserver::Response::json(
+            200, boost::json::object{{"status", true}, {"message", "Login successful"}, {"data", user->at("data")}});
     });
     LoginCubit::setAddresses(server.baseUrl() + QStringLiteral("domains.txt"), server.baseUrl());
 

@@ -39,11 +39,13 @@ boost::json::array noteRows(int count)
     rows.reserve(std::size_t(count));
     for (int id = count; id >= 1; --id) {
         const std::string n = std::to_string(id);
-        rows.push_back(boost::json::object{
-            {"id", id}, {"leads_id", 1},
-            {"notes", "<p>Call <b>" + n + "</b>: asked for the <i>quote</i> and a site visit.</p>"
-                      "<ul><li>Send the brochure</li><li>Ring back on Monday</li></ul>"},
-            {"created_at", "2026-03-07T10:15:00.000000Z"}});
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"leads_id", 1},
+                                           {"notes",
+                                            "<p>Call <b>" + n +
+                                                "</b>: asked for the <i>quote</i> and a site visit.</p>"
+                                                "<ul><li>Send the brochure</li><li>Ring back on Monday</li></ul>"},
+                                           {"created_at", "2026-03-07T10:15:00.000000Z"}});
     }
     return rows;
 }
@@ -137,8 +139,8 @@ int main(int argc, char** argv)
         }
         std::sort(times.begin(), times.end());
         std::sort(scrolls.begin(), scrolls.end());
-        std::printf("lead details, %d cached HTML notes, first frame over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", notes,
-                    runs, times[times.size() / 2], times.front(), times.back());
+        std::printf("lead details, %d cached HTML notes, first frame over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", notes, runs,
+                    times[times.size() / 2], times.front(), times.back());
         if (notes > 0)
             std::printf("scrolled to the notes, first painted note: median %.1f ms; memory added by the open screen %ld KiB\n",
                         scrolls[scrolls.size() / 2], memory);

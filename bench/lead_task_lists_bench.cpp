@@ -32,7 +32,8 @@ boost::json::array leads(int count)
 {
     boost::json::array rows;
     for (int id = count; id >= 1; --id)
-        rows.push_back(boost::json::object{{"id", id}, {"name", "Lead " + std::to_string(id)},
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"name", "Lead " + std::to_string(id)},
                                            {"email", "l" + std::to_string(id) + "@example.com"},
                                            {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
                                            {"status", std::to_string(1 + id % 6)}});
@@ -44,9 +45,15 @@ boost::json::array tasks(int count)
     boost::json::array rows;
     for (int id = count; id >= 1; --id)
         rows.push_back(boost::json::object{
-            {"id", id}, {"title", "Task " + std::to_string(id)}, {"state", "pending"}, {"priority", "high"},
-            {"task_type", id % 10 == 0 ? 100 : 10}, {"parent_id", nullptr}, {"due_date", "2026-12-31 00:00:00.000"},
-            {"employees", boost::json::array{boost::json::object{{"id", 1}, {"name", "Anna"}}, boost::json::object{{"id", 2}, {"name", "Bob"}}}},
+            {"id", id},
+            {"title", "Task " + std::to_string(id)},
+            {"state", "pending"},
+            {"priority", "high"},
+            {"task_type", id % 10 == 0 ? 100 : 10},
+            {"parent_id", nullptr},
+            {"due_date", "2026-12-31 00:00:00.000"},
+            {"employees",
+             boost::json::array{boost::json::object{{"id", 1}, {"name", "Anna"}}, boost::json::object{{"id", 2}, {"name", "Bob"}}}},
             {"updated_at", "2026-12-10T09:30:00.000000Z"}});
     return rows;
 }
@@ -84,18 +91,22 @@ int main(int argc, char** argv)
         return 1;
     QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/")));
     const int count = 1000;
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("LeadsF0P1"), ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr)));
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("TaskF0P1"), ModuleEntry::make(boost::json::object{{"data", tasks(count)}}, nullptr)));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("LeadsF0P1"), ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr)));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("TaskF0P1"), ModuleEntry::make(boost::json::object{{"data", tasks(count)}}, nullptr)));
 
     bench::PaintProbe probe;
     app.installEventFilter(&probe);
     probe.matches = bench::isA<LeadCard>;
-    const double leadCards = measure(app, probe, [] { return new LeadsViewScreen; }, count);
+    const double leadCards = measure(
+        app, probe, [] { return new LeadsViewScreen; }, count);
     probe.matches = [](QObject* watched) {
         auto* viewport = qobject_cast<QWidget*>(watched);
         return viewport && qobject_cast<QTableView*>(viewport->parent());
     };
-    const double taskTable = measure(app, probe, [] { return new TaskViewScreen; }, count);
+    const double taskTable = measure(
+        app, probe, [] { return new TaskViewScreen; }, count);
     std::printf("1,000 cached leads, cards at 1200 px: first paint %.1f ms\n", leadCards);
     std::printf("1,000 cached tasks, table at 1200 px: first paint %.1f ms\n", taskTable);
     return 0;

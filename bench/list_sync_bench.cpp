@@ -42,14 +42,22 @@ const QString pageKey = QStringLiteral("CustomerF0P1");
 
 boost::json::object customer(int id, const std::string& name)
 {
-    return boost::json::object{
-        {"id", id}, {"account_id", 4000 + id}, {"is_business", 1},
-        {"organization_name", "Business " + std::to_string(id)}, {"salutation", "mr"}, {"name", name},
-        {"email", "c" + std::to_string(id) + "@example.com"},
-        {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)}, {"billing_start_date", "2025-01-01"},
-        {"latest_statement", boost::json::object{{"closing_balance", id * 7}}}, {"city", "Toronto"},
-        {"country", "CA"}, {"prov", "ON"}, {"other_addresses", boost::json::array()},
-        {"other_contacts", boost::json::array()}, {"language", "en"}};
+    return boost::json::object{{"id", id},
+                               {"account_id", 4000 + id},
+                               {"is_business", 1},
+                               {"organization_name", "Business " + std::to_string(id)},
+                               {"salutation", "mr"},
+                               {"name", name},
+                               {"email", "c" + std::to_string(id) + "@example.com"},
+                               {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
+                               {"billing_start_date", "2025-01-01"},
+                               {"latest_statement", boost::json::object{{"closing_balance", id * 7}}},
+                               {"city", "Toronto"},
+                               {"country", "CA"},
+                               {"prov", "ON"},
+                               {"other_addresses", boost::json::array()},
+                               {"other_contacts", boost::json::array()},
+                               {"language", "en"}};
 }
 
 boost::json::array customers(int count)
@@ -148,9 +156,10 @@ ModuleListScreen* tableList()
                  .bindCard = [](QWidget*, const boost::json::object&, int) {}},
         .table = {.above = 1,
                   .headers = {QStringLiteral("Name"), QStringLiteral("Business"), QStringLiteral("Email"), QStringLiteral("Phone")},
-                  .row = [](const boost::json::object& record) {
-                      return TableRow{record.at("name"), record.at("organization_name"), record.at("email"), record.at("phone")};
-                  }},
+                  .row =
+                      [](const boost::json::object& record) {
+                          return TableRow{record.at("name"), record.at("organization_name"), record.at("email"), record.at("phone")};
+                      }},
     });
     screen->start();
     return screen;
@@ -228,8 +237,8 @@ boost::json::value ticketPage(int firstId, int rows)
 {
     boost::json::array data;
     for (int id = firstId; id < firstId + rows; ++id)
-        data.push_back(boost::json::object{{"id", id}, {"title", "Ticket " + std::to_string(id)},
-                                           {"status", "open"}, {"description", std::string(200, 'x')}});
+        data.push_back(boost::json::object{
+            {"id", id}, {"title", "Ticket " + std::to_string(id)}, {"status", "open"}, {"description", std::string(200, 'x')}});
     return ModuleEntry::make(boost::json::object{{"data", std::move(data)}}, nullptr);
 }
 

@@ -32,10 +32,16 @@ boost::json::array quoteRows(int count)
     rows.reserve(std::size_t(count));
     for (int id = count; id >= 1; --id) {
         const std::string n = std::to_string(id);
-        rows.push_back(boost::json::object{{"id", id}, {"quote_number", 4000 + id}, {"name", "Client " + n},
-                                           {"email", "c" + n + "@example.com"}, {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
-                                           {"state", id % 2 ? "new" : "send"}, {"select_leads_or_add", "Leads"},
-                                           {"total_cost", id * 10.5}, {"date", "2025-03-05"}, {"valid_until", "2025-06-30"},
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"quote_number", 4000 + id},
+                                           {"name", "Client " + n},
+                                           {"email", "c" + n + "@example.com"},
+                                           {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
+                                           {"state", id % 2 ? "new" : "send"},
+                                           {"select_leads_or_add", "Leads"},
+                                           {"total_cost", id * 10.5},
+                                           {"date", "2025-03-05"},
+                                           {"valid_until", "2025-06-30"},
                                            {"quote_template_id", id % 3 ? boost::json::value(1) : boost::json::value(nullptr)}});
     }
     return rows;
@@ -79,7 +85,8 @@ int main(int argc, char** argv)
     if (!bench::openStores(dir, "quote_list_bench"))
         return 1;
     QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/")));
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("QuoteF0P1"), ModuleEntry::make(boost::json::object{{"data", quoteRows(1000)}}, nullptr)));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("QuoteF0P1"), ModuleEntry::make(boost::json::object{{"data", quoteRows(1000)}}, nullptr)));
 
     bench::PaintProbe probe;
     app.installEventFilter(&probe);

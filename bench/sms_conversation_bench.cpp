@@ -63,8 +63,9 @@ RecordMap conversation(int count)
                                                {"created_at", "2026-11-01T08:00:00Z"},
                                                {"by", i % 2}});
     }
-    return boost::json::object{{"id", 1}, {"client_name", "Grace Okafor"}, {"client_phone", "+1 416 555 0134"},
-                               {"org_phone", "+1 416 555 0100"}, {"status", 0}, {"chatmsgs", std::move(messages)}};
+    return boost::json::object{
+        {"id", 1},     {"client_name", "Grace Okafor"},  {"client_phone", "+1 416 555 0134"}, {"org_phone", "+1 416 555 0100"},
+        {"status", 0}, {"chatmsgs", std::move(messages)}};
 }
 
 } // namespace

@@ -32,9 +32,14 @@ boost::json::array employees(int count)
     rows.reserve(std::size_t(count));
     for (int id = 1; id <= count; ++id) {
         const std::string n = std::to_string(id);
-        rows.push_back(boost::json::object{{"id", id}, {"name", "Employee " + n}, {"email", "e" + n + "@example.com"},
-                                           {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)}, {"active", id % 2},
-                                           {"roles", boost::json::array{"1", "2"}}, {"address", n + " King St"}, {"city", "Toronto"}});
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"name", "Employee " + n},
+                                           {"email", "e" + n + "@example.com"},
+                                           {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
+                                           {"active", id % 2},
+                                           {"roles", boost::json::array{"1", "2"}},
+                                           {"address", n + " King St"},
+                                           {"city", "Toronto"}});
     }
     return rows;
 }
@@ -47,8 +52,11 @@ boost::json::array teams(int count)
         boost::json::array members;
         for (int m = 1; m <= 12; ++m)
             members.push_back(boost::json::object{{"id", m}, {"name", "Member " + std::to_string(m)}});
-        rows.push_back(boost::json::object{{"id", id}, {"name", "Team " + std::to_string(id)}, {"team description", "Cover and calls"},
-                                           {"manager", std::to_string(id % 12 + 1)}, {"employees", std::move(members)}});
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"name", "Team " + std::to_string(id)},
+                                           {"team description", "Cover and calls"},
+                                           {"manager", std::to_string(id % 12 + 1)},
+                                           {"employees", std::move(members)}});
     }
     return rows;
 }
@@ -98,8 +106,10 @@ int main(int argc, char** argv)
         return 1;
     bench::PaintProbe probe;
     app.installEventFilter(&probe);
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("EmployeeF0P1"), ModuleEntry::make(boost::json::object{{"data", employees(1000)}}, nullptr)));
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("TeamF0P1"), ModuleEntry::make(boost::json::object{{"data", teams(500)}}, nullptr)));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("EmployeeF0P1"), ModuleEntry::make(boost::json::object{{"data", employees(1000)}}, nullptr)));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("TeamF0P1"), ModuleEntry::make(boost::json::object{{"data", teams(500)}}, nullptr)));
     std::printf("%-10s %-6s %12s %16s\n", "list", "rows", "first paint", "status switch");
     measure<EmployeesViewScreen, EmployeeCard>(app, probe, 1000, "employees", true);
     measure<TeamsViewScreen, TeamCard>(app, probe, 500, "teams", false);

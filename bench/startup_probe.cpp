@@ -63,7 +63,10 @@ void grabWindow(QWidget* window)
 
 class Probe final : public QObject {
 public:
-    explicit Probe(QByteArray screen) : screen_(std::move(screen)) {}
+    explicit Probe(QByteArray screen)
+        : screen_(std::move(screen))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -24,8 +24,8 @@
 
 namespace {
 
-const char* const firstNames[] = {"Anna", "Bob", "Carla", "Dmitri", "Eve", "Farid", "Grace", "Hana", "Ivan", "Joanne",
-                                  "Karim", "Lena", "Marta", "Nadia", "Omar", "Paula"};
+const char* const firstNames[] = {"Anna", "Bob",    "Carla", "Dmitri", "Eve",   "Farid", "Grace", "Hana",
+                                  "Ivan", "Joanne", "Karim", "Lena",   "Marta", "Nadia", "Omar",  "Paula"};
 const char* const lastNames[] = {"Price", "Stone", "Reyes", "Olsen", "Haddad", "Brown", "Khan", "Meyer", "Novak", "Sato"};
 
 QList<LookupOption> employees(int count)
@@ -33,9 +33,9 @@ QList<LookupOption> employees(int count)
     QList<LookupOption> options;
     options.reserve(count);
     for (int id = 1; id <= count; ++id)
-        options.append({QString::number(id), QStringLiteral("%1 %2 %3")
-                                                 .arg(QLatin1String(firstNames[id % 16]), QLatin1String(lastNames[(id / 16) % 10]))
-                                                 .arg(id)});
+        options.append(
+            {QString::number(id),
+             QStringLiteral("%1 %2 %3").arg(QLatin1String(firstNames[id % 16]), QLatin1String(lastNames[(id / 16) % 10])).arg(id)});
     return options;
 }
 
@@ -44,9 +44,11 @@ boost::json::array notePage(int page)
     boost::json::array rows;
     for (int i = 0; i < 10; ++i) {
         const std::string n = std::to_string(page * 10 + i);
-        rows.push_back(boost::json::object{{"id", page * 10 + i}, {"task_id", 42},
-                                           {"description", "<p>Note <b>" + n + "</b>: checked the <i>racks</i>.</p><ul><li>Cables</li></ul>"},
-                                           {"created_at", "2026-03-07T10:15:00.000000Z"}});
+        rows.push_back(
+            boost::json::object{{"id", page * 10 + i},
+                                {"task_id", 42},
+                                {"description", "<p>Note <b>" + n + "</b>: checked the <i>racks</i>.</p><ul><li>Cables</li></ul>"},
+                                {"created_at", "2026-03-07T10:15:00.000000Z"}});
     }
     return rows;
 }
@@ -97,7 +99,7 @@ int main(int argc, char** argv)
         auto showing = ui::showDialog(home, dialog);
         std::printf("%-34s %8.1f ms\n", "dialog open, 5,000 employees", bench::waitForPaint(probe, clock));
         std::vector<double> times;
-        const std::pair<int, QString> keys[] = {{Qt::Key_A, "a"}, {Qt::Key_N, "n"}, {Qt::Key_N, "n"},
+        const std::pair<int, QString> keys[] = {{Qt::Key_A, "a"},        {Qt::Key_N, "n"},        {Qt::Key_N, "n"},
                                                 {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
         for (const auto& [key, text] : keys) {
             app.processEvents();

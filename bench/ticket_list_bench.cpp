@@ -56,15 +56,20 @@ boost::json::array tickets(int count)
     for (int id = 1; id <= count; ++id) {
         const std::string who = "Person " + std::to_string(id % 40);
         rows.push_back(boost::json::object{
-            {"id", id}, {"ticket_number", "TK-" + std::to_string(10000 + id)},
+            {"id", id},
+            {"ticket_number", "TK-" + std::to_string(10000 + id)},
             {"subject", "Ticket subject number " + std::to_string(id)},
             {"created_at", start.addSecs(qint64(id) * 600).toString(Qt::ISODate).toStdString()},
-            {"list_status", statuses[id % 5]}, {"list_ticket_types", "repair"}, {"priority", 1 + id % 3},
+            {"list_status", statuses[id % 5]},
+            {"list_ticket_types", "repair"},
+            {"priority", 1 + id % 3},
             {"creator_name", who},
             {"employee", boost::json::object{{"user", boost::json::object{{"name", who}, {"image", ""}}}}},
-            {"team", boost::json::object{{"employees", boost::json::array{
-                          boost::json::object{{"user", boost::json::object{{"name", "Team A"}, {"image", ""}}}},
-                          boost::json::object{{"user", boost::json::object{{"name", "Team B"}, {"image", ""}}}}}}}}});
+            {"team",
+             boost::json::object{
+                 {"employees",
+                  boost::json::array{boost::json::object{{"user", boost::json::object{{"name", "Team A"}, {"image", ""}}}},
+                                     boost::json::object{{"user", boost::json::object{{"name", "Team B"}, {"image", ""}}}}}}}}});
     }
     return rows;
 }
@@ -108,8 +113,8 @@ int main(int argc, char** argv)
             root.setHome(screen);
             const double first = waitForPaint(app, probe, clock);
             if (screen->loader()->model()->rowCount() != count || screen->tableShown() != table)
-                std::fprintf(stderr, "ticket_list_bench: %d rows shown of %d, table %d\n",
-                             screen->loader()->model()->rowCount(), count, int(screen->tableShown()));
+                std::fprintf(stderr, "ticket_list_bench: %d rows shown of %d, table %d\n", screen->loader()->model()->rowCount(), count,
+                             int(screen->tableShown()));
 
             probe.painted = false;
             clock.restart();
@@ -122,8 +127,7 @@ int main(int argc, char** argv)
             const double scrolled = waitForPaint(app, probe, clock);
             app.processEvents();
             const long after = residentKiB();
-            std::printf("%-8d %-6s %9.1f ms %13.1f ms %9ld KiB\n", count, table ? "table" : "grid", first, scrolled,
-                        after - before);
+            std::printf("%-8d %-6s %9.1f ms %13.1f ms %9ld KiB\n", count, table ? "table" : "grid", first, scrolled, after - before);
             root.setHome(new QWidget);
             app.processEvents();
         }

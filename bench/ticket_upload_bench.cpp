@@ -33,7 +33,8 @@ int serve(QCoreApplication& app)
     server.route("POST", "api/upload-file", [&server](const devserver::Request& request) {
         const auto size = std::int64_t(request.body.size());
         QThread::msleep(replyAfterMs); // storing what came
-        QMetaObject::invokeMethod(&server, [&server] { server.clearRequests(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &server, [&server] { server.clearRequests(); }, Qt::QueuedConnection);
         return devserver::Response::json(200, boost::json::object{{"file", "uploads/big.bin"}, {"size", size}});
     });
     if (!server.listenLocal(0))

@@ -68,12 +68,10 @@ void serveLookups(devserver::Server& server)
         const QColor color = QColor::fromHsv(employee * 8, 160, 220);
         colors.push_back(boost::json::object{{"employee_id", std::to_string(employee)}, {"color", color.name().toStdString()}});
     }
-    server.route("GET", QStringLiteral("api/getEmployees"), [names](const devserver::Request&) {
-        return devserver::Response::json(200, names);
-    });
-    server.route("GET", QStringLiteral("api/getColorEmployees"), [colors](const devserver::Request&) {
-        return devserver::Response::json(200, colors);
-    });
+    server.route("GET", QStringLiteral("api/getEmployees"),
+                 [names](const devserver::Request&) { return devserver::Response::json(200, names); });
+    server.route("GET", QStringLiteral("api/getColorEmployees"),
+                 [colors](const devserver::Request&) { return devserver::Response::json(200, colors); });
 }
 
 // Minor page faults of the process so far: first touches of fresh memory, slow on this kind of machine.
@@ -132,8 +130,8 @@ int main(int argc, char** argv)
                                      {"assignment", text}};
     bench::PaintProbe probe;
     app.installEventFilter(&probe);
-    std::printf("\n%-6s %10s %12s %8s %10s %10s %10s %14s\n", "round", "built", "first paint", "faults", "month", "next day",
-                "fade CPU", "screen memory");
+    std::printf("\n%-6s %10s %12s %8s %10s %10s %10s %14s\n", "round", "built", "first paint", "faults", "month", "next day", "fade CPU",
+                "screen memory");
     for (int round = 1; round <= 5; ++round) {
         ui::Root root;
         root.resize(900, 1000);

@@ -33,7 +33,8 @@ boost::json::array vendors(int count)
     boost::json::array rows;
     rows.reserve(std::size_t(count));
     for (int id = count; id >= 1; --id)
-        rows.push_back(boost::json::object{{"id", id}, {"name", "Vendor " + std::to_string(id)},
+        rows.push_back(boost::json::object{{"id", id},
+                                           {"name", "Vendor " + std::to_string(id)},
                                            {"email", "v" + std::to_string(id) + "@example.com"},
                                            {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
                                            {"created_at", "2024-03-05T10:20:00.000000Z"}});

@@ -20,16 +20,26 @@ namespace {
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -125,13 +135,12 @@ namespace {
 
 bool keepsValue(std::string_view key)
 {
-    static const char* const codes[] = {"id", "date", "time", "_at", "status", "type", "email", "mail", "phone",
-                                        "fax", "file", "path", "src", "url", "link", "image", "avatar", "picture",
-                                        "photo", "token", "color", "colour", "password", "country", "prov", "state",
-                                        "zip", "postal", "code", "lang", "locale", "number", "role", "permission",
-                                        "priority", "level", "room", "mime", "ext", "day", "start", "end", "due",
-                                        "duration", "hours", "amount", "total", "price", "cost", "rate", "tax",
-                                        "sign", "key", "format", "source", "direction", "gender", "currency", "msg"};
+    static const char* const codes[] = {
+        "id",   "date",  "time", "_at",    "status", "type",    "email",  "mail",      "phone",  "fax",        "file",     "path",
+        "src",  "url",   "link", "image",  "avatar", "picture", "photo",  "token",     "color",  "colour",     "password", "country",
+        "prov", "state", "zip",  "postal", "code",   "lang",    "locale", "number",    "role",   "permission", "priority", "level",
+        "room", "mime",  "ext",  "day",    "start",  "end",     "due",    "duration",  "hours",  "amount",     "total",    "price",
+        "cost", "rate",  "tax",  "sign",   "key",    "format",  "source", "direction", "gender", "currency",   "msg"};
     QString lower = QString::fromUtf8(key.data(), qsizetype(key.size())).toLower();
     for (const char* code : codes)
         if (lower.contains(QLatin1String(code)))
@@ -330,7 +339,9 @@ void EndpointSet::installAll(Server& server)
 
 // ---- server ---------------------------------------------------------------------------------
 
-Server::Server(const QString& seedDir, QObject* parent) : QAbstractHttpServer(parent), seedDir_(seedDir)
+Server::Server(const QString& seedDir, QObject* parent)
+    : QAbstractHttpServer(parent)
+    , seedDir_(seedDir)
 {
     store_.load(seedDir_);
     installDefaultRoutes();
@@ -441,10 +452,13 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
             if (it->closeWithoutReply > 0)
                 --it->closeWithoutReply;
             // The request has been read in full; the connection ends once this call has returned.
-            QMetaObject::invokeMethod(socket, [socket = QPointer<QTcpSocket>(socket)] {
-                if (socket)
-                    socket->disconnectFromHost();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                socket,
+                [socket = QPointer<QTcpSocket>(socket)] {
+                    if (socket)
+                        socket->disconnectFromHost();
+                },
+                Qt::QueuedConnection);
             return true;
         }
         if (it->never) {
@@ -463,8 +477,7 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     auto write = [responder, response, socket = QPointer<QTcpSocket>(socket)] {
         if (!socket)
             return;
-        responder->write(response.body, response.contentType,
-                         static_cast<QHttpServerResponder::StatusCode>(response.status));
+        responder->write(response.body, response.contentType, static_cast<QHttpServerResponder::StatusCode>(response.status));
     };
     if (delay.count() > 0)
         QTimer::singleShot(delay, this, write);

@@ -37,8 +37,8 @@ struct Request {
 
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
     std::optional<boost::json::value> json() const;  // the body as JSON
-    QUrlQuery form() const;                            // the body as a URL-encoded form
-    QString bearerToken() const;                       // from "Authorization: Bearer …"
+    QUrlQuery form() const;                          // the body as a URL-encoded form
+    QString bearerToken() const;                     // from "Authorization: Bearer …"
 };
 
 struct Response {

@@ -4,9 +4,9 @@
 #include "engine/plugin_registrar.h"
 
 #if defined(_WIN32)
-#  define PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#define PLUGIN_EXPORT extern "C" __declspec(dllexport)
 #else
-#  define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
 namespace plugins {
@@ -28,8 +28,6 @@ inline constexpr const char* kUrlLauncherChannel = "quenridge/url_launcher";
 inline void registerNotImplemented(engine::PluginRegistrar* registrar, const char* channel)
 {
     registrar->messenger().setMethodHandler(
-        channel, [](const std::string&, const boost::json::value&, engine::Reply reply) {
-            reply(engine::MethodResult::notImplemented());
-        });
+        channel, [](const std::string&, const boost::json::value&, engine::Reply reply) { reply(engine::MethodResult::notImplemented()); });
 }
 } // namespace plugins

@@ -21,8 +21,7 @@ net::HttpRequest post(const QString& endpoint, const QString& token, const boost
     return request;
 }
 
-QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout,
-                                   ListCallTexts texts)
+QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout, ListCallTexts texts)
 {
     const net::HttpResponse response = co_await net::send(post(endpoint, storedToken(), body, timeout));
     QString error;
@@ -66,12 +65,18 @@ QString storedToken()
 QString kindOf(const boost::json::value& value)
 {
     switch (value.kind()) {
-    case boost::json::kind::object: return QString::fromUtf8("object");
-    case boost::json::kind::array: return QString::fromUtf8("list");
-    case boost::json::kind::string: return QString::fromUtf8("text");
-    case boost::json::kind::bool_: return QString::fromUtf8("boolean");
-    case boost::json::kind::null: return QString::fromUtf8("null");
-    default: return QString::fromUtf8("number");
+    case boost::json::kind::object:
+        return QString::fromUtf8("object");
+    case boost::json::kind::array:
+        return QString::fromUtf8("list");
+    case boost::json::kind::string:
+        return QString::fromUtf8("text");
+    case boost::json::kind::bool_:
+        return QString::fromUtf8("boolean");
+    case boost::json::kind::null:
+        return QString::fromUtf8("null");
+    default:
+        return QString::fromUtf8("number");
     }
 }
 

@@ -19,11 +19,11 @@ net::HttpRequest post(const QString& endpoint, const QString& token, const boost
 
 // What a refresh request writes to the log for each way it can fail.
 struct ListCallTexts {
-    QString notList;      // followed by the kind of value received
-    QString otherStatus;  // followed by the body
+    QString notList;     // followed by the kind of value received
+    QString otherStatus; // followed by the body
     QString timeout;
     QString noConnection;
-    QString exception;    // followed by the error
+    QString exception; // followed by the error
 };
 
 // The answer of a request whose reply is a JSON list of maps: the list, or the status of the failure
@@ -33,8 +33,7 @@ struct ListReply {
     int failureStatus = 400;
     bool answered = false; // the server answered (with any status), as opposed to a time-out or no connection
 };
-QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout,
-                                   ListCallTexts texts);
+QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout, ListCallTexts texts);
 
 // The preference "token"; empty when none is stored.
 QString storedToken();

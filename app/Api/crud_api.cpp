@@ -155,8 +155,7 @@ QCoro::Task<> CrudApi::loadModulesData(boost::json::array modules)
 QCoro::Task<boost::json::array> CrudApi::getChangedModules(boost::json::array modules)
 {
     RecordMap body{{"listModules", std::move(modules)}};
-    api::ListCallTexts texts{QString::fromUtf8("❌ Error: Expected a list response but got "),
-                             QString::fromUtf8("❌ Error response body: "),
+    api::ListCallTexts texts{QString::fromUtf8("❌ Error: Expected a list response but got "), QString::fromUtf8("❌ Error response body: "),
                              QString::fromUtf8("getChangedModules : Timeout: Server took too long to respond"),
                              QString::fromUtf8("getChangedModules : No internet connection"),
                              QString::fromUtf8("💥 Exception caught in getChangedModules: ")};
@@ -169,8 +168,7 @@ QCoro::Task<boost::json::array> CrudApi::getChangedModules(boost::json::array mo
 QCoro::Task<boost::json::array> CrudApi::getDataModules(boost::json::array modules)
 {
     RecordMap body{{"listUpdatedModules", std::move(modules)}};
-    api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "),
-                             QString::fromUtf8("❗ Server Error: "),
+    api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "), QString::fromUtf8("❗ Server Error: "),
                              QString::fromUtf8("getDataModules : Timeout: Server took too long to respond"),
                              QString::fromUtf8("getDataModules : No internet connection"),
                              QString::fromUtf8("🚨 Exception in getDataModules: ")};

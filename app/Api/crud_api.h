@@ -57,8 +57,8 @@ public:
     // A write to an endpoint of its own ("addNote", "editNote", "sendMessageFromApp", the body-only
     // "edit" …).
     struct Post {
-        QString path;                   // under the API base: "addNote"
-        QUrlQuery query;                // "id=12"
+        QString path;    // under the API base: "addNote"
+        QUrlQuery query; // "id=12"
         boost::json::object body;
         QList<int> storedStatuses{200}; // the statuses that mean stored
         bool refreshCache = false;      // after a stored write, bring the cached pages up to date (a failure is logged)

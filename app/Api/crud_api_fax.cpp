@@ -15,7 +15,7 @@ struct ReadTexts {
     QString otherStatus; // followed by the reply body
     QString timeout;
     QString noConnection;
-    QString exception;   // followed by the error
+    QString exception; // followed by the error
 };
 
 QCoro::Task<RecordMap> read(net::HttpRequest request, ReadTexts texts)
@@ -109,17 +109,16 @@ QCoro::Task<RecordMap> CrudApi::getFaxOptions(QString token)
 {
     net::HttpRequest request("GET", api::address(QStringLiteral("getPhones")));
     request.bearer(token).header("Content-Type", "application/json");
-    return read(std::move(request), {QStringLiteral("❌ Failed to fetch fax options: "),
-                                     QStringLiteral("getFaxOptions : Timeout: Server took too long to respond"),
-                                     QStringLiteral("getFaxOptions : No internet connection"),
-                                     QStringLiteral("❗ Exception while fetching fax options: ")});
+    return read(std::move(request),
+                {QStringLiteral("❌ Failed to fetch fax options: "),
+                 QStringLiteral("getFaxOptions : Timeout: Server took too long to respond"),
+                 QStringLiteral("getFaxOptions : No internet connection"), QStringLiteral("❗ Exception while fetching fax options: ")});
 }
 
 QCoro::Task<RecordMap> CrudApi::getSchedule(RecordMap body, QString token)
 {
     return read(api::post(QStringLiteral("getSchedule"), token, body, std::nullopt),
-                {QStringLiteral("❌ getSchedule failed: "),
-                 QStringLiteral("getSchedule : Timeout: Server took too long to respond"),
+                {QStringLiteral("❌ getSchedule failed: "), QStringLiteral("getSchedule : Timeout: Server took too long to respond"),
                  QStringLiteral("getSchedule : No internet connection"), QStringLiteral("❗ getSchedule exception: ")});
 }
 

@@ -32,8 +32,8 @@ QCoro::Task<> refreshCache(Write kind, QString model)
 }
 
 // A call that did not reach the server, or whose reply could not be read: logged, then not reached.
-WriteOutcome notReached(const QString& doing, const QString& model, const net::HttpResponse& response,
-                        const QString& error, bool timedOut = false)
+WriteOutcome notReached(const QString& doing, const QString& model, const net::HttpResponse& response, const QString& error,
+                        bool timedOut = false)
 {
     api::log(QStringLiteral("❗ Error %1 %2: %3").arg(doing, model, error));
     return WriteOutcome::notReachedFor(error, timedOut, response.status, response.body);
@@ -44,14 +44,14 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
     const bool creating = kind == Write::Create;
     const QString doing = creating ? QStringLiteral("creating") : QStringLiteral("updating");
 
-    net::HttpRequest request("POST", creating ? api::address(QStringLiteral("create"), {{"model", model}})
-                                              : api::address(QStringLiteral("edit"), {{"model", model}, {"id", id}}));
+    net::HttpRequest request("POST",
+                             creating ? api::address(QStringLiteral("create"), {{"model", model}})
+                                      : api::address(QStringLiteral("edit"), {{"model", model}, {"id", id}}));
     request.bearer(token).jsonBody(record).header("Accept", "application/json").withTimeout(CrudApi::writeTimeout);
     net::HttpResponse response = co_await net::send(std::move(request));
 
     if (!response.hasStatus())
-        co_return notReached(doing, model, response, response.errorText,
-                             response.outcome == net::HttpResponse::Outcome::Timeout);
+        co_return notReached(doing, model, response, response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
     QString error;
     std::optional<boost::json::value> reply = api::decode(response.body, &error);
     if (!reply)
@@ -88,8 +88,7 @@ QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
 
     if (!response.hasStatus()) {
         api::log(QStringLiteral("❗ Error %1: %2").arg(write.path, response.errorText));
-        co_return WriteOutcome::notReachedFor(response.errorText,
-                                              response.outcome == net::HttpResponse::Outcome::Timeout);
+        co_return WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
     }
     QString error;
     std::optional<boost::json::value> reply = api::decode(response.body, &error);

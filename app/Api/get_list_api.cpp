@@ -124,7 +124,8 @@ QCoro::Task<LookupList> GetListApi::getOrgPhones()
 
 QCoro::Task<LookupList> GetListApi::getPhoneCustomers()
 {
-    return fetch(get(QStringLiteral("getPhoneCustomers"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "});
+    return fetch(get(QStringLiteral("getPhoneCustomers"), token()),
+                 {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "});
 }
 
 QCoro::Task<LookupList> GetListApi::getPhoneLeads()
@@ -134,14 +135,12 @@ QCoro::Task<LookupList> GetListApi::getPhoneLeads()
 
 QCoro::Task<LookupList> GetListApi::getRoles()
 {
-    return fetch(get(QStringLiteral("getRoles"), token()),
-                 {Source::WholeReply, Shape::IdName, nullptr, "Error fetching getRoles: "});
+    return fetch(get(QStringLiteral("getRoles"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching getRoles: "});
 }
 
 QCoro::Task<LookupList> GetListApi::getTypesTask()
 {
-    return fetch(get(QStringLiteral("getTypesTask"), token()),
-                 {Source::Data, Shape::IdName, "typeTask", "Error fetching types: "});
+    return fetch(get(QStringLiteral("getTypesTask"), token()), {Source::Data, Shape::IdName, "typeTask", "Error fetching types: "});
 }
 
 QCoro::Task<LookupList> GetListApi::getStatusTask()

@@ -36,13 +36,12 @@ struct Refetch {
 QCoro::Task<Refetch> refetch(boost::json::array modules)
 {
     RecordMap body{{"models", std::move(modules)}};
-    api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "),
-                             QString::fromUtf8("❗ Server Error: "),
+    api::ListCallTexts texts{QString::fromUtf8("❌ Expected a list but got: "), QString::fromUtf8("❗ Server Error: "),
                              QString::fromUtf8("getDataForChangedModels : Timeout: Server took too long to respond"),
                              QString::fromUtf8("getDataForChangedModels : No internet connection"),
                              QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
-    auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body),
-                                           SyncCache::refetchTimeout, std::move(texts));
+    auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body), SyncCache::refetchTimeout,
+                                           std::move(texts));
     co_return Refetch{std::move(reply.list), reply.failureStatus, reply.answered};
 }
 
@@ -67,9 +66,8 @@ public:
         case boost::json::kind::int64:
             return numbers_.contains(id.get_int64());
         case boost::json::kind::uint64:
-            return id.get_uint64() <= std::uint64_t(std::numeric_limits<qint64>::max())
-                ? numbers_.contains(qint64(id.get_uint64()))
-                : texts_.contains(json::textOf(id));
+            return id.get_uint64() <= std::uint64_t(std::numeric_limits<qint64>::max()) ? numbers_.contains(qint64(id.get_uint64()))
+                                                                                        : texts_.contains(json::textOf(id));
         case boost::json::kind::null:
             return false;
         default:
@@ -192,17 +190,17 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 // afresh when a screen opens it and no later run asks for it again.
 QCoro::Task<> dropPage(QString key)
 {
-    api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key
-                 + QString::fromUtf8(" cannot be refetched; it is dropped from the cache"));
+    api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
+                 QString::fromUtf8(" cannot be refetched; it is dropped from the cache"));
     co_await HiveService::deleteData(key);
     auto registry = co_await HiveService::readData(listModules);
     if (!registry || !registry->is_array())
         co_return;
     boost::json::array& modules = registry->get_array();
     const auto size = modules.size();
-    modules.erase(std::remove_if(modules.begin(), modules.end(),
-                                 [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }),
-                  modules.end());
+    modules.erase(
+        std::remove_if(modules.begin(), modules.end(), [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }),
+        modules.end());
     if (modules.size() != size)
         co_await HiveService::writeData(listModules, std::move(*registry));
 }
@@ -311,12 +309,10 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
     const boost::json::array targets = co_await withRegistry(std::move(modules));
 
     // The cursor stays where it is unless the deletions are in the file: the next run applies them again.
-    if (!prepared.deletedEventModels.empty()
-        && !co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets)))
+    if (!prepared.deletedEventModels.empty() && !co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets)))
         co_return std::nullopt;
-    if (!prepared.notDeletedEventModels.empty()
-        && !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated,
-                                     prepared.changedEventIds))
+    if (!prepared.notDeletedEventModels.empty() &&
+        !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated, prepared.changedEventIds))
         co_return std::nullopt; // the server was not reached: the next run sees these changes again
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
     boost::json::value cursor(prepared.lastCreatedAt.toStdString());
@@ -339,8 +335,8 @@ QCoro::Task<RecordMap> SyncCache::checkUpdatesSince()
         since = std::move(*stored);
 
     const RecordMap body{{"last_sync_time", std::move(since)}};
-    const net::HttpResponse response =
-        co_await net::send(api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, checkTimeout));
+    const net::HttpResponse response = co_await net::send(
+        api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, checkTimeout));
     switch (response.outcome) {
     case net::HttpResponse::Outcome::Timeout:
         api::log(QString::fromUtf8("checkUpdatesSince : Timeout: Server took too long to respond"));
@@ -412,8 +408,7 @@ SyncCache::PreparedChanges SyncCache::prepareModels(const RecordMap& reply)
     return prepared;
 }
 
-SyncCache::DeletionPairs SyncCache::getModulesWithIds(const PreparedChanges::Deletions& deletions,
-                                                      const boost::json::array& modules)
+SyncCache::DeletionPairs SyncCache::getModulesWithIds(const PreparedChanges::Deletions& deletions, const boost::json::array& modules)
 {
     DeletionPairs pairs;
     for (const auto& [model, ids] : deletions) {

@@ -21,11 +21,11 @@ public:
     struct PreparedChanges {
         using Deletions = std::vector<std::pair<QString, QStringList>>; // model -> deleted ids as texts
 
-        QString lastCreatedAt;                   // the reply's "last_sync_time"
-        Deletions deletedEventModels;            // in order of each model's first deletion
-        QStringList notDeletedEventModels;       // models of every other event, each once
-        Deletions changedEventIds;               // model -> ids of its other events, in order
-        bool status = false;                     // false: the reply could not be prepared
+        QString lastCreatedAt;             // the reply's "last_sync_time"
+        Deletions deletedEventModels;      // in order of each model's first deletion
+        QStringList notDeletedEventModels; // models of every other event, each once
+        Deletions changedEventIds;         // model -> ids of its other events, in order
+        bool status = false;               // false: the reply could not be prepared
     };
 
     // For one deleted model: the cached pages of that model and the ids to remove from them.

@@ -15,14 +15,14 @@ struct WriteOutcome {
     };
 
     Kind kind = Kind::NotReached;
-    int status = 0;              // the reply's HTTP status; 0 when none came
-    QByteArray body;             // the reply as it came; empty when none came
-    boost::json::object reply;   // the decoded reply: the stored record's answer, or the refusal as sent
-    QString message;             // refused: the server's "message"; not reached: why
-    boost::json::object errors;  // refused: the server's field "errors" ({"field": ["text", …]}), if any
-    bool rateLimited = false;    // refused: a burst refused (status 429 or "Too Many Attempts")
-    bool timedOut = false;       // not reached: the server took too long
-    bool cancelled = false;      // not reached: the user cancelled it
+    int status = 0;             // the reply's HTTP status; 0 when none came
+    QByteArray body;            // the reply as it came; empty when none came
+    boost::json::object reply;  // the decoded reply: the stored record's answer, or the refusal as sent
+    QString message;            // refused: the server's "message"; not reached: why
+    boost::json::object errors; // refused: the server's field "errors" ({"field": ["text", …]}), if any
+    bool rateLimited = false;   // refused: a burst refused (status 429 or "Too Many Attempts")
+    bool timedOut = false;      // not reached: the server took too long
+    bool cancelled = false;     // not reached: the user cancelled it
 
     bool stored() const { return kind == Kind::Stored; }
     bool refused() const { return kind == Kind::Refused; }

@@ -10,10 +10,18 @@ namespace {
 BlocObserver* g_observer = nullptr;
 }
 
-BlocObserver* BlocObserver::installed() { return g_observer; }
-void BlocObserver::install(BlocObserver* observer) { g_observer = observer; }
+BlocObserver* BlocObserver::installed()
+{
+    return g_observer;
+}
+void BlocObserver::install(BlocObserver* observer)
+{
+    g_observer = observer;
+}
 
-StateHolderBase::StateHolderBase(QString typeName, QObject* parent) : QObject(parent), typeName_(std::move(typeName))
+StateHolderBase::StateHolderBase(QString typeName, QObject* parent)
+    : QObject(parent)
+    , typeName_(std::move(typeName))
 {
     // Constructed from the derived holder's constructor, so the name is known here already.
     if (g_observer)
@@ -36,9 +44,10 @@ void StateHolderBase::reportChange(std::string_view from, std::string_view to)
 {
     if (!g_observer)
         return;
-    g_observer->onChange(*this, QStringLiteral("Change { currentState: %1, nextState: %2 }")
-                                    .arg(QString::fromUtf8(from.data(), qsizetype(from.size())),
-                                         QString::fromUtf8(to.data(), qsizetype(to.size()))));
+    g_observer->onChange(
+        *this,
+        QStringLiteral("Change { currentState: %1, nextState: %2 }")
+            .arg(QString::fromUtf8(from.data(), qsizetype(from.size())), QString::fromUtf8(to.data(), qsizetype(to.size()))));
 }
 
 } // namespace bloc

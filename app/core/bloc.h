@@ -69,7 +69,10 @@ public:
 
     const State& state() const { return state_; }
     template <class S>
-    bool is() const { return std::holds_alternative<S>(state_); }
+    bool is() const
+    {
+        return std::holds_alternative<S>(state_);
+    }
 
     void emitState(State next)
     {

@@ -20,7 +20,10 @@ engine::Messenger& messenger()
     return *g_messenger;
 }
 
-void setMessenger(engine::Messenger* m) { g_messenger = m; }
+void setMessenger(engine::Messenger* m)
+{
+    g_messenger = m;
+}
 
 QCoro::Task<engine::MethodResult> invoke(std::string channel, std::string method, boost::json::value arguments)
 {

@@ -8,7 +8,7 @@
 
 class Clock {
 public:
-    static QDateTime now();            // local time
+    static QDateTime now(); // local time
     static QDateTime nowUtc();
     // Tests: fix the time (none: back to the system clock).
     static void setNow(std::optional<QDateTime> fixed);

@@ -225,20 +225,19 @@ QByteArray partValue(const QString& text)
 // file cannot be opened.
 std::unique_ptr<OneShotBody> buildMultipart(const HttpRequest& request, QByteArray& contentType, QString& error)
 {
-    const QByteArray boundary = "boundary_.oOo._" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-                              + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray boundary = "boundary_.oOo._" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+        QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     contentType = "multipart/form-data; boundary=\"" + boundary + '"';
     auto body = std::make_unique<OneShotBody>();
     const QByteArray delimiter = "--" + boundary + "\r\n";
     for (const auto& [name, value] : request.multipartFields)
-        body->append(delimiter + "Content-Disposition: form-data; name=\"" + partValue(name) + "\"\r\n\r\n"
-                     + value.toUtf8() + "\r\n");
+        body->append(delimiter + "Content-Disposition: form-data; name=\"" + partValue(name) + "\"\r\n\r\n" + value.toUtf8() + "\r\n");
     for (const MultipartFile& f : request.multipartFiles) {
         const QString fileName = f.fileName.isEmpty() ? QFileInfo(f.filePath).fileName() : f.fileName;
-        body->append(delimiter + "Content-Disposition: form-data; name=\"" + partValue(f.field) + "\"; filename=\""
-                     + partValue(fileName) + "\"\r\nContent-Type: "
-                     + (f.contentType.isEmpty() ? QByteArray("application/octet-stream") : partValue(QString::fromLatin1(f.contentType)))
-                     + "\r\n\r\n");
+        body->append(delimiter + "Content-Disposition: form-data; name=\"" + partValue(f.field) + "\"; filename=\"" + partValue(fileName) +
+                     "\"\r\nContent-Type: " +
+                     (f.contentType.isEmpty() ? QByteArray("application/octet-stream") : partValue(QString::fromLatin1(f.contentType))) +
+                     "\r\n\r\n");
         if (!body->appendFile(f.filePath)) {
             error = QStringLiteral("Cannot read the file %1").arg(f.filePath);
             return nullptr;
@@ -363,8 +362,8 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
         response.body = raw->readAll();
         for (const auto& pair : raw->rawHeaderPairs())
             response.headers.append(pair);
-    } else if (raw->error() == QNetworkReply::RemoteHostClosedError || raw->error() == QNetworkReply::ContentReSendError
-               || raw->error() == QNetworkReply::NoError) {
+    } else if (raw->error() == QNetworkReply::RemoteHostClosedError || raw->error() == QNetworkReply::ContentReSendError ||
+               raw->error() == QNetworkReply::NoError) {
         // Closed before any reply: Qt could not send the request again (its body cannot be rewound)
         // and ends the reply without a status.
         attempt.lostBeforeReply = true;

@@ -31,11 +31,11 @@ struct HttpResponse {
     enum class Outcome { Status, Timeout, NoConnection, OtherError };
 
     Outcome outcome = Outcome::OtherError;
-    int status = 0;               // with Outcome::Status
-    QByteArray body;              // with Outcome::Status
-    QString errorText;            // what went wrong, for the log
+    int status = 0;    // with Outcome::Status
+    QByteArray body;   // with Outcome::Status
+    QString errorText; // what went wrong, for the log
     QList<QPair<QByteArray, QByteArray>> headers;
-    bool cancelled = false;       // with Outcome::OtherError: the caller's cancel ended it
+    bool cancelled = false; // with Outcome::OtherError: the caller's cancel ended it
 
     bool hasStatus() const { return outcome == Outcome::Status; }
     bool isStatus(int code) const { return hasStatus() && status == code; }
@@ -83,11 +83,15 @@ struct HttpRequest {
     CancelHandle cancel;
 
     HttpRequest() = default;
-    HttpRequest(QByteArray method, QUrl url) : method(std::move(method)), url(std::move(url)) {}
+    HttpRequest(QByteArray method, QUrl url)
+        : method(std::move(method))
+        , url(std::move(url))
+    {
+    }
 
     HttpRequest& header(const QByteArray& name, const QByteArray& value);
-    HttpRequest& bearer(const QString& token);             // "Authorization: Bearer <token>"
-    HttpRequest& jsonBody(const boost::json::value& value); // and "Content-Type: application/json"
+    HttpRequest& bearer(const QString& token);                           // "Authorization: Bearer <token>"
+    HttpRequest& jsonBody(const boost::json::value& value);              // and "Content-Type: application/json"
     HttpRequest& formBody(const QList<QPair<QString, QString>>& fields); // URL-encoded form
     HttpRequest& field(const QString& name, const QString& value);       // multipart text field
     HttpRequest& file(MultipartFile file);                               // multipart file

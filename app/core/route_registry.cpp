@@ -59,7 +59,8 @@ QWidget* create(const route::Route& route, const boost::json::value& arguments)
     if (const auto* object = arguments.if_object()) {
         for (const auto& entry : *object) {
             if (!route.accepts(entry.key()))
-                qCWarning(lcCore).noquote() << "Route" << route.text() << "takes no argument" << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
+                qCWarning(lcCore).noquote() << "Route" << route.text() << "takes no argument"
+                                            << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
         }
     }
     return create(route.text(), arguments);

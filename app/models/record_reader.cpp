@@ -10,14 +10,21 @@ std::string_view kindName(const boost::json::value* value)
     if (!value)
         return "missing";
     switch (value->kind()) {
-    case boost::json::kind::null: return "null";
-    case boost::json::kind::bool_: return "a boolean";
+    case boost::json::kind::null:
+        return "null";
+    case boost::json::kind::bool_:
+        return "a boolean";
     case boost::json::kind::int64:
-    case boost::json::kind::uint64: return "an integer";
-    case boost::json::kind::double_: return "a real";
-    case boost::json::kind::string: return "text";
-    case boost::json::kind::array: return "a list";
-    case boost::json::kind::object: return "an object";
+    case boost::json::kind::uint64:
+        return "an integer";
+    case boost::json::kind::double_:
+        return "a real";
+    case boost::json::kind::string:
+        return "text";
+    case boost::json::kind::array:
+        return "a list";
+    case boost::json::kind::object:
+        return "an object";
     }
     return "unknown";
 }
@@ -31,8 +38,7 @@ const boost::json::value* Reader::present(std::string_view key) const
 
 void Reader::fail(std::string_view key, std::string_view expected) const
 {
-    throw TypeError(std::string(key) + ": expected " + std::string(expected) + ", found "
-                    + std::string(kindName(json_.if_contains(key))));
+    throw TypeError(std::string(key) + ": expected " + std::string(expected) + ", found " + std::string(kindName(json_.if_contains(key))));
 }
 
 bool Reader::boolean(std::string_view key) const

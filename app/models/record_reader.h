@@ -22,7 +22,10 @@ public:
 
 class Reader {
 public:
-    explicit Reader(const boost::json::object& json) : json_(json) {}
+    explicit Reader(const boost::json::object& json)
+        : json_(json)
+    {
+    }
 
     // Required values: a missing key, null or another JSON type raise TypeError.
     bool boolean(std::string_view key) const;
@@ -73,14 +76,16 @@ std::optional<Record> read(Read&& readRecord, QString* error)
 template <class Reply>
 std::optional<Reply> readStatusReply(const boost::json::object& json, QString* error)
 {
-    return read<Reply>([&] {
-        const Reader r(json);
-        Reply reply;
-        reply.status = r.boolean("status");
-        reply.message = r.optionalText("message");
-        reply.data = r.optionalRecord<typename decltype(reply.data)::value_type>("data");
-        return reply;
-    }, error);
+    return read<Reply>(
+        [&] {
+            const Reader r(json);
+            Reply reply;
+            reply.status = r.boolean("status");
+            reply.message = r.optionalText("message");
+            reply.data = r.optionalRecord<typename decltype(reply.data)::value_type>("data");
+            return reply;
+        },
+        error);
 }
 
 } // namespace records

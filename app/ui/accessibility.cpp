@@ -57,10 +57,7 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
 
     void doAction(const QString& action) override
     {
@@ -88,9 +85,8 @@ QAccessibleInterface* controlFactory(const QString&, QObject* object)
 bool isInnerPart(const QWidget* widget)
 {
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-        if (qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QComboBox*>(up)
-            || qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up)
-            || qobject_cast<const QScrollBar*>(up))
+        if (qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QComboBox*>(up) || qobject_cast<const QCalendarWidget*>(up) ||
+            qobject_cast<const QTabBar*>(up) || qobject_cast<const QScrollBar*>(up))
             return true;
         if (up->isWindow())
             break;
@@ -143,9 +139,9 @@ bool isControl(const QWidget* widget)
         return false;
     if (qobject_cast<const QToolButton*>(widget) && qobject_cast<const QLineEdit*>(widget->parentWidget()))
         return false;
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-           || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
-           || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QAbstractButton*>(widget);
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QAbstractButton*>(widget);
 }
 
 int controlsUnder(const QWidget* box)
@@ -167,8 +163,8 @@ void setFilledName(QWidget* widget, const QString& name)
 // Whether the filler may (still) name the widget.
 bool mayName(const QWidget* widget)
 {
-    return widget->accessibleName().isEmpty() || widget->property(kFilledName).toBool()
-           || (!widget->objectName().isEmpty() && widget->accessibleName() == widget->objectName());
+    return widget->accessibleName().isEmpty() || widget->property(kFilledName).toBool() ||
+        (!widget->objectName().isEmpty() && widget->accessibleName() == widget->objectName());
 }
 
 void fillOne(QWidget* widget)
@@ -235,8 +231,8 @@ void fillOne(QWidget* widget)
                 name = wordsOf(widget->objectName());
             // Last: the words of its object name, better heard than a bare "button".
             const QString object = widget->objectName();
-            if (name.trimmed().isEmpty() && !object.isEmpty() && !object.startsWith(QLatin1String("qt_"))
-                && !object.startsWith(QLatin1String("_q")))
+            if (name.trimmed().isEmpty() && !object.isEmpty() && !object.startsWith(QLatin1String("qt_")) &&
+                !object.startsWith(QLatin1String("_q")))
                 name = wordsOf(object);
             // A button with a text is read by it; only a missing or object-like name is replaced.
             if (!button->text().trimmed().isEmpty() && widget->accessibleName().isEmpty())
@@ -344,8 +340,9 @@ static bool opensRow(QAbstractItemView* view, const QKeyEvent* key)
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())
         return false;
-    if (space && ((current.flags() & Qt::ItemIsUserCheckable) || view->selectionMode() == QAbstractItemView::MultiSelection
-                  || view->selectionMode() == QAbstractItemView::ExtendedSelection))
+    if (space &&
+        ((current.flags() & Qt::ItemIsUserCheckable) || view->selectionMode() == QAbstractItemView::MultiSelection ||
+         view->selectionMode() == QAbstractItemView::ExtendedSelection))
         return false;
     if (connected(view, SIGNAL(activated(QModelIndex)))) {
         if (!space)
@@ -365,10 +362,10 @@ static bool opensChoice(QLineEdit* field, const QKeyEvent* key)
     if (!field->isReadOnly() || !field->isEnabled())
         return false;
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    const bool opens = (modifiers == Qt::NoModifier
-                        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space
-                            || key->key() == Qt::Key_F4))
-                       || (modifiers == Qt::AltModifier && key->key() == Qt::Key_Down);
+    const bool opens = (modifiers == Qt::NoModifier &&
+                        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space ||
+                         key->key() == Qt::Key_F4)) ||
+        (modifiers == Qt::AltModifier && key->key() == Qt::Key_Down);
     if (!opens)
         return false;
     for (QAction* action : field->actions()) {
@@ -413,7 +410,8 @@ const QLabel* labelFor(const QWidget* field)
         if (!parent || item->isWindow())
             break;
         if (auto* form = qobject_cast<const QFormLayout*>(parent->layout())) {
-            if (auto* label = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(item))); label && !labelText(label).isEmpty())
+            if (auto* label = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(item)));
+                label && !labelText(label).isEmpty())
                 return label;
         }
         if (const QLabel* label = labelBefore(parent->layout(), item))

@@ -17,15 +17,15 @@ namespace ui {
 
 struct SnackBar {
     QString text;
-    QIcon icon;                                   // shown before the text; none when null
+    QIcon icon; // shown before the text; none when null
     QColor background = ColorManager::material::snackBarGrey;
     QColor textColor = QColor(255, 255, 255);
     std::chrono::milliseconds duration = std::chrono::seconds(4); // the toolkit's default time
-    bool floating = false;                        // floats above the bottom edge, with a margin
-    bool rounded = false;                         // rounded corners
-    bool showCloseIcon = false;                   // a close button at the end
-    NoticeOwner owner;                            // filled by showSnackBar() from its context
-    bool replacesOwn = false;                     // takes the place of its screen's earlier bars
+    bool floating = false;                                        // floats above the bottom edge, with a margin
+    bool rounded = false;                                         // rounded corners
+    bool showCloseIcon = false;                                   // a close button at the end
+    NoticeOwner owner;                                            // filled by showSnackBar() from its context
+    bool replacesOwn = false;                                     // takes the place of its screen's earlier bars
 };
 
 // Shows the bar on the root that holds the context (else the process root), owned by the context's
@@ -43,7 +43,7 @@ public:
 
     void show(SnackBar bar);
     void hideCurrent();
-    void clear();               // hides the current bar and drops the waiting ones
+    void clear(); // hides the current bar and drops the waiting ones
     // Drops the waiting bars, and hides the shown one, that give way to a notice of `newer`.
     void giveWay(const NoticeOwner& newer, bool newerReplacesOwn = false);
     bool isShowing() const;

@@ -30,9 +30,9 @@ void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const
     case WriteOutcome::Kind::Stored:
     case WriteOutcome::Kind::Refused: {
         const bool stored = outcome.stored();
-        bar.text = stored ? notice.storedText
-                          : QStringLiteral("Failed to %1 %2: %3")
-                                .arg(notice.verb, notice.subject, json::textOf(boost::json::value(outcome.reply)));
+        bar.text = stored
+            ? notice.storedText
+            : QStringLiteral("Failed to %1 %2: %3").arg(notice.verb, notice.subject, json::textOf(boost::json::value(outcome.reply)));
         bar.icon = materialIcon(stored ? MaterialIcon::CheckCircle : MaterialIcon::Error, Qt::white);
         bar.duration = stored ? std::chrono::seconds(3) : std::chrono::seconds(5);
         bar.floating = true;

@@ -23,8 +23,8 @@ QPointer<Root>& current()
 
 bool isArabic(const QString& localeName)
 {
-    return localeName.left(2).compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0
-        && (localeName.size() == 2 || localeName.at(2) == QLatin1Char('_') || localeName.at(2) == QLatin1Char('-'));
+    return localeName.left(2).compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 &&
+        (localeName.size() == 2 || localeName.at(2) == QLatin1Char('_') || localeName.at(2) == QLatin1Char('-'));
 }
 } // namespace
 

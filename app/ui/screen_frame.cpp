@@ -111,9 +111,18 @@ void ScreenFrame::setBottomBar(QWidget* bar)
     replacePart(d->layout, d->bottomBar, bar, d->layout->count(), 0);
 }
 
-QWidget* ScreenFrame::topBar() const { return d->topBar; }
-QWidget* ScreenFrame::body() const { return d->body; }
-QWidget* ScreenFrame::bottomBar() const { return d->bottomBar; }
+QWidget* ScreenFrame::topBar() const
+{
+    return d->topBar;
+}
+QWidget* ScreenFrame::body() const
+{
+    return d->body;
+}
+QWidget* ScreenFrame::bottomBar() const
+{
+    return d->bottomBar;
+}
 
 void ScreenFrame::setBackgroundColor(const QColor& color)
 {
@@ -122,10 +131,22 @@ void ScreenFrame::setBackgroundColor(const QColor& color)
     setPalette(p);
 }
 
-void ScreenFrame::setStartDrawer(WidgetBuilder builder) { d->startBuilder = std::move(builder); }
-void ScreenFrame::setEndDrawer(WidgetBuilder builder) { d->endBuilder = std::move(builder); }
-bool ScreenFrame::hasStartDrawer() const { return bool(d->startBuilder); }
-bool ScreenFrame::hasEndDrawer() const { return bool(d->endBuilder); }
+void ScreenFrame::setStartDrawer(WidgetBuilder builder)
+{
+    d->startBuilder = std::move(builder);
+}
+void ScreenFrame::setEndDrawer(WidgetBuilder builder)
+{
+    d->endBuilder = std::move(builder);
+}
+bool ScreenFrame::hasStartDrawer() const
+{
+    return bool(d->startBuilder);
+}
+bool ScreenFrame::hasEndDrawer() const
+{
+    return bool(d->endBuilder);
+}
 
 void ScreenFrame::Impl::open(ScreenFrame* frame, bool atEnd)
 {
@@ -182,9 +203,18 @@ bool ScreenFrame::closeDrawer()
     return true;
 }
 
-bool ScreenFrame::isStartDrawerOpen() const { return d->drawer && !d->drawerAtEnd; }
-bool ScreenFrame::isEndDrawerOpen() const { return d->drawer && d->drawerAtEnd; }
-QWidget* ScreenFrame::openDrawerWidget() const { return d->drawer; }
+bool ScreenFrame::isStartDrawerOpen() const
+{
+    return d->drawer && !d->drawerAtEnd;
+}
+bool ScreenFrame::isEndDrawerOpen() const
+{
+    return d->drawer && d->drawerAtEnd;
+}
+QWidget* ScreenFrame::openDrawerWidget() const
+{
+    return d->drawer;
+}
 
 void ScreenFrame::resizeEvent(QResizeEvent* event)
 {
@@ -210,8 +240,7 @@ bool ScreenFrame::event(QEvent* event)
 
 bool ScreenFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->drawer && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (watched == d->drawer && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         closeDrawer();
         return true;
     }

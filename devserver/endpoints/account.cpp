@@ -107,11 +107,13 @@ public:
         if (name.isEmpty())
             name = QStringLiteral("image");
         const QString path = QStringLiteral("users/uploads/%1-%2").arg(QString::number(++counter_), name);
-        QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(bytes)] {
-            server.route("GET", QStringLiteral("storage/") + path, [bytes](const Request&) {
-                return Response::text(200, bytes, "application/octet-stream");
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &server,
+            [&server, path, bytes = std::move(bytes)] {
+                server.route("GET", QStringLiteral("storage/") + path,
+                             [bytes](const Request&) { return Response::text(200, bytes, "application/octet-stream"); });
+            },
+            Qt::QueuedConnection);
         return path;
     }
 
@@ -199,10 +201,13 @@ Response index(Server& server, const Request& request)
     for (std::int64_t i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
         rows.push_back(records[std::size_t(i)]);
     const std::int64_t lastPage = std::max<std::int64_t>(1, (total + perPage - 1) / perPage);
-    return Response::json(200, boost::json::object{
-        {"status", true},
-        {"data", boost::json::object{{"current_page", page}, {"data", std::move(rows)}, {"last_page", lastPage},
-                                     {"per_page", perPage}, {"total", total}}}});
+    return Response::json(
+        200,
+        boost::json::object{
+            {"status", true},
+            {"data",
+             boost::json::object{
+                 {"current_page", page}, {"data", std::move(rows)}, {"last_page", lastPage}, {"per_page", perPage}, {"total", total}}}});
 }
 
 const EndpointSet account([](Server& server) {
@@ -210,12 +215,8 @@ const EndpointSet account([](Server& server) {
     server.route("POST", "api/logout", [&server](const Request& request) { return logout(server, request); });
     server.route("POST", "api/deleteUser", [&server](const Request& request) { return deleteUser(server, request); });
     server.route("POST", "api/updateLang", [&server](const Request& request) { return updateLang(server, request); });
-    server.route("POST", "api/upload-image", [&server, images](const Request& request) {
-        return uploadImage(server, *images, request);
-    });
-    server.route("POST", "api/updateUserProfile", [&server](const Request& request) {
-        return updateUserProfile(server, request);
-    });
+    server.route("POST", "api/upload-image", [&server, images](const Request& request) { return uploadImage(server, *images, request); });
+    server.route("POST", "api/updateUserProfile", [&server](const Request& request) { return updateUserProfile(server, request); });
     server.route("GET", "api/index", [&server](const Request& request) { return index(server, request); });
 });
 

@@ -91,8 +91,7 @@ bool matchesFilters(const boost::json::object& row, const boost::json::array& fi
         if (!values || values->empty() || isSortEntry(attribute))
             continue; // nothing chosen: the criterion does not narrow the list
         const QStringList actual = rowValues(row, attribute);
-        const bool hit = std::any_of(values->begin(), values->end(),
-                                     [&](const boost::json::value& v) { return actual.contains(text(v)); });
+        const bool hit = std::any_of(values->begin(), values->end(), [&](const boost::json::value& v) { return actual.contains(text(v)); });
         if (!hit)
             return false;
     }
@@ -254,8 +253,8 @@ boost::json::object pageOf(Store& store, const PageQuery& query, const ReadScope
 {
     std::vector<const boost::json::object*> rows;
     for (const auto& record : store.records(query.model))
-        if (const auto* row = record.if_object(); row && scope.allows(query.model, *row) && matchesFilters(*row, query.filters)
-                                                  && matchesSearch(*row, query.search))
+        if (const auto* row = record.if_object();
+            row && scope.allows(query.model, *row) && matchesFilters(*row, query.filters) && matchesSearch(*row, query.search))
             rows.push_back(row);
     PageQuery sorted = query;
     appendSortEntries(sorted);
@@ -292,9 +291,8 @@ std::optional<PageQuery> queryOfKey(Store& store, const QString& key)
         attribute[0] = attribute[0].toLower();
         query.model = m.captured(1);
         query.page = m.captured(4).toLongLong();
-        query.filters.emplace_back(boost::json::object{
-            {"value", boost::json::array{boost::json::string(m.captured(3).toStdString())}},
-            {"attribute", attribute.toStdString()}});
+        query.filters.emplace_back(boost::json::object{{"value", boost::json::array{boost::json::string(m.captured(3).toStdString())}},
+                                                       {"attribute", attribute.toStdString()}});
     } else if (const auto m = list.match(key); m.hasMatch()) {
         query.model = m.captured(1);
         query.page = m.captured(3).toLongLong();
@@ -389,7 +387,8 @@ Response getModulesData(Store& store, const ReadScope& scope, const boost::json:
     for (const auto& module : *modules) {
         const QString key = keyOf(module);
         if (const auto query = queryOfKey(store, key))
-            out.emplace_back(boost::json::object{{"dataKey", key.toStdString()}, {"data", pageOf(store, *query, scope)}, {"lastUpdated", now}});
+            out.emplace_back(
+                boost::json::object{{"dataKey", key.toStdString()}, {"data", pageOf(store, *query, scope)}, {"lastUpdated", now}});
     }
     return Response::json(200, out);
 }
@@ -413,10 +412,11 @@ Response checkUpdatesSince(Store& store, const ReadScope& scope, const boost::js
         }
     }
     const bool hasChanges = !events.empty();
-    return Response::json(200, boost::json::object{{"has_changes", hasChanges},
-                                                   {"events", std::move(events)},
-                                                   {"last_sync_time", Store::timeText(store.stamp()).toStdString()},
-                                                   {"updated_models", std::move(models)}});
+    return Response::json(200,
+                          boost::json::object{{"has_changes", hasChanges},
+                                              {"events", std::move(events)},
+                                              {"last_sync_time", Store::timeText(store.stamp()).toStdString()},
+                                              {"updated_models", std::move(models)}});
 }
 
 Response getDataForChangedModels(Store& store, const ReadScope& scope, const boost::json::object& body)

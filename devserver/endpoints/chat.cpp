@@ -74,8 +74,7 @@ bool hasUser(const object& room, const QString& username)
     const auto* users = room.if_contains("users");
     if (!users || !users->is_array())
         return false;
-    return std::any_of(users->get_array().begin(), users->get_array().end(),
-                       [&](const value& user) { return str(&user) == username; });
+    return std::any_of(users->get_array().begin(), users->get_array().end(), [&](const value& user) { return str(&user) == username; });
 }
 
 // Seeded messages plus the generated ones, alternating ISO and epoch-millisecond times.
@@ -110,11 +109,10 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
             const std::int64_t step = integer(batch.if_contains("step_minutes"));
             const QString text = str(batch.if_contains("text"));
             for (std::int64_t i = 1; i <= integer(batch.if_contains("count")); ++i, at = at.addSecs(step * 60)) {
-                const QString body = QString::fromLatin1(
-                    QByteArray(R"({"audio":null,"photo":null,"document":null,"text":)")
-                        .append(boost::json::serialize(value(text.arg(i).toStdString())).c_str())
-                        .append('}')
-                        .toBase64());
+                const QString body = QString::fromLatin1(QByteArray(R"({"audio":null,"photo":null,"document":null,"text":)")
+                                                             .append(boost::json::serialize(value(text.arg(i).toStdString())).c_str())
+                                                             .append('}')
+                                                             .toBase64());
                 value time = i % 2 ? value(Store::timeText(at).toStdString()) : value(at.toMSecsSinceEpoch());
                 messages.push_back(object{{"id", nextId++},
                                           {"room_id", integer(batch.if_contains("room_id"))},
@@ -140,9 +138,13 @@ std::int64_t ChatPeer::generateRoom(const QString& name, const QStringList& user
     array members;
     for (const QString& user : users)
         members.emplace_back(user.toStdString());
-    rooms_.push_back(object{{"id", roomId}, {"name", name.toStdString()}, {"description", "Group chat"}, {"users", members},
+    rooms_.push_back(object{{"id", roomId},
+                            {"name", name.toStdString()},
+                            {"description", "Group chat"},
+                            {"users", members},
                             {"owners", array{members.empty() ? value("admin") : members.front()}}});
-    static const char* images[] = {"chat/site-photo.png", "chat/whiteboard.png", "carousel/portal.jpg", "carousel/support.jpg", "carousel/welcome.jpg"};
+    static const char* images[] = {"chat/site-photo.png", "chat/whiteboard.png", "carousel/portal.jpg", "carousel/support.jpg",
+                                   "carousel/welcome.jpg"};
     const qint64 now = server_.store().stamp().toMSecsSinceEpoch();
     for (int i = 0; i < count; ++i) {
         object body{{"audio", nullptr}, {"photo", nullptr}, {"document", nullptr}, {"text", ""}};
@@ -154,7 +156,8 @@ std::int64_t ChatPeer::generateRoom(const QString& name, const QStringList& user
         } else if (i % 10 == 7) {
             body["document"] = array{"chat/service-agreement.pdf"};
         } else {
-            body["text"] = QStringLiteral("Message %1 %2").arg(i + 1).arg(QString(QStringLiteral("lorem ipsum ")).repeated(i % 13)).toStdString();
+            body["text"] =
+                QStringLiteral("Message %1 %2").arg(i + 1).arg(QString(QStringLiteral("lorem ipsum ")).repeated(i % 13)).toStdString();
         }
         const QByteArray encoded = QByteArray::fromStdString(boost::json::serialize(body)).toBase64();
         const qint64 at = now - qint64(count - i) * 60'000;
@@ -174,8 +177,9 @@ ChatPeer* ChatPeer::of(Server& server)
 }
 
 ChatPeer::ChatPeer(Server& server)
-    : QObject(&server), server_(server),
-      wsServer_(new QWebSocketServer(QStringLiteral("devserver chat"), QWebSocketServer::NonSecureMode, this))
+    : QObject(&server)
+    , server_(server)
+    , wsServer_(new QWebSocketServer(QStringLiteral("devserver chat"), QWebSocketServer::NonSecureMode, this))
 {
     loadSeed(server.seedDir(), accessToken_, pageSize_, rooms_, messages_);
     QObject::connect(wsServer_, &QWebSocketServer::newConnection, this, &ChatPeer::onNewConnection);
@@ -282,8 +286,7 @@ void ChatPeer::onNewConnection()
             continue;
         }
         sockets_.insert(socket, Connection{accepted_, {}});
-        QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                         [this, socket](const QString& text) { onText(socket, text); });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { onText(socket, text); });
         QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             sockets_.remove(socket);
             socket->deleteLater();
@@ -337,7 +340,8 @@ array ChatPeer::roomsOf(const QString& username) const
     for (const auto& r : rooms_) {
         const object& o = r.as_object();
         if (hasUser(o, username))
-            list.push_back(object{{"id", o.at("id")}, {"name", o.contains("name") ? o.at("name") : value()},
+            list.push_back(object{{"id", o.at("id")},
+                                  {"name", o.contains("name") ? o.at("name") : value()},
                                   {"description", o.contains("description") ? o.at("description") : value()}});
     }
     return list;
@@ -385,8 +389,8 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         for (const auto& entry : server_.store().users()) {
             const auto* d = entry.as_object().if_contains("data");
             const auto* client = d && d->is_object() ? d->get_object().if_contains("chat_client") : nullptr;
-            if (client && client->is_object() && str(client->get_object().if_contains("username")) == username
-                && str(client->get_object().if_contains("token")) == token && !username.isEmpty() && !token.isEmpty())
+            if (client && client->is_object() && str(client->get_object().if_contains("username")) == username &&
+                str(client->get_object().if_contains("token")) == token && !username.isEmpty() && !token.isEmpty())
                 known = true;
         }
         if (refuseRegistration_ || !known) {
@@ -400,9 +404,17 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         return;
     }
 
-    static const QStringList known{"Ping", "GetRooms", "GetLastMessagesInRoom", "GetPrevMessagesInRoom",
-                                   "GetUsersInRoom", "LastSeenMsg", "DeleteMessageInRoom", "BroadcastMessage",
-                                   "GetUserStatus", "UpdateOrMakeRoom", "LeaveRoom"};
+    static const QStringList known{"Ping",
+                                   "GetRooms",
+                                   "GetLastMessagesInRoom",
+                                   "GetPrevMessagesInRoom",
+                                   "GetUsersInRoom",
+                                   "LastSeenMsg",
+                                   "DeleteMessageInRoom",
+                                   "BroadcastMessage",
+                                   "GetUserStatus",
+                                   "UpdateOrMakeRoom",
+                                   "LeaveRoom"};
     if (!known.contains(event)) {
         answer(socket, {{"event", "error"}, {"data", ("Unknown event: " + event).toStdString()}});
         return;
@@ -450,9 +462,9 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         messages_.erase(std::remove_if(messages_.begin(), messages_.end(),
                                        [&](const value& m) {
                                            const object& o = m.as_object();
-                                           return str(o.if_contains("id")) == id && integer(o.if_contains("room_id")) == roomId
-                                               && str(o.if_contains("username")) == me
-                                               && (now - sentAt(o.if_contains("created_at"))) / 60'000 <= 15;
+                                           return str(o.if_contains("id")) == id && integer(o.if_contains("room_id")) == roomId &&
+                                               str(o.if_contains("username")) == me &&
+                                               (now - sentAt(o.if_contains("created_at"))) / 60'000 <= 15;
                                        }),
                         messages_.end());
         answer(socket, {{"event", "delete_messages_in_room"}, {"success", messages_.size() != before}});
@@ -466,13 +478,17 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         for (const auto& m : messages_)
             id = std::max(id, integer(m.as_object().if_contains("id")) + 1);
         const std::string at = Store::timeText(server_.store().stamp()).toStdString();
-        object record{{"id", id}, {"room_id", roomId}, {"username", me.toStdString()},
+        object record{{"id", id},
+                      {"room_id", roomId},
+                      {"username", me.toStdString()},
                       {"message", data.contains("message") ? data.at("message") : value("")},
-                      {"created_at", at}, {"updated_at", at}};
+                      {"created_at", at},
+                      {"updated_at", at}};
         messages_.push_back(record);
         answer(socket, {{"event", "broadcast_message_response"}, {"msgid", id}, {"status", true}, {"data", record}});
-        object live{{"id", id}, {"username", me.toStdString()}, {"message", record.at("message")},
-                    {"created_at", at}, {"updated_at", at}, {"room", roomId}};
+        object live{
+            {"id", id},      {"username", me.toStdString()}, {"message", record.at("message")}, {"created_at", at}, {"updated_at", at},
+            {"room", roomId}};
         for (auto it = sockets_.constBegin(); it != sockets_.constEnd(); ++it)
             if (it.key() != socket && !it->username.isEmpty() && hasUser(*r, it->username))
                 answer(it.key(), {{"event", "chat_message"}, {"data", live}});
@@ -482,8 +498,8 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
             answer(socket, {{"event", "user_status_response"}, {"user_id", who.toStdString()}, {"status", isOnline(who)}});
         } else {
             const QString who = str(data.if_contains("username"));
-            answer(socket, {{"event", "user_status_response"},
-                            {"data", object{{"username", who.toStdString()}, {"status", isOnline(who)}}}});
+            answer(socket,
+                   {{"event", "user_status_response"}, {"data", object{{"username", who.toStdString()}, {"status", isOnline(who)}}}});
         }
     } else if (event == QLatin1String("UpdateOrMakeRoom")) {
         array users;
@@ -496,9 +512,11 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
             std::int64_t id = 1;
             for (const auto& existing : rooms_)
                 id = std::max(id, integer(existing.as_object().if_contains("id")) + 1);
-            rooms_.push_back(object{{"id", id}, {"name", data.contains("name") ? data.at("name") : value()},
+            rooms_.push_back(object{{"id", id},
+                                    {"name", data.contains("name") ? data.at("name") : value()},
                                     {"description", data.contains("description") ? data.at("description") : value()},
-                                    {"users", users}, {"owners", array{value(me.toStdString())}}});
+                                    {"users", users},
+                                    {"owners", array{value(me.toStdString())}}});
             r = &rooms_.back().as_object();
             for (auto it = sockets_.constBegin(); it != sockets_.constEnd(); ++it)
                 if (it.key() != socket && !it->username.isEmpty() && hasUser(*r, it->username))
@@ -506,8 +524,8 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         } else {
             // Only an owner changes the members of a room.
             const auto* owners = r->if_contains("owners");
-            const bool owner = owners && owners->is_array()
-                && std::any_of(owners->get_array().begin(), owners->get_array().end(), [&](const value& o) { return str(&o) == me; });
+            const bool owner = owners && owners->is_array() &&
+                std::any_of(owners->get_array().begin(), owners->get_array().end(), [&](const value& o) { return str(&o) == me; });
             if (!owner) {
                 answer(socket, {{"event", "error"}, {"data", "Only owners change the members"}});
                 return;
@@ -518,8 +536,9 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
             if (data.contains("description"))
                 (*r)["description"] = data.at("description");
         }
-        answer(socket, {{"event", "update_or_make_room"},
-                        {"data", object{{"room", r->at("id")}, {"name", r->at("name")}, {"description", r->at("description")}}}});
+        answer(socket,
+               {{"event", "update_or_make_room"},
+                {"data", object{{"room", r->at("id")}, {"name", r->at("name")}, {"description", r->at("description")}}}});
     } else if (event == QLatin1String("LeaveRoom")) {
         if (object* r = room(roomId)) {
             auto& users = (*r)["users"].as_array();

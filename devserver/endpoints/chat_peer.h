@@ -38,9 +38,9 @@ public:
     ~ChatPeer() override;
 
     quint16 port() const { return port_; }
-    QString address() const;           // "ws://127.0.0.1:<port>"
+    QString address() const; // "ws://127.0.0.1:<port>"
     QString accessToken() const { return accessToken_; }
-    QString socketUrl() const;         // address() + "/chat/ws/?token=" + accessToken()
+    QString socketUrl() const; // address() + "/chat/ws/?token=" + accessToken()
 
     // ---- test controls ----
     void setRefuseRegistration(bool refuse) { refuseRegistration_ = refuse; }

@@ -21,11 +21,13 @@ static devserver::EndpointSet chatUploads([](Server& server) {
         if (!part)
             return devserver::support::invalid("The file field is required.");
         const QString path = QStringLiteral("voice/%1-%2").arg(++*counter).arg(devserver::multipart::safeFileName(part->fileName));
-        QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(part->body)] {
-            server.route("GET", QStringLiteral("storage/") + path, [bytes](const Request&) {
-                return Response::text(200, bytes, "audio/x-m4a");
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &server,
+            [&server, path, bytes = std::move(part->body)] {
+                server.route("GET", QStringLiteral("storage/") + path,
+                             [bytes](const Request&) { return Response::text(200, bytes, "audio/x-m4a"); });
+            },
+            Qt::QueuedConnection);
         return Response::json(200, boost::json::string(path.toStdString()));
     });
 });

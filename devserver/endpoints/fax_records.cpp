@@ -75,35 +75,43 @@ static devserver::EndpointSet faxRecords([](devserver::Server& server) {
     QObject::connect(&server, &Server::listening, &server, [&server] { absolutePreviews(server); });
 
     server.route("POST", "api/newFax", signedIn(server, [&server](const Request& request, const boost::json::object& user) {
-        auto body = jsonObjectBody(request);
-        if (!body || field(*body, "remote").isEmpty() || field(*body, "fax_path").isEmpty())
-            return invalid("The remote number and the document are required.");
-        const QString remote = field(*body, "remote");
-        boost::json::object owner{{"id", callerId(user)}, {"name", user.if_contains("name") ? user.at("name") : nullptr}};
-        const boost::json::object group = server.store().create(QStringLiteral("FaxGroup"),
-            {{"remote", (*body)["remote"]}, {"local", (*body)["local"]}, {"remote_fax_source", (*body)["remote_fax_source"]},
-             {"client", clientOf(server, remote)}, {"status", statusNew}, {"assigned_to", callerId(user)},
-             {"owner", std::move(owner)}, {"latest_message", nullptr}, {"messages", boost::json::array()}});
-        const boost::json::object message = newMessage(server, group.at("id"), field(*body, "fax_path"));
-        const boost::json::object* stored = server.store().edit(QStringLiteral("FaxGroup"), field(group, "id"),
-            {{"latest_message", message}, {"messages", boost::json::array{message}}});
-        return Response::json(200, boost::json::object{{"status", true}, {"data", *stored}});
-    }));
+                     auto body = jsonObjectBody(request);
+                     if (!body || field(*body, "remote").isEmpty() || field(*body, "fax_path").isEmpty())
+                         return invalid("The remote number and the document are required.");
+                     const QString remote = field(*body, "remote");
+                     boost::json::object owner{{"id", callerId(user)}, {"name", user.if_contains("name") ? user.at("name") : nullptr}};
+                     const boost::json::object group = server.store().create(QStringLiteral("FaxGroup"),
+                                                                             {{"remote", (*body)["remote"]},
+                                                                              {"local", (*body)["local"]},
+                                                                              {"remote_fax_source", (*body)["remote_fax_source"]},
+                                                                              {"client", clientOf(server, remote)},
+                                                                              {"status", statusNew},
+                                                                              {"assigned_to", callerId(user)},
+                                                                              {"owner", std::move(owner)},
+                                                                              {"latest_message", nullptr},
+                                                                              {"messages", boost::json::array()}});
+                     const boost::json::object message = newMessage(server, group.at("id"), field(*body, "fax_path"));
+                     const boost::json::object* stored = server.store().edit(
+                         QStringLiteral("FaxGroup"), field(group, "id"),
+                         {{"latest_message", message}, {"messages", boost::json::array{message}}});
+                     return Response::json(200, boost::json::object{{"status", true}, {"data", *stored}});
+                 }));
 
-    server.route("POST", "api/newFaxMsg", signedIn(server, [&server](const Request& request, const boost::json::object&) {
-        auto body = jsonObjectBody(request);
-        if (!body || field(*body, "fax_path").isEmpty())
-            return invalid("The document is required.");
-        const QString groupId = field(*body, "faxgroups_id");
-        const boost::json::object* group = server.store().find(QStringLiteral("FaxGroup"), groupId);
-        if (!group)
-            return notFound();
-        const boost::json::object message = newMessage(server, group->at("id"), field(*body, "fax_path"));
-        boost::json::array messages{message};
-        if (const auto* earlier = group->if_contains("messages"); earlier && earlier->is_array())
-            for (const auto& entry : earlier->get_array())
-                messages.push_back(entry);
-        server.store().edit(QStringLiteral("FaxGroup"), groupId, {{"latest_message", message}, {"messages", std::move(messages)}});
-        return Response::json(200, boost::json::object{{"status", true}, {"data", message}});
-    }));
+    server.route(
+        "POST", "api/newFaxMsg", signedIn(server, [&server](const Request& request, const boost::json::object&) {
+            auto body = jsonObjectBody(request);
+            if (!body || field(*body, "fax_path").isEmpty())
+                return invalid("The document is required.");
+            const QString groupId = field(*body, "faxgroups_id");
+            const boost::json::object* group = server.store().find(QStringLiteral("FaxGroup"), groupId);
+            if (!group)
+                return notFound();
+            const boost::json::object message = newMessage(server, group->at("id"), field(*body, "fax_path"));
+            boost::json::array messages{message};
+            if (const auto* earlier = group->if_contains("messages"); earlier && earlier->is_array())
+                for (const auto& entry : earlier->get_array())
+                    messages.push_back(entry);
+            server.store().edit(QStringLiteral("FaxGroup"), groupId, {{"latest_message", message}, {"messages", std::move(messages)}});
+            return Response::json(200, boost::json::object{{"status", true}, {"data", message}});
+        }));
 });

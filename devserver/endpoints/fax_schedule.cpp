@@ -44,8 +44,8 @@ QByteArray blankPdf()
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+        "\n%%EOF\n";
     return pdf;
 }
 
@@ -56,11 +56,13 @@ public:
     QString store(Server& server, const QString& name, QByteArray bytes, QByteArray contentType)
     {
         const QString path = QStringLiteral("fax/%1-%2").arg(QString::number(++counter_), name);
-        QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(bytes), contentType] {
-            server.route("GET", QStringLiteral("storage/") + path, [bytes, contentType](const Request&) {
-                return Response::text(200, bytes, contentType);
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &server,
+            [&server, path, bytes = std::move(bytes), contentType] {
+                server.route("GET", QStringLiteral("storage/") + path,
+                             [bytes, contentType](const Request&) { return Response::text(200, bytes, contentType); });
+            },
+            Qt::QueuedConnection);
         return path;
     }
 

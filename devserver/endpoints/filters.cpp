@@ -68,45 +68,45 @@ void activate(Server& server, std::int64_t userId, const QString& filterModel, c
 
 static devserver::EndpointSet savedFilters([](devserver::Server& server) {
     server.route("POST", "api/getFilter", signedIn(server, [&server](const Request& request, const object& user) {
-        const auto model = bodyFilterModel(request);
-        if (!model)
-            return invalid("The filter model is required.");
-        return Response::json(200, object{{"data", filtersOf(server, callerId(user), *model)}});
-    }));
+                     const auto model = bodyFilterModel(request);
+                     if (!model)
+                         return invalid("The filter model is required.");
+                     return Response::json(200, object{{"data", filtersOf(server, callerId(user), *model)}});
+                 }));
 
     server.route("POST", "api/getActiveFilterV2", signedIn(server, [&server](const Request& request, const object& user) {
-        const auto model = bodyFilterModel(request);
-        if (!model)
-            return invalid("The filter model is required.");
-        boost::json::value active = nullptr;
-        for (auto& filter : filtersOf(server, callerId(user), *model))
-            if (isActive(filter.get_object()))
-                active = filter;
-        return Response::json(200, object{{"data", active}});
-    }));
+                     const auto model = bodyFilterModel(request);
+                     if (!model)
+                         return invalid("The filter model is required.");
+                     boost::json::value active = nullptr;
+                     for (auto& filter : filtersOf(server, callerId(user), *model))
+                         if (isActive(filter.get_object()))
+                             active = filter;
+                     return Response::json(200, object{{"data", active}});
+                 }));
 
     server.route("POST", "api/deleteFilter", signedIn(server, [&server](const Request& request, const object& user) {
-        const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-        const auto* filter = server.store().find(QStringLiteral("Filter"), id);
-        if (!filter || !ownedBy(*filter, callerId(user)) || !server.store().remove(QStringLiteral("Filter"), id))
-            return notFound();
-        return Response::json(200, object{{"message", "Deleted successfully"}});
-    }));
+                     const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+                     const auto* filter = server.store().find(QStringLiteral("Filter"), id);
+                     if (!filter || !ownedBy(*filter, callerId(user)) || !server.store().remove(QStringLiteral("Filter"), id))
+                         return notFound();
+                     return Response::json(200, object{{"message", "Deleted successfully"}});
+                 }));
 
     server.route("GET", "api/setActiveFilter", signedIn(server, [&server](const Request& request, const object& user) {
-        const QString model = request.query.queryItemValue(QStringLiteral("filter_model"), QUrl::FullyDecoded);
-        const QString id = request.query.queryItemValue(QStringLiteral("filter_id"), QUrl::FullyDecoded);
-        if (model.isEmpty() || id.isEmpty())
-            return invalid("The filter model and id are required.");
-        activate(server, callerId(user), fullFilterModel(model), id);
-        return Response::json(200, object{{"message", "Filter activated"}});
-    }));
+                     const QString model = request.query.queryItemValue(QStringLiteral("filter_model"), QUrl::FullyDecoded);
+                     const QString id = request.query.queryItemValue(QStringLiteral("filter_id"), QUrl::FullyDecoded);
+                     if (model.isEmpty() || id.isEmpty())
+                         return invalid("The filter model and id are required.");
+                     activate(server, callerId(user), fullFilterModel(model), id);
+                     return Response::json(200, object{{"message", "Filter activated"}});
+                 }));
 
     server.route("GET", "api/resetAllFilter", signedIn(server, [&server](const Request& request, const object& user) {
-        const QString model = request.query.queryItemValue(QStringLiteral("filter_model"), QUrl::FullyDecoded);
-        if (model.isEmpty())
-            return invalid("The filter model is required.");
-        activate(server, callerId(user), fullFilterModel(model), QString());
-        return Response::json(200, object{{"message", "Filters reset"}});
-    }));
+                     const QString model = request.query.queryItemValue(QStringLiteral("filter_model"), QUrl::FullyDecoded);
+                     if (model.isEmpty())
+                         return invalid("The filter model is required.");
+                     activate(server, callerId(user), fullFilterModel(model), QString());
+                     return Response::json(200, object{{"message", "Filters reset"}});
+                 }));
 });

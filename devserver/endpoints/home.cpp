@@ -121,73 +121,73 @@ static devserver::EndpointSet home([](devserver::Server& server) {
     devserver::Store* store = &server.store();
 
     server.route("GET", "api/getModelBarChart", signedIn(*store, [store](const Request& request, const object&) {
-        const QString model = request.query.queryItemValue(QStringLiteral("model"));
-        if (model != QLatin1String("Ticket") && model != QLatin1String("Task"))
-            return Response::json(422, object{{"message", "Unknown model."}});
-        // Totals per year, in order of first appearance.
-        QStringList years;
-        QHash<QString, std::int64_t> totals;
-        for (const auto& record : store->records(model)) {
-            const auto* row = record.if_object();
-            const QString year = row ? yearOf(*row) : QString();
-            if (year.isEmpty())
-                continue;
-            if (!totals.contains(year))
-                years.append(year);
-            ++totals[year];
-        }
-        array data;
-        for (const QString& year : years)
-            data.push_back(object{{"year", year.toStdString()}, {"total", totals.value(year)}});
-        return Response::json(200, object{{"data", std::move(data)}});
-    }));
+                     const QString model = request.query.queryItemValue(QStringLiteral("model"));
+                     if (model != QLatin1String("Ticket") && model != QLatin1String("Task"))
+                         return Response::json(422, object{{"message", "Unknown model."}});
+                     // Totals per year, in order of first appearance.
+                     QStringList years;
+                     QHash<QString, std::int64_t> totals;
+                     for (const auto& record : store->records(model)) {
+                         const auto* row = record.if_object();
+                         const QString year = row ? yearOf(*row) : QString();
+                         if (year.isEmpty())
+                             continue;
+                         if (!totals.contains(year))
+                             years.append(year);
+                         ++totals[year];
+                     }
+                     array data;
+                     for (const QString& year : years)
+                         data.push_back(object{{"year", year.toStdString()}, {"total", totals.value(year)}});
+                     return Response::json(200, object{{"data", std::move(data)}});
+                 }));
 
     server.route("GET", "api/getOrgLogo", signedIn(*store, [seed](const Request&, const object&) {
-        const auto* logo = seed->if_contains("organizationLogo");
-        return Response::json(200, object{{"data", logo ? *logo : value(nullptr)}});
-    }));
+                     const auto* logo = seed->if_contains("organizationLogo");
+                     return Response::json(200, object{{"data", logo ? *logo : value(nullptr)}});
+                 }));
 
     server.route("GET", "api/getNotificationCount", signedIn(*store, [store](const Request&, const object& data) {
-        std::int64_t unread = 0;
-        for (const auto& n : notificationsOf(*store, data))
-            unread += isUnread(n.get_object());
-        return Response::json(200, object{{"count", unread}});
-    }));
+                     std::int64_t unread = 0;
+                     for (const auto& n : notificationsOf(*store, data))
+                         unread += isUnread(n.get_object());
+                     return Response::json(200, object{{"count", unread}});
+                 }));
 
     server.route("POST", "api/getUnreadMessagesCount", signedIn(*store, [seed](const Request&, const object& data) {
-        std::int64_t count = 0;
-        if (const auto* perUser = seed->if_contains("unreadMessages"); perUser && perUser->is_object())
-            if (const auto* n = perUser->get_object().if_contains(field(data, "username").toStdString()); n && n->is_int64())
-                count = n->get_int64();
-        return Response::json(200, object{{"count", count}});
-    }));
+                     std::int64_t count = 0;
+                     if (const auto* perUser = seed->if_contains("unreadMessages"); perUser && perUser->is_object())
+                         if (const auto* n = perUser->get_object().if_contains(field(data, "username").toStdString()); n && n->is_int64())
+                             count = n->get_int64();
+                     return Response::json(200, object{{"count", count}});
+                 }));
 
     server.route("GET", "api/ticketStatusCounts", signedIn(*store, [store](const Request&, const object& data) {
-        // A customer counts the tickets of their own customer record; staff count every ticket.
-        const object* customer = isCustomer(data) ? customerOf(*store, data) : nullptr;
-        if (isCustomer(data) && !customer)
-            return Response::json(200, object{{"data", object{{"new", 0}, {"overDue", 0}}}});
-        const QString customerId = customer ? field(*customer, "id") : QString();
-        return Response::json(200, object{{"data", counts(store->records(QStringLiteral("Ticket")), [&](const object& ticket) {
-                                                return customerId.isEmpty() || field(ticket, "customer_id") == customerId;
-                                            })}});
-    }));
+                     // A customer counts the tickets of their own customer record; staff count every ticket.
+                     const object* customer = isCustomer(data) ? customerOf(*store, data) : nullptr;
+                     if (isCustomer(data) && !customer)
+                         return Response::json(200, object{{"data", object{{"new", 0}, {"overDue", 0}}}});
+                     const QString customerId = customer ? field(*customer, "id") : QString();
+                     return Response::json(200, object{{"data", counts(store->records(QStringLiteral("Ticket")), [&](const object& ticket) {
+                                                            return customerId.isEmpty() || field(ticket, "customer_id") == customerId;
+                                                        })}});
+                 }));
 
     server.route("GET", "api/getCarouselHomeScreen", signedIn(*store, [seed](const Request&, const object&) {
-        const auto* images = seed->if_contains("carousel");
-        return Response::json(200, object{{"data", images ? *images : value(array{})}});
-    }));
+                     const auto* images = seed->if_contains("carousel");
+                     return Response::json(200, object{{"data", images ? *images : value(array{})}});
+                 }));
 
     server.route("GET", "api/getCustomerId", signedIn(*store, [store](const Request&, const object& data) {
-        const object* customer = isCustomer(data) ? customerOf(*store, data) : nullptr;
-        if (!customer)
-            return Response::json(404, object{{"message", "No customer record for this user."}});
-        return Response::json(200, object{{"data", field(*customer, "id").toStdString()}});
-    }));
+                     const object* customer = isCustomer(data) ? customerOf(*store, data) : nullptr;
+                     if (!customer)
+                         return Response::json(404, object{{"message", "No customer record for this user."}});
+                     return Response::json(200, object{{"data", field(*customer, "id").toStdString()}});
+                 }));
 
     server.route("GET", "api/notifications", signedIn(*store, [store](const Request&, const object& data) {
-        return Response::json(200, notificationsOf(*store, data));
-    }));
+                     return Response::json(200, notificationsOf(*store, data));
+                 }));
 });
 
 } // namespace

@@ -11,8 +11,8 @@ using namespace devserver::support;
 boost::json::object leadStates()
 {
     boost::json::object states;
-    for (const auto& [id, name] : {std::pair{"1", "New"}, {"2", "Contacted"}, {"3", "Qualified"}, {"4", "Proposal Sent"},
-                                   {"5", "Won"}, {"6", "Lost"}})
+    for (const auto& [id, name] :
+         {std::pair{"1", "New"}, {"2", "Contacted"}, {"3", "Qualified"}, {"4", "Proposal Sent"}, {"5", "Won"}, {"6", "Lost"}})
         states[id] = name;
     return states;
 }
@@ -28,10 +28,8 @@ boost::json::object teamNames()
 } // namespace
 
 static devserver::EndpointSet leadEndpoints([](devserver::Server& server) {
-    server.route("GET", "api/getLeadsStatus", signedIn(server, [](const Request&, const boost::json::object&) {
-        return Response::json(200, leadStates());
-    }));
-    server.route("GET", "api/getTeamNames", signedIn(server, [](const Request&, const boost::json::object&) {
-        return Response::json(200, teamNames());
-    }));
+    server.route("GET", "api/getLeadsStatus",
+                 signedIn(server, [](const Request&, const boost::json::object&) { return Response::json(200, leadStates()); }));
+    server.route("GET", "api/getTeamNames",
+                 signedIn(server, [](const Request&, const boost::json::object&) { return Response::json(200, teamNames()); }));
 });

@@ -39,12 +39,19 @@ boost::json::object namesOf(Server& server, const QString& model)
 boost::json::object provincesOf(const QString& countryCode)
 {
     if (countryCode == QLatin1String("CA"))
-        return objectOf({{"AB", "Alberta"}, {"BC", "British Columbia"}, {"MB", "Manitoba"}, {"NB", "New Brunswick"},
-                         {"NL", "Newfoundland and Labrador"}, {"NS", "Nova Scotia"}, {"ON", "Ontario"},
-                         {"PE", "Prince Edward Island"}, {"QC", "Quebec"}, {"SK", "Saskatchewan"}});
+        return objectOf({{"AB", "Alberta"},
+                         {"BC", "British Columbia"},
+                         {"MB", "Manitoba"},
+                         {"NB", "New Brunswick"},
+                         {"NL", "Newfoundland and Labrador"},
+                         {"NS", "Nova Scotia"},
+                         {"ON", "Ontario"},
+                         {"PE", "Prince Edward Island"},
+                         {"QC", "Quebec"},
+                         {"SK", "Saskatchewan"}});
     if (countryCode == QLatin1String("US"))
-        return objectOf({{"CA", "California"}, {"FL", "Florida"}, {"IL", "Illinois"}, {"NY", "New York"},
-                         {"TX", "Texas"}, {"WA", "Washington"}});
+        return objectOf(
+            {{"CA", "California"}, {"FL", "Florida"}, {"IL", "Illinois"}, {"NY", "New York"}, {"TX", "Texas"}, {"WA", "Washington"}});
     if (countryCode == QLatin1String("EG"))
         return objectOf({{"ALX", "Alexandria"}, {"C", "Cairo"}, {"GZ", "Giza"}, {"LX", "Luxor"}});
     if (countryCode == QLatin1String("SA"))
@@ -109,13 +116,12 @@ static devserver::EndpointSet lookups([](devserver::Server& server) {
         });
     });
     server.route("GET", "api/getTypesTask", [&server](const Request& request) {
-        return lookup(server, request, [] {
-            return boost::json::value{{"data", objectOf({{"10", "Task"}, {"100", "Project"}})}};
-        });
+        return lookup(server, request, [] { return boost::json::value{{"data", objectOf({{"10", "Task"}, {"100", "Project"}})}}; });
     });
     server.route("GET", "api/getStatusTask", [&server](const Request& request) {
         return lookup(server, request, [] {
-            return boost::json::value{{"data", objectOf({{"new", "New"}, {"pending", "Pending"}, {"in_progress", "In Progress"}, {"completed", "Completed"}})}};
+            return boost::json::value{
+                {"data", objectOf({{"new", "New"}, {"pending", "Pending"}, {"in_progress", "In Progress"}, {"completed", "Completed"}})}};
         });
     });
     server.route("GET", "api/getParentsTask", [&server](const Request& request) {
@@ -140,8 +146,12 @@ static devserver::EndpointSet lookups([](devserver::Server& server) {
     // account number the next customer gets.
     server.route("GET", "api/getCountries", [&server](const Request& request) {
         return lookup(server, request, [] {
-            return boost::json::value(objectOf({{"CA", "Canada"}, {"US", "United States"}, {"EG", "Egypt"},
-                                                {"SA", "Saudi Arabia"}, {"GB", "United Kingdom"}, {"ZW", "Zimbabwe"}}));
+            return boost::json::value(objectOf({{"CA", "Canada"},
+                                                {"US", "United States"},
+                                                {"EG", "Egypt"},
+                                                {"SA", "Saudi Arabia"},
+                                                {"GB", "United Kingdom"},
+                                                {"ZW", "Zimbabwe"}}));
         });
     });
     server.route("GET", "api/getDefaultLanguage", [&server](const Request& request) {
@@ -179,8 +189,8 @@ static devserver::EndpointSet lookups([](devserver::Server& server) {
         const QDate today = QDate::currentDate();
         boost::json::object data{{"tickets", countsOf(server, QStringLiteral("Ticket"), today)},
                                  {"tasks", countsOf(server, QStringLiteral("Task"), today)}};
-        const QByteArray tag = QCryptographicHash::hash(QByteArray::fromStdString(boost::json::serialize(data)),
-                                                        QCryptographicHash::Sha1).toHex();
+        const QByteArray tag =
+            QCryptographicHash::hash(QByteArray::fromStdString(boost::json::serialize(data)), QCryptographicHash::Sha1).toHex();
         return Response::json(200, boost::json::object{{"data", data}, {"eTag", tag.toStdString()}});
     });
 });

@@ -73,11 +73,13 @@ public:
     QString store(Server& server, const QString& name, QByteArray bytes)
     {
         const QString path = QStringLiteral("uploads/%1-%2").arg(++counter_).arg(name);
-        QMetaObject::invokeMethod(&server, [&server, path, bytes = std::move(bytes)] {
-            server.route("GET", QStringLiteral("storage/") + path, [bytes](const Request&) {
-                return Response::text(200, bytes, "application/octet-stream");
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &server,
+            [&server, path, bytes = std::move(bytes)] {
+                server.route("GET", QStringLiteral("storage/") + path,
+                             [bytes](const Request&) { return Response::text(200, bytes, "application/octet-stream"); });
+            },
+            Qt::QueuedConnection);
         return path;
     }
 

@@ -48,48 +48,49 @@ static devserver::EndpointSet quoteEndpoints([](devserver::Server& server) {
     Store* store = &server.store();
 
     server.route("GET", "api/getFinalQuoteNumber", signedIn(*store, [store](const Request&, const object&) {
-        return Response::json(200, object{{"data", largest(*store, QStringLiteral("Quote"), "quote_number", 4000) + 1}});
-    }));
+                     return Response::json(200, object{{"data", largest(*store, QStringLiteral("Quote"), "quote_number", 4000) + 1}});
+                 }));
     server.route("GET", "api/getFinalLeadsId", signedIn(*store, [store](const Request&, const object&) {
-        return Response::json(200, object{{"data", largest(*store, QStringLiteral("Leads"), "id", 0) + 1}});
-    }));
+                     return Response::json(200, object{{"data", largest(*store, QStringLiteral("Leads"), "id", 0) + 1}});
+                 }));
     server.route("GET", "api/getLeads", signedIn(*store, [store](const Request&, const object&) {
-        return Response::json(200, namesById(*store, QStringLiteral("Leads")));
-    }));
+                     return Response::json(200, namesById(*store, QStringLiteral("Leads")));
+                 }));
     server.route("GET", "api/getCustomer", signedIn(*store, [store](const Request&, const object&) {
-        return Response::json(200, namesById(*store, QStringLiteral("Customer")));
-    }));
+                     return Response::json(200, namesById(*store, QStringLiteral("Customer")));
+                 }));
     server.route("GET", "api/getService", signedIn(*store, [store](const Request&, const object&) {
-        boost::json::array services;
-        for (const auto& entry : store->records(QStringLiteral("Service")))
-            if (const auto* record = entry.if_object()) {
-                object service;
-                for (const char* key : {"id", "name", "category", "amount", "description"})
-                    if (const auto* value = record->if_contains(key))
-                        service[key] = *value;
-                services.push_back(std::move(service));
-            }
-        return Response::json(200, std::move(services));
-    }));
+                     boost::json::array services;
+                     for (const auto& entry : store->records(QStringLiteral("Service")))
+                         if (const auto* record = entry.if_object()) {
+                             object service;
+                             for (const char* key : {"id", "name", "category", "amount", "description"})
+                                 if (const auto* value = record->if_contains(key))
+                                     service[key] = *value;
+                             services.push_back(std::move(service));
+                         }
+                     return Response::json(200, std::move(services));
+                 }));
 
     server.route("GET", "api/downloadQuote", signedIn(*store, [store](const Request& request, const object&) {
-        const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-        const object* quote = store->find(QStringLiteral("Quote"), id);
-        if (!quote)
-            return Response::json(404, object{{"error", "Quote not found"}});
-        const auto* templateId = quote->if_contains("quote_template_id");
-        if (!templateId || templateId->is_null())
-            return Response::json(422, object{{"error", "The quote has no template."}});
-        const QByteArray pdf = pdfDocument(QStringLiteral("Quote ") + field(*quote, "quote_number"));
-        if (field(*quote, "pdf_reply") == QLatin1String("raw")) {
-            return Response::text(200, pdf, "application/pdf");
-        }
-        object reply{{"file", pdf.toBase64().toStdString()}};
-        const auto* name = quote->if_contains("pdf_name");
-        if (!name)
-            reply["file_name"] = (QStringLiteral("quotes/quote_") + field(*quote, "quote_number") + QStringLiteral(".pdf")).toStdString();
-        else if (!name->is_null())
-            reply["file_name"] = *name;
-        return Response::json(200, std::move(reply));
-    }));
+                     const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+                     const object* quote = store->find(QStringLiteral("Quote"), id);
+                     if (!quote)
+                         return Response::json(404, object{{"error", "Quote not found"}});
+                     const auto* templateId = quote->if_contains("quote_template_id");
+                     if (!templateId || templateId->is_null())
+                         return Response::json(422, object{{"error", "The quote has no template."}});
+                     const QByteArray pdf = pdfDocument(QStringLiteral("Quote ") + field(*quote, "quote_number"));
+                     if (field(*quote, "pdf_reply") == QLatin1String("raw")) {
+                         return Response::text(200, pdf, "application/pdf");
+                     }
+                     object reply{{"file", pdf.toBase64().toStdString()}};
+                     const auto* name = quote->if_contains("pdf_name");
+                     if (!name)
+                         reply["file_name"] =
+                             (QStringLiteral("quotes/quote_") + field(*quote, "quote_number") + QStringLiteral(".pdf")).toStdString();
+                     else if (!name->is_null())
+                         reply["file_name"] = *name;
+                     return Response::json(200, std::move(reply));
+                 }));
 });

@@ -29,10 +29,14 @@ devserver::Response notes(devserver::Server& server, const devserver::Request& r
     boost::json::array rows;
     for (std::int64_t i = (page - 1) * kNotesPerPage; i < std::min(total, page * kNotesPerPage); ++i)
         rows.push_back(matching[std::size_t(i)]);
-    return devserver::Response::json(200, boost::json::object{
-        {"status", true},
-        {"data", boost::json::object{{"current_page", page}, {"data", std::move(rows)}, {"last_page", lastPage},
-                                     {"per_page", kNotesPerPage}, {"total", total}}}});
+    return devserver::Response::json(200,
+                                     boost::json::object{{"status", true},
+                                                         {"data",
+                                                          boost::json::object{{"current_page", page},
+                                                                              {"data", std::move(rows)},
+                                                                              {"last_page", lastPage},
+                                                                              {"per_page", kNotesPerPage},
+                                                                              {"total", total}}}});
 }
 
 const devserver::EndpointSet signin([](devserver::Server& server) {

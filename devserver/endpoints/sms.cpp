@@ -44,7 +44,8 @@ void expandBatches(Store& store)
                                          {"by", i % 2}});
         if (!messages.empty()) {
             const object& last = messages.back().get_object();
-            (*group)["latest_chatmsg"] = object{{"msg", last.at("msg")}, {"sender_name", (*group)["client_name"]}, {"created_at", last.at("created_at")}};
+            (*group)["latest_chatmsg"] = object{
+                {"msg", last.at("msg")}, {"sender_name", (*group)["client_name"]}, {"created_at", last.at("created_at")}};
             (*group)["last_message"] = object{{"created_at", last.at("created_at")}};
         }
         (*group)["chatmsgs"] = std::move(messages);
@@ -96,7 +97,10 @@ Response sendMessage(Server& server, const Request& request, const object& user)
                 group = g;
     }
     if (!group) {
-        object fresh{{"client_phone", from.toStdString()}, {"org_phone", to.toStdString()}, {"status", 0}, {"unread_count", 0},
+        object fresh{{"client_phone", from.toStdString()},
+                     {"org_phone", to.toStdString()},
+                     {"status", 0},
+                     {"unread_count", 0},
                      {"chatmsgs", boost::json::array()}};
         if (const QString name = nameOfPhone(server, from); !name.isEmpty())
             fresh["client_name"] = name.toStdString();
@@ -110,7 +114,8 @@ Response sendMessage(Server& server, const Request& request, const object& user)
         messages = earlier->get_array();
     messages.push_back(message);
     const auto* sender = user.if_contains("name");
-    const object* stored = server.store().edit(chatgroup, id,
+    const object* stored = server.store().edit(
+        chatgroup, id,
         {{"chatmsgs", std::move(messages)},
          {"latest_chatmsg", object{{"msg", message.at("msg")}, {"sender_name", sender ? *sender : nullptr}, {"created_at", at}}},
          {"last_message", object{{"created_at", at}}}});
@@ -122,29 +127,30 @@ Response sendMessage(Server& server, const Request& request, const object& user)
 static devserver::EndpointSet smsEndpoints([](devserver::Server& server) {
     expandBatches(server.store());
 
-    server.route("GET", "api/getFaxState", signedIn(server, [](const Request&, const object&) {
-        return Response::json(200, object{{"data", object{{"10", "New"}, {"20", "Active"}, {"30", "Finished"}, {"40", "Spam"}}}});
-    }));
+    server.route(
+        "GET", "api/getFaxState", signedIn(server, [](const Request&, const object&) {
+            return Response::json(200, object{{"data", object{{"10", "New"}, {"20", "Active"}, {"30", "Finished"}, {"40", "Spam"}}}});
+        }));
     server.route("GET", "api/getOrgPhones", signedIn(server, [](const Request&, const object&) {
-        return Response::json(200, object{{"+1 416 555 0100", "Main line (+1 416 555 0100)"}, {"+1 905 555 0101", "Support (+1 905 555 0101)"}});
-    }));
+                     return Response::json(
+                         200, object{{"+1 416 555 0100", "Main line (+1 416 555 0100)"}, {"+1 905 555 0101", "Support (+1 905 555 0101)"}});
+                 }));
     server.route("GET", "api/getPhoneCustomers", signedIn(server, [&server](const Request&, const object&) {
-        return Response::json(200, phonesOf(server, QStringLiteral("Customer")));
-    }));
+                     return Response::json(200, phonesOf(server, QStringLiteral("Customer")));
+                 }));
     server.route("GET", "api/getPhoneLeads", signedIn(server, [&server](const Request&, const object&) {
-        return Response::json(200, phonesOf(server, QStringLiteral("Lead")));
-    }));
-    server.route("POST", "api/sendMessageFromApp", signedIn(server, [&server](const Request& request, const object& user) {
-        return sendMessage(server, request, user);
-    }));
+                     return Response::json(200, phonesOf(server, QStringLiteral("Lead")));
+                 }));
+    server.route("POST", "api/sendMessageFromApp",
+                 signedIn(server, [&server](const Request& request, const object& user) { return sendMessage(server, request, user); }));
     server.route("POST", "api/markAsRead", signedIn(server, [&server](const Request& request, const object&) {
-        const auto body = jsonObjectBody(request);
-        const QString id = body ? field(*body, "chatgroups_id") : QString();
-        if (id.isEmpty())
-            return invalid("The chatgroups_id field is required.");
-        const object* stored = server.store().edit(chatgroup, id, {{"unread_count", 0}});
-        if (!stored)
-            return notFound();
-        return Response::json(200, object{{"status", true}, {"message", "Marked as read"}});
-    }));
+                     const auto body = jsonObjectBody(request);
+                     const QString id = body ? field(*body, "chatgroups_id") : QString();
+                     if (id.isEmpty())
+                         return invalid("The chatgroups_id field is required.");
+                     const object* stored = server.store().edit(chatgroup, id, {{"unread_count", 0}});
+                     if (!stored)
+                         return notFound();
+                     return Response::json(200, object{{"status", true}, {"message", "Marked as read"}});
+                 }));
 });

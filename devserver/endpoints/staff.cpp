@@ -64,17 +64,17 @@ boost::json::object teamsOf(Store& store, const QString& employeeId)
         shown["members"] = std::move(members);
         teams.push_back(std::move(shown));
     }
-    return boost::json::object{{"data", boost::json::object{{"headers", boost::json::object{}},
-                                                            {"original", boost::json::object{{"data", std::move(teams)}}}}}};
+    return boost::json::object{
+        {"data", boost::json::object{{"headers", boost::json::object{}}, {"original", boost::json::object{{"data", std::move(teams)}}}}}};
 }
 
 } // namespace
 
 static devserver::EndpointSet staffEndpoints([](devserver::Server& server) {
     server.route("GET", "api/getEmployeesList", signedIn(server, [&server](const Request&, const boost::json::object&) {
-        return Response::json(200, employeesList(server.store()));
-    }));
+                     return Response::json(200, employeesList(server.store()));
+                 }));
     server.route("GET", "api/getAuthEmployeeTeams", signedIn(server, [&server](const Request&, const boost::json::object& user) {
-        return Response::json(200, teamsOf(server.store(), field(user, "id")));
-    }));
+                     return Response::json(200, teamsOf(server.store(), field(user, "id")));
+                 }));
 });

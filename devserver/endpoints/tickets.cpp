@@ -33,14 +33,21 @@ static devserver::EndpointSet ticketLookups([](devserver::Server& server) {
     });
     server.route("GET", "api/getTicketTypes", [&server](const Request& request) {
         return answer(server, request,
-                      object{{"data", table({{" repair ", "Repair"}, {"installation", "Installation"},
-                                             {"maintenance", "Maintenance"}, {"support", "Support"},
-                                             {" network setup ", "Network setup"}})}});
+                      object{{"data",
+                              table({{" repair ", "Repair"},
+                                     {"installation", "Installation"},
+                                     {"maintenance", "Maintenance"},
+                                     {"support", "Support"},
+                                     {" network setup ", "Network setup"}})}});
     });
     server.route("GET", "api/getTicketStatus", [&server](const Request& request) {
         return answer(server, request,
-                      object{{"data", table({{"open", "Open"}, {"in_progress", "In Progress"}, {"pending", "Pending"},
-                                             {"resolved", "Resolved"}, {"closed", "Closed"}})}});
+                      object{{"data",
+                              table({{"open", "Open"},
+                                     {"in_progress", "In Progress"},
+                                     {"pending", "Pending"},
+                                     {"resolved", "Resolved"},
+                                     {"closed", "Closed"}})}});
     });
     server.route("GET", "api/getParentTicket", [&server](const Request& request) {
         object parents;

@@ -61,16 +61,14 @@ bool Messenger::hasHandler(const std::string& channel) const
     return handlers_.count(channel) != 0;
 }
 
-void Messenger::invokeMethod(const std::string& channel, const std::string& method,
-                             boost::json::value arguments, Reply reply)
+void Messenger::invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments, Reply reply)
 {
     // Replies always arrive on a later turn of the loop, and at most once, whatever the handler does.
     auto once = [reply = std::move(reply), done = std::make_shared<bool>(false)](MethodResult result) {
         if (*done || !reply)
             return;
         *done = true;
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [reply, result = std::move(result)]() mutable { reply(std::move(result)); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [reply, result = std::move(result)]() mutable { reply(std::move(result)); });
     };
     auto it = handlers_.find(channel);
     if (it == handlers_.end()) {
@@ -86,7 +84,10 @@ void Messenger::invokeMethod(const std::string& channel, const std::string& meth
 
 // ---- project --------------------------------------------------------------------------------
 
-Project::Project(std::string folder) : folder_(std::move(folder)) {}
+Project::Project(std::string folder)
+    : folder_(std::move(folder))
+{
+}
 
 std::string Project::resolvedFolder() const
 {
@@ -125,7 +126,10 @@ public:
 
 class EngineImpl final : public Engine {
 public:
-    explicit EngineImpl(ViewWidget* view) : view_(view) {}
+    explicit EngineImpl(ViewWidget* view)
+        : view_(view)
+    {
+    }
 
     void reloadSystemFonts() override
     {
@@ -186,7 +190,8 @@ struct ViewController::Impl {
     std::string error;
 };
 
-ViewController::ViewController(int width, int height, const Project& project) : d(std::make_unique<Impl>())
+ViewController::ViewController(int width, int height, const Project& project)
+    : d(std::make_unique<Impl>())
 {
     const QString folder = QString::fromStdString(project.resolvedFolder());
     if (!QFileInfo(folder).isDir()) {
@@ -225,12 +230,20 @@ ViewController::~ViewController()
     d->engine.reset();
 }
 
-Engine* ViewController::engine() const { return d->engine.get(); }
-View* ViewController::view() const { return d->view.get(); }
-const std::string& ViewController::errorText() const { return d->error; }
+Engine* ViewController::engine() const
+{
+    return d->engine.get();
+}
+View* ViewController::view() const
+{
+    return d->view.get();
+}
+const std::string& ViewController::errorText() const
+{
+    return d->error;
+}
 
-std::optional<std::intptr_t> ViewController::handleTopLevelWindowProc(NativeWindow, unsigned, std::uintptr_t,
-                                                                       std::intptr_t)
+std::optional<std::intptr_t> ViewController::handleTopLevelWindowProc(NativeWindow, unsigned, std::uintptr_t, std::intptr_t)
 {
     return std::nullopt;
 }
@@ -257,6 +270,8 @@ unsigned monitorDpi(void* monitor)
 #endif
 }
 
-void resyncOutputStreams() {}
+void resyncOutputStreams()
+{
+}
 
 } // namespace engine

@@ -24,8 +24,8 @@ int main(int argc, char** argv)
     QScreen* screen = QGuiApplication::screenAt({host::kOriginX, host::kOriginY});
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const host::Geometry geometry =
-        host::scaleToDpi({host::kOriginX, host::kOriginY, host::kWidth, host::kHeight}, engine::monitorDpi(screen));
+    const host::Geometry geometry = host::scaleToDpi({host::kOriginX, host::kOriginY, host::kWidth, host::kHeight},
+                                                     engine::monitorDpi(screen));
     window.setGeometry(geometry.x, geometry.y, geometry.width, geometry.height);
 
     auto controller = std::make_unique<engine::ViewController>(geometry.width, geometry.height, project);

@@ -4,7 +4,10 @@
 
 #include <optional>
 
-ViewHostWindow::ViewHostWindow(const engine::Project& project) : project(project) {}
+ViewHostWindow::ViewHostWindow(const engine::Project& project)
+    : project(project)
+{
+}
 
 ViewHostWindow::~ViewHostWindow()
 {
@@ -14,8 +17,7 @@ ViewHostWindow::~ViewHostWindow()
 LRESULT ViewHostWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (view_controller) {
-        if (const std::optional<std::intptr_t> result =
-                view_controller->handleTopLevelWindowProc(window, message, wparam, lparam))
+        if (const std::optional<std::intptr_t> result = view_controller->handleTopLevelWindowProc(window, message, wparam, lparam))
             return *result;
     }
     // A controller whose engine failed to start has nothing to reload.
@@ -31,8 +33,7 @@ bool ViewHostWindow::OnWindowCreated()
 
     const RECT frame = ClientRect();
     // The new controller takes the field before an earlier one is destroyed.
-    view_controller =
-        std::make_unique<engine::ViewController>(frame.right - frame.left, frame.bottom - frame.top, project);
+    view_controller = std::make_unique<engine::ViewController>(frame.right - frame.left, frame.bottom - frame.top, project);
     engine::Engine* engine = view_controller->engine();
     if (!engine || !view_controller->view())
         return false;

@@ -94,8 +94,8 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
     const unsigned dpi = engine::monitorDpi(monitor);
     const host::Geometry scaled = host::scaleToDpi({origin.x, origin.y, size.width, size.height}, dpi);
 
-    HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, scaled.x, scaled.y,
-                                  scaled.width, scaled.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, scaled.x, scaled.y, scaled.width, scaled.height,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         return false;
     ApplySystemTheme(window);
@@ -193,16 +193,17 @@ bool Win32Window::OnWindowCreated()
     return true;
 }
 
-void Win32Window::OnWindowDestroyed() {}
+void Win32Window::OnWindowDestroyed()
+{
+}
 
 void ApplySystemTheme(HWND window)
 {
     DWORD light = 0;
     DWORD size = sizeof(light);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD,
-                                        nullptr, &light, &size);
-    const std::optional<std::int32_t> dark =
-        host::darkTitleBarFlag(status == ERROR_SUCCESS ? std::optional<std::uint32_t>(light) : std::nullopt);
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr, &light, &size);
+    const std::optional<std::int32_t> dark = host::darkTitleBarFlag(status == ERROR_SUCCESS ? std::optional<std::uint32_t>(light)
+                                                                                            : std::nullopt);
     if (!dark)
         return;
     BOOL flag = *dark;

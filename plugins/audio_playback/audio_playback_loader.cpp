@@ -29,16 +29,16 @@ QString backendPath()
 PLUGIN_EXPORT void AudioPlaybackPluginRegisterWithRegistrar(engine::PluginRegistrar* registrar)
 {
     engine::Messenger* messenger = &registrar->messenger();
-    messenger->setMethodHandler(plugins::kAudioPlaybackChannel,
-                                [messenger](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-                                    static QLibrary backend(backendPath());
-                                    const auto attach = reinterpret_cast<Attach>(backend.resolve("AudioPlaybackBackendAttach"));
-                                    if (!attach) {
-                                        reply(engine::MethodResult::error("unavailable", "audio playback cannot be loaded: "
-                                                                                             + backend.errorString().toStdString()));
-                                        return;
-                                    }
-                                    attach(messenger); // replaces this handler
-                                    messenger->invokeMethod(plugins::kAudioPlaybackChannel, method, arguments, std::move(reply));
-                                });
+    messenger->setMethodHandler(
+        plugins::kAudioPlaybackChannel, [messenger](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+            static QLibrary backend(backendPath());
+            const auto attach = reinterpret_cast<Attach>(backend.resolve("AudioPlaybackBackendAttach"));
+            if (!attach) {
+                reply(
+                    engine::MethodResult::error("unavailable", "audio playback cannot be loaded: " + backend.errorString().toStdString()));
+                return;
+            }
+            attach(messenger); // replaces this handler
+            messenger->invokeMethod(plugins::kAudioPlaybackChannel, method, arguments, std::move(reply));
+        });
 }

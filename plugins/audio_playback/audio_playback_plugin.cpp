@@ -18,7 +18,10 @@ namespace {
 
 class Players {
 public:
-    explicit Players(engine::Messenger& messenger) : messenger_(messenger) {}
+    explicit Players(engine::Messenger& messenger)
+        : messenger_(messenger)
+    {
+    }
 
     void handle(const std::string& method, const boost::json::value& arguments, engine::Reply reply)
     {
@@ -102,8 +105,8 @@ private:
 PLUGIN_EXPORT void AudioPlaybackBackendAttach(engine::Messenger* messenger)
 {
     auto* players = new Players(*messenger); // lives as long as the process
-    messenger->setMethodHandler(
-        plugins::kAudioPlaybackChannel, [players](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-            players->handle(method, arguments, std::move(reply));
-        });
+    messenger->setMethodHandler(plugins::kAudioPlaybackChannel,
+                                [players](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+                                    players->handle(method, arguments, std::move(reply));
+                                });
 }

@@ -94,14 +94,13 @@ void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply
 PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(engine::PluginRegistrar* registrar)
 {
     QPointer<QWidget> view(registrar->view());
-    registrar->messenger().setMethodHandler(
-        plugins::kFileSelectorChannel,
-        [view](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-            static const boost::json::object none;
-            const auto* object = arguments.if_object();
-            if (method == "openFile" || method == "openFiles")
-                openFile(view, object ? *object : none, std::move(reply), method == "openFiles");
-            else
-                reply(engine::MethodResult::notImplemented());
-        });
+    registrar->messenger().setMethodHandler(plugins::kFileSelectorChannel,
+                                            [view](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+                                                static const boost::json::object none;
+                                                const auto* object = arguments.if_object();
+                                                if (method == "openFile" || method == "openFiles")
+                                                    openFile(view, object ? *object : none, std::move(reply), method == "openFiles");
+                                                else
+                                                    reply(engine::MethodResult::notImplemented());
+                                            });
 }

@@ -48,7 +48,10 @@ bool copyOver(const QString& source, const QString& target)
 class ShareSession : public std::enable_shared_from_this<ShareSession> {
 public:
     ShareSession(QWidget* parent, QStringList paths, QString text, engine::Reply reply)
-        : parent_(parent), paths_(std::move(paths)), text_(std::move(text)), reply_(std::move(reply))
+        : parent_(parent)
+        , paths_(std::move(paths))
+        , text_(std::move(text))
+        , reply_(std::move(reply))
     {
     }
 

@@ -37,17 +37,21 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("total");
-        QTest::newRow("newest first") << R"({"model":"Ticket","page":1})" << QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"} << 60;
+        QTest::newRow("newest first") << R"({"model":"Ticket","page":1})"
+                                      << QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"} << 60;
         QTest::newRow("filter") << R"({"model":"Ticket","page":1,"filters":[{"value":["1","3"],"attribute":"customer_id"}]})"
                                 << QStringList{"60", "59", "57", "56", "54", "53", "51", "50", "48", "47"} << 41;
         QTest::newRow("empty filter narrows nothing") << R"({"model":"Ticket","page":1,"filters":[{"value":[],"attribute":"status"}]})"
                                                       << QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"} << 60;
-        QTest::newRow("search any term") << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"vpn","attribute":"title"},{"type":"like","value":"PRINTER","attribute":"title"}]})"
-                                         << QStringList{"60", "52", "48", "45", "37", "33", "30", "22", "18", "15"} << 13;
-        QTest::newRow("sorting") << R"({"model":"Ticket","page":1,"sorting":[{"attribute":"priority","direction":"asc"},{"attribute":"id","direction":"desc"}]})"
-                                 << QStringList{"59", "56", "53", "50", "47", "41", "38", "35", "32", "29"} << 60;
-        QTest::newRow("child list") << R"({"model":"TicketNote","page":1,"filters":[{"value":["2"],"attribute":"ticket_id"}],"sorting":[],"search":[],"period":[]})"
-                                    << QStringList{"7"} << 1;
+        QTest::newRow("search any term")
+            << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"vpn","attribute":"title"},{"type":"like","value":"PRINTER","attribute":"title"}]})"
+            << QStringList{"60", "52", "48", "45", "37", "33", "30", "22", "18", "15"} << 13;
+        QTest::newRow("sorting")
+            << R"({"model":"Ticket","page":1,"sorting":[{"attribute":"priority","direction":"asc"},{"attribute":"id","direction":"desc"}]})"
+            << QStringList{"59", "56", "53", "50", "47", "41", "38", "35", "32", "29"} << 60;
+        QTest::newRow("child list")
+            << R"({"model":"TicketNote","page":1,"filters":[{"value":["2"],"attribute":"ticket_id"}],"sorting":[],"search":[],"period":[]})"
+            << QStringList{"7"} << 1;
     }
     void fetchDataPagesFiltersSearchesAndSorts()
     {
@@ -116,9 +120,9 @@ private slots:
     void pagesByCacheKey()
     {
         server->store().create("Filter", {{"id", 5}, {"filter", parse(R"({"filters":[{"value":["3"],"attribute":"priority"}]})")}});
-        const auto response = call("getDataForChangedModels",
-                                   boost::json::object{{"models", modules({"TicketF0P1", "TicketF5P1", "TicketNoteModelIdTicket_id1P1",
-                                                                           "NopeF0P1", "odd"})}});
+        const auto response = call(
+            "getDataForChangedModels",
+            boost::json::object{{"models", modules({"TicketF0P1", "TicketF5P1", "TicketNoteModelIdTicket_id1P1", "NopeF0P1", "odd"})}});
         const auto pages = response.json().value_or(nullptr).as_array();
         QCOMPARE(pages.size(), 3u);
         QCOMPARE(idsOf(pages[0].at("data").at("data")), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));

@@ -5,7 +5,6 @@
 
 using namespace cachetest;
 
-
 class TestCrudApi : public QObject {
     Q_OBJECT
     CacheSession session;
@@ -29,7 +28,8 @@ private slots:
                  std::string(R"({"model":"CustomerNote","page":2,"filters":[{"value":["12"],"attribute":"customer_id"}],)"
                              R"("sorting":[],"search":[],"period":[]})"));
         const auto saved = parse(R"({"id":3,"filter":{"period":null,"search":[],"filters":[{"value":["Open"],"attribute":"status"}],
-                                     "sorting":[{"attribute":"id","direction":"asc"}]}})").as_object();
+                                     "sorting":[{"attribute":"id","direction":"asc"}]}})")
+                               .as_object();
         QCOMPARE(json::serialize(ListQuery::list("Ticket", 1, &saved).toMap()),
                  std::string(R"({"model":"Ticket","page":1,"filters":[{"value":["Open"],"attribute":"status"}],)"
                              R"("sorting":[{"attribute":"id","direction":"asc"}]})"));
@@ -137,14 +137,16 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("console");
         QTest::addColumn<QString>("log");
-        QTest::newRow("200") << devserver::Override{.status = 0} << false << 200 << "" << "";
+        QTest::newRow("200") << devserver::Override{.status = 0} << false << 200 << ""
+                             << "";
         QTest::newRow("422") << devserver::Override{.status = 422, .body = R"({"message":"bad"})"} << false << 300 << ""
                              << R"(❗ API Error: {"message":"bad"})";
         QTest::newRow("not an object") << devserver::Override{.status = 200, .body = "[1]"} << false << 400 << ""
                                        << "🚨 Error Fetching: The reply is not a JSON object";
-        QTest::newRow("time-out") << devserver::Override{.never = true} << false << 400
-                                  << "Timeout: Server took too long to respond" << "";
-        QTest::newRow("no connection") << devserver::Override{.status = 0} << true << 400 << "No internet connection" << "";
+        QTest::newRow("time-out") << devserver::Override{.never = true} << false << 400 << "Timeout: Server took too long to respond"
+                                  << "";
+        QTest::newRow("no connection") << devserver::Override{.status = 0} << true << 400 << "No internet connection"
+                                       << "";
     }
     void indexOutcomes()
     {
@@ -188,8 +190,7 @@ private slots:
         QVERIFY(entry);
         QVERIFY(entry->at("lastUpdated").is_string());
         QCOMPARE(idsOf(entry->at("data").at("data")), (QStringList{"35", "34", "33", "32", "31", "30", "29", "28", "27", "26"}));
-        QCOMPARE(onlyBody(server(), "api/isModulesUpdated"),
-                 parse(R"({"listModules":[{"dataKey":"CustomerF0P1","lastUpdated":null}]})"));
+        QCOMPARE(onlyBody(server(), "api/isModulesUpdated"), parse(R"({"listModules":[{"dataKey":"CustomerF0P1","lastUpdated":null}]})"));
     }
 
     // A failed first request still sends the second, with the failure list, and nothing is stored.
@@ -202,8 +203,7 @@ private slots:
                                   << "getChangedModules : Timeout: Server took too long to respond";
         QTest::newRow("500") << devserver::Override{.status = 500, .body = "down"} << R"([{"statusCode":300,"dataKey":""}])"
                              << "❌ Error response body: down";
-        QTest::newRow("not a list") << devserver::Override{.status = 200, .body = R"({"a":1})"}
-                                    << R"([{"statusCode":400,"dataKey":""}])"
+        QTest::newRow("not a list") << devserver::Override{.status = 200, .body = R"({"a":1})"} << R"([{"statusCode":400,"dataKey":""}])"
                                     << "❌ Error: Expected a list response but got object";
     }
     void loadModulesDataPassesFailureOn()
@@ -237,8 +237,7 @@ private slots:
         QFETCH(QString, log);
         server().setOverride("api/getModulesData", answer);
         const auto result = QCoro::waitFor(CrudApi::getDataModules(modules({"CustomerF0P1"})));
-        QCOMPARE(json::serialize(result),
-                 "[{\"statusCode\":" + std::to_string(status) + R"(,"dataKey":"","data":[],"eTag":""}])");
+        QCOMPARE(json::serialize(result), "[{\"statusCode\":" + std::to_string(status) + R"(,"dataKey":"","data":[],"eTag":""}])");
         QVERIFY(logText().contains(log));
     }
 };

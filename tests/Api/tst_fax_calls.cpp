@@ -73,8 +73,7 @@ private slots:
             QTest::addRow("%s: 500", call) << fax << "status" << empty
                                            << (fax ? "❌ Failed to fetch fax options: {\"message\":\"Server Error\"}"
                                                    : "❌ getSchedule failed: {\"message\":\"Server Error\"}");
-            QTest::addRow("%s: time-out", call) << fax << "never" << unreachable
-                                                << name + " : Timeout: Server took too long to respond";
+            QTest::addRow("%s: time-out", call) << fax << "never" << unreachable << name + " : Timeout: Server took too long to respond";
             QTest::addRow("%s: no connection", call) << fax << "refused" << unreachable << name + " : No internet connection";
             const QString exception = fax ? "❗ Exception while fetching fax options: " : "❗ getSchedule exception: ";
             QTest::addRow("%s: not JSON", call) << fax << "not JSON" << empty << exception;
@@ -112,16 +111,22 @@ private slots:
         QVERIFY(!path.isEmpty());
         const std::size_t groupsBefore = session.server->store().records("FaxGroup").size();
         const std::size_t messagesBefore = session.server->store().records("FaxMsg").size();
-        QVERIFY(QCoro::waitFor(CrudApi::newFax({{"local", "+14165550100"}, {"remote_fax_source", "customers"},
-                                                {"remote", "+14165550110"}, {"fax_path", path.toStdString()}},
-                                               session.token)).stored());
+        QVERIFY(QCoro::waitFor(CrudApi::newFax({{"local", "+14165550100"},
+                                                {"remote_fax_source", "customers"},
+                                                {"remote", "+14165550110"},
+                                                {"fax_path", path.toStdString()}},
+                                               session.token))
+                    .stored());
         const auto& groups = session.server->store().records("FaxGroup");
         QCOMPARE(groups.size(), groupsBefore + 1);
         const auto groupId = groups.back().at("id");
 
-        QVERIFY(QCoro::waitFor(CrudApi::newFaxMessage({{"faxgroups_id", json::textOf(groupId).toStdString()}, {"fax_path", path.toStdString()},
-                                                       {"remote", "+14165550110"}, {"local", "+14165550100"}},
-                                                      session.token)).stored());
+        QVERIFY(QCoro::waitFor(CrudApi::newFaxMessage({{"faxgroups_id", json::textOf(groupId).toStdString()},
+                                                       {"fax_path", path.toStdString()},
+                                                       {"remote", "+14165550110"},
+                                                       {"local", "+14165550100"}},
+                                                      session.token))
+                    .stored());
         const auto& messages = session.server->store().records("FaxMsg");
         QCOMPARE(messages.size(), messagesBefore + 2);
         QCOMPARE(messages.back().at("fax_path"), boost::json::value(path.toStdString()));
@@ -189,15 +194,22 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("path") << 200 << QByteArray(R"({"path":"fax/P.pdf"})") << "fax/P.pdf" << "";
-        QTest::newRow("object without path") << 200 << QByteArray(R"({"stored":true,"n":1})") << "{stored: true, n: 1}" << "";
-        QTest::newRow("path not text") << 200 << QByteArray(" {\"path\":5}\n") << "{\"path\":5}" << "";
-        QTest::newRow("JSON text") << 200 << QByteArray(R"("fax/Q.pdf")") << "fax/Q.pdf" << "";
-        QTest::newRow("number") << 200 << QByteArray("42") << "42" << "";
-        QTest::newRow("plain text") << 200 << QByteArray("fax/R.pdf\n") << "fax/R.pdf" << "";
+        QTest::newRow("path") << 200 << QByteArray(R"({"path":"fax/P.pdf"})") << "fax/P.pdf"
+                              << "";
+        QTest::newRow("object without path") << 200 << QByteArray(R"({"stored":true,"n":1})") << "{stored: true, n: 1}"
+                                             << "";
+        QTest::newRow("path not text") << 200 << QByteArray(" {\"path\":5}\n") << "{\"path\":5}"
+                                       << "";
+        QTest::newRow("JSON text") << 200 << QByteArray(R"("fax/Q.pdf")") << "fax/Q.pdf"
+                                   << "";
+        QTest::newRow("number") << 200 << QByteArray("42") << "42"
+                                << "";
+        QTest::newRow("plain text") << 200 << QByteArray("fax/R.pdf\n") << "fax/R.pdf"
+                                    << "";
         QTest::newRow("500") << 500 << QByteArray("broken") << ""
                              << "❌ Upload failed: %1. Status: 500, Response: broken";
-        QTest::newRow("no connection") << -1 << QByteArray() << "" << "❗ Exception during file upload: ";
+        QTest::newRow("no connection") << -1 << QByteArray() << ""
+                                       << "❗ Exception during file upload: ";
     }
     void uploadReplies()
     {

@@ -48,14 +48,8 @@ class TestLookupLists : public QObject {
     WriteSession session;
 
 private slots:
-    void init()
-    {
-        session.open();
-    }
-    void cleanup()
-    {
-        session.close();
-    }
+    void init() { session.open(); }
+    void cleanup() { session.close(); }
 
     // Each call keeps the reply's key order and shape, and the lists that are kept are in the box.
     void itemsInReplyOrder_data()
@@ -124,8 +118,7 @@ private slots:
         QTest::newRow("200 with the limit message") << "employees" << 200 << limit << "" << true;
         QTest::newRow("429") << "roles" << 429 << QByteArray(R"({"message":"Slow down"})") << "" << true;
         QTest::newRow("429 on a POST") << "provinces" << 429 << limit << "" << true;
-        QTest::newRow("data is a list") << "task types" << 200 << QByteArray(R"({"data":[]})")
-                                        << "Error fetching types: " << false;
+        QTest::newRow("data is a list") << "task types" << 200 << QByteArray(R"({"data":[]})") << "Error fetching types: " << false;
         QTest::newRow("reply is a list") << "chat users" << 200 << QByteArray("[]") << "Error fetching clients: " << false;
         QTest::newRow("not JSON") << "languages" << 200 << QByteArray("<html>") << "Error in fetch language list : " << false;
         QTest::newRow("no connection") << "provinces" << -1 << QByteArray() << "Error fetch prov " << false;
@@ -196,8 +189,7 @@ private slots:
         QFETCH(QString, storedTag);
         replyWith(session, "api/getTicketAndTasksOverview", status, reply);
 
-        QCOMPARE(boost::json::value(QCoro::waitFor(OverviewApi::getTicketAndTasksOverview(session.token))),
-                 parse(result.toStdString()));
+        QCOMPARE(boost::json::value(QCoro::waitFor(OverviewApi::getTicketAndTasksOverview(session.token))), parse(result.toStdString()));
         const auto tag = boxValue("getTicketAndTasksOverview");
         if (storedTag.isEmpty())
             QVERIFY(!tag);

@@ -33,10 +33,7 @@ class TestSyncCache : public QObject {
 
     devserver::Server& server() { return *session.server; }
 
-    std::optional<QString> sync(const QStringList& keys)
-    {
-        return QCoro::waitFor(SyncCache::loadModulesData(modules(keys)));
-    }
+    std::optional<QString> sync(const QStringList& keys) { return QCoro::waitFor(SyncCache::loadModulesData(modules(keys))); }
 
     // The cursor as a signed-in client holds it: the server's time now, so only later changes count.
     boost::json::value startCursorNow()
@@ -118,13 +115,11 @@ private slots:
         QVERIFY(server().store().remove("Ticket", "7001"));
         QVERIFY(server().store().remove("Ticket", "7002"));
         QStringList told;
-        const auto named = connect(&CacheEvents::instance(), &CacheEvents::rowsChanged, this,
-                                   [&told](const QString& key, const RowChanges& changes) {
-                                       told << key + ":-" + changes.removed.join(",");
-                                   });
+        const auto named = connect(
+            &CacheEvents::instance(), &CacheEvents::rowsChanged, this,
+            [&told](const QString& key, const RowChanges& changes) { told << key + ":-" + changes.removed.join(","); });
         QStringList stored;
-        const auto any = connect(&CacheEvents::instance(), &CacheEvents::stored, this,
-                                 [&stored](const QString& key) { stored << key; });
+        const auto any = connect(&CacheEvents::instance(), &CacheEvents::stored, this, [&stored](const QString& key) { stored << key; });
 
         // The disk thread is held: the pages stay in memory only until it goes on.
         QSemaphore gate;
@@ -151,14 +146,21 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QString>("upserted");
         QTest::addColumn<QString>("removed");
-        QTest::newRow("one changed, same rows") << R"([{"id":1},{"id":2},{"id":3}])" << R"([{"id":1},{"id":2,"n":1},{"id":3}])"
-                                                << QStringList{"2"} << "2@1" << "";
-        QTest::newRow("text and number ids") << R"([{"id":"1"},{"id":2}])" << R"([{"id":"1"},{"id":2}])"
-                                             << QStringList{"1", "2", "5"} << "1@0,2@1" << "";
-        QTest::newRow("one came, one went") << R"([{"id":1},{"id":2},{"id":3}])" << R"([{"id":4},{"id":1},{"id":3}])"
-                                            << QStringList{"3"} << "3@2,4@0" << "2";
-        QTest::newRow("a row without an id") << R"([{"id":1}])" << R"([{"id":1},{"x":2}])" << QStringList{} << "none" << "";
-        QTest::newRow("no page before") << "null" << R"([{"id":1}])" << QStringList{"1"} << "none" << "";
+        QTest::newRow("one changed, same rows") << R"([{"id":1},{"id":2},{"id":3}])"
+                                                << R"([{"id":1},{"id":2,"n":1},{"id":3}])" << QStringList{"2"} << "2@1"
+                                                << "";
+        QTest::newRow("text and number ids") << R"([{"id":"1"},{"id":2}])"
+                                             << R"([{"id":"1"},{"id":2}])" << QStringList{"1", "2", "5"} << "1@0,2@1"
+                                             << "";
+        QTest::newRow("one came, one went") << R"([{"id":1},{"id":2},{"id":3}])"
+                                            << R"([{"id":4},{"id":1},{"id":3}])" << QStringList{"3"} << "3@2,4@0"
+                                            << "2";
+        QTest::newRow("a row without an id") << R"([{"id":1}])"
+                                             << R"([{"id":1},{"x":2}])" << QStringList{} << "none"
+                                             << "";
+        QTest::newRow("no page before") << "null"
+                                        << R"([{"id":1}])" << QStringList{"1"} << "none"
+                                        << "";
     }
     void rowChanges()
     {
@@ -323,7 +325,8 @@ private slots:
 
         const auto fresh = post(session, "fetchData", ListQuery::list("Ticket", 1).toMap());
         QCOMPARE(cachedRows("TicketF0P1"), fresh.json().value_or(nullptr).at("data").at("data"));
-        QCOMPARE(idsOf(cachedRows("TicketF0P1")), (QStringList{"61", "60", "59", "58", "57", "56", "55", "54", "53", "52"})); // 61 new, 2 gone
+        QCOMPARE(idsOf(cachedRows("TicketF0P1")),
+                 (QStringList{"61", "60", "59", "58", "57", "56", "55", "54", "53", "52"})); // 61 new, 2 gone
 
         server().clearRequests();
         const ApiResult again = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));

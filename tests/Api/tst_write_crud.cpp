@@ -56,7 +56,7 @@ private slots:
     void outcomes_data()
     {
         QTest::addColumn<bool>("creating");
-        QTest::addColumn<int>("status");      // 0: the devserver's own answer; -1: no connection
+        QTest::addColumn<int>("status"); // 0: the devserver's own answer; -1: no connection
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<WriteOutcome::Kind>("kind");
         QTest::addColumn<QString>("bar");     // the message bar's text, or its start
@@ -71,20 +71,24 @@ private slots:
             const auto row = [&](const char* name) { return &QTest::addRow("%s %s", qPrintable(verb), name); };
             *row("stored") << creating << 0 << QByteArray() << WriteOutcome::Kind::Stored << done << QString();
             *row("201") << creating << 201 << QByteArray(R"({"data":{"id":9}})") << WriteOutcome::Kind::Stored << done << QString();
-            *row("429") << creating << 429 << QByteArray(R"({"message":"slow down"})") << WriteOutcome::Kind::Refused << rateLimitText << QString();
+            *row("429") << creating << 429 << QByteArray(R"({"message":"slow down"})") << WriteOutcome::Kind::Refused << rateLimitText
+                        << QString();
             *row("200 with the limit message") << creating << 200 << limited << WriteOutcome::Kind::Refused << rateLimitText << QString();
             *row("429 with a list") << creating << 429 << QByteArray("[]") << WriteOutcome::Kind::Refused << rateLimitText << QString();
             *row("other status") << creating << 422 << refused << WriteOutcome::Kind::Refused
                                  << "Failed to " + verb + " Ticket: {message: The title field is required., errors: {title: [required]}}"
                                  << "❌ Failed to " + verb + " Ticket: {message: The title field is required.";
             *row("429 not JSON") << creating << 429 << QByteArray("slow down") << WriteOutcome::Kind::NotReached
-                                 << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
+                                 << "❌ Failed to " + verb + " Ticket: "
+                                 << "❗ Error " + gerund + " Ticket: ";
             *row("500 HTML page") << creating << 500 << QByteArray("<html>Server Error</html>") << WriteOutcome::Kind::NotReached
-                                  << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
+                                  << "❌ Failed to " + verb + " Ticket: "
+                                  << "❗ Error " + gerund + " Ticket: ";
             *row("200 with a list") << creating << 200 << QByteArray("[1,2]") << WriteOutcome::Kind::NotReached
-                                    << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
-            *row("no connection") << creating << -1 << QByteArray() << WriteOutcome::Kind::NotReached
-                                  << "❌ Failed to " + verb + " Ticket: " << "❗ Error " + gerund + " Ticket: ";
+                                    << "❌ Failed to " + verb + " Ticket: "
+                                    << "❗ Error " + gerund + " Ticket: ";
+            *row("no connection") << creating << -1 << QByteArray() << WriteOutcome::Kind::NotReached << "❌ Failed to " + verb + " Ticket: "
+                                  << "❗ Error " + gerund + " Ticket: ";
         }
     }
     void outcomes()
@@ -99,7 +103,8 @@ private slots:
         // A cached page, so that a refresh would show as requests.
         QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
         if (status > 0)
-            session.server->setOverride(endpointOf(creating), answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
+            session.server->setOverride(endpointOf(creating),
+                                        answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
         if (status < 0)
             session.setLink(testsupport::refusedBaseUrl());
 

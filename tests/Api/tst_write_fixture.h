@@ -27,8 +27,7 @@ inline devserver::Override answer(int status, QByteArray body, QByteArray conten
 }
 
 // The endpoint answers the status and body; a status below 0 stands for a server that cannot be reached.
-inline void replyWith(WriteSession& session, const QString& path, int status, QByteArray body,
-                      QByteArray contentType = "application/json")
+inline void replyWith(WriteSession& session, const QString& path, int status, QByteArray body, QByteArray contentType = "application/json")
 {
     if (status < 0)
         session.setLink(testsupport::refusedBaseUrl());

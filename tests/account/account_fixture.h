@@ -26,7 +26,8 @@ class AccountSession {
 public:
     // Signs "admin" (or another seeded user) in on a fresh devserver through the test world, with the
     // interface in English, and shows a root on the home placeholder.
-    explicit AccountSession(const QString& username = QStringLiteral("admin")) : world({.user = username})
+    explicit AccountSession(const QString& username = QStringLiteral("admin"))
+        : world({.user = username})
     {
         opened = world.ready();
         server = &world.server();

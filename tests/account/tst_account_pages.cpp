@@ -108,8 +108,8 @@ private slots:
     {
         SettingsScreen::setVersionSource([] { return QStringLiteral("2.0.1"); });
         auto* settings = s->open(new SettingsScreen);
-        QCOMPARE(entryLabels(settings), (QStringList{"Account information", "Logs Configurations", "Language", "FAQ",
-                                                     "Refund Policy", "Logs"}));
+        QCOMPARE(entryLabels(settings),
+                 (QStringList{"Account information", "Logs Configurations", "Language", "FAQ", "Refund Policy", "Logs"}));
         QTRY_VERIFY(settings->findChild<QLabel*>("versionLabel"));
         QCOMPARE(settings->findChild<QLabel*>("versionLabel")->text(), QStringLiteral("v 2.0.1"));
     }
@@ -119,11 +119,16 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("page"); // object name of the page pushed; empty: none
-        QTest::newRow("account information") << "Account information" << "ProfileScreen";
-        QTest::newRow("FAQ") << "FAQ" << "FAQScreen";
-        QTest::newRow("refund policy") << "Refund Policy" << "RefundPolicyScreen";
-        QTest::newRow("logs") << "Logs" << "";
-        QTest::newRow("language") << "Language" << "";
+        QTest::newRow("account information") << "Account information"
+                                             << "ProfileScreen";
+        QTest::newRow("FAQ") << "FAQ"
+                             << "FAQScreen";
+        QTest::newRow("refund policy") << "Refund Policy"
+                                       << "RefundPolicyScreen";
+        QTest::newRow("logs") << "Logs"
+                              << "";
+        QTest::newRow("language") << "Language"
+                                  << "";
     }
     void entryTaps()
     {
@@ -188,8 +193,8 @@ private slots:
         if (status == 200) {
             QCOMPARE(ticked, QStringList{"ar"});
             const S& ar = S::of(settings);
-            QCOMPARE(entryLabels(settings), (QStringList{ar.account_information(), "Logs Configurations", ar.language(), "FAQ",
-                                                         ar.refund_policy(), "Logs"}));
+            QCOMPARE(entryLabels(settings),
+                     (QStringList{ar.account_information(), "Logs Configurations", ar.language(), "FAQ", ar.refund_policy(), "Logs"}));
             QVERIFY(ar.account_information() != QStringLiteral("Account information"));
             for (auto* arrow : settings->findChildren<QLabel*>("settingArrow"))
                 QVERIFY(arrow->property("pointsLeft").toBool());
@@ -308,7 +313,8 @@ private slots:
     {
         QFETCH(int, status);
         if (status != 200)
-            s->server->setOverride("api/updateUserProfile", {.status = status, .body = R"({"message":"The email must be a valid email address."})"});
+            s->server->setOverride("api/updateUserProfile",
+                                   {.status = status, .body = R"({"message":"The email must be a valid email address."})"});
         auto* profile = openProfile();
         QPointer<ProfileScreen> alive(profile);
         profile->emailController->setText("amira@new.example");
@@ -428,10 +434,9 @@ private slots:
     // The dialog closes at once; the reply arrives later and still replaces every route by sign-in.
     void deletionAfterDialogCloses()
     {
-        s->server->setOverride("api/deleteUser",
-                               {.status = 200,
-                                .body = R"({"status":true,"message":"deleted","data":null})",
-                                .delay = std::chrono::milliseconds(200)});
+        s->server->setOverride(
+            "api/deleteUser",
+            {.status = 200, .body = R"({"status":true,"message":"deleted","data":null})", .delay = std::chrono::milliseconds(200)});
         auto* profile = openProfile();
         profile->tabBar()->setCurrentIndex(1);
         QTest::mouseClick(profile->deleteAccountButton(), Qt::LeftButton);
@@ -481,18 +486,18 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("shown");
         const QStringList placeholder{"No data"};
-        QTest::newRow("one record with a null id") << 200
+        QTest::newRow("one record with a null id")
+            << 200
             << QByteArray(R"({"data":{"data":[{"id":1,"organization_id":1,"to_whom":2,"question":"A?","answer":"a"},)"
                           R"({"id":null,"organization_id":1,"to_whom":2,"question":"B?","answer":"b"}]}})")
             << "admin" << placeholder;
         QTest::newRow("no list under data.data") << 200 << QByteArray(R"({"data":{"rows":[]}})") << "admin" << placeholder;
         QTest::newRow("server error") << 500 << QByteArray(R"({"message":"boom"})") << "admin" << placeholder;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "admin" << placeholder;
-        QTest::newRow("customer without questions for customers") << 200
-            << QByteArray(R"({"data":{"data":[{"id":3,"organization_id":1,"to_whom":1,"question":"Staff?","answer":"x"}]}})")
+        QTest::newRow("customer without questions for customers")
+            << 200 << QByteArray(R"({"data":{"data":[{"id":3,"organization_id":1,"to_whom":1,"question":"Staff?","answer":"x"}]}})")
             << "customer" << QStringList{"Sorry, No Data Available!"};
-        QTest::newRow("empty list") << 200 << QByteArray(R"({"data":{"data":[]}})") << "admin"
-                                    << QStringList{"Sorry, No Data Available!"};
+        QTest::newRow("empty list") << 200 << QByteArray(R"({"data":{"data":[]}})") << "admin" << QStringList{"Sorry, No Data Available!"};
     }
     void faqReplies()
     {
@@ -534,18 +539,28 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("files");
-        QTest::newRow("complete") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":2,"question":"Q","answer":"A","file":["a.png","b.png"]})")
-                                  << true << "Q" << "A" << 2;
+        QTest::newRow("complete") << QByteArray(
+                                         R"({"id":1,"organization_id":2,"to_whom":2,"question":"Q","answer":"A","file":["a.png","b.png"]})")
+                                  << true << "Q"
+                                  << "A" << 2;
         QTest::newRow("no answer") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"question":"Q"})") << true << "Q"
                                    << "No answer available" << 0;
-        QTest::newRow("null question, null files") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"question":null,"answer":"A","file":null})")
-                                                   << true << "No question available" << "A" << 0;
-        QTest::newRow("id null") << QByteArray(R"({"id":null,"organization_id":2,"to_whom":1})") << false << "" << "" << 0;
-        QTest::newRow("to_whom missing") << QByteArray(R"({"id":1,"organization_id":2})") << false << "" << "" << 0;
-        QTest::newRow("id as text") << QByteArray(R"({"id":"1","organization_id":2,"to_whom":1})") << false << "" << "" << 0;
-        QTest::newRow("answer a number") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"answer":5})") << false << "" << "" << 0;
-        QTest::newRow("file not a list") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"file":"a.png"})") << false << "" << "" << 0;
-        QTest::newRow("file with a number") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"file":[1]})") << false << "" << "" << 0;
+        QTest::newRow("null question, null files")
+            << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"question":null,"answer":"A","file":null})") << true
+            << "No question available"
+            << "A" << 0;
+        QTest::newRow("id null") << QByteArray(R"({"id":null,"organization_id":2,"to_whom":1})") << false << ""
+                                 << "" << 0;
+        QTest::newRow("to_whom missing") << QByteArray(R"({"id":1,"organization_id":2})") << false << ""
+                                         << "" << 0;
+        QTest::newRow("id as text") << QByteArray(R"({"id":"1","organization_id":2,"to_whom":1})") << false << ""
+                                    << "" << 0;
+        QTest::newRow("answer a number") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"answer":5})") << false << ""
+                                         << "" << 0;
+        QTest::newRow("file not a list") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"file":"a.png"})") << false << ""
+                                         << "" << 0;
+        QTest::newRow("file with a number") << QByteArray(R"({"id":1,"organization_id":2,"to_whom":1,"file":[1]})") << false << ""
+                                            << "" << 0;
     }
     void faqRecord()
     {

@@ -54,10 +54,7 @@ private slots:
         QVERIFY(s->opened);
         AccountSession::save("organizationEmailAddress", QStringLiteral("office@demo.example"));
     }
-    void cleanup()
-    {
-        s.reset();
-    }
+    void cleanup() { s.reset(); }
 
     void pages_data()
     {
@@ -65,8 +62,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         for (const char* locale : {"en", "ar"}) {
             const QString suffix = QStringLiteral("_") + QString::fromLatin1(locale);
-            for (const char* page : {"settings", "settings_language", "profile_details", "profile_security",
-                                     "profile_delete_dialog", "faq", "terms", "terms_end", "image_editor"})
+            for (const char* page : {"settings", "settings_language", "profile_details", "profile_security", "profile_delete_dialog", "faq",
+                                     "terms", "terms_end", "image_editor"})
                 QTest::newRow(qPrintable(QStringLiteral("account_%1%2").arg(QLatin1String(page), suffix)))
                     << QString::fromLatin1(page) << QSize(1000, 720);
             QTest::newRow(qPrintable(QStringLiteral("account_settings_narrow%1").arg(suffix))) << "settings" << QSize(400, 800);
@@ -82,64 +79,69 @@ private slots:
         const QString locale = name.endsWith("_ar") ? QStringLiteral("ar") : QStringLiteral("en");
         if (page.startsWith("settings")) {
             SettingsScreen::setVersionSource([] { return QStringLiteral("1.4.2"); });
-            shoot([] { return new SettingsScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) -> QWidget* {
-                const auto rows = screen->findChildren<QPushButton*>("settingItem");
-                if (page == "settings_language")
-                    for (auto* row : rows)
-                        if (row->accessibleName() == S::of(screen).language())
-                            row->click();
-                return page == "settings_language" || rows.isEmpty() ? nullptr : rows.first();
-            });
+            shoot([] { return new SettingsScreen; }, name, size, locale,
+                  [page](QWidget* screen, ui::Root*) -> QWidget* {
+                      const auto rows = screen->findChildren<QPushButton*>("settingItem");
+                      if (page == "settings_language")
+                          for (auto* row : rows)
+                              if (row->accessibleName() == S::of(screen).language())
+                                  row->click();
+                      return page == "settings_language" || rows.isEmpty() ? nullptr : rows.first();
+                  });
             SettingsScreen::setVersionSource({});
         } else if (page.startsWith("profile")) {
-            shoot([] { return new ProfileScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) -> QWidget* {
-                auto* profile = static_cast<ProfileScreen*>(screen);
-                if (page == "profile_security") {
-                    profile->tabBar()->setCurrentIndex(1);
-                    profile->resetPasswordButton()->click();
-                    profile->passwordController->setText("short");
-                    profile->passwordSaveButton()->click(); // shows the length message
-                    return profile->passwordSaveButton();
-                }
-                if (page == "profile_delete_dialog") {
-                    profile->tabBar()->setCurrentIndex(1);
-                    profile->deleteAccountButton()->click();
-                    return nullptr;
-                }
-                return profile->tabBar();
-            });
+            shoot([] { return new ProfileScreen; }, name, size, locale,
+                  [page](QWidget* screen, ui::Root*) -> QWidget* {
+                      auto* profile = static_cast<ProfileScreen*>(screen);
+                      if (page == "profile_security") {
+                          profile->tabBar()->setCurrentIndex(1);
+                          profile->resetPasswordButton()->click();
+                          profile->passwordController->setText("short");
+                          profile->passwordSaveButton()->click(); // shows the length message
+                          return profile->passwordSaveButton();
+                      }
+                      if (page == "profile_delete_dialog") {
+                          profile->tabBar()->setCurrentIndex(1);
+                          profile->deleteAccountButton()->click();
+                          return nullptr;
+                      }
+                      return profile->tabBar();
+                  });
         } else if (page == "faq") {
             bool loaded = false;
-            shoot([] { return new FAQScreen; }, name, size, locale, [&loaded](QWidget* screen, ui::Root*) -> QWidget* {
-                auto* faq = static_cast<FAQScreen*>(screen);
-                loaded = QTest::qWaitFor([faq] { return !faq->isLoading(); });
-                faq->list()->toggle(1); // one answer folded away
-                return faq->list();
-            });
+            shoot([] { return new FAQScreen; }, name, size, locale,
+                  [&loaded](QWidget* screen, ui::Root*) -> QWidget* {
+                      auto* faq = static_cast<FAQScreen*>(screen);
+                      loaded = QTest::qWaitFor([faq] { return !faq->isLoading(); });
+                      faq->list()->toggle(1); // one answer folded away
+                      return faq->list();
+                  });
             QVERIFY(loaded);
         } else if (page == "image_editor") {
-            shoot([] { return new QLabel; }, name, size, locale, [](QWidget* screen, ui::Root*) -> QWidget* {
-                QImage picture(640, 400, QImage::Format_RGB32);
-                picture.fill(ColorManager::secondColor);
-                QPainter p(&picture);
-                p.setBrush(ColorManager::mainColor);
-                p.drawEllipse(QPoint(320, 200), 150, 150);
-                p.end();
-                auto* editor = new account::ImageEditorDialog(picture);
-                editor->setCropRect(QRect(120, 40, 400, 320));
-                ui::showDialog(screen, editor); // closed with the root
-                return nullptr;
-            });
+            shoot([] { return new QLabel; }, name, size, locale,
+                  [](QWidget* screen, ui::Root*) -> QWidget* {
+                      QImage picture(640, 400, QImage::Format_RGB32);
+                      picture.fill(ColorManager::secondColor);
+                      QPainter p(&picture);
+                      p.setBrush(ColorManager::mainColor);
+                      p.drawEllipse(QPoint(320, 200), 150, 150);
+                      p.end();
+                      auto* editor = new account::ImageEditorDialog(picture);
+                      editor->setCropRect(QRect(120, 40, 400, 320));
+                      ui::showDialog(screen, editor); // closed with the root
+                      return nullptr;
+                  });
         } else {
-            shoot([] { return new RefundPolicyScreen; }, name, size, locale, [page](QWidget* screen, ui::Root*) -> QWidget* {
-                auto* scroll = screen->findChild<QScrollArea*>("policyScroll");
-                if (page == "terms_end") {
-                    auto* bar = scroll->verticalScrollBar();
-                    testsupport::settle(50);
-                    bar->setValue(bar->maximum());
-                }
-                return scroll;
-            });
+            shoot([] { return new RefundPolicyScreen; }, name, size, locale,
+                  [page](QWidget* screen, ui::Root*) -> QWidget* {
+                      auto* scroll = screen->findChild<QScrollArea*>("policyScroll");
+                      if (page == "terms_end") {
+                          auto* bar = scroll->verticalScrollBar();
+                          testsupport::settle(50);
+                          bar->setValue(bar->maximum());
+                      }
+                      return scroll;
+                  });
         }
     }
 };

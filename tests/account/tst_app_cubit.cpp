@@ -46,13 +46,12 @@ QString pictureOfSize(const QString& folder, qint64 size, QSize pixels = QSize(8
 // Answers every "openFile" of the file-selection channel with the path (null: cancelled).
 void fakeFileDialog(std::optional<QString> path)
 {
-    channels::messenger().setMethodHandler(plugins::kFileSelectorChannel,
-                                           [path](const std::string& method, const boost::json::value&, engine::Reply reply) {
-                                               if (method != "openFile")
-                                                   return reply(engine::MethodResult::notImplemented());
-                                               reply(engine::MethodResult::success(
-                                                   path ? boost::json::value(path->toStdString()) : boost::json::value(nullptr)));
-                                           });
+    channels::messenger().setMethodHandler(
+        plugins::kFileSelectorChannel, [path](const std::string& method, const boost::json::value&, engine::Reply reply) {
+            if (method != "openFile")
+                return reply(engine::MethodResult::notImplemented());
+            reply(engine::MethodResult::success(path ? boost::json::value(path->toStdString()) : boost::json::value(nullptr)));
+        });
 }
 
 } // namespace
@@ -70,9 +69,12 @@ class TestAppCubit : public QObject {
     {
         QStringList names;
         auto connection = connect(s->cubit(), &AppCubit::changed, this, [&] {
-            names << std::visit([](const auto& state) { return QString::fromUtf8(bloc::typeName<std::decay_t<decltype(state)>>().data(),
-                                                                                 qsizetype(bloc::typeName<std::decay_t<decltype(state)>>().size())); },
-                                s->cubit()->state());
+            names << std::visit(
+                [](const auto& state) {
+                    return QString::fromUtf8(bloc::typeName<std::decay_t<decltype(state)>>().data(),
+                                             qsizetype(bloc::typeName<std::decay_t<decltype(state)>>().size()));
+                },
+                s->cubit()->state());
         });
         action();
         disconnect(connection);
@@ -86,8 +88,8 @@ class TestAppCubit : public QObject {
         task = s->cubit()->pickImage(s->top());
         account::ImageEditorDialog* editor = nullptr;
         QDeadlineTimer deadline(5000);
-        while (!(editor = s->navigator()->topPopup() ? s->navigator()->topPopup()->findChild<account::ImageEditorDialog*>() : nullptr)
-               && !deadline.hasExpired())
+        while (!(editor = s->navigator()->topPopup() ? s->navigator()->topPopup()->findChild<account::ImageEditorDialog*>() : nullptr) &&
+               !deadline.hasExpired())
             QTest::qWait(10);
         return editor;
     }
@@ -113,11 +115,14 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("endState");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("accepted") << "" << 1 << "AppSuccessLogoutUserState" << "";
-        QTest::newRow("refused 401") << "401" << 1 << "AppErrorLogoutUserState" << "❌ Logout failed: Unauthenticated.";
+        QTest::newRow("accepted") << "" << 1 << "AppSuccessLogoutUserState"
+                                  << "";
+        QTest::newRow("refused 401") << "401" << 1 << "AppErrorLogoutUserState"
+                                     << "❌ Logout failed: Unauthenticated.";
         QTest::newRow("no token stored") << "no token" << 0 << "AppErrorLogoutUserState"
                                          << "⚠️ Missing token or link during logout";
-        QTest::newRow("never answered") << "never" << 1 << "AppErrorLogoutUserState" << "❌ Exception during logout: ";
+        QTest::newRow("never answered") << "never" << 1 << "AppErrorLogoutUserState"
+                                        << "❌ Exception during logout: ";
     }
     void logout()
     {
@@ -281,17 +286,16 @@ private slots:
     // A failed upload sends nothing; a refused update reports the server's message and stores nothing.
     void refusals_data()
     {
-        QTest::addColumn<QString>("path");     // the endpoint that refuses
+        QTest::addColumn<QString>("path"); // the endpoint that refuses
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("profileRequests");
         QTest::newRow("upload refused") << "api/upload-image" << QByteArray(R"({"message":"The image is invalid."})")
                                         << "The image is invalid." << 0;
-        QTest::newRow("update refused") << "api/updateUserProfile"
-                                        << QByteArray(R"({"message":"The username has already been taken."})")
+        QTest::newRow("update refused") << "api/updateUserProfile" << QByteArray(R"({"message":"The username has already been taken."})")
                                         << "The username has already been taken." << 1;
-        QTest::newRow("update refused without JSON") << "api/updateUserProfile" << QByteArray("Service Unavailable")
-                                                     << "Service Unavailable" << 1;
+        QTest::newRow("update refused without JSON")
+            << "api/updateUserProfile" << QByteArray("Service Unavailable") << "Service Unavailable" << 1;
     }
     void refusals()
     {
@@ -369,7 +373,7 @@ private slots:
         QCoro::Task<> task;
         auto* editor = pickUntilEditor(task, path);
         QVERIFY(editor);
-        editor->rotateRight();               // 80x40 becomes 40x80, the red half on top
+        editor->rotateRight(); // 80x40 becomes 40x80, the red half on top
         editor->setCropRect(QRect(0, 0, 40, 30));
         QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
         QCoro::waitFor(std::move(task));

@@ -60,10 +60,11 @@ private slots:
         file.write("png");
         file.close();
 
-        call("openFile", boost::json::object{
-                             {"acceptedTypeGroups", boost::json::array{boost::json::object{
-                                                        {"label", "Images"}, {"extensions", boost::json::array{"png", "j*pg"}}}}},
-                             {"initialDirectory", dir.path().toStdString()}});
+        call("openFile",
+             boost::json::object{
+                 {"acceptedTypeGroups",
+                  boost::json::array{boost::json::object{{"label", "Images"}, {"extensions", boost::json::array{"png", "j*pg"}}}}},
+                 {"initialDirectory", dir.path().toStdString()}});
         QFileDialog* dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->nameFilters(), QStringList{"Images (*.png *.jpg)"}); // only letters and digits pass

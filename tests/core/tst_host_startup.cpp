@@ -29,7 +29,8 @@ private slots:
     void convertsArgumentsToUtf8()
     {
         QCOMPARE(host::utf16ToUtf8(u"plain word"), std::string("plain word"));
-        QCOMPARE(host::utf16ToUtf8(u"caf\u00e9 \u0645\u0631\u062d\u0628\u0627"), std::string("caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
+        QCOMPARE(host::utf16ToUtf8(u"caf\u00e9 \u0645\u0631\u062d\u0628\u0627"),
+                 std::string("caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"));
         QCOMPARE(host::utf16ToUtf8(u"\U0001F600"), std::string("\xf0\x9f\x98\x80"));
         const char16_t unpaired[] = {u'a', char16_t(0xD800), u'b', 0};
         QCOMPARE(host::utf16ToUtf8(unpaired), std::string());
@@ -51,9 +52,9 @@ private slots:
         QStringList names;
         for (const auto& plugin : host::nativePlugins())
             names << plugin.registrationName;
-        QCOMPARE(names, (QStringList{"AudioPlaybackPlugin", "EmojiPickerPlugin", "FileSelectorPlugin", "PushCorePlugin",
-                                     "PdfRenderPlugin", "PermissionsPlugin", "PrintingPlugin", "AudioRecordingPlugin",
-                                     "SharePlugin", "UrlLauncherPlugin"}));
+        QCOMPARE(names,
+                 (QStringList{"AudioPlaybackPlugin", "EmojiPickerPlugin", "FileSelectorPlugin", "PushCorePlugin", "PdfRenderPlugin",
+                              "PermissionsPlugin", "PrintingPlugin", "AudioRecordingPlugin", "SharePlugin", "UrlLauncherPlugin"}));
     }
 };
 

@@ -12,19 +12,32 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("integer") << "5" << "5";
-        QTest::newRow("negative integer") << "-12" << "-12";
-        QTest::newRow("whole real") << "5.0" << "5.0";
-        QTest::newRow("real") << "2.5" << "2.5";
-        QTest::newRow("small real") << "0.1" << "0.1";
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("true") << "true" << "true";
-        QTest::newRow("false") << "false" << "false";
-        QTest::newRow("text") << "\"TicketF0P1\"" << "TicketF0P1";
-        QTest::newRow("arabic text") << "\"مرحبا\"" << "مرحبا";
-        QTest::newRow("list") << "[1, \"a\", null, 2.0]" << "[1, a, null, 2.0]";
-        QTest::newRow("empty list") << "[]" << "[]";
-        QTest::newRow("map") << "{\"b\": 1, \"a\": [true]}" << "{b: 1, a: [true]}";
+        QTest::newRow("integer") << "5"
+                                 << "5";
+        QTest::newRow("negative integer") << "-12"
+                                          << "-12";
+        QTest::newRow("whole real") << "5.0"
+                                    << "5.0";
+        QTest::newRow("real") << "2.5"
+                              << "2.5";
+        QTest::newRow("small real") << "0.1"
+                                    << "0.1";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("true") << "true"
+                              << "true";
+        QTest::newRow("false") << "false"
+                               << "false";
+        QTest::newRow("text") << "\"TicketF0P1\""
+                              << "TicketF0P1";
+        QTest::newRow("arabic text") << "\"مرحبا\""
+                                     << "مرحبا";
+        QTest::newRow("list") << "[1, \"a\", null, 2.0]"
+                              << "[1, a, null, 2.0]";
+        QTest::newRow("empty list") << "[]"
+                                    << "[]";
+        QTest::newRow("map") << "{\"b\": 1, \"a\": [true]}"
+                             << "{b: 1, a: [true]}";
     }
     void textForm()
     {
@@ -81,12 +94,18 @@ private slots:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("text") << R"({"k":"Acme"})" << "Acme";
-        QTest::addRow("null") << R"({"k":null})" << "N/A";
-        QTest::addRow("missing") << R"({})" << "N/A";
-        QTest::addRow("empty text") << R"({"k":""})" << "N/A";
-        QTest::addRow("number") << R"({"k":12})" << "12";
-        QTest::addRow("text null") << R"({"k":"null"})" << "null"; // a name someone typed stays
+        QTest::addRow("text") << R"({"k":"Acme"})"
+                              << "Acme";
+        QTest::addRow("null") << R"({"k":null})"
+                              << "N/A";
+        QTest::addRow("missing") << R"({})"
+                                 << "N/A";
+        QTest::addRow("empty text") << R"({"k":""})"
+                                    << "N/A";
+        QTest::addRow("number") << R"({"k":12})"
+                                << "12";
+        QTest::addRow("text null") << R"({"k":"null"})"
+                                   << "null"; // a name someone typed stays
     }
     void textOrFallback()
     {
@@ -101,14 +120,30 @@ private slots:
         QTest::addColumn<QString>("cents");
         QTest::addColumn<QString>("dollars");
         QTest::addColumn<QString>("plain");
-        QTest::addRow("ten million cents") << "10000000" << "$100000.0" << "100000";
-        QTest::addRow("real") << "1250.0" << "$12.5" << "12.5";
-        QTest::addRow("text") << R"("99")" << "$0.99" << "0.99";
-        QTest::addRow("huge") << "1e17" << "$1000000000000000.0" << "1000000000000000";
-        QTest::addRow("tiny") << "0.0007" << "$0.000007" << "0.000007";
-        QTest::addRow("negative") << "-250" << "$-2.5" << "-2.5";
-        QTest::addRow("null") << "null" << "$0.0" << "";
-        QTest::addRow("not a number") << R"("abc")" << "$0.0" << "";
+        QTest::addRow("ten million cents") << "10000000"
+                                           << "$100000.0"
+                                           << "100000";
+        QTest::addRow("real") << "1250.0"
+                              << "$12.5"
+                              << "12.5";
+        QTest::addRow("text") << R"("99")"
+                              << "$0.99"
+                              << "0.99";
+        QTest::addRow("huge") << "1e17"
+                              << "$1000000000000000.0"
+                              << "1000000000000000";
+        QTest::addRow("tiny") << "0.0007"
+                              << "$0.000007"
+                              << "0.000007";
+        QTest::addRow("negative") << "-250"
+                                  << "$-2.5"
+                                  << "-2.5";
+        QTest::addRow("null") << "null"
+                              << "$0.0"
+                              << "";
+        QTest::addRow("not a number") << R"("abc")"
+                                      << "$0.0"
+                                      << "";
     }
     void moneyHasNoExponent()
     {

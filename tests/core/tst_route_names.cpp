@@ -33,12 +33,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("fax number") << "FaxCreateScreen" << "number" << true;
-        QTest::newRow("sms source") << "SmschatCreateScreen" << "source" << true;
-        QTest::newRow("chat room") << "ChatScreen" << "room" << true;
-        QTest::newRow("a record") << "TicketDetailsScreen" << "id" << true;
-        QTest::newRow("misspelt key") << "FaxCreateScreen" << "numbr" << false;
-        QTest::newRow("no arguments") << "TicketViewScreen" << "id" << false;
+        QTest::newRow("fax number") << "FaxCreateScreen"
+                                    << "number" << true;
+        QTest::newRow("sms source") << "SmschatCreateScreen"
+                                    << "source" << true;
+        QTest::newRow("chat room") << "ChatScreen"
+                                   << "room" << true;
+        QTest::newRow("a record") << "TicketDetailsScreen"
+                                  << "id" << true;
+        QTest::newRow("misspelt key") << "FaxCreateScreen"
+                                      << "numbr" << false;
+        QTest::newRow("no arguments") << "TicketViewScreen"
+                                      << "id" << false;
     }
     void arguments()
     {

@@ -25,15 +25,22 @@ class TestDrawersGallery : public QObject {
     boost::json::array sampleNotifications()
     {
         return boost::json::array{
-            boost::json::object{{"id", "n1"}, {"title", "New ticket assigned"},
-                                {"body", "<p>Ticket <a href=\"http://127.0.0.1/app/tickets/3\">#3 New workstation set-up</a> was assigned to you.</p>"},
-                                {"created_at", "2026-12-05T14:06:00Z"}},
-            boost::json::object{{"id", "n2"}, {"title", "Task due soon"},
-                                {"body", "<p>Task <a href=\"http://127.0.0.1/app/tasks/2\">Backup restore drill</a> ends on 18 December. "
-                                         "<img src=\"http://127.0.0.1:9/tracker.png\"></p>"},
+            boost::json::object{
+                {"id", "n1"},
+                {"title", "New ticket assigned"},
+                {"body", "<p>Ticket <a href=\"http://127.0.0.1/app/tickets/3\">#3 New workstation set-up</a> was assigned to you.</p>"},
+                {"created_at", "2026-12-05T14:06:00Z"}},
+            boost::json::object{{"id", "n2"},
+                                {"title", "Task due soon"},
+                                {"body",
+                                 "<p>Task <a href=\"http://127.0.0.1/app/tasks/2\">Backup restore drill</a> ends on 18 December. "
+                                 "<img src=\"http://127.0.0.1:9/tracker.png\"></p>"},
                                 {"created_at", "2026-12-10T08:30:00Z"}},
-            boost::json::object{{"id", "n3"}, {"title", "Ticket closed"}, {"body", "<p>Ticket #4 VPN drops every hour was closed.</p>"},
-                                {"created_at", "2026-12-02T10:01:00Z"}, {"read_at", "2026-12-02T12:00:00Z"}},
+            boost::json::object{{"id", "n3"},
+                                {"title", "Ticket closed"},
+                                {"body", "<p>Ticket #4 VPN drops every hour was closed.</p>"},
+                                {"created_at", "2026-12-02T10:01:00Z"},
+                                {"read_at", "2026-12-02T12:00:00Z"}},
             boost::json::object{{"id", "n4"}, {"created_at", "2026-12-01T09:00:00Z"}},
         };
     }

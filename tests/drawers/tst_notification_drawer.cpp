@@ -93,9 +93,7 @@ class TestNotificationDrawer : public QObject {
     NotificationDrawer* openDrawer()
     {
         auto* drawer = world->openDrawer<NotificationDrawer>(true);
-        const bool ready = drawer && QTest::qWaitFor([&] {
-            return !drawer->isLoading() && home::notificationCount.has_value();
-        }, 5000);
+        const bool ready = drawer && QTest::qWaitFor([&] { return !drawer->isLoading() && home::notificationCount.has_value(); }, 5000);
         return ready ? drawer : nullptr;
     }
 
@@ -116,10 +114,7 @@ class TestNotificationDrawer : public QObject {
         return drawer->findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    static QWidget* page(NotificationDrawer* drawer)
-    {
-        return drawer->findChild<QStackedWidget*>()->currentWidget();
-    }
+    static QWidget* page(NotificationDrawer* drawer) { return drawer->findChild<QStackedWidget*>()->currentWidget(); }
 
 private slots:
     void initTestCase()
@@ -200,8 +195,9 @@ private slots:
         QFETCH(int, status);
         array list = seedList();
         list.push_back(object{{"id", "extra-4"}, {"title", "Fourth"}, {"body", "<p>4</p>"}, {"created_at", "2026-11-01T08:00:00Z"}});
-        world->server->store().records(QStringLiteral("Notification")).push_back(
-            object{{"id", "extra-4"}, {"user_id", 1}, {"title", "Fourth"}, {"created_at", "2026-11-01T08:00:00Z"}});
+        world->server->store()
+            .records(QStringLiteral("Notification"))
+            .push_back(object{{"id", "extra-4"}, {"user_id", 1}, {"title", "Fourth"}, {"created_at", "2026-11-01T08:00:00Z"}});
         seed(list);
         if (status != 200)
             world->server->setOverride(QStringLiteral("api/notifications/%1").arg(readOne), {.status = status});
@@ -360,21 +356,25 @@ private slots:
         QTest::addColumn<QString>("href");
         QTest::addColumn<QString>("cacheKey");
         QTest::addColumn<QByteArray>("page");
-        QTest::addColumn<QString>("screen");  // empty: nothing opens
+        QTest::addColumn<QString>("screen"); // empty: nothing opens
         QTest::addColumn<QByteArray>("record");
 
         const QByteArray tickets = R"({"data":{"current_page":1,"data":[{"id":41,"title":"Printer"},{"id":42,"title":"VPN"}]}})";
-        QTest::newRow("ticket in the page") << "http://127.0.0.1/x/tickets/42" << "TicketF0P1" << tickets
-                                            << "TicketDetailsScreen" << QByteArray(R"({"id":42,"title":"VPN"})");
-        QTest::newRow("ticket not in the page") << "http://127.0.0.1/x/tickets/7" << "TicketF0P1" << tickets
-                                                << "TicketDetailsScreen" << QByteArray("{}");
-        QTest::newRow("task, id as text") << "https://demo.example/app/tasks/2" << "TaskF0P1"
-                                          << QByteArray(R"({"data":{"data":[{"id":"2","name":"Drill"}]}})")
+        QTest::newRow("ticket in the page") << "http://127.0.0.1/x/tickets/42"
+                                            << "TicketF0P1" << tickets << "TicketDetailsScreen" << QByteArray(R"({"id":42,"title":"VPN"})");
+        QTest::newRow("ticket not in the page") << "http://127.0.0.1/x/tickets/7"
+                                                << "TicketF0P1" << tickets << "TicketDetailsScreen" << QByteArray("{}");
+        QTest::newRow("task, id as text") << "https://demo.example/app/tasks/2"
+                                          << "TaskF0P1" << QByteArray(R"({"data":{"data":[{"id":"2","name":"Drill"}]}})")
                                           << "TaskDetailsScreen" << QByteArray(R"({"id":"2","name":"Drill"})");
-        QTest::newRow("no cached page") << "http://127.0.0.1/x/tickets/42" << "" << QByteArray() << "" << QByteArray();
-        QTest::newRow("two segments") << "http://127.0.0.1/tickets/42" << "TicketF0P1" << tickets << "" << QByteArray();
-        QTest::newRow("another kind") << "http://127.0.0.1/x/leads/42" << "TicketF0P1" << tickets << "" << QByteArray();
-        QTest::newRow("no address") << "" << "TicketF0P1" << tickets << "" << QByteArray();
+        QTest::newRow("no cached page") << "http://127.0.0.1/x/tickets/42"
+                                        << "" << QByteArray() << "" << QByteArray();
+        QTest::newRow("two segments") << "http://127.0.0.1/tickets/42"
+                                      << "TicketF0P1" << tickets << "" << QByteArray();
+        QTest::newRow("another kind") << "http://127.0.0.1/x/leads/42"
+                                      << "TicketF0P1" << tickets << "" << QByteArray();
+        QTest::newRow("no address") << ""
+                                    << "TicketF0P1" << tickets << "" << QByteArray();
     }
     void linksOpenTheRecordTheyName()
     {

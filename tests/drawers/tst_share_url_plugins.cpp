@@ -119,7 +119,8 @@ private slots:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        auto launched = start(plugins::kUrlLauncherChannel, "launchUrl", boost::json::object{{"url", "https://demo.example/app/tickets/3"}});
+        auto launched = start(plugins::kUrlLauncherChannel, "launchUrl",
+                              boost::json::object{{"url", "https://demo.example/app/tickets/3"}});
         auto relative = start(plugins::kUrlLauncherChannel, "launchUrl", boost::json::object{{"url", "app/tickets/3"}});
         auto unknown = start(plugins::kUrlLauncherChannel, "canLaunch", boost::json::object{});
         QTRY_VERIFY(launched->has_value() && relative->has_value() && unknown->has_value());

@@ -47,10 +47,22 @@ QAbstractButton* entry(const QWidget* menu, const QString& key)
     return nullptr;
 }
 
-const QStringList staffKeys{"sms", "fax", "customer", "service", "leads", "quotes", "vendor", "serviceContact",
-                            "employees", "teams", "availabilityRequest", "actualTimesheet", "Task", "Ticket"};
-const QStringList staffHeaders{"SMS & Fax", "Customers & Services", "Vendors", "Employees & Teams",
-                               "Projects & Tasks", "Tickets", "Settings"};
+const QStringList staffKeys{"sms",
+                            "fax",
+                            "customer",
+                            "service",
+                            "leads",
+                            "quotes",
+                            "vendor",
+                            "serviceContact",
+                            "employees",
+                            "teams",
+                            "availabilityRequest",
+                            "actualTimesheet",
+                            "Task",
+                            "Ticket"};
+const QStringList staffHeaders{"SMS & Fax", "Customers & Services", "Vendors", "Employees & Teams", "Projects & Tasks", "Tickets",
+                               "Settings"};
 
 } // namespace
 
@@ -84,39 +96,33 @@ private slots:
         QTest::addColumn<QStringList>("sections");
 
         const QString admin = QStringLiteral("[\"administration\"]");
-        QTest::newRow("nothing stored") << QString() << QString() << QString() << QStringList{"home", "setting"}
-                                        << QStringList{"Settings"};
-        QTest::newRow("administration, not a customer")
-            << QString() << QStringLiteral("[\"Admin\"]") << admin << (QStringList{"home"} + staffKeys + QStringList{"setting"})
-            << staffHeaders;
+        QTest::newRow("nothing stored") << QString() << QString() << QString() << QStringList{"home", "setting"} << QStringList{"Settings"};
+        QTest::newRow("administration, not a customer") << QString() << QStringLiteral("[\"Admin\"]") << admin
+                                                        << (QStringList{"home"} + staffKeys + QStringList{"setting"}) << staffHeaders;
         QTest::newRow("administration customer with both ids")
             << QStringLiteral("[26020,27010]") << QStringLiteral("[\"Customer\"]") << admin
             << (QStringList{"home", "InvoiceCustomer", "TicketCustomer"} + staffKeys + QStringList{"setting"}) << staffHeaders;
         QTest::newRow("administration does not open the customer entries")
-            << QString() << QStringLiteral("[\"Customer\"]") << admin
-            << (QStringList{"home"} + staffKeys + QStringList{"setting"}) << staffHeaders;
+            << QString() << QStringLiteral("[\"Customer\"]") << admin << (QStringList{"home"} + staffKeys + QStringList{"setting"})
+            << staffHeaders;
         QTest::newRow("customer with both ids")
             << QStringLiteral("[26020,27010]") << QStringLiteral("[\"Customer\"]") << QString()
             << QStringList{"home", "InvoiceCustomer", "TicketCustomer", "setting"} << QStringList{"Settings"};
-        QTest::newRow("customer without their ids")
-            << QStringLiteral("[1020]") << QStringLiteral("[\"Customer\"]") << QString() << QStringList{"home", "setting"}
-            << QStringList{"Settings"};
-        QTest::newRow("customer ids without the role")
-            << QStringLiteral("[26020,27010]") << QStringLiteral("[\"Employee\"]") << QString()
-            << QStringList{"home", "setting"} << QStringList{"Settings"};
-        QTest::newRow("administration among other roles")
-            << QString() << QString() << QStringLiteral("[\"administration\",\"manager\"]") << QStringList{"home", "setting"}
-            << QStringList{"Settings"};
-        QTest::newRow("32010 opens SMS and fax")
-            << QStringLiteral("[32010]") << QString() << QString() << QStringList{"home", "sms", "fax", "setting"}
-            << QStringList{"SMS & Fax", "Settings"};
-        QTest::newRow("staff ids")
-            << QStringLiteral("[1010,22010,4010,35010,28010,8010]") << QStringLiteral("[\"Employee\"]") << QString()
-            << QStringList{"home", "customer", "quotes", "serviceContact", "availabilityRequest", "Task", "Ticket", "setting"}
-            << QStringList{"Customers & Services", "Vendors", "Employees & Teams", "Projects & Tasks", "Tickets", "Settings"};
+        QTest::newRow("customer without their ids") << QStringLiteral("[1020]") << QStringLiteral("[\"Customer\"]") << QString()
+                                                    << QStringList{"home", "setting"} << QStringList{"Settings"};
+        QTest::newRow("customer ids without the role") << QStringLiteral("[26020,27010]") << QStringLiteral("[\"Employee\"]") << QString()
+                                                       << QStringList{"home", "setting"} << QStringList{"Settings"};
+        QTest::newRow("administration among other roles") << QString() << QString() << QStringLiteral("[\"administration\",\"manager\"]")
+                                                          << QStringList{"home", "setting"} << QStringList{"Settings"};
+        QTest::newRow("32010 opens SMS and fax") << QStringLiteral("[32010]") << QString() << QString()
+                                                 << QStringList{"home", "sms", "fax", "setting"} << QStringList{"SMS & Fax", "Settings"};
+        QTest::newRow("staff ids") << QStringLiteral("[1010,22010,4010,35010,28010,8010]") << QStringLiteral("[\"Employee\"]") << QString()
+                                   << QStringList{"home", "customer", "quotes", "serviceContact", "availabilityRequest",
+                                                  "Task", "Ticket",   "setting"}
+                                   << QStringList{"Customers & Services", "Vendors", "Employees & Teams",
+                                                  "Projects & Tasks",     "Tickets", "Settings"};
         QTest::newRow("ids sent as texts match nothing")
-            << QStringLiteral("[\"1010\",\"8010\"]") << QString() << QString() << QStringList{"home", "setting"}
-            << QStringList{"Settings"};
+            << QStringLiteral("[\"1010\",\"8010\"]") << QString() << QString() << QStringList{"home", "setting"} << QStringList{"Settings"};
     }
     void entriesFollowRolesAndPermissions()
     {

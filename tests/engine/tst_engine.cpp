@@ -113,13 +113,13 @@ private slots:
         QVERIFY(controller.engine());
         engine::PluginRegistrar* registrar = controller.engine()->registrarForPlugin("EchoPlugin");
         QCOMPARE(controller.engine()->registrarForPlugin("EchoPlugin"), registrar);
-        registrar->messenger().setMethodHandler(
-            "test/echo", [](const std::string& method, const boost::json::value& args, engine::Reply reply) {
-                if (method == "echo")
-                    reply(MethodResult::success(args));
-                else
-                    reply(MethodResult::notImplemented());
-            });
+        registrar->messenger().setMethodHandler("test/echo",
+                                                [](const std::string& method, const boost::json::value& args, engine::Reply reply) {
+                                                    if (method == "echo")
+                                                        reply(MethodResult::success(args));
+                                                    else
+                                                        reply(MethodResult::notImplemented());
+                                                });
 
         const boost::json::value sent = boost::json::parse(R"({"z":[1,2.5,"x"],"a":{"b":null}})");
         const MethodResult echoed = call(registrar->messenger(), "test/echo", "echo", sent);
@@ -143,7 +143,8 @@ private slots:
         auto& audio = controller.engine()->registrarForPlugin("AudioPlaybackPlugin")->messenger();
         QCOMPARE(call(audio, "quenridge/audio_playback", "pause", boost::json::object{{"player", 1}}).kind, MethodResult::Kind::Success);
         QCOMPARE(call(audio, "quenridge/audio_playback", "pause", boost::json::object{{"player", "x"}}).kind, MethodResult::Kind::Error);
-        QCOMPARE(call(audio, "quenridge/audio_playback", "rewind", boost::json::object{{"player", 1}}).kind, MethodResult::Kind::NotImplemented);
+        QCOMPARE(call(audio, "quenridge/audio_playback", "rewind", boost::json::object{{"player", 1}}).kind,
+                 MethodResult::Kind::NotImplemented);
     }
 };
 

@@ -63,15 +63,9 @@ public:
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), "2000-01-01T00:00:00.000Z"));
     }
 
-    static void save(const QString& key, const QString& value)
-    {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, value)));
-    }
+    static void save(const QString& key, const QString& value) { QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, value))); }
 
-    static std::optional<boost::json::value> stored(const QString& key)
-    {
-        return QCoro::waitFor(HiveService::readData(key));
-    }
+    static std::optional<boost::json::value> stored(const QString& key) { return QCoro::waitFor(HiveService::readData(key)); }
 
     testsupport::World& world() { return world_; }
 

@@ -24,12 +24,21 @@ QStringList keysOf(const boost::json::array& registry)
     return keys;
 }
 
-const QString allPermissions =
-    "[32010, 1010, 3010, 21010, 22010, 2010, 6010, 35010, 5010, 10010, 4010, 28010, 8010]";
-const QStringList allKeys{"FaxGroupF0P1",  "ChatgroupF0P1", "CustomerF0P1",  "ServiceF0P1",
-                          "LeadsF0P1",     "QuoteF0P1",     "EmployeeF0P1",  "TeamF0P1",
-                          "EmployeeAvailabilityFormF0P1",   "ActualTimeSheetF0P1", "VendorFormF0P1",
-                          "ServicesContactsF0P1",           "TaskF0P1",      "TicketF0P1"};
+const QString allPermissions = "[32010, 1010, 3010, 21010, 22010, 2010, 6010, 35010, 5010, 10010, 4010, 28010, 8010]";
+const QStringList allKeys{"FaxGroupF0P1",
+                          "ChatgroupF0P1",
+                          "CustomerF0P1",
+                          "ServiceF0P1",
+                          "LeadsF0P1",
+                          "QuoteF0P1",
+                          "EmployeeF0P1",
+                          "TeamF0P1",
+                          "EmployeeAvailabilityFormF0P1",
+                          "ActualTimeSheetF0P1",
+                          "VendorFormF0P1",
+                          "ServicesContactsF0P1",
+                          "TaskF0P1",
+                          "TicketF0P1"};
 
 } // namespace
 
@@ -44,10 +53,7 @@ private slots:
         fixture = std::make_unique<HomeFixture>();
         QVERIFY(fixture->opened());
     }
-    void cleanup()
-    {
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     // The registry a preparation leaves: what was stored, then the permitted modules' first pages.
     void registrySeeding_data()
@@ -61,9 +67,12 @@ private slots:
         all.chop(1);
         all += "]";
         QTest::newRow("all fourteen, in table order") << allPermissions << "" << all;
-        QTest::newRow("no permission, nothing stored") << "[]" << "" << "[]";
-        QTest::newRow("no permission keeps what was stored")
-            << "[]" << R"([{"dataKey":"TicketF2P1","lastUpdated":"t"}])" << R"([{"dataKey":"TicketF2P1","lastUpdated":"t"}])";
+        QTest::newRow("no permission, nothing stored") << "[]"
+                                                       << ""
+                                                       << "[]";
+        QTest::newRow("no permission keeps what was stored") << "[]"
+                                                             << R"([{"dataKey":"TicketF2P1","lastUpdated":"t"}])"
+                                                             << R"([{"dataKey":"TicketF2P1","lastUpdated":"t"}])";
         QTest::newRow("a stored first page keeps its place and loses its time")
             << "[8010, 1010]"
             << R"([{"dataKey":"LeadsF0P2","lastUpdated":"x"},{"dataKey":"TicketF0P1","lastUpdated":"2026-12-01T00:00:00Z"},)"
@@ -71,14 +80,18 @@ private slots:
             << R"([{"dataKey":"LeadsF0P2","lastUpdated":"x"},{"dataKey":"TicketF0P1","lastUpdated":null},)"
                R"({"dataKey":"TaskNoteModelIdTask_id3P1","lastUpdated":"y","extra":1},{"dataKey":"CustomerF0P1","lastUpdated":null}])";
         QTest::newRow("entries without a dataKey and elements that are not maps leave")
-            << "[]" << R"([{"lastUpdated":null}, 5, "TicketF0P1", {"dataKey":null}, {"dataKey":"VendorFormF0P2"}])"
+            << "[]"
+            << R"([{"lastUpdated":null}, 5, "TicketF0P1", {"dataKey":null}, {"dataKey":"VendorFormF0P2"}])"
             << R"([{"dataKey":"VendorFormF0P2"}])";
-        QTest::newRow("a later duplicate takes the first one's place")
-            << "[]" << R"([{"dataKey":"A","n":1},{"dataKey":"B"},{"dataKey":"A","n":2}])"
-            << R"([{"dataKey":"A","n":2},{"dataKey":"B"}])";
-        QTest::newRow("a stored value that is not a list counts as empty")
-            << "[28010]" << R"({"dataKey":"TicketF0P1"})" << R"([{"dataKey":"TaskF0P1","lastUpdated":null}])";
-        QTest::newRow("ids sent as texts permit nothing") << R"(["8010"])" << "" << "[]";
+        QTest::newRow("a later duplicate takes the first one's place") << "[]"
+                                                                       << R"([{"dataKey":"A","n":1},{"dataKey":"B"},{"dataKey":"A","n":2}])"
+                                                                       << R"([{"dataKey":"A","n":2},{"dataKey":"B"}])";
+        QTest::newRow("a stored value that is not a list counts as empty") << "[28010]"
+                                                                           << R"({"dataKey":"TicketF0P1"})"
+                                                                           << R"([{"dataKey":"TaskF0P1","lastUpdated":null}])";
+        QTest::newRow("ids sent as texts permit nothing") << R"(["8010"])"
+                                                          << ""
+                                                          << "[]";
     }
     void registrySeeding()
     {
@@ -125,8 +138,8 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(bool, on);
-        fixture->signIn("staff", {{"active_chat", parsed(value)}, {"active_notification", parsed(value)},
-                                  {"chat_server", "wss://chat.example/"}});
+        fixture->signIn("staff",
+                        {{"active_chat", parsed(value)}, {"active_notification", parsed(value)}, {"chat_server", "wss://chat.example/"}});
         home::signed_in::HomeScreen screen;
         QCoro::waitFor(screen.loadingUserInfo());
         QCOMPARE(screen.chatActive, on);
@@ -148,7 +161,8 @@ private slots:
         fixture->signIn("staff", {{"active_notification", 1}}); // the change above stays on the server's record
         home::signed_in::HomeScreen on;
         QTRY_VERIFY(fixture->server->requestsTo("api/notifications").size() >= 2);
-        QTRY_COMPARE(constants::notifications.size(), std::size_t(1)); // the requests are counted as they arrive, before their replies are read
+        QTRY_COMPARE(constants::notifications.size(),
+                     std::size_t(1)); // the requests are counted as they arrive, before their replies are read
         QTRY_COMPARE(fixture->stored("notifications")->as_array().size(), std::size_t(1));
     }
 
@@ -161,8 +175,8 @@ private slots:
                                        << QStringList{"10", "2023", "2024"};
         QTest::newRow("years of any kind") << R"({"data":[{"year":2024,"total":3},{"year":"2023","total":1},{"year":2023.5,"total":0}]})"
                                            << QStringList{"2023", "2023.5", "2024"};
-        QTest::newRow("a total that is not an integer") << R"({"data":[{"year":"2024","total":3},{"year":"2023","total":"1"}]})"
-                                                        << QStringList{};
+        QTest::newRow("a total that is not an integer")
+            << R"({"data":[{"year":"2024","total":3},{"year":"2023","total":"1"}]})" << QStringList{};
         QTest::newRow("a real total") << R"({"data":[{"year":"2024","total":3.0}]})" << QStringList{};
         QTest::newRow("data not a list") << R"({"data":{"year":"2024"}})" << QStringList{};
     }
@@ -194,8 +208,7 @@ private slots:
     void overviewAndCounts()
     {
         fixture->signIn("staff");
-        fixture->server->setOverride("api/getTicketAndTasksOverview",
-                                     {.body = R"({"eTag":"e","data":{"tickets":{"new":4,"overDue":2}}})"});
+        fixture->server->setOverride("api/getTicketAndTasksOverview", {.body = R"({"eTag":"e","data":{"tickets":{"new":4,"overDue":2}}})"});
         fixture->server->setOverride("api/getOrgLogo", {.body = R"({"message":"no logo"})"});
         home::start::HomeScreen screen;
         QTRY_VERIFY(!screen.isLoading);
@@ -280,9 +293,9 @@ private slots:
             return list && list->is_array() ? qsizetype(list->as_array().size()) : -1;
         };
         QTRY_COMPARE_WITH_TIMEOUT(rows("TicketF0P1"), 10, 10000); // the first page of the seeded tickets
-        QCOMPARE(rows("TaskF0P1"), 8); // the seeded tasks and projects
-        QCOMPARE(rows("CustomerF0P1"), 10); // the first page of the seeded customers
-        QCOMPARE(rows("LeadsF0P1"), -1); // not permitted
+        QCOMPARE(rows("TaskF0P1"), 8);                            // the seeded tasks and projects
+        QCOMPARE(rows("CustomerF0P1"), 10);                       // the first page of the seeded customers
+        QCOMPARE(rows("LeadsF0P1"), -1);                          // not permitted
         QCOMPARE(keysOf(screen.modules).size(), 8);
 
         // A change on the server reaches the cached page at a later tick.

@@ -127,9 +127,12 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("none") << R"({})" << "";
-        QTest::newRow("zero") << R"({"count":0})" << "";
-        QTest::newRow("five") << R"({"count":5})" << "5";
+        QTest::newRow("none") << R"({})"
+                              << "";
+        QTest::newRow("zero") << R"({"count":0})"
+                              << "";
+        QTest::newRow("five") << R"({"count":5})"
+                              << "5";
     }
     void chatBadge()
     {
@@ -151,11 +154,16 @@ private slots:
         QTest::addColumn<QString>("permissions");
         QTest::addColumn<QString>("layout"); // "row", "carousel" or "none"
         QTest::addColumn<int>("cards");
-        QTest::newRow("800 wide") << 800 << "[8010, 28010]" << "row" << 2;
-        QTest::newRow("799 wide") << 799 << "[8010, 28010]" << "carousel" << 2;
-        QTest::newRow("799 wide, tasks only") << 799 << "[28010]" << "carousel" << 1;
-        QTest::newRow("wide without either") << 1024 << "[1010]" << "row" << 0;
-        QTest::newRow("narrow without either") << 600 << "[1010]" << "none" << 0;
+        QTest::newRow("800 wide") << 800 << "[8010, 28010]"
+                                  << "row" << 2;
+        QTest::newRow("799 wide") << 799 << "[8010, 28010]"
+                                  << "carousel" << 2;
+        QTest::newRow("799 wide, tasks only") << 799 << "[28010]"
+                                              << "carousel" << 1;
+        QTest::newRow("wide without either") << 1024 << "[1010]"
+                                             << "row" << 0;
+        QTest::newRow("narrow without either") << 600 << "[1010]"
+                                               << "none" << 0;
     }
     void cardLayouts()
     {
@@ -285,8 +293,7 @@ private slots:
         QCOMPARE(screen->topBar()->objectName(), QString("loginBar"));
         QCOMPARE(screen->topBar()->height(), 100);
         const auto buttons = screen->findChildren<QAbstractButton*>();
-        const auto profile = std::find_if(buttons.begin(), buttons.end(),
-                                          [](auto* b) { return b->accessibleName() == "Profile"; });
+        const auto profile = std::find_if(buttons.begin(), buttons.end(), [](auto* b) { return b->accessibleName() == "Profile"; });
         QVERIFY(profile != buttons.end());
         QTRY_VERIFY(!(*profile)->isEnabled());
         screen->topBar()->findChild<QAbstractButton*>("loginButton")->click();
@@ -354,15 +361,24 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("enabled"); // one letter per row; empty: a message instead
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty status: all disabled") << 200 << "{}" << "----" << "";
+        QTest::newRow("empty status: all disabled") << 200 << "{}"
+                                                    << "----"
+                                                    << "";
         QTest::newRow("only start shift allowed")
             << 200 << R"({"start_shift_disabled":false,"start_break_disabled":true,"end_break_disabled":true,"end_shift_disabled":true})"
-            << "x---" << "";
+            << "x---"
+            << "";
         QTest::newRow("null and non-boolean flags disable")
-            << 200 << R"({"start_shift_disabled":null,"start_break_disabled":false,"end_break_disabled":"false","end_shift_disabled":false})"
-            << "-x-x" << "";
-        QTest::newRow("refused") << 403 << R"({"message":"no"})" << "" << "Failed to fetch status";
-        QTest::newRow("not JSON") << 200 << "<html>" << "" << "Error loading shift status";
+            << 200
+            << R"({"start_shift_disabled":null,"start_break_disabled":false,"end_break_disabled":"false","end_shift_disabled":false})"
+            << "-x-x"
+            << "";
+        QTest::newRow("refused") << 403 << R"({"message":"no"})"
+                                 << ""
+                                 << "Failed to fetch status";
+        QTest::newRow("not JSON") << 200 << "<html>"
+                                  << ""
+                                  << "Error loading shift status";
     }
     void shiftStatus()
     {
@@ -399,12 +415,17 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("snackBar");
-        QTest::newRow("start shift") << 0 << "api/start-shift" << QByteArray("{}") << 200 << "{}" << "Action completed";
-        QTest::newRow("start break") << 1 << "api/start-break" << QByteArray(R"({"break_id":1})") << 200 << "{}" << "Action completed";
-        QTest::newRow("stop break") << 2 << "api/end-break" << QByteArray("{}") << 200 << "{}" << "Action completed";
+        QTest::newRow("start shift") << 0 << "api/start-shift" << QByteArray("{}") << 200 << "{}"
+                                     << "Action completed";
+        QTest::newRow("start break") << 1 << "api/start-break" << QByteArray(R"({"break_id":1})") << 200 << "{}"
+                                     << "Action completed";
+        QTest::newRow("stop break") << 2 << "api/end-break" << QByteArray("{}") << 200 << "{}"
+                                    << "Action completed";
         QTest::newRow("stop shift refused with a message")
-            << 3 << "api/end-shift" << QByteArray("{}") << 422 << R"({"message":"No shift running."})" << "Failed: No shift running.";
-        QTest::newRow("refused without a message") << 0 << "api/start-shift" << QByteArray("{}") << 500 << "{}" << "Failed: Unknown error";
+            << 3 << "api/end-shift" << QByteArray("{}") << 422 << R"({"message":"No shift running."})"
+            << "Failed: No shift running.";
+        QTest::newRow("refused without a message") << 0 << "api/start-shift" << QByteArray("{}") << 500 << "{}"
+                                                   << "Failed: Unknown error";
     }
     void shiftActions()
     {
@@ -415,8 +436,10 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, snackBar);
         fixture->signIn("staff");
-        fixture->server->setOverride("api/shift-status",
-                                     {.body = R"({"start_shift_disabled":false,"start_break_disabled":false,"end_break_disabled":false,"end_shift_disabled":false})"});
+        fixture->server->setOverride(
+            "api/shift-status",
+            {.body =
+                 R"({"start_shift_disabled":false,"start_break_disabled":false,"end_break_disabled":false,"end_shift_disabled":false})"});
         fixture->server->setOverride(path, {.status = status, .body = reply.toUtf8()});
         auto* screen = showHome<home::signed_in::HomeScreen>(*root);
         auto* bar = qobject_cast<CustomAppBar*>(screen->topBar());

@@ -16,8 +16,7 @@ class TestHomeScreenshots : public QObject {
 
     // Shows the screen on a root of that size and language once its data is in, and checks the picture:
     // the app bar shown whole and laid out in the window's direction.
-    void shoot(home::HomeScreenBase* screen, const QString& name, QSize size, const QString& locale,
-               const std::function<bool()>& loaded)
+    void shoot(home::HomeScreenBase* screen, const QString& name, QSize size, const QString& locale, const std::function<bool()>& loaded)
     {
         auto root = testsupport::makeRoot(size, locale);
         root->setHome(screen);
@@ -32,10 +31,7 @@ private slots:
         fixture = std::make_unique<HomeFixture>();
         QVERIFY(fixture->opened());
     }
-    void cleanup()
-    {
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void staff_data()
     {
@@ -55,8 +51,9 @@ private slots:
         fixture->signIn("staff");
         fixture->server->setOverride("api/getTicketAndTasksOverview",
                                      {.body = R"({"data":{"tickets":{"new":6,"overDue":3},"tasks":{"new":3,"overDue":6}}})"});
-        fixture->server->setOverride("api/getModelBarChart",
-                                     {.body = R"({"data":[{"year":"2026","total":14},{"year":"2024","total":9},{"year":"2025","total":21}]})"});
+        fixture->server->setOverride(
+            "api/getModelBarChart",
+            {.body = R"({"data":[{"year":"2026","total":14},{"year":"2024","total":9},{"year":"2025","total":21}]})"});
         home::HomeScreenBase* screen = start ? static_cast<home::HomeScreenBase*>(new home::start::HomeScreen)
                                              : new home::signed_in::HomeScreen;
         shoot(screen, QTest::currentDataTag(), size, locale,
@@ -86,8 +83,9 @@ private slots:
     void shiftSheet()
     {
         fixture->signIn("staff");
-        fixture->server->setOverride("api/shift-status",
-                                     {.body = R"({"start_shift_disabled":true,"start_break_disabled":false,"end_break_disabled":true,"end_shift_disabled":false})"});
+        fixture->server->setOverride(
+            "api/shift-status",
+            {.body = R"({"start_shift_disabled":true,"start_break_disabled":false,"end_break_disabled":true,"end_shift_disabled":false})"});
         auto root = testsupport::makeRoot({1280, 800});
         auto* screen = new home::signed_in::HomeScreen;
         root->setHome(screen);

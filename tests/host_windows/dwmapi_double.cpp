@@ -5,8 +5,7 @@
 
 #include <windows.h>
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND, DWORD attribute, LPCVOID value,
-                                                                      DWORD size)
+extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND, DWORD attribute, LPCVOID value, DWORD size)
 {
     const std::string shown = value && size == 4 ? std::to_string(*static_cast<const INT32*>(value)) : "?";
     testrecord::append("DwmSetWindowAttribute " + std::to_string(attribute) + " " + shown + " " + std::to_string(size));

@@ -18,7 +18,10 @@
 namespace engine {
 class PluginRegistrar {
 public:
-    explicit PluginRegistrar(std::string name) : name(std::move(name)) {}
+    explicit PluginRegistrar(std::string name)
+        : name(std::move(name))
+    {
+    }
     std::string name;
 };
 } // namespace engine
@@ -114,8 +117,8 @@ public:
             return RegisterClassW(&description) != 0;
         }();
         (void)registered;
-        window_ = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE,
-                                  nullptr, thisModule(), nullptr);
+        window_ = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE, nullptr, thisModule(),
+                                  nullptr);
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine));
     }
     ~ViewDouble() override
@@ -142,7 +145,10 @@ std::string streamKind(FILE* stream)
 
 namespace engine {
 
-Project::Project(std::string folder) : folder_(std::move(folder)) {}
+Project::Project(std::string folder)
+    : folder_(std::move(folder))
+{
+}
 
 std::string Project::resolvedFolder() const
 {
@@ -160,10 +166,10 @@ struct ViewController::Impl {
     std::string error;
 };
 
-ViewController::ViewController(int width, int height, const Project& project) : d(std::make_unique<Impl>())
+ViewController::ViewController(int width, int height, const Project& project)
+    : d(std::make_unique<Impl>())
 {
-    testrecord::append("ViewController " + std::to_string(width) + " " + std::to_string(height) + " " +
-                       project.folder());
+    testrecord::append("ViewController " + std::to_string(width) + " " + std::to_string(height) + " " + project.folder());
     testrecord::append(std::string("console ") + (GetConsoleCP() != 0 ? "yes" : "no"));
     testrecord::append("arguments " + std::to_string(project.entrypointArguments().size()));
     for (const std::string& argument : project.entrypointArguments())
@@ -186,12 +192,20 @@ ViewController::~ViewController()
     d->engine.reset();
 }
 
-Engine* ViewController::engine() const { return d->engine.get(); }
-View* ViewController::view() const { return d->view.get(); }
-const std::string& ViewController::errorText() const { return d->error; }
+Engine* ViewController::engine() const
+{
+    return d->engine.get();
+}
+View* ViewController::view() const
+{
+    return d->view.get();
+}
+const std::string& ViewController::errorText() const
+{
+    return d->error;
+}
 
-std::optional<std::intptr_t> ViewController::handleTopLevelWindowProc(NativeWindow, unsigned message,
-                                                                       std::uintptr_t, std::intptr_t)
+std::optional<std::intptr_t> ViewController::handleTopLevelWindowProc(NativeWindow, unsigned message, std::uintptr_t, std::intptr_t)
 {
     wchar_t consumed[16];
     const DWORD length = GetEnvironmentVariableW(L"QUENRIDGE_TEST_CONSUME", consumed, 16);

@@ -34,8 +34,7 @@ bool addCase(const char* name, void (*run)());
 void fail(const std::string& what, const char* file, int line);
 
 template <typename A, typename B>
-void checkEqual(const A& actual, const B& expected, const char* actualText, const char* expectedText,
-                const char* file, int line)
+void checkEqual(const A& actual, const B& expected, const char* actualText, const char* expectedText, const char* file, int line)
 {
     if (actual == expected)
         return;
@@ -74,13 +73,11 @@ using widetext::utf8;
 
 } // namespace harness
 
-
 #define HW_JOIN2(a, b) a##b
 #define HW_JOIN(a, b) HW_JOIN2(a, b)
-#define TEST_CASE(name)                                                                                        \
-    static void name();                                                                                        \
-    static const bool HW_JOIN(name, _added) = harness::addCase(#name, name);                                   \
+#define TEST_CASE(name)                                                                                                                    \
+    static void name();                                                                                                                    \
+    static const bool HW_JOIN(name, _added) = harness::addCase(#name, name);                                                               \
     static void name()
-#define CHECK(condition)                                                                                       \
-    ((condition) ? void() : harness::fail("CHECK(" #condition ")", __FILE__, __LINE__))
+#define CHECK(condition) ((condition) ? void() : harness::fail("CHECK(" #condition ")", __FILE__, __LINE__))
 #define CHECK_EQ(actual, expected) harness::checkEqual((actual), (expected), #actual, #expected, __FILE__, __LINE__)

@@ -51,8 +51,8 @@ public:
             startup.dwFlags |= STARTF_USESTDHANDLES;
             startup.hStdOutput = startup.hStdError = options.output;
         }
-        started_ = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, options.output != nullptr,
-                                  creationFlags, nullptr, folder.c_str(), &startup, &process_) != 0;
+        started_ = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, options.output != nullptr, creationFlags, nullptr,
+                                  folder.c_str(), &startup, &process_) != 0;
         CHECK(started_);
     }
     ~Program()
@@ -139,15 +139,14 @@ RECT rectOf(HWND window)
 }
 
 const char* const kPlugins[] = {
-    "AudioPlayback", "EmojiPicker", "FileSelector", "PushCore", "PdfRender",
-    "Permissions", "Printing", "AudioRecording", "Share", "UrlLauncher",
+    "AudioPlayback", "EmojiPicker", "FileSelector",   "PushCore", "PdfRender",
+    "Permissions",   "Printing",    "AudioRecording", "Share",    "UrlLauncher",
 };
 
 // The engine calls of one run in the order they came, without the per-run details.
 std::vector<std::string> engineCalls(const Record& record)
 {
-    static const char* const kinds[] = {"registrar ", "plugin ", "setNextFrameCallback", "forceRedraw", "frame",
-                                        "~ViewController"};
+    static const char* const kinds[] = {"registrar ", "plugin ", "setNextFrameCallback", "forceRedraw", "frame", "~ViewController"};
     std::vector<std::string> calls;
     for (const std::string& line : record.lines())
         for (const char* kind : kinds)
@@ -196,8 +195,7 @@ TEST_CASE(program_starts_engine_registers_plugins_shows_and_exits_0)
 
     CHECK_EQ(program.close(window), std::optional<DWORD>(0));
 
-    CHECK(record.contains("ViewController " + std::to_string(client.right) + " " + std::to_string(client.bottom) +
-                          " data"));
+    CHECK(record.contains("ViewController " + std::to_string(client.right) + " " + std::to_string(client.bottom) + " data"));
     std::vector<std::string> expected;
     for (const char* plugin : kPlugins) {
         expected.push_back(std::string("registrar ") + plugin + "Plugin");
@@ -229,8 +227,7 @@ TEST_CASE(program_window_is_placed_and_sized_for_the_monitor_dpi)
         CHECK_EQ(rectOf(window), row.expected);
         CHECK(record.contains("monitorDpi " + std::to_string(row.dpi)));
         // Declared by the program's manifest: positions and sizes are physical pixels.
-        CHECK_EQ(int(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window))),
-                 int(DPI_AWARENESS_PER_MONITOR_AWARE));
+        CHECK_EQ(int(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window))), int(DPI_AWARENESS_PER_MONITOR_AWARE));
         CHECK_EQ(program.close(window), std::optional<DWORD>(0));
     }
     setDpi(96);
@@ -424,8 +421,8 @@ TEST_CASE(program_console_follows_how_it_was_started)
     {
         const std::wstring path = scratchFolder(L"quenridge-output-");
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        HANDLE output = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE output = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         CHECK(output != INVALID_HANDLE_VALUE);
         Record record;
         Program program({.output = output}, DEBUG_ONLY_THIS_PROCESS);
@@ -467,8 +464,7 @@ TEST_CASE(program_file_carries_icon_manifest_and_version)
                                    SizeofResource(module, resource));
         for (const char* part :
              {">PerMonitorV2<", "level=\"asInvoker\"", "uiAccess=\"false\"", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
-              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
+              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
             CHECK(manifest.find(part) != std::string::npos);
     }
     FreeLibrary(module);
@@ -477,16 +473,14 @@ TEST_CASE(program_file_carries_icon_manifest_and_version)
     std::vector<char> version(GetFileVersionInfoSizeW(path.c_str(), &ignored));
     CHECK(!version.empty() && GetFileVersionInfoW(path.c_str(), 0, DWORD(version.size()), version.data()));
     const std::pair<const wchar_t*, const char*> fields[] = {
-        {L"FileDescription", "quenridge"}, {L"InternalName", "quenridge"},     {L"ProductName", "quenridge"},
-        {L"OriginalFilename", "quenridge.exe"}, {L"FileVersion", "11.0.0+11"}, {L"ProductVersion", "11.0.0+11"},
+        {L"FileDescription", "quenridge"},      {L"InternalName", "quenridge"}, {L"ProductName", "quenridge"},
+        {L"OriginalFilename", "quenridge.exe"}, {L"FileVersion", "11.0.0+11"},  {L"ProductVersion", "11.0.0+11"},
     };
     for (const auto& [field, expected] : fields) {
         wchar_t* value = nullptr;
         UINT length = 0;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + field;
-        const bool found = !version.empty() && VerQueryValueW(version.data(), query.c_str(),
-                                                              reinterpret_cast<void**>(&value), &length);
-        CHECK_EQ(found ? harness::utf8(std::wstring(value, length ? length - 1 : 0)) : std::string("(missing)"),
-                 std::string(expected));
+        const bool found = !version.empty() && VerQueryValueW(version.data(), query.c_str(), reinterpret_cast<void**>(&value), &length);
+        CHECK_EQ(found ? harness::utf8(std::wstring(value, length ? length - 1 : 0)) : std::string("(missing)"), std::string(expected));
     }
 }

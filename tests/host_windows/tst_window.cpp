@@ -71,10 +71,7 @@ std::vector<std::string> controllerLifecycle(const Record& record)
 }
 
 struct ConsumedMessage {
-    explicit ConsumedMessage(UINT message)
-    {
-        SetEnvironmentVariableW(L"QUENRIDGE_TEST_CONSUME", std::to_wstring(message).c_str());
-    }
+    explicit ConsumedMessage(UINT message) { SetEnvironmentVariableW(L"QUENRIDGE_TEST_CONSUME", std::to_wstring(message).c_str()); }
     ~ConsumedMessage() { SetEnvironmentVariableW(L"QUENRIDGE_TEST_CONSUME", nullptr); }
 };
 
@@ -111,8 +108,8 @@ TEST_CASE(embedded_child_fills_client_area_and_takes_focus)
     CHECK(window.OpenWindow(kTitle, {10, 10}, {400, 300}));
     HWND top = window.TopWindow();
     window.MakeVisible();
-    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
     CHECK(child != nullptr);
 
     // Before a child is embedded, size and activation messages touch nothing.
@@ -154,8 +151,7 @@ TEST_CASE(view_host_registers_plugins_and_shows_on_first_frame)
     const RECT client = clientOf(top);
     CHECK_EQ(placeOf(view), client);
     CHECK(GetFocus() == view);
-    CHECK(record.contains("ViewController " + std::to_string(client.right) + " " + std::to_string(client.bottom) +
-                          " data"));
+    CHECK(record.contains("ViewController " + std::to_string(client.right) + " " + std::to_string(client.bottom) + " data"));
 
     CHECK(harness::pumpUntil([&] { return IsWindowVisible(top) != 0; }));
     CHECK(record.indexOf("forceRedraw") < record.indexOf("frame"));
@@ -216,8 +212,7 @@ TEST_CASE(opening_again_replaces_window_and_view)
     CHECK(window.OpenWindow(kTitle, {10, 10}, {640, 480}));
     CHECK(!IsWindow(first));
     CHECK(IsWindow(window.TopWindow()));
-    CHECK_EQ(controllerLifecycle(record),
-             (std::vector<std::string>{"ViewController", "~ViewController", "ViewController"}));
+    CHECK_EQ(controllerLifecycle(record), (std::vector<std::string>{"ViewController", "~ViewController", "ViewController"}));
 }
 
 TEST_CASE(engine_that_cannot_start_leaves_hidden_window)
@@ -259,7 +254,6 @@ TEST_CASE(wide_text_becomes_utf8)
         CHECK_EQ(testrecord::hex(converted), testrecord::hex(row.expected));
         // The portable conversion that every host shares agrees.
         if (row.text)
-            CHECK_EQ(testrecord::hex(host::utf16ToUtf8(reinterpret_cast<const char16_t*>(row.text))),
-                     testrecord::hex(row.expected));
+            CHECK_EQ(testrecord::hex(host::utf16ToUtf8(reinterpret_cast<const char16_t*>(row.text))), testrecord::hex(row.expected));
     }
 }

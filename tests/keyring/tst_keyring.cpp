@@ -86,8 +86,8 @@ bool storeHolds(const QString& entry, const QString& secret)
 
 QDBusMessage callSecretService(const QString& method, const QVariantList& arguments)
 {
-    auto call = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                               "org.freedesktop.Secret.Service", method);
+    auto call = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                                               method);
     call.setArguments(arguments);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
@@ -175,9 +175,7 @@ int runNextStart(int argc, char** argv)
     QCoro::waitFor(main::main(&context));
     auto* app = view.findChild<MyApp*>();
     QWidget* top = app ? app->root()->navigator()->topScreen() : nullptr;
-    const char* screen = qobject_cast<home::start::HomeScreen*>(top) ? "home"
-                         : qobject_cast<LoginScreen*>(top)           ? "sign-in"
-                                                                     : "other";
+    const char* screen = qobject_cast<home::start::HomeScreen*>(top) ? "home" : qobject_cast<LoginScreen*>(top) ? "sign-in" : "other";
     const QString token = constants::authToken ? fingerprint(*constants::authToken) : QStringLiteral("none");
     std::printf("screen=%s token=%s\n", screen, qPrintable(token));
     std::fflush(stdout);
@@ -330,10 +328,14 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("how");
-        QTest::newRow("stopped, sign-out") << "stopped" << "sign-out";
-        QTest::newRow("stopped, logout") << "stopped" << "logout";
-        QTest::newRow("locked, sign-out") << "locked" << "sign-out";
-        QTest::newRow("killed, sign-out") << "killed" << "sign-out";
+        QTest::newRow("stopped, sign-out") << "stopped"
+                                           << "sign-out";
+        QTest::newRow("stopped, logout") << "stopped"
+                                         << "logout";
+        QTest::newRow("locked, sign-out") << "locked"
+                                          << "sign-out";
+        QTest::newRow("killed, sign-out") << "killed"
+                                          << "sign-out";
     }
     void failingStoreFallsBackToMemory()
     {
@@ -359,8 +361,9 @@ private slots:
         });
 
         // A new sign-in while the store fails: the token is kept in memory, with one console line.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Credential store failed \\(.+\\): credentials are kept in "
-                                                              "memory and written again at the next change$"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Credential store failed \\(.+\\): credentials are kept in "
+                                                "memory and written again at the next change$"));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(s.world.signIn("admin"));

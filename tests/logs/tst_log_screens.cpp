@@ -114,18 +114,18 @@ private slots:
     {
         QVERIFY(temporary.isValid());
         qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-        channels::messenger().setMethodHandler(
-            plugins::kShareChannel, [this](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-                ShareCall call;
-                const auto& map = arguments.as_object();
-                for (const auto& path : map.at("paths").as_array())
-                    call.paths.append(json::textOf(path));
-                call.text = json::textOf(map.at("text"));
-                if (method == "shareFiles" && call.paths.value(0).endsWith(QLatin1String(".zip")))
-                    call.archive = readArchive(call.paths.first());
-                shares.append(call);
-                reply(engine::MethodResult::success(boost::json::object{{"status", "success"}}));
-            });
+        channels::messenger().setMethodHandler(plugins::kShareChannel,
+                                               [this](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+                                                   ShareCall call;
+                                                   const auto& map = arguments.as_object();
+                                                   for (const auto& path : map.at("paths").as_array())
+                                                       call.paths.append(json::textOf(path));
+                                                   call.text = json::textOf(map.at("text"));
+                                                   if (method == "shareFiles" && call.paths.value(0).endsWith(QLatin1String(".zip")))
+                                                       call.archive = readArchive(call.paths.first());
+                                                   shares.append(call);
+                                                   reply(engine::MethodResult::success(boost::json::object{{"status", "success"}}));
+                                               });
     }
     void cleanupTestCase() { channels::messenger().setMethodHandler(plugins::kShareChannel, {}); }
 
@@ -303,11 +303,14 @@ private slots:
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("retentionShown");
         QTest::addColumn<QString>("sizeShown");
-        QTest::newRow("nothing stored") << QByteArray() << QByteArray() << QByteArray() << true << "3 days" << "5 MB";
-        QTest::newRow("stored values") << QByteArray("false") << QByteArray("30") << QByteArray("10") << false << "30 days" << "10 MB";
+        QTest::newRow("nothing stored") << QByteArray() << QByteArray() << QByteArray() << true << "3 days"
+                                        << "5 MB";
+        QTest::newRow("stored values") << QByteArray("false") << QByteArray("30") << QByteArray("10") << false << "30 days"
+                                       << "10 MB";
         // As for the logger, a number written as text counts.
         QTest::newRow("outside the choices, a number as text")
-            << QByteArray("true") << QByteArray("5") << QByteArray("\"2\"") << true << "3 days" << "2 MB";
+            << QByteArray("true") << QByteArray("5") << QByteArray("\"2\"") << true << "3 days"
+            << "2 MB";
     }
     void settingsAreShownFromTheStore()
     {
@@ -317,7 +320,8 @@ private slots:
         QFETCH(bool, on);
         QFETCH(QString, retentionShown);
         QFETCH(QString, sizeShown);
-        const std::pair<const char*, QByteArray> stored[] = {{"autoClean", autoClean}, {"retentionDays", retention}, {"maxFileSizeMB", size}};
+        const std::pair<const char*, QByteArray> stored[] = {
+            {"autoClean", autoClean}, {"retentionDays", retention}, {"maxFileSizeMB", size}};
         for (const auto& [key, value] : stored)
             if (!value.isEmpty())
                 QCoro::waitFor(HiveService::writeData(QString::fromLatin1(key), *json::parse(value)));
@@ -346,10 +350,10 @@ private slots:
         retentionBox->setFocus();
         QTest::keyClick(retentionBox, Qt::Key_Down); // 3 -> 7 days
         QCOMPARE(HiveService::peek("retentionDays")->as_int64(), 7);
-        QTest::keyClick(sizeBox, Qt::Key_Up);        // 5 -> 2 MB
-        QTest::keyClick(sizeBox, Qt::Key_Up);        // 2 -> 1 MB
+        QTest::keyClick(sizeBox, Qt::Key_Up); // 5 -> 2 MB
+        QTest::keyClick(sizeBox, Qt::Key_Up); // 2 -> 1 MB
         QCOMPARE(HiveService::peek("maxFileSizeMB")->as_int64(), 1);
-        toggle->click();                              // off
+        toggle->click(); // off
         QCOMPARE(HiveService::peek("autoClean")->as_bool(), false);
         QVERIFY(!retentionBox->isVisibleTo(screen));
         QCOMPARE(HiveService::peek("retentionDays")->as_int64(), 7);

@@ -42,14 +42,16 @@ private slots:
         QStringList taps;
         RecordListModel records;
         records.setRows(array{object{{"id", 0}}, object{{"id", 1}}});
-        GenericTableWidget table({QStringLiteral("Ticket"), QStringLiteral("Status")}, [](const object& record) {
-            const auto i = record.at("id").as_int64();
-            return TableRow{QStringLiteral("T-%1").arg(i), TableCell([i] { return new QLabel(QStringLiteral("chip %1").arg(i)); })};
-        }, 50, 45, true);
+        GenericTableWidget table(
+            {QStringLiteral("Ticket"), QStringLiteral("Status")},
+            [](const object& record) {
+                const auto i = record.at("id").as_int64();
+                return TableRow{QStringLiteral("T-%1").arg(i), TableCell([i] { return new QLabel(QStringLiteral("chip %1").arg(i)); })};
+            },
+            50, 45, true);
         table.setModel(&records);
-        connect(&table, &GenericTableWidget::rowActivated, this, [&taps](const QModelIndex& index) {
-            taps << QString::number(index.row());
-        });
+        connect(&table, &GenericTableWidget::rowActivated, this,
+                [&taps](const QModelIndex& index) { taps << QString::number(index.row()); });
         table.resize(600, 300);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));

@@ -61,7 +61,6 @@ bool save(const QString& key, const CacheHelper::Input& value)
 
 } // namespace
 
-
 class TestMendsStores : public QObject {
     Q_OBJECT
     std::unique_ptr<StoreFixture> fixture;
@@ -166,9 +165,10 @@ private slots:
         } else if (fault == "busy") {
             // Another process holds the file locked for writing.
             QCOMPARE(sqlite3_open(QFile::encodeName(preferencesFile()).constData(), &holder), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(holder, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
-                                          " WITHOUT ROWID; INSERT INTO entries VALUES ('id', '7');"
-                                          " BEGIN EXCLUSIVE;",
+            QCOMPARE(sqlite3_exec(holder,
+                                  "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
+                                  " WITHOUT ROWID; INSERT INTO entries VALUES ('id', '7');"
+                                  " BEGIN EXCLUSIVE;",
                                   nullptr, nullptr, nullptr),
                      SQLITE_OK);
         } else {

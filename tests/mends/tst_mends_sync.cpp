@@ -23,10 +23,7 @@ class TestMendsSync : public QObject {
 
     devserver::Server& server() { return *session.server; }
 
-    std::optional<QString> sync(const QStringList& keys)
-    {
-        return QCoro::waitFor(SyncCache::loadModulesData(modules(keys)));
-    }
+    std::optional<QString> sync(const QStringList& keys) { return QCoro::waitFor(SyncCache::loadModulesData(modules(keys))); }
 
     boost::json::value startCursorNow()
     {

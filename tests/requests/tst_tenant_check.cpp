@@ -37,8 +37,8 @@ private slots:
 
     void checksTheTenantsHost_data()
     {
-        QTest::addColumn<QString>("host");        // of the stored "link"
-        QTest::addColumn<bool>("realLookup");     // the system's lookup, else the closed network's
+        QTest::addColumn<QString>("host");    // of the stored "link"
+        QTest::addColumn<bool>("realLookup"); // the system's lookup, else the closed network's
         QTest::addColumn<bool>("online");
         QTest::addColumn<QStringList>("askedFor"); // what the closed network's resolver was asked
         QTest::newRow("IP literal, no lookup") << "127.0.0.1" << false << true << QStringList{};

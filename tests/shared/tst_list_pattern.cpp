@@ -66,9 +66,8 @@ CardGridView::Options labelGrid()
     return {
         .columnsForWidth = [](int width) { return std::clamp(width / 350, 1, 4); },
         .createCard = [](QWidget* parent) { return new QLabel(parent); },
-        .bindCard = [](QWidget* card, const boost::json::object& record, int) {
-            static_cast<QLabel*>(card)->setText(json::textOf(record.at("name")));
-        },
+        .bindCard = [](QWidget* card, const boost::json::object& record,
+                       int) { static_cast<QLabel*>(card)->setText(json::textOf(record.at("name"))); },
     };
 }
 
@@ -82,13 +81,20 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("same") << "1,2,3" << "1,2,3";
-        QTest::newRow("insert in the middle and at the end") << "1,3" << "1,2,3,4";
-        QTest::newRow("remove runs") << "1,2,3,4,5,6" << "2,5";
-        QTest::newRow("move up and down") << "1,2,3,4" << "4,1,3,2";
-        QTest::newRow("everything new") << "1,2" << "7,8,9";
-        QTest::newRow("to empty") << "1,2" << "";
-        QTest::newRow("from empty") << "" << "5,6";
+        QTest::newRow("same") << "1,2,3"
+                              << "1,2,3";
+        QTest::newRow("insert in the middle and at the end") << "1,3"
+                                                             << "1,2,3,4";
+        QTest::newRow("remove runs") << "1,2,3,4,5,6"
+                                     << "2,5";
+        QTest::newRow("move up and down") << "1,2,3,4"
+                                          << "4,1,3,2";
+        QTest::newRow("everything new") << "1,2"
+                                        << "7,8,9";
+        QTest::newRow("to empty") << "1,2"
+                                  << "";
+        QTest::newRow("from empty") << ""
+                                    << "5,6";
     }
     void model_updatesRowByRow()
     {
@@ -104,7 +110,8 @@ private slots:
                     out << id;
             return out;
         }();
-        QPersistentModelIndex held = kept.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(model.index(model.rowOfKey(kept.first())));
+        QPersistentModelIndex held = kept.isEmpty() ? QPersistentModelIndex()
+                                                    : QPersistentModelIndex(model.index(model.rowOfKey(kept.first())));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         model.setRows(rowsOf(after, QStringLiteral("b")));
@@ -166,11 +173,21 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("case-insensitive") << "organization_name" << "ACME" << "1";
-        QTest::newRow("number as text") << "account_id" << "400" << "1,2,3";
-        QTest::newRow("absent key never matches text") << "email" << "a" << "2";
-        QTest::newRow("empty text shows all") << "email" << "" << "1,2,3";
-        QTest::newRow("nothing") << "organization_name" << "zzz" << "";
+        QTest::newRow("case-insensitive") << "organization_name"
+                                          << "ACME"
+                                          << "1";
+        QTest::newRow("number as text") << "account_id"
+                                        << "400"
+                                        << "1,2,3";
+        QTest::newRow("absent key never matches text") << "email"
+                                                       << "a"
+                                                       << "2";
+        QTest::newRow("empty text shows all") << "email"
+                                              << ""
+                                              << "1,2,3";
+        QTest::newRow("nothing") << "organization_name"
+                                 << "zzz"
+                                 << "";
     }
     void proxy_searchesLoadedRows()
     {
@@ -180,13 +197,16 @@ private slots:
         RecordListModel model;
         model.setRows(json::parse(std::string_view(R"([{"id":1,"organization_name":"Acme Plumbing","account_id":4001},
             {"id":2,"organization_name":"Blue","account_id":4002,"email":"a@b.c"},
-            {"id":3,"account_id":4003,"email":null}])")).value().get_array());
+            {"id":3,"account_id":4003,"email":null}])"))
+                          .value()
+                          .get_array());
         RecordSearchProxy proxy;
         proxy.setSourceModel(&model);
         proxy.setSearch(key, text);
         QCOMPARE(keysOf(proxy), shown);
         // New rows are searched too (a further page).
-        model.appendRows(json::parse(std::string_view(R"([{"id":4,"organization_name":"acme two","email":"x@acme"}])")).value().get_array());
+        model.appendRows(
+            json::parse(std::string_view(R"([{"id":4,"organization_name":"acme two","email":"x@acme"}])")).value().get_array());
         if (text == QLatin1String("ACME"))
             QCOMPARE(keysOf(proxy), QStringLiteral("1,4"));
     }
@@ -267,9 +287,9 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
         // The first fetch (saved filter 7) is answered late with one row; the second (saved filter 8) at once.
-        world.server().setOverride(QStringLiteral("api/fetchData"),
-                                   {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"late"}]}})",
-                                    .delay = std::chrono::milliseconds(400)});
+        world.server().setOverride(
+            QStringLiteral("api/fetchData"),
+            {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"late"}]}})", .delay = std::chrono::milliseconds(400)});
         RecordListLoader loader({.model = QStringLiteral("Ticket")});
         loader.setFilterId(QStringLiteral("7"));
         auto first = loader.fetchData();
@@ -348,9 +368,9 @@ private slots:
         QVERIFY(!screen->placeholder()->isVisible());
 
         world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
-        world.server().setOverride(QStringLiteral("api/fetchData"),
-                                   {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"filtered"}]}})",
-                                    .delay = std::chrono::milliseconds(300)});
+        world.server().setOverride(
+            QStringLiteral("api/fetchData"),
+            {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"filtered"}]}})", .delay = std::chrono::milliseconds(300)});
         screen->loader()->setFilterId(QStringLiteral("7"));
         auto read = screen->loader()->fetchData();
         testsupport::settle();
@@ -412,8 +432,9 @@ private slots:
         auto root = testsupport::makeRoot(QSize(1000, 700));
         ModuleListScreen::Options options{.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()};
         if (table)
-            options.table = {.above = 1, .headers = {QStringLiteral("Name")},
-                             .row = [](const boost::json::object& record) { return TableRow{record.at("name")}; }};
+            options.table = {.above = 1, .headers = {QStringLiteral("Name")}, .row = [](const boost::json::object& record) {
+                                 return TableRow{record.at("name")};
+                             }};
         auto* screen = new ModuleListScreen(std::move(options));
         root->setHome(screen);
         screen->start();
@@ -479,7 +500,9 @@ private slots:
         strip->setGeometry(0, 0, 1000, 60);
         root->setHome(holder);
         strip->setFilters(json::parse(std::string_view(R"([{"id":1,"name":"Open","active":0},{"id":"2","name":"Mine","active":1},
-                                          {"id":3,"name":"Late","active":0}])")).value().get_array());
+                                          {"id":3,"name":"Late","active":0}])"))
+                              .value()
+                              .get_array());
         testsupport::settle();
         QVERIFY(!strip->isHighlighted("1"));
         QVERIFY(strip->isHighlighted("2"));

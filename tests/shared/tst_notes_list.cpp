@@ -21,9 +21,10 @@ boost::json::array manyNotes(int count)
 {
     boost::json::array rows;
     for (int id = count; id >= 1; --id)
-        rows.push_back(boost::json::object{{"id", id},
-                                           {"notes", "<p>Visit <b>" + std::to_string(id) + "</b>: replaced the filter.</p><ul><li>Parts ordered</li></ul>"},
-                                           {"created_at", "2026-03-07T10:15:00Z"}});
+        rows.push_back(boost::json::object{
+            {"id", id},
+            {"notes", "<p>Visit <b>" + std::to_string(id) + "</b>: replaced the filter.</p><ul><li>Parts ordered</li></ul>"},
+            {"created_at", "2026-03-07T10:15:00Z"}});
     return rows;
 }
 

@@ -61,8 +61,9 @@ public:
 protected:
     QCoro::Task<WriteOutcome> write() override
     {
-        return CrudApi::post(token, {.path = QStringLiteral("addNote"),
-                                     .body = sending({{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", text->text().toStdString()}})});
+        return CrudApi::post(token,
+                             {.path = QStringLiteral("addNote"),
+                              .body = sending({{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", text->text().toStdString()}})});
     }
     ui::WriteNotice notice() const override { return {QStringLiteral("add"), QStringLiteral("note"), QStringLiteral("Note added")}; }
 
@@ -72,8 +73,8 @@ public:
 
 void wheel(QWidget* widget, int delta)
 {
-    QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -182,8 +183,9 @@ private slots:
             return form.data();
         };
         const auto follow = [&](const boost::json::object& record) { followed = record; };
-        QWidget* bar = details ? static_cast<QWidget*>(new DetailsAppBar({.title = QStringLiteral("Note"), .editScreenBuilder = build, .onEdited = follow}))
-                               : new CustomScreenBar({.addScreenBuilder = build, .onCreated = follow, .showAddButton = true});
+        QWidget* bar = details
+            ? static_cast<QWidget*>(new DetailsAppBar({.title = QStringLiteral("Note"), .editScreenBuilder = build, .onEdited = follow}))
+            : new CustomScreenBar({.addScreenBuilder = build, .onCreated = follow, .showAddButton = true});
         column->addWidget(bar);
         root->setHome(home);
         testsupport::settle();

@@ -20,8 +20,8 @@ private slots:
         QTest::addRow("object") << QByteArray("{\"file\":\"tickets/a.pdf\",\"name\":\"a.pdf\"}")
                                 << "{\"file\":\"tickets/a.pdf\",\"name\":\"a.pdf\"}";
         QTest::addRow("text") << QByteArray("\"tickets/a.pdf\"") << "{\"file\":\"tickets/a.pdf\"}";
-        QTest::addRow("text holding an object") << QByteArray("\"{\\\"file\\\":\\\"b.png\\\",\\\"size\\\":3}\"")
-                                                << "{\"file\":\"b.png\",\"size\":3}";
+        QTest::addRow("text holding an object")
+            << QByteArray("\"{\\\"file\\\":\\\"b.png\\\",\\\"size\\\":3}\"") << "{\"file\":\"b.png\",\"size\":3}";
         QTest::addRow("text holding a list") << QByteArray("\"[1]\"") << "{\"file\":\"[1]\"}";
         QTest::addRow("number") << QByteArray("12") << QString();
         QTest::addRow("object without file") << QByteArray("{\"path\":\"a.pdf\"}") << QString();
@@ -51,18 +51,30 @@ private slots:
         QTest::addColumn<bool>("set");
         QTest::addColumn<QString>("untouched"); // what the form sends back when the user left it
         QTest::addColumn<QString>("toggled");   // … and when the user flipped it (number wire form)
-        QTest::addRow("1") << "{\"active\":1}" << true << "1" << "0";
-        QTest::addRow("\"1\"") << "{\"active\":\"1\"}" << true << "\"1\"" << "0";
-        QTest::addRow("true") << "{\"active\":true}" << true << "true" << "0";
-        QTest::addRow("0") << "{\"active\":0}" << false << "0" << "1";
-        QTest::addRow("\"0\"") << "{\"active\":\"0\"}" << false << "\"0\"" << "1";
-        QTest::addRow("null") << "{\"active\":null}" << false << "null" << "1";
-        QTest::addRow("absent") << "{}" << false << "0" << "1";
-        QTest::addRow("2") << "{\"active\":2}" << false << "2" << "1";
-        QTest::addRow("1.0") << "{\"active\":1.0}" << true << "1E0" << "0";
-        QTest::addRow("\"true\"") << "{\"active\":\"true\"}" << true << "\"true\"" << "0";
-        QTest::addRow("\"false\"") << "{\"active\":\"false\"}" << false << "\"false\"" << "1";
-        QTest::addRow("\"yes\"") << "{\"active\":\"yes\"}" << false << "\"yes\"" << "1";
+        QTest::addRow("1") << "{\"active\":1}" << true << "1"
+                           << "0";
+        QTest::addRow("\"1\"") << "{\"active\":\"1\"}" << true << "\"1\""
+                               << "0";
+        QTest::addRow("true") << "{\"active\":true}" << true << "true"
+                              << "0";
+        QTest::addRow("0") << "{\"active\":0}" << false << "0"
+                           << "1";
+        QTest::addRow("\"0\"") << "{\"active\":\"0\"}" << false << "\"0\""
+                               << "1";
+        QTest::addRow("null") << "{\"active\":null}" << false << "null"
+                              << "1";
+        QTest::addRow("absent") << "{}" << false << "0"
+                                << "1";
+        QTest::addRow("2") << "{\"active\":2}" << false << "2"
+                           << "1";
+        QTest::addRow("1.0") << "{\"active\":1.0}" << true << "1E0"
+                             << "0";
+        QTest::addRow("\"true\"") << "{\"active\":\"true\"}" << true << "\"true\""
+                                  << "0";
+        QTest::addRow("\"false\"") << "{\"active\":\"false\"}" << false << "\"false\""
+                                   << "1";
+        QTest::addRow("\"yes\"") << "{\"active\":\"yes\"}" << false << "\"yes\""
+                                 << "1";
     }
     void flags()
     {
@@ -120,21 +132,41 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");        // htmlToText
         QTest::addColumn<QString>("description"); // the quote line's two passes
-        QTest::addRow("plain") << "just text" << "just text" << "just text";
-        QTest::addRow("paragraphs") << "<p>a</p><p>b</p>" << "ab" << "ab";
-        QTest::addRow("line break") << "a<br>b" << "ab" << "ab";
+        QTest::addRow("plain") << "just text"
+                               << "just text"
+                               << "just text";
+        QTest::addRow("paragraphs") << "<p>a</p><p>b</p>"
+                                    << "ab"
+                                    << "ab";
+        QTest::addRow("line break") << "a<br>b"
+                                    << "ab"
+                                    << "ab";
         QTest::addRow("references") << "<b>Fish &amp; chips &lt;3 &#233;&#xe9; &nbsp;x</b>"
-                                    << QString::fromUtf8("Fish & chips <3 éé \u00A0x")
-                                    << QString::fromUtf8("Fish & chips <3 éé \u00A0x");
-        QTest::addRow("escaped markup") << "&lt;b&gt;bold&lt;/b&gt;" << "<b>bold</b>" << "bold";
-        QTest::addRow("comment") << "a<!-- hidden -->b" << "ab" << "ab";
+                                    << QString::fromUtf8("Fish & chips <3 éé \u00A0x") << QString::fromUtf8("Fish & chips <3 éé \u00A0x");
+        QTest::addRow("escaped markup") << "&lt;b&gt;bold&lt;/b&gt;"
+                                        << "<b>bold</b>"
+                                        << "bold";
+        QTest::addRow("comment") << "a<!-- hidden -->b"
+                                 << "ab"
+                                 << "ab";
         QTest::addRow("document with head") << "<html><head><title>T</title><style>p{}</style></head><body><p>x</p></body></html>"
-                                            << "x" << "x";
-        QTest::addRow("attributes with >") << "<a href=\"x>y\" title='>'>link</a>" << "link" << "link";
-        QTest::addRow("script text") << "<div>a<script>if (1 < 2) {}</script></div>" << "aif (1 < 2) {}" << "aif (1 < 2) {}";
-        QTest::addRow("unknown reference") << "a &zz; b &amp c" << "a &zz; b & c" << "a &zz; b & c";
-        QTest::addRow("lone <") << "1 < 2" << "1 < 2" << "1 < 2";
-        QTest::addRow("empty") << "" << "" << "";
+                                            << "x"
+                                            << "x";
+        QTest::addRow("attributes with >") << "<a href=\"x>y\" title='>'>link</a>"
+                                           << "link"
+                                           << "link";
+        QTest::addRow("script text") << "<div>a<script>if (1 < 2) {}</script></div>"
+                                     << "aif (1 < 2) {}"
+                                     << "aif (1 < 2) {}";
+        QTest::addRow("unknown reference") << "a &zz; b &amp c"
+                                           << "a &zz; b & c"
+                                           << "a &zz; b & c";
+        QTest::addRow("lone <") << "1 < 2"
+                                << "1 < 2"
+                                << "1 < 2";
+        QTest::addRow("empty") << ""
+                               << ""
+                               << "";
     }
     void html()
     {
@@ -157,13 +189,27 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("length");
         using L = phone::Length;
-        QTest::addRow("US") << "US" << "(416) 555-0100" << "+14165550100" << int(L::Fits);
-        QTest::addRow("US too short") << "US" << "555-0100" << "+15550100" << int(L::TooShort);
-        QTest::addRow("US too long") << "US" << "416 555 0100 1" << "+141655501001" << int(L::TooLong);
-        QTest::addRow("GB, two digits") << "GB" << "7911 123456" << "+447911123456" << int(L::Fits);
-        QTest::addRow("IE, three digits") << "ie" << "85 123 4567" << "+353851234567" << int(L::Fits);
-        QTest::addRow("IE too short") << "IE" << "851" << "+353851" << int(L::TooShort);
-        QTest::addRow("empty") << "US" << " - " << "" << int(L::Empty);
+        QTest::addRow("US") << "US"
+                            << "(416) 555-0100"
+                            << "+14165550100" << int(L::Fits);
+        QTest::addRow("US too short") << "US"
+                                      << "555-0100"
+                                      << "+15550100" << int(L::TooShort);
+        QTest::addRow("US too long") << "US"
+                                     << "416 555 0100 1"
+                                     << "+141655501001" << int(L::TooLong);
+        QTest::addRow("GB, two digits") << "GB"
+                                        << "7911 123456"
+                                        << "+447911123456" << int(L::Fits);
+        QTest::addRow("IE, three digits") << "ie"
+                                          << "85 123 4567"
+                                          << "+353851234567" << int(L::Fits);
+        QTest::addRow("IE too short") << "IE"
+                                      << "851"
+                                      << "+353851" << int(L::TooShort);
+        QTest::addRow("empty") << "US"
+                               << " - "
+                               << "" << int(L::Empty);
     }
     void phones()
     {

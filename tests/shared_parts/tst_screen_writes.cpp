@@ -64,18 +64,17 @@ private slots:
         for (bool upload : {false, true}) {
             const auto row = [&](const char* name) { return &QTest::addRow("%s %s", upload ? "upload" : "json", name); };
             *row("200") << upload << 0 << QByteArray() << false << int(Kind::Stored) << QString() << false;
-            *row("201 where 201 stores") << upload << 201 << QByteArray(upload ? "\"a/b.pdf\"" : "{\"data\":{}}")
-                                         << true << int(Kind::Stored) << QString() << false;
-            *row("201 where only 200 stores") << upload << 201 << QByteArray("{\"message\":\"odd\"}") << false
-                                              << int(Kind::Refused) << "odd" << false;
-            *row("422 with errors") << upload << 422 << refused << false << int(Kind::Refused)
-                                    << "The notes field is required." << false;
-            *row("429") << upload << 429 << QByteArray("{\"message\":\"Too Many Attempts.\"}") << false
-                        << int(Kind::Refused) << "Too Many Attempts." << true;
-            *row("200 with the limit message") << upload << 200 << QByteArray("{\"message\":\"Too Many Attempts.\"}")
-                                               << false << int(Kind::Refused) << "Too Many Attempts." << true;
-            *row("500 HTML page") << upload << 500 << QByteArray("<html>Server Error</html>") << false
-                                  << int(Kind::Refused) << QString("*") << false;
+            *row("201 where 201 stores") << upload << 201 << QByteArray(upload ? "\"a/b.pdf\"" : "{\"data\":{}}") << true
+                                         << int(Kind::Stored) << QString() << false;
+            *row("201 where only 200 stores") << upload << 201 << QByteArray("{\"message\":\"odd\"}") << false << int(Kind::Refused)
+                                              << "odd" << false;
+            *row("422 with errors") << upload << 422 << refused << false << int(Kind::Refused) << "The notes field is required." << false;
+            *row("429") << upload << 429 << QByteArray("{\"message\":\"Too Many Attempts.\"}") << false << int(Kind::Refused)
+                        << "Too Many Attempts." << true;
+            *row("200 with the limit message") << upload << 200 << QByteArray("{\"message\":\"Too Many Attempts.\"}") << false
+                                               << int(Kind::Refused) << "Too Many Attempts." << true;
+            *row("500 HTML page") << upload << 500 << QByteArray("<html>Server Error</html>") << false << int(Kind::Refused) << QString("*")
+                                  << false;
             *row("no connection") << upload << -1 << QByteArray() << false << int(Kind::NotReached) << "*" << false;
         }
         // A write is judged by its status: whatever a stored status carries, the record is stored (a retry
@@ -85,8 +84,8 @@ private slots:
         QTest::addRow("json 200 true") << false << 200 << QByteArray("true") << false << int(Kind::Stored) << QString() << false;
         QTest::addRow("json 200 empty") << false << 200 << QByteArray() << false << int(Kind::Stored) << QString() << false;
         QTest::addRow("upload 200 not JSON") << true << 200 << QByteArray("stored!") << false << int(Kind::NotReached) << "*" << false;
-        QTest::addRow("upload 200 without a path") << true << 200 << QByteArray("{\"path\":\"x\"}") << false
-                                                   << int(Kind::NotReached) << "The reply holds no stored file" << false;
+        QTest::addRow("upload 200 without a path")
+            << true << 200 << QByteArray("{\"path\":\"x\"}") << false << int(Kind::NotReached) << "The reply holds no stored file" << false;
         QTest::addRow("json time-out") << false << -2 << QByteArray() << false << int(Kind::NotReached) << "*" << false;
     }
     void outcomes()
@@ -136,8 +135,8 @@ private slots:
 
     void jsonRequest()
     {
-        CrudApi::Post request{.path = "editNote", .query = QUrlQuery{{"id", "5"}},
-                              .body = {{"model", "CustomerService"}, {"customer_id", 1}, {"qty", 2}}};
+        CrudApi::Post request{
+            .path = "editNote", .query = QUrlQuery{{"id", "5"}}, .body = {{"model", "CustomerService"}, {"customer_id", 1}, {"qty", 2}}};
         session.server->setOverride("api/editNote", answer(200, "{\"status\":true}"));
         const auto outcome = QCoro::waitFor(CrudApi::post(session.token, request));
         QVERIFY(outcome.stored());
@@ -213,17 +212,20 @@ private slots:
     {
         auto& store = session.server->store();
         const auto before = store.changeLog().size();
-        auto added = QCoro::waitFor(CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", "first"}}}));
+        auto added = QCoro::waitFor(
+            CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"ticket_id", 3}, {"notes", "first"}}}));
         QVERIFY(added.stored());
         const QString id = json::textOf(added.reply.at("data").at("id"));
         QVERIFY(store.find("TicketNote", id));
-        auto edited = QCoro::waitFor(CrudApi::post(session.token, {.path = "editNote", .query = QUrlQuery{{"id", id}}, .body = {{"model", "TicketNote"}, {"notes", "second"}}}));
+        auto edited = QCoro::waitFor(CrudApi::post(
+            session.token, {.path = "editNote", .query = QUrlQuery{{"id", id}}, .body = {{"model", "TicketNote"}, {"notes", "second"}}}));
         QVERIFY(edited.stored());
         QCOMPARE(json::textOf(store.find("TicketNote", id)->at("notes")), QStringLiteral("second"));
         QCOMPARE(store.changeLog().size(), before + 2);
         QCOMPARE(store.changeLog().back().model, QStringLiteral("TicketNote"));
 
-        const auto missing = QCoro::waitFor(CrudApi::post(session.token, {.path = "editNote", .query = QUrlQuery{{"id", "99999"}}, .body = {{"model", "TicketNote"}}}));
+        const auto missing = QCoro::waitFor(
+            CrudApi::post(session.token, {.path = "editNote", .query = QUrlQuery{{"id", "99999"}}, .body = {{"model", "TicketNote"}}}));
         QCOMPARE(missing.status, 404);
         const auto noModel = QCoro::waitFor(CrudApi::post(session.token, {.path = "addNote", .body = {{"notes", "x"}}}));
         QCOMPARE(noModel.status, 422);
@@ -232,10 +234,10 @@ private slots:
     // A stored write whose cache refresh fails is still stored; the failure is only logged.
     void storedWithAFailingRefresh()
     {
-        QCoro::waitFor(HiveService::writeData(QString::fromLatin1(listModules),
-                                              boost::json::array{moduleMap("TicketNoteF0P1")}));
+        QCoro::waitFor(HiveService::writeData(QString::fromLatin1(listModules), boost::json::array{moduleMap("TicketNoteF0P1")}));
         session.server->setOverride("api/checkUpdatesSince", answer(500, "<html>down</html>"));
-        const auto outcome = QCoro::waitFor(CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"notes", "x"}}, .refreshCache = true}));
+        const auto outcome = QCoro::waitFor(
+            CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"notes", "x"}}, .refreshCache = true}));
         QVERIFY(outcome.stored());
         QVERIFY(!session.server->requestsTo("api/checkUpdatesSince").isEmpty());
     }

@@ -31,11 +31,11 @@ class TestSharedPartsGallery : public QObject {
         auto* column = new QVBoxLayout(screen);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(12);
-        auto* note = new NoteHtmlView(QStringLiteral(
-            "<p><b>Called the customer</b> about the printer &amp; the <i>toner</i>.</p>"
-            "<ul><li>Asked for the model</li><li>Sent the <a href=\"https://example.com/manual\">manual</a></li></ul>"
-            "<p>Picture: <img src=\"storage/pic.png\" width=\"48\" height=\"32\"></p>"
-            "<p dir=\"rtl\">ملاحظة باللغة العربية</p>"));
+        auto* note = new NoteHtmlView(
+            QStringLiteral("<p><b>Called the customer</b> about the printer &amp; the <i>toner</i>.</p>"
+                           "<ul><li>Asked for the model</li><li>Sent the <a href=\"https://example.com/manual\">manual</a></li></ul>"
+                           "<p>Picture: <img src=\"storage/pic.png\" width=\"48\" height=\"32\"></p>"
+                           "<p dir=\"rtl\">ملاحظة باللغة العربية</p>"));
         column->addWidget(new QLabel("Note"));
         column->addWidget(note);
         auto* phone = new PhoneNumberField;
@@ -61,9 +61,8 @@ private slots:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        session.server->route("GET", "storage/pic.png", [png](const devserver::Request&) {
-            return devserver::Response::text(200, png, "image/png");
-        });
+        session.server->route("GET", "storage/pic.png",
+                              [png](const devserver::Request&) { return devserver::Response::text(200, png, "image/png"); });
     }
     void cleanup() { session.close(); }
 
@@ -85,10 +84,11 @@ private slots:
         }
         {
             auto root = testsupport::makeRoot(QSize(420, 760), locale);
-            auto* editor = new FilterEditorBase({.model = "Chatgroup",
-                                                 .criteria = {{"status", "Status", {{"0", "New"}, {"10", "Active"}, {"20", "Finished"}, {"30", "Spam"}}}},
-                                                 .sortingFields = {{"created_at", "Created Date"}},
-                                                 .searchingFields = {{"subject", "Subject"}}});
+            auto* editor = new FilterEditorBase(
+                {.model = "Chatgroup",
+                 .criteria = {{"status", "Status", {{"0", "New"}, {"10", "Active"}, {"20", "Finished"}, {"30", "Spam"}}}},
+                 .sortingFields = {{"created_at", "Created Date"}},
+                 .searchingFields = {{"subject", "Subject"}}});
             ui::Navigator::of(root.get())->push(editor);
             editor->nameEdit()->setText("Open conversations");
             editor->criterionBox(0)->setSelectedIds({"10", "0"});

@@ -98,10 +98,7 @@ class TestSharedWidgets : public QObject {
 
     ui::Navigator* navigator() { return ui::Navigator::of(root.get()); }
 
-    void setPermissions(const QString& list)
-    {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("permissions", list)));
-    }
+    void setPermissions(const QString& list) { QVERIFY(QCoro::waitFor(CacheHelper::saveData("permissions", list))); }
 
 private slots:
     void init()
@@ -111,10 +108,10 @@ private slots:
         navigator()->push(new QWidget, "Home");
         launched.clear();
         channels::messenger().setMethodHandler(plugins::kUrlLauncherChannel,
-            [this](const std::string&, const boost::json::value& arguments, engine::Reply reply) {
-                launched << json::textOf(arguments.at("url"));
-                reply(engine::MethodResult::success(true));
-            });
+                                               [this](const std::string&, const boost::json::value& arguments, engine::Reply reply) {
+                                                   launched << json::textOf(arguments.at("url"));
+                                                   reply(engine::MethodResult::success(true));
+                                               });
         QVERIFY(QCoro::waitFor(CacheHelper::saveData("id", qint64(1))));
     }
     void cleanup()
@@ -130,9 +127,8 @@ private slots:
         auto other = testsupport::startDevServer();
         const QByteArray png = pngBytes();
         for (auto* server : {session.server, other.get()})
-            server->route("GET", "storage/pic.png", [png](const devserver::Request&) {
-                return devserver::Response::text(200, png, "image/png");
-            });
+            server->route("GET", "storage/pic.png",
+                          [png](const devserver::Request&) { return devserver::Response::text(200, png, "image/png"); });
         const QString tenant = session.server->baseUrl();
         const QString port = QString::number(session.server->port());
         QTemporaryFile local;
@@ -140,9 +136,9 @@ private slots:
         local.write(png);
         local.flush();
         const QString html = QStringLiteral(
-            "<p>Note <img src=\"storage/pic.png\"> <img src=\"http://localhost:%1/storage/pic.png\">"
-            " <img src=\"%2storage/pic.png\"> <img src=\"https://127.0.0.1:%1/storage/pic.png\"> <img src=\"%3\"></p>")
-            .arg(port, other->baseUrl(), QUrl::fromLocalFile(local.fileName()).toString());
+                                 "<p>Note <img src=\"storage/pic.png\"> <img src=\"http://localhost:%1/storage/pic.png\">"
+                                 " <img src=\"%2storage/pic.png\"> <img src=\"https://127.0.0.1:%1/storage/pic.png\"> <img src=\"%3\"></p>")
+                                 .arg(port, other->baseUrl(), QUrl::fromLocalFile(local.fileName()).toString());
         auto* view = new NoteHtmlView(html);
         QCOMPARE(view->tenantBase(), QUrl(tenant));
         view->resize(400, 200);
@@ -163,11 +159,16 @@ private slots:
     {
         QTest::addColumn<QString>("href");
         QTest::addColumn<QString>("opened"); // empty: none
-        QTest::addRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
-        QTest::addRow("http") << "http://example.com/x" << "http://example.com/x";
-        QTest::addRow("javascript") << "javascript:alert(1)" << "";
-        QTest::addRow("file") << "file:///etc/passwd" << "";
-        QTest::addRow("mailto") << "mailto:a@b.c" << "";
+        QTest::addRow("https") << "https://example.com/a?b=1"
+                               << "https://example.com/a?b=1";
+        QTest::addRow("http") << "http://example.com/x"
+                              << "http://example.com/x";
+        QTest::addRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::addRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::addRow("mailto") << "mailto:a@b.c"
+                                << "";
     }
     void noteLinks()
     {
@@ -184,9 +185,8 @@ private slots:
     void notePictureClick()
     {
         const QByteArray png = pngBytes();
-        session.server->route("GET", "storage/big.png", [png](const devserver::Request&) {
-            return devserver::Response::text(200, png, "image/png");
-        });
+        session.server->route("GET", "storage/big.png",
+                              [png](const devserver::Request&) { return devserver::Response::text(200, png, "image/png"); });
         NoteHtmlView view("<img src=\"storage/big.png\" width=\"60\" height=\"60\">");
         view.resize(200, 100);
         view.show();
@@ -256,8 +256,9 @@ private slots:
         QWidget* form = navigator()->topScreen();
         QCOMPARE(form->objectName(), fax ? QStringLiteral("FaxCreateScreen") : QStringLiteral("SmschatCreateScreen"));
         const QString arguments = form->property("routeArguments").toString();
-        QCOMPARE(arguments, fax ? QStringLiteral("{\"number\":\"+1 555 0100\",\"source\":\"customers\"}")
-                                : QStringLiteral("{\"number\":\"4165550100\",\"source\":\"lead\"}"));
+        QCOMPARE(arguments,
+                 fax ? QStringLiteral("{\"number\":\"+1 555 0100\",\"source\":\"customers\"}")
+                     : QStringLiteral("{\"number\":\"4165550100\",\"source\":\"lead\"}"));
     }
 
     // Back on a screen that answers it closes that one screen, refreshing once.
@@ -311,11 +312,12 @@ private slots:
         editor->sortingTypeBox()->setCurrentIndex(2);
         editor->sortingTypeBox()->setCurrentIndex(0); // "Select Sorting Type" again: none
         editor->searchEdit()->setText("printer");
-        QCOMPARE(QString::fromStdString(json::serialize(editor->filterBody())),
-                 QStringLiteral("{\"name\":\"  \",\"filter_model\":\"App\\\\Models\\\\Chatgroup\",\"user_id\":7,\"filter\":{\"period\":null,"
-                                "\"search\":[{\"type\":\"like\",\"value\":\"printer\",\"attribute\":\"subject\"}],"
-                                "\"filters\":[{\"value\":[\"10\",\"0\"],\"attribute\":\"status\"}],"
-                                "\"sorting\":[{\"attribute\":\"created_at\",\"direction\":\"asc\"}]}}"));
+        QCOMPARE(
+            QString::fromStdString(json::serialize(editor->filterBody())),
+            QStringLiteral("{\"name\":\"  \",\"filter_model\":\"App\\\\Models\\\\Chatgroup\",\"user_id\":7,\"filter\":{\"period\":null,"
+                           "\"search\":[{\"type\":\"like\",\"value\":\"printer\",\"attribute\":\"subject\"}],"
+                           "\"filters\":[{\"value\":[\"10\",\"0\"],\"attribute\":\"status\"}],"
+                           "\"sorting\":[{\"attribute\":\"created_at\",\"direction\":\"asc\"}]}}"));
         editor->sortingFieldBox()->setCurrentIndex(3);
         editor->searchingFieldBox()->setCurrentIndex(2);
         editor->sortingTypeBox()->setCurrentIndex(2);
@@ -341,13 +343,14 @@ private slots:
         editor->saveButton()->click();
         testsupport::settle();
         QCOMPARE(navigator()->popupCount(), 1);
-        QVERIFY(navigator()->topPopup()->findChild<QLabel*>() );
+        QVERIFY(navigator()->topPopup()->findChild<QLabel*>());
         QVERIFY(session.server->requestsTo("api/create").isEmpty());
         navigator()->topPopup()->findChild<QPushButton*>("emptyNameOk")->click();
         testsupport::settle();
         QCOMPARE(navigator()->popupCount(), 0);
 
-        session.server->setOverride("api/create", {.status = 422, .body = "{\"message\":\"The name has already been taken.\",\"errors\":{\"name\":[\"taken\"]}}"});
+        session.server->setOverride(
+            "api/create", {.status = 422, .body = "{\"message\":\"The name has already been taken.\",\"errors\":{\"name\":[\"taken\"]}}"});
         editor->nameEdit()->setText("Mine");
         editor->criterionBox(0)->setSelectedIds({"20"});
         QCoro::waitFor(editor->save());
@@ -399,11 +402,16 @@ private slots:
         session.server->store().records("Filter").clear();
         const auto userId = session.server->store().user("admin")->at("data").at("id");
         const auto add = [&](const char* name, const boost::json::array& status) {
-            boost::json::object record{{"name", name}, {"filter_model", "App\\Models\\Ticket"}, {"user_id", userId},
-                                       {"filter", {{"period", nullptr}, {"search", boost::json::array{{{"type", "like"}, {"value", ""}, {"attribute", "subject"}}}},
-                                                   {"filters", boost::json::array{{{"value", status}, {"attribute", "status"}},
-                                                                                  {{"value", boost::json::array()}, {"attribute", "priority"}}}},
-                                                   {"sorting", boost::json::array()}}}};
+            boost::json::object record{{"name", name},
+                                       {"filter_model", "App\\Models\\Ticket"},
+                                       {"user_id", userId},
+                                       {"filter",
+                                        {{"period", nullptr},
+                                         {"search", boost::json::array{{{"type", "like"}, {"value", ""}, {"attribute", "subject"}}}},
+                                         {"filters",
+                                          boost::json::array{{{"value", status}, {"attribute", "status"}},
+                                                             {{"value", boost::json::array()}, {"attribute", "priority"}}}},
+                                         {"sorting", boost::json::array()}}}};
             return json::textOf(session.server->store().create("Filter", record).at("id"));
         };
         const QString open = add("Open", {"10"});

@@ -44,12 +44,23 @@ const std::map<QString, std::function<bool()>>& checkTable()
 const std::map<QString, int>& namedIds()
 {
     static const std::map<QString, int> ids{
-        {"customerViewAny", 1010}, {"employeeViewAny", 2010}, {"serviceViewAny", 3010},
-        {"hasServiceContactsViewAnyPermission", 4010}, {"actualTimesheetViewAny", 5010}, {"teamViewAny", 6010},
-        {"hasTicketViewAnyPermission", 8010}, {"timesheetLayoutViewAny", 9010}, {"hasVendorsViewAnyPermission", 10010},
-        {"leadsViewAny", 21010}, {"quoteViewAny", 22010}, {"invoices 26020", 26020},
-        {"customer tickets 27010", 27010}, {"hasTaskViewAnyPermission", 28010}, {"hasSmsViewAnyPermission", 32010},
-        {"timeOffViewAny", 35010}, {"timeOffList", 35070},
+        {"customerViewAny", 1010},
+        {"employeeViewAny", 2010},
+        {"serviceViewAny", 3010},
+        {"hasServiceContactsViewAnyPermission", 4010},
+        {"actualTimesheetViewAny", 5010},
+        {"teamViewAny", 6010},
+        {"hasTicketViewAnyPermission", 8010},
+        {"timesheetLayoutViewAny", 9010},
+        {"hasVendorsViewAnyPermission", 10010},
+        {"leadsViewAny", 21010},
+        {"quoteViewAny", 22010},
+        {"invoices 26020", 26020},
+        {"customer tickets 27010", 27010},
+        {"hasTaskViewAnyPermission", 28010},
+        {"hasSmsViewAnyPermission", 32010},
+        {"timeOffViewAny", 35010},
+        {"timeOffList", 35070},
     };
     return ids;
 }
@@ -98,10 +109,14 @@ private slots:
         QTest::newRow("administration with spaces") << unset << "[ \"administration\" ]" << unset << "administration" << false;
         QTest::newRow("Administration capitalised") << unset << "[\"Administration\"]" << unset << "administration" << false;
         QTest::newRow("administration role grants no id") << unset << "[\"administration\"]" << unset << "customerViewAny" << false;
-        QTest::newRow("role Customer") << unset << unset << "[\"Customer\"]" << "role Customer" << true;
-        QTest::newRow("role in lower case") << unset << unset << "[\"Customer\"]" << "role customer" << false;
-        QTest::newRow("role among others") << unset << unset << "[\"Employee\",\"Administrator\"]" << "role Administrator" << true;
-        QTest::newRow("role names not a list") << unset << unset << "\"Customer\"" << "role Customer" << false;
+        QTest::newRow("role Customer") << unset << unset << "[\"Customer\"]"
+                                       << "role Customer" << true;
+        QTest::newRow("role in lower case") << unset << unset << "[\"Customer\"]"
+                                            << "role customer" << false;
+        QTest::newRow("role among others") << unset << unset << "[\"Employee\",\"Administrator\"]"
+                                           << "role Administrator" << true;
+        QTest::newRow("role names not a list") << unset << unset << "\"Customer\""
+                                               << "role Customer" << false;
     }
     void checks()
     {

@@ -69,10 +69,7 @@ class TestSignIn : public QObject {
     }
 
     // Waits until the attempt has ended, on the home screen or back at the button.
-    void waitForAttempt()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!loginScreen() || !loginScreen()->cubit()->is<LoginLoadingState>(), 10000);
-    }
+    void waitForAttempt() { QTRY_VERIFY_WITH_TIMEOUT(!loginScreen() || !loginScreen()->cubit()->is<LoginLoadingState>(), 10000); }
 
     bool onHome() const { return qobject_cast<home::signed_in::HomeScreen*>(navigator()->topScreen()); }
     std::optional<QString> pref(const char* key) const { return CacheHelper::getString(key); }
@@ -183,8 +180,9 @@ private slots:
 
     void domainListLinesSplitOnEveryLineEnd()
     {
-        a->setOverride("domains.txt", {.status = 200, .body = ("\r\n" + b->baseUrl() + "\r\n\r\n" + dev->baseUrl() + "\r").toUtf8(),
-                                       .contentType = "text/plain"});
+        a->setOverride(
+            "domains.txt",
+            {.status = 200, .body = ("\r\n" + b->baseUrl() + "\r\n\r\n" + dev->baseUrl() + "\r").toUtf8(), .contentType = "text/plain"});
         LoginCubit::setAddresses(a->baseUrl() + "domains.txt", testsupport::refusedBaseUrl());
         const auto domains = QCoro::waitFor(LoginCubit::getDomains());
         QCOMPARE(domains, (QStringList{b->baseUrl(), dev->baseUrl()}));
@@ -273,12 +271,30 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("usernameError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty") << "" << "" << "Please enter your username" << "Password must not be empty";
-        QTest::newRow("5 characters") << "admin" << "12345" << "" << "Password must be at least 6 characters long";
-        QTest::newRow("6 characters") << "admin" << "123456" << "" << "";
-        QTest::newRow("space counts") << "admin" << "12345 " << "" << "";
-        QTest::newRow("5 code units") << "admin" << "ab😀c" << "" << "Password must be at least 6 characters long";
-        QTest::newRow("6 code units") << "admin" << "ab😀cd" << "" << "";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Please enter your username"
+                                    << "Password must not be empty";
+        QTest::newRow("5 characters") << "admin"
+                                      << "12345"
+                                      << ""
+                                      << "Password must be at least 6 characters long";
+        QTest::newRow("6 characters") << "admin"
+                                      << "123456"
+                                      << ""
+                                      << "";
+        QTest::newRow("space counts") << "admin"
+                                      << "12345 "
+                                      << ""
+                                      << "";
+        QTest::newRow("5 code units") << "admin"
+                                      << "ab😀c"
+                                      << ""
+                                      << "Password must be at least 6 characters long";
+        QTest::newRow("6 code units") << "admin"
+                                      << "ab😀cd"
+                                      << ""
+                                      << "";
     }
     void validation()
     {
@@ -317,11 +333,13 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<std::optional<QString>>("phone");
         QTest::addColumn<std::optional<QString>>("image");
-        QTest::newRow("staff, no customer part") << "staff" << "staff123" << std::optional<QString>() << std::optional<QString>();
-        QTest::newRow("admin, no customer part") << "admin" << "admin123" << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("staff, no customer part") << "staff"
+                                                 << "staff123" << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("admin, no customer part") << "admin"
+                                                 << "admin123" << std::optional<QString>() << std::optional<QString>();
         // The customer's phone is the customer part's; the user's image is null, so it stays empty.
-        QTest::newRow("customer") << "customer" << "customer123" << std::optional<QString>("+1 416 555 0199")
-                                  << std::optional<QString>("");
+        QTest::newRow("customer") << "customer"
+                                  << "customer123" << std::optional<QString>("+1 416 555 0199") << std::optional<QString>("");
     }
     void storesTheSession()
     {
@@ -375,10 +393,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("replied"); // "-" leaves "lang" out of the reply
         QTest::addColumn<QString>("expected");
-        QTest::newRow("same language") << "ar" << "ar" << "ar";
-        QTest::newRow("Arabic user") << "en" << "ar" << "ar";
-        QTest::newRow("English user") << "ar" << "en" << "en";
-        QTest::newRow("no language, Arabic stored") << "ar" << "-" << "en";
+        QTest::newRow("same language") << "ar"
+                                       << "ar"
+                                       << "ar";
+        QTest::newRow("Arabic user") << "en"
+                                     << "ar"
+                                     << "ar";
+        QTest::newRow("English user") << "ar"
+                                      << "en"
+                                      << "en";
+        QTest::newRow("no language, Arabic stored") << "ar"
+                                                    << "-"
+                                                    << "en";
     }
     void language()
     {
@@ -504,8 +530,7 @@ private slots:
         }
         QTRY_VERIFY(screen->findChild<QLabel*>("organizationName")->isVisible());
         testsupport::settle(50);
-        QUENRIDGE_VERIFY_PICTURE(shot.get(), "login_" + QString(QTest::currentDataTag()).replace(' ', '_'),
-                                 screen->signInButton());
+        QUENRIDGE_VERIFY_PICTURE(shot.get(), "login_" + QString(QTest::currentDataTag()).replace(' ', '_'), screen->signInButton());
     }
 };
 

@@ -11,11 +11,23 @@ namespace {
 boost::json::object fullUser()
 {
     using boost::json::array;
-    return {{"id", 7}, {"name", "Amira"}, {"username", "amira"}, {"phone", "+1 555"}, {"email", "a@x.example"},
-            {"image", "users/a.png"}, {"lang", "ar"}, {"roles", array{"administration"}},
-            {"roles_name", array{"Administrator"}}, {"permissions", array{1010, 8010}}, {"token", "t-1"},
-            {"customer", nullptr}, {"organizationName", "Demo"}, {"slug", "demo"}, {"prefix", "DS"},
-            {"chat_server", "https://chat.example/"}, {"active_chat", 1}};
+    return {{"id", 7},
+            {"name", "Amira"},
+            {"username", "amira"},
+            {"phone", "+1 555"},
+            {"email", "a@x.example"},
+            {"image", "users/a.png"},
+            {"lang", "ar"},
+            {"roles", array{"administration"}},
+            {"roles_name", array{"Administrator"}},
+            {"permissions", array{1010, 8010}},
+            {"token", "t-1"},
+            {"customer", nullptr},
+            {"organizationName", "Demo"},
+            {"slug", "demo"},
+            {"prefix", "DS"},
+            {"chat_server", "https://chat.example/"},
+            {"active_chat", 1}};
 }
 
 // A sign-in reply around the full user, changed by the edit.
@@ -32,9 +44,14 @@ QByteArray loginReply(const std::function<void(boost::json::object& reply, boost
 
 QByteArray accountReply(const std::function<void(boost::json::object& user)>& edit = {})
 {
-    boost::json::object user{{"id", 7}, {"name", "Amira"}, {"username", "amira"}, {"email", "a@x.example"},
-                             {"roles", boost::json::array{"administration"}}, {"organicationName", "Demo"},
-                             {"image", nullptr}, {"customer", nullptr}};
+    boost::json::object user{{"id", 7},
+                             {"name", "Amira"},
+                             {"username", "amira"},
+                             {"email", "a@x.example"},
+                             {"roles", boost::json::array{"administration"}},
+                             {"organicationName", "Demo"},
+                             {"image", nullptr},
+                             {"customer", nullptr}};
     if (edit)
         edit(user);
     return json::toBytes(boost::json::object{{"status", true}, {"message", nullptr}, {"data", user}});
@@ -88,12 +105,12 @@ private slots:
 
         QTest::newRow("account reply") << "user" << accountReply() << "";
         QTest::newRow("account reply without data") << "user" << QByteArray("{\"status\": true}") << "";
-        QTest::newRow("account data without organicationName") << "user"
-            << accountReply([](Obj& u) { u.erase("organicationName"); }) << "";
+        QTest::newRow("account data without organicationName") << "user" << accountReply([](Obj& u) { u.erase("organicationName"); }) << "";
         QTest::newRow("account data without email") << "user" << accountReply([](Obj& u) { u.erase("email"); }) << "data.email";
         QTest::newRow("account image a number") << "user" << accountReply([](Obj& u) { u["image"] = 1; }) << "data.image";
-        QTest::newRow("account customer broken") << "user"
-            << accountReply([](Obj& u) { u["customer"] = Obj{{"fax", true}}; }) << "data.customer.fax";
+        QTest::newRow("account customer broken") << "user" << accountReply([](Obj& u) {
+            u["customer"] = Obj{{"fax", true}};
+        }) << "data.customer.fax";
         QTest::newRow("account status as text") << "user" << QByteArray("{\"status\": \"ok\"}") << "status";
     }
     void readsReplies()
@@ -115,9 +132,9 @@ private slots:
     void keepsWhatTheReplyHolds()
     {
         const auto model = LoginModel::fromJson(json::parse(loginReply([](auto&, auto& u) {
-            u["customer"] = boost::json::object{{"phone", "+1 777"}, {"city", "Toronto"}};
-            u.erase("slug");
-        }))->as_object());
+                                                    u["customer"] = boost::json::object{{"phone", "+1 777"}, {"city", "Toronto"}};
+                                                    u.erase("slug");
+                                                }))->as_object());
         QVERIFY(model && model->data);
         const UserData& user = *model->data;
         QCOMPARE(model->status, true);
@@ -136,9 +153,8 @@ private slots:
         QVERIFY(user.customer);
         QCOMPARE(user.customer->phone, std::optional<QString>("+1 777"));
 
-        const auto bare = LoginModel::fromJson(json::parse(loginReply([](auto&, auto& u) {
-            u["customer"] = boost::json::object{};
-        }))->as_object());
+        const auto bare = LoginModel::fromJson(
+            json::parse(loginReply([](auto&, auto& u) { u["customer"] = boost::json::object{}; }))->as_object());
         QVERIFY(bare && bare->data && bare->data->customer);
         QVERIFY(!bare->data->customer->phone);
 

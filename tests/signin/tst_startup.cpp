@@ -43,8 +43,8 @@ class TestStartup : public QObject {
     // open (a test run keeps credentials in memory only), so opening them again does nothing.
     void start(const Stored& stored)
     {
-        for (const auto& [key, value] : {std::pair{"token", stored.token}, {"lang", stored.lang},
-                                         {"current_page", stored.currentPage}, {"link", stored.link}})
+        for (const auto& [key, value] :
+             {std::pair{"token", stored.token}, {"lang", stored.lang}, {"current_page", stored.currentPage}, {"link", stored.link}})
             if (value)
                 QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, *value)));
         QCoro::waitFor(main::main(&context));
@@ -156,14 +156,30 @@ private slots:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("room"); // empty: nothing opens
         QTest::addColumn<QString>("name");
-        QTest::newRow("room id as number, no name") << R"({"action":"open_chat","room_id":12})" << "12" << "Chat";
-        QTest::newRow("room id as text with name") << R"({"action":"open_chat","room_id":"r7","room_name":"Team"})" << "r7" << "Team";
-        QTest::newRow("null name") << R"({"action":"open_chat","room_id":3,"room_name":null})" << "3" << "Chat";
-        QTest::newRow("no room id") << R"({"action":"open_chat","room_name":"Team"})" << "" << "";
-        QTest::newRow("null room id") << R"({"action":"open_chat","room_id":null})" << "" << "";
-        QTest::newRow("other action") << R"({"action":"open_ticket","room_id":12})" << "" << "";
-        QTest::newRow("not JSON") << "open_chat 12" << "" << "";
-        QTest::newRow("a JSON list") << "[1,2]" << "" << "";
+        QTest::newRow("room id as number, no name") << R"({"action":"open_chat","room_id":12})"
+                                                    << "12"
+                                                    << "Chat";
+        QTest::newRow("room id as text with name") << R"({"action":"open_chat","room_id":"r7","room_name":"Team"})"
+                                                   << "r7"
+                                                   << "Team";
+        QTest::newRow("null name") << R"({"action":"open_chat","room_id":3,"room_name":null})"
+                                   << "3"
+                                   << "Chat";
+        QTest::newRow("no room id") << R"({"action":"open_chat","room_name":"Team"})"
+                                    << ""
+                                    << "";
+        QTest::newRow("null room id") << R"({"action":"open_chat","room_id":null})"
+                                      << ""
+                                      << "";
+        QTest::newRow("other action") << R"({"action":"open_ticket","room_id":12})"
+                                      << ""
+                                      << "";
+        QTest::newRow("not JSON") << "open_chat 12"
+                                  << ""
+                                  << "";
+        QTest::newRow("a JSON list") << "[1,2]"
+                                     << ""
+                                     << "";
     }
     void notificationTap()
     {

@@ -33,7 +33,10 @@ inline void closeStores()
 // Both stores open in a scratch folder for one test; no server, nobody signed in.
 class ScratchStores : public testsupport::World {
 public:
-    ScratchStores() : World({.user = {}, .server = false}) {}
+    ScratchStores()
+        : World({.user = {}, .server = false})
+    {
+    }
     bool opened() const { return ready(); }
     QString path() const { return root(); }
 };

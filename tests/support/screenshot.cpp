@@ -100,8 +100,8 @@ QStringList clippedTexts(const QWidget* scope)
     const QWidget* window = scope->window();
     for (const QLabel* label : scope->findChildren<QLabel*>()) {
         const QString text = label->text();
-        if (!label->isVisibleTo(window) || text.isEmpty() || label->wordWrap() || label->width() <= 0
-            || (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)))
+        if (!label->isVisibleTo(window) || text.isEmpty() || label->wordWrap() || label->width() <= 0 ||
+            (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)))
             continue;
         const int room = label->contentsRect().width() - 2 * label->margin() - qMax(label->indent(), 0);
         if (!fits(label, text, room))

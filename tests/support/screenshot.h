@@ -41,10 +41,10 @@ bool hasContent(const QImage& picture);
 QString pictureProblem(QWidget* window, const QString& name, QWidget* key, QWidget* start = nullptr);
 
 // Fails the test with the problem pictureProblem() finds.
-#define QUENRIDGE_VERIFY_PICTURE(...)                                                                     \
-    do {                                                                                                 \
-        const QString problem_ = testsupport::pictureProblem(__VA_ARGS__);                              \
-        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                              \
+#define QUENRIDGE_VERIFY_PICTURE(...)                                                                                                      \
+    do {                                                                                                                                   \
+        const QString problem_ = testsupport::pictureProblem(__VA_ARGS__);                                                                 \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                                                                \
     } while (false)
 
 // The texts under `scope` that do not fit their label or button, each with its room.

@@ -14,18 +14,16 @@ bool addSuite(const char* file, SuiteMain run);
 
 } // namespace testsupport
 
-#define QUENRIDGE_SUITE(TestObject, ...)                                                              \
-    [[maybe_unused]] static const bool quenridge_suite_##TestObject =                                 \
-        ::testsupport::addSuite(__FILE__, [](int argc, char** argv) -> int {                         \
-            QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                        \
-            __VA_ARGS__                                                                               \
-            TestObject tc;                                                                            \
-            QTEST_SET_MAIN_SOURCE_PATH                                                                \
-            return QTest::qExec(&tc, argc, argv);                                                     \
-        });
+#define QUENRIDGE_SUITE(TestObject, ...)                                                                                                   \
+    [[maybe_unused]] static const bool quenridge_suite_##TestObject = ::testsupport::addSuite(__FILE__, [](int argc, char** argv) -> int { \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                                                 \
+        __VA_ARGS__                                                                                                                        \
+        TestObject tc;                                                                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                                         \
+        return QTest::qExec(&tc, argc, argv);                                                                                              \
+    });
 
 // As QTEST_MAIN: the application object the program's libraries call for.
 #define QUENRIDGE_TEST_MAIN(TestObject) QUENRIDGE_SUITE(TestObject, QTEST_MAIN_SETUP())
 // As QTEST_GUILESS_MAIN: a core application.
-#define QUENRIDGE_TEST_GUILESS_MAIN(TestObject) \
-    QUENRIDGE_SUITE(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+#define QUENRIDGE_TEST_GUILESS_MAIN(TestObject) QUENRIDGE_SUITE(TestObject, QTEST_QAPP_SETUP(QCoreApplication))

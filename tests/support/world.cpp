@@ -37,9 +37,13 @@ QString jsonText(const boost::json::value& value)
 
 } // namespace
 
-World::World() : World(Options{}) {}
+World::World()
+    : World(Options{})
+{
+}
 
-World::World(Options options) : dir_(std::make_unique<QTemporaryDir>())
+World::World(Options options)
+    : dir_(std::make_unique<QTemporaryDir>())
 {
     folders::setAppData(appData());
     folders::setDocuments(documents());
@@ -107,8 +111,7 @@ bool World::signIn(const QString& username, const boost::json::object& changes)
     ok = save(QStringLiteral("permissions"), jsonText(user.permissions)) && ok;
     ok = save(QStringLiteral("roles_name"), jsonText(user.rolesName)) && ok;
     QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), body->at("data")));
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                          json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs))));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs))));
     ok = save(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none"))) && ok;
     ok = save(QStringLiteral("username"), user.username) && ok;
     ok = save(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null"))) && ok;

@@ -55,11 +55,9 @@ inline boost::json::value argumentsFor(testsupport::World& world, const QString&
 {
     using boost::json::object;
     static const QHash<QString, QString> modelOf = {
-        {"CustomerDetailsScreen", "Customer"}, {"CustomerEditScreen", "Customer"},
-        {"TicketDetailsScreen", "Ticket"},     {"TicketEditScreen", "Ticket"},
-        {"CustomerTicketEditScreen", "Ticket"}, {"LeadsDetailsScreen", "Leads"},
-        {"LeadsEditScreen", "Leads"},          {"TaskDetailsScreen", "Task"},
-        {"EditTaskScreen", "Task"},
+        {"CustomerDetailsScreen", "Customer"}, {"CustomerEditScreen", "Customer"},     {"TicketDetailsScreen", "Ticket"},
+        {"TicketEditScreen", "Ticket"},        {"CustomerTicketEditScreen", "Ticket"}, {"LeadsDetailsScreen", "Leads"},
+        {"LeadsEditScreen", "Leads"},          {"TaskDetailsScreen", "Task"},          {"EditTaskScreen", "Task"},
     };
     if (modelOf.contains(name))
         return firstRecord(world, modelOf.value(name));
@@ -74,8 +72,8 @@ inline boost::json::value argumentsFor(testsupport::World& world, const QString&
     if (name == QLatin1String("FaxCreateScreen") || name == QLatin1String("SmschatCreateScreen"))
         return object{{"number", "+14165550100"}, {"source", ""}};
     if (name == QLatin1String("TaskProjectDetailsScreen"))
-        return object{{"record", firstRecord(world, QStringLiteral("Task"))}, {"subtasks", boost::json::array()},
-                      {"owners", text.toStdString()}};
+        return object{
+            {"record", firstRecord(world, QStringLiteral("Task"))}, {"subtasks", boost::json::array()}, {"owners", text.toStdString()}};
     if (name.startsWith(QLatin1String("CustomerService"))) {
         const object line = firstRecord(world, QStringLiteral("CustomerService"));
         return object{{"customerId", json::textAt(line, "customer_id").toStdString()}, {"serviceLine", line}};

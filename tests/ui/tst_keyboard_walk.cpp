@@ -57,9 +57,8 @@ bool insideOf(const QWidget* widget, auto isPart)
 bool isControl(const QWidget* widget)
 {
     if (insideOf(widget, [](const QWidget* up) {
-            return qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QComboBox*>(up)
-                   || qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up)
-                   || qobject_cast<const QScrollBar*>(up);
+            return qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QComboBox*>(up) ||
+                qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up) || qobject_cast<const QScrollBar*>(up);
         }))
         return false;
     if (auto* button = qobject_cast<const QToolButton*>(widget); button && qobject_cast<const QLineEdit*>(widget->parentWidget()))
@@ -68,10 +67,9 @@ bool isControl(const QWidget* widget)
         return !text->isReadOnly();
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
         return !plain->isReadOnly();
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
-           || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
-           || qobject_cast<const MonthCalendar*>(widget)
-           || widget->property("a11yRole").isValid();
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+        qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const MonthCalendar*>(widget) || widget->property("a11yRole").isValid();
 }
 
 QString describe(const QWidget* widget)
@@ -123,8 +121,8 @@ QList<QWidget*> controlsOf(QWidget* window)
 {
     QList<QWidget*> found;
     for (QWidget* widget : window->findChildren<QWidget*>())
-        if (widget->isVisible() && widget->isEnabled() && isControl(widget) && widget->focusPolicy() != Qt::NoFocus
-            && !widget->visibleRegion().isEmpty())
+        if (widget->isVisible() && widget->isEnabled() && isControl(widget) && widget->focusPolicy() != Qt::NoFocus &&
+            !widget->visibleRegion().isEmpty())
             found << widget;
     return found;
 }
@@ -290,13 +288,15 @@ private slots:
         before->setAccessibleName(QStringLiteral("Search"));
         column->addWidget(before);
         auto* grid = new CardGridView({
-            .columnsForWidth = [](int width) { return std::clamp(width / 350, 1, 4); },
-            .createCard = [](QWidget* parent) { return new TwoLineCard(parent); },
-            .bindCard = [](QWidget* card, const boost::json::object& record, int) {
-                static_cast<TwoLineCard*>(card)->title->setText(json::textOf(record.at("name")));
-                static_cast<TwoLineCard*>(card)->city->setText(json::textOf(record.at("city")));
-            },
-        }, page);
+                                          .columnsForWidth = [](int width) { return std::clamp(width / 350, 1, 4); },
+                                          .createCard = [](QWidget* parent) { return new TwoLineCard(parent); },
+                                          .bindCard =
+                                              [](QWidget* card, const boost::json::object& record, int) {
+                                                  static_cast<TwoLineCard*>(card)->title->setText(json::textOf(record.at("name")));
+                                                  static_cast<TwoLineCard*>(card)->city->setText(json::textOf(record.at("city")));
+                                              },
+                                      },
+                                      page);
         grid->setModel(&model);
         column->addWidget(grid, 1);
         auto* after = new QPushButton(QStringLiteral("New"), page);
@@ -453,7 +453,8 @@ private slots:
         calendar->setMarkers([](const QDate& day) {
             QList<MonthCalendar::Marker> marks;
             if (day == QDate(2026, 12, 16))
-                marks << MonthCalendar::Marker{Qt::blue, QStringLiteral("Shift 09:00")} << MonthCalendar::Marker{Qt::red, QStringLiteral("Time off")};
+                marks << MonthCalendar::Marker{Qt::blue, QStringLiteral("Shift 09:00")}
+                      << MonthCalendar::Marker{Qt::red, QStringLiteral("Time off")};
             return marks;
         });
         calendar->setFocusedDay(QDate(2026, 12, 15));
@@ -470,8 +471,8 @@ private slots:
             Qt::Key key;
             QDate day;
         } steps[] = {
-            {Qt::Key_Right, {2026, 12, 16}}, {Qt::Key_Down, {2026, 12, 23}}, {Qt::Key_Down, {2026, 12, 30}},
-            {Qt::Key_Down, {2027, 1, 6}},    {Qt::Key_Up, {2026, 12, 30}},   {Qt::Key_Home, {2026, 12, 1}},
+            {Qt::Key_Right, {2026, 12, 16}}, {Qt::Key_Down, {2026, 12, 23}},   {Qt::Key_Down, {2026, 12, 30}},
+            {Qt::Key_Down, {2027, 1, 6}},    {Qt::Key_Up, {2026, 12, 30}},     {Qt::Key_Home, {2026, 12, 1}},
             {Qt::Key_End, {2026, 12, 31}},   {Qt::Key_PageUp, {2026, 11, 30}}, {Qt::Key_PageDown, {2026, 12, 30}},
             {Qt::Key_Left, {2026, 12, 29}},
         };
@@ -506,8 +507,8 @@ private slots:
         QAccessibleInterface* focused = face->focusChild();
         QVERIFY(focused);
         const QString spoken = focused->text(QAccessible::Name);
-        QVERIFY2(spoken.contains(QStringLiteral("16")) && spoken.contains(QStringLiteral("2 marks"))
-                     && spoken.contains(QStringLiteral("Shift 09:00")) && spoken.contains(QStringLiteral("Time off")),
+        QVERIFY2(spoken.contains(QStringLiteral("16")) && spoken.contains(QStringLiteral("2 marks")) &&
+                     spoken.contains(QStringLiteral("Shift 09:00")) && spoken.contains(QStringLiteral("Time off")),
                  qPrintable(spoken));
         QVERIFY(focused->state().focused);
         QCOMPARE(focused->role(), QAccessible::Cell);
@@ -540,8 +541,9 @@ private slots:
 
         auto root = testsupport::makeRoot(QSize(600, 300));
         auto* field = new CustomTextFormField({.label = QStringLiteral("Subject"), .validator = [](const QString& text) {
-            return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter a subject")) : std::nullopt;
-        }});
+                                                   return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter a subject"))
+                                                                         : std::nullopt;
+                                               }});
         root->setHome(field);
         testsupport::settle();
         heard.clear();

@@ -82,9 +82,10 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
             return;
         const Qt::Alignment alignment = document->defaultTextOption().alignment();
         const bool right = (alignment & Qt::AlignAbsolute)
-                               ? bool(alignment & Qt::AlignRight)
-                               : bool(QStyle::visualAlignment(document->toPlainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
-                                                              alignment & Qt::AlignHorizontal_Mask) & Qt::AlignRight);
+            ? bool(alignment & Qt::AlignRight)
+            : bool(QStyle::visualAlignment(document->toPlainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                           alignment & Qt::AlignHorizontal_Mask) &
+                   Qt::AlignRight);
         if (right != (direction == Qt::RightToLeft))
             off << document->toPlainText().left(40);
     };
@@ -93,9 +94,11 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
             continue;
         const Qt::Alignment alignment = edit->alignment();
         const Qt::LayoutDirection own = edit->layoutDirection(); // a number field may read left to right on purpose
-        const bool right = (alignment & Qt::AlignAbsolute) ? bool(alignment & Qt::AlignRight)
-                                                           : bool(QStyle::visualAlignment(edit->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
-                                                                                          alignment & Qt::AlignHorizontal_Mask) & Qt::AlignRight);
+        const bool right = (alignment & Qt::AlignAbsolute)
+            ? bool(alignment & Qt::AlignRight)
+            : bool(QStyle::visualAlignment(edit->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                           alignment & Qt::AlignHorizontal_Mask) &
+                   Qt::AlignRight);
         if (!(alignment & Qt::AlignHCenter) && right != (own == Qt::RightToLeft))
             off << edit->text();
     }
@@ -260,13 +263,17 @@ private slots:
         const QDateTime evening(QDate(2026, 12, 15), QTime(17, 44));
         const QDateTime morning(QDate(2026, 12, 15), QTime(5, 44));
         const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
-        QTest::newRow("en-pm") << "en" << evening << "yyyy-MM-dd hh:mm AP" << "2026-12-15 05:44 PM";
-        QTest::newRow("en-am-short") << "en" << morning << "h:mm AP" << "5:44 AM";
+        QTest::newRow("en-pm") << "en" << evening << "yyyy-MM-dd hh:mm AP"
+                               << "2026-12-15 05:44 PM";
+        QTest::newRow("en-am-short") << "en" << morning << "h:mm AP"
+                                     << "5:44 AM";
         QTest::newRow("ar-pm") << "ar" << evening << "yyyy-MM-dd hh:mm AP" << fsi + "2026-12-15 05:44 " + QChar(0x0645) + pdi;
         QTest::newRow("ar-am-short") << "ar" << morning << "h:mm AP" << fsi + "5:44 " + QChar(0x0635) + pdi;
-        QTest::newRow("quoted-letters-stay") << "en" << evening << "'at' h:mm ap" << "at 5:44 pm";
+        QTest::newRow("quoted-letters-stay") << "en" << evening << "'at' h:mm ap"
+                                             << "at 5:44 pm";
         QTest::newRow("ar-quoted") << "ar" << evening << "'at' h:mm AP" << fsi + "at 5:44 " + QChar(0x0645) + pdi;
-        QTest::newRow("invalid") << "ar" << QDateTime() << "h:mm AP" << "";
+        QTest::newRow("invalid") << "ar" << QDateTime() << "h:mm AP"
+                                 << "";
     }
     void timesReadInTheInterfaceLocale()
     {

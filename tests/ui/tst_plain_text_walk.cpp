@@ -29,11 +29,27 @@ const QSet<QString> pending = {};
 
 // Screens that must show some marked-up record text literally (the seed reached them).
 const QSet<QString> showsRecords = {
-    "ChatScreen", "FaxViewScreen", "SmschatViewScreen", "CustomerViewScreen", "CustomerDetailsScreen",
-    "TicketViewScreen", "TicketDetailsScreen", "CustomerTicketViewScreen",
-    "LeadsViewScreen", "LeadsDetailsScreen", "TaskViewScreen", "TaskDetailsScreen", "TaskProjectDetailsScreen",
-    "TimesheetViewScreen", "VendorViewScreen", "ServiceViewScreen", "ServiceContactViewScreen", "EmployeesViewScreen",
-    "TeamsViewScreen", "TeamsInformationScreen", "RefundPolicyScreen",
+    "ChatScreen",
+    "FaxViewScreen",
+    "SmschatViewScreen",
+    "CustomerViewScreen",
+    "CustomerDetailsScreen",
+    "TicketViewScreen",
+    "TicketDetailsScreen",
+    "CustomerTicketViewScreen",
+    "LeadsViewScreen",
+    "LeadsDetailsScreen",
+    "TaskViewScreen",
+    "TaskDetailsScreen",
+    "TaskProjectDetailsScreen",
+    "TimesheetViewScreen",
+    "VendorViewScreen",
+    "ServiceViewScreen",
+    "ServiceContactViewScreen",
+    "EmployeesViewScreen",
+    "TeamsViewScreen",
+    "TeamsInformationScreen",
+    "RefundPolicyScreen",
 };
 
 // Whether a text still holds the markup as markup (an escaped or literal-shown one does not).

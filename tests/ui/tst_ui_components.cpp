@@ -31,8 +31,8 @@ private slots:
         QFETCH(bool, upper);
         QFETCH(QString, shown);
         int taps = 0;
-        std::unique_ptr<QPushButton> button(components::defaultButton([&taps] { ++taps; }, QStringLiteral("Save changes"),
-                                                                      {.isUpperCase = upper}));
+        std::unique_ptr<QPushButton> button(
+            components::defaultButton([&taps] { ++taps; }, QStringLiteral("Save changes"), {.isUpperCase = upper}));
         QCOMPARE(button->text(), shown);
         QCOMPARE(button->height(), 50);
         button->click();
@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(components::chooseToastColor(components::ToastStates::ERROR), ColorManager::material::red);
         components::displayToast(QStringLiteral("Welcome"), components::ToastStates::SUCCESS);
         QCOMPARE(root->toast()->text(), QStringLiteral("Welcome"));
-        ui::showToast(QStringLiteral("brief"), {.background = Qt::black, .textColor = Qt::white, .duration = std::chrono::milliseconds(20)});
+        ui::showToast(QStringLiteral("brief"),
+                      {.background = Qt::black, .textColor = Qt::white, .duration = std::chrono::milliseconds(20)});
         QTRY_VERIFY(!root->toast()->isShowing());
     }
 

@@ -25,7 +25,8 @@ boost::json::array items()
         {"id": "3", "name": "BOBBY"},
         {"id": "2", "name": "Bob twin"},
         {"id": 4, "name": "Carol"}
-    ])"))->as_array();
+    ])"))
+        ->as_array();
 }
 
 struct Chosen {
@@ -165,12 +166,13 @@ private slots:
         root->setHome(page);
         int calls = 0;
         std::optional<QString> received = QStringLiteral("untouched");
-        QWidget* box = constants::buildSingleDropdown(page, items(), QStringLiteral("Employee"),
-                                                      [&](std::optional<QString> id) {
-                                                          ++calls;
-                                                          received = id;
-                                                      },
-                                                      QStringLiteral("1"));
+        QWidget* box = constants::buildSingleDropdown(
+            page, items(), QStringLiteral("Employee"),
+            [&](std::optional<QString> id) {
+                ++calls;
+                received = id;
+            },
+            QStringLiteral("1"));
         box->setParent(page);
         box->setGeometry(10, 10, 300, 52);
         box->show();

@@ -28,12 +28,24 @@ private slots:
         QTest::addColumn<QString>("password");
         const QString arSignIn = QStringLiteral("تسجيل الدخول");
         const QString arPassword = QStringLiteral("كلمة المرور");
-        QTest::newRow("ar") << "ar" << "ar" << arSignIn << arPassword;
-        QTest::newRow("ar_EG") << "ar_EG" << "ar_EG" << arSignIn << arPassword;
-        QTest::newRow("ar-eg") << "ar-eg" << "ar_EG" << arSignIn << arPassword;
-        QTest::newRow("en_GB") << "en_GB" << "en_GB" << "Sign In" << "Password";
-        QTest::newRow("en") << "en" << "en" << "Sign In" << "Password";
-        QTest::newRow("unsupported: English texts") << "fr" << "fr" << "Sign In" << "Password";
+        QTest::newRow("ar") << "ar"
+                            << "ar" << arSignIn << arPassword;
+        QTest::newRow("ar_EG") << "ar_EG"
+                               << "ar_EG" << arSignIn << arPassword;
+        QTest::newRow("ar-eg") << "ar-eg"
+                               << "ar_EG" << arSignIn << arPassword;
+        QTest::newRow("en_GB") << "en_GB"
+                               << "en_GB"
+                               << "Sign In"
+                               << "Password";
+        QTest::newRow("en") << "en"
+                            << "en"
+                            << "Sign In"
+                            << "Password";
+        QTest::newRow("unsupported: English texts") << "fr"
+                                                    << "fr"
+                                                    << "Sign In"
+                                                    << "Password";
     }
     void localeChoosesTheTable()
     {

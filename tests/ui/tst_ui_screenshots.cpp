@@ -27,7 +27,8 @@ namespace {
 boost::json::array people()
 {
     return json::parse(std::string_view(R"([{"id": "1", "name": "Alice Martin"}, {"id": "2", "name": "Bob Stone"},
-        {"id": "3", "name": "Carol Diaz"}, {"id": "4", "name": "Dan Ito"}])"))->as_array();
+        {"id": "3", "name": "Carol Diaz"}, {"id": "4", "name": "Dan Ito"}])"))
+        ->as_array();
 }
 
 QWidget* formPage()
@@ -57,9 +58,9 @@ QWidget* formPage()
     auto* signIn = components::defaultButton({}, S::current().sign_in());
     signIn->setObjectName(QStringLiteral("signIn"));
     column->addWidget(signIn);
-    column->addWidget(components::defaultButton({}, S::current().logout(),
-                                                {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::mainColor,
-                                                 .isUpperCase = false, .textColor = ColorManager::mainColor}));
+    column->addWidget(components::defaultButton(
+        {}, S::current().logout(),
+        {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::mainColor, .isUpperCase = false, .textColor = ColorManager::mainColor}));
     column->addWidget(components::rateLimitDialogForCustomerDetails());
     column->addStretch();
     return page;
@@ -80,9 +81,14 @@ QWidget* ticketTable()
         {"Days", "Ticket", "Subject", "Status", "Type", "Priority", "Owners", "By", "Actions"},
         [](const boost::json::object& record) {
             const auto i = int(record.at("id").as_int64()) - 1;
-            return TableRow{QString::number(i + 1), QStringLiteral("T-%1").arg(1000 + i), record.at("subject"),
-                            i % 3 ? "Open" : "Closed", "Support", i % 2 ? "High" : "Low",
-                            TableCell([] { return new QLabel(QStringLiteral("AM, BS")); }), "admin",
+            return TableRow{QString::number(i + 1),
+                            QStringLiteral("T-%1").arg(1000 + i),
+                            record.at("subject"),
+                            i % 3 ? "Open" : "Closed",
+                            "Support",
+                            i % 2 ? "High" : "Low",
+                            TableCell([] { return new QLabel(QStringLiteral("AM, BS")); }),
+                            "admin",
                             TableCell([] {
                                 auto* edit = new QPushButton;
                                 edit->setIcon(ui::materialIcon(ui::MaterialIcon::Search, ColorManager::mainColor));
@@ -151,14 +157,18 @@ private slots:
         QUENRIDGE_VERIFY_PICTURE(root.get(), "table" + suffix, root->findChild<GenericTableWidget*>());
         auto* frame = qobject_cast<ui::ScreenFrame*>(root->navigator()->topScreen());
         frame->openStartDrawer();
-        ui::showSnackBar(root.get(), {.text = QStringLiteral("Updated successfully"),
-                                      .icon = ui::materialIcon(ui::MaterialIcon::CheckCircle, Qt::white),
-                                      .background = QColor(0xFF43A047), .floating = true, .rounded = true});
+        ui::showSnackBar(root.get(),
+                         {.text = QStringLiteral("Updated successfully"),
+                          .icon = ui::materialIcon(ui::MaterialIcon::CheckCircle, Qt::white),
+                          .background = QColor(0xFF43A047),
+                          .floating = true,
+                          .rounded = true});
         QUENRIDGE_VERIFY_PICTURE(root.get(), "start_drawer" + suffix, frame->openDrawerWidget(), frame->openDrawerWidget());
         frame->openEndDrawer();
         root->messageBar()->clear();
-        ui::showSnackBar(root.get(), {.text = QStringLiteral("Incorrect username or password."),
-                                      .background = QColor(0xFFD32F2F), .showCloseIcon = true});
+        ui::showSnackBar(
+            root.get(),
+            {.text = QStringLiteral("Incorrect username or password."), .background = QColor(0xFFD32F2F), .showCloseIcon = true});
         components::displayToast(QStringLiteral("Login failed. Please check your credentials and try again."),
                                  components::ToastStates::ERROR);
         QUENRIDGE_VERIFY_PICTURE(root.get(), "end_drawer" + suffix, frame->openDrawerWidget());

@@ -41,8 +41,7 @@ TableRow threeCells(const object& record)
 
 // A model holding `count` records, with a table over it.
 struct Fixture {
-    explicit Fixture(int count, QStringList headers = abc, GenericTableWidget::CellsOf cells = threeCells,
-                     bool allow = false)
+    explicit Fixture(int count, QStringList headers = abc, GenericTableWidget::CellsOf cells = threeCells, bool allow = false)
         : table(std::move(headers), std::move(cells), 50, 45, allow)
     {
         model.setRows(records(count));
@@ -151,9 +150,9 @@ private slots:
         QCOMPARE(shown->index(1, 0).data().toString(), QStringLiteral("r1"));
         array next = records(3);
         next[1].as_object()["name"] = "changed";
-        next.erase(next.begin());                                             // r0 removed
+        next.erase(next.begin());                                                 // r0 removed
         next.push_back(object{{"id", 7}, {"name", "new"}, {"n", 7}, {"c", "y"}}); // inserted at the end
-        std::swap(next[0], next[1]);                                          // r2 before "changed"
+        std::swap(next[0], next[1]);                                              // r2 before "changed"
         fixture.model.setRows(next);
         QCOMPARE(shown->rowCount(), 3);
         QStringList names;
@@ -197,14 +196,14 @@ private slots:
     {
         Fixture fixture(3, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Actions")});
         GenericTableWidget& table = fixture.table;
-        table.setRowActions({.geometry = {30, 0, 8, 72}, .actionsOf = [](const object& record) {
-            return QList<RowActionsDelegate::Action>{{QStringLiteral("Edit"), record.at("n").as_int64() != 1, std::nullopt, {}}};
-        }});
+        table.setRowActions(
+            {.geometry = {30, 0, 8, 72}, .actionsOf = [](const object& record) {
+                 return QList<RowActionsDelegate::Action>{{QStringLiteral("Edit"), record.at("n").as_int64() != 1, std::nullopt, {}}};
+             }});
         QStringList opened, ran;
         connect(&table, &GenericTableWidget::rowActivated, this, [&](const QModelIndex& index) { opened << QString::number(index.row()); });
-        connect(&table, &GenericTableWidget::actionTriggered, this, [&](const QModelIndex& index, int action) {
-            ran << QStringLiteral("%1:%2").arg(index.row()).arg(action);
-        });
+        connect(&table, &GenericTableWidget::actionTriggered, this,
+                [&](const QModelIndex& index, int action) { ran << QStringLiteral("%1:%2").arg(index.row()).arg(action); });
         table.resize(900, 300);
         table.show();
         settle();
@@ -214,7 +213,7 @@ private slots:
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8 - 36, cell.center().y()));
         };
         clickAction(0);
-        clickAction(1); // disabled
+        clickAction(1);     // disabled
         click(table, 2, 2); // beside the button, in the actions column
         click(table, 2, 0);
         QCOMPARE(ran, QStringList{"0:0"});
@@ -256,13 +255,16 @@ private slots:
     {
         QFETCH(bool, allow);
         int built = 0;
-        Fixture forty(40, {QStringLiteral("Ticket"), QStringLiteral("Actions")}, [&built](const object& record) {
-            const QString label = QStringLiteral("Edit ") + QString::fromUtf8(record.at("name").as_string().c_str());
-            return TableRow{QStringLiteral("T-%1").arg(record.at("n").as_int64()), TableCell([&built, label] {
-                                ++built;
-                                return new QPushButton(label);
-                            })};
-        }, allow);
+        Fixture forty(
+            40, {QStringLiteral("Ticket"), QStringLiteral("Actions")},
+            [&built](const object& record) {
+                const QString label = QStringLiteral("Edit ") + QString::fromUtf8(record.at("name").as_string().c_str());
+                return TableRow{QStringLiteral("T-%1").arg(record.at("n").as_int64()), TableCell([&built, label] {
+                                    ++built;
+                                    return new QPushButton(label);
+                                })};
+            },
+            allow);
         GenericTableWidget& table = forty.table;
         table.resize(1100, 300);
         table.show();
@@ -293,9 +295,7 @@ private slots:
 
     void rowWithTooManyCellsIsCut()
     {
-        Fixture one(1, {QStringLiteral("A")}, [](const object&) {
-            return TableRow{QStringLiteral("a"), QStringLiteral("extra")};
-        });
+        Fixture one(1, {QStringLiteral("A")}, [](const object&) { return TableRow{QStringLiteral("a"), QStringLiteral("extra")}; });
         GenericTableWidget& table = one.table;
         QCOMPARE(table.view()->model()->columnCount(), 1);
         QCOMPARE(table.view()->model()->index(0, 0).data().toString(), QStringLiteral("a"));

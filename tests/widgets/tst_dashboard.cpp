@@ -34,8 +34,8 @@ QImage paintGauge(double percentage)
     QImage canvas(PercentageChart::gaugeSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    OptimizedChartPainter gauge{.percentage = percentage, .progressColor = ColorManager::mainColor,
-                                .trackColor = ColorManager::mainColorDark, .strokeWidth = 12};
+    OptimizedChartPainter gauge{
+        .percentage = percentage, .progressColor = ColorManager::mainColor, .trackColor = ColorManager::mainColorDark, .strokeWidth = 12};
     gauge.paint(painter, QSizeF(canvas.size()));
     return canvas;
 }
@@ -75,10 +75,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("total");
         QTest::addColumn<bool>("pastTheTop"); // the arc reaches beyond the top of the half ring
-        QTest::newRow("6/3") << 6 << 3 << "200%" << "9" << true;
-        QTest::newRow("3/6") << 3 << 6 << "50%" << "9" << false;
-        QTest::newRow("4/0") << 4 << 0 << "400%" << "4" << true;
-        QTest::newRow("0/5") << 0 << 5 << "0%" << "5" << false;
+        QTest::newRow("6/3") << 6 << 3 << "200%"
+                             << "9" << true;
+        QTest::newRow("3/6") << 3 << 6 << "50%"
+                             << "9" << false;
+        QTest::newRow("4/0") << 4 << 0 << "400%"
+                             << "4" << true;
+        QTest::newRow("0/5") << 0 << 5 << "0%"
+                             << "5" << false;
     }
     void gaugeShowsNewAgainstOverdue()
     {
@@ -141,8 +145,8 @@ private slots:
 
     void painterRepaintsOnlyForValueOrStroke()
     {
-        const OptimizedChartPainter base{.percentage = 0.5, .progressColor = ColorManager::mainColor,
-                                         .trackColor = ColorManager::mainColorDark, .strokeWidth = 12};
+        const OptimizedChartPainter base{
+            .percentage = 0.5, .progressColor = ColorManager::mainColor, .trackColor = ColorManager::mainColorDark, .strokeWidth = 12};
         OptimizedChartPainter other = base;
         QVERIFY(!other.shouldRepaint(base));
         other.progressColor = Qt::green;
@@ -172,8 +176,10 @@ private slots:
 
         // Real data replaces the placeholder, one bar per year in the series' colour.
         const QColor cyan(0, 188, 212);
-        card.setOptions({.newCount = 1, .overdueCount = 2, .barSeries = {BarSeries::ofModelData(
-            QStringLiteral("Task"), {{"2023", 4}, {"2024", 7}}, cyan)}, .title = QStringLiteral("Tasks")});
+        card.setOptions({.newCount = 1,
+                         .overdueCount = 2,
+                         .barSeries = {BarSeries::ofModelData(QStringLiteral("Task"), {{"2023", 4}, {"2024", 7}}, cyan)},
+                         .title = QStringLiteral("Tasks")});
         bars = qobject_cast<QBarSeries*>(chart->series().value(0));
         QCOMPARE(bars->barSets().first()->at(1), 7.0);
         QCOMPARE(bars->barSets().first()->color(), cyan);
@@ -189,10 +195,10 @@ private slots:
         QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"))));
 
         auto* tasks = new DashboardWidget({.title = QStringLiteral("Tasks"), .listScreenBuilder = [] {
-            auto* list = new QWidget;
-            list->setObjectName(QStringLiteral("TaskViewScreen"));
-            return list;
-        }});
+                                               auto* list = new QWidget;
+                                               list->setObjectName(QStringLiteral("TaskViewScreen"));
+                                               return list;
+                                           }});
         tasks->setParent(root.navigator()->screens().first());
         tasks->seeMoreButton()->click();
         QCOMPARE(constants::currentScreen(), std::optional<QString>("Tasks"));

@@ -123,8 +123,7 @@ private slots:
         auto* menu = search.findChild<QComboBox*>(QStringLiteral("filterMenu"));
         QCOMPARE(menu->count(), 1);
         QCOMPARE(menu->itemText(0), QStringLiteral("name"));
-        QCOMPARE(search.findChild<QLineEdit*>(QStringLiteral("searchField"))->placeholderText(),
-                 QStringLiteral("Search by name..."));
+        QCOMPARE(search.findChild<QLineEdit*>(QStringLiteral("searchField"))->placeholderText(), QStringLiteral("Search by name..."));
         QVERIFY(log.rows.isEmpty()); // nothing is reported at start
     }
 
@@ -226,9 +225,8 @@ private slots:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         red.save(&buffer, "PNG");
-        server->route("GET", "storage/users/jane.png", [png](const devserver::Request&) {
-            return devserver::Response::text(200, png, "image/png");
-        });
+        server->route("GET", "storage/users/jane.png",
+                      [png](const devserver::Request&) { return devserver::Response::text(200, png, "image/png"); });
         QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server->baseUrl())));
 
         AnimatedAvatar avatar(QStringLiteral("jane doe"), QStringLiteral("users/jane.png"));
@@ -297,8 +295,8 @@ private slots:
             return std::nullopt;
         };
         auto* name = new CustomTextFormField({.label = QStringLiteral("Name"), .validator = required}, &form);
-        auto* email = new employees::CustomTextFormField(
-            {.label = QStringLiteral("Email"), .validator = required, .enabled = false}, &form);
+        auto* email = new employees::CustomTextFormField({.label = QStringLiteral("Email"), .validator = required, .enabled = false},
+                                                         &form);
         form.show();
         QVERIFY(email->controller()->isEnabled()); // the employee form's field is always editable
 
@@ -315,9 +313,10 @@ private slots:
 
     void emptyViewNamesTheListInRed()
     {
-        MessageNoDataScreen withButton(
-            {.imagePath = QStringLiteral("assets/icons/add-plus.svg"), .entityName = QStringLiteral("Tickets"),
-             .addScreenBuilder = [] { return new QWidget; }, .showAddButton = true});
+        MessageNoDataScreen withButton({.imagePath = QStringLiteral("assets/icons/add-plus.svg"),
+                                        .entityName = QStringLiteral("Tickets"),
+                                        .addScreenBuilder = [] { return new QWidget; },
+                                        .showAddButton = true});
         QTextDocument message;
         message.setHtml(withButton.messageLabel()->text());
         QCOMPARE(message.toPlainText(), QStringLiteral("You have no tickets yet."));
@@ -326,8 +325,8 @@ private slots:
         QVERIFY(message.find(QStringLiteral("You have no ")).charFormat().foreground().color() != ColorManager::red);
         QCOMPARE(withButton.addButton()->text(), QStringLiteral("NEW TICKETS"));
         const auto labels = withButton.findChildren<QLabel*>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel* label) { return label->text() == QStringLiteral("Get started now"); }));
+        QVERIFY(
+            std::any_of(labels.begin(), labels.end(), [](QLabel* label) { return label->text() == QStringLiteral("Get started now"); }));
 
         MessageNoDataScreen withoutButton(
             {.imagePath = QStringLiteral("assets/icons/add-plus.svg"), .entityName = QStringLiteral("Notifications")});

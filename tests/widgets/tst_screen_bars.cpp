@@ -89,9 +89,9 @@ private slots:
         }
         int built = 0;
         auto* bar = new DetailsAppBar({.title = QStringLiteral("t-104"), .backScreenBuilder = [&built] {
-            ++built;
-            return namedScreen(QStringLiteral("TicketViewScreen"));
-        }});
+                                           ++built;
+                                           return namedScreen(QStringLiteral("TicketViewScreen"));
+                                       }});
         navigator->push(framedScreen(QStringLiteral("TicketDetailsScreen"), bar));
 
         tap(bar, "backButton");
@@ -105,16 +105,16 @@ private slots:
         int edits = 0;
         auto* bar = new DetailsAppBar({.title = QStringLiteral("Team Details"),
                                        .backScreenBuilder = [] { return new QWidget; },
-                                       .editScreenBuilder = [&edits] {
-                                           ++edits;
-                                           return namedScreen(QStringLiteral("TeamEditScreen"));
-                                       }});
+                                       .editScreenBuilder =
+                                           [&edits] {
+                                               ++edits;
+                                               return namedScreen(QStringLiteral("TeamEditScreen"));
+                                           }});
         root->navigator()->push(framedScreen(QStringLiteral("TeamDetailsScreen"), bar));
         QCOMPARE(bar->findChild<QWidget*>(QStringLiteral("barTitle"))->accessibleName(), QStringLiteral("TEAM DETAILS"));
         tap(bar, "editButton");
         QCOMPARE(edits, 1);
-        QCOMPARE(stackNames(root->navigator()),
-                 (QStringList{"HomeScreen", "TeamDetailsScreen", "TeamEditScreen"}));
+        QCOMPARE(stackNames(root->navigator()), (QStringList{"HomeScreen", "TeamDetailsScreen", "TeamEditScreen"}));
 
         DetailsAppBar timesheet({.title = QStringLiteral("Timesheet"), .showEditButton = false});
         QCOMPARE(timesheet.findChild<QToolButton*>(QStringLiteral("editButton")), nullptr);
@@ -129,8 +129,7 @@ private slots:
 
         auto* schedule = new ScheduleAppBar({.title = QStringLiteral("My Schedule")});
         root->navigator()->push(framedScreen(QStringLiteral("ScheduleViewScreen"), schedule));
-        QCOMPARE(schedule->findChild<QWidget*>(QStringLiteral("barTitle"))->accessibleName(),
-                 QStringLiteral("My Schedule"));
+        QCOMPARE(schedule->findChild<QWidget*>(QStringLiteral("barTitle"))->accessibleName(), QStringLiteral("My Schedule"));
         tap(schedule, "backButton");
         QTRY_COMPARE(stackNames(root->navigator()), QStringList{"HomeScreen"});
     }
@@ -139,10 +138,11 @@ private slots:
     {
         int forms = 0;
         auto* bar = new CustomScreenBar({.iconPath = QStringLiteral("assets/icons/add-plus.svg"),
-                                         .addScreenBuilder = [&forms] {
-                                             ++forms;
-                                             return namedScreen(QStringLiteral("TicketCreateScreen"));
-                                         },
+                                         .addScreenBuilder =
+                                             [&forms] {
+                                                 ++forms;
+                                                 return namedScreen(QStringLiteral("TicketCreateScreen"));
+                                             },
                                          .showAddButton = true,
                                          .badgeCount = 150});
         ui::ScreenFrame* frame = framedScreen(QStringLiteral("TicketViewScreen"), bar);

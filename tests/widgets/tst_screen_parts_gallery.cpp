@@ -55,12 +55,14 @@ ui::ScreenFrame* frame(QWidget* bar, QWidget* body)
 ui::ScreenFrame* listScreen()
 {
     const boost::json::array rows{boost::json::object{{"name", "Acme"}}};
-    auto* search = new SearchFieldWithFilter(rows, {{"name", "Name"}, {"ticket_number", "Ticket Number"}},
-                                             QStringLiteral("name"), [](const boost::json::array&, bool) {});
+    auto* search = new SearchFieldWithFilter(rows, {{"name", "Name"}, {"ticket_number", "Ticket Number"}}, QStringLiteral("name"),
+                                             [](const boost::json::array&, bool) {});
     search->findChild<QToolButton*>(QStringLiteral("searchButton"))->click();
     auto* closed = new SearchFieldWithFilter(rows, {}, QStringLiteral("name"), [](const boost::json::array&, bool) {});
-    auto* empty = new MessageNoDataScreen({.imagePath = assets::icons::stickyNote, .entityName = QStringLiteral("Tickets"),
-                                           .addScreenBuilder = [] { return new QWidget; }, .showAddButton = true});
+    auto* empty = new MessageNoDataScreen({.imagePath = assets::icons::stickyNote,
+                                           .entityName = QStringLiteral("Tickets"),
+                                           .addScreenBuilder = [] { return new QWidget; },
+                                           .showAddButton = true});
     return frame(new CustomScreenBar({.iconPath = assets::icons::stickyNote, .showAddButton = true, .badgeCount = 5}),
                  column({search, closed, empty}));
 }
@@ -80,18 +82,19 @@ ui::ScreenFrame* detailsScreen()
     row->addWidget(new AnimatedAvatar(std::nullopt));
     row->addStretch(1);
     auto* box = new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow,
-                                           .caption = QStringLiteral("Ticket information"), .child = fields, .width = 300});
-    auto* centred = new CustomContainerBorder({.borderColor = ColorManager::mainColor, .crossAxisAlignment = Qt::AlignHCenter,
-                                               .alignment = Qt::AlignCenter, .child = avatars});
-    return frame(new DetailsAppBar({.title = QStringLiteral("t-104 printer jam on the second floor")}),
-                 column({box, centred}));
+                                           .caption = QStringLiteral("Ticket information"),
+                                           .child = fields,
+                                           .width = 300});
+    auto* centred = new CustomContainerBorder(
+        {.borderColor = ColorManager::mainColor, .crossAxisAlignment = Qt::AlignHCenter, .alignment = Qt::AlignCenter, .child = avatars});
+    return frame(new DetailsAppBar({.title = QStringLiteral("t-104 printer jam on the second floor")}), column({box, centred}));
 }
 
 ui::ScreenFrame* editScreen()
 {
     auto* name = new CustomTextFormField({.label = QStringLiteral("Name"), .validator = [](const QString&) {
-        return std::optional<QString>(QStringLiteral("Name is required"));
-    }});
+                                              return std::optional<QString>(QStringLiteral("Name is required"));
+                                          }});
     name->validate();
     auto* email = new CustomTextFormField({.label = QStringLiteral("Email")});
     email->setText(QStringLiteral("jane@example.com"));
@@ -116,15 +119,15 @@ ui::ScreenFrame* dashboards()
 {
     const QPixmap note = assets::tinted(assets::icons::stickyNote, ColorManager::mainColorDark, QSize(52, 52));
     const QPixmap done = assets::tinted(assets::icons::taskDone, ColorManager::mainColorDark, QSize(52, 52));
-    auto* tickets = new DashboardWidget({.newCount = 6, .icon = note, .overdueCount = 3,
-                                         .barSeries = {BarSeries::ofModelData(QStringLiteral("Tickets"),
-                                                                              {{"2022", 12}, {"2023", 30}, {"2024", 21}},
-                                                                              QColor(0, 188, 212))},
-                                         .title = QStringLiteral("Tickets")});
+    auto* tickets = new DashboardWidget(
+        {.newCount = 6,
+         .icon = note,
+         .overdueCount = 3,
+         .barSeries = {BarSeries::ofModelData(QStringLiteral("Tickets"), {{"2022", 12}, {"2023", 30}, {"2024", 21}}, QColor(0, 188, 212))},
+         .title = QStringLiteral("Tickets")});
     auto* tasks = new DashboardWidget({.newCount = 0, .icon = done, .overdueCount = 5, .title = QStringLiteral("Tasks")});
     auto* customer = new CustomerDashboardWidget(
-        {.newCount = 2, .icon = assets::tinted(assets::icons::stickyNote, ColorManager::mainColor, QSize(52, 52)),
-         .overdueCount = 1});
+        {.newCount = 2, .icon = assets::tinted(assets::icons::stickyNote, ColorManager::mainColor, QSize(52, 52)), .overdueCount = 1});
     for (DashboardWidget* card : {tickets, tasks})
         card->gauge()->animation().setCurrentTime(card->gauge()->animation().duration());
     auto* cards = new QWidget;
@@ -160,9 +163,9 @@ private slots:
         QFETCH(QString, page);
         QFETCH(int, width);
         QFETCH(QString, language);
-        const QHash<QString, std::function<ui::ScreenFrame*()>> pages{
-            {"list", listScreen},   {"details", detailsScreen},   {"edit", editScreen},
-            {"uploading", uploadingScreen}, {"schedule", scheduleScreen}, {"dashboard", dashboards}};
+        const QHash<QString, std::function<ui::ScreenFrame*()>> pages{{"list", listScreen},         {"details", detailsScreen},
+                                                                      {"edit", editScreen},         {"uploading", uploadingScreen},
+                                                                      {"schedule", scheduleScreen}, {"dashboard", dashboards}};
 
         ui::Root root;
         root.setLocale(language);

@@ -7,7 +7,8 @@
 #include <QPointer>
 
 CubitApp::CubitApp(QObject* parent)
-    : StateHolder(parent), notesBaseUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/"))
+    : StateHolder(parent)
+    , notesBaseUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/"))
 {
 }
 
@@ -20,11 +21,12 @@ QCoro::Task<std::optional<QString>> CubitApp::fetchNotes(std::int64_t taskId, [[
 
     const QString token = api::storedToken();
     // The first page, whatever page the caller names.
-    net::HttpRequest request("GET", net::endpoint(notesBaseUrl_, QStringLiteral("getNotes"),
-                                                  QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
-                                                            {QStringLiteral("model"), QStringLiteral("TaskNote")},
-                                                            {QStringLiteral("field"), QStringLiteral("task_id")},
-                                                            {QStringLiteral("id"), QString::number(taskId)}}));
+    net::HttpRequest request("GET",
+                             net::endpoint(notesBaseUrl_, QStringLiteral("getNotes"),
+                                           QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
+                                                     {QStringLiteral("model"), QStringLiteral("TaskNote")},
+                                                     {QStringLiteral("field"), QStringLiteral("task_id")},
+                                                     {QStringLiteral("id"), QString::number(taskId)}}));
     request.bearer(token).header("Content-Type", "application/json");
 
     QPointer<CubitApp> self(this);
@@ -41,9 +43,8 @@ QCoro::Task<std::optional<QString>> CubitApp::fetchNotes(std::int64_t taskId, [[
     if (!response.hasStatus())
         co_return fail(response.errorText);
     if (response.status != 200)
-        co_return fail(QStringLiteral("Failed to load data. Status code: %1, body: %2")
-                           .arg(response.status)
-                           .arg(QString::fromUtf8(response.body)));
+        co_return fail(
+            QStringLiteral("Failed to load data. Status code: %1, body: %2").arg(response.status).arg(QString::fromUtf8(response.body)));
 
     const auto body = response.json();
     const auto* page1 = body && body->is_object() ? json::object(body->get_object(), "data") : nullptr;

@@ -15,7 +15,7 @@
 #include <optional>
 
 class CubitApp final : public bloc::StateHolder<CubitApp, layout::AppInitialState, layout::AppNotesLoadingState,
-                                          layout::AppNotesLoadedState, layout::AppNotesErrorState> {
+                                                layout::AppNotesLoadedState, layout::AppNotesErrorState> {
     Q_OBJECT
 public:
     explicit CubitApp(QObject* parent = nullptr);

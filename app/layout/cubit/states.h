@@ -3,9 +3,9 @@
 
 namespace layout {
 
-struct AppInitialState {};
-struct AppNotesLoadingState {};
-struct AppNotesLoadedState {};
-struct AppNotesErrorState {};
+struct AppInitialState { };
+struct AppNotesLoadingState { };
+struct AppNotesLoadedState { };
+struct AppNotesErrorState { };
 
 } // namespace layout

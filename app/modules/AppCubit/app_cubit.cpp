@@ -88,7 +88,8 @@ QWidget* processingDialog()
 
 } // namespace
 
-AppCubit::AppCubit(QObject* parent) : StateHolder(parent)
+AppCubit::AppCubit(QObject* parent)
+    : StateHolder(parent)
 {
     // Every state rebuilds the root, which applies the title and the language.
     connect(this, &StateHolderBase::changed, this, [] {
@@ -273,7 +274,9 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
         }
         net::HttpRequest upload("POST", net::endpoint(apiBase(), QStringLiteral("upload-image")));
         upload.bearer(token.value_or(QString()));
-        upload.file({.field = QStringLiteral("image"), .filePath = path, .fileName = QFileInfo(path).fileName(),
+        upload.file({.field = QStringLiteral("image"),
+                     .filePath = path,
+                     .fileName = QFileInfo(path).fileName(),
                      .contentType = "application/octet-stream"});
         const net::HttpResponse reply = co_await net::send(std::move(upload));
         if (!self)
@@ -298,7 +301,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
         }
         if (!imageUrl) {
             const QString message = reply.hasStatus() && reply.status != 200 ? _parseError(reply.body)
-                                                                              : QStringLiteral("The picture could not be uploaded.");
+                                                                             : QStringLiteral("The picture could not be uploaded.");
             co_return fail(QStringLiteral("❌ Exception while updating user: the picture has no stored address"), message);
         }
     }
@@ -315,8 +318,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
 
     QList<QPair<QString, QString>> fields;
     QString missing;
-    for (const auto& [key, value] : {std::pair{QStringLiteral("name"), update.name},
-                                     std::pair{QStringLiteral("phone"), update.phone},
+    for (const auto& [key, value] : {std::pair{QStringLiteral("name"), update.name}, std::pair{QStringLiteral("phone"), update.phone},
                                      std::pair{QStringLiteral("email"), update.email}}) {
         if (given(value))
             fields.append({key, *value});
@@ -336,8 +338,8 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
                        QStringLiteral("Your profile has no %1 yet: please enter one.").arg(missing));
 
     // 4. The request.
-    net::HttpRequest request("POST", net::endpoint(apiBase(), QStringLiteral("updateUserProfile"),
-                                                   QUrlQuery{{QStringLiteral("id"), QString::number(*id)}}));
+    net::HttpRequest request(
+        "POST", net::endpoint(apiBase(), QStringLiteral("updateUserProfile"), QUrlQuery{{QStringLiteral("id"), QString::number(*id)}}));
     request.header("Accept", "application/json").bearer(*token).formBody(fields);
     const net::HttpResponse reply = co_await net::send(std::move(request));
     if (!self)
@@ -389,7 +391,7 @@ QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
     // A refusal (404, 422 …) leaves the language as it was, like a failure to connect.
     if (!reply.ok || !isSuccess(reply.statusCode)) {
         qCDebug(lcShell).noquote() << "Language change failed:"
-                           << (reply.ok ? QStringLiteral("status %1").arg(reply.statusCode) : reply.error);
+                                   << (reply.ok ? QStringLiteral("status %1").arg(reply.statusCode) : reply.error);
         emitState(AppErrorChangeLanguageServerState{});
         co_return;
     }
@@ -414,12 +416,10 @@ QCoro::Task<> AppCubit::pickImage(const QWidget* context)
     QPointer<AppCubit> self(this);
     boost::json::object arguments{
         {"acceptedTypeGroups",
-         boost::json::array{boost::json::object{
-             {"label", "Images"},
-             {"extensions", boost::json::array{"jpg", "jpeg", "png", "gif", "bmp", "webp"}}}}},
+         boost::json::array{
+             boost::json::object{{"label", "Images"}, {"extensions", boost::json::array{"jpg", "jpeg", "png", "gif", "bmp", "webp"}}}}},
     };
-    const engine::MethodResult result =
-        co_await channels::invoke(plugins::kFileSelectorChannel, "openFile", std::move(arguments));
+    const engine::MethodResult result = co_await channels::invoke(plugins::kFileSelectorChannel, "openFile", std::move(arguments));
     if (!self)
         co_return;
     if (!result.ok()) {
@@ -483,8 +483,8 @@ QCoro::Task<> AppCubit::openImageEditor(QString path, const QWidget* context)
 
     const QString target = editedImagePath();
     QSaveFile file(target);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         failed(file.errorString());
         co_return;
     }

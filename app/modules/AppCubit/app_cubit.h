@@ -38,9 +38,8 @@ class AppCubit final
     : public bloc::StateHolder<AppCubit, AppStates::AppInitialState, AppStates::AppLoadingLogoutUserState,
                                AppStates::AppSuccessLogoutUserState, AppStates::AppErrorLogoutUserState,
                                AppStates::AppLoadingDeleteUserState, AppStates::AppSuccessDeleteUserState,
-                               AppStates::AppErrorDeleteUserState, AppStates::AppSuccessUpdateUserState,
-                               AppStates::AppErrorUpdateUserState, AppStates::AppLoadingChangeLanguageServerState,
-                               AppStates::AppSuccessChangeLanguageServerState,
+                               AppStates::AppErrorDeleteUserState, AppStates::AppSuccessUpdateUserState, AppStates::AppErrorUpdateUserState,
+                               AppStates::AppLoadingChangeLanguageServerState, AppStates::AppSuccessChangeLanguageServerState,
                                AppStates::AppErrorChangeLanguageServerState, AppStates::changePasswordVisibilityState> {
     Q_OBJECT
 public:

@@ -3,23 +3,23 @@
 
 namespace AppStates {
 
-struct AppInitialState {};
+struct AppInitialState { };
 
-struct AppLoadingLogoutUserState {};
-struct AppSuccessLogoutUserState {};
-struct AppErrorLogoutUserState {};
+struct AppLoadingLogoutUserState { };
+struct AppSuccessLogoutUserState { };
+struct AppErrorLogoutUserState { };
 
-struct AppLoadingDeleteUserState {};
-struct AppSuccessDeleteUserState {};
-struct AppErrorDeleteUserState {};
+struct AppLoadingDeleteUserState { };
+struct AppSuccessDeleteUserState { };
+struct AppErrorDeleteUserState { };
 
-struct AppSuccessUpdateUserState {};
-struct AppErrorUpdateUserState {};
+struct AppSuccessUpdateUserState { };
+struct AppErrorUpdateUserState { };
 
-struct AppLoadingChangeLanguageServerState {};
-struct AppSuccessChangeLanguageServerState {};
-struct AppErrorChangeLanguageServerState {};
+struct AppLoadingChangeLanguageServerState { };
+struct AppSuccessChangeLanguageServerState { };
+struct AppErrorChangeLanguageServerState { };
 
-struct changePasswordVisibilityState {};
+struct changePasswordVisibilityState { };
 
 } // namespace AppStates

@@ -23,7 +23,8 @@ namespace account {
 // draw a new crop with the mouse. A click without a drag keeps the whole picture again.
 class CropCanvas : public QWidget {
 public:
-    explicit CropCanvas(QWidget* parent) : QWidget(parent)
+    explicit CropCanvas(QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("cropCanvas"));
         setMinimumSize(240, 240);
@@ -139,7 +140,9 @@ QPushButton* textButton(const QString& text, const QString& objectName, const ch
 
 } // namespace
 
-ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QFrame(parent), original_(std::move(image))
+ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent)
+    : QFrame(parent)
+    , original_(std::move(image))
 {
     setObjectName(QStringLiteral("imageEditor"));
     setAttribute(Qt::WA_StyledBackground);

@@ -44,8 +44,6 @@ std::optional<QString> optionalPreference(const char* key)
     return value ? std::optional<QString>(CacheHelper::textOf(*value)) : std::nullopt;
 }
 
-
-
 } // namespace
 
 ChatCreateScreen::ChatCreateScreen(QWidget* parent)
@@ -219,7 +217,8 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
             emit stateChanged();
             return;
         }
-        const QString name = reply->contains("name") && !reply->at("name").is_null() ? json::textAt(*reply, "name") : QStringLiteral("Chat");
+        const QString name = reply->contains("name") && !reply->at("name").is_null() ? json::textAt(*reply, "name")
+                                                                                     : QStringLiteral("Chat");
         trace(QStringLiteral("🏠 [ChatCreate] Opening room %1").arg(room));
         auto* screen = new ChatScreen(room, name, chat::preference("username"), *sessionToken_, json::textAt(*reply, "description"),
                                       ChatScreen::Timings{}, manager_);
@@ -359,8 +358,8 @@ QWidget* ChatCreateScreen::_buildHeader()
     wifi_->setFixedSize(36, 36);
     wifi_->setAlignment(Qt::AlignCenter);
     ui::setRole(wifi_, "chat-wifi");
-    return chat::infoCard(this, chatIcon(ChatIcon::Chat, ColorManager::mainColor), QStringLiteral("Start Conversation"), QString(), &status_,
-                          wifi_);
+    return chat::infoCard(this, chatIcon(ChatIcon::Chat, ColorManager::mainColor), QStringLiteral("Start Conversation"), QString(),
+                          &status_, wifi_);
 }
 
 QWidget* ChatCreateScreen::_buildNewChannelCard()
@@ -406,7 +405,8 @@ QWidget* ChatCreateScreen::_buildUsersList()
     auto* errorLayout = new QVBoxLayout(errorView);
     errorLayout->addStretch(1);
     auto* errorIcon = ui::plainLabel({}, errorView);
-    errorIcon->setPixmap(ui::materialPixmap(ui::MaterialIcon::Error, m::red, 96).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    errorIcon->setPixmap(
+        ui::materialPixmap(ui::MaterialIcon::Error, m::red, 96).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     errorLabel_ = ui::plainLabel({}, errorView);
     errorLabel_->setObjectName(QStringLiteral("usersErrorText"));
     errorLabel_->setTextFormat(Qt::PlainText);
@@ -443,18 +443,16 @@ QWidget* ChatCreateScreen::_buildUsersList()
     // 3: the list
     model_ = new QStandardItemModel(this);
     list_ = chat::makeRowList(area_, model_, QStringLiteral("chatCreateUserList"));
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        detach(_createDirectMessage(index.data(chat::KeyRole).toString()));
-    });
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { detach(_createDirectMessage(index.data(chat::KeyRole).toString())); });
     area_->addWidget(list_);
     spin_ = new QVariantAnimation(this);
     spin_->setStartValue(0);
     spin_->setEndValue(360);
     spin_->setDuration(1000);
     spin_->setLoopCount(-1);
-    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        static_cast<chat::ChatRowDelegate*>(list_->itemDelegate())->setSpinnerAngle(value.toInt());
-    });
+    connect(spin_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { static_cast<chat::ChatRowDelegate*>(list_->itemDelegate())->setSpinnerAngle(value.toInt()); });
     return area_;
 }
 

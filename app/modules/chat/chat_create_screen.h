@@ -30,7 +30,7 @@ class ChatCreateScreen final : public QWidget {
 public:
     struct Timings {
         std::chrono::milliseconds searchDelay{300};
-        std::chrono::milliseconds second{1'000};    // one second of the retry waits (2, 4, 6 s)
+        std::chrono::milliseconds second{1'000}; // one second of the retry waits (2, 4, 6 s)
         std::chrono::milliseconds creationTimeout{10'000};
     };
     static constexpr int maxRetries = 3;

@@ -268,7 +268,8 @@ QWidget* ChatListUsers::_buildUsersList()
     loadingLayout->addWidget(listSpinner_, 0, Qt::AlignCenter);
     model_ = new QStandardItemModel(this);
     list_ = chat::makeRowList(listArea_, model_, QStringLiteral("chatGroupUserList"));
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { toggleUserSelection(index.data(chat::KeyRole).toString()); });
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { toggleUserSelection(index.data(chat::KeyRole).toString()); });
     stack->addWidget(loading);
     stack->addWidget(list_);
     return listArea_;

@@ -319,7 +319,8 @@ void ChatScreen::_buildSelectedFiles()
             row->setContentsMargins(0, 0, 0, 0);
             auto* icon = ui::plainLabel({}, line);
             icon->setPixmap(chatIcon(ChatIcon::Description, ColorManager::material::blue).pixmap(22, 22));
-            const QString name = _selectedFiles[i].contains(QLatin1Char('/')) ? _selectedFiles[i].section(QLatin1Char('/'), -1) : _selectedFiles[i];
+            const QString name = _selectedFiles[i].contains(QLatin1Char('/')) ? _selectedFiles[i].section(QLatin1Char('/'), -1)
+                                                                              : _selectedFiles[i];
             auto* text = new chat::ElidedLabel(name, line);
             text->setFont(styles::dmSansFont(14));
             row->addWidget(icon);
@@ -376,9 +377,9 @@ QCoro::Task<> ChatScreen::_pickImages()
 QCoro::Task<> ChatScreen::_pickFiles()
 {
     QPointer<ChatScreen> self(this);
-    auto picking = platform::pickFiles(platform::FileKind::Any, {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
-                                                                  QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ppt"),
-                                                                  QStringLiteral("pptx")});
+    auto picking = platform::pickFiles(platform::FileKind::Any,
+                                       {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+                                        QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx")});
     const QStringList paths = co_await picking;
     if (self)
         addSelectedFiles(paths);
@@ -420,8 +421,8 @@ QCoro::Task<bool> ChatScreen::requestMicrophonePermission()
     boost::json::object arguments{{"permissions", boost::json::array{"microphone"}}};
     auto asking = channels::invoke(plugins::kPermissionsChannel, "request", std::move(arguments));
     const engine::MethodResult result = co_await asking;
-    const bool granted = result.ok() && ((result.value.is_bool() && result.value.get_bool())
-                                         || (result.value.is_string() && result.value.get_string() == "granted"));
+    const bool granted = result.ok() &&
+        ((result.value.is_bool() && result.value.get_bool()) || (result.value.is_string() && result.value.get_string() == "granted"));
     if (!granted)
         qDebug().noquote() << "Microphone permission not granted";
     co_return granted;
@@ -567,8 +568,8 @@ QCoro::Task<> ChatScreen::_sendMessage()
         body.fields["document"] = std::move(list);
     }
     body.fields["text"] = text.trimmed().toStdString();
-    const bool handed = sendRoomEvent("BroadcastMessage", {{"message", body.encode().toStdString()},
-                                                           {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
+    const bool handed = sendRoomEvent("BroadcastMessage",
+                                      {{"message", body.encode().toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
     if (!handed) {
         // The frame did not go out: the composer gets its content back.
         _isSending = false;

@@ -60,7 +60,8 @@ QList<EmojiEntry> readCatalogue()
         // "1F600 ; fully-qualified # 😀 E1.0 grinning face"
         const int semicolon = line.indexOf(QLatin1Char(';'));
         const int hash = line.indexOf(QLatin1Char('#'));
-        if (semicolon < 0 || hash < semicolon || line.mid(semicolon + 1, hash - semicolon - 1).trimmed() != QLatin1String("fully-qualified"))
+        if (semicolon < 0 || hash < semicolon ||
+            line.mid(semicolon + 1, hash - semicolon - 1).trimmed() != QLatin1String("fully-qualified"))
             continue;
         const QStringList parts = line.mid(hash + 1).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.size() < 3)

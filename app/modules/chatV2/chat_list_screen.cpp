@@ -31,7 +31,6 @@
 
 namespace {
 
-
 // The reason of a failure as the banner shows it: the text after its last ":", trimmed.
 QString reasonOf(const QString& failure)
 {
@@ -321,7 +320,8 @@ void ChatListScreen::_getRooms()
     _loadedRoomsCount = 0;
     _lastMessages.clear();
     emit stateChanged();
-    _webSocketManager->send(boost::json::object{{"event", "GetRooms"}, {"data", boost::json::object{{"session_token", _sessionToken->toStdString()}}}});
+    _webSocketManager->send(
+        boost::json::object{{"event", "GetRooms"}, {"data", boost::json::object{{"session_token", _sessionToken->toStdString()}}}});
 }
 
 bool ChatListScreen::onTop() const
@@ -353,7 +353,8 @@ void ChatListScreen::_getLastMessagesForRooms()
             roomKeys_.append(key);
         _webSocketManager->send(boost::json::object{
             {"event", "GetLastMessagesInRoom"},
-            {"data", boost::json::object{{"session_token", _sessionToken.value_or(QString()).toStdString()}, {"room", chatRoomNumber(id)}}}});
+            {"data",
+             boost::json::object{{"session_token", _sessionToken.value_or(QString()).toStdString()}, {"room", chatRoomNumber(id)}}}});
     }
 }
 
@@ -467,12 +468,13 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
         const QString room = reply ? json::textAt(*reply, "room") : QString();
         if (room.isEmpty())
             return;
-        const QString name = reply->contains("name") && !reply->at("name").is_null() ? json::textAt(*reply, "name") : QStringLiteral("Chat");
+        const QString name = reply->contains("name") && !reply->at("name").is_null() ? json::textAt(*reply, "name")
+                                                                                     : QStringLiteral("Chat");
         trace(QStringLiteral("🏠 [ChatList] Room %1 made").arg(room));
         _showSnackBar(QStringLiteral("Chat created! Opening..."));
         if (auto* navigator = ui::Navigator::of(this))
-            detach(navigator->push(new ChatScreen(room, name, _username, _sessionToken.value_or(QString()), json::textAt(*reply, "description"),
-                                                  ChatScreen::Timings{}, _webSocketManager)));
+            detach(navigator->push(new ChatScreen(room, name, _username, _sessionToken.value_or(QString()),
+                                                  json::textAt(*reply, "description"), ChatScreen::Timings{}, _webSocketManager)));
     } else if (event == QLatin1String("user_status_response")) {
         trace(QStringLiteral("👤 [ChatList] Presence answer"));
         const QString userId = json::textAt(frame, "user_id");
@@ -575,8 +577,8 @@ void ChatListScreen::_navigateToChat(const boost::json::object& room)
     if (!navigator)
         return;
     const QString name = room.contains("name") && !room.at("name").is_null() ? json::textAt(room, "name") : QStringLiteral("Chat Room");
-    auto* screen = new ChatScreen(json::textAt(room, "id"), name, _username, _sessionToken.value_or(QString()), json::textAt(room, "description"),
-                                  ChatScreen::Timings{}, _webSocketManager);
+    auto* screen = new ChatScreen(json::textAt(room, "id"), name, _username, _sessionToken.value_or(QString()),
+                                  json::textAt(room, "description"), ChatScreen::Timings{}, _webSocketManager);
     QPointer<ChatListScreen> self(this);
     auto pushed = navigator->push(screen);
     detach([](QCoro::Task<QVariant> route, QPointer<ChatListScreen> home) -> QCoro::Task<> {
@@ -602,9 +604,10 @@ void ChatListScreen::_createRoom()
 void ChatListScreen::_showSnackBar(const QString& text, bool isError)
 {
     namespace m = ColorManager::material;
-    ui::showSnackBar(this, ui::SnackBar{.text = text,
-                                       .background = isError ? m::red600 : m::green600,
-                                       .duration = isError ? std::chrono::seconds(4) : std::chrono::seconds(2),
-                                       .floating = true,
-                                       .rounded = true});
+    ui::showSnackBar(this,
+                     ui::SnackBar{.text = text,
+                                  .background = isError ? m::red600 : m::green600,
+                                  .duration = isError ? std::chrono::seconds(4) : std::chrono::seconds(2),
+                                  .floating = true,
+                                  .rounded = true});
 }

@@ -156,9 +156,9 @@ private:
     QGraphicsOpacityEffect* _fadeAnimation = nullptr;
     QTimer* _reconnectTimer = nullptr;
     int _reconnectAttempts = 0;
-    int connectGeneration_ = 0;       // the connection start a register time-out belongs to
-    QStringList roomKeys_;            // the "last_msg_" keys this home registered
-    bool summariesDeferred_ = false;  // newest messages were wanted while a screen lay above
+    int connectGeneration_ = 0;      // the connection start a register time-out belongs to
+    QStringList roomKeys_;           // the "last_msg_" keys this home registered
+    bool summariesDeferred_ = false; // newest messages were wanted while a screen lay above
 
     ui::ScreenFrame* frame_ = nullptr;
     QWidget* banner_ = nullptr;

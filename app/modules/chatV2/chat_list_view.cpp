@@ -231,9 +231,8 @@ QWidget* ChatListScreen::buildBanner()
     bannerAnimation_ = new QVariantAnimation(this);
     bannerAnimation_->setDuration(300);
     bannerAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(bannerAnimation_, &QVariantAnimation::valueChanged, banner, [banner](const QVariant& value) {
-        banner->setMaximumHeight(value.toInt());
-    });
+    connect(bannerAnimation_, &QVariantAnimation::valueChanged, banner,
+            [banner](const QVariant& value) { banner->setMaximumHeight(value.toInt()); });
     return banner;
 }
 
@@ -403,7 +402,8 @@ void ChatListScreen::placeFab()
 void ChatListScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    QMetaObject::invokeMethod(this, [this] { placeFab(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { placeFab(); }, Qt::QueuedConnection);
 }
 
 void ChatListScreen::keyPressEvent(QKeyEvent* event)

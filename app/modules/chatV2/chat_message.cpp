@@ -49,8 +49,8 @@ std::optional<qint64> zonedIsoStamp(std::string_view t)
         return true;
     };
     int year, month, day, hour, minute, second;
-    if (t.size() < 20 || !digits(0, 4, year) || t[4] != '-' || !digits(5, 2, month) || t[7] != '-' || !digits(8, 2, day)
-        || t[10] != 'T' || !digits(11, 2, hour) || t[13] != ':' || !digits(14, 2, minute) || t[16] != ':' || !digits(17, 2, second))
+    if (t.size() < 20 || !digits(0, 4, year) || t[4] != '-' || !digits(5, 2, month) || t[7] != '-' || !digits(8, 2, day) || t[10] != 'T' ||
+        !digits(11, 2, hour) || t[13] != ':' || !digits(14, 2, minute) || t[16] != ':' || !digits(17, 2, second))
         return std::nullopt;
     std::size_t at = 19;
     int ms = 0;
@@ -86,8 +86,7 @@ std::optional<qint64> zonedIsoStamp(std::string_view t)
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     constexpr qint64 unixEpochDay = 2440588;
-    return (date.toJulianDay() - unixEpochDay) * 86'400'000 + ((hour * 60 + minute) * 60 + second) * 1000LL + ms
-           - offsetMinutes * 60'000LL;
+    return (date.toJulianDay() - unixEpochDay) * 86'400'000 + ((hour * 60 + minute) * 60 + second) * 1000LL + ms - offsetMinutes * 60'000LL;
 }
 
 // The usual body: a text of standard base64 (padded) whose bytes are a JSON object. Read straight from
@@ -120,8 +119,8 @@ std::optional<boost::json::object> base64JsonObject(std::string_view text)
 
 } // namespace
 
-ChatMessageBody ChatMessageBody::make(std::optional<QString> audio, const QStringList& photos,
-                                      const QList<Document>& documents, const QString& text)
+ChatMessageBody ChatMessageBody::make(std::optional<QString> audio, const QStringList& photos, const QList<Document>& documents,
+                                      const QString& text)
 {
     ChatMessageBody body;
     body.fields["audio"] = audio ? boost::json::value(audio->toStdString()) : boost::json::value();

@@ -23,8 +23,8 @@ struct ChatMessageBody {
 
     // The body the composer writes: keys in the order audio, photo, document, text; empty lists
     // are written as null.
-    static ChatMessageBody make(std::optional<QString> audio, const QStringList& photos,
-                                const QList<Document>& documents, const QString& text);
+    static ChatMessageBody make(std::optional<QString> audio, const QStringList& photos, const QList<Document>& documents,
+                                const QString& text);
     // Reads a received "message" value: null gives an empty text; text that is not strict base64 of
     // UTF-8 gives the body {"text": that text}; decoded text that is not a JSON object gives
     // {"text": the decoded text}; otherwise the object.
@@ -45,7 +45,7 @@ struct ChatMessageBody {
 
 // One message of an open room.
 struct ChatMessageEntry {
-    QString username;                 // "Unknown" when the server sent none
+    QString username; // "Unknown" when the server sent none
     ChatMessageBody message;
     boost::json::value createdAt;     // as received; epoch milliseconds of parsing when absent
     boost::json::value updatedAt;     // as received; null on a pending entry
@@ -53,8 +53,8 @@ struct ChatMessageEntry {
     std::optional<bool> isOptimistic; // set on pending entries: true, false once confirmed
     // Read once when the entry is made (parse, pending): the list is ordered by these and draws its
     // times and date separators from them, without reading "created_at" again.
-    qint64 sentAt = 0;                // timestamp() at the moment the entry was made
-    qint64 sentDay = 0;               // the local date of sentAt, as a Julian day
+    qint64 sentAt = 0;  // timestamp() at the moment the entry was made
+    qint64 sentDay = 0; // the local date of sentAt, as a Julian day
     // The open room's key of this entry's drawing; a new one whenever its content changes.
     quint64 rowKey = 0;
 

@@ -26,8 +26,8 @@ namespace {
 constexpr int sidePadding = 12;
 constexpr int avatarSize = 32;
 constexpr int avatarGap = 8;
-constexpr int farMargin = 56;   // free room on the far side of a bubble
-constexpr int inner = 12;       // padding inside a bubble
+constexpr int farMargin = 56; // free room on the far side of a bubble
+constexpr int inner = 12;     // padding inside a bubble
 constexpr int gapInside = 6;
 constexpr int separatorHeight = 36;
 constexpr int rowGap = 6;
@@ -158,8 +158,8 @@ void drawCovered(QPainter* painter, const QRect& target, const QImage& image)
 {
     const qreal scale = std::max(target.width() / qreal(image.width()), target.height() / qreal(image.height()));
     const QSizeF size(image.width() * scale, image.height() * scale);
-    const QRectF source((size.width() - target.width()) / 2 / scale, (size.height() - target.height()) / 2 / scale,
-                        target.width() / scale, target.height() / scale);
+    const QRectF source((size.width() - target.width()) / 2 / scale, (size.height() - target.height()) / 2 / scale, target.width() / scale,
+                        target.height() / scale);
     painter->drawImage(QRectF(target), image, source);
 }
 
@@ -402,7 +402,8 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect row = option.rect;
     const ChatMessageEntry* entry = model_->entryAt(index.row());
     if (!entry) {
-        ChatSpinner::paintArc(*painter, QRectF(row.center().x() - 12, row.center().y() - 12, 24, 24), ColorManager::mainColor, spinnerAngle);
+        ChatSpinner::paintArc(*painter, QRectF(row.center().x() - 12, row.center().y() - 12, 24, 24), ColorManager::mainColor,
+                              spinnerAngle);
         painter->restore();
         return;
     }
@@ -467,7 +468,8 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             images.request(url);
             painter->fillRect(tile, ColorManager::material::grey300);
             if (images.hasFailed(url) && !moreTile)
-                chatIcon(ChatIcon::BrokenImage, ColorManager::material::grey).paint(painter, tile.adjusted(tile.width() / 3, tile.height() / 3, -tile.width() / 3, -tile.height() / 3));
+                chatIcon(ChatIcon::BrokenImage, ColorManager::material::grey)
+                    .paint(painter, tile.adjusted(tile.width() / 3, tile.height() / 3, -tile.width() / 3, -tile.height() / 3));
         }
         if (moreTile) {
             painter->fillRect(tile, ColorManager::material::black54);

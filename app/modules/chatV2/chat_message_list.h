@@ -57,7 +57,7 @@ private:
 
 // The parts of one row, in row coordinates, left to right as in a left-to-right screen.
 struct BubbleLayout {
-    int width = 0;         // the width it was made for
+    int width = 0; // the width it was made for
     int height = 0;
     bool own = false;
     bool separator = false; // the date separator above the bubble
@@ -66,15 +66,15 @@ struct BubbleLayout {
     QRect avatar;
     QString avatarText;
     QRect bubble;
-    QRect name;            // another's bubble: the sender's name
+    QRect name; // another's bubble: the sender's name
     QString sender;
     std::vector<QRect> tiles;
-    QStringList tileUrls;  // the address of each tile
-    int more = 0;          // "+N" on the last tile
+    QStringList tileUrls; // the address of each tile
+    int more = 0;         // "+N" on the last tile
     std::vector<QRect> documents;
     QStringList documentNames;
     QStringList documentUrls;
-    QRect audio;           // 350 by 100; empty when there is no voice message
+    QRect audio; // 350 by 100; empty when there is no voice message
     QString audioUrl;
     QRect text;
     QString textValue;

@@ -64,7 +64,9 @@ QLabel* chip(const QString& text, const char* role, QWidget* parent)
 // A row that answers a click.
 class TapRow : public QWidget {
 public:
-    TapRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+    TapRow(std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , onTap_(std::move(onTap))
     {
         setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
         setAttribute(Qt::WA_StyledBackground);
@@ -91,8 +93,8 @@ ChatProfileScreen::ChatProfileScreen(QString roomId, QString roomName, QString s
 }
 
 ChatProfileScreen::ChatProfileScreen(QString roomId_, QString roomName_, QString sessionToken_, QString roomDescription_,
-                                     boost::json::array memberEntries, boost::json::array ownerEntries,
-                                     WebSocketManager* manager, QWidget* parent)
+                                     boost::json::array memberEntries, boost::json::array ownerEntries, WebSocketManager* manager,
+                                     QWidget* parent)
     : QWidget(parent)
     , roomId(std::move(roomId_))
     , roomName(std::move(roomName_))
@@ -257,7 +259,8 @@ void ChatProfileScreen::rebuild()
         line->setContentsMargins(4, 6, 4, 6);
         line->setSpacing(12);
         const QString avatarText = !username ? getRoomInitials(QStringLiteral("Unknown"))
-                                             : username->isEmpty() ? QStringLiteral("?") : getRoomInitials(*username);
+            : username->isEmpty()            ? QStringLiteral("?")
+                                             : getRoomInitials(*username);
         auto* avatar = new ChatAvatar(avatarText, 44, ColorManager::mainColorWhite, textWhite, row);
         avatar->setObjectName(QStringLiteral("memberAvatar"));
         avatar->setBadge(ownerMember);
@@ -344,16 +347,16 @@ void ChatProfileScreen::_removeMember(const QString& username)
     boost::json::array users;
     for (const QString& name : names)
         users.emplace_back(name.toStdString());
-    const bool handed = sendRoom("UpdateOrMakeRoom", {{"name", roomName.toStdString()},
-                                                      {"description", roomDescription.toStdString()},
-                                                      {"users", std::move(users)}});
+    const bool handed = sendRoom(
+        "UpdateOrMakeRoom",
+        {{"name", roomName.toStdString()}, {"description", roomDescription.toStdString()}, {"users", std::move(users)}});
     if (!handed) {
         _showCustomSnackBar(QStringLiteral("Not connected to server"), ColorManager::material::red,
                             ui::materialIcon(ui::MaterialIcon::Error, textWhite));
         return;
     }
-    _showCustomSnackBar(QStringLiteral("'") + username + QStringLiteral("' has been removed from the room."),
-                        ColorManager::material::green, ui::materialIcon(ui::MaterialIcon::CheckCircle, textWhite));
+    _showCustomSnackBar(QStringLiteral("'") + username + QStringLiteral("' has been removed from the room."), ColorManager::material::green,
+                        ui::materialIcon(ui::MaterialIcon::CheckCircle, textWhite));
 }
 
 // ---- leaving ----------------------------------------------------------------------------------------
@@ -485,7 +488,8 @@ void ChatProfileScreen::rebuildSheet()
             owner = owner || (o.is_object() && usernameOf(o.get_object()) == username);
         const bool fixed = self || owner;
 
-        auto* row = new TapRow(fixed ? std::function<void()>() : [this, username] { toggleInSheet(username); }, list);
+        auto* row = new TapRow(
+            fixed ? std::function<void()>() : [this, username] { toggleInSheet(username); }, list);
         row->setObjectName(QStringLiteral("clientRow"));
         row->setProperty("username", username);
         row->setProperty("selected", selected);
@@ -573,9 +577,9 @@ void ChatProfileScreen::confirmSheet()
     }
     members_ = std::move(next);
     rebuild();
-    const bool handed = sendRoom("UpdateOrMakeRoom", {{"name", roomName.toStdString()},
-                                                      {"description", roomDescription.toStdString()},
-                                                      {"users", std::move(users)}});
+    const bool handed = sendRoom(
+        "UpdateOrMakeRoom",
+        {{"name", roomName.toStdString()}, {"description", roomDescription.toStdString()}, {"users", std::move(users)}});
     ui::closePopup(sheet_);
     if (!handed)
         _showCustomSnackBar(QStringLiteral("Not connected to server"), ColorManager::material::red,

@@ -18,11 +18,10 @@ class WebSocketManager;
 class ChatProfileScreen final : public QWidget {
     Q_OBJECT
 public:
-    ChatProfileScreen(QString roomId, QString roomName, QString sessionToken, QString roomDescription,
-                      boost::json::array memberEntries, boost::json::array ownerEntries, QWidget* parent = nullptr);
-    ChatProfileScreen(QString roomId, QString roomName, QString sessionToken, QString roomDescription,
-                      boost::json::array memberEntries, boost::json::array ownerEntries, WebSocketManager* manager,
-                      QWidget* parent = nullptr);
+    ChatProfileScreen(QString roomId, QString roomName, QString sessionToken, QString roomDescription, boost::json::array memberEntries,
+                      boost::json::array ownerEntries, QWidget* parent = nullptr);
+    ChatProfileScreen(QString roomId, QString roomName, QString sessionToken, QString roomDescription, boost::json::array memberEntries,
+                      boost::json::array ownerEntries, WebSocketManager* manager, QWidget* parent = nullptr);
     ~ChatProfileScreen() override;
 
     const QString roomId;

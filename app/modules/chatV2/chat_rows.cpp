@@ -364,8 +364,12 @@ QWidget* newChatBar(QWidget* screen, const QString& name, const QString& title, 
 
 void showErrorSnackBar(const QWidget* context, const QString& text)
 {
-    ui::showSnackBar(context, ui::SnackBar{.text = text, .background = ColorManager::material::red600,
-                                           .duration = std::chrono::seconds(4), .floating = true, .rounded = true});
+    ui::showSnackBar(context,
+                     ui::SnackBar{.text = text,
+                                  .background = ColorManager::material::red600,
+                                  .duration = std::chrono::seconds(4),
+                                  .floating = true,
+                                  .rounded = true});
 }
 
 QListView* makeRowList(QWidget* parent, QAbstractItemModel* model, const QString& objectName)

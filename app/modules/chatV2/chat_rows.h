@@ -69,8 +69,8 @@ boost::json::array filterContacts(const boost::json::array& all, const QString& 
 
 // One row per contact: its avatar (picture or initial), its username as the title, the trailing kind,
 // and the selected look for the usernames in `selected`.
-void fillContactRows(QStandardItemModel* model, const boost::json::array& contacts, const QString& storageUrl,
-                     ChatRowTrailing trailing, const QStringList& selected = {});
+void fillContactRows(QStandardItemModel* model, const boost::json::array& contacts, const QString& storageUrl, ChatRowTrailing trailing,
+                     const QStringList& selected = {});
 
 // A white card with an icon on a pale disc, a title and a line of text below it (`line` receives
 // that label), and an optional widget at its end.

@@ -49,7 +49,8 @@ void sortByTimestamp(QList<ChatMessageEntry>& list)
 // The entries of one moment: [first, last) of an ordered list.
 std::pair<int, int> momentRange(const QList<ChatMessageEntry>& list, qint64 sentAt)
 {
-    const auto first = std::lower_bound(list.begin(), list.end(), sentAt, [](const ChatMessageEntry& e, qint64 at) { return e.sentAt < at; });
+    const auto first = std::lower_bound(list.begin(), list.end(), sentAt,
+                                        [](const ChatMessageEntry& e, qint64 at) { return e.sentAt < at; });
     auto last = first;
     while (last != list.end() && last->sentAt == sentAt)
         ++last;
@@ -68,8 +69,8 @@ QList<ChatMessageEntry> parseMessages(const boost::json::array& list)
 
 } // namespace
 
-ChatScreen::ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken,
-                       QString roomDescription, QWidget* parent)
+ChatScreen::ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken, QString roomDescription,
+                       QWidget* parent)
     : ChatScreen(std::move(roomIdText), std::move(roomTitle), std::move(fallbackUsername), std::move(openerSessionToken),
                  std::move(roomDescription), Timings{}, &WebSocketManager::instance(), parent)
 {
@@ -265,8 +266,7 @@ void ChatScreen::_handleNewMessage(const boost::json::value* data)
     } else {
         // The own user's message stands in for the oldest own pending entry.
         if (pendingCount_ > 0 && isOwn(entry)) {
-            auto pending = std::find_if(_messages.begin(), _messages.end(),
-                                        [&](const auto& e) { return e.isPending() && isOwn(e); });
+            auto pending = std::find_if(_messages.begin(), _messages.end(), [&](const auto& e) { return e.isPending() && isOwn(e); });
             if (pending != _messages.end())
                 removeEntryAt(int(pending - _messages.begin()));
         }
@@ -422,8 +422,9 @@ ChatMessageModel* ChatScreen::model() const
 
 int ChatScreen::placeFor(qint64 sentAt) const
 {
-    return int(std::upper_bound(_messages.begin(), _messages.end(), sentAt, [](qint64 at, const ChatMessageEntry& e) { return at < e.sentAt; })
-               - _messages.begin());
+    return int(
+        std::upper_bound(_messages.begin(), _messages.end(), sentAt, [](qint64 at, const ChatMessageEntry& e) { return at < e.sentAt; }) -
+        _messages.begin());
 }
 
 int ChatScreen::indexOfId(const boost::json::value& id)
@@ -478,8 +479,8 @@ void ChatScreen::release(const ChatMessageEntry& entry)
 int ChatScreen::insertEntry(ChatMessageEntry entry, int preferred)
 {
     const auto fits = [&](int at) {
-        return at >= 0 && at <= _messages.size() && (at == 0 || _messages[at - 1].sentAt <= entry.sentAt)
-               && (at == _messages.size() || entry.sentAt <= _messages[at].sentAt);
+        return at >= 0 && at <= _messages.size() && (at == 0 || _messages[at - 1].sentAt <= entry.sentAt) &&
+            (at == _messages.size() || entry.sentAt <= _messages[at].sentAt);
     };
     const int at = fits(preferred) ? preferred : placeFor(entry.sentAt);
     admit(entry);
@@ -519,8 +520,8 @@ void ChatScreen::removeEntryAt(int index)
 
 void ChatScreen::replaceEntryAt(int index, ChatMessageEntry entry)
 {
-    const bool staysInOrder = (index == 0 || _messages[index - 1].sentAt <= entry.sentAt)
-                              && (index + 1 == _messages.size() || entry.sentAt <= _messages[index + 1].sentAt);
+    const bool staysInOrder = (index == 0 || _messages[index - 1].sentAt <= entry.sentAt) &&
+        (index + 1 == _messages.size() || entry.sentAt <= _messages[index + 1].sentAt);
     if (!staysInOrder) {
         removeEntryAt(index);
         insertEntry(std::move(entry));

@@ -41,17 +41,17 @@ class ChatScreen final : public QWidget {
 public:
     // Waits of the room; tests scale them down.
     struct Timings {
-        std::chrono::milliseconds setupDelay{500};      // listener set-up → newest page
+        std::chrono::milliseconds setupDelay{500};        // listener set-up → newest page
         std::chrono::milliseconds loadingTimeout{10'000}; // newest page and paging
         std::chrono::milliseconds resumeDelay{500};
         std::chrono::milliseconds uploadTimeout{60'000}; // an upload may stand still this long
         std::chrono::milliseconds sendTimeout{10'000};   // a sent message awaits its confirmation
     };
 
-    ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken,
-               QString roomDescription, QWidget* parent = nullptr);
-    ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken,
-               QString roomDescription, Timings timings, WebSocketManager* manager, QWidget* parent = nullptr);
+    ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken, QString roomDescription,
+               QWidget* parent = nullptr);
+    ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken, QString roomDescription,
+               Timings timings, WebSocketManager* manager, QWidget* parent = nullptr);
     ~ChatScreen() override;
 
     const QString roomIdText;
@@ -150,12 +150,12 @@ public:
     void _handleWebSocketMessage(const boost::json::object& frame);
 
 signals:
-    void messagesChanged();          // the list or a flag changed: redraw
-    void scrollToBottomRequested();  // after the next frame, the list goes to its end
+    void messagesChanged();         // the list or a flag changed: redraw
+    void scrollToBottomRequested(); // after the next frame, the list goes to its end
     void fadeIn();
     void fadeReset();
     void hapticPulse();
-    void deletedBanner();            // "Deleted Successfully"
+    void deletedBanner(); // "Deleted Successfully"
     void noticeShown(const QString& text, bool isError);
     // The members answer of the room's own request (once per request).
     void roomUsersArrived(const boost::json::array& users, const boost::json::array& owners);
@@ -192,16 +192,16 @@ private:
     // Every change of _messages goes through these; each tells the list which rows changed. The list
     // stays ordered by sentAt (entries of one moment in the order they came).
     ChatMessageModel* model() const;
-    int placeFor(qint64 sentAt) const;                      // after the entries of that moment
-    int indexOfId(const boost::json::value& id);            // the first entry with that id; -1 when none
-    int insertEntry(ChatMessageEntry entry, int preferred = -1); // at `preferred` when the order allows
+    int placeFor(qint64 sentAt) const;                             // after the entries of that moment
+    int indexOfId(const boost::json::value& id);                   // the first entry with that id; -1 when none
+    int insertEntry(ChatMessageEntry entry, int preferred = -1);   // at `preferred` when the order allows
     void insertEntriesAt(int at, QList<ChatMessageEntry> entries); // a run in order that fits at `at`
     void removeEntryAt(int index);
     void replaceEntryAt(int index, ChatMessageEntry entry);
     void confirmEntryAt(int index, const boost::json::value& id);
     void removeAllEntries();
-    void admit(ChatMessageEntry& entry);                    // a row key; indexed by id
-    void release(const ChatMessageEntry& entry);            // the reverse, once it has left the list
+    void admit(ChatMessageEntry& entry);         // a row key; indexed by id
+    void release(const ChatMessageEntry& entry); // the reverse, once it has left the list
     void trace(const QString& line) const;
     std::optional<std::int64_t> oldestId() const;
 
@@ -220,12 +220,12 @@ private:
     QString _storageUrl;
     QString _baseUrl;
 
-    int loadingGeneration_ = 0;    // the newest-page request a time-out belongs to
+    int loadingGeneration_ = 0; // the newest-page request a time-out belongs to
     int pagingGeneration_ = 0;
-    bool reregistered_ = false;    // the opener's token is no longer used
-    bool catchingUp_ = false;      // a newest page merged by id, not replacing the list
-    bool awaitingUsers_ = false;   // the room asked for its members
-    QStringList statusAsked_;      // usernames whose status the room asked for, in order
+    bool reregistered_ = false;  // the opener's token is no longer used
+    bool catchingUp_ = false;    // a newest page merged by id, not replacing the list
+    bool awaitingUsers_ = false; // the room asked for its members
+    QStringList statusAsked_;    // usernames whose status the room asked for, in order
     struct PendingDeletion {
         int index;
         ChatMessageEntry entry;

@@ -114,12 +114,10 @@ void ChatScreen::buildView()
     });
 
     connect(this, &ChatScreen::messagesChanged, this, &ChatScreen::rebuildView);
-    connect(this, &ChatScreen::scrollToBottomRequested, this, [this] {
-        QTimer::singleShot(0, list_, [this] { list_->scrollToBottom(); });
-    });
-    connect(this, &ChatScreen::deletedBanner, this, [this] {
-        chat::showSnackBar(this, QStringLiteral("Deleted Successfully"), ColorManager::material::green600);
-    });
+    connect(this, &ChatScreen::scrollToBottomRequested, this,
+            [this] { QTimer::singleShot(0, list_, [this] { list_->scrollToBottom(); }); });
+    connect(this, &ChatScreen::deletedBanner, this,
+            [this] { chat::showSnackBar(this, QStringLiteral("Deleted Successfully"), ColorManager::material::green600); });
     connect(this, &ChatScreen::roomUsersArrived, this, &ChatScreen::openProfile);
     connect(list_, &ChatMessageView::senderTapped, this, &ChatScreen::_checkUserStatus);
     connect(list_, &ChatMessageView::imageTapped, this, &ChatScreen::_openImageViewer);

@@ -63,7 +63,7 @@ struct ImageGallery::Impl {
     QVariantAnimation slide;
     QVariantAnimation turn; // the loading arc
     int angle = 0;
-    QPointF pan;            // offset of the zoomed image's centre from the page's centre
+    QPointF pan; // offset of the zoomed image's centre from the page's centre
     bool pressed = false;
     bool dragging = false;
     QPointF pressPoint;
@@ -566,21 +566,23 @@ void ImageViewerScreen::_showErrorSnackBar(const QString& text)
 {
     if (!isVisible())
         return;
-    ui::showSnackBar(this, ui::SnackBar{.text = text,
-                                        .icon = ui::materialIcon(ui::MaterialIcon::Error, ColorManager::material::red),
-                                        .background = ColorManager::material::grey850,
-                                        .floating = true,
-                                        .rounded = true});
+    ui::showSnackBar(this,
+                     ui::SnackBar{.text = text,
+                                  .icon = ui::materialIcon(ui::MaterialIcon::Error, ColorManager::material::red),
+                                  .background = ColorManager::material::grey850,
+                                  .floating = true,
+                                  .rounded = true});
 }
 
 void ImageViewerScreen::_showSuccessSnackBar(const QString& savedPath)
 {
     if (!isVisible())
         return;
-    ui::showSnackBar(this, ui::SnackBar{.text = QStringLiteral("Image saved\n") + savedPath,
-                                        .icon = ui::materialIcon(ui::MaterialIcon::CheckCircle, ColorManager::material::green),
-                                        .background = ColorManager::material::grey850,
-                                        .duration = 4s,
-                                        .floating = true,
-                                        .rounded = true});
+    ui::showSnackBar(this,
+                     ui::SnackBar{.text = QStringLiteral("Image saved\n") + savedPath,
+                                  .icon = ui::materialIcon(ui::MaterialIcon::CheckCircle, ColorManager::material::green),
+                                  .background = ColorManager::material::grey850,
+                                  .duration = 4s,
+                                  .floating = true,
+                                  .rounded = true});
 }

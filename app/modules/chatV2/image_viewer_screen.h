@@ -86,7 +86,7 @@ public:
     void jumpTo(int page);
     bool isLoaded(int page) const;
     bool hasFailed(int page) const;
-    qreal zoom() const { return zoom_; }          // 1 = contained
+    qreal zoom() const { return zoom_; }           // 1 = contained
     void setZoom(qreal zoom, QPointF anchor = {}); // clamped to its bounds
 
 signals:

@@ -78,11 +78,14 @@ WebSocketManager& WebSocketManager::instance()
     return *manager;
 }
 
-WebSocketManager::WebSocketManager() : WebSocketManager(Timings{})
+WebSocketManager::WebSocketManager()
+    : WebSocketManager(Timings{})
 {
 }
 
-WebSocketManager::WebSocketManager(Timings timings, QObject* parent) : QObject(parent), timings_(timings)
+WebSocketManager::WebSocketManager(Timings timings, QObject* parent)
+    : QObject(parent)
+    , timings_(timings)
 {
     _heartbeatTimer.setInterval(timings_.heartbeat);
     QObject::connect(&_heartbeatTimer, &QTimer::timeout, this, &WebSocketManager::heartbeatTick);
@@ -111,9 +114,8 @@ WebSocketManager::WebSocketManager(Timings timings, QObject* parent) : QObject(p
         if (_isDisposed)
             return;
         send(registerFrame(retryCredentials_.username, retryCredentials_.token));
-        trace(QStringLiteral("🔑 [WebSocket] Register sent again after a refusal (%1 of %2)")
-                  .arg(registerRefusals_)
-                  .arg(maxRegisterRefusals));
+        trace(
+            QStringLiteral("🔑 [WebSocket] Register sent again after a refusal (%1 of %2)").arg(registerRefusals_).arg(maxRegisterRefusals));
     });
 }
 
@@ -433,8 +435,7 @@ void WebSocketManager::route(boost::json::object frame)
         }
         dispatch(QString::fromLatin1(chatListKey), frame);
         dispatch(QString::fromLatin1(chatCreateKey), frame);
-    } else if (name == QLatin1String("get_rooms") || name == QLatin1String("room_created")
-               || name == QLatin1String("connection_lost")) {
+    } else if (name == QLatin1String("get_rooms") || name == QLatin1String("room_created") || name == QLatin1String("connection_lost")) {
         dispatch(QString::fromLatin1(chatListKey), frame);
     } else if (name == QLatin1String("update_or_make_room")) {
         dispatch(QString::fromLatin1(chatCreateKey), frame);

@@ -99,8 +99,8 @@ private:
 
     Timings timings_;
     ChatChannel* _channel = nullptr;
-    bool _frameStreamOpen = false;     // the decoded frames have a stream
-    bool _routerSubscription = false;  // the router is attached to it
+    bool _frameStreamOpen = false;    // the decoded frames have a stream
+    bool _routerSubscription = false; // the router is attached to it
     std::vector<std::pair<QString, ChatListener>> _listeners;
     std::optional<QString> _lastUrl;
     std::optional<QString> _sessionToken;
@@ -115,6 +115,6 @@ private:
     QTimer registerRetryTimer_;          // the paced "Register" after a refusal
     ChatCredentials retryCredentials_;
     int registerRefusals_ = 0;
-    bool registerOnOpen_ = false;        // a reconnect: register again once the handshake completes
+    bool registerOnOpen_ = false; // a reconnect: register again once the handshake completes
     bool awaitingReregistration_ = false;
 };

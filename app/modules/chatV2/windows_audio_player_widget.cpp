@@ -77,7 +77,8 @@ void call(const char* method, boost::json::object arguments)
         auto reply = channels::invoke(plugins::kAudioPlaybackChannel, method, std::move(arguments));
         const engine::MethodResult result = co_await reply;
         if (!result.ok())
-            qDebug().noquote() << "Audio player" << QString::fromStdString(method) << "failed:" << QString::fromStdString(result.errorMessage);
+            qDebug().noquote() << "Audio player" << QString::fromStdString(method)
+                               << "failed:" << QString::fromStdString(result.errorMessage);
     }(method, std::move(arguments)));
 }
 

@@ -27,7 +27,6 @@ QString textOf(const boost::json::object& record, std::string_view key)
     return json::textAt(record, key);
 }
 
-
 QString datePart(const QString& text)
 {
     const qsizetype t = text.indexOf(QLatin1Char('T'));
@@ -50,7 +49,8 @@ QWidget* labelledBox(const QString& caption, const QString& value, int lines)
     setBoxText(label, value);
     // The value takes the box's whole width (no cross-axis alignment).
     auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
-                                           .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop,
+                                           .crossAxisAlignment = Qt::Alignment(),
+                                           .alignment = Qt::AlignTop,
                                            .caption = caption.isEmpty() ? std::nullopt : std::optional<QString>(caption),
                                            .child = label});
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -89,8 +89,8 @@ QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token
     const auto* object = reply ? reply->if_object() : nullptr;
     const auto* data = object ? object->if_contains("data") : nullptr;
     if (!data || !data->is_object()) {
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to load services: ")
-                                  + (response.hasStatus() ? QString::number(response.status) : response.errorText);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to load services: ") +
+                (response.hasStatus() ? QString::number(response.status) : response.errorText);
         co_return std::nullopt;
     }
     boost::json::array choices;

@@ -147,7 +147,7 @@ CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent
     tabs_->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
     ui::setRole(tabs_, "customer-tabs");
-    const QStringList names{QStringLiteral("Details"), QStringLiteral("Notes"), QStringLiteral("Accounting"),
+    const QStringList names{QStringLiteral("Details"), QStringLiteral("Notes"),    QStringLiteral("Accounting"),
                             QStringLiteral("Tickets"), QStringLiteral("Services"), QStringLiteral("Invoices")};
     for (const QString& name : names) {
         auto* page = new QScrollArea;
@@ -194,8 +194,14 @@ CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent
 
 CustomerDetailsScreen::~CustomerDetailsScreen() = default;
 
-const boost::json::array& CustomerDetailsScreen::countries() const { return lookups_->countries; }
-const boost::json::array& CustomerDetailsScreen::provinces() const { return lookups_->provinces; }
+const boost::json::array& CustomerDetailsScreen::countries() const
+{
+    return lookups_->countries;
+}
+const boost::json::array& CustomerDetailsScreen::provinces() const
+{
+    return lookups_->provinces;
+}
 
 QWidget* CustomerDetailsScreen::tabPage(int tab) const
 {
@@ -303,13 +309,26 @@ void CustomerDetailsScreen::rebuild(int tab)
         return; // not built yet: it is built from what is read by then
     QWidget* content = nullptr;
     switch (tab) {
-    case DetailsTab: content = buildDetails(); break;
-    case NotesTab: content = buildNotes(); break;
-    case AccountingTab: content = buildAccounting(); break;
-    case TicketsTab: content = buildTickets(); break;
-    case ServicesTab: content = buildServices(); break;
-    case InvoicesTab: content = buildInvoices(); break;
-    default: return;
+    case DetailsTab:
+        content = buildDetails();
+        break;
+    case NotesTab:
+        content = buildNotes();
+        break;
+    case AccountingTab:
+        content = buildAccounting();
+        break;
+    case TicketsTab:
+        content = buildTickets();
+        break;
+    case ServicesTab:
+        content = buildServices();
+        break;
+    case InvoicesTab:
+        content = buildInvoices();
+        break;
+    default:
+        return;
     }
     content->setObjectName(pages_[tab]->objectName() + QStringLiteral("Content"));
     QScrollArea* page = pages_[tab];
@@ -330,10 +349,17 @@ void CustomerDetailsScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5) {
         switch (tabs_->currentIndex()) {
-        case TicketsTab: detach(fetchData()); return;
-        case ServicesTab: detach(fetchServices()); return;
-        case InvoicesTab: detach(fetchInvoices()); return;
-        default: break;
+        case TicketsTab:
+            detach(fetchData());
+            return;
+        case ServicesTab:
+            detach(fetchServices());
+            return;
+        case InvoicesTab:
+            detach(fetchInvoices());
+            return;
+        default:
+            break;
         }
     }
     QWidget::keyPressEvent(event);
@@ -350,8 +376,9 @@ QWidget* CustomerDetailsScreen::buildDetails()
     const RecordMap& c = customer_;
 
     const QString organization = textOf(c, "organization_name");
-    auto* title = labelledBox(QString(), (organization.isEmpty() ? QStringLiteral("Not Business") : organization)
-                                             + QStringLiteral(" - ") + textOf(c, "account_id"));
+    auto* title = labelledBox(QString(),
+                              (organization.isEmpty() ? QStringLiteral("Not Business") : organization) + QStringLiteral(" - ") +
+                                  textOf(c, "account_id"));
     customers::boxValue(title)->setObjectName(QStringLiteral("customerTitle"));
     customers::boxValue(title)->setFont(styles::dmSansFont(18, 700));
     customers::boxValue(title)->setAlignment(Qt::AlignCenter);
@@ -360,7 +387,8 @@ QWidget* CustomerDetailsScreen::buildDetails()
     column->addWidget(heading(QStringLiteral("Business")));
     auto* business = new QHBoxLayout;
     auto* businessBoxes = new QVBoxLayout;
-    businessBoxes->addWidget(labelledBox(QStringLiteral("Organization name"), json::textOr(c, "organization_name", QStringLiteral("N/A")), 5));
+    businessBoxes->addWidget(
+        labelledBox(QStringLiteral("Organization name"), json::textOr(c, "organization_name", QStringLiteral("N/A")), 5));
     businessBoxes->addWidget(labelledBox(QStringLiteral("Department name"), json::textOr(c, "department", QStringLiteral("N/A")), 5));
     business->addLayout(businessBoxes, 1);
     business->addWidget(readOnlyCheck(isFlagSet(c, "is_business"), QStringLiteral("isBusiness")));
@@ -444,7 +472,10 @@ QWidget* CustomerDetailsScreen::buildDetails()
         text->setObjectName(QStringLiteral("language"));
         line->addWidget(icon);
         line->addWidget(text, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = row}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
+                                                     .crossAxisAlignment = Qt::Alignment(),
+                                                     .alignment = Qt::AlignTop,
+                                                     .child = row}));
     }
 
     const bool hasBilling = [&c] {
@@ -464,14 +495,17 @@ QWidget* CustomerDetailsScreen::buildDetails()
         auto* frequency = plain(_buildBillingFrequency(json::textOr(c, "billing_frequency", QStringLiteral("N/A"))), 14, 700);
         frequency->setObjectName(QStringLiteral("billingFrequency"));
         const QString start = json::textOr(c, "billing_start_date", QStringLiteral("N/A"));
-        auto* period = plain(active ? QStringLiteral("From    ") + start + QStringLiteral("   to    ")
-                                          + json::textOr(c, "billing_end_date", QStringLiteral("N/A"))
+        auto* period = plain(active ? QStringLiteral("From    ") + start + QStringLiteral("   to    ") +
+                                     json::textOr(c, "billing_end_date", QStringLiteral("N/A"))
                                     : start);
         period->setObjectName(QStringLiteral("billingPeriod"));
         texts->addWidget(frequency);
         texts->addWidget(period);
         line->addLayout(texts, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
+                                                     .crossAxisAlignment = Qt::Alignment(),
+                                                     .alignment = Qt::AlignTop,
+                                                     .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Billing")));
     }
@@ -488,7 +522,10 @@ QWidget* CustomerDetailsScreen::buildDetails()
         // Rows reach the cache without their password: remote access goes with one, so it shows masked.
         fields->addWidget(framedField(QStringLiteral("*********************"), QStringLiteral("password"), width));
         line->addLayout(fields, 1);
-        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = box}));
+        column->addWidget(new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
+                                                     .crossAxisAlignment = Qt::Alignment(),
+                                                     .alignment = Qt::AlignTop,
+                                                     .child = box}));
     } else {
         column->addWidget(heading(QStringLiteral("No Online Access")));
     }

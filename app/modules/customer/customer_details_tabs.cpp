@@ -69,7 +69,8 @@ QWidget* captioned(const QString& caption, const QString& value)
 
 QWidget* bordered(QWidget* child, const QString& name)
 {
-    auto* box = new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = child});
+    auto* box = new CustomContainerBorder(
+        {.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = child});
     box->setObjectName(name);
     return box;
 }
@@ -131,32 +132,54 @@ QString CustomerDetailsScreen::childKey(int tab) const
 {
     const QString id = customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null");
     switch (tab) {
-    case NotesTab: return ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), id, notesPage);
-    case ServicesTab: return ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), id, servicesPage);
-    case InvoicesTab: return ChildDataKey(QStringLiteral("CustomerInvoice"), QStringLiteral("customer_id"), id, invoicesPage);
+    case NotesTab:
+        return ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), id, notesPage);
+    case ServicesTab:
+        return ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), id, servicesPage);
+    case InvoicesTab:
+        return ChildDataKey(QStringLiteral("CustomerInvoice"), QStringLiteral("customer_id"), id, invoicesPage);
     case TicketsTab: {
         const auto* user = customer_.if_contains("user_id");
         return ChildDataKey(QStringLiteral("Ticket"), QStringLiteral("creator_id"), user ? json::textOf(*user) : QStringLiteral("null"),
                             ticketsPage);
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
-QCoro::Task<> CustomerDetailsScreen::fetchNotes() { return readChild(Child::Notes); }
-QCoro::Task<> CustomerDetailsScreen::fetchServices() { return readChild(Child::Services); }
-QCoro::Task<> CustomerDetailsScreen::fetchInvoices() { return readChild(Child::Invoices); }
-QCoro::Task<> CustomerDetailsScreen::fetchData() { return readChild(Child::Tickets); }
+QCoro::Task<> CustomerDetailsScreen::fetchNotes()
+{
+    return readChild(Child::Notes);
+}
+QCoro::Task<> CustomerDetailsScreen::fetchServices()
+{
+    return readChild(Child::Services);
+}
+QCoro::Task<> CustomerDetailsScreen::fetchInvoices()
+{
+    return readChild(Child::Invoices);
+}
+QCoro::Task<> CustomerDetailsScreen::fetchData()
+{
+    return readChild(Child::Tickets);
+}
 
 QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
 {
     QPointer<CustomerDetailsScreen> self(this);
-    const int tab = which == Child::Notes ? NotesTab : which == Child::Services ? ServicesTab
-                  : which == Child::Invoices ? InvoicesTab : TicketsTab;
-    const QString model = which == Child::Notes ? QStringLiteral("CustomerNote") : which == Child::Services ? QStringLiteral("CustomerService")
-                        : which == Child::Invoices ? QStringLiteral("CustomerInvoice") : QStringLiteral("Ticket");
-    const int page = which == Child::Notes ? notesPage : which == Child::Services ? servicesPage
-                   : which == Child::Invoices ? invoicesPage : ticketsPage;
+    const int tab = which == Child::Notes ? NotesTab
+        : which == Child::Services        ? ServicesTab
+        : which == Child::Invoices        ? InvoicesTab
+                                          : TicketsTab;
+    const QString model = which == Child::Notes ? QStringLiteral("CustomerNote")
+        : which == Child::Services              ? QStringLiteral("CustomerService")
+        : which == Child::Invoices              ? QStringLiteral("CustomerInvoice")
+                                                : QStringLiteral("Ticket");
+    const int page = which == Child::Notes ? notesPage
+        : which == Child::Services         ? servicesPage
+        : which == Child::Invoices         ? invoicesPage
+                                           : ticketsPage;
     const quint64 reading = ++childReads_[int(which)];
     ApiResult result;
     const auto* user = customer_.if_contains("user_id");
@@ -166,9 +189,9 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
     } else {
         // The body names the same rows as the key: the customer's user's tickets, or the customer's own.
         const ListQuery query = which == Child::Tickets
-                                    ? ListQuery::child(model, page, QStringLiteral("creator_id"), json::textOf(*user))
-                                    : ListQuery::child(model, page, QStringLiteral("customer_id"),
-                                                       customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
+            ? ListQuery::child(model, page, QStringLiteral("creator_id"), json::textOf(*user))
+            : ListQuery::child(model, page, QStringLiteral("customer_id"),
+                               customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
         auto read = CrudApi::getData(childKey(tab), query.toMap(), token);
         result = co_await read;
     }
@@ -176,14 +199,27 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
         co_return; // a later read of this list (a refresh, the reload after a new note) decides
     const bool failed = result.statusCode != ApiResult::ok;
     switch (which) {
-    case Child::Notes: notes = std::move(result.data); notesError = failed; isNotesLoading = false; break;
-    case Child::Services: services = std::move(result.data); servicesError = failed; break;
-    case Child::Invoices: invoices = std::move(result.data); invoicesError = failed; break;
-    case Child::Tickets: tickets = std::move(result.data); ticketsError = failed; break;
+    case Child::Notes:
+        notes = std::move(result.data);
+        notesError = failed;
+        isNotesLoading = false;
+        break;
+    case Child::Services:
+        services = std::move(result.data);
+        servicesError = failed;
+        break;
+    case Child::Invoices:
+        invoices = std::move(result.data);
+        invoicesError = failed;
+        break;
+    case Child::Tickets:
+        tickets = std::move(result.data);
+        ticketsError = failed;
+        break;
     }
     if (failed)
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Fetch-Error: ") + childKey(tab) + QStringLiteral(" answered ")
-                                  + QString::number(result.statusCode);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Fetch-Error: ") + childKey(tab) + QStringLiteral(" answered ") +
+                QString::number(result.statusCode);
     rebuild(tab);
     if (which == Child::Invoices)
         rebuild(AccountingTab); // the summary shows the invoice list's failure
@@ -216,7 +252,8 @@ QCoro::Task<> CustomerDetailsScreen::_fetchInvoiceTotalDue()
     isSummaryLoading = true;
     net::HttpRequest request("POST", QUrl(baseUrl + QStringLiteral("getTotalDueInvoices")));
     QList<QPair<QString, QString>> form;
-    form.append(qMakePair(QStringLiteral("customer_id"), customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null")));
+    form.append(
+        qMakePair(QStringLiteral("customer_id"), customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null")));
     request.bearer(freshToken).header("Accept", "application/json").formBody(form).withTimeout(std::chrono::seconds(60));
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (!self)
@@ -323,7 +360,8 @@ QWidget* CustomerDetailsScreen::buildNotes()
 {
     auto* content = column();
     auto* layout = content->layout();
-    auto* add = components::defaultButton([this] { openNoteForm(); }, QStringLiteral("Add Note"), {.weight = 140, .height = 40, .isUpperCase = false, .fontSize = 15});
+    auto* add = components::defaultButton([this] { openNoteForm(); }, QStringLiteral("Add Note"),
+                                          {.weight = 140, .height = 40, .isUpperCase = false, .fontSize = 15});
     add->setObjectName(QStringLiteral("addNote"));
     layout->addWidget(refreshRow(heading(QStringLiteral("Notes"), 22), add, {}));
     if (isNotesLoading) {
@@ -402,7 +440,8 @@ QWidget* CustomerDetailsScreen::buildServices()
     auto* content = column();
     auto* layout = content->layout();
     const bool rows = !services.empty() && !servicesError;
-    auto* add = components::defaultButton([this] { openServiceForm(nullptr); }, QStringLiteral("Add Service"), {.weight = 150, .height = 40, .isUpperCase = false, .fontSize = 15});
+    auto* add = components::defaultButton([this] { openServiceForm(nullptr); }, QStringLiteral("Add Service"),
+                                          {.weight = 150, .height = 40, .isUpperCase = false, .fontSize = 15});
     add->setObjectName(QStringLiteral("addService"));
     layout->addWidget(refreshRow(heading(QStringLiteral("Customer’s Services"), 20), add,
                                  rows ? std::function<void()>([this] { detach(fetchServices()); }) : nullptr));
@@ -465,7 +504,8 @@ QWidget* CustomerDetailsScreen::buildInvoices()
         QPushButton* view;
         if (hasTemplate) {
             const QString id = textOf(*invoice, "id");
-            view = components::defaultButton([this, id] { detach(_viewInvoice(id)); }, QStringLiteral("View"), {.weight = 120, .height = 36, .isUpperCase = false, .fontSize = 15});
+            view = components::defaultButton([this, id] { detach(_viewInvoice(id)); }, QStringLiteral("View"),
+                                             {.weight = 120, .height = 36, .isUpperCase = false, .fontSize = 15});
         } else {
             view = new QPushButton(QStringLiteral("Please, you should choose invoice template!"));
             view->setEnabled(false);

@@ -57,7 +57,6 @@ protected:
     void setSaving(bool saving) override;
 
 private:
-
     RecordMap customer_;
     QString token_;
     CustomerLookups* lookups_;

@@ -32,16 +32,19 @@ namespace customers {
 
 QStringList salutationCodes()
 {
-    return {QStringLiteral("dr"), QStringLiteral("mr"), QStringLiteral("ms"), QStringLiteral("llb"), QStringLiteral("prof"), QStringLiteral("s")};
+    return {QStringLiteral("dr"),  QStringLiteral("mr"),   QStringLiteral("ms"),
+            QStringLiteral("llb"), QStringLiteral("prof"), QStringLiteral("s")};
 }
 
 boost::json::array billingFrequencies()
 {
     return {
-        boost::json::object{{"id", "ondemand"},
-                            {"name", "On request when adding a new service and not issuing an invoice for it. Rather, the invoice can be specified"}},
-        boost::json::object{{"id", "monthly"},
-                            {"name", "One monthly bill, starting from the registration date and every month on the same day a new bill will be generated"}},
+        boost::json::object{
+            {"id", "ondemand"},
+            {"name", "On request when adding a new service and not issuing an invoice for it. Rather, the invoice can be specified"}},
+        boost::json::object{
+            {"id", "monthly"},
+            {"name", "One monthly bill, starting from the registration date and every month on the same day a new bill will be generated"}},
         boost::json::object{{"id", "monthly_firstofmonth"}, {"name", "One monthly bill, issued at the beginning of each month"}},
     };
 }
@@ -162,12 +165,30 @@ ContactPersonWidget::ContactPersonWidget(Options options, QWidget* parent)
     });
 }
 
-QString ContactPersonWidget::name() const { return name_->text(); }
-QString ContactPersonWidget::email() const { return email_->text(); }
-QString ContactPersonWidget::phone() const { return phone_->text(); }
-QLineEdit* ContactPersonWidget::nameController() const { return name_->controller(); }
-QLineEdit* ContactPersonWidget::emailController() const { return email_->controller(); }
-QLineEdit* ContactPersonWidget::phoneController() const { return phone_->controller(); }
+QString ContactPersonWidget::name() const
+{
+    return name_->text();
+}
+QString ContactPersonWidget::email() const
+{
+    return email_->text();
+}
+QString ContactPersonWidget::phone() const
+{
+    return phone_->text();
+}
+QLineEdit* ContactPersonWidget::nameController() const
+{
+    return name_->controller();
+}
+QLineEdit* ContactPersonWidget::emailController() const
+{
+    return email_->controller();
+}
+QLineEdit* ContactPersonWidget::phoneController() const
+{
+    return phone_->controller();
+}
 
 boost::json::object ContactPersonWidget::toRecord() const
 {
@@ -271,7 +292,8 @@ CustomerForm::CustomerForm(Kind kind, CustomerLookups* lookups, QWidget* parent)
     connect(eyeButton, &QToolButton::clicked, this, [this] {
         const bool hide = !passwordHidden();
         passwordField->controller()->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal);
-        eyeButton->setIcon(ui::materialIcon(hide ? ui::MaterialIcon::Visibility : ui::MaterialIcon::VisibilityOff, ColorManager::mainColor));
+        eyeButton->setIcon(
+            ui::materialIcon(hide ? ui::MaterialIcon::Visibility : ui::MaterialIcon::VisibilityOff, ColorManager::mainColor));
     });
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(passwordField, 1);
@@ -342,16 +364,40 @@ QWidget* CustomerForm::checkSection(const QString& text, QCheckBox** box, QWidge
     column->addWidget(*dependants);
     QWidget* shown = *dependants;
     connect(*box, &QCheckBox::toggled, shown, &QWidget::setVisible);
-    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300, .crossAxisAlignment = Qt::Alignment(), .alignment = Qt::AlignTop, .child = content});
+    return new CustomContainerBorder({.borderColor = ColorManager::material::grey300,
+                                      .crossAxisAlignment = Qt::Alignment(),
+                                      .alignment = Qt::AlignTop,
+                                      .child = content});
 }
 
-bool CustomerForm::isBusiness() const { return businessBox_->isChecked(); }
-bool CustomerForm::remoteAccess() const { return remoteBox_->isChecked(); }
-bool CustomerForm::billingActive() const { return billingCheck_->isChecked(); }
-void CustomerForm::setBusiness(bool on) { businessBox_->setChecked(on); }
-void CustomerForm::setRemoteAccess(bool on) { remoteBox_->setChecked(on); }
-void CustomerForm::setBillingActive(bool on) { billingCheck_->setChecked(on); }
-bool CustomerForm::passwordHidden() const { return passwordField->controller()->echoMode() == QLineEdit::Password; }
+bool CustomerForm::isBusiness() const
+{
+    return businessBox_->isChecked();
+}
+bool CustomerForm::remoteAccess() const
+{
+    return remoteBox_->isChecked();
+}
+bool CustomerForm::billingActive() const
+{
+    return billingCheck_->isChecked();
+}
+void CustomerForm::setBusiness(bool on)
+{
+    businessBox_->setChecked(on);
+}
+void CustomerForm::setRemoteAccess(bool on)
+{
+    remoteBox_->setChecked(on);
+}
+void CustomerForm::setBillingActive(bool on)
+{
+    billingCheck_->setChecked(on);
+}
+bool CustomerForm::passwordHidden() const
+{
+    return passwordField->controller()->echoMode() == QLineEdit::Password;
+}
 
 void CustomerForm::setSalutationChoices(QStringList choices)
 {
@@ -566,9 +612,7 @@ boost::json::object CustomerForm::customerRecord(boost::json::value accountId) c
     const auto code = [](const std::optional<QString>& value) {
         return value ? boost::json::value(value->toStdString()) : boost::json::value(nullptr);
     };
-    const auto businessText = [&](const CustomTextFormField* field) {
-        return creating && !isBusiness() ? std::string(" ") : text(field);
-    };
+    const auto businessText = [&](const CustomTextFormField* field) { return creating && !isBusiness() ? std::string(" ") : text(field); };
     boost::json::object record;
     record["account_id"] = std::move(accountId);
     record["is_business"] = isBusiness() ? 1 : 0;

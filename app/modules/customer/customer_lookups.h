@@ -30,7 +30,10 @@ public:
         bool forForm = true; // the forms' loading flag and silence; false: the details screen's rules
     };
     explicit CustomerLookups(Options options, QObject* parent = nullptr);
-    explicit CustomerLookups(QObject* parent = nullptr) : CustomerLookups(Options{}, parent) {}
+    explicit CustomerLookups(QObject* parent = nullptr)
+        : CustomerLookups(Options{}, parent)
+    {
+    }
 
     // Fixed when the object is made: the preference "link" + "api/" and the preference "token".
     QString baseUrl;
@@ -40,7 +43,7 @@ public:
     boost::json::array provinces;
     boost::json::array languages;
     bool lookupsLoading = false;
-    QString _selectedLanguageId; // empty until the default language is settled
+    QString _selectedLanguageId;  // empty until the default language is settled
     boost::json::value accountId; // integer, or null; none (null) with an empty text until answered
     QString accountIdText;
 

@@ -154,7 +154,8 @@ QCoro::Task<WriteOutcome> CustomerNotesCreateScreen::write()
     auto write = childrecords::create(std::move(note), token);
     WriteOutcome outcome = co_await write;
     if (!outcome.stored()) {
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to add note: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to add note: ") +
+                (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
         co_return outcome;
     }
     if (self && self->refresh_) {

@@ -150,7 +150,7 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
     overrideAmountBox->setObjectName(QStringLiteral("overrideAmount"));
     overrideTaxBox->setObjectName(QStringLiteral("overrideTax"));
     for (QWidget* w : std::initializer_list<QWidget*>{serviceBox, serviceError, repeatBox, startDateField, endDateField, quantityField,
-                                                     amountField, taxField, taxPercentageField, overrideAmountBox, overrideTaxBox})
+                                                      amountField, taxField, taxPercentageField, overrideAmountBox, overrideTaxBox})
         column->addWidget(w);
     for (auto* dateField : {startDateField, endDateField}) {
         dateField->controller()->setReadOnly(true);
@@ -295,7 +295,8 @@ CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Cal
     column->addWidget(new EditAppBar(QStringLiteral("New Customer Service")));
     auto* holder = new QWidget;
     body_ = new QStackedLayout(holder);
-    auto* create = components::defaultButton([this] { detach(this->create()); }, QStringLiteral("Create"), {.height = 50, .isUpperCase = false});
+    auto* create = components::defaultButton([this] { detach(this->create()); }, QStringLiteral("Create"),
+                                             {.height = 50, .isUpperCase = false});
     create->setObjectName(QStringLiteral("createButton"));
     auto* page = new QWidget;
     customers::scrollingForm(page, new QWidget, fields_, create);
@@ -345,7 +346,8 @@ QCoro::Task<WriteOutcome> CustomerServiceCreateScreen::write()
     WriteOutcome outcome = co_await write;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();
     if (!outcome.stored()) {
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Not created: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Not created: ") +
+                (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
         co_return outcome;
     }
     if (self && self->onCreated_) {
@@ -398,12 +400,8 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), ColorManager::mainColorDark);
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ColorManager::mainColorDark); }
 };
-
 
 } // namespace
 
@@ -414,14 +412,17 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
     , fields_(new ServiceLineFields(false))
 {
     setObjectName(QStringLiteral("CustomerServiceEditScreen"));
-    update_ = components::defaultButton([this] { detach(updateCustomerService()); }, QStringLiteral("Update"), {.height = 50, .isUpperCase = false});
+    update_ = components::defaultButton([this] { detach(updateCustomerService()); }, QStringLiteral("Update"),
+                                        {.height = 50, .isUpperCase = false});
     update_->setObjectName(QStringLiteral("updateButton"));
     update_->setIcon(ui::materialIcon(ui::MaterialIcon::Refresh, Qt::white));
     setSaveControl(update_);
-    customers::scrollingForm(this, new CloseBar(QStringLiteral("Edit Customer Service"), [this] {
-                                 if (auto* navigator = ui::Navigator::of(this))
-                                     navigator->removeRouteOf(this);
-                             }),
+    customers::scrollingForm(this,
+                             new CloseBar(QStringLiteral("Edit Customer Service"),
+                                          [this] {
+                                              if (auto* navigator = ui::Navigator::of(this))
+                                                  navigator->removeRouteOf(this);
+                                          }),
                              fields_, update_);
     detach(fetchCustomerService());
     const auto text = [this](std::string_view key) { return customers::textOf(serviceLine_, key); };

@@ -81,7 +81,6 @@ CustomerViewScreen::CustomerViewScreen(QWidget* parent)
     start();
 }
 
-
 QString CustomerViewScreen::capitalizeFirstLetter(const QString& text)
 {
     if (text.isEmpty())

@@ -16,13 +16,11 @@ namespace customers {
 void registerModule()
 {
     routes::registerFactory(route::CustomerViewScreen, [](const boost::json::value&) { return new CustomerViewScreen; });
-    routes::registerFactory(route::CustomerDetailsScreen, [](const boost::json::value& record) {
-        return new CustomerDetailsScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::CustomerDetailsScreen,
+                            [](const boost::json::value& record) { return new CustomerDetailsScreen(routes::args::record(record)); });
     routes::registerFactory(route::CustomerCreateScreen, [](const boost::json::value&) { return new CustomerCreateScreen; });
-    routes::registerFactory(route::CustomerEditScreen, [](const boost::json::value& record) {
-        return new CustomerEditScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::CustomerEditScreen,
+                            [](const boost::json::value& record) { return new CustomerEditScreen(routes::args::record(record)); });
     // The service-line forms close with true once they stored a line; their opener reloads then.
     const auto customerIdOf = [](const boost::json::value& arguments) {
         return routes::args::text(arguments, "customerId", QStringLiteral("null"));

@@ -55,15 +55,17 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget* parent)
           {
               .loader = {.model = QStringLiteral("CustomerInvoice"),
                          .paging = false,
-                         .query = [](int page) {
-                             return ListQuery::child(QStringLiteral("CustomerInvoice"), page, QStringLiteral("customer_id"),
-                                                     storedCustomerId().value_or(QString()))
-                                 .toMap();
-                         },
-                         .dataKey = [](int page) {
-                             return ChildDataKey(QStringLiteral("CustomerInvoice"), QStringLiteral("customer_id"),
-                                                 storedCustomerId().value_or(QStringLiteral("null")), page);
-                         },
+                         .query =
+                             [](int page) {
+                                 return ListQuery::child(QStringLiteral("CustomerInvoice"), page, QStringLiteral("customer_id"),
+                                                         storedCustomerId().value_or(QString()))
+                                     .toMap();
+                             },
+                         .dataKey =
+                             [](int page) {
+                                 return ChildDataKey(QStringLiteral("CustomerInvoice"), QStringLiteral("customer_id"),
+                                                     storedCustomerId().value_or(QStringLiteral("null")), page);
+                             },
                          .canRead = [] { return storedCustomerId().has_value() && !storedCustomerId()->isEmpty(); },
                          .arrange = &CustomerInvoiceViewScreen::sortNewestFirst,
                          .failureShowsEmpty = true},
@@ -77,9 +79,8 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget* parent)
                        .fixedHeight = 160,
                        .spacing = 8,
                        .createCard = [this](QWidget* parent) { return new CustomerInvoiceCard(this, parent); },
-                       .bindCard = [](QWidget* card, const boost::json::object& record, int) {
-                           static_cast<CustomerInvoiceCard*>(card)->bind(record);
-                       }},
+                       .bindCard = [](QWidget* card, const boost::json::object& record,
+                                      int) { static_cast<CustomerInvoiceCard*>(card)->bind(record); }},
               .placeholderHeight = 110,
               .onOpen = {},
               .searchWhenEmpty = true,
@@ -96,7 +97,6 @@ void CustomerInvoiceViewScreen::showEvent(QShowEvent* event)
     constants::setCurrentScreen(QStringLiteral("InvoiceCustomer"));
     ModuleListScreen::showEvent(event);
 }
-
 
 QString CustomerInvoiceViewScreen::totalOf(const boost::json::object& invoice)
 {

@@ -137,8 +137,8 @@ QCoro::Task<> CustomerTicketCreateScreen::createTicket()
         co_return;
     }
     auto creating = CrudApi::create(token, QStringLiteral("CustomerTicket"),
-                                    ticketBody(textsOf(pictures.results[0]), subject_->text(), content_->toPlainText(), priority_->currentData().toString(),
-                                               type_->currentData().toString()));
+                                    ticketBody(textsOf(pictures.results[0]), subject_->text(), content_->toPlainText(),
+                                               priority_->currentData().toString(), type_->currentData().toString()));
     const WriteOutcome outcome = co_await creating;
     if (!self)
         co_return;

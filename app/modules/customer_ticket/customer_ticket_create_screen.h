@@ -40,8 +40,8 @@ public:
     QString errorOf(const QString& field) const;
 
     // The body: "images", "subject", "content", "priority", "list_ticket_types", in this order.
-    static RecordMap ticketBody(const QStringList& images, const QString& subject, const QString& content,
-                                const QString& priority, const QString& type);
+    static RecordMap ticketBody(const QStringList& images, const QString& subject, const QString& content, const QString& priority,
+                                const QString& type);
 
     QCoro::Task<> createTicket();
 

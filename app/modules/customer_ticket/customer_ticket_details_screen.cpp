@@ -63,18 +63,19 @@ void CustomerTicketDetailsScreen::build()
     delete bar_;
     bar_ = new DetailsAppBar({.title = textAt(record_, "ticket_number"),
                               .backScreenBuilder = [] { return routes::create(route::CustomerTicketViewScreen); },
-                              .editScreenBuilder = [this] {
-                                  QWidget* form = routes::create(route::CustomerTicketEditScreen, record_);
-                                  // Once the form has closed, the record shown is read again.
-                                  if (form) {
-                                      QPointer<CustomerTicketDetailsScreen> self(this);
-                                      connect(form, &QObject::destroyed, this, [self] {
-                                          if (self)
-                                              detach(self->reloadRecord());
-                                      });
-                                  }
-                                  return form;
-                              }},
+                              .editScreenBuilder =
+                                  [this] {
+                                      QWidget* form = routes::create(route::CustomerTicketEditScreen, record_);
+                                      // Once the form has closed, the record shown is read again.
+                                      if (form) {
+                                          QPointer<CustomerTicketDetailsScreen> self(this);
+                                          connect(form, &QObject::destroyed, this, [self] {
+                                              if (self)
+                                                  detach(self->reloadRecord());
+                                          });
+                                      }
+                                      return form;
+                                  }},
                              this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar_);
 
@@ -121,7 +122,8 @@ void CustomerTicketDetailsScreen::build()
     auto* attributeColumn = new QVBoxLayout(attributes);
     attributeColumn->setContentsMargins(0, 0, 0, 0);
     attributeColumn->setSpacing(10);
-    attributeColumn->addWidget(captionedBox(QStringLiteral("Status"), capitalize(textAt(record_, "list_status")), QStringLiteral("Status"), attributes));
+    attributeColumn->addWidget(
+        captionedBox(QStringLiteral("Status"), capitalize(textAt(record_, "list_status")), QStringLiteral("Status"), attributes));
     QWidget* priority = captionedBox(QStringLiteral("Priority"), QString(), QStringLiteral("Priority"), attributes);
     priority_ = priority->findChild<QLabel*>(QStringLiteral("Priority"));
     attributeColumn->addWidget(priority);

@@ -144,7 +144,9 @@ void CustomerTicketEditScreen::readTicket()
 {
     // Each value is read on its own: one of an unexpected kind is reported and leaves the others as they
     // are, so that a save does not drop what could not be shown.
-    const auto report = [](const char* key) { api::console(QStringLiteral("Error: the ticket's \"%1\" is not a plain value").arg(QLatin1String(key))); };
+    const auto report = [](const char* key) {
+        api::console(QStringLiteral("Error: the ticket's \"%1\" is not a plain value").arg(QLatin1String(key)));
+    };
     const auto read = [&](const char* key, auto apply) {
         if (const auto text = plainTextAt(ticket_, key))
             apply(*text);

@@ -58,8 +58,8 @@ public:
     void removeStoredImage(int index);
 
     // The edit: "images", "subject", "content", "list_ticket_types", "priority", in this order.
-    static RecordMap editRecord(const QStringList& images, const QString& subject, const QString& content,
-                                const QString& type, const QString& priority);
+    static RecordMap editRecord(const QStringList& images, const QString& subject, const QString& content, const QString& type,
+                                const QString& priority);
 
     QCoro::Task<> updateTicket();
     // The back request waits while a save runs.

@@ -35,38 +35,34 @@ constexpr assets::Asset listIcon = assets::icons::duotoneCommunicationClipboardL
 } // namespace
 
 CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget* parent)
-    : TicketListScreen(
-          {
-              .loader = {.model = QStringLiteral("Ticket"),
-                         .paging = false,
-                         .query = &CustomerTicketViewScreen::listBody,
-                         .dataKey = &CustomerTicketViewScreen::dataKey,
-                         .canRead = {},
-                         .arrange = [](boost::json::array& rows) { rows = TicketViewScreen::newestFirst(rows); },
-                         .failureShowsEmpty = true},
-              .iconPath = listIcon,
-              .entityName = QStringLiteral("Tickets"),
-              .addScreenBuilder = [this] { return newTicketForm(); },
-              .showAddButton = true,
-              .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
-                             {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
-                             {QStringLiteral("list_status"), QStringLiteral("State")},
-                             {QStringLiteral("list_ticket_types"), QStringLiteral("Type")}},
-              .initialSearchKey = QStringLiteral("ticket_number"),
-              .grid = {.columnsForWidth = [this](int) { return columnsForWidth(listAreaWidth()); },
-                       .fixedHeight = 200,
-                       .spacing = 4,
-                       .createCard = [this](QWidget* parent) { return new CustomerTicketCard(this, parent); },
-                       .bindCard = [](QWidget* card, const boost::json::object& record, int position) {
-                           static_cast<CustomerTicketCard*>(card)->bind(record, position);
-                       }},
-              .placeholderHeight = 200,
-              .onOpen = [this](const boost::json::object& record) {
-                  openDetails(new CustomerTicketDetailsScreen(record));
-              },
-              .searchWhenEmpty = true,
-          },
-          parent)
+    : TicketListScreen({
+                           .loader = {.model = QStringLiteral("Ticket"),
+                                      .paging = false,
+                                      .query = &CustomerTicketViewScreen::listBody,
+                                      .dataKey = &CustomerTicketViewScreen::dataKey,
+                                      .canRead = {},
+                                      .arrange = [](boost::json::array& rows) { rows = TicketViewScreen::newestFirst(rows); },
+                                      .failureShowsEmpty = true},
+                           .iconPath = listIcon,
+                           .entityName = QStringLiteral("Tickets"),
+                           .addScreenBuilder = [this] { return newTicketForm(); },
+                           .showAddButton = true,
+                           .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
+                                          {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
+                                          {QStringLiteral("list_status"), QStringLiteral("State")},
+                                          {QStringLiteral("list_ticket_types"), QStringLiteral("Type")}},
+                           .initialSearchKey = QStringLiteral("ticket_number"),
+                           .grid = {.columnsForWidth = [this](int) { return columnsForWidth(listAreaWidth()); },
+                                    .fixedHeight = 200,
+                                    .spacing = 4,
+                                    .createCard = [this](QWidget* parent) { return new CustomerTicketCard(this, parent); },
+                                    .bindCard = [](QWidget* card, const boost::json::object& record,
+                                                   int position) { static_cast<CustomerTicketCard*>(card)->bind(record, position); }},
+                           .placeholderHeight = 200,
+                           .onOpen = [this](const boost::json::object& record) { openDetails(new CustomerTicketDetailsScreen(record)); },
+                           .searchWhenEmpty = true,
+                       },
+                       parent)
 {
     setObjectName(QStringLiteral("CustomerTicketViewScreen"));
     constants::setCurrentScreen(QStringLiteral("TicketCustomer"));
@@ -168,4 +164,7 @@ void CustomerTicketCard::elideSubject()
     subject_->setText(lines.join(u'\n'));
 }
 
-QString CustomerTicketCard::subject() const { return subjectText_; }
+QString CustomerTicketCard::subject() const
+{
+    return subjectText_;
+}

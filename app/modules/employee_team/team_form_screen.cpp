@@ -51,7 +51,8 @@ TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object>
     membersBox_->setUnknownIds(MultiSelectBox::UnknownId::Hidden);
     membersBox_->setNoOptionsText(QStringLiteral("No items available"));
     column->addWidget(membersBox_);
-    QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"), {.height = 46, .radius = 10, .fontSize = 16});
+    QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"),
+                                                  {.height = 46, .radius = 10, .fontSize = 16});
     save->setObjectName(QStringLiteral("save"));
     column->addWidget(save);
     column->addStretch(1);

@@ -37,7 +37,12 @@ const boost::json::array* membersOf(const boost::json::object& team)
 TeamsViewScreen::TeamsViewScreen(QWidget* parent)
     : ModuleListScreen(
           {
-              .loader = {.model = model, .paging = false, .query = [](int) { return RecordMap{{"model", "Team"}}; }},
+              .loader = {.model = model,
+                         .paging = false,
+                         .query =
+                             [](int) {
+                                 return RecordMap{{"model", "Team"}};
+                             }},
               .iconPath = teamsIcon,
               .entityName = QStringLiteral("Team"),
               .addScreenBuilder = [] { return staff::teamFormScreen(QStringLiteral("New Team"), std::nullopt); },

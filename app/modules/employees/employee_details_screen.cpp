@@ -88,12 +88,13 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
         .backScreenBuilder = [] { return new EmployeesViewScreen; },
         .editScreenBuilder =
             [this] {
-                return staff::followEdits(this, staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_), [this](const boost::json::object& stored) {
-                    boost::json::object employee = employee_;
-                    for (const auto& [key, value] : stored)
-                        employee[key] = value;
-                    return new EmployeeDetailsScreen(std::move(employee));
-                });
+                return staff::followEdits(this, staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_),
+                                          [this](const boost::json::object& stored) {
+                                              boost::json::object employee = employee_;
+                                              for (const auto& [key, value] : stored)
+                                                  employee[key] = value;
+                                              return new EmployeeDetailsScreen(std::move(employee));
+                                          });
             },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);
@@ -129,8 +130,9 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
         days.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
         endSide << box(QStringLiteral("Days Off"), days);
     }
-    column->addWidget(twoColumns({flagBox(QStringLiteral("Active"), isFlagSet(employee_, "active")), field(QStringLiteral("Start Work Date"), "start_date")},
-                                 endSide));
+    column->addWidget(twoColumns(
+        {flagBox(QStringLiteral("Active"), isFlagSet(employee_, "active")), field(QStringLiteral("Start Work Date"), "start_date")},
+        endSide));
     column->addWidget(heading(QStringLiteral("Online Access")));
     QList<QWidget*> access;
     if (isFlagSet(employee_, "remote_access"))
@@ -143,7 +145,8 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
     auto* supervisorBox = box(QStringLiteral("Supervisor"), QStringLiteral("Loading.."));
     manager_ = managerBox->findChild<QLabel*>(QStringLiteral("Manager"));
     supervisor_ = supervisorBox->findChild<QLabel*>(QStringLiteral("Supervisor"));
-    column->addWidget(twoColumns({managerBox, field(QStringLiteral("Email"), "email")}, {supervisorBox, field(QStringLiteral("phone"), "phone")}));
+    column->addWidget(
+        twoColumns({managerBox, field(QStringLiteral("Email"), "email")}, {supervisorBox, field(QStringLiteral("phone"), "phone")}));
     auto* rolesBox = box(QStringLiteral("Roles"), QStringLiteral("Loading.."));
     rolesLabel_ = rolesBox->findChild<QLabel*>(QStringLiteral("Roles"));
     column->addWidget(rolesBox);
@@ -274,7 +277,8 @@ void EmployeeDetailsScreen::rebuildNotes()
     // laid out.
     auto* list = new notes::NotesView(
         "notes", [](const boost::json::object& note) { return entity::datePart(note, "created_at"); },
-        {.styleSheet = QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; } img { width: 200px; }"), .border = boxBorder});
+        {.styleSheet = QStringLiteral("body { font-size: 12px; font-weight: 600; color: black; } img { width: 200px; }"),
+         .border = boxBorder});
     list->setFittingHeight(600);
     list->setNotes(notes_);
     connect(list, &notes::NotesView::pictureClicked, this, [this](const QUrl& address) {
@@ -389,8 +393,9 @@ void CreateNoteCreateScreen::finish(const boost::json::object& record)
         self->setSaving(true);
         const QString id = entity::textOr(self->employee_, "id", QString());
         boost::json::array modules;
-        modules.push_back(boost::json::object{{"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
-                                              {"lastUpdated", nullptr}});
+        modules.push_back(boost::json::object{
+            {"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
+            {"lastUpdated", nullptr}});
         auto refreshed = SyncCache::loadModulesData(std::move(modules));
         co_await std::move(refreshed);
         if (!self)

@@ -59,7 +59,8 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
     column->addWidget(staff::heading(QStringLiteral("Contact Information")));
     column->addWidget(staff::twoColumns({textField(QStringLiteral("Personal Phone"), false), textField(QStringLiteral("Address"), false),
                                          textField(QStringLiteral("Postal"), false)},
-                                        {textField(QStringLiteral("Personal Email"), false), textField(QStringLiteral("City"), false)}, true));
+                                        {textField(QStringLiteral("Personal Email"), false), textField(QStringLiteral("City"), false)},
+                                        true));
 
     column->addWidget(staff::heading(QStringLiteral("Pay Rate")));
     active_ = checkBox(QStringLiteral("Active"));
@@ -100,7 +101,8 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
     roles_->setNoOptionsText(QStringLiteral("No items available"));
     column->addWidget(roles_);
     column->addWidget(language_);
-    QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"), {.height = 46, .radius = 10, .fontSize = 16});
+    QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"),
+                                                  {.height = 46, .radius = 10, .fontSize = 16});
     save->setObjectName(QStringLiteral("save"));
     column->addWidget(save);
     column->addStretch(1);
@@ -190,7 +192,9 @@ void EmployeeFormScreen::prepareData()
     if (!employee_)
         return;
     const boost::json::object& record = *employee_;
-    const auto setText = [this, &record](const QString& label, const char* key) { field(label)->setText(textOrNone(record, key).value_or(QString())); };
+    const auto setText = [this, &record](const QString& label, const char* key) {
+        field(label)->setText(textOrNone(record, key).value_or(QString()));
+    };
     setText(QStringLiteral("Name"), "name");
     setText(QStringLiteral("Personal Phone"), "personal_phone");
     setText(QStringLiteral("Personal Email"), "personal_email");

@@ -36,7 +36,12 @@ QString activeText(const boost::json::object& record)
 EmployeesViewScreen::EmployeesViewScreen(QWidget* parent)
     : ModuleListScreen(
           {
-              .loader = {.model = model, .paging = false, .query = [](int) { return RecordMap{{"model", "Employee"}}; }},
+              .loader = {.model = model,
+                         .paging = false,
+                         .query =
+                             [](int) {
+                                 return RecordMap{{"model", "Employee"}};
+                             }},
               .iconPath = employeesIcon,
               .entityName = QStringLiteral("Employee"),
               .addScreenBuilder = [] { return staff::employeeFormScreen(QStringLiteral("New Employee"), std::nullopt); },
@@ -142,9 +147,9 @@ QStringList EmployeesViewScreen::rolesOf(const boost::json::object& employee, co
 
 QString EmployeesViewScreen::addressOf(const boost::json::object& employee)
 {
-    return json::textOr(employee, "address", QStringLiteral("No Address")) + QStringLiteral(" | ")
-           + json::textOr(employee, "city", QStringLiteral("No City")) + QStringLiteral(" | ")
-           + json::textOr(employee, "postal", QStringLiteral("No Postal"));
+    return json::textOr(employee, "address", QStringLiteral("No Address")) + QStringLiteral(" | ") +
+        json::textOr(employee, "city", QStringLiteral("No City")) + QStringLiteral(" | ") +
+        json::textOr(employee, "postal", QStringLiteral("No Postal"));
 }
 
 void EmployeesViewScreen::selectStatus(const QString& status)

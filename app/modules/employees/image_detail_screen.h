@@ -8,7 +8,10 @@ namespace staff {
 class ImageDetailScreen final : public ImageDetailPage {
     Q_OBJECT
 public:
-    explicit ImageDetailScreen(QString imageSrc, QWidget* parent = nullptr) : ImageDetailPage(std::move(imageSrc), QColor(), parent) {}
+    explicit ImageDetailScreen(QString imageSrc, QWidget* parent = nullptr)
+        : ImageDetailPage(std::move(imageSrc), QColor(), parent)
+    {
+    }
 };
 
 } // namespace staff

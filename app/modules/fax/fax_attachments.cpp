@@ -53,7 +53,8 @@ QToolButton* sheetEntry(const QString& icon, const QString& label, const QString
 
 const QStringList FaxAttachments::documentExtensions{"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx"};
 
-FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent) : QWidget(parent)
+FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent)
+    : QWidget(parent)
 {
     parts::registerAssets();
     auto* column = new QVBoxLayout(this);
@@ -178,7 +179,8 @@ QCoro::Task<> FaxAttachments::_takePhoto()
     }
 }
 
-SendControl::SendControl(std::function<void()> onSend, QWidget* parent) : QWidget(parent)
+SendControl::SendControl(std::function<void()> onSend, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -81,9 +81,8 @@ FaxCreateScreen::FaxCreateScreen(std::optional<QString> remoteFaxNumber, std::op
     ui::setRole(faxToError_, "fax-error");
     faxToError_->hide();
     page->addWidget(faxToError_);
-    connect(faxTo_, &QComboBox::activated, this, [this](int index) {
-        chooseSource(index <= 0 ? std::nullopt : std::optional<QString>(faxToEntries.value(index)));
-    });
+    connect(faxTo_, &QComboBox::activated, this,
+            [this](int index) { chooseSource(index <= 0 ? std::nullopt : std::optional<QString>(faxToEntries.value(index))); });
 
     numberHolder_ = new QVBoxLayout;
     numberHolder_->setContentsMargins(0, 0, 0, 0);
@@ -160,12 +159,13 @@ void FaxCreateScreen::rebuildOrganizationPicker()
 {
     ui::clearLayout(organizationHolder_);
     QPointer<FaxCreateScreen> self(this);
-    organizationPicker_ = constants::buildSingleDropdown(this, options_.organization, QStringLiteral("Organization Number"),
-                                                         [self](std::optional<QString> id) {
-                                                             if (self)
-                                                                 self->setOrganization(std::move(id));
-                                                         },
-                                                         local_);
+    organizationPicker_ = constants::buildSingleDropdown(
+        this, options_.organization, QStringLiteral("Organization Number"),
+        [self](std::optional<QString> id) {
+            if (self)
+                self->setOrganization(std::move(id));
+        },
+        local_);
     organizationPicker_->setObjectName(QStringLiteral("organizationPicker"));
     organizationHolder_->addWidget(organizationPicker_);
 }
@@ -181,12 +181,13 @@ void FaxCreateScreen::rebuildRecipient()
         if (source_ != list.source)
             continue;
         QPointer<FaxCreateScreen> self(this);
-        numberPicker_ = constants::buildSingleDropdown(this, options_.*list.items, list.label,
-                                                       [self](std::optional<QString> id) {
-                                                           if (self)
-                                                               self->setRecipientNumber(std::move(id));
-                                                       },
-                                                       remote_);
+        numberPicker_ = constants::buildSingleDropdown(
+            this, options_.*list.items, list.label,
+            [self](std::optional<QString> id) {
+                if (self)
+                    self->setRecipientNumber(std::move(id));
+            },
+            remote_);
         numberPicker_->setObjectName(QStringLiteral("numberPicker"));
         numberHolder_->addWidget(numberPicker_);
     }

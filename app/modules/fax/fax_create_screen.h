@@ -21,7 +21,7 @@ class QVBoxLayout;
 namespace faxsms {
 class FaxAttachments;
 class SendControl;
-}
+} // namespace faxsms
 
 class FaxCreateScreen final : public QWidget {
     Q_OBJECT

@@ -43,7 +43,9 @@ QWidget* sideColumn(const QString& caption, const QList<QPair<QString, QString>>
 
 } // namespace
 
-FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent) : QWidget(parent), faxGroup_(std::move(faxGroup))
+FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent)
+    : QWidget(parent)
+    , faxGroup_(std::move(faxGroup))
 {
     QVBoxLayout* page = parts::scrollingPage(this, new EditAppBar(QStringLiteral("FAX DETAILS")), QStringLiteral("FaxDetailsScreen"));
     const QString remote = ::json::textOr(faxGroup_, "remote", QString());
@@ -63,8 +65,8 @@ FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent) : QWidge
     sides->addStretch(10);
     const auto* source = json::find(faxGroup_, "remote_fax_source");
     sides->addWidget(sideColumn(QStringLiteral("    Contact"),
-                                {{QStringLiteral("Source"), source && !source->is_null() ? capitalizeEachWord(json::textOf(*source))
-                                                                                          : QStringLiteral("N/A")},
+                                {{QStringLiteral("Source"),
+                                  source && !source->is_null() ? capitalizeEachWord(json::textOf(*source)) : QStringLiteral("N/A")},
                                  {QStringLiteral("Fax Number"), remote},
                                  {QStringLiteral("Owner"), group::ownerName(faxGroup_)}},
                                 QStringLiteral("contactColumn")),
@@ -93,8 +95,8 @@ QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = parts::plainLabel(directionName(json::find(message, "direction")) + QStringLiteral(" Sent at ")
-                                        + formatFaxDate(json::find(message, "created_at")),
+    auto* title = parts::plainLabel(directionName(json::find(message, "direction")) + QStringLiteral(" Sent at ") +
+                                        formatFaxDate(json::find(message, "created_at")),
                                     15, 600);
     title->setObjectName(QStringLiteral("messageTitle"));
     texts->addWidget(title);
@@ -114,8 +116,7 @@ QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
 
     const QString preview = ::json::textOr(message, "preview", QString());
     connect(eye, &QToolButton::clicked, this, [this, preview] { detach(components::navigateTo(this, new PdfViewerFaxScreen(preview))); });
-    connect(card, &TapCard::tapped, this, [this, message] {
-        detach(components::navigateTo(this, new FaxMessageDetailsScreen(faxGroup_, message)));
-    });
+    connect(card, &TapCard::tapped, this,
+            [this, message] { detach(components::navigateTo(this, new FaxMessageDetailsScreen(faxGroup_, message))); });
     return card;
 }

@@ -22,7 +22,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent) : QWidget(parent)
+ServiceDisabledScreen::ServiceDisabledScreen(Options options, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("ServiceDisabledScreen"));
     auto* outer = new QVBoxLayout(this);

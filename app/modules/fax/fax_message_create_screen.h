@@ -12,7 +12,7 @@
 namespace faxsms {
 class FaxAttachments;
 class SendControl;
-}
+} // namespace faxsms
 
 class FaxMessageCreateScreen final : public QWidget {
     Q_OBJECT

@@ -31,7 +31,8 @@ namespace {
 // A one-line label that cuts its text with an ellipsis to the room it is given.
 class ElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(QString text) : full_(std::move(text))
+    explicit ElidedLabel(QString text)
+        : full_(std::move(text))
     {
         setTextFormat(Qt::PlainText);
         setMinimumWidth(0);
@@ -64,7 +65,9 @@ QPushButton* textButton(const QString& text, const QString& objectName, const ch
 } // namespace
 
 FaxMessageDetailsScreen::FaxMessageDetailsScreen(RecordMap faxGroup, boost::json::object faxMessage, QWidget* parent)
-    : QWidget(parent), faxGroup_(std::move(faxGroup)), faxMessage_(std::move(faxMessage))
+    : QWidget(parent)
+    , faxGroup_(std::move(faxGroup))
+    , faxMessage_(std::move(faxMessage))
 {
     QVBoxLayout* page = parts::scrollingPage(this, new EditAppBar(QStringLiteral("FAX MESSAGE DETAILS")),
                                              QStringLiteral("FaxMessageDetailsScreen"));
@@ -100,7 +103,8 @@ FaxMessageDetailsScreen::FaxMessageDetailsScreen(RecordMap faxGroup, boost::json
     auto* preview = textButton(QStringLiteral("Preview"), QStringLiteral("previewButton"), "fax-button");
     preview->setIcon(ui::materialIcon(ui::MaterialIcon::Visibility, Qt::white));
     const QString address = ::json::textOr(faxMessage_, "preview", QString());
-    connect(preview, &QPushButton::clicked, this, [this, address] { detach(components::navigateTo(this, new PdfViewerFaxScreen(address))); });
+    connect(preview, &QPushButton::clicked, this,
+            [this, address] { detach(components::navigateTo(this, new PdfViewerFaxScreen(address))); });
     page->addWidget(preview, 0, Qt::AlignLeading);
     page->addStretch(1);
 }
@@ -186,8 +190,7 @@ QCoro::Task<> FaxMessageDetailsScreen::addNote(QWidget* sheetContext)
     }
     const auto token = Session::instance().token();
     if (!token || token->isEmpty()) {
-        parts::showNotice(sheet ? sheet.data() : this, QStringLiteral("Something went wrong. Please try again."),
-                          parts::Notice::Failure);
+        parts::showNotice(sheet ? sheet.data() : this, QStringLiteral("Something went wrong. Please try again."), parts::Notice::Failure);
         co_return;
     }
     const auto* id = json::find(faxMessage_, "id");

@@ -32,7 +32,8 @@ namespace {
 
 class FractionBox : public QWidget {
 public:
-    FractionBox(QWidget* screen, QWidget* box) : screen_(screen)
+    FractionBox(QWidget* screen, QWidget* box)
+        : screen_(screen)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +161,7 @@ QCoro::Task<bool> serviceSwitchedOn(std::string_view flag)
     const std::string key(flag);
     auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
     const auto* user = stored && stored->is_object() ? &stored->get_object() : nullptr;
-    co_return user && isFlagSet(*user, key.c_str());
+    co_return user&& isFlagSet(*user, key.c_str());
 }
 
 boost::json::array recordsShown(const QAbstractItemModel* model)

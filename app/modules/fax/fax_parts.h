@@ -59,5 +59,4 @@ boost::json::array recordsShown(const QAbstractItemModel* model);
 // current value is shown only when an item carries it, no choice otherwise.
 void fillLookupBox(QComboBox* box, const boost::json::array& items, const std::optional<QString>& current);
 
-
 } // namespace faxsms::parts

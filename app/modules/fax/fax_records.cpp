@@ -25,11 +25,16 @@ std::optional<std::int64_t> statusNumber(const boost::json::value* value)
 QString faxStatusName(const boost::json::value* status)
 {
     switch (statusNumber(status).value_or(0)) {
-    case 10: return QStringLiteral("New");
-    case 20: return QStringLiteral("Active");
-    case 30: return QStringLiteral("Finished");
-    case 40: return QStringLiteral("Spam");
-    default: return QStringLiteral("All");
+    case 10:
+        return QStringLiteral("New");
+    case 20:
+        return QStringLiteral("Active");
+    case 30:
+        return QStringLiteral("Finished");
+    case 40:
+        return QStringLiteral("Spam");
+    default:
+        return QStringLiteral("All");
     }
 }
 
@@ -37,10 +42,14 @@ SmsStatus smsStatus(const boost::json::value* status)
 {
     namespace m = ColorManager::material;
     switch (statusNumber(status).value_or(0)) {
-    case 10: return {QStringLiteral("Active"), m::blue};
-    case 20: return {QStringLiteral("Finished"), m::red};
-    case 30: return {QStringLiteral("Spam"), m::grey};
-    default: return {QStringLiteral("New"), m::green};
+    case 10:
+        return {QStringLiteral("Active"), m::blue};
+    case 20:
+        return {QStringLiteral("Finished"), m::red};
+    case 30:
+        return {QStringLiteral("Spam"), m::grey};
+    default:
+        return {QStringLiteral("New"), m::green};
     }
 }
 
@@ -49,12 +58,18 @@ SendingStatusIcon sendingStatusIcon(const boost::json::value* sendingStatus)
     namespace m = ColorManager::material;
     const std::int64_t status = sendingStatus && !sendingStatus->is_null() ? statusNumber(sendingStatus).value_or(-1) : 789;
     switch (status) {
-    case 0: return {assets::icons::faxNotification2, ColorManager::mainColor};
-    case 5: return {assets::icons::faxSend, m::blueGrey};
-    case 10: return {assets::icons::faxInProgress, m::orange};
-    case 20: return {assets::icons::faxSuccess, m::green};
-    case 100: return {assets::icons::faxFail, m::red};
-    default: return {assets::icons::faxFax, m::black38};
+    case 0:
+        return {assets::icons::faxNotification2, ColorManager::mainColor};
+    case 5:
+        return {assets::icons::faxSend, m::blueGrey};
+    case 10:
+        return {assets::icons::faxInProgress, m::orange};
+    case 20:
+        return {assets::icons::faxSuccess, m::green};
+    case 100:
+        return {assets::icons::faxFail, m::red};
+    default:
+        return {assets::icons::faxFax, m::black38};
     }
 }
 
@@ -77,10 +92,9 @@ QString capitalizeEachWord(const QString& text)
 QString formatFaxDate(const QString& text)
 {
     // Date, optional time with seconds and fraction, optional "Z" or offset; "T" or a space between.
-    static const QRegularExpression iso(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-        "(?:[Tt ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?)?"
-        "\\s*(?:([Zz])|([+-])([0-9]{2})(?::?([0-9]{2}))?)?$"));
+    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                                                       "(?:[Tt ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?)?"
+                                                       "\\s*(?:([Zz])|([+-])([0-9]{2})(?::?([0-9]{2}))?)?$"));
     const auto m = iso.match(text.trimmed());
     if (!m.hasMatch())
         return QString();
@@ -158,7 +172,6 @@ std::optional<QString> clientName(const RecordMap& group)
         return std::nullopt;
     return json::string(*client, "name").value_or(QString());
 }
-
 
 QString counterpart(const RecordMap& group)
 {

@@ -49,7 +49,11 @@ namespace faxsms {
 // on a card keeps its card in view until the next list read.
 class FaxStatusProxy : public QSortFilterProxyModel {
 public:
-    explicit FaxStatusProxy(QObject* parent) : QSortFilterProxyModel(parent) { setDynamicSortFilter(false); }
+    explicit FaxStatusProxy(QObject* parent)
+        : QSortFilterProxyModel(parent)
+    {
+        setDynamicSortFilter(false);
+    }
 
     void setFilter(int status, bool active)
     {
@@ -169,7 +173,11 @@ namespace {
 class MessageTile : public QFrame {
 public:
     std::function<void()> onTap;
-    explicit MessageTile(QWidget* parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }
+    explicit MessageTile(QWidget* parent)
+        : QFrame(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -207,7 +215,9 @@ using faxsms::FaxStatusProxy;
 
 // ---- FaxViewScreen
 
-FaxViewScreen::FaxViewScreen(QWidget* parent) : QWidget(parent), pages_(new QStackedLayout(this))
+FaxViewScreen::FaxViewScreen(QWidget* parent)
+    : QWidget(parent)
+    , pages_(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("FaxViewScreen"));
     faxsms::parts::registerAssets();
@@ -237,7 +247,8 @@ FaxViewScreen::FaxViewScreen(QWidget* parent) : QWidget(parent), pages_(new QSta
         statusProxy_->setFilter(statusFilter, false);
         list_->proxy()->setSearch(key, text);
     });
-    chips_ = new FaxStatusChips(search_, [this](int status) { setStatusFilter(status); }, nullptr);
+    chips_ = new FaxStatusChips(
+        search_, [this](int status) { setStatusFilter(status); }, nullptr);
     chips_->setSelected(statusFilter);
     list_->setHeaderWidget(chips_);
 
@@ -261,7 +272,6 @@ QWidget* FaxViewScreen::chips() const
 {
     return chips_;
 }
-
 
 QString FaxViewScreen::titleOf(const RecordMap& faxGroup)
 {
@@ -392,7 +402,9 @@ QCoro::Task<> FaxViewScreen::openDetails(RecordMap faxGroup)
 
 // ---- FaxCard
 
-FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent) : QFrame(parent), screen_(screen)
+FaxCard::FaxCard(FaxViewScreen* screen, QWidget* parent)
+    : QFrame(parent)
+    , screen_(screen)
 {
     setObjectName(QStringLiteral("faxCard"));
     setCursor(Qt::PointingHandCursor);
@@ -511,8 +523,8 @@ void FaxCard::bind(const RecordMap& faxGroup)
             continue;
         }
         row->addWidget(faxsms::parts::sendingStatusLabel(message->if_contains("sending_status"), true, tile));
-        const QString text = faxsms::directionName(message->if_contains("direction")) + QStringLiteral(" Fax at ")
-                             + faxsms::formatFaxDate(message->if_contains("created_at"));
+        const QString text = faxsms::directionName(message->if_contains("direction")) + QStringLiteral(" Fax at ") +
+            faxsms::formatFaxDate(message->if_contains("created_at"));
         auto* label = faxsms::parts::plainLabel(text, 12, 500, tile);
         label->setObjectName(QStringLiteral("tileTitle"));
         label->setAlignment(start);
@@ -520,7 +532,8 @@ void FaxCard::bind(const RecordMap& faxGroup)
         row->addWidget(label, 1);
         auto* eye = faxsms::eyeButton(tile);
         const QString preview = faxsms::previewOf(message);
-        connect(eye, &QToolButton::clicked, tile, [this, preview] { detach(components::navigateTo(screen_, new PdfViewerFaxScreen(preview))); });
+        connect(eye, &QToolButton::clicked, tile,
+                [this, preview] { detach(components::navigateTo(screen_, new PdfViewerFaxScreen(preview))); });
         row->addWidget(eye);
         const boost::json::object copy = *message;
         tile->onTap = [this, copy] { detach(components::navigateTo(screen_, new FaxMessageDetailsScreen(group_, copy))); };
@@ -538,7 +551,9 @@ QList<QWidget*> FaxCard::tiles() const
 
 // ---- PdfViewerFaxScreen
 
-PdfViewerFaxScreen::PdfViewerFaxScreen(QString documentUrl, QWidget* parent) : QWidget(parent), documentUrl_(std::move(documentUrl))
+PdfViewerFaxScreen::PdfViewerFaxScreen(QString documentUrl, QWidget* parent)
+    : QWidget(parent)
+    , documentUrl_(std::move(documentUrl))
 {
     setObjectName(QStringLiteral("PdfViewerFaxScreen"));
     setAttribute(Qt::WA_StyledBackground);

@@ -41,8 +41,7 @@ ChartPoints chartPoints(const boost::json::value* data)
         }
         out.points.append({year ? json::textOf(*year) : QStringLiteral("null"), int(total->get_int64())});
     }
-    std::stable_sort(out.points.begin(), out.points.end(),
-                     [](const ModelData& a, const ModelData& b) { return a.year < b.year; });
+    std::stable_sort(out.points.begin(), out.points.end(), [](const ModelData& a, const ModelData& b) { return a.year < b.year; });
     return out;
 }
 

@@ -48,8 +48,7 @@ constexpr assets::Asset calendarIcon = assets::icons::materialCalendarMonth;
 constexpr assets::Asset loginIcon = assets::icons::materialLogin;
 constexpr assets::Asset stickyNoteIcon = assets::icons::materialStickyNote;
 constexpr assets::Asset taskDoneIcon = assets::icons::materialTaskDone;
-const QStringList defaultPictures{assets::images::home1, assets::images::home2,
-                                  assets::images::home3};
+const QStringList defaultPictures{assets::images::home1, assets::images::home2, assets::images::home3};
 
 constexpr int wideLayoutWidth = 800;
 
@@ -89,7 +88,9 @@ QWidget* centredColumn(QWidget* parent, std::initializer_list<QWidget*> children
 // the current page, a white frame that fades in on it, and the picture, shown on the current page only.
 class PicturePage : public QWidget {
 public:
-    PicturePage(QWidget* picture, QWidget* parent = nullptr) : QWidget(parent), picture_(picture)
+    PicturePage(QWidget* picture, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , picture_(picture)
     {
         picture_->setParent(this);
         look_ = new QVariantAnimation(this);
@@ -151,8 +152,8 @@ protected:
         const QColor from = ColorManager::secondColorWithOpacity;
         const QColor to = ColorManager::mainColor;
         const auto mix = [&](float a, float b) { return a + (b - a) * float(lookValue_); };
-        painter.setBrush(QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                                          mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF())));
+        painter.setBrush(QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                                          mix(from.alphaF(), to.alphaF())));
         const qreal radius = 20 * lookValue_;
         painter.drawRoundedRect(rect(), radius, radius);
         // The white frame.
@@ -173,7 +174,8 @@ private:
 // The user's picture in a circle, or the default drawing; a button while a token is stored.
 class AvatarButton : public QAbstractButton {
 public:
-    explicit AvatarButton(QWidget* parent) : QAbstractButton(parent)
+    explicit AvatarButton(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setFixedSize(70, 70);
         setAccessibleName(QStringLiteral("Profile"));
@@ -193,7 +195,11 @@ protected:
 
 class DefaultAvatar : public QWidget {
 public:
-    DefaultAvatar(bool ring, QWidget* parent) : QWidget(parent), ring_(ring) {}
+    DefaultAvatar(bool ring, QWidget* parent)
+        : QWidget(parent)
+        , ring_(ring)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -229,7 +235,7 @@ struct HomeScreenBase::View {
 
     QWidget* section = nullptr; // the cards and the customer content
     QString sectionKey;
-    QWidget* staffRow = nullptr;          // wide layout
+    QWidget* staffRow = nullptr;           // wide layout
     PageCarousel* staffCarousel = nullptr; // narrow layout
     DashboardWidget* ticketCard = nullptr;
     DashboardWidget* taskCard = nullptr;
@@ -384,12 +390,12 @@ void HomeScreenBase::updateTopBar()
 {
     const bool signedIn = Session::instance().signedIn();
     const QString key = chatOpenFlag.get() ? QStringLiteral("none")
-                        : !signedIn  ? QStringLiteral("login")
-                                     : QStringLiteral("bar|%1|%2|%3|%4")
-                                          .arg(orgLogo ? QStringLiteral("1") + *orgLogo : QStringLiteral("0"),
-                                               QString::number(notificationCount.value_or(0)),
-                                               QString::number(RoleManager::hasRole(QStringLiteral("Customer"))),
-                                               QString::number(RoleManager::hasRole(QStringLiteral("Administrator"))));
+        : !signedIn
+        ? QStringLiteral("login")
+        : QStringLiteral("bar|%1|%2|%3|%4")
+              .arg(orgLogo ? QStringLiteral("1") + *orgLogo : QStringLiteral("0"), QString::number(notificationCount.value_or(0)),
+                   QString::number(RoleManager::hasRole(QStringLiteral("Customer"))),
+                   QString::number(RoleManager::hasRole(QStringLiteral("Administrator"))));
     if (key == view_->topBarKey)
         return;
     view_->topBarKey = key;
@@ -572,8 +578,7 @@ void HomeScreenBase::updateDashboard()
         auto* stack = new StackBox;
         stack->setObjectName(QStringLiteral("dashboardSection"));
         if (staff) {
-            stack->addLayer(decoration(decoration4, ColorManager::mainColor, 100, stack), StackBox::Placement::TopRight,
-                            QPoint(0, 40));
+            stack->addLayer(decoration(decoration4, ColorManager::mainColor, 100, stack), StackBox::Placement::TopRight, QPoint(0, 40));
             QWidget* cards = nullptr;
             const auto newCard = [&](bool ticketCard) {
                 auto* card = new DashboardWidget({});
@@ -665,8 +670,8 @@ void HomeScreenBase::updateDashboard()
                                  .arg(seriesKey(_seriesTicketList), seriesKey(_seriesTasksList));
     if (cardsKey != view_->cardsKey) {
         view_->cardsKey = cardsKey;
-        const auto show = [](DashboardWidget* card, const boost::json::object& counts, const QString& icon,
-                             const QList<BarSeries>& series, const QString& title, const route::Route& listRoute) {
+        const auto show = [](DashboardWidget* card, const boost::json::object& counts, const QString& icon, const QList<BarSeries>& series,
+                             const QString& title, const route::Route& listRoute) {
             if (!card)
                 return;
             card->setOptions({.newCount = int(countOf(counts, "new")),
@@ -676,10 +681,8 @@ void HomeScreenBase::updateDashboard()
                               .title = title,
                               .listScreenBuilder = [&listRoute] { return routes::create(listRoute); }});
         };
-        show(view_->ticketCard, ticketCounts, stickyNoteIcon, _seriesTicketList, QStringLiteral("Tickets"),
-             route::TicketViewScreen);
-        show(view_->taskCard, taskCounts, taskDoneIcon, _seriesTasksList, QStringLiteral("Tasks"),
-             route::TaskViewScreen);
+        show(view_->ticketCard, ticketCounts, stickyNoteIcon, _seriesTicketList, QStringLiteral("Tickets"), route::TicketViewScreen);
+        show(view_->taskCard, taskCounts, taskDoneIcon, _seriesTasksList, QStringLiteral("Tasks"), route::TaskViewScreen);
     }
     updateCustomerContent();
 }
@@ -749,9 +752,7 @@ void HomeScreenBase::updateCustomerContent()
             }
             carousel->setPages(pages);
             currentCarouselIndex = 0;
-            connect(carousel, &PageCarousel::pageChanged, this, [this](int index) {
-                setState([&] { currentCarouselIndex = index; });
-            });
+            connect(carousel, &PageCarousel::pageChanged, this, [this](int index) { setState([&] { currentCarouselIndex = index; }); });
             view_->pictures = carousel;
             layout->addWidget(carousel);
         }

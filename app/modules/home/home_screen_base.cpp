@@ -85,7 +85,9 @@ QCoro::Task<> logUnhandled(QCoro::Task<Fault> task, QString what)
 
 } // namespace
 
-HomeScreenBase::HomeScreenBase(Variant variant, QWidget* parent) : QWidget(parent), variant_(variant)
+HomeScreenBase::HomeScreenBase(Variant variant, QWidget* parent)
+    : QWidget(parent)
+    , variant_(variant)
 {
     setAttribute(Qt::WA_StyledBackground);
     // The sign-in screen needed only some of the bundled fonts; the screens from here on may use any.
@@ -141,10 +143,13 @@ void HomeScreenBase::setState(const std::function<void()>& change)
     if (rebuildQueued_)
         return;
     rebuildQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        rebuildQueued_ = false;
-        rebuild();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rebuildQueued_ = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- requests ---------------------------------------------------------------------------------
@@ -156,8 +161,8 @@ QString HomeScreenBase::requestToken(bool fieldToken) const
     return api::storedToken();
 }
 
-QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QString path, QByteArray headerName,
-                                                       bool fieldToken, std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<net::HttpResponse> HomeScreenBase::request(QByteArray method, QString path, QByteArray headerName, bool fieldToken,
+                                                       std::optional<std::chrono::milliseconds> timeout)
 {
     QUrlQuery query;
     if (const auto mark = path.indexOf(QLatin1Char('?')); mark >= 0) {
@@ -271,10 +276,10 @@ struct HomeScreenBase::CountRequest {
     QString path;
     QByteArray headerName;
     void (Session::*store)(Session::Count); // the session count it reads
-    const char* startError;  // the start variant's console line
-    const char* error;       // the other variant's console line
-    const char* fault;       // and the error it ends with
-    bool waitsForRebuild;    // the other variant shows a new value at its next rebuild
+    const char* startError;                 // the start variant's console line
+    const char* error;                      // the other variant's console line
+    const char* fault;                      // and the error it ends with
+    bool waitsForRebuild;                   // the other variant shows a new value at its next rebuild
 };
 
 QCoro::Task<Fault> HomeScreenBase::fetchNotificationCount()
@@ -307,8 +312,7 @@ QCoro::Task<Fault> HomeScreenBase::fetchCount(CountRequest what)
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const net::HttpResponse response =
-        co_await request(what.method, what.path, what.headerName, false, timings().requestTimeout);
+    const net::HttpResponse response = co_await request(what.method, what.path, what.headerName, false, timings().requestTimeout);
     if (!self)
         co_return {};
     const auto count = [&what](Session::Count value) { (Session::instance().*what.store)(value); };
@@ -349,8 +353,8 @@ QCoro::Task<Fault> HomeScreenBase::_fetchTicketCustomersStatus()
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const net::HttpResponse response =
-        co_await request("GET", QStringLiteral("ticketStatusCounts"), "Accept", false, timings().requestTimeout);
+    const net::HttpResponse response = co_await request("GET", QStringLiteral("ticketStatusCounts"), "Accept", false,
+                                                        timings().requestTimeout);
     if (!self)
         co_return {};
     Reply reply(response);
@@ -377,8 +381,8 @@ QCoro::Task<Fault> HomeScreenBase::_fetchTicketCustomersStatus()
 QCoro::Task<Fault> HomeScreenBase::fetchImages()
 {
     QPointer<HomeScreenBase> self(this);
-    const net::HttpResponse response =
-        co_await request("GET", QStringLiteral("getCarouselHomeScreen"), "Accept", false, timings().requestTimeout);
+    const net::HttpResponse response = co_await request("GET", QStringLiteral("getCarouselHomeScreen"), "Accept", false,
+                                                        timings().requestTimeout);
     if (!self)
         co_return {};
     Reply reply(response);
@@ -414,8 +418,8 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const net::HttpResponse response =
-        co_await request("GET", QStringLiteral("getCustomerId"), "Content-Type", true, timings().requestTimeout);
+    const net::HttpResponse response = co_await request("GET", QStringLiteral("getCustomerId"), "Content-Type", true,
+                                                        timings().requestTimeout);
     if (!self)
         co_return;
     Reply reply(response);
@@ -448,8 +452,8 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
         co_return;
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const net::HttpResponse response =
-        co_await request("GET", QStringLiteral("notifications"), "Content-Type", false, timings().notificationListTimeout);
+    const net::HttpResponse response = co_await request("GET", QStringLiteral("notifications"), "Content-Type", false,
+                                                        timings().notificationListTimeout);
     if (!self)
         co_return;
     const Reply reply(response);

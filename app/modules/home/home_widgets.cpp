@@ -73,7 +73,8 @@ QPixmap assetIcon(const QString& assetPath, const QColor& tint, int size)
     return assets::tinted(assetPath, tint, QSize(size, size));
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -140,7 +141,10 @@ void PictureBox::paintEvent(QPaintEvent*)
 // ---- elided text ------------------------------------------------------------------------------
 
 ElidedText::ElidedText(QString text, int maxLines, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), maxLines_(maxLines), color_(ColorManager::black)
+    : QWidget(parent)
+    , text_(std::move(text))
+    , maxLines_(maxLines)
+    , color_(ColorManager::black)
 {
     setAccessibleName(text_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -224,7 +228,8 @@ void ElidedText::paintEvent(QPaintEvent*)
 
 // ---- layers -----------------------------------------------------------------------------------
 
-StackBox::StackBox(QWidget* parent) : QWidget(parent)
+StackBox::StackBox(QWidget* parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
@@ -299,7 +304,9 @@ bool StackBox::event(QEvent* event)
 
 // ---- carousel ---------------------------------------------------------------------------------
 
-PageCarousel::PageCarousel(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+PageCarousel::PageCarousel(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -458,7 +465,8 @@ namespace {
 
 class CountBadge : public QLabel {
 public:
-    explicit CountBadge(QWidget* parent) : QLabel(parent)
+    explicit CountBadge(QWidget* parent)
+        : QLabel(parent)
     {
         setAlignment(Qt::AlignCenter);
         setFont(styles::dmSansFont(10, 700));
@@ -470,7 +478,9 @@ public:
 } // namespace
 
 NavBarItem::NavBarItem(QWidget* icon, const QString& tooltip, int index, QWidget* parent)
-    : QAbstractButton(parent), icon_(icon), index_(index)
+    : QAbstractButton(parent)
+    , icon_(icon)
+    , index_(index)
 {
     setToolTip(tooltip);
     setAccessibleName(tooltip);

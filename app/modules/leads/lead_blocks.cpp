@@ -20,16 +20,14 @@
 namespace leads {
 
 CustomTextFormField::CustomTextFormField(Mode mode, const QString& label, Validator validator, QWidget* parent)
-    : ::CustomTextFormField({.label = label, .validator = std::move(validator), .enabled = mode == Mode::Edit, .maxLength = 255},
-                            parent)
+    : ::CustomTextFormField({.label = label, .validator = std::move(validator), .enabled = mode == Mode::Edit, .maxLength = 255}, parent)
     , mode_(mode)
 {
 }
 
 } // namespace leads
 
-ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& contact, std::function<void()> onRemove,
-                                         QWidget* parent)
+ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& contact, std::function<void()> onRemove, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("contactPerson"));
@@ -37,9 +35,9 @@ ContactPersonWidget::ContactPersonWidget(Mode mode, const boost::json::object& c
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(8);
     const std::pair<const char*, const char*> fields[] = {{"Name", "Please enter a name"},
-                                                           {"Email", "Please enter an email"},
-                                                           {"Title", "Please enter a title"},
-                                                           {"Phone", "Please enter a phone"}};
+                                                          {"Email", "Please enter an email"},
+                                                          {"Title", "Please enter a title"},
+                                                          {"Phone", "Please enter a phone"}};
     for (const auto& [label, message] : fields) {
         const QString text = QString::fromLatin1(message);
         ::CustomTextFormField::Validator check = [text](const QString& value) -> std::optional<QString> {
@@ -146,18 +144,20 @@ QCoro::Task<> AddressLeadsViewWidget::load()
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
-    const std::pair<const char*, QString> boxes[] = {
-        {"Unit", json::textAt(address_, "unit")},         {"Branch", json::textAt(address_, "branch")},
-        {"Department", json::textAt(address_, "department")}, {"City", json::textAt(address_, "city")},
-        {"Province", provinceText(address_, provinces)}, {"Country", country},
-        {"Postal Code", json::textAt(address_, "postal")}};
+    const std::pair<const char*, QString> boxes[] = {{"Unit", json::textAt(address_, "unit")},
+                                                     {"Branch", json::textAt(address_, "branch")},
+                                                     {"Department", json::textAt(address_, "department")},
+                                                     {"City", json::textAt(address_, "city")},
+                                                     {"Province", provinceText(address_, provinces)},
+                                                     {"Country", country},
+                                                     {"Postal Code", json::textAt(address_, "postal")}};
     int at = 0;
     for (const auto& [label, text] : boxes) {
         auto* value = ui::plainLabel(text);
         value->setObjectName(QString::fromLatin1(label));
         value->setFont(styles::dmSansFont(14, 700));
-        auto* box = new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow,
-                                               .caption = QString::fromLatin1(label), .child = value}, body);
+        auto* box = new CustomContainerBorder(
+            {.borderColor = ColorManager::primaryBTNColorYellow, .caption = QString::fromLatin1(label), .child = value}, body);
         grid->addWidget(box, at / 2, at % 2);
         ++at;
     }
@@ -168,9 +168,8 @@ QCoro::Task<> AddressLeadsViewWidget::load()
 
 // ---- AddressLeadsWidget
 
-AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost::json::object countries,
-                                       std::optional<QString> country, std::optional<QString> province, Callbacks callbacks,
-                                       QWidget* parent)
+AddressLeadsWidget::AddressLeadsWidget(const boost::json::object& address, boost::json::object countries, std::optional<QString> country,
+                                       std::optional<QString> province, Callbacks callbacks, QWidget* parent)
     : QWidget(parent)
     , countries_(std::move(countries))
     , country_(std::move(country))

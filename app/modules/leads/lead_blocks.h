@@ -44,8 +44,7 @@ public:
 
     // `contact` fills the fields ({"name", "email", "title", "phone"}, any absent); `onRemove` is the
     // forms' remove callback (none on the details).
-    ContactPersonWidget(Mode mode, const boost::json::object& contact = {}, std::function<void()> onRemove = {},
-                        QWidget* parent = nullptr);
+    ContactPersonWidget(Mode mode, const boost::json::object& contact = {}, std::function<void()> onRemove = {}, QWidget* parent = nullptr);
 
     // {"name", "email", "title", "phone"}: the fields' texts.
     boost::json::object value() const;

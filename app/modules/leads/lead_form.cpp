@@ -46,7 +46,7 @@
 namespace {
 
 struct FieldDef {
-    const char* name;    // the object name
+    const char* name; // the object name
     const char* label;
     const char* key;
     const char* message; // the check on an empty text
@@ -176,8 +176,8 @@ void LeadForm::build()
         // The new lead takes the shared field, the edit the lead field.
         CustomTextFormField* field = mode_ == Mode::Create
             ? new CustomTextFormField({.label = QString::fromLatin1(def.label), .validator = std::move(check)}, body)
-            : new leads::CustomTextFormField(leads::CustomTextFormField::Mode::Edit, QString::fromLatin1(def.label),
-                                             std::move(check), body);
+            : new leads::CustomTextFormField(leads::CustomTextFormField::Mode::Edit, QString::fromLatin1(def.label), std::move(check),
+                                             body);
         field->setObjectName(QString::fromLatin1(def.name));
         fields_.append(field);
         return field;
@@ -228,8 +228,7 @@ void LeadForm::build()
     columns->addLayout(right, 1);
     column_->addLayout(columns);
     connect(status_, &QComboBox::activated, this, [this](int index) { chooseStatus(status_->itemData(index).toString()); });
-    connect(assignType_, &QComboBox::activated, this,
-            [this](int index) { chooseAssignType(assignType_->itemData(index).toString()); });
+    connect(assignType_, &QComboBox::activated, this, [this](int index) { chooseAssignType(assignType_->itemData(index).toString()); });
 
     column_->addWidget(ui::heading(QStringLiteral("Company Details"), body));
     for (int i : {3, 4, 5})
@@ -508,10 +507,11 @@ AddressLeadsWidget* LeadForm::addAddressWidget(const boost::json::object& addres
     QWidget* body = column_->parentWidget();
     auto self = std::make_shared<QPointer<AddressLeadsWidget>>();
     AddressLeadsWidget::Callbacks callbacks{
-        .countryChanged = [this](const QString& country) {
-            lastBlockCountry_ = country;
-            lastBlockProvince_.reset();
-        },
+        .countryChanged =
+            [this](const QString& country) {
+                lastBlockCountry_ = country;
+                lastBlockProvince_.reset();
+            },
         .provinceChanged = [this](const std::optional<QString>& province) { lastBlockProvince_ = province; },
         // A block's remove button removes its own block.
         .remove =
@@ -568,7 +568,13 @@ QWidget* LeadForm::showAttachmentDialog()
 QCoro::Task<> LeadForm::pickDocuments()
 {
     QPointer<LeadForm> self(this);
-    static const QStringList documents = QStringList() << "pdf" << "doc" << "docx" << "xls" << "xlsx" << "ppt" << "pptx";
+    static const QStringList documents = QStringList() << "pdf"
+                                                       << "doc"
+                                                       << "docx"
+                                                       << "xls"
+                                                       << "xlsx"
+                                                       << "ppt"
+                                                       << "pptx";
     auto picking = platform::pickFiles(platform::FileKind::Any, documents);
     const QStringList paths = co_await picking;
     if (self && !paths.isEmpty())
@@ -602,29 +608,33 @@ void LeadForm::refreshFiles()
     };
     for (std::size_t i = 0; i < attachments_.size(); ++i) {
         const QString path = json::textOf(attachments_[i]);
-        line(leads::fileName(path),
-             [this, path] {
-                 for (auto it = attachments_.begin(); it != attachments_.end(); ++it)
-                     if (json::textOf(*it) == path) {
-                         attachments_.erase(it);
-                         break;
-                     }
-                 refreshFiles();
-             },
-             [this, path] {
-                 const QUrl address = leads::storedFileAddress(storageUrl_, path);
-                 if (address.isValid())
-                     detach(platform::openWebAddress(address));
-             });
+        line(
+            leads::fileName(path),
+            [this, path] {
+                for (auto it = attachments_.begin(); it != attachments_.end(); ++it)
+                    if (json::textOf(*it) == path) {
+                        attachments_.erase(it);
+                        break;
+                    }
+                refreshFiles();
+            },
+            [this, path] {
+                const QUrl address = leads::storedFileAddress(storageUrl_, path);
+                if (address.isValid())
+                    detach(platform::openWebAddress(address));
+            });
     }
     for (int i = 0; i < picked_.size(); ++i) {
         const QString path = picked_[i];
         // A picked file opens as that local file.
-        line(leads::fileName(path), [this, i] {
-            if (i < picked_.size())
-                picked_.removeAt(i);
-            refreshFiles();
-        }, [path] { detach(platform::openWebAddress(QUrl::fromLocalFile(path))); });
+        line(
+            leads::fileName(path),
+            [this, i] {
+                if (i < picked_.size())
+                    picked_.removeAt(i);
+                refreshFiles();
+            },
+            [path] { detach(platform::openWebAddress(QUrl::fromLocalFile(path))); });
     }
     if (attachments_.empty() && picked_.isEmpty() && mode_ == Mode::Create) {
         auto* none = new QLabel(QStringLiteral("Not Found Files"), box);

@@ -67,8 +67,8 @@ QUrl storedFileAddress(const QString& storageUrl, const QString& path)
     const QUrl base(storageUrl);
     const QUrl address(storageUrl + u'/' + path, QUrl::TolerantMode);
     // Only addresses below the storage address: no other host, no climbing out of it.
-    if (!address.isValid() || address.host() != base.host() || address.scheme() != base.scheme()
-        || address.port() != base.port() || path.contains(QLatin1String("..")))
+    if (!address.isValid() || address.host() != base.host() || address.scheme() != base.scheme() || address.port() != base.port() ||
+        path.contains(QLatin1String("..")))
         return {};
     return address;
 }

@@ -155,8 +155,7 @@ QString LeadsDetailsScreen::ownersText() const
 {
     const auto* owners = json::array(lead_, "assign_to");
     const boost::json::array none;
-    return leads::ownerNames(leads::ownersAreEmployees(json::textAt(lead_, "assign_type")) ? employees_ : teams_,
-                             owners ? *owners : none)
+    return leads::ownerNames(leads::ownersAreEmployees(json::textAt(lead_, "assign_type")) ? employees_ : teams_, owners ? *owners : none)
         .join(QStringLiteral(", "));
 }
 
@@ -286,7 +285,8 @@ void LeadsDetailsScreen::build()
     left->addWidget(readOnlyField(QStringLiteral("Department"), json::textAt(lead_, "department"), body));
     left->addStretch(1);
     auto* right = new QVBoxLayout;
-    right->addWidget(labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, json::textAt(lead_, "status"), body), body));
+    right->addWidget(
+        labelled(QStringLiteral("Status"), readOnlyChoice(QStringLiteral("Status"), states_, json::textAt(lead_, "status"), body), body));
     right->addWidget(ui::heading(QStringLiteral("Owners"), body));
     auto* assignType = new QComboBox(body);
     assignType->setObjectName(QStringLiteral("Assign Type"));
@@ -322,7 +322,8 @@ void LeadsDetailsScreen::build()
         row->addWidget(text, 1);
         action->setParent(holder);
         row->addWidget(action);
-        column_->addWidget(new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .caption = label, .child = holder}, body));
+        column_->addWidget(
+            new CustomContainerBorder({.borderColor = ColorManager::primaryBTNColorYellow, .caption = label, .child = holder}, body));
     };
     const QString phone = json::textAt(lead_, "phone");
     const QString fax = json::textAt(lead_, "fax_number");
@@ -356,7 +357,8 @@ void LeadsDetailsScreen::buildRest()
     department->setObjectName(QStringLiteral("addressDepartment"));
     column_->addWidget(department);
     column_->addWidget(readOnlyField(QStringLiteral("City"), json::textAt(lead_, "city"), body));
-    column_->addWidget(labelled(QStringLiteral("Country"), readOnlyChoice(QStringLiteral("Country"), countries_, json::textAt(lead_, "country"), body), body));
+    column_->addWidget(labelled(QStringLiteral("Country"),
+                                readOnlyChoice(QStringLiteral("Country"), countries_, json::textAt(lead_, "country"), body), body));
     column_->addWidget(labelled(QStringLiteral("Prov"),
                                 readOnlyChoice(QStringLiteral("Prov"), lookupObject(provinces_), json::textAt(lead_, "prov"), body), body));
     column_->addWidget(readOnlyField(QStringLiteral("Postal"), json::textAt(lead_, "postal"), body));
@@ -452,8 +454,9 @@ void LeadsDetailsScreen::buildNotes()
         return;
     }
     // One list of the notes, as tall as they are up to a screenful; only the notes in view are laid out.
-    notesList_ = new notes::NotesView("notes", [](const boost::json::object& note) { return json::textAt(note, "created_at").section(u'T', 0, 0); },
-                                      {.border = ColorManager::secondColor}, notesBox_);
+    notesList_ = new notes::NotesView(
+        "notes", [](const boost::json::object& note) { return json::textAt(note, "created_at").section(u'T', 0, 0); },
+        {.border = ColorManager::secondColor}, notesBox_);
     notesList_->setFittingHeight(560);
     notesList_->setNotes(notes_);
     notesBox_->layout()->addWidget(notesList_);

@@ -14,12 +14,10 @@ void registerModule()
 {
     routes::registerFactory(route::LeadsViewScreen, [](const boost::json::value&) { return new LeadsViewScreen; });
     routes::registerFactory(route::QuoteViewScreen, [](const boost::json::value&) { return new QuoteViewScreen; });
-    routes::registerFactory(route::LeadsDetailsScreen, [](const boost::json::value& record) {
-        return new LeadsDetailsScreen(routes::args::record(record));
-    });
-    routes::registerFactory(route::LeadsEditScreen, [](const boost::json::value& record) {
-        return new LeadsEditScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::LeadsDetailsScreen,
+                            [](const boost::json::value& record) { return new LeadsDetailsScreen(routes::args::record(record)); });
+    routes::registerFactory(route::LeadsEditScreen,
+                            [](const boost::json::value& record) { return new LeadsEditScreen(routes::args::record(record)); });
     routes::registerFactory(route::LeadsCreateScreen, [](const boost::json::value&) { return new LeadsCreateScreen; });
 }
 

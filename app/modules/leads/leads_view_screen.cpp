@@ -53,8 +53,7 @@ LeadsViewScreen::LeadsViewScreen(QWidget* parent)
                        .createCard = [this](QWidget* parent) { return new LeadCard(this, parent); },
                        .bindCard = [](QWidget* card, const boost::json::object& record,
                                       int position) { static_cast<LeadCard*>(card)->bind(record, position); }},
-              .onOpen = [this](const boost::json::object& record) {
-                  openDetails(routes::create(route::LeadsDetailsScreen, record)); },
+              .onOpen = [this](const boost::json::object& record) { openDetails(routes::create(route::LeadsDetailsScreen, record)); },
               .onRefresh = [this] { detach(filters_->refresh()); },
           },
           parent)
@@ -162,7 +161,19 @@ void LeadCard::bind(const boost::json::object& record, int position)
     phone_->setAlignment(start);
 }
 
-QString LeadCard::name() const { return name_->text(); }
-QString LeadCard::email() const { return email_->text(); }
-QString LeadCard::phone() const { return phone_->text(); }
-QString LeadCard::state() const { return state_->text(); }
+QString LeadCard::name() const
+{
+    return name_->text();
+}
+QString LeadCard::email() const
+{
+    return email_->text();
+}
+QString LeadCard::phone() const
+{
+    return phone_->text();
+}
+QString LeadCard::state() const
+{
+    return state_->text();
+}

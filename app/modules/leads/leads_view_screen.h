@@ -19,7 +19,6 @@ public:
 
     explicit LeadsViewScreen(QWidget* parent = nullptr);
 
-
     SavedFilterList* savedFilters() const { return filters_; }
     // The lead states ({"id": "name"}), from "getLeadsStatus"; empty until they arrive.
     const boost::json::object& leadStates() const { return states_; }

@@ -45,12 +45,12 @@ struct ContactDef {
 
 // The contact fields of modes New Leads and Custom, in screen order; the new quote puts "Country" before
 // "Postal Code", the edit has no Country and shows "Postal" before "Province".
-constexpr ContactDef createFields[] = {{"name", "Name"},         {"email", "Email"}, {"phone", "Phone"},
-                                       {"unit", "Unit"},         {"branch", "Branch"}, {"department", "Department"},
-                                       {"city", "City"},         {"prov", "Province"}, {"postal", "Postal Code"}};
-constexpr ContactDef editFields[] = {{"name", "Name"},     {"email", "Email"}, {"phone", "Phone"},
-                                     {"unit", "Unit"},     {"branch", "Branch"}, {"department", "Department"},
-                                     {"city", "City"},     {"postal", "Postal"}, {"prov", "Province"}};
+constexpr ContactDef createFields[] = {{"name", "Name"}, {"email", "Email"},   {"phone", "Phone"},
+                                       {"unit", "Unit"}, {"branch", "Branch"}, {"department", "Department"},
+                                       {"city", "City"}, {"prov", "Province"}, {"postal", "Postal Code"}};
+constexpr ContactDef editFields[] = {{"name", "Name"}, {"email", "Email"},   {"phone", "Phone"},
+                                     {"unit", "Unit"}, {"branch", "Branch"}, {"department", "Department"},
+                                     {"city", "City"}, {"postal", "Postal"}, {"prov", "Province"}};
 constexpr const char* contactKeys[] = {"name", "email", "phone", "unit", "branch", "department", "city", "prov", "postal"};
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -89,8 +89,8 @@ QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new EditAppBar(mode_ == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
-                                   this));
+    page->addWidget(new EditAppBar(
+        mode_ == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"), this));
     pages_ = new QStackedWidget(this);
     auto* waiting = new QWidget(pages_);
     auto* waitingColumn = new QVBoxLayout(waiting);
@@ -132,8 +132,8 @@ void QuoteForm::build()
     auto* left = new QVBoxLayout;
     left->addWidget(caption(QStringLiteral("Status"), body));
     statusBox_ = choices(QStringLiteral("Status"), body);
-    for (const auto& [label, value] : {std::pair{"New", "new"}, {"Send", "send"}, {"Accepted", "accepted"}, {"Rejected", "rejected"},
-                                       {"Closed", "closed"}})
+    for (const auto& [label, value] :
+         {std::pair{"New", "new"}, {"Send", "send"}, {"Accepted", "accepted"}, {"Rejected", "rejected"}, {"Closed", "closed"}})
         statusBox_->addItem(QString::fromLatin1(label), QString::fromLatin1(value));
     connect(statusBox_, &QComboBox::activated, this, [this](int index) { chooseStatus(statusBox_->itemData(index).toString()); });
     left->addWidget(statusBox_);
@@ -142,8 +142,9 @@ void QuoteForm::build()
     dateButton_ = new QPushButton(body);
     dateButton_->setObjectName(QStringLiteral("quoteDate"));
     dateButton_->setCursor(Qt::PointingHandCursor);
-    dateButton_->setIcon(ui::outlineIcon("M19 4h-1V2h-2v2H8V2H6v2H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2V6a2 2 0 0 0-2-2zm0 16H5V10h14v10z",
-                                         ColorManager::mainColor));
+    dateButton_->setIcon(
+        ui::outlineIcon("M19 4h-1V2h-2v2H8V2H6v2H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2V6a2 2 0 0 0-2-2zm0 16H5V10h14v10z",
+                        ColorManager::mainColor));
     ui::setRole(dateButton_, "lead-date-button");
     connect(dateButton_, &QPushButton::clicked, this, [this] { detach(selectDate()); });
     right->addWidget(dateButton_);
@@ -245,7 +246,8 @@ void QuoteForm::buildPartyFields()
             country->addItem(QStringLiteral("Canada"), QStringLiteral("Canada"));
             country->addItem(QStringLiteral("USA"), QStringLiteral("USA"));
             country->setCurrentIndex(country->findData(country_));
-            connect(country, &QComboBox::activated, this, [this, country](int index) { chooseCountry(country->itemData(index).toString()); });
+            connect(country, &QComboBox::activated, this,
+                    [this, country](int index) { chooseCountry(country->itemData(index).toString()); });
             layout->addWidget(country);
             choices_.insert(QStringLiteral("Country"), country);
         }
@@ -344,8 +346,9 @@ void QuoteForm::clearFields()
 QCoro::Task<> QuoteForm::selectDate()
 {
     QPointer<QuoteForm> self(this);
-    auto picking = ui::pickDate(this, {.shown = QDateTime(date_, QTime(0, 0)), .first = firstDay(), .last = lastDay(),
-                                       .objectName = QStringLiteral("quoteDatePicker")});
+    auto picking = ui::pickDate(
+        this,
+        {.shown = QDateTime(date_, QTime(0, 0)), .first = firstDay(), .last = lastDay(), .objectName = QStringLiteral("quoteDatePicker")});
     const std::optional<QDate> picked = co_await std::move(picking);
     if (self)
         setDate(picked.value_or(QDate()));
@@ -354,16 +357,17 @@ QCoro::Task<> QuoteForm::selectDate()
 ServicesWidget* QuoteForm::addService(std::optional<ServicesWidget::Start> start)
 {
     auto guard = std::make_shared<QPointer<ServicesWidget>>();
-    auto* line = new ServicesWidget(services_,
-                                    // Removes exactly this line; the others keep their values and order.
-                                    [this, guard] {
-                                        if (!*guard)
-                                            return;
-                                        lines_.removeOne(guard->data());
-                                        (*guard)->hide();
-                                        (*guard)->deleteLater();
-                                    },
-                                    std::move(start), lineColumn_->parentWidget());
+    auto* line = new ServicesWidget(
+        services_,
+        // Removes exactly this line; the others keep their values and order.
+        [this, guard] {
+            if (!*guard)
+                return;
+            lines_.removeOne(guard->data());
+            (*guard)->hide();
+            (*guard)->deleteLater();
+        },
+        std::move(start), lineColumn_->parentWidget());
     *guard = line;
     lines_.append(line);
     lineColumn_->addWidget(line);
@@ -479,9 +483,15 @@ QCoro::Task<> QuoteForm::startEdit()
 void QuoteForm::applyRecord()
 {
     quoteId_ = json::textAt(quote_, "id");
-    for (const auto& [key, from] : {std::pair{"branch", "branch"}, {"city", "city"}, {"email", "email"}, {"name", "name"},
-                                     {"phone", "phone"}, {"postal", "postal"}, {"prov", "prov"}, {"unit", "unit"},
-                                     {"department", "leads_department"}})
+    for (const auto& [key, from] : {std::pair{"branch", "branch"},
+                                    {"city", "city"},
+                                    {"email", "email"},
+                                    {"name", "name"},
+                                    {"phone", "phone"},
+                                    {"postal", "postal"},
+                                    {"prov", "prov"},
+                                    {"unit", "unit"},
+                                    {"department", "leads_department"}})
         contact_[QString::fromLatin1(key)] = json::textAt(quote_, from);
     const QString country = json::textAt(quote_, "country");
     country_ = quote_.contains("country") && !quote_.at("country").is_null() ? country : QStringLiteral("Canada");
@@ -490,8 +500,9 @@ void QuoteForm::applyRecord()
     storedLeadId_ = ok ? leadId : 1;
     const std::int64_t number = json::textAt(quote_, "quote_number").toLongLong(&ok, 10);
     quoteNumber_ = ok ? number : 4000;
-    party_ = quote_.contains("select_leads_or_add") && !quote_.at("select_leads_or_add").is_null() ? json::textAt(quote_, "select_leads_or_add")
-                                                                                                : QStringLiteral("Leads");
+    party_ = quote_.contains("select_leads_or_add") && !quote_.at("select_leads_or_add").is_null()
+        ? json::textAt(quote_, "select_leads_or_add")
+        : QStringLiteral("Leads");
     if (const auto parsed = quotes::parseDate(json::textAt(quote_, "date")))
         date_ = parsed->date();
     refreshDate();

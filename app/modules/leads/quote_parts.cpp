@@ -46,8 +46,8 @@ QString formatDate(const QString& text)
     if (!parsed)
         return text;
     const QDate day = parsed->date();
-    return QString::fromLatin1(months[day.month() - 1]) + u' ' + QString::number(day.day()) + QStringLiteral(", ")
-         + QString::number(day.year());
+    return QString::fromLatin1(months[day.month() - 1]) + u' ' + QString::number(day.day()) + QStringLiteral(", ") +
+        QString::number(day.year());
 }
 
 QString formatDateRange(const boost::json::object& quote)
@@ -260,16 +260,28 @@ ServicesWidget::ServicesWidget(boost::json::array services, std::function<void()
     connect(box_, &QComboBox::activated, this, [this](int index) { pickService(box_->itemData(index).toString()); });
 }
 
-QString ServicesWidget::category() const { return category_->text(); }
-QString ServicesWidget::description() const { return description_->text(); }
-QString ServicesWidget::amount() const { return amount_->text(); }
-QString ServicesWidget::quantity() const { return quantity_->text(); }
+QString ServicesWidget::category() const
+{
+    return category_->text();
+}
+QString ServicesWidget::description() const
+{
+    return description_->text();
+}
+QString ServicesWidget::amount() const
+{
+    return amount_->text();
+}
+QString ServicesWidget::quantity() const
+{
+    return quantity_->text();
+}
 
 boost::json::object ServicesWidget::value() const
 {
-    return boost::json::object{{"name", name_.toStdString()},           {"service_id", serviceId_.toStdString()},
-                               {"category", category().toStdString()},  {"description", description().toStdString()},
-                               {"amount", amount().toStdString()},      {"quantity", quantity().toStdString()}};
+    return boost::json::object{{"name", name_.toStdString()},          {"service_id", serviceId_.toStdString()},
+                               {"category", category().toStdString()}, {"description", description().toStdString()},
+                               {"amount", amount().toStdString()},     {"quantity", quantity().toStdString()}};
 }
 
 void ServicesWidget::pickService(const QString& id)

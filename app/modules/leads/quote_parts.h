@@ -53,8 +53,8 @@ QCoro::Task<std::optional<std::int64_t>> fetchCounter(QString endpoint, QString 
 QCoro::Task<invoicefiles::Download> downloadQuote(QString id, QString token);
 
 // The labelled field of a service line: an outlined text with its label in the main colour, typing
-// limited to 255 characters with a counter (a longer text set into it is kept whole), black while enabled and in the main colour when not; one line, or at least
-// five lines growing with the text when multi-line. Its check accepts every text.
+// limited to 255 characters with a counter (a longer text set into it is kept whole), black while enabled and in the main colour when not;
+// one line, or at least five lines growing with the text when multi-line. Its check accepts every text.
 class CustomTextFormField : public QWidget {
     Q_OBJECT
 public:
@@ -94,8 +94,7 @@ public:
         QString serviceId, name, amount, quantity, category, description;
     };
 
-    ServicesWidget(boost::json::array services, std::function<void()> onRemove, std::optional<Start> start = {},
-                   QWidget* parent = nullptr);
+    ServicesWidget(boost::json::array services, std::function<void()> onRemove, std::optional<Start> start = {}, QWidget* parent = nullptr);
 
     QString name() const { return name_; }
     QString serviceId() const { return serviceId_; }

@@ -117,41 +117,42 @@ PdfMessages listMessages()
 
 PdfMessages detailMessages()
 {
-    return {.noFile = QStringLiteral("File not found in response"),
-            .refused = [](const invoicefiles::Download& file) { return QStringLiteral("Failed to download file: ") + QString::fromUtf8(file.body); },
-            .failed = [](const invoicefiles::Download& file) { return QStringLiteral("Error viewing file: ") + file.error; }};
+    return {
+        .noFile = QStringLiteral("File not found in response"),
+        .refused =
+            [](const invoicefiles::Download& file) { return QStringLiteral("Failed to download file: ") + QString::fromUtf8(file.body); },
+        .failed = [](const invoicefiles::Download& file) { return QStringLiteral("Error viewing file: ") + file.error; }};
 }
 
 } // namespace
 
 QuoteViewScreen::QuoteViewScreen(QWidget* parent)
-    : ModuleListScreen(
-          {
-              .loader = {.model = model},
-              .iconPath = quotesIcon,
-              .entityName = QStringLiteral("Quotes"),
-              .addScreenBuilder = [] { return new QuoteCreateScreen; },
-              .showAddButton = true,
-              .searchKeys = {{QStringLiteral("name"), QStringLiteral("Name")},
-                             {QStringLiteral("phone"), QStringLiteral("Phone")},
-                             {QStringLiteral("email"), QStringLiteral("Email")},
-                             {QStringLiteral("quote_number"), QStringLiteral("Quote Number")}},
-              .initialSearchKey = QStringLiteral("name"),
-              .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
-                       .fixedHeight = 370,
-                       .spacing = 8,
-                       .createCard = [this](QWidget* parent) { return new QuoteCard(this, parent); },
-                       .bindCard = [](QWidget* card, const boost::json::object& record,
-                                      int position) { static_cast<QuoteCard*>(card)->bind(record, position); }},
-              .placeholderHeight = 110,
-              .onOpen = [this](const boost::json::object& record) { openDetails(new QuoteDetailScreen(record)); },
-              .table = {.above = 1000,
-                        .headers = {QStringLiteral("Name"), QStringLiteral("Email"), QStringLiteral("Phone"), QStringLiteral("State"),
-                                    QStringLiteral("Quote #"), QStringLiteral("Total Cost")},
-                        .row = &QuoteViewScreen::tableRow,
-                        .byWindowWidth = true},
-          },
-          parent)
+    : ModuleListScreen({
+                           .loader = {.model = model},
+                           .iconPath = quotesIcon,
+                           .entityName = QStringLiteral("Quotes"),
+                           .addScreenBuilder = [] { return new QuoteCreateScreen; },
+                           .showAddButton = true,
+                           .searchKeys = {{QStringLiteral("name"), QStringLiteral("Name")},
+                                          {QStringLiteral("phone"), QStringLiteral("Phone")},
+                                          {QStringLiteral("email"), QStringLiteral("Email")},
+                                          {QStringLiteral("quote_number"), QStringLiteral("Quote Number")}},
+                           .initialSearchKey = QStringLiteral("name"),
+                           .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
+                                    .fixedHeight = 370,
+                                    .spacing = 8,
+                                    .createCard = [this](QWidget* parent) { return new QuoteCard(this, parent); },
+                                    .bindCard = [](QWidget* card, const boost::json::object& record,
+                                                   int position) { static_cast<QuoteCard*>(card)->bind(record, position); }},
+                           .placeholderHeight = 110,
+                           .onOpen = [this](const boost::json::object& record) { openDetails(new QuoteDetailScreen(record)); },
+                           .table = {.above = 1000,
+                                     .headers = {QStringLiteral("Name"), QStringLiteral("Email"), QStringLiteral("Phone"),
+                                                 QStringLiteral("State"), QStringLiteral("Quote #"), QStringLiteral("Total Cost")},
+                                     .row = &QuoteViewScreen::tableRow,
+                                     .byWindowWidth = true},
+                       },
+                       parent)
 {
     static const bool resources = (registerQuoteResources(), true);
     (void)resources;
@@ -167,8 +168,8 @@ QString QuoteViewScreen::totalText(const boost::json::object& quote)
 TableRow QuoteViewScreen::tableRow(const boost::json::object& quote)
 {
     const QString na = QStringLiteral("N/A");
-    return {json::textOr(quote, "name", na), json::textOr(quote, "email", na),
-            json::textOr(quote, "phone", na), json::textOr(quote, "state", na).toUpper(),
+    return {json::textOr(quote, "name", na),         json::textOr(quote, "email", na),
+            json::textOr(quote, "phone", na),        json::textOr(quote, "state", na).toUpper(),
             json::textOr(quote, "quote_number", na), totalText(quote)};
 }
 
@@ -225,7 +226,9 @@ QuoteCard::QuoteCard(QuoteViewScreen* screen, QWidget* parent)
         row->addWidget(label(part, styles::dmSansFont(14, 500)), 1);
         return row;
     };
-    const auto material = [this](ui::MaterialIcon icon) { return ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF()); };
+    const auto material = [this](ui::MaterialIcon icon) {
+        return ui::materialPixmap(icon, ColorManager::mainColor, 20, devicePixelRatioF());
+    };
     const auto asset = [](const char* path) { return assets::tinted(QString::fromLatin1(path), ColorManager::mainColor, QSize(20, 20)); };
     column->addLayout(infoRow(QStringLiteral("party"), material(ui::MaterialIcon::Person)));
     column->addLayout(infoRow(QStringLiteral("email"), asset(assets::icons::leadsMail.data())));
@@ -330,7 +333,8 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     party->addStretch(1);
     party->addWidget(ui::plainLabel(QStringLiteral("is")));
     party->addStretch(1);
-    party->addWidget(_buildDetailContainer(json::textOr(quote_, "select_leads_or_add", QStringLiteral("N/A")), 100, QStringLiteral("party")));
+    party->addWidget(
+        _buildDetailContainer(json::textOr(quote_, "select_leads_or_add", QStringLiteral("N/A")), 100, QStringLiteral("party")));
     inside->addLayout(party);
     const int wide = 1 << 20; // limited to 82 % of the window below
     for (const auto& [key, name] : {std::pair{"phone", "phone"}, {"email", "email"}, {"date", "date"}}) {
@@ -402,9 +406,7 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
         card->setObjectName(QStringLiteral("serviceCard"));
         ui::setRole(card, "quote-service-card");
         auto* inside = new QVBoxLayout(card);
-        const auto block = [](const QString& caption, QWidget* child) {
-            return entity::box(caption, child, QColor(Qt::transparent));
-        };
+        const auto block = [](const QString& caption, QWidget* child) { return entity::box(caption, child, QColor(Qt::transparent)); };
         const auto plain = [](const QString& text, const QString& name) {
             auto* label = ui::plainLabel(text);
             label->setObjectName(name);

@@ -267,8 +267,9 @@ QStringList textsOf(const boost::json::array& values)
 } // namespace
 
 LoginScreen::LoginScreen(QWidget* parent)
-    : QWidget(parent), cubit_(new LoginCubit(this)),
-      logoBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+    : QWidget(parent)
+    , cubit_(new LoginCubit(this))
+    , logoBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     setObjectName(QStringLiteral("LoginScreen"));
     build();
@@ -389,10 +390,11 @@ void LoginScreen::build()
         .prefixWidget = key,
         .suffix = ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor),
         .suffixIconColor = ColorManager::mainColor,
-        .suffixPressed = [this] {
-            if (!passwordController_->text().isEmpty())
-                cubit_->changePasswordVisibility();
-        },
+        .suffixPressed =
+            [this] {
+                if (!passwordController_->text().isEmpty())
+                    cubit_->changePasswordVisibility();
+            },
     });
     passwordField_->setObjectName(QStringLiteral("passwordField"));
     passwordController_ = passwordField_->lineEdit();
@@ -439,9 +441,8 @@ void LoginScreen::rebuild()
 {
     retranslate();
     passwordField_->setPassword(cubit_->isPassword());
-    passwordField_->setSuffixIcon(ui::materialIcon(cubit_->suffix() == LoginCubit::EyeIcon::visibility
-                                                       ? ui::MaterialIcon::Visibility
-                                                       : ui::MaterialIcon::VisibilityOff,
+    passwordField_->setSuffixIcon(ui::materialIcon(cubit_->suffix() == LoginCubit::EyeIcon::visibility ? ui::MaterialIcon::Visibility
+                                                                                                       : ui::MaterialIcon::VisibilityOff,
                                                    ColorManager::mainColor));
     rememberMeBox_->setChecked(cubit_->rememberMe());
     buttonSlot_->setCurrentIndex(cubit_->is<LoginLoadingState>() ? 1 : 0);

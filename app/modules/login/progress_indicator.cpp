@@ -8,7 +8,9 @@
 #include <QVariantAnimation>
 
 ProgressIndicator::ProgressIndicator(QWidget* parent, int diameter)
-    : QWidget(parent), diameter_(diameter), turn_(new QVariantAnimation(this))
+    : QWidget(parent)
+    , diameter_(diameter)
+    , turn_(new QVariantAnimation(this))
 {
     setFixedSize(diameter_, diameter_);
     setAccessibleName(QStringLiteral("Loading"));

@@ -14,7 +14,7 @@ namespace constants {
 QCoro::Task<> signOut(const QWidget* context)
 {
     QPointer<const QWidget> where(context);
-    const QStringList keys{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("token"),
+    const QStringList keys{QStringLiteral("id"),    QStringLiteral("name"),  QStringLiteral("token"),
                            QStringLiteral("email"), QStringLiteral("image"), QStringLiteral("phone")};
     const bool removed = co_await CacheHelper::removeArrayData(keys);
     // The token is gone from the store; the process keeps no copy of it (nor of the rest of the session).

@@ -30,7 +30,10 @@ constexpr assets::Asset untickedIcon = assets::icons::materialCheckBoxBlank;
 
 // ---- model ----------------------------------------------------------------------------------------
 
-LogFileListModel::LogFileListModel(QObject* parent) : QAbstractListModel(parent) {}
+LogFileListModel::LogFileListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
 
 void LogFileListModel::setFiles(QStringList paths)
 {
@@ -77,8 +80,8 @@ QVariant LogFileListModel::data(const QModelIndex& index, int role) const
     case TickedRole:
         return ticked_ && ticked_(path);
     case Qt::AccessibleTextRole:
-        return data(index, Qt::DisplayRole).toString() + QLatin1Char(' ') + data(index, SizeRole).toString()
-            + (data(index, TickedRole).toBool() ? QStringLiteral(", selected") : QString());
+        return data(index, Qt::DisplayRole).toString() + QLatin1Char(' ') + data(index, SizeRole).toString() +
+            (data(index, TickedRole).toBool() ? QStringLiteral(", selected") : QString());
     default:
         return {};
     }
@@ -86,7 +89,8 @@ QVariant LogFileListModel::data(const QModelIndex& index, int role) const
 
 // ---- delegate -------------------------------------------------------------------------------------
 
-LogFileDelegate::LogFileDelegate(QObject* parent) : RowActionsDelegate(fileMarks, parent)
+LogFileDelegate::LogFileDelegate(QObject* parent)
+    : RowActionsDelegate(fileMarks, parent)
 {
     setFocusColour(ColorManager::mainColorWhite);
     connect(this, &RowActionsDelegate::actionTriggered, this, [this](int row, int action) { emit markTapped(row, Mark(action)); });

@@ -58,8 +58,7 @@ QCoro::Task<bool> shareFiles(QStringList paths, QString text)
     for (const QString& path : paths)
         list.emplace_back(path.toStdString());
     boost::json::object arguments{{"paths", std::move(list)}, {"text", text.toStdString()}};
-    const engine::MethodResult result
-        = co_await channels::invoke(plugins::kShareChannel, std::string("shareFiles"), std::move(arguments));
+    const engine::MethodResult result = co_await channels::invoke(plugins::kShareChannel, std::string("shareFiles"), std::move(arguments));
     if (!result.ok())
         qCWarning(lcShell).noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
     co_return result.ok();
@@ -122,8 +121,7 @@ LogScreen::LogScreen(QWidget* parent)
 {
     registerLogAssets();
     setObjectName(QStringLiteral("LogScreen"));
-    setTopBar(new ScheduleAppBar({.title = QStringLiteral("Application Logs"),
-                                  .badgeCount = int(home::notificationCount.value_or(0))}));
+    setTopBar(new ScheduleAppBar({.title = QStringLiteral("Application Logs"), .badgeCount = int(home::notificationCount.value_or(0))}));
     setEndDrawer([] { return new NotificationDrawer; });
 
     auto* body = new QWidget(this);

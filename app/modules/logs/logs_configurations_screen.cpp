@@ -27,7 +27,8 @@ namespace {
 // An on-off switch: a rounded track with a round thumb, the main colour when on, grey when off.
 class SwitchButton : public QAbstractButton {
 public:
-    explicit SwitchButton(QWidget* parent) : QAbstractButton(parent)
+    explicit SwitchButton(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -125,8 +126,7 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget* parent)
     : ui::ScreenFrame(parent)
 {
     setObjectName(QStringLiteral("LogsConfigurationsScreen"));
-    setTopBar(new ScheduleAppBar({.title = QStringLiteral("Logs Configurations"),
-                                  .badgeCount = int(home::notificationCount.value_or(0))}));
+    setTopBar(new ScheduleAppBar({.title = QStringLiteral("Logs Configurations"), .badgeCount = int(home::notificationCount.value_or(0))}));
     setEndDrawer([] { return new NotificationDrawer; });
 
     auto* scroll = new QScrollArea(this);

@@ -66,8 +66,8 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     auto* frame = new ui::ScreenFrame;
     frame->setBackgroundColor(ColorManager::white);
     frame->setEndDrawer([] { return routes::create(route::NotificationDrawer); });
-    auto* bar = new ScheduleAppBar({.title = QStringLiteral("Teams"),
-                                    .badgeCount = int(Session::instance().unreadNotifications().value_or(0))});
+    auto* bar = new ScheduleAppBar(
+        {.title = QStringLiteral("Teams"), .badgeCount = int(Session::instance().unreadNotifications().value_or(0))});
     frame->setTopBar(bar);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("teamsPage"));
@@ -101,9 +101,8 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget* parent)
     QLabel* wait = entity::label(QStringLiteral("Please wait a moment and try again."), 15);
     wait->setAlignment(Qt::AlignCenter);
     column->addWidget(wait);
-    QPushButton* home = components::defaultButton(
-        [this] { detach(components::navigateAndFinish(this, new home::signed_in::HomeScreen)); }, QStringLiteral("Go To Home"),
-        {.weight = 260});
+    QPushButton* home = components::defaultButton([this] { detach(components::navigateAndFinish(this, new home::signed_in::HomeScreen)); },
+                                                  QStringLiteral("Go To Home"), {.weight = 260});
     home->setObjectName(QStringLiteral("goToHome"));
     column->addWidget(home, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -151,7 +150,8 @@ QCoro::Task<> TeamsInformationScreen::getData()
     if (!list || !list->is_array()) {
         teams_.clear();
         error_ = true;
-        api::console(QStringLiteral("Error Fetching: ") + (reply.hasStatus() ? QStringLiteral("the answer holds no list at data, original, data") : reply.errorText));
+        api::console(QStringLiteral("Error Fetching: ") +
+                     (reply.hasStatus() ? QStringLiteral("the answer holds no list at data, original, data") : reply.errorText));
         rebuild();
         co_return;
     }

@@ -14,8 +14,8 @@ class MessageNoDataScreen final : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString imagePath;                         // asset path of the module's icon
-        QString entityName;                        // plural ("Customers", "Tickets", "Invoices" …)
+        QString imagePath;                          // asset path of the module's icon
+        QString entityName;                         // plural ("Customers", "Tickets", "Invoices" …)
         std::function<QWidget*()> addScreenBuilder; // the create form, made when the button is tapped
         bool showAddButton = false;
     };

@@ -17,7 +17,8 @@ namespace {
 // A small turning arc, the activity indicator.
 class ActivityIndicator : public QWidget {
 public:
-    explicit ActivityIndicator(QWidget* parent) : QWidget(parent)
+    explicit ActivityIndicator(QWidget* parent)
+        : QWidget(parent)
     {
         setFixedSize(22, 22);
         turn_.setStartValue(0.0);

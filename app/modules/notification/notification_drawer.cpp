@@ -91,7 +91,8 @@ QCoro::Task<> readCount(QString baseUrl)
         }
     if (!count)
         qCDebug(lcNotifications).noquote() << "Failed to fetch notification count:"
-                           << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply") : describe(response));
+                                           << (response.isStatus(200) ? QStringLiteral("no integer \"count\" in the reply")
+                                                                      : describe(response));
     home::notificationCount = count || noCount ? count : std::optional<std::int64_t>(0);
 }
 
@@ -117,7 +118,9 @@ std::string nowText()
 // The card shown while the stored list is read: grey bars with a light band sweeping over them.
 class LoadingCard : public QWidget {
 public:
-    explicit LoadingCard(QWidget* parent) : QWidget(parent), sweep_(new QVariantAnimation(this))
+    explicit LoadingCard(QWidget* parent)
+        : QWidget(parent)
+        , sweep_(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("notificationLoading"));
         setAccessibleName(QStringLiteral("Loading"));
@@ -339,8 +342,7 @@ QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
     if (!self)
         co_return;
     detach(fetchNotifications());
-    ui::showSnackBar(this, {.text = QStringLiteral("Failed to mark notification as read"),
-                            .background = ColorManager::material::red});
+    ui::showSnackBar(this, {.text = QStringLiteral("Failed to mark notification as read"), .background = ColorManager::material::red});
 }
 
 QCoro::Task<bool> NotificationDrawer::deleteNotification(int index, boost::json::array list)

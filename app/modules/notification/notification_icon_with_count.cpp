@@ -61,8 +61,8 @@ void NotificationIconWithCount::paintEvent(QPaintEvent*)
     // The bell sits at the bottom start; the badge hangs over its top end corner.
     const QRect bell(QPoint(4, height() - bellSize - 4), QSize(bellSize, bellSize));
     const QRect bellRect = QStyle::visualRect(layoutDirection(), rect(), bell);
-    painter.drawPixmap(bellRect, assets::tinted(assets::icons::notifications, ColorManager::white,
-                                                QSize(bellSize, bellSize), devicePixelRatioF()));
+    painter.drawPixmap(bellRect,
+                       assets::tinted(assets::icons::notifications, ColorManager::white, QSize(bellSize, bellSize), devicePixelRatioF()));
 
     const QString badge = badgeText(count_);
     if (badge.isEmpty())
@@ -70,8 +70,7 @@ void NotificationIconWithCount::paintEvent(QPaintEvent*)
     const QFont font = styles::dmSansFont(11, 700);
     const int textWidth = QFontMetrics(font).horizontalAdvance(badge);
     const int badgeWidth = std::max(badgeHeight, textWidth + 8);
-    const QRect badgeBox = QStyle::visualRect(
-        layoutDirection(), rect(), QRect(width() - badgeWidth, 0, badgeWidth, badgeHeight));
+    const QRect badgeBox = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - badgeWidth, 0, badgeWidth, badgeHeight));
     painter.setPen(Qt::NoPen);
     painter.setBrush(ColorManager::red);
     painter.drawRoundedRect(badgeBox, badgeHeight / 2.0, badgeHeight / 2.0);

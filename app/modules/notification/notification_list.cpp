@@ -37,9 +37,18 @@ constexpr RowActionsDelegate::Geometry marks{markSize, markGap, padEnd};
 constexpr int readAction = 0;
 constexpr int deleteAction = 1;
 
-QFont titleFont(bool unread) { return styles::dmSansFont(15, unread ? 700 : 400); }
-QFont bodyFont() { return styles::dmSansFont(13); }
-QFont dateFont() { return styles::dmSansFont(11); }
+QFont titleFont(bool unread)
+{
+    return styles::dmSansFont(15, unread ? 700 : 400);
+}
+QFont bodyFont()
+{
+    return styles::dmSansFont(13);
+}
+QFont dateFont()
+{
+    return styles::dmSansFont(11);
+}
 
 int textWidth(int rowWidth)
 {
@@ -82,7 +91,10 @@ int rowWidthFor(const QStyleOptionViewItem& option)
 
 // ---- model ----------------------------------------------------------------------------------------
 
-NotificationListModel::NotificationListModel(QObject* parent) : QAbstractListModel(parent) {}
+NotificationListModel::NotificationListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
 
 NotificationListModel::~NotificationListModel() = default;
 
@@ -147,8 +159,7 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const
         if (data(index, HiddenRole).toBool())
             return QString();
         QTextDocument* body = bodyDocument(index.row());
-        return QStringList{data(index, TitleRole).toString(), body ? body->toPlainText() : QString(),
-                           data(index, DateRole).toString()}
+        return QStringList{data(index, TitleRole).toString(), body ? body->toPlainText() : QString(), data(index, DateRole).toString()}
             .join(QLatin1Char('\n'));
     }
     default:
@@ -168,8 +179,7 @@ QTextDocument* NotificationListModel::bodyDocument(int row) const
         document->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(ColorManager::mainColor.name()));
         // Texts keep their own reading direction and start at the layout's start edge.
         QTextOption option = document->defaultTextOption();
-        option.setAlignment((QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
-                            | Qt::AlignAbsolute);
+        option.setAlignment((QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document->setDefaultTextOption(option);
         document->setHtml(data(index(row), BodyRole).toString());
@@ -180,7 +190,8 @@ QTextDocument* NotificationListModel::bodyDocument(int row) const
 
 // ---- delegate -------------------------------------------------------------------------------------
 
-NotificationDelegate::NotificationDelegate(QObject* parent) : RowActionsDelegate(marks, parent)
+NotificationDelegate::NotificationDelegate(QObject* parent)
+    : RowActionsDelegate(marks, parent)
 {
     connect(this, &RowActionsDelegate::actionTriggered, this, [this](int row, int action) {
         if (action == readAction)
@@ -194,7 +205,9 @@ QList<RowActionsDelegate::Action> NotificationDelegate::actions(const QModelInde
 {
     if (!index.isValid() || index.data(NotificationListModel::HiddenRole).toBool())
         return {};
-    return {{QStringLiteral("Mark as read"), index.data(NotificationListModel::UnreadRole).toBool(), std::nullopt,
+    return {{QStringLiteral("Mark as read"),
+             index.data(NotificationListModel::UnreadRole).toBool(),
+             std::nullopt,
              {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)}},
             {QStringLiteral("Delete"), true, std::nullopt, {QKeyCombination(Qt::Key_Delete)}}};
 }
@@ -255,13 +268,13 @@ void NotificationDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // Title.
     const QFont title = titleFont(unread);
     const int width = textWidth(row.width());
-    const QRect titleRect = QStyle::visualRect(
-        direction, row, QRect(row.left() + padStart, row.top() + padTop, width, QFontMetrics(title).height()));
+    const QRect titleRect = QStyle::visualRect(direction, row,
+                                               QRect(row.left() + padStart, row.top() + padTop, width, QFontMetrics(title).height()));
     painter->setFont(title);
     painter->setPen(unread ? ColorManager::black : ColorManager::material::black54);
-    painter->drawText(titleRect, Qt::AlignVCenter | QStyle::visualAlignment(direction, Qt::AlignLeft),
-                      QFontMetrics(title).elidedText(index.data(NotificationListModel::TitleRole).toString(),
-                                                     Qt::ElideRight, titleRect.width()));
+    painter->drawText(
+        titleRect, Qt::AlignVCenter | QStyle::visualAlignment(direction, Qt::AlignLeft),
+        QFontMetrics(title).elidedText(index.data(NotificationListModel::TitleRole).toString(), Qt::ElideRight, titleRect.width()));
 
     // Body.
     const QRect body = bodyRect(row, direction, index);
@@ -280,8 +293,7 @@ void NotificationDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QString date = index.data(NotificationListModel::DateRole).toString();
     if (!date.isEmpty()) {
         const QRect dateRect = QStyle::visualRect(
-            direction, row,
-            QRect(row.left() + padStart, body.bottom() + 1 + lineGap, width, QFontMetrics(dateFont()).height()));
+            direction, row, QRect(row.left() + padStart, body.bottom() + 1 + lineGap, width, QFontMetrics(dateFont()).height()));
         painter->setFont(dateFont());
         painter->setPen(ColorManager::material::grey);
         painter->drawText(dateRect, Qt::AlignVCenter | QStyle::visualAlignment(direction, Qt::AlignLeft), date);

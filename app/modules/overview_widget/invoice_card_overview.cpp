@@ -41,8 +41,7 @@ void InvoiceCardOverview::build()
     column->addWidget(components::myDivider());
     column->addWidget(_buildInfoColumn(QStringLiteral("Payment Due Date"), dueDate));
     column->addWidget(components::myDivider());
-    column->addWidget(_buildInfoColumn(QStringLiteral("Current Charges (") + dueDate + QLatin1Char(')'),
-                                       amount("total_due_this_invoice")));
+    column->addWidget(_buildInfoColumn(QStringLiteral("Current Charges (") + dueDate + QLatin1Char(')'), amount("total_due_this_invoice")));
     column->addWidget(components::myDivider());
     column->addWidget(_buildInfoColumn(QStringLiteral("Balance Forward"), amount("total_due_from_previous_invoice")));
 }

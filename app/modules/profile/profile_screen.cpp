@@ -65,7 +65,8 @@ QScrollArea* scrolling(QWidget* content)
 } // namespace
 
 ProfileScreen::ProfileScreen(QWidget* parent)
-    : QWidget(parent), storageUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+    : QWidget(parent)
+    , storageUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     auto* column = account::setUpPage(this, QStringLiteral("ProfileScreen"));
     column->addWidget(buildTopBar());
@@ -75,8 +76,7 @@ ProfileScreen::ProfileScreen(QWidget* parent)
     column->addWidget(pages_, 1);
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
     // What is typed starts at the start edge, also an English value in the Arabic layout.
-    const Qt::Alignment start = QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignAbsolute | Qt::AlignRight
-                                                                                     : Qt::AlignLeft;
+    const Qt::Alignment start = QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignAbsolute | Qt::AlignRight : Qt::AlignLeft;
     for (QLineEdit* edit : {nameController, emailController, phoneController, usernameController, passwordController})
         edit->setAlignment(start | Qt::AlignVCenter);
 
@@ -148,7 +148,9 @@ QWidget* ProfileScreen::buildDetailsTab()
     remove_ = plainButton(QStringLiteral("Remove"), QStringLiteral("removePicture"), "profile-remove-picture");
     connect(change_, &QPushButton::clicked, this, [this] { AppCubit::get(this)->pickImage(this); }); // runs on by itself
     connect(remove_, &QPushButton::clicked, this, [this] {
-        send({.name = nameController->text(), .phone = phoneController->text(), .email = emailController->text(),
+        send({.name = nameController->text(),
+              .phone = phoneController->text(),
+              .email = emailController->text(),
               .image = QStringLiteral("null")},
              {}); // runs on by itself
         detach(CacheHelper::saveData(QStringLiteral("image"), QString()));
@@ -182,7 +184,9 @@ QWidget* ProfileScreen::buildDetailsTab()
     column->addSpacing(12);
     detailsSave_ = components::defaultButton(
         [this] {
-            send({.name = nameController->text(), .phone = phoneController->text(), .email = emailController->text(),
+            send({.name = nameController->text(),
+                  .phone = phoneController->text(),
+                  .email = emailController->text(),
                   .image = AppCubit::get(this)->chosenImage()},
                  [this] { closePage(); }); // runs on by itself
         },
@@ -247,10 +251,11 @@ QWidget* ProfileScreen::buildSecurityTab()
         .isPassword = true,
         .suffix = ui::materialIcon(ui::MaterialIcon::Visibility, ColorManager::mainColor),
         .suffixIconColor = ColorManager::mainColor,
-        .suffixPressed = [this] {
-            if (!passwordController->text().isEmpty())
-                AppCubit::get(this)->changePasswordVisibility();
-        },
+        .suffixPressed =
+            [this] {
+                if (!passwordController->text().isEmpty())
+                    AppCubit::get(this)->changePasswordVisibility();
+            },
     });
     passwordField_->setObjectName(QStringLiteral("passwordField"));
     passwordController = passwordField_->lineEdit();
@@ -259,12 +264,13 @@ QWidget* ProfileScreen::buildSecurityTab()
         [this] {
             if (!validateSecurityForm())
                 return;
-            send({.name = nameController->text(), .username = usernameController->text(), .password = passwordController->text()},
-                 [this] {
-                     passwordController->clear();
-                     ui::showSnackBar(this, {.text = QStringLiteral("Successfully!"), .background = ColorManager::material::green,
-                                             .duration = std::chrono::seconds(4)});
-                 }); // runs on by itself
+            send({.name = nameController->text(), .username = usernameController->text(), .password = passwordController->text()}, [this] {
+                passwordController->clear();
+                ui::showSnackBar(this,
+                                 {.text = QStringLiteral("Successfully!"),
+                                  .background = ColorManager::material::green,
+                                  .duration = std::chrono::seconds(4)});
+            }); // runs on by itself
         },
         s.save());
     passwordSave_->setObjectName(QStringLiteral("passwordSave"));
@@ -307,8 +313,10 @@ QWidget* ProfileScreen::buildSecurityTab()
     ui::setRole(warning, "profile-hint");
     column->addWidget(warning);
     deleteAccount_ = components::defaultButton([this] { constants::showDeleteConfirmationDialog(this); }, s.delete_account(),
-                                               {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::warningColor,
-                                                .isUpperCase = false, .textColor = ColorManager::warningColor});
+                                               {.color = QColor(0, 0, 0, 0),
+                                                .borderColor = ColorManager::warningColor,
+                                                .isUpperCase = false,
+                                                .textColor = ColorManager::warningColor});
     deleteAccount_->setObjectName(QStringLiteral("deleteAccount"));
     column->addWidget(deleteAccount_);
     column->addStretch(1);
@@ -401,8 +409,7 @@ QCoro::Task<> ProfileScreen::send(ProfileUpdate update, std::function<void()> th
         co_return;
     }
     if (!result.message.isEmpty())
-        ui::showSnackBar(this, {.text = result.message, .background = ColorManager::material::red,
-                                .duration = std::chrono::seconds(4)});
+        ui::showSnackBar(this, {.text = result.message, .background = ColorManager::material::red, .duration = std::chrono::seconds(4)});
 }
 
 void ProfileScreen::closePage()

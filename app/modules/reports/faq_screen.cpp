@@ -74,8 +74,8 @@ std::optional<FAQ> FAQ::fromJson(const boost::json::object& json)
     FAQ faq;
     if (!readInteger(json, "id") || !readInteger(json, "organization_id") || !readInteger(json, "to_whom", &faq.toWhom))
         return std::nullopt;
-    if (!readText(json, "question", QStringLiteral("No question available"), faq.question)
-        || !readText(json, "answer", QStringLiteral("No answer available"), faq.answer))
+    if (!readText(json, "question", QStringLiteral("No question available"), faq.question) ||
+        !readText(json, "answer", QStringLiteral("No answer available"), faq.answer))
         return std::nullopt;
     if (const auto* files = json.if_contains("file"); files && !files->is_null()) {
         if (!files->is_array())
@@ -97,10 +97,10 @@ FAQ FAQ::placeholder()
 // ---- list -----------------------------------------------------------------------------------------
 
 FAQList::FAQList(QList<FAQ> faqs, QWidget* parent)
-    : QWidget(parent),
-      faqs_(std::move(faqs)),
-      _expanded(faqs_.size(), true),
-      storageUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
+    : QWidget(parent)
+    , faqs_(std::move(faqs))
+    , _expanded(faqs_.size(), true)
+    , storageUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     account::initResources();
     setObjectName(QStringLiteral("faqList"));
@@ -179,15 +179,16 @@ void FAQList::rebuild(int index)
 {
     const bool open = _expanded[index];
     answers_[index]->setVisible(open);
-    toggles_[index]->setIcon(assets::tintedIcon(open ? account::icons::chevronUp : account::icons::chevronDown,
-                                                ColorManager::mainColor, QSize(24, 24)));
+    toggles_[index]->setIcon(
+        assets::tintedIcon(open ? account::icons::chevronUp : account::icons::chevronDown, ColorManager::mainColor, QSize(24, 24)));
     toggles_[index]->setAccessibleName(open ? QStringLiteral("Hide answer") : QStringLiteral("Show answer"));
 }
 
 // ---- page -----------------------------------------------------------------------------------------
 
 FAQScreen::FAQScreen(QWidget* parent)
-    : QWidget(parent), baseUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/"))
+    : QWidget(parent)
+    , baseUrl(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("api/"))
 {
     auto* column = account::setUpPage(this, QStringLiteral("FAQScreen"));
     column->addWidget(new account::PageBar(account::icons::infoCircle, QStringLiteral("FAQ"), this));

@@ -40,8 +40,7 @@ QList<QMap<QString, QString>> builtInSections()
         section("4.1 All rights reserved",
                 "No licence is granted to you by these terms. You may not copy, alter, redistribute or sell any resource "
                 "of this website without our written permission, except where mandatory law allows it."),
-        section("5. Newsletter",
-                "You may forward our newsletter by electronic means to people who may be interested in it."),
+        section("5. Newsletter", "You may forward our newsletter by electronic means to people who may be interested in it."),
         section("6. Third-party property",
                 "This website may link to websites of other parties. We do not monitor them; their own terms apply to "
                 "them, and we are not responsible for their content or for any data you disclose to third parties."),
@@ -123,7 +122,9 @@ QWidget* divider(const char* role, int indent)
 
 } // namespace
 
-RefundPolicyScreen::RefundPolicyScreen(QWidget* parent) : QWidget(parent), sections_(builtInSections())
+RefundPolicyScreen::RefundPolicyScreen(QWidget* parent)
+    : QWidget(parent)
+    , sections_(builtInSections())
 {
     auto* column = account::setUpPage(this, QStringLiteral("RefundPolicyScreen"));
     column->addWidget(new account::PageBar(account::icons::policy, QStringLiteral("Policy"), this));
@@ -141,19 +142,19 @@ RefundPolicyScreen::~RefundPolicyScreen() = default;
 
 QString RefundPolicyScreen::getParagraphHeader(const std::optional<QString>& organizationName)
 {
-    return QStringLiteral("Read the terms and conditions of ") + organizationName.value_or(QStringLiteral("TOLVANE"))
-           + QStringLiteral(" . Understand the guidelines, policies, and legal agreements that govern the use of our "
-                            "website and our services in Canada. Your trust and compliance are important to us.");
+    return QStringLiteral("Read the terms and conditions of ") + organizationName.value_or(QStringLiteral("TOLVANE")) +
+        QStringLiteral(" . Understand the guidelines, policies, and legal agreements that govern the use of our "
+                       "website and our services in Canada. Your trust and compliance are important to us.");
 }
 
 QString RefundPolicyScreen::getSection21(const std::optional<QString>& organizationName, const std::optional<QString>& email,
                                          const std::optional<QString>& businessAddress)
 {
     const QString na = QStringLiteral("N/A");
-    return QStringLiteral("This website is owned and operated by ") + organizationName.value_or(na) + u'\n'
-           + QStringLiteral("You may contact us regarding these Terms and Conditions by writing or emailing us at the "
-                            "following address: ")
-           + email.value_or(na) + u' ' + businessAddress.value_or(na);
+    return QStringLiteral("This website is owned and operated by ") + organizationName.value_or(na) + u'\n' +
+        QStringLiteral("You may contact us regarding these Terms and Conditions by writing or emailing us at the "
+                       "following address: ") +
+        email.value_or(na) + u' ' + businessAddress.value_or(na);
 }
 
 QWidget* RefundPolicyScreen::getSection(const QString& header, const QString& body)

@@ -150,8 +150,8 @@ DayDetailsScreen::DayDetailsScreen(QDate day, boost::json::array events, QWidget
             const boost::json::object empty;
             const boost::json::object& values = data && data->is_object() ? data->get_object() : empty;
             QWidget* shown = type == QLatin1String("reminder") ? getReminderCart(values)
-                             : type == QLatin1String("time_off") ? getCardInfo(values)
-                                                                  : getTimeSheetCard(values);
+                : type == QLatin1String("time_off")            ? getCardInfo(values)
+                                                               : getTimeSheetCard(values);
             auto* row = new QHBoxLayout;
             row->setContentsMargins(16, 0, 16, 0);
             row->addWidget(shown);
@@ -198,7 +198,8 @@ QWidget* DayDetailsScreen::getTimeSheetCard(const boost::json::object& data)
 {
     const auto* overload = data.if_contains("is_overload");
     const bool isOverload = overload && overload->is_bool() && overload->get_bool();
-    auto* flag = ui::plainLabel(QStringLiteral("Overload : ") + capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
+    auto* flag = ui::plainLabel(QStringLiteral("Overload : ") +
+                                capitalizeEachWord(isOverload ? QStringLiteral("true") : QStringLiteral("false")));
     flag->setObjectName(QStringLiteral("overload"));
     ui::setRole(flag, "schedule-overload");
     ui::setState(flag, "overload", isOverload);
@@ -231,7 +232,8 @@ QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
     auto* end = new QWidget;
     auto* column = new QVBoxLayout(end);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* button = new QPushButton(json::textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("To Task") : QStringLiteral("To Ticket"), end);
+    auto* button = new QPushButton(
+        json::textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("To Task") : QStringLiteral("To Ticket"), end);
     button->setObjectName(QStringLiteral("reminderButton"));
     button->setMinimumSize(100, 20);
     ui::setRole(button, "schedule-reminder-button");

@@ -53,9 +53,11 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     const auto text = [this](const char* key, const QString& name, int weight = 500) {
         return contactNamed(entity::label(json::textOr(contact_, key, QStringLiteral("N/A")), 15, weight), name);
     };
-    column->addWidget(entity::box(QStringLiteral("Company Name"), text("company_name", QStringLiteral("Company Name"), 600), contactBoxBorder, Qt::AlignHCenter));
+    column->addWidget(entity::box(QStringLiteral("Company Name"), text("company_name", QStringLiteral("Company Name"), 600),
+                                  contactBoxBorder, Qt::AlignHCenter));
     column->addSpacing(16);
-    column->addWidget(entity::box(QStringLiteral("What For"), text("what_for", QStringLiteral("What For")), contactBoxBorder, Qt::AlignHCenter));
+    column->addWidget(
+        entity::box(QStringLiteral("What For"), text("what_for", QStringLiteral("What For")), contactBoxBorder, Qt::AlignHCenter));
     column->addSpacing(16);
     column->addWidget(entity::label(QStringLiteral("Contact Information"), 16, 700), 0, Qt::AlignHCenter);
     column->addSpacing(8);
@@ -66,13 +68,13 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     const QString phone = json::textOr(contact_, "phone", QString());
     column->addWidget(entity::box(QStringLiteral("Phone"),
                                   entity::pairRow(contactNamed(entity::label(phone, 15, 700), QStringLiteral("Phone")),
-                                            new SendSmsUsingNumberWidget(phone, QStringLiteral("contact"))),
+                                                  new SendSmsUsingNumberWidget(phone, QStringLiteral("contact"))),
                                   contactBoxBorder));
     column->addSpacing(8);
     const QString fax = json::textOr(contact_, "fax_number", QString());
     column->addWidget(entity::box(QStringLiteral("Fax number"),
                                   entity::pairRow(contactNamed(entity::label(fax, 15, 700), QStringLiteral("Fax number")),
-                                            new SendFaxUsingNumberWidget(fax, QStringLiteral("contacts"))),
+                                                  new SendFaxUsingNumberWidget(fax, QStringLiteral("contacts"))),
                                   contactBoxBorder));
     column->addSpacing(8);
     column->addWidget(entity::box(QStringLiteral("Address"), text("address", QStringLiteral("Address")), contactBoxBorder));
@@ -116,7 +118,7 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
     whatFor_->setFixedHeight(whatFor_->fontMetrics().lineSpacing() * 10 + 12);
     whatForColumn->addWidget(whatFor_);
     whatForError_ = contactNamed(entity::label(QStringLiteral("Please enter a What For"), 12, 400, ColorManager::material::red700),
-                          QStringLiteral("whatForError"));
+                                 QStringLiteral("whatForError"));
     whatForError_->hide();
     whatForColumn->addWidget(whatForError_);
     column->addWidget(whatForBox);

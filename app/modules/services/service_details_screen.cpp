@@ -48,33 +48,36 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
         label->setObjectName(name);
         return label;
     };
-    column->addWidget(entity::box(QStringLiteral("Name"),
-                                  named(entity::label(json::textOr(service_, "name", QStringLiteral("N/A")), 15, 600),
-                                        QStringLiteral("Name")),
-                                  serviceBoxBorder));
+    column->addWidget(entity::box(
+        QStringLiteral("Name"),
+        named(entity::label(json::textOr(service_, "name", QStringLiteral("N/A")), 15, 600), QStringLiteral("Name")), serviceBoxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Category"),
-        entity::pairRow(named(entity::label(json::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
-                named(entity::label(QStringLiteral("Active ") + (isFlagSet(service_, "active") ? QStringLiteral("Yes") : QStringLiteral("No")), 14),
-                      QStringLiteral("Active"))),
+        entity::pairRow(
+            named(entity::label(json::textOr(service_, "category", QStringLiteral("N/A")), 15, 600), QStringLiteral("Category")),
+            named(entity::label(QStringLiteral("Active ") + (isFlagSet(service_, "active") ? QStringLiteral("Yes") : QStringLiteral("No")),
+                                14),
+                  QStringLiteral("Active"))),
         serviceBoxBorder));
-    column->addWidget(entity::box(QStringLiteral("Description"),
-                                  htmlOr(service_, "description", QStringLiteral("No description available"), QStringLiteral("description")),
-                                  serviceBoxBorder));
+    column->addWidget(entity::box(
+        QStringLiteral("Description"),
+        htmlOr(service_, "description", QStringLiteral("No description available"), QStringLiteral("description")), serviceBoxBorder));
     column->addWidget(entity::box(
         QStringLiteral("Type"),
         entity::pairRow(named(entity::label(services::detailsTypeText(service_), 15, 600), QStringLiteral("Type")),
-                named(entity::label(QStringLiteral("$") + json::textOr(service_, "amount", QStringLiteral("0.00")), 15, 600),
-                      QStringLiteral("Price"))),
+                        named(entity::label(QStringLiteral("$") + json::textOr(service_, "amount", QStringLiteral("0.00")), 15, 600),
+                              QStringLiteral("Price"))),
         serviceBoxBorder));
-    column->addWidget(entity::box(QStringLiteral("Invoice Footer"),
-                                  htmlOr(service_, "invoice_footer_text", QStringLiteral("No invoice footer available"),
-                                         QStringLiteral("invoiceFooter")),
-                                  serviceBoxBorder));
+    column->addWidget(
+        entity::box(QStringLiteral("Invoice Footer"),
+                    htmlOr(service_, "invoice_footer_text", QStringLiteral("No invoice footer available"), QStringLiteral("invoiceFooter")),
+                    serviceBoxBorder));
     const QString created = entity::datePart(service_, "created_at");
-    QLabel* date = named(entity::label(QStringLiteral("Created Date ") + (service_.contains("created_at") && !service_.at("created_at").is_null() ? created : QStringLiteral("N/A")),
-                                       11, 400, ColorManager::material::grey),
-                         QStringLiteral("Created Date"));
+    QLabel* date = named(
+        entity::label(QStringLiteral("Created Date ") +
+                          (service_.contains("created_at") && !service_.at("created_at").is_null() ? created : QStringLiteral("N/A")),
+                      11, 400, ColorManager::material::grey),
+        QStringLiteral("Created Date"));
     column->addWidget(date, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }

@@ -52,7 +52,8 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
 {
     const bool editing = mode == Mode::Edit;
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit") : QStringLiteral("New Service"));
-    QVBoxLayout* column = entity::scrollingPage(this, bar, editing ? QStringLiteral("ServiceEditScreen") : QStringLiteral("ServiceCreateScreen"));
+    QVBoxLayout* column = entity::scrollingPage(this, bar,
+                                                editing ? QStringLiteral("ServiceEditScreen") : QStringLiteral("ServiceCreateScreen"));
     column->setSpacing(12);
 
     active_ = new QCheckBox;
@@ -72,7 +73,8 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     activeRow->addStretch(1);
     column->addLayout(activeRow);
 
-    name_ = new CustomTextFormField({.label = QStringLiteral("Service Name"), .validator = entity::required(QStringLiteral("Please enter the service name"))});
+    name_ = new CustomTextFormField(
+        {.label = QStringLiteral("Service Name"), .validator = entity::required(QStringLiteral("Please enter the service name"))});
     name_->setObjectName(QStringLiteral("nameField"));
     column->addWidget(name_);
 
@@ -96,7 +98,8 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     amount_ = new CustomTextFormField({.label = QStringLiteral("Service Amount"), .validator = &ServiceFormScreen::checkAmount});
     amount_->setObjectName(QStringLiteral("amountField"));
     column->addWidget(amount_);
-    category_ = new CustomTextFormField({.label = QStringLiteral("Service Category"), .validator = entity::required(QStringLiteral("Please enter the service category"))});
+    category_ = new CustomTextFormField(
+        {.label = QStringLiteral("Service Category"), .validator = entity::required(QStringLiteral("Please enter the service category"))});
     category_->setObjectName(QStringLiteral("categoryField"));
     column->addWidget(category_);
 

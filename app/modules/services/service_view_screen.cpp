@@ -16,13 +16,13 @@
 
 namespace services {
 
-const QStringList typeValues{QStringLiteral("onetime"), QStringLiteral("daily"), QStringLiteral("weekly"),
-                             QStringLiteral("monthly"), QStringLiteral("yearly")};
+const QStringList typeValues{QStringLiteral("onetime"), QStringLiteral("daily"), QStringLiteral("weekly"), QStringLiteral("monthly"),
+                             QStringLiteral("yearly")};
 
 std::optional<QString> typeText(const QString& value)
 {
-    static const QStringList shown{QStringLiteral("One time"), QStringLiteral("Daily"), QStringLiteral("Weekly"),
-                                   QStringLiteral("Monthly"), QStringLiteral("Yearly")};
+    static const QStringList shown{QStringLiteral("One time"), QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly"),
+                                   QStringLiteral("Yearly")};
     const qsizetype at = typeValues.indexOf(value);
     if (at < 0)
         return std::nullopt;
@@ -158,9 +158,9 @@ void ServiceCard::bind(const boost::json::object& record, int position)
 
 QString ServiceCard::value(const QString& caption) const
 {
-    const entity::ElidedLabel* label = caption == QLatin1String("Name")       ? name_
-                          : caption == QLatin1String("Category") ? category_
-                          : caption == QLatin1String("Price")    ? price_
-                                                                 : type_;
+    const entity::ElidedLabel* label = caption == QLatin1String("Name") ? name_
+        : caption == QLatin1String("Category")                          ? category_
+        : caption == QLatin1String("Price")                             ? price_
+                                                                        : type_;
     return label->fullText();
 }

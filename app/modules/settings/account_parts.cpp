@@ -61,8 +61,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     p.setPen(palette().color(foregroundRole()));
     p.setFont(font());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    p.drawText(contentsRect(), int(align | Qt::TextSingleLine),
-               fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    p.drawText(contentsRect(), int(align | Qt::TextSingleLine), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
 }
 
 void alignToStart(QLabel* label, Qt::Alignment vertical)
@@ -87,7 +86,8 @@ QToolButton* backButton(QWidget* page, const QString& objectName)
     return back;
 }
 
-PageBar::PageBar(const QString& iconPath, const QString& title, QWidget* parent) : QWidget(parent)
+PageBar::PageBar(const QString& iconPath, const QString& title, QWidget* parent)
+    : QWidget(parent)
 {
     initResources();
     setObjectName(QStringLiteral("pageBar"));
@@ -113,7 +113,9 @@ PageBar::PageBar(const QString& iconPath, const QString& title, QWidget* parent)
 namespace account {
 
 NetworkImage::NetworkImage(const QString& url, Shape shape, QSize size, QWidget* parent)
-    : QWidget(parent), shape_(shape), size_(size)
+    : QWidget(parent)
+    , shape_(shape)
+    , size_(size)
 {
     setObjectName(QStringLiteral("networkImage"));
     if (shape_ == Shape::Circle)

@@ -80,7 +80,8 @@ QLabel* heading(const QString& text)
 
 // ---- top bar --------------------------------------------------------------------------------------
 
-SettingAppBar::SettingAppBar(const QString& title, QWidget* parent) : QWidget(parent)
+SettingAppBar::SettingAppBar(const QString& title, QWidget* parent)
+    : QWidget(parent)
 {
     account::initResources();
     setObjectName(QStringLiteral("settingAppBar"));
@@ -117,7 +118,8 @@ QSize SettingAppBar::sizeHint() const
 
 // ---- settings screen ------------------------------------------------------------------------------
 
-SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent)
+SettingsScreen::SettingsScreen(QWidget* parent)
+    : QWidget(parent)
 {
     auto* column = account::setUpPage(this, QStringLiteral("SettingsScreen"));
     column->addWidget(new SettingAppBar(QStringLiteral("SETTINGS"), this));
@@ -198,8 +200,7 @@ void SettingsScreen::rebuild()
     auto* logout = components::defaultButton(
         [this] { AppCubit::get(this)->logout(this); }, // runs on by itself
         s.logout(),
-        {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::mainColor, .isUpperCase = false,
-         .textColor = ColorManager::mainColor});
+        {.color = QColor(0, 0, 0, 0), .borderColor = ColorManager::mainColor, .isUpperCase = false, .textColor = ColorManager::mainColor});
     logout->setObjectName(QStringLiteral("logoutButton"));
     auto* logoutRow = new QHBoxLayout;
     logoutRow->setContentsMargins(20, 0, 20, 0);
@@ -246,8 +247,8 @@ QWidget* SettingsScreen::buildSettingItem(const SettingsModel& model)
     auto* arrow = ui::plainLabel({}, row);
     arrow->setObjectName(QStringLiteral("settingArrow"));
     const bool arabic = storedLang() == QStringLiteral("ar");
-    arrow->setPixmap(assets::tinted(arabic ? account::icons::chevronLeft : account::icons::chevronRight,
-                                    ColorManager::material::grey, QSize(20, 20)));
+    arrow->setPixmap(
+        assets::tinted(arabic ? account::icons::chevronLeft : account::icons::chevronRight, ColorManager::material::grey, QSize(20, 20)));
     arrow->setProperty("pointsLeft", arabic);
     passTaps(arrow);
     layout->addWidget(arrow);
@@ -308,11 +309,10 @@ QWidget* SettingsScreen::buildLangItem(const LangModel& language)
     auto refresh = [check, code = language.code] { check->setVisible(storedLang() == code); };
     refresh();
     connect(AppCubit::get(this), &AppCubit::changed, check, refresh);
-    connect(static_cast<QPushButton*>(row), &QPushButton::clicked, this,
-            [this, row, code = language.code] {
-                AppCubit::get(this)->changeLanguageServer(code);
-                ui::closePopup(row); // the choice is made: the sheet goes
-            });
+    connect(static_cast<QPushButton*>(row), &QPushButton::clicked, this, [this, row, code = language.code] {
+        AppCubit::get(this)->changeLanguageServer(code);
+        ui::closePopup(row); // the choice is made: the sheet goes
+    });
     return row;
 }
 

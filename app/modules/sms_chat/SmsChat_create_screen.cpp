@@ -68,14 +68,17 @@ const QList<std::pair<QString, QString>> SmschatCreateScreen::sources{
 };
 
 SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std::optional<QString> clientPhoneSource, QWidget* parent)
-    : QWidget(parent), source_(std::move(clientPhoneSource)), from_(std::move(clientPhone))
+    : QWidget(parent)
+    , source_(std::move(clientPhoneSource))
+    , from_(std::move(clientPhone))
 {
     parts::registerAssets();
     auto* bar = new EditAppBar(QStringLiteral("New Sms Chat"));
     QVBoxLayout* page = parts::scrollingPage(this, bar, QStringLiteral("SmschatCreateScreen"));
 
     organization_ = dropdown(QStringLiteral("Select Client Organization Phone"), this);
-    connect(organization_, &QComboBox::activated, this, [this](int index) { setOrganizationPhone(organization_->itemData(index).toString()); });
+    connect(organization_, &QComboBox::activated, this,
+            [this](int index) { setOrganizationPhone(organization_->itemData(index).toString()); });
     page->addWidget(labelled(QStringLiteral("Select Client Organization Phone"), organization_));
 
     source_box_ = dropdown(QStringLiteral("Select Client Phone Source"), this);
@@ -215,9 +218,8 @@ void SmschatCreateScreen::rebuildClient()
         phone_ = new PhoneNumberField({}, this);
         phone_->setObjectName(QStringLiteral("phoneField"));
         // The length check only warns: the server decides whether the number is usable.
-        connect(phone_, &PhoneNumberField::numberChanged, this, [this](const QString& number) {
-            setClientPhone(number.isEmpty() ? std::nullopt : std::optional<QString>(number));
-        });
+        connect(phone_, &PhoneNumberField::numberChanged, this,
+                [this](const QString& number) { setClientPhone(number.isEmpty() ? std::nullopt : std::optional<QString>(number)); });
         clientHolder_->addWidget(phone_);
     }
     updateSend();

@@ -52,8 +52,8 @@ public:
 
     QComboBox* organizationBox() const { return organization_; }
     QComboBox* sourceBox() const { return source_box_; }
-    QComboBox* clientBox() const { return client_; }          // nullptr unless a picker is shown
-    PhoneNumberField* phoneField() const { return phone_; }   // nullptr unless "manual"
+    QComboBox* clientBox() const { return client_; }        // nullptr unless a picker is shown
+    PhoneNumberField* phoneField() const { return phone_; } // nullptr unless "manual"
     QPlainTextEdit* messageEdit() const { return message_; }
     QPushButton* sendButton() const { return send_; }
 

@@ -39,7 +39,8 @@ using namespace std::chrono_literals;
 
 namespace faxsms {
 
-SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent, int shown) : QAbstractListModel(parent)
+SmsMessageModel::SmsMessageModel(const boost::json::array& messages, QObject* parent, int shown)
+    : QAbstractListModel(parent)
 {
     messages_.reserve(messages.size());
     for (const auto& entry : messages)
@@ -92,13 +93,19 @@ QVariant SmsMessageModel::data(const QModelIndex& index, int role) const
         return {};
     const Message& m = message(first_ + index.row());
     switch (role) {
-    case MessageRole: return first_ + index.row();
+    case MessageRole:
+        return first_ + index.row();
     case TextRole:
-    case Qt::AccessibleTextRole: return m.text;
-    case OwnSideRole: return m.ownSide;
-    case StateRole: return m.state;
-    case DateRole: return formatFaxDate(m.date);
-    default: return {};
+    case Qt::AccessibleTextRole:
+        return m.text;
+    case OwnSideRole:
+        return m.ownSide;
+    case StateRole:
+        return m.state;
+    case DateRole:
+        return formatFaxDate(m.date);
+    default:
+        return {};
     }
 }
 
@@ -136,8 +143,8 @@ public:
         // thousands.
         const int oneLine = text.contains(QLatin1Char('\n')) ? -1 : fm.horizontalAdvance(text);
         const QRect textBounds = oneLine >= 0 && oneLine <= maxWidth - 2 * padding
-                                     ? QRect(0, 0, oneLine, fm.height())
-                                     : fm.boundingRect(QRect(0, 0, maxWidth - 2 * padding, 1 << 20), Qt::TextWordWrap, text);
+            ? QRect(0, 0, oneLine, fm.height())
+            : fm.boundingRect(QRect(0, 0, maxWidth - 2 * padding, 1 << 20), Qt::TextWordWrap, text);
         const int metaHeight = QFontMetrics(metaFont()).height();
         const int width = std::min(maxWidth, std::max(textBounds.width(), 2 * meta) + 2 * padding);
         const int height = padding + std::max(textBounds.height(), fm.height()) + 4 + metaHeight + padding;
@@ -230,7 +237,8 @@ public:
         label->setMargin(0);
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, index.data(SmsMessageModel::OwnSideRole).toBool() ? ColorManager::secondColor : ColorManager::white);
+        palette.setColor(QPalette::Window,
+                         index.data(SmsMessageModel::OwnSideRole).toBool() ? ColorManager::secondColor : ColorManager::white);
         palette.setColor(QPalette::WindowText, ColorManager::black);
         label->setPalette(palette);
         return label;
@@ -243,7 +251,7 @@ public:
         const bool rtlWindow = editor->parentWidget() && editor->parentWidget()->layoutDirection() == Qt::RightToLeft;
         label->setAlignment((rtlWindow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
     }
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { }
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt(option);
@@ -260,7 +268,8 @@ private:
 // scrolls away from the end; no slide, the newest message is in the first frame.
 class ConversationListView : public QListView {
 public:
-    explicit ConversationListView(QWidget* parent) : QListView(parent)
+    explicit ConversationListView(QWidget* parent)
+        : QListView(parent)
     {
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
             if (!pinning_)
@@ -352,11 +361,15 @@ QComboBox* chooser(const QString& objectName, const QString& emptyLabel, const Q
 
 using namespace faxsms;
 
-const QList<std::pair<QString, QString>> SmschatDetailsScreen::statusChoices{
-    {QStringLiteral("0"), QStringLiteral("New")}, {QStringLiteral("10"), QStringLiteral("Active")}, {QStringLiteral("20"), QStringLiteral("Finished")}};
+const QList<std::pair<QString, QString>> SmschatDetailsScreen::statusChoices{{QStringLiteral("0"), QStringLiteral("New")},
+                                                                             {QStringLiteral("10"), QStringLiteral("Active")},
+                                                                             {QStringLiteral("20"), QStringLiteral("Finished")}};
 
 SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<void()> refresh, QWidget* parent)
-    : QWidget(parent), record_(std::move(chatgroup)), refresh_(std::move(refresh)), frame_(new ui::ScreenFrame)
+    : QWidget(parent)
+    , record_(std::move(chatgroup))
+    , refresh_(std::move(refresh))
+    , frame_(new ui::ScreenFrame)
 {
     setObjectName(QStringLiteral("SmschatDetailsScreen"));
     parts::registerAssets();
@@ -390,7 +403,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     barRow->addWidget(title_, 1);
-    more_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/more.svg"), ColorManager::white, QSize(24, 24)), QStringLiteral("Chat Information"), bar);
+    more_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/more.svg"), ColorManager::white, QSize(24, 24)),
+                      QStringLiteral("Chat Information"), bar);
     more_->setObjectName(QStringLiteral("moreButton"));
     connect(more_, &QToolButton::clicked, this, &SmschatDetailsScreen::openPanel);
     barRow->addWidget(more_);
@@ -444,7 +458,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     lines_->setObjectName(QStringLiteral("linesButton"));
     connect(lines_, &QToolButton::clicked, this, [this] { setInputLines(inputLines_ <= 1 ? 10 : 1); });
     inputRow->addWidget(lines_, 0, Qt::AlignBottom);
-    send_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::mainColor, QSize(24, 24)), QStringLiteral("Send"), body);
+    send_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::mainColor, QSize(24, 24)), QStringLiteral("Send"),
+                      body);
     send_->setObjectName(QStringLiteral("send_button"));
     // The send icon shows up growing from nothing to its size.
     sendAnimation_ = new QVariantAnimation(this);
@@ -464,7 +479,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     linesAnimation_ = new QVariantAnimation(this);
     linesAnimation_->setDuration(1000);
     linesAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(linesAnimation_, &QVariantAnimation::valueChanged, input_, [this](const QVariant& height) { input_->setFixedHeight(height.toInt()); });
+    connect(linesAnimation_, &QVariantAnimation::valueChanged, input_,
+            [this](const QVariant& height) { input_->setFixedHeight(height.toInt()); });
     setInputLines(1, false);
     updateSend();
     detach(fetchEmployees());

@@ -73,19 +73,23 @@ QString elidedLines(const QString& text, const QFontMetrics& fm, int width, int 
 // ---- SmschatViewScreen
 
 SmschatViewScreen::SmschatViewScreen(QWidget* parent)
-    : QWidget(parent), pages_(new QStackedLayout(this)), chips_(new SavedFilterChips(model, this)), token_(api::storedToken())
+    : QWidget(parent)
+    , pages_(new QStackedLayout(this))
+    , chips_(new SavedFilterChips(model, this))
+    , token_(api::storedToken())
 {
     setObjectName(QStringLiteral("SmschatViewScreen"));
     parts::registerAssets();
     list_ = new ModuleListScreen({
         // No criteria are sent: the server applies the saved filter that the page's key names.
         .loader = {.model = model,
-                   .query = [](int page) {
-                       RecordMap body;
-                       body["model"] = model.toStdString();
-                       body["page"] = page;
-                       return body;
-                   }},
+                   .query =
+                       [](int page) {
+                           RecordMap body;
+                           body["model"] = model.toStdString();
+                           body["page"] = page;
+                           return body;
+                       }},
         .iconPath = chatIcon,
         .entityName = QStringLiteral("SMS"),
         .addScreenBuilder = [] { return new SmschatCreateScreen; },
@@ -100,7 +104,8 @@ SmschatViewScreen::SmschatViewScreen(QWidget* parent)
     pages_->addWidget(list_);
 
     strip_ = new SavedFilterStrip;
-    search_ = new SearchFieldWithFilter({}, {{QStringLiteral("client_phone"), QStringLiteral("Client Phone")}}, QStringLiteral("client_phone"), {});
+    search_ = new SearchFieldWithFilter({}, {{QStringLiteral("client_phone"), QStringLiteral("Client Phone")}},
+                                        QStringLiteral("client_phone"), {});
     connect(search_, &SearchFieldWithFilter::searchChanged, this,
             [this](const QString& key, const QString& text, bool) { list_->proxy()->setSearch(key, text); });
     strip_->setSearchField(search_);
@@ -128,7 +133,6 @@ SmschatViewScreen::SmschatViewScreen(QWidget* parent)
 
 SmschatViewScreen::~SmschatViewScreen() = default;
 
-
 QString SmschatViewScreen::titleOf(const RecordMap& chatgroup)
 {
     return ::json::textOr(chatgroup, "client_name", ::json::textOr(chatgroup, "client_phone", QStringLiteral("NA")));
@@ -140,13 +144,15 @@ QString SmschatViewScreen::ownerOf(const RecordMap& chatgroup)
     if (!employee || employee->is_null())
         return QStringLiteral("No Owners");
     const auto* object = employee->if_object();
-    return QStringLiteral("Owner: ") + (object ? ::json::textOr(*object, "name", QStringLiteral("Not Assign")) : QStringLiteral("Not Assign"));
+    return QStringLiteral("Owner: ") +
+        (object ? ::json::textOr(*object, "name", QStringLiteral("Not Assign")) : QStringLiteral("Not Assign"));
 }
 
 QString SmschatViewScreen::senderOf(const RecordMap& chatgroup)
 {
     const auto* latest = latestOf(chatgroup);
-    return QStringLiteral("Last Message From ") + (latest ? ::json::textOr(*latest, "sender_name", QStringLiteral(" ")) : QStringLiteral(" "));
+    return QStringLiteral("Last Message From ") +
+        (latest ? ::json::textOr(*latest, "sender_name", QStringLiteral(" ")) : QStringLiteral(" "));
 }
 
 QString SmschatViewScreen::previewOf(const RecordMap& chatgroup)
@@ -178,7 +184,8 @@ boost::json::array SmschatViewScreen::shownRows() const
 
 void SmschatViewScreen::rebuild()
 {
-    disabled_ = static_cast<SmsDisabledScreen*>(showServicePage(pages_, list_, disabled_, isSmsEnabled, [] { return new SmsDisabledScreen; }));
+    disabled_ = static_cast<SmsDisabledScreen*>(
+        showServicePage(pages_, list_, disabled_, isSmsEnabled, [] { return new SmsDisabledScreen; }));
     if (!isSmsEnabled)
         return;
     auto* loader = list_->loader();
@@ -286,7 +293,8 @@ void SmschatViewScreen::openConversation(const RecordMap& chatgroup)
 
 // ---- SmsCard
 
-SmsCard::SmsCard(QWidget* parent) : QFrame(parent)
+SmsCard::SmsCard(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("smsCard"));
     setCursor(Qt::PointingHandCursor);

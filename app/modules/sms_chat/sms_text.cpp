@@ -29,12 +29,18 @@ QString deliveryStateName(const boost::json::value* msgStatus)
 {
     const bool integral = msgStatus && (msgStatus->is_int64() || msgStatus->is_uint64());
     switch (integral ? msgStatus->to_number<std::int64_t>() : -1) {
-    case 0: return QStringLiteral("Received");
-    case 10: return QStringLiteral("Not Sent");
-    case 20: return QStringLiteral("Not Confirmed");
-    case 30: return QStringLiteral("Sent");
-    case 100: return QStringLiteral("Failed");
-    default: return QStringLiteral("Unknown Status");
+    case 0:
+        return QStringLiteral("Received");
+    case 10:
+        return QStringLiteral("Not Sent");
+    case 20:
+        return QStringLiteral("Not Confirmed");
+    case 30:
+        return QStringLiteral("Sent");
+    case 100:
+        return QStringLiteral("Failed");
+    default:
+        return QStringLiteral("Unknown Status");
     }
 }
 

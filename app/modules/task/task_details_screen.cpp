@@ -37,8 +37,7 @@ TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, QWidget* parent)
 {
 }
 
-TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, std::optional<boost::json::array> subtasks, QString owners,
-                                     QWidget* parent)
+TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, std::optional<boost::json::array> subtasks, QString owners, QWidget* parent)
     : QWidget(parent)
     , record_(std::move(task))
     , subtasks_(std::move(subtasks))
@@ -92,7 +91,8 @@ QString TaskDetailsScreen::ownerLines(const boost::json::object& task)
     if (employees)
         for (const auto& employee : *employees) {
             const auto* object = employee.if_object();
-            lines << QString::number(lines.size() + 1) + QStringLiteral(". ") + tasks::firstUpper(object ? json::textAt(*object, "name") : QString());
+            lines << QString::number(lines.size() + 1) + QStringLiteral(". ") +
+                    tasks::firstUpper(object ? json::textAt(*object, "name") : QString());
         }
     return lines.join(u'\n');
 }
@@ -142,8 +142,8 @@ void TaskDetailsScreen::build()
     descriptionBox->setMinimumHeight(300);
     auto* descriptionRow = new QVBoxLayout(descriptionBox);
     const auto* description = record_.if_contains("description");
-    auto* view = new NoteHtmlView(description && !description->is_null() ? json::textOf(*description) : QStringLiteral("No content available"),
-                                  descriptionBox);
+    auto* view = new NoteHtmlView(
+        description && !description->is_null() ? json::textOf(*description) : QStringLiteral("No content available"), descriptionBox);
     view->setObjectName(QStringLiteral("description"));
     descriptionRow->addWidget(view);
     column_->addWidget(descriptionBox);
@@ -209,7 +209,8 @@ void TaskDetailsScreen::build()
             }
             grid->addWidget(state, 0, 2);
             grid->addWidget(prio, 1, 2);
-            const QString due = subtask->contains("due_date") && !subtask->at("due_date").is_null() ? json::textAt(*subtask, "due_date") : QStringLiteral("N/A");
+            const QString due = subtask->contains("due_date") && !subtask->at("due_date").is_null() ? json::textAt(*subtask, "due_date")
+                                                                                                    : QStringLiteral("N/A");
             grid->addWidget(ui::plainLabel(QStringLiteral("Due date\n") + due, card), 1, 0);
             grid->addWidget(ui::plainLabel(QStringLiteral("Owners\n") + TaskViewScreen::ownersText(*subtask), card), 1, 1);
             column_->addWidget(card);
@@ -234,7 +235,8 @@ void TaskDetailsScreen::build()
         {0, 0, "Status", tasks::firstUpper(json::textAt(record_, "state"))},
         {1, 0, "Priority", priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority)},
         {2, 0, "Type", typeName(record_)},
-        {0, 1, "Due Date", record_.contains("due_date") && !record_.at("due_date").is_null() ? json::textAt(record_, "due_date") : QStringLiteral("N/A")},
+        {0, 1, "Due Date",
+         record_.contains("due_date") && !record_.at("due_date").is_null() ? json::textAt(record_, "due_date") : QStringLiteral("N/A")},
         {1, 1, "Last Update", TaskViewScreen::lastUpdateText(record_)},
         {0, 2, "Issued By", QString()},
         {1, 2, "Owners", subtasks_ ? owners_ : ownerLines(record_)},
@@ -326,7 +328,8 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
     const quint64 mine = append ? generation_ : ++generation_;
     if (append)
         loadingMore_ = true;
-    const RecordMap query = ListQuery::child(QStringLiteral("TaskNote"), page, QStringLiteral("task_id"), json::textAt(record_, "id")).toMap();
+    const RecordMap query =
+        ListQuery::child(QStringLiteral("TaskNote"), page, QStringLiteral("task_id"), json::textAt(record_, "id")).toMap();
     ApiResult result = co_await CrudApi::getData(notesKey(page), query, token_);
     if (!self || mine != generation_)
         co_return;
@@ -366,7 +369,8 @@ void TaskDetailsScreen::buildNotes()
         return;
     }
     // One list of the notes, as tall as they are up to a screenful; only the notes in view are laid out.
-    notesList_ = new notes::NotesView("description", &TaskDetailsScreen::noteDate, {.border = ColorManager::primaryBTNColorYellow}, notesBox_);
+    notesList_ = new notes::NotesView("description", &TaskDetailsScreen::noteDate, {.border = ColorManager::primaryBTNColorYellow},
+                                      notesBox_);
     notesList_->setFittingHeight(600);
     notesList_->setNotes(notes_);
     // The end of the list asks for the next page as the end of the screen does.

@@ -107,8 +107,10 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     connect(dueButton_, &QPushButton::clicked, this, [this] { detach(pickDueDate()); });
     column->addWidget(dueButton_);
 
-    subject_ = new CustomTextFormField({.label = QStringLiteral("Subject"), .validator = [](const QString& text) -> std::optional<QString> {
-                                            return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter a subject")) : std::nullopt;
+    subject_ = new CustomTextFormField({.label = QStringLiteral("Subject"),
+                                        .validator = [](const QString& text) -> std::optional<QString> {
+                                            return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter a subject"))
+                                                                  : std::nullopt;
                                         }},
                                        body);
     subject_->setObjectName(QStringLiteral("Subject"));
@@ -275,7 +277,8 @@ QCoro::Task<> TaskForm::fetchLookups()
     if (!isSaving())
         setLoading(false); // the first lookup to end shows Save
     release(QStringLiteral("employees"));
-    const std::pair<Choice, QCoro::Task<LookupList>*> rest[] = {{Priority, &priorities}, {Parent, &parents}, {State, &states}, {Type, &types}};
+    const std::pair<Choice, QCoro::Task<LookupList>*> rest[] = {
+        {Priority, &priorities}, {Parent, &parents}, {State, &states}, {Type, &types}};
     for (const auto& [choice, task] : rest) {
         const LookupList list = co_await *task;
         if (!self)

@@ -73,9 +73,8 @@ TaskViewScreen::TaskViewScreen(QWidget* parent)
               .onOpen = [this](const boost::json::object& record) { open(record); },
               .onRefresh = [this] { initializeData(); },
               .table = {.above = 1000,
-                        .headers = {QStringLiteral("Days"), QStringLiteral("Title"), QStringLiteral("Type"),
-                                    QStringLiteral("State"), QStringLiteral("Priority"), QStringLiteral("Due Date"),
-                                    QStringLiteral("Owners")},
+                        .headers = {QStringLiteral("Days"), QStringLiteral("Title"), QStringLiteral("Type"), QStringLiteral("State"),
+                                    QStringLiteral("Priority"), QStringLiteral("Due Date"), QStringLiteral("Owners")},
                         .row = &TaskViewScreen::tableRow},
           },
           parent)
@@ -289,10 +288,31 @@ void TaskCard::bind(const boost::json::object& task, int position)
         label->setAlignment(start);
 }
 
-QString TaskCard::band() const { return band_->text(); }
-QString TaskCard::title() const { return title_->text(); }
-QString TaskCard::state() const { return state_->text(); }
-QString TaskCard::priority() const { return priority_->text(); }
-QString TaskCard::dueDate() const { return due_->text(); }
-QString TaskCard::lastUpdate() const { return updated_->text(); }
-QString TaskCard::owners() const { return owners_->text(); }
+QString TaskCard::band() const
+{
+    return band_->text();
+}
+QString TaskCard::title() const
+{
+    return title_->text();
+}
+QString TaskCard::state() const
+{
+    return state_->text();
+}
+QString TaskCard::priority() const
+{
+    return priority_->text();
+}
+QString TaskCard::dueDate() const
+{
+    return due_->text();
+}
+QString TaskCard::lastUpdate() const
+{
+    return updated_->text();
+}
+QString TaskCard::owners() const
+{
+    return owners_->text();
+}

@@ -19,24 +19,24 @@ void registerModule()
     SyncCache::registerKeyForm(QStringLiteral("EmployeeAvailabilityForm"), QStringLiteral("Date"));
     routes::registerFactory(route::TaskViewScreen, [](const boost::json::value&) { return new TaskViewScreen; });
     // Opened by name with a record, or an empty map: empty texts and "N/A".
-    routes::registerFactory(route::TaskDetailsScreen, [](const boost::json::value& record) {
-        return new TaskDetailsScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::TaskDetailsScreen,
+                            [](const boost::json::value& record) { return new TaskDetailsScreen(routes::args::record(record)); });
     routes::registerFactory(route::TaskProjectDetailsScreen, [](const boost::json::value& arguments) {
         return new TaskProjectDetailsScreen(routes::args::object(arguments, "record"), routes::args::array(arguments, "subtasks"),
                                             routes::args::text(arguments, "owners", QStringLiteral("N/A")));
     });
-    routes::registerFactory(route::EditTaskScreen, [](const boost::json::value& record) {
-        return new EditTaskScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::EditTaskScreen,
+                            [](const boost::json::value& record) { return new EditTaskScreen(routes::args::record(record)); });
     routes::registerFactory(route::CreateTaskScreen, [](const boost::json::value& arguments) {
         // A subtask form has its project as "parent".
         const auto* parent = routes::args::find(arguments, "parent");
-        return new CreateTaskScreen(parent && parent->is_object() ? std::optional<boost::json::object>(parent->get_object()) : std::nullopt);
+        return new CreateTaskScreen(parent && parent->is_object() ? std::optional<boost::json::object>(parent->get_object())
+                                                                  : std::nullopt);
     });
     routes::registerFactory(route::ScheduleViewScreen, [](const boost::json::value&) { return new ScheduleViewScreen; });
     routes::registerFactory(route::TimesheetViewScreen, [](const boost::json::value&) { return new TimesheetViewScreen; });
-    routes::registerFactory(route::NewAvailabilityRequestScreen, [](const boost::json::value&) { return new NewAvailabilityRequestScreen; });
+    routes::registerFactory(route::NewAvailabilityRequestScreen,
+                            [](const boost::json::value&) { return new NewAvailabilityRequestScreen; });
 }
 
 } // namespace tasks

@@ -70,7 +70,8 @@ QLabel* line(const QString& text, const QString& name, QWidget* parent)
 // A picked picture, 110 by 200, filled and cropped; decoded off the interface thread at that size.
 class Thumbnail : public QWidget {
 public:
-    Thumbnail(const QString& path, QWidget* parent) : QWidget(parent)
+    Thumbnail(const QString& path, QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("pickedPicture"));
         setFixedSize(110, 200);
@@ -446,11 +447,26 @@ void TicketAttachments::_showAttachmentDialog()
     detach(ui::showBottomSheet(this, sheet));
 }
 
-QCoro::Task<> TicketAttachments::_pickImages() { co_await pick(0); }
-QCoro::Task<> TicketAttachments::_pickVideos() { co_await pick(1); }
-QCoro::Task<> TicketAttachments::_pickDocuments() { co_await pick(2); }
-QCoro::Task<> TicketAttachments::_takePhoto() { co_await capture(false); }
-QCoro::Task<> TicketAttachments::_takeVideo() { co_await capture(true); }
+QCoro::Task<> TicketAttachments::_pickImages()
+{
+    co_await pick(0);
+}
+QCoro::Task<> TicketAttachments::_pickVideos()
+{
+    co_await pick(1);
+}
+QCoro::Task<> TicketAttachments::_pickDocuments()
+{
+    co_await pick(2);
+}
+QCoro::Task<> TicketAttachments::_takePhoto()
+{
+    co_await capture(false);
+}
+QCoro::Task<> TicketAttachments::_takeVideo()
+{
+    co_await capture(true);
+}
 
 QCoro::Task<> TicketAttachments::pick(int which)
 {
@@ -460,12 +476,13 @@ QCoro::Task<> TicketAttachments::pick(int which)
         auto picking = platform::pickFiles(platform::FileKind::Image);
         paths = co_await picking;
     } else if (which == 1) {
-        const QStringList videoExtensions{QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("mov"), QStringLiteral("webm")};
+        const QStringList videoExtensions{QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("mov"),
+                                          QStringLiteral("webm")};
         auto picking = form_ == Form::StaffCreate ? platform::pickFiles(platform::FileKind::Video, videoExtensions)
                                                   : platform::pickFiles(platform::FileKind::Video);
         paths = co_await picking;
     } else {
-        const QStringList documents{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+        const QStringList documents{QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
                                     QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx")};
         auto picking = platform::pickFiles(platform::FileKind::Document, documents);
         paths = co_await picking;
@@ -495,7 +512,8 @@ QCoro::Task<> TicketAttachments::capture(bool video)
     } else if (result.error.isEmpty()) {
         qCDebug(lcTickets).noquote() << (video ? "No video recorded." : "No photo taken.");
     } else {
-        qCDebug(lcTickets).noquote() << (video ? QStringLiteral("Error recording video: ") : QStringLiteral("Error taking photo: ")) + result.error;
+        qCDebug(lcTickets).noquote() << (video ? QStringLiteral("Error recording video: ") : QStringLiteral("Error taking photo: ")) +
+                result.error;
         if (result.error == capture::noCamera && isVisible()) {
             ui::SnackBar bar;
             bar.text = QStringLiteral("No camera found");

@@ -59,7 +59,8 @@ public:
     // button, a document's icon and name beside its red remove button, a video's name beside "Delete
     // Video". `remove` runs on a tap of the row's button (named `removeName`).
     static QWidget* listLine(const QString& text, const QString& objectName, QWidget* parent);
-    static QWidget* pictureRow(QWidget* picture, const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
+    static QWidget* pictureRow(QWidget* picture, const QString& name, const QString& removeName, std::function<void()> remove,
+                               QWidget* parent);
     static QWidget* documentRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
     static QWidget* videoRow(const QString& name, const QString& removeName, std::function<void()> remove, QWidget* parent);
 

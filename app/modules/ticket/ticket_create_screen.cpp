@@ -74,7 +74,9 @@ QString TicketCreateScreen::errorOf(const QString& field) const
 RecordMap TicketCreateScreen::ticketBody(const boost::json::array& images, const boost::json::array& videos,
                                          const boost::json::array& files) const
 {
-    const auto chosen = [this](const char* label) { return choices_.value(QString::fromLatin1(label))->currentData().toString().toStdString(); };
+    const auto chosen = [this](const char* label) {
+        return choices_.value(QString::fromLatin1(label))->currentData().toString().toStdString();
+    };
     RecordMap body;
     body["images"] = images;
     body["video"] = videos;
@@ -103,7 +105,9 @@ bool TicketCreateScreen::validate()
     const auto show = [this](const QString& field, const QString& message) { return showFieldError(errors_.value(field), message); };
     bool ok = checkSubject(subject_, errors_.value(QStringLiteral("Subject")));
     for (const char* label : {"Status", "Type"})
-        ok = show(QString::fromLatin1(label), choices_.value(QString::fromLatin1(label))->currentIndex() < 0 ? QStringLiteral("Field is required!") : QString()) && ok;
+        ok = show(QString::fromLatin1(label),
+                  choices_.value(QString::fromLatin1(label))->currentIndex() < 0 ? QStringLiteral("Field is required!") : QString()) &&
+            ok;
     return ok;
 }
 

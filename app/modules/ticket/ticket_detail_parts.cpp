@@ -152,7 +152,6 @@ QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
 
 // ---- NotesPanel
 
-
 NotesPanel::NotesPanel(bool picturesOpen, int notePixelSize, QWidget* parent)
     : QWidget(parent)
     , column_(new QVBoxLayout(this))
@@ -360,7 +359,8 @@ void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget
     const auto* content = record.if_contains("content");
     auto* description = new NoteHtmlView(parent);
     description->setObjectName(QStringLiteral("content"));
-    description->document()->setDefaultStyleSheet(QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; }").arg(pixelSize));
+    description->document()->setDefaultStyleSheet(
+        QStringLiteral("body { font-size: %1px; font-weight: 600; color: black; }").arg(pixelSize));
     description->setNoteHtml(content && !content->is_null() ? json::textOf(*content) : QStringLiteral("No content available"));
     QWidget* box = borderedBox(description, QStringLiteral("contentBox"), parent);
     box->setMinimumHeight(300);

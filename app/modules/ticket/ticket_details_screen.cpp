@@ -53,7 +53,8 @@ std::optional<QString> nameIn(const boost::json::array& items, const QString& id
 class FileRow : public QFrame {
 public:
     FileRow(const RecordMap& file, QString address, QWidget* parent)
-        : QFrame(parent), address_(std::move(address))
+        : QFrame(parent)
+        , address_(std::move(address))
     {
         setObjectName(QStringLiteral("fileRow"));
         setCursor(Qt::PointingHandCursor);
@@ -62,8 +63,10 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
         auto* clip = ui::plainLabel({}, this);
-        clip->setPixmap(ui::outlineIcon("M16.5 6v11.5a4 4 0 0 1-8 0V5a2.5 2.5 0 0 1 5 0v10.5a1 1 0 0 1-2 0V6H10v9.5a2.5 2.5 0 0 0 5 0V5a4 4 0 0 0-8 0v12.5a5.5 5.5 0 0 0 11 0V6h-1.5z",
-                                        ColorManager::mainColor).pixmap(22, 22));
+        clip->setPixmap(ui::outlineIcon("M16.5 6v11.5a4 4 0 0 1-8 0V5a2.5 2.5 0 0 1 5 0v10.5a1 1 0 0 1-2 0V6H10v9.5a2.5 2.5 0 0 0 5 0V5a4 "
+                                        "4 0 0 0-8 0v12.5a5.5 5.5 0 0 0 11 0V6h-1.5z",
+                                        ColorManager::mainColor)
+                            .pixmap(22, 22));
         row->addWidget(clip, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -156,13 +159,14 @@ void TicketDetailsScreen::build()
     delete bar_;
     bar_ = new DetailsAppBar({.title = textAt(record_, "ticket_number"),
                               .backScreenBuilder = [] { return routes::create(route::TicketViewScreen); },
-                              .editScreenBuilder = [this] {
-                                  QWidget* form = routes::create(route::TicketEditScreen, record_);
-                                  // A stored edit shows the ticket as the refreshed cache holds it.
-                                  if (auto* edit = qobject_cast<TicketEditScreen*>(form))
-                                      connect(edit, &TicketEditScreen::saved, this, &TicketDetailsScreen::onSaved);
-                                  return form;
-                              }},
+                              .editScreenBuilder =
+                                  [this] {
+                                      QWidget* form = routes::create(route::TicketEditScreen, record_);
+                                      // A stored edit shows the ticket as the refreshed cache holds it.
+                                      if (auto* edit = qobject_cast<TicketEditScreen*>(form))
+                                          connect(edit, &TicketEditScreen::saved, this, &TicketDetailsScreen::onSaved);
+                                      return form;
+                                  }},
                              this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar_);
 

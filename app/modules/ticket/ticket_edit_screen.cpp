@@ -114,7 +114,7 @@ QStringList storedTexts(const RecordMap& record, std::string_view key)
             out << json::textOf(entry);
         else
             qCDebug(lcTickets).noquote() << QStringLiteral("Skipped a stored entry of \"%1\" that is not a text: %2")
-                                      .arg(QLatin1String(key.data(), qsizetype(key.size())), json::textOf(entry));
+                                                .arg(QLatin1String(key.data(), qsizetype(key.size())), json::textOf(entry));
     }
     return out;
 }
@@ -174,11 +174,11 @@ TicketEditScreen::TicketEditScreen(RecordMap ticketRecord, QWidget* parent)
         bool appendsHeld;
         TicketLookupMember member;
     };
-    for (const Field& field : {Field{"Employee", "employee_id", false, TicketLookups::editEmployees},
-                               Field{"Team", "team_id", false, TicketLookups::editTeams},
-                               Field{"Status", "list_status", true, TicketLookups::statuses},
-                               Field{"Types", "list_ticket_types", true, TicketLookups::editTypes},
-                               Field{"Priority", "priority", false, TicketLookups::priorities}}) {
+    for (const Field& field :
+         {Field{"Employee", "employee_id", false, TicketLookups::editEmployees}, Field{"Team", "team_id", false, TicketLookups::editTeams},
+          Field{"Status", "list_status", true, TicketLookups::statuses},
+          Field{"Types", "list_ticket_types", true, TicketLookups::editTypes},
+          Field{"Priority", "priority", false, TicketLookups::priorities}}) {
         auto* choice = new TicketEditChoice(QString::fromLatin1(field.label), heldValue(record_, field.key), field.appendsHeld, column);
         choices_.insert(QString::fromLatin1(field.label), choice);
         page.choices->addWidget(choice);
@@ -335,8 +335,9 @@ QString TicketEditScreen::failureOf(int kind, const QString& path, const WriteOu
         const char* noun = image ? "image" : Upload(kind) == Upload::Video ? "video" : "file";
         inner = QStringLiteral("Failed to upload %1: %2. Status code: %3").arg(QLatin1String(noun), path).arg(outcome.status);
     } else if (outcome.status == 200) {
-        inner = image ? QStringLiteral("The reply holds no imageUrl")
-                      : Upload(kind) == Upload::Video ? QStringLiteral("The reply is not a stored path") : QStringLiteral("The reply is not a JSON object");
+        inner = image                       ? QStringLiteral("The reply holds no imageUrl")
+            : Upload(kind) == Upload::Video ? QStringLiteral("The reply is not a stored path")
+                                            : QStringLiteral("The reply is not a JSON object");
     } else {
         inner = outcome.message;
     }

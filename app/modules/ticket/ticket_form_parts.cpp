@@ -108,10 +108,13 @@ namespace {
 const char* noun(TicketAttachments::Upload kind)
 {
     switch (kind) {
-    case TicketAttachments::Upload::Image: return "image";
-    case TicketAttachments::Upload::Video: return "video";
+    case TicketAttachments::Upload::Image:
+        return "image";
+    case TicketAttachments::Upload::Video:
+        return "video";
     case TicketAttachments::Upload::File:
-    case TicketAttachments::Upload::TicketFile: return "file";
+    case TicketAttachments::Upload::TicketFile:
+        return "file";
     }
     return "file";
 }

@@ -112,8 +112,23 @@ void TicketCardBase::bindCommon(const boost::json::object& record, int position)
     put(type_, ticketparts::capitalize(ticketparts::textAt(record, "list_ticket_types")));
 }
 
-QString TicketCardBase::number() const { return number_->text(); }
-QString TicketCardBase::statusBadge() const { return status_->text(); }
-QString TicketCardBase::priorityBadge() const { return priority_->text(); }
-QString TicketCardBase::days() const { return days_->text(); }
-QString TicketCardBase::type() const { return type_->text(); }
+QString TicketCardBase::number() const
+{
+    return number_->text();
+}
+QString TicketCardBase::statusBadge() const
+{
+    return status_->text();
+}
+QString TicketCardBase::priorityBadge() const
+{
+    return priority_->text();
+}
+QString TicketCardBase::days() const
+{
+    return days_->text();
+}
+QString TicketCardBase::type() const
+{
+    return type_->text();
+}

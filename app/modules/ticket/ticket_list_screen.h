@@ -34,7 +34,7 @@ protected:
     // Reads the priority names; once they are in, the cards are bound again and prioritiesChanged()
     // runs. A failure keeps "N/A" and leaves the list's own status alone.
     QCoro::Task<> fetchPriorityTicket();
-    virtual void prioritiesChanged() {}
+    virtual void prioritiesChanged() { }
 };
 
 // The part of a ticket card both lists show: the subject and the ticket number over the status,

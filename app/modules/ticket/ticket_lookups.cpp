@@ -17,8 +17,7 @@ boost::json::array choiceList(const boost::json::object& lookup, bool cleansIds)
     items.reserve(lookup.size());
     for (const auto& [key, value] : lookup) {
         const QString id = QString::fromUtf8(key.data(), qsizetype(key.size()));
-        items.push_back(boost::json::object{
-            {"id", (cleansIds ? TicketLookups::cleanId(id) : id).toStdString()}, {"name", value}});
+        items.push_back(boost::json::object{{"id", (cleansIds ? TicketLookups::cleanId(id) : id).toStdString()}, {"name", value}});
     }
     return items;
 }

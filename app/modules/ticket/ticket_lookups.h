@@ -23,13 +23,13 @@
 
 // One lookup: where it reads and how it reports a failure.
 struct TicketLookupMember {
-    const char* path;        // below baseUrl
-    bool wrapped = false;    // the object sits under "data"
-    const char* failure;     // the error text of a refusal
-    const char* noun;        // "Error fetching <noun>: "
-    bool printsBody = false; // the reply body goes to the debug console before the status is read
-    bool acceptsList = false;// a JSON list of {"id", "name"} objects is an answer too
-    bool cleansIds = false;  // keys pass through cleanId()
+    const char* path;         // below baseUrl
+    bool wrapped = false;     // the object sits under "data"
+    const char* failure;      // the error text of a refusal
+    const char* noun;         // "Error fetching <noun>: "
+    bool printsBody = false;  // the reply body goes to the debug console before the status is read
+    bool acceptsList = false; // a JSON list of {"id", "name"} objects is an answer too
+    bool cleansIds = false;   // keys pass through cleanId()
 };
 
 class TicketLookups {

@@ -129,20 +129,22 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
           {
               .loader = {.model = model,
                          .paging = false,
-                         .query = [this](int) {
-                             const auto* active = chips_ ? activeFilter() : nullptr;
-                             const auto* filter = active ? active->if_contains("filter") : nullptr;
-                             return listBody(filter ? filter->if_object() : nullptr);
-                         }},
+                         .query =
+                             [this](int) {
+                                 const auto* active = chips_ ? activeFilter() : nullptr;
+                                 const auto* filter = active ? active->if_contains("filter") : nullptr;
+                                 return listBody(filter ? filter->if_object() : nullptr);
+                             }},
               .iconPath = listIcon,
               .entityName = QStringLiteral("Tickets"),
-              .addScreenBuilder = [this] {
-                  QWidget* form = routes::create(route::TicketCreateScreen);
-                  // A stored ticket reads the list again.
-                  if (auto* create = qobject_cast<TicketCreateScreen*>(form))
-                      connect(create, &TicketCreateScreen::created, this, &TicketViewScreen::fetchData);
-                  return form;
-              },
+              .addScreenBuilder =
+                  [this] {
+                      QWidget* form = routes::create(route::TicketCreateScreen);
+                      // A stored ticket reads the list again.
+                      if (auto* create = qobject_cast<TicketCreateScreen*>(form))
+                          connect(create, &TicketCreateScreen::created, this, &TicketViewScreen::fetchData);
+                      return form;
+                  },
               .showAddButton = true,
               .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
                              {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
@@ -189,8 +191,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
         50, 45, true);
     table_->setObjectName(QStringLiteral("ticketTable"));
     table_->view()->setObjectName(QStringLiteral("ticketTableView"));
-    table_->setRowActions({.geometry = {30, 0, 8, 72},
-                           .actionsOf = [](const boost::json::object&) {
+    table_->setRowActions({.geometry = {30, 0, 8, 72}, .actionsOf = [](const boost::json::object&) {
                                return QList<RowActionsDelegate::Action>{{QStringLiteral("Edit"), true, std::nullopt, {}}};
                            }});
     table_->setModel(ordered);
@@ -229,9 +230,8 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
                 self->showChips(self->isAllSelected);
         }(this, id));
     });
-    connect(strip_, &SavedFilterStrip::editorTapped, this, [this] {
-        detach(components::navigateTo(this, routes::create(route::TicketCreateFilterScreen)));
-    });
+    connect(strip_, &SavedFilterStrip::editorTapped, this,
+            [this] { detach(components::navigateTo(this, routes::create(route::TicketCreateFilterScreen))); });
 
     grid()->parentWidget()->installEventFilter(this);
     placeList();
@@ -253,8 +253,8 @@ boost::json::array TicketViewScreen::_cleanData(const boost::json::value* list)
         const auto* value = object ? object->if_contains("value") : nullptr;
         if (!value || value->is_null())
             continue;
-        if ((value->is_string() && value->get_string().empty()) || (value->is_array() && value->get_array().empty())
-            || (value->is_object() && value->get_object().empty()))
+        if ((value->is_string() && value->get_string().empty()) || (value->is_array() && value->get_array().empty()) ||
+            (value->is_object() && value->get_object().empty()))
             continue;
         kept.push_back(entry);
     }
@@ -517,5 +517,11 @@ void TicketCard::bind(const boost::json::object& record, int position)
     row->addStretch(1);
 }
 
-QString TicketCard::subject() const { return subject_->text(); }
-QStringList TicketCard::owners() const { return ownerNames_; }
+QString TicketCard::subject() const
+{
+    return subject_->text();
+}
+QStringList TicketCard::owners() const
+{
+    return ownerNames_;
+}

@@ -18,19 +18,17 @@ namespace tickets {
 void registerModule()
 {
     routes::registerFactory(route::TicketViewScreen, [](const boost::json::value&) { return new TicketViewScreen; });
-    routes::registerFactory(route::TicketCreateFilterScreen,
-                            [](const boost::json::value&) { return new TicketCreateFilterScreen; });
+    routes::registerFactory(route::TicketCreateFilterScreen, [](const boost::json::value&) { return new TicketCreateFilterScreen; });
     // The notification drawer and the schedule hand a ticket record (an empty one when it was not found).
-    routes::registerFactory(route::TicketDetailsScreen, [](const boost::json::value& record) {
-        return new TicketDetailsScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::TicketDetailsScreen,
+                            [](const boost::json::value& record) { return new TicketDetailsScreen(routes::args::record(record)); });
     routes::registerFactory(route::CustomerTicketViewScreen, [](const boost::json::value&) { return new CustomerTicketViewScreen; });
     routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
-    routes::registerFactory(route::TicketEditScreen, [](const boost::json::value& record) {
-        return new TicketEditScreen(routes::args::record(record));
-    });
+    routes::registerFactory(route::TicketEditScreen,
+                            [](const boost::json::value& record) { return new TicketEditScreen(routes::args::record(record)); });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
-    routes::registerFactory(route::CustomerTicketEditScreen, [](const boost::json::value& record) { return new CustomerTicketEditScreen(routes::args::record(record)); });
+    routes::registerFactory(route::CustomerTicketEditScreen,
+                            [](const boost::json::value& record) { return new CustomerTicketEditScreen(routes::args::record(record)); });
 }
 
 } // namespace tickets

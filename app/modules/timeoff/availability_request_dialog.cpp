@@ -206,7 +206,9 @@ AvailabilityRequestDialog::AvailabilityRequestDialog(QDate start, QWidget* paren
 
 QString AvailabilityRequestDialog::errorText(const QString& field) const
 {
-    const QLabel* label = field == QLatin1String("Start Date") ? startError_ : field == QLatin1String("End Date") ? endError_ : reasonError_;
+    const QLabel* label = field == QLatin1String("Start Date") ? startError_
+        : field == QLatin1String("End Date")                   ? endError_
+                                                               : reasonError_;
     return label->isHidden() ? QString() : label->text();
 }
 
@@ -226,12 +228,13 @@ void AvailabilityRequestDialog::setDates(const QString& start, const QString& en
 void AvailabilityRequestDialog::rebuildEmployeeBox()
 {
     ui::clearLayout(employeeSlot_);
-    QWidget* box = constants::buildSingleDropdown(this, employees_, QStringLiteral("Employee"),
-                                                  [self = QPointer<AvailabilityRequestDialog>(this)](std::optional<QString> id) {
-                                                      if (self)
-                                                          self->chooseEmployee(std::move(id));
-                                                  },
-                                                  employee_);
+    QWidget* box = constants::buildSingleDropdown(
+        this, employees_, QStringLiteral("Employee"),
+        [self = QPointer<AvailabilityRequestDialog>(this)](std::optional<QString> id) {
+            if (self)
+                self->chooseEmployee(std::move(id));
+        },
+        employee_);
     box->setObjectName(QStringLiteral("employeeBox"));
     employeeSlot_->addWidget(box);
 }

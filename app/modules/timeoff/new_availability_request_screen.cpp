@@ -79,7 +79,8 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget* parent)
     , canApprove_(PermissionEmployeesAndTeams::timeOffList())
 {
     setObjectName(QStringLiteral("NewAvailabilityRequestScreen"));
-    setTopBar(new CustomScreenBar({.iconPath = requestIcon, .showAddButton = false, .badgeCount = int(home::notificationCount.value_or(0))}));
+    setTopBar(
+        new CustomScreenBar({.iconPath = requestIcon, .showAddButton = false, .badgeCount = int(home::notificationCount.value_or(0))}));
     setStartDrawer([] { return routes::create(route::SideMenuDrawer); });
     setEndDrawer([] { return routes::create(route::NotificationDrawer); });
     if (!canApprove_)
@@ -107,7 +108,8 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget* parent)
     calendar_ = new MonthCalendar(page);
     calendar_->setRange(firstDay(today), lastDay(today));
     calendar_->setFocusedDay(today);
-    calendar_->setLook({.dotSize = 6, .dotGap = 2, .wrapDots = true, .today = ColorManager::mainColor, .selected = ColorManager::primaryBTNColorYellow});
+    calendar_->setLook(
+        {.dotSize = 6, .dotGap = 2, .wrapDots = true, .today = ColorManager::mainColor, .selected = ColorManager::primaryBTNColorYellow});
     calendar_->setMarkers([this](const QDate& day) {
         QList<MonthCalendar::Marker> markers;
         for (const auto& entry : byDay_.value(day)) {
@@ -386,10 +388,11 @@ QWidget* NewAvailabilityRequestScreen::getCardInfo(const QString& employee, qint
     auto* statusLine = new QHBoxLayout;
     auto* icon = ui::plainLabel({}, card);
     icon->setObjectName(QStringLiteral("statusIcon"));
-    const QPixmap mark = status == QLatin1String("approved") ? ui::materialPixmap(ui::MaterialIcon::CheckCircle, ColorManager::material::green, 18)
-                         : status == QLatin1String("declined") ? ui::materialPixmap(ui::MaterialIcon::Close, ColorManager::red, 18)
-                                                                : assets::tinted(assets::icons::employeesTeamsTimesheets,
-                                                                                 ColorManager::primaryBTNColorYellow, QSize(18, 18));
+    const QPixmap mark = status == QLatin1String("approved")
+        ? ui::materialPixmap(ui::MaterialIcon::CheckCircle, ColorManager::material::green, 18)
+        : status == QLatin1String("declined")
+        ? ui::materialPixmap(ui::MaterialIcon::Close, ColorManager::red, 18)
+        : assets::tinted(assets::icons::employeesTeamsTimesheets, ColorManager::primaryBTNColorYellow, QSize(18, 18));
     icon->setPixmap(mark);
     statusLine->addWidget(icon);
     auto* statusText = ui::plainLabel(capitalizeEachWord(status), card);
@@ -441,9 +444,10 @@ void NewAvailabilityRequestScreen::showDayList()
         const auto& request = entry.as_object();
         const auto employee = json::integer(request, "employee_id");
         const auto id = json::integer(request, "id");
-        cards_->addWidget(getCardInfo(getEmployeeName(employee.value_or(0)), id.value_or(0), noteText(request.if_contains("reason")),
-                                      request.contains("status") && !request.at("status").is_null() ? json::textAt(request, "status") : QStringLiteral("N/A"),
-                                      request.contains("type") && !request.at("type").is_null() ? json::textAt(request, "type") : QStringLiteral("N/A")));
+        cards_->addWidget(getCardInfo(
+            getEmployeeName(employee.value_or(0)), id.value_or(0), noteText(request.if_contains("reason")),
+            request.contains("status") && !request.at("status").is_null() ? json::textAt(request, "status") : QStringLiteral("N/A"),
+            request.contains("type") && !request.at("type").is_null() ? json::textAt(request, "type") : QStringLiteral("N/A")));
     }
     cards_->addStretch(1);
 }

@@ -65,7 +65,8 @@ namespace timesheets {
 
 QString getStateName(const QString& status)
 {
-    static const std::pair<const char*, const char*> table[] = {{"new", "New"}, {"in_edit", "In Edit"}, {"confirmed", "Published"}, {"canceled", "Canceled"}};
+    static const std::pair<const char*, const char*> table[] = {
+        {"new", "New"}, {"in_edit", "In Edit"}, {"confirmed", "Published"}, {"canceled", "Canceled"}};
     for (const auto& [id, name] : table)
         if (status == QLatin1String(id))
             return QString::fromLatin1(name);
@@ -114,8 +115,8 @@ QMap<QDate, boost::json::array> decodePlanUtf8(std::string_view assignment)
     boost::system::error_code error;
     boost::json::value decoded = boost::json::parse(assignment, error, arena);
     if (error || !decoded.is_object()) {
-        qCDebug(lcTasks).noquote() << QStringLiteral("Error decoding assignment JSON: ")
-                                  + (error ? QString::fromStdString(error.message()) : QStringLiteral("not an object"));
+        qCDebug(lcTasks).noquote() << QStringLiteral("Error decoding assignment JSON: ") +
+                (error ? QString::fromStdString(error.message()) : QStringLiteral("not an object"));
         return plan;
     }
     // The shifts move out of the decoded document rather than being copied.
@@ -233,7 +234,8 @@ void TimesheetViewScreen::rebuild()
     ModuleListScreen::rebuild();
     if (!allowed_) {
         // Without the permission only the bar and the drawers show.
-        for (QWidget* part : {static_cast<QWidget*>(search_), static_cast<QWidget*>(emptyView()), placeholder(), static_cast<QWidget*>(grid())})
+        for (QWidget* part :
+             {static_cast<QWidget*>(search_), static_cast<QWidget*>(emptyView()), placeholder(), static_cast<QWidget*>(grid())})
             if (part)
                 part->hide();
         if (search_ && search_->parentWidget())
@@ -495,7 +497,11 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     calendar_->setRange(period_.first, period_.last);
     calendar_->setFocusedDay(period_.focused);
     calendar_->setSelectedDay(selected_);
-    calendar_->setLook({.dotSize = 8, .dotGap = 2, .wrapDots = true, .today = ColorManager::mainColorWhite, .selected = ColorManager::primaryBTNColorYellow});
+    calendar_->setLook({.dotSize = 8,
+                        .dotGap = 2,
+                        .wrapDots = true,
+                        .today = ColorManager::mainColorWhite,
+                        .selected = ColorManager::primaryBTNColorYellow});
     calendar_->setMarkers([this](const QDate& day) {
         QList<MonthCalendar::Marker> markers;
         for (const auto& entry : _getEventsForDay(day)) {
@@ -571,8 +577,8 @@ QCoro::Task<> TimesheetDetailsScreen::getColorEmployees()
         co_return;
     const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
     if (!reply || !reply->is_array()) {
-        qCDebug(lcTasks).noquote() << QStringLiteral("Error fetching employees: ")
-                                  + (response.hasStatus() ? QStringLiteral("Failed to load users") : response.errorText);
+        qCDebug(lcTasks).noquote() << QStringLiteral("Error fetching employees: ") +
+                (response.hasStatus() ? QStringLiteral("Failed to load users") : response.errorText);
         co_return;
     }
     QHash<QString, QString> colors;

@@ -151,12 +151,11 @@ InvoiceCard::InvoiceCard(const boost::json::object& invoice, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* number = named(entity::label(QStringLiteral("#") + json::textOr(invoice, "invoice_number"), 20, 700,
-                                       ColorManager::mainColorDark),
+    auto* number = named(entity::label(QStringLiteral("#") + json::textOr(invoice, "invoice_number"), 20, 700, ColorManager::mainColorDark),
                          QStringLiteral("number"));
-    auto* date = named(entity::label(QStringLiteral("Date: ") + json::textOr(invoice, "invoice_date"), 14, 400,
-                                     ColorManager::material::grey),
-                       QStringLiteral("date"));
+    auto* date = named(
+        entity::label(QStringLiteral("Date: ") + json::textOr(invoice, "invoice_date"), 14, 400, ColorManager::material::grey),
+        QStringLiteral("date"));
     column->addWidget(entity::pairRow(number, date));
     column->addSpacing(16);
     column->addWidget(_buildAmountSection(invoice));
@@ -248,11 +247,13 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     column->addWidget(valueBox(QStringLiteral("Email"), json::textOr(vendor_, "email")));
     const QString phone = json::textOr(vendor_, "phone");
     auto* phoneText = named(entity::label(phone, 14, 700), QStringLiteral("Phone"));
-    column->addWidget(entity::box(QStringLiteral("Phone"), entity::pairRow(phoneText, new SendSmsUsingNumberWidget(phone, QStringLiteral("vendor"))),
+    column->addWidget(entity::box(QStringLiteral("Phone"),
+                                  entity::pairRow(phoneText, new SendSmsUsingNumberWidget(phone, QStringLiteral("vendor"))),
                                   ColorManager::primaryBTNColorYellow));
     const QString fax = json::textOr(vendor_, "fax_number");
     auto* faxText = named(entity::label(fax, 14, 700), QStringLiteral("Fax number"));
-    column->addWidget(entity::box(QStringLiteral("Fax number"), entity::pairRow(faxText, new SendFaxUsingNumberWidget(fax, QStringLiteral("vendors"))),
+    column->addWidget(entity::box(QStringLiteral("Fax number"),
+                                  entity::pairRow(faxText, new SendFaxUsingNumberWidget(fax, QStringLiteral("vendors"))),
                                   ColorManager::primaryBTNColorYellow));
 
     const auto entries = [this](const char* key) {
@@ -367,9 +368,8 @@ void VendorDetailsScreen::rebuildInvoices()
         invoiceColumn_->addWidget(frame);
         invoiceColumn_->addSpacing(8);
         const boost::json::object record = *invoice;
-        connect(frame, &TapCard::tapped, this, [this, record] {
-            detach(components::navigateTo(this, new VendorInvoiceEditScreen(json::textOr(record, "id"), record)));
-        });
+        connect(frame, &TapCard::tapped, this,
+                [this, record] { detach(components::navigateTo(this, new VendorInvoiceEditScreen(json::textOr(record, "id"), record))); });
     }
     vendors::alignTextsToStart(invoiceColumn_->parentWidget());
 }

@@ -86,12 +86,30 @@ ContactPersonWidget::ContactPersonWidget(Options options, QWidget* parent)
     });
 }
 
-QString ContactPersonWidget::name() const { return name_->text(); }
-QString ContactPersonWidget::email() const { return email_->text(); }
-QString ContactPersonWidget::phone() const { return phone_->text(); }
-QLineEdit* ContactPersonWidget::nameController() const { return name_->controller(); }
-QLineEdit* ContactPersonWidget::emailController() const { return email_->controller(); }
-QLineEdit* ContactPersonWidget::phoneController() const { return phone_->controller(); }
+QString ContactPersonWidget::name() const
+{
+    return name_->text();
+}
+QString ContactPersonWidget::email() const
+{
+    return email_->text();
+}
+QString ContactPersonWidget::phone() const
+{
+    return phone_->text();
+}
+QLineEdit* ContactPersonWidget::nameController() const
+{
+    return name_->controller();
+}
+QLineEdit* ContactPersonWidget::emailController() const
+{
+    return email_->controller();
+}
+QLineEdit* ContactPersonWidget::phoneController() const
+{
+    return phone_->controller();
+}
 
 } // namespace vendors
 
@@ -99,9 +117,9 @@ QLineEdit* ContactPersonWidget::phoneController() const { return phone_->control
 
 bool VendorFormScreen::isEmail(const QString& text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "(([^<>()\\[\\]\\\\.,;:\\s@\"]+(\\.[^<>()\\[\\]\\\\.,;:\\s@\"]+)*)|(\".+\"))@"
-        "((\\[[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\])|(([a-zA-Z\\-0-9]+\\.)+[a-zA-Z]{2,}))")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("(([^<>()\\[\\]\\\\.,;:\\s@\"]+(\\.[^<>()\\[\\]\\\\.,;:\\s@\"]+)*)|(\".+\"))@"
+                       "((\\[[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\])|(([a-zA-Z\\-0-9]+\\.)+[a-zA-Z]{2,}))")));
     return pattern.match(text).hasMatch();
 }
 
@@ -119,7 +137,8 @@ VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
 {
     const bool editing = mode == Mode::Edit;
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Vendor") : QStringLiteral("New Vendor"));
-    QVBoxLayout* column = entity::scrollingPage(this, bar, editing ? QStringLiteral("VendorEditScreen") : QStringLiteral("VendorCreateScreen"), 16,
+    QVBoxLayout* column = entity::scrollingPage(this, bar,
+                                                editing ? QStringLiteral("VendorEditScreen") : QStringLiteral("VendorCreateScreen"), 16,
                                                 ColorManager::material::pureWhite);
     column->setSpacing(12);
 
@@ -371,7 +390,8 @@ void VendorFormScreen::showOutcome(const WriteOutcome& outcome)
     FormScreen::showOutcome(outcome);
     if (outcome.stored())
         return;
-    qCDebug(lcVendors).noquote() << QStringLiteral("Error updating vendor: ") + (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+    qCDebug(lcVendors).noquote() << QStringLiteral("Error updating vendor: ") +
+            (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
     emit saveEnded(false);
 }
 

@@ -107,7 +107,6 @@ public:
     // The record as sent, keys in the server's order.
     boost::json::object record() const;
 
-
 signals:
     // The lists changed (countries or provinces arrived).
     void listsChanged();

@@ -83,7 +83,10 @@ void showInvoicePicture(QLabel* preview, const QString& path, bool picked, const
 // The invoice forms' bar: the form bar with its close mark, on the main colour.
 class InvoiceBar : public EditAppBar {
 public:
-    explicit InvoiceBar(const QString& title) : EditAppBar(title, EditAppBar::WithCloseMark{}) {}
+    explicit InvoiceBar(const QString& title)
+        : EditAppBar(title, EditAppBar::WithCloseMark{})
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ColorManager::mainColor); }
@@ -426,7 +429,9 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
         const WriteOutcome outcome = co_await upload;
         if (!outcome.stored()) {
             api::console(QStringLiteral("Failed to upload file: %1. Status code: %2. Response: %3")
-                             .arg(entry.path).arg(outcome.status).arg(outcome.bodyText()));
+                             .arg(entry.path)
+                             .arg(outcome.status)
+                             .arg(outcome.bodyText()));
             if (writes::stopsSave(outcome))
                 *stopped = writes::stoppedText(outcome);
             co_return false;

@@ -107,7 +107,8 @@ QDateTime dateTimeAsWritten(const QString& text)
     if (!m.hasMatch())
         return {};
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).left(3).leftJustified(3, u'0').toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                     m.captured(7).left(3).leftJustified(3, u'0').toInt());
     if (!date.isValid() || !time.isValid())
         return {};
     return QDateTime(date, time);

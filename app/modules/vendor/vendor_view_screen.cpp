@@ -95,7 +95,19 @@ void VendorCard::bind(const boost::json::object& record, int position)
     relayout();
 }
 
-QString VendorCard::title() const { return title_->fullText(); }
-QString VendorCard::email() const { return email_->fullText(); }
-QString VendorCard::phone() const { return phone_->fullText(); }
-QString VendorCard::date() const { return date_->fullText(); }
+QString VendorCard::title() const
+{
+    return title_->fullText();
+}
+QString VendorCard::email() const
+{
+    return email_->fullText();
+}
+QString VendorCard::phone() const
+{
+    return phone_->fullText();
+}
+QString VendorCard::date() const
+{
+    return date_->fullText();
+}

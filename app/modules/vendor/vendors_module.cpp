@@ -12,8 +12,7 @@ void registerModule()
 {
     routes::registerFactory(route::VendorViewScreen, [](const boost::json::value&) { return new VendorViewScreen; });
     routes::registerFactory(route::ServiceViewScreen, [](const boost::json::value&) { return new ServiceViewScreen; });
-    routes::registerFactory(route::ServiceContactViewScreen,
-                            [](const boost::json::value&) { return new ServiceContactViewScreen; });
+    routes::registerFactory(route::ServiceContactViewScreen, [](const boost::json::value&) { return new ServiceContactViewScreen; });
 }
 
 } // namespace vendors

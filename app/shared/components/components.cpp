@@ -219,12 +219,23 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     edit_->setAccessibleName(options_.label);
     edit_->setEchoMode(options_.isPassword ? QLineEdit::Password : QLineEdit::Normal);
     switch (options_.type) {
-    case KeyboardType::emailAddress: edit_->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
-    case KeyboardType::number: edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly); break;
-    case KeyboardType::phone: edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly); break;
-    case KeyboardType::url: edit_->setInputMethodHints(Qt::ImhUrlCharactersOnly); break;
-    case KeyboardType::visiblePassword: edit_->setInputMethodHints(Qt::ImhNoPredictiveText); break;
-    case KeyboardType::text: break;
+    case KeyboardType::emailAddress:
+        edit_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        break;
+    case KeyboardType::number:
+        edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        break;
+    case KeyboardType::phone:
+        edit_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        break;
+    case KeyboardType::url:
+        edit_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+        break;
+    case KeyboardType::visiblePassword:
+        edit_->setInputMethodHints(Qt::ImhNoPredictiveText);
+        break;
+    case KeyboardType::text:
+        break;
     }
     texts->addWidget(edit_);
     row->addLayout(texts, 1);

@@ -30,10 +30,10 @@ QCoro::Task<QVariant> navigateTo(const QWidget* context, QWidget* screen);
 QCoro::Task<QVariant> navigateAndFinish(const QWidget* context, QWidget* screen);
 
 struct DefaultButtonOptions {
-    std::optional<int> weight;                    // width; none: as wide as the parent allows
+    std::optional<int> weight; // width; none: as wide as the parent allows
     int height = 50;
     QColor color = ColorManager::mainColor;
-    QColor borderColor = QColor(0, 0, 0, 0);      // 3-pixel border
+    QColor borderColor = QColor(0, 0, 0, 0); // 3-pixel border
     int radius = 30;
     bool isUpperCase = true;
     int fontSize = 20;
@@ -65,7 +65,7 @@ struct DefaultFormFieldOptions {
     bool isPassword = false;
     int labelFontWeight = 400;
     QWidget* prefixWidget = nullptr;
-    QIcon suffix;                                   // when given: an icon button at the end
+    QIcon suffix; // when given: an icon button at the end
     QColor suffixIconColor = QColor(255, 255, 255, 178);
     std::function<void()> suffixPressed;
     int textFontWeight = 400;

@@ -92,8 +92,10 @@ protected:
 
         const int iconSize = 22;
         const QRect iconRect = QStyle::visualRect(layoutDirection(), rect(), QRect(12, (height() - iconSize) / 2, iconSize, iconSize));
-        painter.drawPixmap(iconRect, ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::material::black54, iconSize, devicePixelRatioF()));
-        const QRect textRect = QStyle::visualRect(layoutDirection(), rect(), QRect(12 + iconSize + 10, 0, width() - (12 + iconSize + 10) - 12, height()));
+        painter.drawPixmap(iconRect,
+                           ui::materialPixmap(ui::MaterialIcon::Person, ColorManager::material::black54, iconSize, devicePixelRatioF()));
+        const QRect textRect = QStyle::visualRect(layoutDirection(), rect(),
+                                                  QRect(12 + iconSize + 10, 0, width() - (12 + iconSize + 10) - 12, height()));
         painter.setFont(font());
         painter.setPen(chosen_ ? ColorManager::black : ColorManager::material::black54);
         const Qt::Alignment start = ui::startAlignment(layoutDirection());
@@ -171,8 +173,7 @@ public:
         const bool selected = index.data(Qt::UserRole + 1).toBool();
         const Qt::LayoutDirection direction = opt.direction;
         const int check = 24;
-        const QRect textArea = QStyle::visualRect(direction, opt.rect,
-                                                  opt.rect.adjusted(16, 0, -(16 + (selected ? check + 8 : 0)), 0));
+        const QRect textArea = QStyle::visualRect(direction, opt.rect, opt.rect.adjusted(16, 0, -(16 + (selected ? check + 8 : 0)), 0));
         painter->setFont(opt.font);
         painter->setPen(ColorManager::material::black87);
         ui::useTextDirection(painter, opt.text);
@@ -225,8 +226,8 @@ QWidget* buildSingleDropdown(QWidget* context, const boost::json::array& items, 
     return box;
 }
 
-QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items,
-                                                              std::optional<QString> selectedId, QString label)
+QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items, std::optional<QString> selectedId,
+                                                              QString label)
 {
     auto* dialog = new ui::AlertDialog;
     dialog->setObjectName(QStringLiteral("singleSelectionDialog"));
@@ -263,12 +264,10 @@ QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, 
     dialog->setContent(content);
 
     QObject::connect(search, &QLineEdit::textChanged, model, &ChoiceModel::filter);
-    QObject::connect(list, &QListView::clicked, dialog, [dialog](const QModelIndex& index) {
-        ui::closePopup(dialog, index.data(Qt::UserRole));
-    });
-    QObject::connect(list, &QListView::activated, dialog, [dialog](const QModelIndex& index) {
-        ui::closePopup(dialog, index.data(Qt::UserRole));
-    });
+    QObject::connect(list, &QListView::clicked, dialog,
+                     [dialog](const QModelIndex& index) { ui::closePopup(dialog, index.data(Qt::UserRole)); });
+    QObject::connect(list, &QListView::activated, dialog,
+                     [dialog](const QModelIndex& index) { ui::closePopup(dialog, index.data(Qt::UserRole)); });
 
     const ui::DialogOptions options{.barrierDismissible = true};
     const QVariant chosen = co_await ui::showDialog(context, dialog, options);

@@ -19,13 +19,11 @@ namespace constants {
 // muted colour. A tap opens showSingleSelectionDialog and then calls onChanged with its result, also
 // when it was dismissed (no value).
 QWidget* buildSingleDropdown(QWidget* context, const boost::json::array& items, const QString& label,
-                             std::function<void(std::optional<QString>)> onChanged,
-                             std::optional<QString> selectedId);
+                             std::function<void(std::optional<QString>)> onChanged, std::optional<QString> selectedId);
 
 // A modal dialog titled with the label: a search field over the list of items; answers the chosen
 // item's "id", or none when dismissed.
-QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items,
-                                                              std::optional<QString> selectedId,
+QCoro::Task<std::optional<QString>> showSingleSelectionDialog(QWidget* context, boost::json::array items, std::optional<QString> selectedId,
                                                               QString label);
 
 } // namespace constants

@@ -266,8 +266,8 @@ private:
     QAbstractItemModel* source_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     mutable std::vector<std::optional<TableRow>> rows_;
-    QModelIndexList layoutFrom_;                  // this model's persistent indexes while the source's layout changes
-    QList<QPersistentModelIndex> layoutSources_;  // the source rows they stood for
+    QModelIndexList layoutFrom_;                 // this model's persistent indexes while the source's layout changes
+    QList<QPersistentModelIndex> layoutSources_; // the source rows they stood for
 };
 
 // Draws a cell: the zebra background of its row (tinted while selected), the bottom line and the text.
@@ -307,8 +307,7 @@ public:
             ui::useTextDirection(painter, text);
             // The actions column keeps its text at the right edge in both reading directions.
             const Qt::Alignment alignment = actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter;
-            painter->drawText(area, int(alignment | Qt::AlignVCenter),
-                              option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+            painter->drawText(area, int(alignment | Qt::AlignVCenter), option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
         }
         painter->restore();
     }
@@ -364,8 +363,8 @@ private:
     int actionsColumn_;
 };
 
-GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight, int rowHeight,
-                                       bool allowWidgetCells, QWidget* parent)
+GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight, int rowHeight, bool allowWidgetCells,
+                                       QWidget* parent)
     : QFrame(parent)
     , allowWidgetCells_(allowWidgetCells)
 {
@@ -480,10 +479,13 @@ void GenericTableWidget::scheduleBuild()
     if (buildPending_)
         return;
     buildPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        buildPending_ = false;
-        buildVisibleWidgets();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            buildPending_ = false;
+            buildVisibleWidgets();
+        },
+        Qt::QueuedConnection);
 }
 
 GenericTableWidget::~GenericTableWidget() = default;
@@ -522,8 +524,8 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
     // A click on a widget cell that its element leaves unanswered (anything but a control) reaches
     // the cell's holder: the row answers it, as a click on a text cell.
     const bool press = event->type() == QEvent::MouseButtonPress;
-    if ((press || event->type() == QEvent::MouseButtonRelease) && watched != view_->viewport()
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if ((press || event->type() == QEvent::MouseButtonRelease) && watched != view_->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched->property(kHolderProperty).toBool()) {
             auto* holder = static_cast<QWidget*>(watched);
             if (!press && holder->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))

@@ -36,11 +36,21 @@ class QTableView;
 // One cell value: a text, or a screen element built when its row comes into view.
 struct TableCell {
     TableCell() = default;
-    TableCell(QString text) : text(std::move(text)) {}
-    TableCell(const char* text) : text(QString::fromUtf8(text)) {}
+    TableCell(QString text)
+        : text(std::move(text))
+    {
+    }
+    TableCell(const char* text)
+        : text(QString::fromUtf8(text))
+    {
+    }
     TableCell(const boost::json::value& value);
     // `text` is what the cell shows when widget cells are not allowed; empty: the element's type name.
-    TableCell(std::function<QWidget*()> widget, QString text = {}) : text(std::move(text)), widget(std::move(widget)) {}
+    TableCell(std::function<QWidget*()> widget, QString text = {})
+        : text(std::move(text))
+        , widget(std::move(widget))
+    {
+    }
 
     QString text;
     std::function<QWidget*()> widget;
@@ -55,8 +65,8 @@ public:
     // the first ones; a missing cell is empty.
     using CellsOf = std::function<TableRow(const boost::json::object& record)>;
 
-    GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight = 50, int rowHeight = 45,
-                       bool allowWidgetCells = false, QWidget* parent = nullptr);
+    GenericTableWidget(QStringList headers, CellsOf cellsOf, int headerHeight = 50, int rowHeight = 45, bool allowWidgetCells = false,
+                       QWidget* parent = nullptr);
     ~GenericTableWidget() override;
 
     // Rows come from the records of a RecordListModel, directly or through proxies; the table does not
@@ -105,6 +115,6 @@ private:
     QTableView* view_ = nullptr;
     bool allowWidgetCells_ = false;
     bool buildPending_ = false;
-    int actionsColumn_ = -1; // the column whose taps run row actions; -1: none
+    int actionsColumn_ = -1;        // the column whose taps run row actions; -1: none
     QPointer<QWidget> lastInChain_; // the last row control put into the Tab order
 };

@@ -193,7 +193,8 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* message = ui::plainLabel(QStringLiteral("PDF preview is not supported on this platform.\nThe file will be saved to Downloads."), body);
+    auto* message = ui::plainLabel(QStringLiteral("PDF preview is not supported on this platform.\nThe file will be saved to Downloads."),
+                                   body);
     message->setObjectName(QStringLiteral("pdfViewerMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

@@ -26,7 +26,7 @@ public:
     using DownloadsFolder = std::function<std::optional<QString>()>;
     using FileOpener = std::function<QCoro::Task<bool>(QString path)>;
     static void setDownloadsFolder(DownloadsFolder folder); // empty: the platform's
-    static void setFileOpener(FileOpener opener);          // empty: the URL-launching plug-in
+    static void setFileOpener(FileOpener opener);           // empty: the URL-launching plug-in
 
 private:
     QString file_;

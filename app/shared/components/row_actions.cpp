@@ -66,7 +66,11 @@ private:
 class RowActionStrip : public QObject {
 public:
     RowActionStrip(RowActionsDelegate* delegate, QAbstractItemView* view, QWidget* container)
-        : QObject(container), delegate_(delegate), view_(view), viewObject_(view), container_(container)
+        : QObject(container)
+        , delegate_(delegate)
+        , view_(view)
+        , viewObject_(view)
+        , container_(container)
     {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
@@ -137,7 +141,8 @@ private:
         if (queued_)
             return;
         queued_ = true;
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
     }
 
     // After the model was reset, the row that was current stays current (or the last row, when the
@@ -148,8 +153,7 @@ private:
         QAbstractItemModel* model = view_ ? view_->model() : nullptr;
         if (row < 0 || !model || model->rowCount() == 0)
             return;
-        view_->selectionModel()->setCurrentIndex(model->index(std::min(row, model->rowCount() - 1), 0),
-                                                 QItemSelectionModel::NoUpdate);
+        view_->selectionModel()->setCurrentIndex(model->index(std::min(row, model->rowCount() - 1), 0), QItemSelectionModel::NoUpdate);
     }
 
     QToolButton* button(std::size_t i)
@@ -314,10 +318,7 @@ private:
         return true;
     }
 
-    QModelIndex cell(const QModelIndex& index) const
-    {
-        return index.isValid() ? delegate_->actionCell(index) : index;
-    }
+    QModelIndex cell(const QModelIndex& index) const { return index.isValid() ? delegate_->actionCell(index) : index; }
 
     RowActionsDelegate* delegate_;
     QPointer<QAbstractItemView> view_;
@@ -332,19 +333,19 @@ private:
 } // namespace
 
 RowActionsDelegate::RowActionsDelegate(Geometry geometry, QObject* parent)
-    : QStyledItemDelegate(parent), geometry_(geometry), focusColour_(ColorManager::mainColor)
+    : QStyledItemDelegate(parent)
+    , geometry_(geometry)
+    , focusColour_(ColorManager::mainColor)
 {
 }
 
 RowActionsDelegate::~RowActionsDelegate() = default;
 
-QRect RowActionsDelegate::actionRect(const Geometry& geometry, const QRect& row, Qt::LayoutDirection direction, int action,
-                                     int count)
+QRect RowActionsDelegate::actionRect(const Geometry& geometry, const QRect& row, Qt::LayoutDirection direction, int action, int count)
 {
     const int width = geometry.width > 0 ? geometry.width : geometry.size;
     const int fromEnd = geometry.endMargin + (count - 1 - action) * (width + geometry.gap);
-    const QRect logical(row.right() - fromEnd - width + 1, row.top() + (row.height() - geometry.size) / 2, width,
-                        geometry.size);
+    const QRect logical(row.right() - fromEnd - width + 1, row.top() + (row.height() - geometry.size) / 2, width, geometry.size);
     return QStyle::visualRect(direction, row, logical);
 }
 
@@ -380,8 +381,7 @@ void RowActionsDelegate::trigger(const QModelIndex& index, int action)
     emit actionTriggered(index.row(), action);
 }
 
-bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index)
+bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const bool release = event->type() == QEvent::MouseButtonRelease;
     const bool move = event->type() == QEvent::MouseMove;

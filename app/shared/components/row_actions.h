@@ -24,10 +24,10 @@ class RowActionsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     struct Action {
-        QString name;                 // the accessible name and the menu text
-        bool enabled = true;          // a disabled action is shown inert and cannot run
-        std::optional<bool> checked;  // a toggle (such as "Select"): whether it is on
-        QList<QKeyCombination> keys;  // keys that run it while its row is focused
+        QString name;                // the accessible name and the menu text
+        bool enabled = true;         // a disabled action is shown inert and cannot run
+        std::optional<bool> checked; // a toggle (such as "Select"): whether it is on
+        QList<QKeyCombination> keys; // keys that run it while its row is focused
     };
 
     // Where the marks lie: boxes of `size`, `gap` apart, the last one `endMargin` from the row's end
@@ -72,8 +72,7 @@ signals:
     void actionTriggered(int row, int action);
 
 protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override;
 
 private:
     Geometry geometry_;

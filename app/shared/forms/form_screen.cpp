@@ -190,8 +190,7 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Polish) {
         // A box that took focus from the wheel would take the wheel too.
         auto* widget = static_cast<QWidget*>(watched);
-        if ((qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
-            && widget->focusPolicy() == Qt::WheelFocus)
+        if ((qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) && widget->focusPolicy() == Qt::WheelFocus)
             widget->setFocusPolicy(Qt::StrongFocus);
         return false;
     }

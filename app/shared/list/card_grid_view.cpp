@@ -128,9 +128,8 @@ void CardGridView::updateMetrics()
     columns_ = std::max(1, options_.columnsForWidth ? options_.columnsForWidth(windowWidth) : 1);
     const int width = viewport()->width();
     const int cardWidth = std::max(1, (width - (columns_ - 1) * options_.spacing) / columns_);
-    const int cardHeight = options_.fixedHeight > 0
-                               ? options_.fixedHeight
-                               : std::max(1, int(std::lround(cardWidth / std::max(0.1, options_.aspectRatio))));
+    const int cardHeight = options_.fixedHeight > 0 ? options_.fixedHeight
+                                                    : std::max(1, int(std::lround(cardWidth / std::max(0.1, options_.aspectRatio))));
     cardSize_ = QSize(cardWidth, cardHeight);
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
@@ -428,8 +427,8 @@ bool CardGridView::eventFilter(QObject* watched, QEvent* event)
             break;
         if (auto* label = qobject_cast<QLabel*>(watched); label && !cardOf(watched)) {
             // A label that takes the mouse answers a click (not a selection) for its card.
-            if (!(label->textInteractionFlags() & Qt::TextSelectableByMouse) || label->hasSelectedText()
-                || !label->rect().contains(mouse->position().toPoint()))
+            if (!(label->textInteractionFlags() & Qt::TextSelectableByMouse) || label->hasSelectedText() ||
+                !label->rect().contains(mouse->position().toPoint()))
                 break;
             for (QWidget* up = label->parentWidget(); up; up = up->parentWidget())
                 if (const Card* card = cardOf(up); card && card->row >= 0) {

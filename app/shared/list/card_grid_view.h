@@ -89,8 +89,8 @@ protected:
 private:
     struct Card {
         QWidget* widget = nullptr;
-        int row = -1;    // -1: free
-        QString key;     // the record key it shows
+        int row = -1; // -1: free
+        QString key;  // the record key it shows
         bool dirty = true;
     };
     void scheduleLayout(bool rebindAll = false);

@@ -112,11 +112,8 @@ QLabel* label(const QString& text, int pixelSize, int weight, const QColor& colo
 
 CustomContainerBorder* box(const QString& caption, QWidget* content, const QColor& border, Qt::Alignment across)
 {
-    return new CustomContainerBorder({.borderColor = border,
-                                      .crossAxisAlignment = across,
-                                      .alignment = Qt::AlignTop | across,
-                                      .caption = caption,
-                                      .child = content});
+    return new CustomContainerBorder(
+        {.borderColor = border, .crossAxisAlignment = across, .alignment = Qt::AlignTop | across, .caption = caption, .child = content});
 }
 
 ElidedLabel::ElidedLabel(QWidget* parent)

@@ -29,8 +29,7 @@ QString datePart(const boost::json::object& record, const char* key);
 QString dateOfDateTime(const boost::json::value* value);
 
 // A screen of a bar over a scrolling column (white unless given); answers the column.
-QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin = 16,
-                           const QColor& background = QColor());
+QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin = 16, const QColor& background = QColor());
 // A row with one widget at each end, the first taking the room left.
 QWidget* pairRow(QWidget* start, QWidget* end);
 // A form check that refuses only the empty text, with the message.
@@ -40,8 +39,7 @@ std::function<std::optional<QString>(const QString&)> required(QString message);
 QLabel* label(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor());
 // A box with a 1-pixel border and a small grey caption over its content, which fills the box's width
 // unless an alignment across is given.
-CustomContainerBorder* box(const QString& caption, QWidget* content, const QColor& border,
-                           Qt::Alignment across = {});
+CustomContainerBorder* box(const QString& caption, QWidget* content, const QColor& border, Qt::Alignment across = {});
 
 // A one-line label that cuts its text with an ellipsis to the width it is given.
 class ElidedLabel final : public QWidget {
@@ -78,9 +76,9 @@ class RecordCard : public QWidget {
 public:
     struct Look {
         QColor fill;
-        QColor border;      // invalid: no line
+        QColor border; // invalid: no line
         int radius = 12;
-        int outside = 0;    // space around the box
+        int outside = 0; // space around the box
         int elevation = 0;
     };
     explicit RecordCard(QWidget* parent = nullptr);

@@ -110,22 +110,23 @@ ModuleListScreen::ModuleListScreen(Options options, QWidget* parent)
     headerRow_->setSpacing(8);
     if (!options_.searchKeys.isEmpty()) {
         search_ = new SearchFieldWithFilter({}, options_.searchKeys, options_.initialSearchKey, {}, header_);
-        connect(search_, &SearchFieldWithFilter::searchChanged, proxy_,
-                [this](const QString& key, const QString& text, bool searching) {
-                    proxy_->setSearching(searching);
-                    proxy_->setSearch(key, text);
-                });
+        connect(search_, &SearchFieldWithFilter::searchChanged, proxy_, [this](const QString& key, const QString& text, bool searching) {
+            proxy_->setSearching(searching);
+            proxy_->setSearch(key, text);
+        });
         headerRow_->addWidget(search_, 0, Qt::AlignLeading | Qt::AlignTop);
     }
     headerRow_->addStretch(1);
     column->addWidget(header_);
 
-    empty_ = new MessageNoDataScreen({
-        .imagePath = options_.iconPath,
-        .entityName = options_.entityName,
-        .addScreenBuilder = options_.addScreenBuilder,
-        .showAddButton = options_.showEmptyAddButton.value_or(options_.showAddButton),
-    }, body);
+    empty_ = new MessageNoDataScreen(
+        {
+            .imagePath = options_.iconPath,
+            .entityName = options_.entityName,
+            .addScreenBuilder = options_.addScreenBuilder,
+            .showAddButton = options_.showEmptyAddButton.value_or(options_.showAddButton),
+        },
+        body);
     column->addWidget(empty_);
     column->addSpacing(options_.bodyGap);
 

@@ -56,8 +56,8 @@ class ModuleListScreen : public QWidget {
 public:
     struct Options {
         RecordListLoader::Options loader;
-        QString iconPath;                      // the bar's title icon and the empty view's icon
-        QString entityName;                    // the empty view's subject ("Customers")
+        QString iconPath;   // the bar's title icon and the empty view's icon
+        QString entityName; // the empty view's subject ("Customers")
         std::function<QWidget*()> addScreenBuilder;
         bool showAddButton = false;
         std::optional<bool> showEmptyAddButton; // the empty view's button; none: as showAddButton
@@ -65,8 +65,8 @@ public:
         QList<SearchFieldWithFilter::FilterOption> searchKeys;
         QString initialSearchKey;
         CardGridView::Options grid;
-        int placeholderHeight = 100;           // the animated card shown while the first page loads
-        int bodyGap = 16;                      // between the header (or the empty view) and the rows
+        int placeholderHeight = 100;             // the animated card shown while the first page loads
+        int bodyGap = 16;                        // between the header (or the empty view) and the rows
         QColor background = ColorManager::white; // behind the rows
         // A tap on a row; openDetails() pushes the details screen in a fresh CubitAppScope.
         std::function<void(const boost::json::object& record)> onOpen;

@@ -34,8 +34,8 @@ class RecordListLoader final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString model;                     // server model: the list body's "model" and the key's prefix
-        bool paging = false;               // loadMore() fetches further pages
+        QString model;       // server model: the list body's "model" and the key's prefix
+        bool paging = false; // loadMore() fetches further pages
         // The body of a page's fetch; none: {"page", "model"} (ListQuery::list without a saved filter).
         std::function<RecordMap(int page)> query;
         // The cache key of a page; none: ListDataKey(model, filter id, page).

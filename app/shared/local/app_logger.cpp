@@ -40,8 +40,8 @@ struct Files {
 
     QString pathFor(QDate day, int n) const
     {
-        return logDir + QLatin1Char('/') + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_')
-            + QString::number(n) + QStringLiteral(".txt");
+        return logDir + QLatin1Char('/') + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_') + QString::number(n) +
+            QStringLiteral(".txt");
     }
 
     // The first file of the day, counting from 1, that is missing (created empty) or under the limit.
@@ -78,10 +78,7 @@ struct Files {
         return file.write(line) == line.size();
     }
 
-    QFileInfoList entries() const
-    {
-        return QDir(logDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    }
+    QFileInfoList entries() const { return QDir(logDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); }
 };
 
 Files& files()
@@ -198,7 +195,7 @@ QCoro::Task<bool> AppLogger::log(QString message)
     auto appending = diskqueue::run(append);
     const bool started = co_await starting;
     const bool appended = co_await appending;
-    co_return started && appended;
+    co_return started&& appended;
 }
 
 QCoro::Task<AppLogger::ReadResult> AppLogger::readLogs()
@@ -208,8 +205,7 @@ QCoro::Task<AppLogger::ReadResult> AppLogger::readLogs()
     const QString today = Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
     const auto read = [today] {
         QFileInfoList entries = files().entries();
-        std::sort(entries.begin(), entries.end(),
-                  [](const QFileInfo& a, const QFileInfo& b) { return a.filePath() < b.filePath(); });
+        std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.filePath() < b.filePath(); });
         ReadResult result{true, {}, {}};
         for (const QFileInfo& entry : entries) {
             if (!entry.fileName().contains(today))

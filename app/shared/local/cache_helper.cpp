@@ -104,11 +104,13 @@ boost::json::value toJson(const CacheHelper::Value& value)
 
 } // namespace
 
-CacheHelper::Input::Input(const QStringList& list) : value_(toJson(Value(list)))
+CacheHelper::Input::Input(const QStringList& list)
+    : value_(toJson(Value(list)))
 {
 }
 
-CacheHelper::Input::Input(const Value& value) : value_(toJson(value))
+CacheHelper::Input::Input(const Value& value)
+    : value_(toJson(value))
 {
 }
 

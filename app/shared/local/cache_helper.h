@@ -24,20 +24,43 @@ public:
     // elements as their text form); none, a map or anything else is refused.
     class Input {
     public:
-        Input(const QString& text) : value_(text.toStdString()) {}
-        Input(const char* text) : value_(text ? boost::json::value(text) : boost::json::value()) {}
-        Input(bool flag) : value_(flag) {}
-        template<std::integral T>
-            requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-        Input(T number) : value_(number) {}
-        Input(double number) : value_(number) {}
+        Input(const QString& text)
+            : value_(text.toStdString())
+        {
+        }
+        Input(const char* text)
+            : value_(text ? boost::json::value(text) : boost::json::value())
+        {
+        }
+        Input(bool flag)
+            : value_(flag)
+        {
+        }
+        template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>) Input(T number)
+            : value_(number)
+        {
+        }
+        Input(double number)
+            : value_(number)
+        {
+        }
         Input(const QStringList& list);
         Input(const Value& value);
-        Input(boost::json::value value) : value_(std::move(value)) {}
-        Input(boost::json::array list) : value_(std::move(list)) {}
-        Input(boost::json::object map) : value_(std::move(map)) {}
-        Input(std::nullopt_t) {}
-        Input(std::nullptr_t) {}
+        Input(boost::json::value value)
+            : value_(std::move(value))
+        {
+        }
+        Input(boost::json::array list)
+            : value_(std::move(list))
+        {
+        }
+        Input(boost::json::object map)
+            : value_(std::move(map))
+        {
+        }
+        Input(std::nullopt_t) { }
+        Input(std::nullptr_t) { }
 
         const boost::json::value& json() const { return value_; }
 

@@ -17,7 +17,7 @@ namespace diskqueue {
 QThreadPool* pool();
 
 // Runs job on the disk thread; the task completes with its result on the calling thread's loop.
-template<typename Job>
+template <typename Job>
 auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job>>
 {
     // The future is a named local: GCC 12 mishandles a temporary awaited inside co_return.
@@ -33,7 +33,7 @@ void drain();
 
 // Queues job behind the others and blocks until all have run. (Never QFuture::waitForFinished: it may
 // run the job on the calling thread, beside the one that is running.)
-template<typename Job>
+template <typename Job>
 void runAndWait(Job job)
 {
     (void)QtConcurrent::run(pool(), std::move(job));

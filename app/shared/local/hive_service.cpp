@@ -80,8 +80,8 @@ void restoreCredentials(boost::json::value& record, const boost::json::object& s
     if (const boost::json::value* token = secrets.if_contains(tokenField); token && user->contains(tokenField))
         (*user)[tokenField] = *token;
     if (const boost::json::value* token = secrets.if_contains(chatTokenName)) {
-        if (boost::json::value* chat = user->if_contains(chatClientField); chat && chat->is_object()
-            && chat->as_object().contains(tokenField))
+        if (boost::json::value* chat = user->if_contains(chatClientField);
+            chat && chat->is_object() && chat->as_object().contains(tokenField))
             chat->as_object()[tokenField] = *token;
     }
 }

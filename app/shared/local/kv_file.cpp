@@ -92,8 +92,7 @@ KvFile::Opened KvFile::open(const QString& path, const QString& suffix)
 QString KvFile::tryOpen(const QString& path, Opened& opened)
 {
     const QByteArray file = QFile::encodeName(path);
-    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString error = lastError();
         close();
         return error;
@@ -140,10 +139,9 @@ QString KvFile::tryOpen(const QString& path, Opened& opened)
     };
     if (!prepare("INSERT INTO entries (key, value) VALUES (?1, ?2)"
                  " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                 &put_)
-        || !prepare("DELETE FROM entries WHERE key = ?1", &remove_) || !prepare("DELETE FROM entries", &clear_)
-        || !prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                    &setMeta_))
+                 &put_) ||
+        !prepare("DELETE FROM entries WHERE key = ?1", &remove_) || !prepare("DELETE FROM entries", &clear_) ||
+        !prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", &setMeta_))
         return lastError();
     return {};
 }

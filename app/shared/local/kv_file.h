@@ -45,7 +45,7 @@ public:
 
 private:
     QString tryOpen(const QString& path, Opened& opened);
-    QString lastError(); // also keeps the error code
+    QString lastError();    // also keeps the error code
     bool isDamaged() const; // whether the last error says the file itself is damaged
     QString run(sqlite3_stmt* statement);
 

@@ -14,7 +14,6 @@
 #include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
 
-
 namespace {
 
 const QString serviceName = QStringLiteral("quenridge");
@@ -26,10 +25,7 @@ public:
     std::chrono::milliseconds timeout{5000};
 
     QCoro::Task<Answer> read(QString entry) override { co_return co_await run(Action::Read, entry, {}); }
-    QCoro::Task<Answer> write(QString entry, QByteArray data) override
-    {
-        co_return co_await run(Action::Write, entry, data);
-    }
+    QCoro::Task<Answer> write(QString entry, QByteArray data) override { co_return co_await run(Action::Write, entry, data); }
     QCoro::Task<Answer> remove(QString entry) override { co_return co_await run(Action::Remove, entry, {}); }
 
 private:
@@ -97,9 +93,9 @@ private:
         }
         Outcome outcome;
         Answer& answer = outcome.answer;
-        answer.kind = job->error() == QKeychain::NoError        ? Answer::Kind::Done
-                      : job->error() == QKeychain::EntryNotFound ? Answer::Kind::NotFound
-                                                                 : Answer::Kind::Failed;
+        answer.kind = job->error() == QKeychain::NoError ? Answer::Kind::Done
+            : job->error() == QKeychain::EntryNotFound   ? Answer::Kind::NotFound
+                                                         : Answer::Kind::Failed;
         outcome.retryable = job->error() == QKeychain::OtherError;
         answer.error = job->errorString();
         if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
@@ -135,8 +131,8 @@ void markUnavailable(const QString& reason)
     if (!backend().available)
         return;
     backend().available = false;
-    logLine(QStringLiteral("Credential store unavailable (") + reason
-            + QStringLiteral("): credentials are kept in memory for this run only"));
+    logLine(QStringLiteral("Credential store unavailable (") + reason +
+            QStringLiteral("): credentials are kept in memory for this run only"));
 }
 
 // A job of the credential store failed; said once per run. The store stays in use: the next change
@@ -146,8 +142,8 @@ void reportFailure(const QString& reason)
     if (backend().failureReported)
         return;
     backend().failureReported = true;
-    logLine(QStringLiteral("Credential store failed (") + reason
-            + QStringLiteral("): credentials are kept in memory and written again at the next change"));
+    logLine(QStringLiteral("Credential store failed (") + reason +
+            QStringLiteral("): credentials are kept in memory and written again at the next change"));
 }
 
 // A quick check before the first job: without a session bus on Linux no credential store can answer.
@@ -169,8 +165,8 @@ void checkOnce()
     }
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-        && (runtime.isEmpty() || !QFile::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"))))
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        (runtime.isEmpty() || !QFile::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"))))
         markUnavailable(QStringLiteral("no session bus"));
 #endif
 }

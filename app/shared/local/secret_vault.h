@@ -45,7 +45,11 @@ public:
     };
 
     // `file` is the store file whose generation the entry carries.
-    SecretVault(QString entry, KvFile& (*file)()) : entry_(std::move(entry)), file_(file) {}
+    SecretVault(QString entry, KvFile& (*file)())
+        : entry_(std::move(entry))
+        , file_(file)
+    {
+    }
 
     // Reads the entry from the credential store; `generation` is the one the store file holds (none
     // when it holds none). An entry of another generation is dropped and deleted. Completes quickly

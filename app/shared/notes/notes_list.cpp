@@ -29,10 +29,10 @@ namespace notes {
 
 namespace {
 
-constexpr int cardGap = 4;       // above and below every card
-constexpr int cardPadding = 10;  // inside a card, at its sides
-constexpr int cardPaddingV = 8;  // inside a card, above and below
-constexpr int dateSpacing = 8;   // between the text and the date
+constexpr int cardGap = 4;      // above and below every card
+constexpr int cardPadding = 10; // inside a card, at its sides
+constexpr int cardPaddingV = 8; // inside a card, above and below
+constexpr int dateSpacing = 8;  // between the text and the date
 constexpr int documentsKept = 40;
 
 QFont dateFont()
@@ -55,8 +55,8 @@ QPoint guessOf(const QString& html)
         }
         const QChar c = at + 1 < size ? html.at(at + 1).toLower() : QChar();
         const QChar d = at + 2 < size ? html.at(at + 2).toLower() : QChar();
-        if ((c == u'p' && !d.isLetter()) || (c == u'l' && d == u'i') || (c == u'b' && d == u'r') || (c == u'd' && d == u'i')
-            || (c == u't' && d == u'r') || (c == u'h' && d.isDigit()))
+        if ((c == u'p' && !d.isLetter()) || (c == u'l' && d == u'i') || (c == u'b' && d == u'r') || (c == u'd' && d == u'i') ||
+            (c == u't' && d == u'r') || (c == u'h' && d.isDigit()))
             ++breaks;
         else if (c == u'i' && d == u'm')
             ++pictures;
@@ -126,8 +126,8 @@ void NotesModel::add(const boost::json::array& notes, std::size_t from)
         if (!note)
             continue;
         const auto* text = note->if_contains(textKey_);
-        notes_.push_back({text && !text->is_null() ? json::textOf(*text) : absentText_, dateOf_ ? dateOf_(*note) : QString(),
-                          nextKey_++, std::nullopt});
+        notes_.push_back(
+            {text && !text->is_null() ? json::textOf(*text) : absentText_, dateOf_ ? dateOf_(*note) : QString(), nextKey_++, std::nullopt});
     }
 }
 
@@ -150,16 +150,22 @@ QVariant NotesModel::data(const QModelIndex& index, int role) const
     const Note& note = notes_[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return note.date.isEmpty() ? plainOf(note) : plainOf(note) + u'\n' + note.date;
-    case HtmlRole: return note.html;
-    case PlainTextRole: return plainOf(note);
-    case DateRole: return note.date;
-    case KeyRole: return note.key;
+    case Qt::AccessibleTextRole:
+        return note.date.isEmpty() ? plainOf(note) : plainOf(note) + u'\n' + note.date;
+    case HtmlRole:
+        return note.html;
+    case PlainTextRole:
+        return plainOf(note);
+    case DateRole:
+        return note.date;
+    case KeyRole:
+        return note.key;
     case GuessRole:
         if (!note.guess)
             note.guess = guessOf(note.html);
         return *note.guess;
-    default: return {};
+    default:
+        return {};
     }
 }
 

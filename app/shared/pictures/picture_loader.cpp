@@ -91,8 +91,8 @@ void Loader::local(const QString& path, QSize box, Fit fit, QObject* context, Do
     const QFileInfo info(path);
     const qreal ratio = pictureRatio();
     // A file changed in place is another picture.
-    const QString key = QStringLiteral("file:") + path + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|'
-                      + QString::number(info.size()) + pictureBoxKey(box, fit, ratio);
+    const QString key = QStringLiteral("file:") + path + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|' +
+        QString::number(info.size()) + pictureBoxKey(box, fit, ratio);
     if (answerOrJoin(key, context, done))
         return;
     if (!info.isFile()) {

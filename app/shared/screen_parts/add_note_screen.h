@@ -32,13 +32,13 @@ public:
     struct Options {
         QString title;
         QString hint;
-        QString emptyText;            // the field's check on an empty note
+        QString emptyText; // the field's check on an empty note
         QString button;
-        QString failedText;           // the snack-bar of a refused or failed note
+        QString failedText; // the snack-bar of a refused or failed note
         QString storedText = QStringLiteral("Note is created successfully");
-        boost::json::object record;   // the fixed keys, in order ("model", the parent's key)
-        std::string noteKey;          // the key of the note's text
-        QString cacheKey;             // the record's first page of notes
+        boost::json::object record; // the fixed keys, in order ("model", the parent's key)
+        std::string noteKey;        // the key of the note's text
+        QString cacheKey;           // the record's first page of notes
         int lines = 4;
     };
 

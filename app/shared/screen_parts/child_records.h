@@ -17,8 +17,8 @@
 namespace childrecords {
 
 struct Child {
-    QString model;             // "CustomerNote"
-    QString parentKey;         // "customer_id"
+    QString model;     // "CustomerNote"
+    QString parentKey; // "customer_id"
     boost::json::value parentId;
     boost::json::object fields; // the child's own keys, in order
 };

@@ -54,6 +54,6 @@ private:
     QString model_;
     boost::json::array filters_;
     boost::json::object active_; // the active filter as the server last reported it
-    int removals_ = 0; // chips removed here: a read sent before one of them is out of date
+    int removals_ = 0;           // chips removed here: a read sent before one of them is out of date
     QString activeId_ = QString::fromLatin1(allId);
 };

@@ -9,16 +9,23 @@ namespace {
 const QHash<QString, QString>& namedReferences()
 {
     static const QHash<QString, QString> table{
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", QString(QChar(0xA0))},
-        {"copy", "\u00A9"}, {"reg", "\u00AE"}, {"trade", "\u2122"}, {"hellip", "\u2026"}, {"mdash", "\u2014"},
-        {"ndash", "\u2013"}, {"lsquo", "\u2018"}, {"rsquo", "\u2019"}, {"ldquo", "\u201C"}, {"rdquo", "\u201D"},
-        {"laquo", "\u00AB"}, {"raquo", "\u00BB"}, {"euro", "\u20AC"}, {"pound", "\u00A3"}, {"yen", "\u00A5"},
-        {"cent", "\u00A2"}, {"deg", "\u00B0"}, {"times", "\u00D7"}, {"divide", "\u00F7"}, {"middot", "\u00B7"},
-        {"bull", "\u2022"}, {"para", "\u00B6"}, {"sect", "\u00A7"}, {"shy", "\u00AD"}, {"iexcl", "\u00A1"},
-        {"iquest", "\u00BF"}, {"plusmn", "\u00B1"}, {"frac12", "\u00BD"}, {"frac14", "\u00BC"},
-        {"frac34", "\u00BE"}, {"eacute", "\u00E9"}, {"egrave", "\u00E8"}, {"agrave", "\u00E0"},
-        {"aacute", "\u00E1"}, {"ccedil", "\u00E7"}, {"uuml", "\u00FC"}, {"ouml", "\u00F6"}, {"auml", "\u00E4"},
-        {"szlig", "\u00DF"}, {"ntilde", "\u00F1"}, {"larr", "\u2190"}, {"rarr", "\u2192"}, {"check", "\u2713"},
+        {"amp", "&"},         {"lt", "<"},          {"gt", ">"},
+        {"quot", "\""},       {"apos", "'"},        {"nbsp", QString(QChar(0xA0))},
+        {"copy", "\u00A9"},   {"reg", "\u00AE"},    {"trade", "\u2122"},
+        {"hellip", "\u2026"}, {"mdash", "\u2014"},  {"ndash", "\u2013"},
+        {"lsquo", "\u2018"},  {"rsquo", "\u2019"},  {"ldquo", "\u201C"},
+        {"rdquo", "\u201D"},  {"laquo", "\u00AB"},  {"raquo", "\u00BB"},
+        {"euro", "\u20AC"},   {"pound", "\u00A3"},  {"yen", "\u00A5"},
+        {"cent", "\u00A2"},   {"deg", "\u00B0"},    {"times", "\u00D7"},
+        {"divide", "\u00F7"}, {"middot", "\u00B7"}, {"bull", "\u2022"},
+        {"para", "\u00B6"},   {"sect", "\u00A7"},   {"shy", "\u00AD"},
+        {"iexcl", "\u00A1"},  {"iquest", "\u00BF"}, {"plusmn", "\u00B1"},
+        {"frac12", "\u00BD"}, {"frac14", "\u00BC"}, {"frac34", "\u00BE"},
+        {"eacute", "\u00E9"}, {"egrave", "\u00E8"}, {"agrave", "\u00E0"},
+        {"aacute", "\u00E1"}, {"ccedil", "\u00E7"}, {"uuml", "\u00FC"},
+        {"ouml", "\u00F6"},   {"auml", "\u00E4"},   {"szlig", "\u00DF"},
+        {"ntilde", "\u00F1"}, {"larr", "\u2190"},   {"rarr", "\u2192"},
+        {"check", "\u2713"},
     };
     return table;
 }

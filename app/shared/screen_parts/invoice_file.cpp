@@ -96,7 +96,7 @@ QCoro::Task<Download> download(Source source, QString id, QString token)
         co_return out;
     }
     const auto decoding = QByteArray::fromBase64Encoding(QByteArray::fromStdString(std::string(file->get_string())),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoding) {
         out.error = QStringLiteral("\"file\" is not Base64");
         co_return out;

@@ -30,10 +30,10 @@ QList<const Country*> searchCountries(const QString& text)
     const bool dialSearch = !digits.isEmpty() && (needle == digits || needle == u'+' + digits);
     QList<const Country*> found;
     for (const Country& country : countries()) {
-        const bool match = needle.isEmpty()
-            || (dialSearch ? QString::number(country.dialCode) == digits
-                           : QString::fromUtf8(country.name).contains(needle, Qt::CaseInsensitive)
-                                 || needle.compare(QLatin1StringView(country.iso), Qt::CaseInsensitive) == 0);
+        const bool match = needle.isEmpty() ||
+            (dialSearch ? QString::number(country.dialCode) == digits
+                        : QString::fromUtf8(country.name).contains(needle, Qt::CaseInsensitive) ||
+                     needle.compare(QLatin1StringView(country.iso), Qt::CaseInsensitive) == 0);
         if (match)
             found.append(&country);
     }

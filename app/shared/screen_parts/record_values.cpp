@@ -2,7 +2,6 @@
 
 #include "core/json.h"
 
-
 // ---- Flags ------------------------------------------------------------------------------------------
 
 bool isFlagSet(const boost::json::value* value)
@@ -73,8 +72,7 @@ std::optional<QString> decodeBase64Text(const QString& encoded)
     }
     if (padding > 2 || (standard && urlSafe))
         return std::nullopt;
-    const auto options = (urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding)
-        | QByteArray::AbortOnBase64DecodingErrors;
+    const auto options = (urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) | QByteArray::AbortOnBase64DecodingErrors;
     const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), options);
     if (!decoded)
         return std::nullopt;

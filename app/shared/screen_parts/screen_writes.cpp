@@ -95,8 +95,8 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
         if (auto stored = readStoredFile(response.body))
             co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(*stored));
         api::log(QStringLiteral("❗ Error %1: the reply holds no stored file: %2").arg(upload.path, QString::fromUtf8(response.body)));
-        co_return WriteOutcome::notReachedFor(QStringLiteral("The reply holds no stored file"), false,
-                                              response.status, std::move(response.body));
+        co_return WriteOutcome::notReachedFor(QStringLiteral("The reply holds no stored file"), false, response.status,
+                                              std::move(response.body));
     }
     api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(upload.path).arg(response.status).arg(QString::fromUtf8(response.body)));
     WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(replyObject));

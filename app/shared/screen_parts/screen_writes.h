@@ -25,9 +25,9 @@ namespace writes {
 struct FileUpload {
     QString path = QStringLiteral("upload-file");
     QString field = QStringLiteral("file");
-    QString filePath;             // the local file, streamed
+    QString filePath; // the local file, streamed
     QList<int> storedStatuses{200};
-    net::CancelHandle cancel;     // a Cancel of the form's progress dialog
+    net::CancelHandle cancel; // a Cancel of the form's progress dialog
 };
 
 // How long an upload may go without a byte moving either way before it counts as stalled (default one

@@ -38,8 +38,7 @@ void NumberActionButton::build()
 {
     const bool allowed = PermissionChat::hasSmsViewAnyPermission();
     button_->setVisible(allowed);
-    setSizePolicy(allowed ? (look_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred) : QSizePolicy::Fixed,
-                  QSizePolicy::Fixed);
+    setSizePolicy(allowed ? (look_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred) : QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateGeometry();
 }
 

@@ -24,7 +24,7 @@ public:
 
 protected:
     struct Look {
-        QString icon;  // asset path
+        QString icon; // asset path
         QString label;
         QString route; // the form's route name
         bool fullWidth = false;

@@ -3,7 +3,8 @@
 #include "shared/assets/asset_names.h"
 
 SendSmsUsingNumberWidget::SendSmsUsingNumberWidget(QString phoneNumber, QString clientPhoneSource, QWidget* parent)
-    : NumberActionButton(std::move(phoneNumber), std::move(clientPhoneSource),
-                         {assets::icons::duotoneCommunicationChat5, QStringLiteral("Send SMS"), QStringLiteral("SmschatCreateScreen"), false}, parent)
+    : NumberActionButton(
+          std::move(phoneNumber), std::move(clientPhoneSource),
+          {assets::icons::duotoneCommunicationChat5, QStringLiteral("Send SMS"), QStringLiteral("SmschatCreateScreen"), false}, parent)
 {
 }

@@ -60,10 +60,22 @@ AddressWidget::AddressWidget(Options options, QWidget* parent)
     detach(getCountries());
 }
 
-QLineEdit* AddressWidget::unitController() const { return unit_->controller(); }
-QLineEdit* AddressWidget::addressController() const { return address_->controller(); }
-QLineEdit* AddressWidget::postalController() const { return postal_->controller(); }
-QLineEdit* AddressWidget::cityController() const { return city_->controller(); }
+QLineEdit* AddressWidget::unitController() const
+{
+    return unit_->controller();
+}
+QLineEdit* AddressWidget::addressController() const
+{
+    return address_->controller();
+}
+QLineEdit* AddressWidget::postalController() const
+{
+    return postal_->controller();
+}
+QLineEdit* AddressWidget::cityController() const
+{
+    return city_->controller();
+}
 
 void AddressWidget::setCountries(const boost::json::array& countries)
 {

@@ -35,7 +35,7 @@ public:
         std::optional<QString> prov;
         std::optional<QString> country;
         boost::json::array countries;
-        boost::json::array provinces;  // shown until the row's own lookup has answered
+        boost::json::array provinces; // shown until the row's own lookup has answered
         // The four fields' starting texts.
         QString unit, address, postal, city;
     };

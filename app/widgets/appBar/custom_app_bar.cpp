@@ -275,13 +275,11 @@ void ShiftActionsSheet::showRows(const boost::json::object& status)
     };
     for (const Row& row : rows) {
         const bool enabled = !isDisabled(status, row.flag);
-        layout->addWidget(actionTile(row.icon, row.label, enabled,
-                                     [this, url = row.url, body = row.body] { performAction(url, body); }));
+        layout->addWidget(actionTile(row.icon, row.label, enabled, [this, url = row.url, body = row.body] { performAction(url, body); }));
     }
 }
 
-QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QString& label, bool enabled,
-                                           std::function<void()> onTap)
+QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QString& label, bool enabled, std::function<void()> onTap)
 {
     auto* tile = new QPushButton(label, body_);
     tile->setObjectName(QStringLiteral("actionTile"));
@@ -318,8 +316,7 @@ QCoro::Task<> ShiftActionsSheet::performAction(QString url, std::optional<boost:
         QString text;
         if (reply && reply->is_object()) {
             const auto* message = reply->get_object().if_contains("message");
-            text = QStringLiteral("Failed: ") +
-                   (message && !message->is_null() ? json::textOf(*message) : QStringLiteral("Unknown error"));
+            text = QStringLiteral("Failed: ") + (message && !message->is_null() ? json::textOf(*message) : QStringLiteral("Unknown error"));
         } else {
             text = QStringLiteral("Error: the reply cannot be read (status %1)").arg(response.status);
         }

@@ -31,11 +31,11 @@ public:
 
     const QString& storageUrl() const { return storageUrl_; }
     QAbstractButton* menuButton() const { return menu_; }
-    QAbstractButton* bellButton() const { return bell_; }     // customers only
-    QAbstractButton* teamsButton() const { return teams_; }   // administrators only
-    QAbstractButton* shiftButton() const { return shift_; }   // everybody else
-    QWidget* logo() const { return logo_; }                    // with a logo path
-    QLabel* organizationName() const { return name_; }         // without one
+    QAbstractButton* bellButton() const { return bell_; }   // customers only
+    QAbstractButton* teamsButton() const { return teams_; } // administrators only
+    QAbstractButton* shiftButton() const { return shift_; } // everybody else
+    QWidget* logo() const { return logo_; }                 // with a logo path
+    QLabel* organizationName() const { return name_; }      // without one
 
     QSize sizeHint() const override;
 

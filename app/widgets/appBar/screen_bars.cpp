@@ -70,8 +70,7 @@ protected:
         painter.setFont(font_);
         painter.setPen(ColorManager::white);
         const int direction = text_.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-        painter.drawText(rect(), Qt::AlignCenter | direction,
-                         QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width()));
+        painter.drawText(rect(), Qt::AlignCenter | direction, QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width()));
     }
 
 private:
@@ -124,8 +123,8 @@ void ScreenBar::setBadgeCount(int count)
         bell_->setCount(count);
 }
 
-QToolButton* ScreenBar::addIconButton(const QString& objectName, const QString& iconPath,
-                                      const QString& accessibleName, std::function<void()> onTap)
+QToolButton* ScreenBar::addIconButton(const QString& objectName, const QString& iconPath, const QString& accessibleName,
+                                      std::function<void()> onTap)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(objectName);
@@ -238,8 +237,7 @@ CustomScreenBar::CustomScreenBar(Options options, QWidget* parent)
         end.append(refresh);
     }
     if (options_.showChatIcon)
-        end.append(addIconButton(QStringLiteral("chatButton"), assets::icons::chat, QStringLiteral("Chat"),
-                                 [this] { openChat(); }));
+        end.append(addIconButton(QStringLiteral("chatButton"), assets::icons::chat, QStringLiteral("Chat"), [this] { openChat(); }));
     end.append(addBellButton(options_.badgeCount));
     if (options_.showAddButton) {
         end.append(addIconButton(QStringLiteral("addButton"), assets::icons::addPlus, QStringLiteral("Add"), [this] {
@@ -263,8 +261,7 @@ DetailsAppBar::DetailsAppBar(Options options, QWidget* parent)
                 detach(openForm(this, options_.editScreenBuilder(), options_.onEdited));
         }));
     }
-    arrange({addBackButton([this] { backToList(); })}, new BarTitle(options_.title.toUpper(), detailsTitleSize, this),
-            end, true);
+    arrange({addBackButton([this] { backToList(); })}, new BarTitle(options_.title.toUpper(), detailsTitleSize, this), end, true);
 }
 
 void DetailsAppBar::backToList()
@@ -305,8 +302,7 @@ EditAppBar::EditAppBar(const QString& title, WithCloseMark, QWidget* parent)
 ScheduleAppBar::ScheduleAppBar(Options options, QWidget* parent)
     : ScreenBar(parent)
 {
-    QWidget* chat = addIconButton(QStringLiteral("chatButton"), assets::icons::chat, QStringLiteral("Chat"),
-                                  [this] { openChat(); });
+    QWidget* chat = addIconButton(QStringLiteral("chatButton"), assets::icons::chat, QStringLiteral("Chat"), [this] { openChat(); });
     arrange({addBackButton([this] { goBack(); })}, new BarTitle(options.title, scheduleTitleSize, this),
             {chat, addBellButton(options.badgeCount)}, true);
 }

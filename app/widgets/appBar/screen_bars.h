@@ -74,7 +74,7 @@ public:
         std::function<void(const boost::json::object&)> onCreated;
         bool showAddButton = false;
         bool showChatIcon = true;
-        int badgeCount = 0;             // the number on the bell
+        int badgeCount = 0; // the number on the bell
         // When given: a refresh button before the chat shortcut that reloads the list (F5 does the same).
         std::function<void()> onRefresh;
     };
@@ -110,7 +110,7 @@ class EditAppBar : public ScreenBar {
 public:
     explicit EditAppBar(const QString& title, QWidget* parent = nullptr);
     // With a close mark in place of the back arrow (a form that discards what was typed); taps alike.
-    struct WithCloseMark {};
+    struct WithCloseMark { };
     EditAppBar(const QString& title, WithCloseMark, QWidget* parent = nullptr);
 };
 
@@ -125,4 +125,3 @@ public:
 
     QSize sizeHint() const override;
 };
-

@@ -132,8 +132,7 @@ void AnimatedAvatar::paintEvent(QPaintEvent*)
         clip.addEllipse(circle);
         painter.setClipPath(clip);
         const QSize cover = picture_.size().scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding);
-        painter.drawPixmap(QRectF(QPointF(-cover.width() / 2.0, -cover.height() / 2.0), QSizeF(cover)), picture_,
-                           QRectF(picture_.rect()));
+        painter.drawPixmap(QRectF(QPointF(-cover.width() / 2.0, -cover.height() / 2.0), QSizeF(cover)), picture_, QRectF(picture_.rect()));
         return;
     }
     if (wantsPicture && !loadFinished_) {

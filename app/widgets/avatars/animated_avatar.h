@@ -15,8 +15,7 @@ class AnimatedAvatar final : public QWidget {
     Q_OBJECT
 public:
     // `imagePath` is a path below the tenant's file storage, as a record's "image" holds it.
-    explicit AnimatedAvatar(std::optional<QString> name, std::optional<QString> imagePath = std::nullopt,
-                            QWidget* parent = nullptr);
+    explicit AnimatedAvatar(std::optional<QString> name, std::optional<QString> imagePath = std::nullopt, QWidget* parent = nullptr);
 
     // The initials shown without a picture: the first letters of the first two words of the name,
     // upper-cased; the first letter of a one-word name; "-" for no name or a blank one.

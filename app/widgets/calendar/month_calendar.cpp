@@ -41,7 +41,11 @@ class MonthCalendarAccessible : public QAccessibleWidget {
     // One part of the calendar: a month button (index 0, 1) or a day place (2..43).
     class Part : public QAccessibleInterface, public QAccessibleActionInterface {
     public:
-        Part(MonthCalendarAccessible* parent, int index) : parent_(parent), index_(index) {}
+        Part(MonthCalendarAccessible* parent, int index)
+            : parent_(parent)
+            , index_(index)
+        {
+        }
         bool isValid() const override { return parent_->calendar() != nullptr; }
         QObject* object() const override { return nullptr; }
         QWindow* window() const override { return parent_->window(); }
@@ -50,7 +54,7 @@ class MonthCalendarAccessible : public QAccessibleWidget {
         int childCount() const override { return 0; }
         int indexOfChild(const QAccessibleInterface*) const override { return -1; }
         QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-        void setText(QAccessible::Text, const QString&) override {}
+        void setText(QAccessible::Text, const QString&) override { }
         QAccessible::Role role() const override { return index_ < buttons ? QAccessible::Button : QAccessible::Cell; }
         QDate day() const { return parent_->calendar()->dayAtIndex(index_ - buttons); }
 
@@ -528,9 +532,9 @@ void MonthCalendar::paintEvent(QPaintEvent*)
         const qreal diameter = std::min<qreal>(32, std::min(cell.width(), cell.height()) - 14);
         const QRectF circle(cell.center().x() - diameter / 2, cell.top() + 4, diameter, diameter);
         QColor number = !enabled ? ColorManager::material::grey300
-                        : !inMonth ? ColorManager::material::grey
-                        : isWeekend(day) ? ColorManager::material::red
-                                         : ColorManager::black;
+            : !inMonth           ? ColorManager::material::grey
+            : isWeekend(day)     ? ColorManager::material::red
+                                 : ColorManager::black;
         if (enabled && selected_ && *selected_ == day && look_.selected.isValid()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(look_.selected);

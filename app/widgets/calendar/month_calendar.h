@@ -31,10 +31,10 @@ public:
     };
     struct Look {
         int dotSize = 7;
-        qreal dotGap = 3;            // between two dots
-        bool wrapDots = false;       // dots that do not fit start another row
-        QColor today = QColor();     // invalid: no mark for today
-        QColor selected = QColor();  // the selected day's circle
+        qreal dotGap = 3;           // between two dots
+        bool wrapDots = false;      // dots that do not fit start another row
+        QColor today = QColor();    // invalid: no mark for today
+        QColor selected = QColor(); // the selected day's circle
     };
 
     explicit MonthCalendar(QWidget* parent = nullptr);

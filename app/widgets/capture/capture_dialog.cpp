@@ -26,8 +26,8 @@ QString targetPath(Kind kind)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
-    return QDir(folder).filePath((kind == Kind::Photo ? QStringLiteral("photo_") : QStringLiteral("video_")) + stamp
-                                 + (kind == Kind::Photo ? QStringLiteral(".jpg") : QStringLiteral(".mp4")));
+    return QDir(folder).filePath((kind == Kind::Photo ? QStringLiteral("photo_") : QStringLiteral("video_")) + stamp +
+                                 (kind == Kind::Photo ? QStringLiteral(".jpg") : QStringLiteral(".mp4")));
 }
 
 class CaptureDialog : public QDialog {

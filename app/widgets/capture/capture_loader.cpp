@@ -24,7 +24,7 @@ QLibrary& backend()
     return library;
 }
 
-template<typename Function>
+template <typename Function>
 Function resolve(const char* symbol)
 {
     const auto function = reinterpret_cast<Function>(backend().resolve(symbol));

@@ -11,12 +11,12 @@ class CustomContainerBorder final : public QFrame {
     Q_OBJECT
 public:
     struct Options {
-        QColor borderColor;                            // the 1-pixel border
-        Qt::Alignment crossAxisAlignment = Qt::AlignLeading; // caption and content across the column
+        QColor borderColor;                                        // the 1-pixel border
+        Qt::Alignment crossAxisAlignment = Qt::AlignLeading;       // caption and content across the column
         Qt::Alignment alignment = Qt::AlignTop | Qt::AlignLeading; // the column in the box
         std::optional<QString> caption;
-        QWidget* child = nullptr;                      // taken over
-        int width = 0;                                 // 0: as wide as the layout gives
+        QWidget* child = nullptr; // taken over
+        int width = 0;            // 0: as wide as the layout gives
     };
 
     explicit CustomContainerBorder(Options options, QWidget* parent = nullptr);

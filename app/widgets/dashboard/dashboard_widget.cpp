@@ -144,8 +144,7 @@ DashboardWidget::DashboardWidget(Options options, QWidget* parent)
     auto* row = new QHBoxLayout(chartBox);
     row->setContentsMargins(8, 8, 8, 8);
     row->setAlignment(Qt::AlignCenter);
-    gauge_ = new PercentageChart(ratio(options_.newCount, options_.overdueCount),
-                                 options_.newCount + options_.overdueCount, chartBox);
+    gauge_ = new PercentageChart(ratio(options_.newCount, options_.overdueCount), options_.newCount + options_.overdueCount, chartBox);
     row->addWidget(gauge_, 0, Qt::AlignCenter);
 
     auto* view = dashboard::createBarChart(chartBox, chartSize);

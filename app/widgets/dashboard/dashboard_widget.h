@@ -57,10 +57,10 @@ class DashboardWidget final : public QWidget {
 public:
     struct Options {
         int newCount = 0;
-        QPixmap icon;                  // the module's icon
+        QPixmap icon; // the module's icon
         int overdueCount = 0;
-        QList<BarSeries> barSeries;    // may be empty: a placeholder series is shown
-        QString title;                 // "Tickets" or "Tasks"
+        QList<BarSeries> barSeries; // may be empty: a placeholder series is shown
+        QString title;              // "Tickets" or "Tasks"
         std::function<QWidget*()> listScreenBuilder;
     };
 

@@ -90,7 +90,8 @@ bool OptimizedChartPainter::shouldRepaint(const OptimizedChartPainter& oldDelega
 // The 80 × 50 canvas of the gauge. It repaints only when the painter says so.
 class GaugeCanvas : public QWidget {
 public:
-    explicit GaugeCanvas(QWidget* parent) : QWidget(parent)
+    explicit GaugeCanvas(QWidget* parent)
+        : QWidget(parent)
     {
         setFixedSize(PercentageChart::gaugeSize);
         painter_.progressColor = ColorManager::mainColor;
@@ -141,8 +142,7 @@ PercentageChart::PercentageChart(double percentage, int total, QWidget* parent)
 
     _animation.setDuration(1200);
     _animation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { gauge_->showValue(value.toDouble()); });
+    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { gauge_->showValue(value.toDouble()); });
     _animation.setStartValue(0.0);
     _animation.setEndValue(percentage_);
     _animation.start();

@@ -14,8 +14,7 @@ void registerRoutes()
     routes::registerFactory(route::SideMenuDrawer, [](const boost::json::value&) { return new SideMenuDrawer; });
     routes::registerFactory(route::NotificationDrawer, [](const boost::json::value&) { return new NotificationDrawer; });
     routes::registerFactory(route::LogScreen, [](const boost::json::value&) { return new LogScreen; });
-    routes::registerFactory(route::LogsConfigurationsScreen,
-                            [](const boost::json::value&) { return new LogsConfigurationsScreen; });
+    routes::registerFactory(route::LogsConfigurationsScreen, [](const boost::json::value&) { return new LogsConfigurationsScreen; });
 }
 
 } // namespace drawers

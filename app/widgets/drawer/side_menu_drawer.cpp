@@ -106,8 +106,9 @@ protected:
         const int pad = 16;
         const int iconX = rtl ? box.right() - pad - menuIconSize + 1 : box.left() + pad;
         const QRect iconRect(iconX, box.center().y() - menuIconSize / 2 + 1, menuIconSize, menuIconSize);
-        painter.drawPixmap(iconRect, assets::tinted(QString::fromLatin1(entry_.iconPath), iconColour,
-                                                    QSize(menuIconSize, menuIconSize), devicePixelRatioF()));
+        painter.drawPixmap(
+            iconRect,
+            assets::tinted(QString::fromLatin1(entry_.iconPath), iconColour, QSize(menuIconSize, menuIconSize), devicePixelRatioF()));
 
         int textStart = menuIconSize + pad + 14;
         int textEnd = pad;
@@ -159,7 +160,8 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
 // The generic avatar: a person icon in a thin circle.
 class GenericAvatar : public QWidget {
 public:
-    explicit GenericAvatar(QWidget* parent) : QWidget(parent)
+    explicit GenericAvatar(QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("genericAvatar"));
         setFixedSize(avatarSize, avatarSize);
@@ -183,7 +185,9 @@ protected:
 class TwoLineText : public QWidget {
 public:
     TwoLineText(QString text, const QFont& font, int maxWidth, bool fromRight, QWidget* parent)
-        : QWidget(parent), text_(std::move(text)), fromRight_(fromRight)
+        : QWidget(parent)
+        , text_(std::move(text))
+        , fromRight_(fromRight)
     {
         setFont(font);
         setAccessibleName(text_);
@@ -203,8 +207,8 @@ protected:
         painter.setFont(font());
         const int step = fontMetrics().lineSpacing();
         for (int i = 0; i < lines_.size(); ++i)
-            painter.drawText(QRect(0, i * step, width(), step), Qt::AlignVCenter | Qt::AlignAbsolute
-                                 | (fromRight_ ? Qt::AlignRight : Qt::AlignLeft), lines_.at(i));
+            painter.drawText(QRect(0, i * step, width(), step),
+                             Qt::AlignVCenter | Qt::AlignAbsolute | (fromRight_ ? Qt::AlignRight : Qt::AlignLeft), lines_.at(i));
     }
 
 private:

@@ -22,7 +22,7 @@ public:
 
     // One row of the menu, in menu order.
     struct MenuEntry {
-        const char* key;     // written to currentScreen and "current_page"
+        const char* key; // written to currentScreen and "current_page"
         const char* text;
         const char* section; // the header above it; empty for the top block
         const char* iconPath;

@@ -50,14 +50,13 @@ void FilterChipRow::rebuild()
         row_->addWidget(button);
         return button;
     };
-    connect(addChip(QString::fromLatin1(SavedFilterChips::allId), QStringLiteral("All")), &QPushButton::clicked, this,
-            [this] {
-                [](QPointer<FilterChipRow> self) -> QCoro::Task<> {
-                    co_await self->chips_->resetAll();
-                    if (self)
-                        emit self->applied();
-                }(this);
-            });
+    connect(addChip(QString::fromLatin1(SavedFilterChips::allId), QStringLiteral("All")), &QPushButton::clicked, this, [this] {
+        [](QPointer<FilterChipRow> self) -> QCoro::Task<> {
+            co_await self->chips_->resetAll();
+            if (self)
+                emit self->applied();
+        }(this);
+    });
     for (const auto& filter : chips_->filters()) {
         const auto* object = filter.if_object();
         if (!object)

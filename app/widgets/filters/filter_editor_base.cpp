@@ -65,9 +65,10 @@ QCoro::Task<> showEmptyNameDialog(const QWidget* context)
 
 void showSaveToast(const QString& text, bool success)
 {
-    ui::showToast(text, {.background = success ? ColorManager::material::green : ColorManager::material::red,
-                         .textColor = Qt::white,
-                         .duration = std::chrono::seconds(2)});
+    ui::showToast(text,
+                  {.background = success ? ColorManager::material::green : ColorManager::material::red,
+                   .textColor = Qt::white,
+                   .duration = std::chrono::seconds(2)});
 }
 
 } // namespace
@@ -211,8 +212,8 @@ SavedFilter FilterEditorBase::filterBody() const
     filter["search"] = boost::json::array{boost::json::object{
         {"type", "like"}, {"value", jsonText(searchText())}, {"attribute", jsonText(searchingField().value_or("subject"))}}};
     filter["filters"] = std::move(filters);
-    filter["sorting"] = boost::json::array{boost::json::object{
-        {"attribute", jsonText(sortingField().value_or("created_at"))}, {"direction", jsonText(sortingType().value_or("asc"))}}};
+    filter["sorting"] = boost::json::array{boost::json::object{{"attribute", jsonText(sortingField().value_or("created_at"))},
+                                                               {"direction", jsonText(sortingType().value_or("asc"))}}};
 
     SavedFilter body;
     body["name"] = jsonText(filterName());

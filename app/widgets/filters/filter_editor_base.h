@@ -26,7 +26,7 @@ public:
         QString iconPath; // the box's icon (an asset path); none: a check mark
     };
     struct Config {
-        QString model;      // the server model: "Chatgroup"
+        QString model; // the server model: "Chatgroup"
         QList<Criterion> criteria;
         QList<LookupOption> sortingTypes{{"asc", "Ascending"}, {"desc", "Descending"}};
         QList<LookupOption> sortingFields;

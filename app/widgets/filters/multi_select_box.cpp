@@ -245,8 +245,8 @@ void MultiSelectBox::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4))
-        || (modifiers == Qt::AltModifier && key == Qt::Key_Down)) {
+    if ((modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4)) ||
+        (modifiers == Qt::AltModifier && key == Qt::Key_Down)) {
         openDialog();
         return;
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int labelRoom = 9;     // above the outline, for the floating label
+constexpr int labelRoom = 9; // above the outline, for the floating label
 constexpr int outlineHeight = 50;
 constexpr int helperHeight = 20; // the error text and the counter under the outline
 constexpr int sidePadding = 12;
@@ -107,8 +107,7 @@ void CustomTextFormField::changeEvent(QEvent* event)
 void CustomTextFormField::alignEntry()
 {
     // The text starts at the start edge whatever its script, as the label does.
-    edit_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    edit_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 bool CustomTextFormField::eventFilter(QObject* watched, QEvent* event)
@@ -175,10 +174,12 @@ void CustomTextFormField::paintEvent(QPaintEvent*)
 namespace employees {
 
 CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
-    : ::CustomTextFormField([&] {
-        options.enabled = true;
-        return std::move(options);
-    }(), parent)
+    : ::CustomTextFormField(
+          [&] {
+              options.enabled = true;
+              return std::move(options);
+          }(),
+          parent)
 {
 }
 

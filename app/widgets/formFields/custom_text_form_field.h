@@ -17,9 +17,9 @@ public:
     using Validator = std::function<std::optional<QString>(const QString& text)>;
 
     struct Options {
-        QString label;        // the floating label ("Name", "Email", "Account ID" …)
-        Validator validator;  // run when the form validates
-        bool enabled = true;  // false: read-only, the text in the main colour
+        QString label;       // the floating label ("Name", "Email", "Account ID" …)
+        Validator validator; // run when the form validates
+        bool enabled = true; // false: read-only, the text in the main colour
         int maxLength = 255;
     };
 

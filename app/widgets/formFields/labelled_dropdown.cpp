@@ -104,8 +104,7 @@ void LabelledDropdown::setItems(const boost::json::array& items)
             continue;
         const auto* id = object->if_contains("id");
         const auto* name = object->if_contains("name");
-        box_->addItem(name && !name->is_null() ? json::textOf(*name) : QString(),
-                      id && !id->is_null() ? json::textOf(*id) : QString());
+        box_->addItem(name && !name->is_null() ? json::textOf(*name) : QString(), id && !id->is_null() ? json::textOf(*id) : QString());
     }
     filling_ = false;
     hasItems_ = box_->count() > 0;

@@ -8,8 +8,14 @@
 
 namespace {
 constexpr int spacing = 2;
-QFont labelFont() { return styles::dmSansFont(12); }
-QFont valueFont() { return styles::dmSansFont(14, 700); }
+QFont labelFont()
+{
+    return styles::dmSansFont(12);
+}
+QFont valueFont()
+{
+    return styles::dmSansFont(14, 700);
+}
 // Each text keeps its own direction (an English value stays whole in an Arabic layout).
 int directionOf(const QString& text)
 {
@@ -39,8 +45,7 @@ QSize TextCustomfield::sizeHint() const
 {
     const QFontMetrics label(labelFont());
     const QFontMetrics value(valueFont());
-    return QSize(std::max(label.horizontalAdvance(label_), value.horizontalAdvance(value_)),
-                 label.height() + spacing + value.height());
+    return QSize(std::max(label.horizontalAdvance(label_), value.horizontalAdvance(value_)), label.height() + spacing + value.height());
 }
 
 QSize TextCustomfield::minimumSizeHint() const
@@ -52,8 +57,7 @@ void TextCustomfield::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // The start edge, whatever the direction of the text itself.
-    const int start = Qt::AlignAbsolute | Qt::AlignVCenter |
-                      (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const int start = Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     const QFontMetrics labelMetrics(labelFont());
     const QFontMetrics valueMetrics(valueFont());
     const QRect labelLine(0, 0, width(), labelMetrics.height());
@@ -61,10 +65,8 @@ void TextCustomfield::paintEvent(QPaintEvent*)
 
     painter.setPen(ColorManager::material::black54);
     painter.setFont(labelFont());
-    painter.drawText(labelLine, start | directionOf(label_),
-                     labelMetrics.elidedText(label_, Qt::ElideRight, width()));
+    painter.drawText(labelLine, start | directionOf(label_), labelMetrics.elidedText(label_, Qt::ElideRight, width()));
     painter.setPen(ColorManager::black);
     painter.setFont(valueFont());
-    painter.drawText(valueLine, start | directionOf(value_),
-                     valueMetrics.elidedText(value_, Qt::ElideRight, width()));
+    painter.drawText(valueLine, start | directionOf(value_), valueMetrics.elidedText(value_, Qt::ElideRight, width()));
 }

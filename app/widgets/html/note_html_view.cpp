@@ -28,8 +28,7 @@ NoteHtmlView::NoteHtmlView(QWidget* parent)
     if (const auto link = CacheHelper::getString(QStringLiteral("link")))
         setTenantBase(QUrl(*link));
     connect(this, &QTextBrowser::anchorClicked, this, &NoteHtmlView::followLink);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { updateGeometry(); });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { updateGeometry(); });
 }
 
 NoteHtmlView::NoteHtmlView(const QString& html, QWidget* parent)
@@ -57,10 +56,9 @@ bool NoteHtmlView::isTenantAddress(const QUrl& address) const
 
 bool NoteHtmlView::isTenantPicture(const QUrl& base, const QUrl& address)
 {
-    return base.isValid() && platform::isWebAddress(address)
-        && address.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
-        && address.host().compare(base.host(), Qt::CaseInsensitive) == 0
-        && address.port(address.scheme() == u"https" ? 443 : 80) == base.port(base.scheme() == u"https" ? 443 : 80);
+    return base.isValid() && platform::isWebAddress(address) && address.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
+        address.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+        address.port(address.scheme() == u"https" ? 443 : 80) == base.port(base.scheme() == u"https" ? 443 : 80);
 }
 
 QVariant NoteHtmlView::loadResource(int type, const QUrl& name)

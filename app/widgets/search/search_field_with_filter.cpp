@@ -32,8 +32,8 @@ QString searchableText(const boost::json::value& row, std::string_view key)
 
 } // namespace
 
-SearchFieldWithFilter::SearchFieldWithFilter(boost::json::array items, QList<FilterOption> filterOptions,
-                                             QString initialFilterKey, OnSearch onSearch, QWidget* parent)
+SearchFieldWithFilter::SearchFieldWithFilter(boost::json::array items, QList<FilterOption> filterOptions, QString initialFilterKey,
+                                             OnSearch onSearch, QWidget* parent)
     : QWidget(parent)
     , items_(std::move(items))
     , onSearch_(std::move(onSearch))
@@ -185,12 +185,10 @@ void SearchFieldWithFilter::rebuild()
     for (const FilterOption& option : std::as_const(_filters))
         filterMenu_->addItem(option.label, option.key);
     filterMenu_->setCurrentIndex(filterMenu_->findData(_selectedFilterKey));
-    _searchController->setPlaceholderText(QStringLiteral("Search by ") + _getFilterLabel(_selectedFilterKey) +
-                                          QStringLiteral("..."));
+    _searchController->setPlaceholderText(QStringLiteral("Search by ") + _getFilterLabel(_selectedFilterKey) + QStringLiteral("..."));
 
     const double target = _isSearching ? 1.0 : 0.0;
-    const bool underway = sizeAnimation_.state() == QAbstractAnimation::Running &&
-                          sizeAnimation_.endValue().toDouble() == target;
+    const bool underway = sizeAnimation_.state() == QAbstractAnimation::Running && sizeAnimation_.endValue().toDouble() == target;
     if (openness_ != target && !underway) {
         sizeAnimation_.stop();
         sizeAnimation_.setStartValue(openness_);

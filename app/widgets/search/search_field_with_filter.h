@@ -30,8 +30,8 @@ public:
 
     // `items` are all the rows the list has loaded. `filterOptions` are copied once; later changes of
     // the list's options are not taken up. Nothing is reported until the user opens the box.
-    SearchFieldWithFilter(boost::json::array items, QList<FilterOption> filterOptions, QString initialFilterKey,
-                          OnSearch onSearch, QWidget* parent = nullptr);
+    SearchFieldWithFilter(boost::json::array items, QList<FilterOption> filterOptions, QString initialFilterKey, OnSearch onSearch,
+                          QWidget* parent = nullptr);
 
     // The rows the list has loaded now; every later search starts from them.
     void setItems(boost::json::array items);

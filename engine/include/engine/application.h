@@ -12,8 +12,8 @@ class QWidget;
 namespace engine {
 
 struct AppContext {
-    QWidget* view = nullptr;           // fill it with the application's root
-    Messenger* messenger = nullptr;    // named channels to the plug-ins
+    QWidget* view = nullptr;            // fill it with the application's root
+    Messenger* messenger = nullptr;     // named channels to the plug-ins
     std::vector<std::string> arguments; // launch arguments, UTF-8
     // Call once the view holds the first screen. The engine draws no frame before it, so a host
     // that shows its window on the first frame never shows an empty one.

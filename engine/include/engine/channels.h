@@ -39,8 +39,7 @@ public:
     void setMethodHandler(const std::string& channel, MethodHandler handler);
     bool hasHandler(const std::string& channel) const;
     // Calls a method; the reply runs on a later turn of the event loop, exactly once.
-    void invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments,
-                      Reply reply);
+    void invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments, Reply reply);
 
 private:
     std::map<std::string, MethodHandler> handlers_;

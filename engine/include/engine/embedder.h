@@ -10,13 +10,13 @@
 #include <vector>
 
 #if defined(_WIN32)
-#  if defined(ENGINE_BUILDING)
-#    define ENGINE_EXPORT __declspec(dllexport)
-#  else
-#    define ENGINE_EXPORT __declspec(dllimport)
-#  endif
+#if defined(ENGINE_BUILDING)
+#define ENGINE_EXPORT __declspec(dllexport)
 #else
-#  define ENGINE_EXPORT __attribute__((visibility("default")))
+#define ENGINE_EXPORT __declspec(dllimport)
+#endif
+#else
+#define ENGINE_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace engine {
@@ -61,8 +61,8 @@ public:
 
     // Offers a top-level window message to the engine and its plug-ins. Answers the result to return
     // when one of them handled it; never handled off Windows.
-    std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message,
-                                                          std::uintptr_t wparam, std::intptr_t lparam);
+    std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message, std::uintptr_t wparam,
+                                                          std::intptr_t lparam);
     // Schedules a frame even when nothing changed (held back until the first screen is in place).
     void forceRedraw();
 

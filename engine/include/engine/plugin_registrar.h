@@ -10,7 +10,11 @@ namespace engine {
 class ENGINE_EXPORT PluginRegistrar {
 public:
     PluginRegistrar(std::string name, Messenger& messenger, QWidget* view)
-        : name_(std::move(name)), messenger_(messenger), view_(view) {}
+        : name_(std::move(name))
+        , messenger_(messenger)
+        , view_(view)
+    {
+    }
     const std::string& name() const { return name_; }
     Messenger& messenger() const { return messenger_; }
     QWidget* view() const { return view_; }

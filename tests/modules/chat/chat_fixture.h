@@ -28,10 +28,7 @@ public:
         static QStringList all;
         return all;
     }
-    static QStringList matching(const QString& part)
-    {
-        return lines().filter(part);
-    }
+    static QStringList matching(const QString& part) { return lines().filter(part); }
     static QString text() { return lines().join(QLatin1Char('\n')); }
 
 private:
@@ -68,7 +65,7 @@ struct ChatFixture {
 
 // Reconnect and registration waits one thousandth of the real ones; heartbeat and refresh as given.
 inline WebSocketManager::Timings scaled(std::chrono::milliseconds heartbeat = std::chrono::hours(1),
-                                       std::chrono::milliseconds sessionRefresh = std::chrono::hours(1))
+                                        std::chrono::milliseconds sessionRefresh = std::chrono::hours(1))
 {
     return {heartbeat, sessionRefresh, std::chrono::milliseconds(1)};
 }

@@ -39,10 +39,7 @@ public:
     }
     ~ChatHomeWorld() { qunsetenv("QUENRIDGE_CHAT_ACCESS_TOKEN"); }
 
-    ChatListScreen* openHome(ChatListScreen::Timings timings = fastHome())
-    {
-        return open(new ChatListScreen(timings, manager.get()));
-    }
+    ChatListScreen* openHome(ChatListScreen::Timings timings = fastHome()) { return open(new ChatListScreen(timings, manager.get())); }
 
     // The titles of a list's rows, top first.
     static QStringList titles(const QStandardItemModel* model)

@@ -79,11 +79,21 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("https") << "https://h" << "p" << "wss://h/p/?token=T";
-        QTest::newRow("only the first https") << "https://h/https://x" << "p" << "wss://h/https://x/p/?token=T";
-        QTest::newRow("ws kept") << "ws://127.0.0.1:8080" << "chat/ws" << "ws://127.0.0.1:8080/chat/ws/?token=T";
-        QTest::newRow("http kept") << "http://h" << "p" << "http://h/p/?token=T";
-        QTest::newRow("nothing") << "" << "" << "//?token=T";
+        QTest::newRow("https") << "https://h"
+                               << "p"
+                               << "wss://h/p/?token=T";
+        QTest::newRow("only the first https") << "https://h/https://x"
+                                              << "p"
+                                              << "wss://h/https://x/p/?token=T";
+        QTest::newRow("ws kept") << "ws://127.0.0.1:8080"
+                                 << "chat/ws"
+                                 << "ws://127.0.0.1:8080/chat/ws/?token=T";
+        QTest::newRow("http kept") << "http://h"
+                                   << "p"
+                                   << "http://h/p/?token=T";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "//?token=T";
     }
     void chatSocketUrlIsBuilt()
     {
@@ -125,21 +135,22 @@ private slots:
         QTest::newRow("not JSON") << all << "{not json" << QStringList() << "";
         QTest::newRow("case-variant name") << all << R"({"event":"Chat_Message","data":{"room":5}})" << all << "";
         QTest::newRow("chat_message without room") << all << R"({"event":"chat_message","data":{"id":1}})" << QStringList() << "";
-        QTest::newRow("chat_message") << all << R"({"event":"chat_message","data":{"id":1,"room":5}})"
-                                      << QStringList{"chat_5", "chat_list"} << "";
+        QTest::newRow("chat_message") << all << R"({"event":"chat_message","data":{"id":1,"room":5}})" << QStringList{"chat_5", "chat_list"}
+                                      << "";
         QTest::newRow("broadcast_message_response") << all << R"({"event":"broadcast_message_response","msgid":3,"status":true})"
                                                     << QStringList{"chat_list", "chat_create", "chat_5", "last_msg_5", "chat_list"} << "";
-        QTest::newRow("empty history, a room open") << QStringList{"chat_list", "chat_5", "last_msg_5"} << R"({"event":"last_messages_in_room","data":[]})"
-                                                    << QStringList{"chat_5"} << "[]";
-        QTest::newRow("empty history, no room open") << QStringList{"chat_list", "last_msg_5"}
-                                                     << R"({"event":"last_messages_in_room","data":[]})" << QStringList{"chat_list"} << "";
-        QTest::newRow("history of a room") << QStringList{"chat_list", "chat_9", "last_msg_5"} << R"({"event":"prev_messages_in_room","data":[{"id":1,"room_id":9}]})"
+        QTest::newRow("empty history, a room open") << QStringList{"chat_list", "chat_5", "last_msg_5"}
+                                                    << R"({"event":"last_messages_in_room","data":[]})" << QStringList{"chat_5"} << "[]";
+        QTest::newRow("empty history, no room open")
+            << QStringList{"chat_list", "last_msg_5"} << R"({"event":"last_messages_in_room","data":[]})" << QStringList{"chat_list"} << "";
+        QTest::newRow("history of a room") << QStringList{"chat_list", "chat_9", "last_msg_5"}
+                                           << R"({"event":"prev_messages_in_room","data":[{"id":1,"room_id":9}]})"
                                            << QStringList{"chat_9", "chat_list"} << "";
         QTest::newRow("register_success with object data") << all << R"({"event":"register_success","data":{"token":"x"}})"
                                                            << QStringList{"chat_list", "chat_create"} << R"({"token":"x"})";
         QTest::newRow("get_rooms") << all << R"({"event":"get_rooms","data":[]})" << QStringList{"chat_list"} << "";
-        QTest::newRow("update_or_make_room") << all << R"({"event":"update_or_make_room","data":{"room":4}})"
-                                             << QStringList{"chat_create"} << "";
+        QTest::newRow("update_or_make_room") << all << R"({"event":"update_or_make_room","data":{"room":4}})" << QStringList{"chat_create"}
+                                             << "";
         QTest::newRow("ping_response") << all << R"({"event":"ping_response"})" << QStringList() << "";
         QTest::newRow("connection_status") << all << R"({"event":"connection_status","data":{"connected":false}})" << all << "";
         QTest::newRow("error") << all << R"({"event":"error","data":"Room not found"})" << all << R"("Room not found")";
@@ -179,9 +190,7 @@ private slots:
     {
         WebSocketManager manager(scaled());
         QStringList calls;
-        const auto recorder = [&](const QString& name) {
-            return [&calls, name](const boost::json::object&) { calls.append(name); };
-        };
+        const auto recorder = [&](const QString& name) { return [&calls, name](const boost::json::object&) { calls.append(name); }; };
         for (const char* key : {"chat_list", "chat_create", "chat_5", "last_msg_5", "chat_list_users"})
             manager.addListener(key, recorder(key));
 
@@ -231,11 +240,12 @@ private slots:
         QVERIFY(manager.send(WebSocketManager::registerFrame("admin", adminChatToken)));
         QTRY_VERIFY(manager.sessionToken().has_value());
         const QString session = *manager.sessionToken();
-        QVERIFY(manager.send({{"event", "GetLastMessagesInRoom"},
-                              {"data", boost::json::object{{"session_token", session.toStdString()}, {"room", 7}}}}));
+        QVERIFY(manager.send(
+            {{"event", "GetLastMessagesInRoom"}, {"data", boost::json::object{{"session_token", session.toStdString()}, {"room", 7}}}}));
         QTRY_VERIFY(!fixture->peer->received("Ping").isEmpty());
         QTRY_VERIFY(!fixture->peer->received("GetLastMessagesInRoom").isEmpty());
-        QCOMPARE(fixture->peer->received("Register").value(0), QString(R"({"event":"Register","username":"admin","token":"chat-admin-4e1b"})"));
+        QCOMPARE(fixture->peer->received("Register").value(0),
+                 QString(R"({"event":"Register","username":"admin","token":"chat-admin-4e1b"})"));
         QCOMPARE(fixture->peer->received("Ping").value(0), QString(R"({"event":"Ping","data":{"session_token":"%1"}})").arg(session));
         QCOMPARE(fixture->peer->received("GetLastMessagesInRoom").value(0),
                  QString(R"({"event":"GetLastMessagesInRoom","data":{"session_token":"%1","room":7}})").arg(session));
@@ -402,7 +412,8 @@ private slots:
         WebSocketManager manager(scaled());
         QStringList roomFrames;
         manager.addListener("chat_list", [](const boost::json::object&) {});
-        manager.addListener("chat_1", [&](const boost::json::object& frame) { roomFrames.append(json::string(frame, "event").value_or("")); });
+        manager.addListener("chat_1",
+                            [&](const boost::json::object& frame) { roomFrames.append(json::string(frame, "event").value_or("")); });
         QSignalSpy reregistered(&manager, &WebSocketManager::reregistered);
         connectTo(manager);
         registerWith(manager);
@@ -414,8 +425,8 @@ private slots:
         QTimer poll;
         poll.setInterval(0);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (sentDuringHandshake || ConsoleCapture::matching("Channel opening").size() == opened
-                || fixture->peer->openConnections() != 0)
+            if (sentDuringHandshake || ConsoleCapture::matching("Channel opening").size() == opened ||
+                fixture->peer->openConnections() != 0)
                 return;
             for (int n = 1; n <= 3; ++n)
                 QVERIFY(manager.send({{"event", "Probe"}, {"data", boost::json::object{{"n", n}}}}));
@@ -431,8 +442,9 @@ private slots:
         QStringList incoming = fixture->peer->received();
         QCOMPARE(incoming.size(), 4);
         QVERIFY(incoming.takeFirst().contains(R"("event":"Register")"));
-        QCOMPARE(incoming, (QStringList{R"({"event":"Probe","data":{"n":1}})", R"({"event":"Probe","data":{"n":2}})",
-                                        R"({"event":"Probe","data":{"n":3}})"}));
+        QCOMPARE(incoming,
+                 (QStringList{R"({"event":"Probe","data":{"n":1}})", R"({"event":"Probe","data":{"n":2}})",
+                              R"({"event":"Probe","data":{"n":3}})"}));
         for (const auto& frame : fixture->peer->frames())
             if (frame.incoming)
                 QCOMPARE(frame.connection, fixture->peer->connectionsAccepted());
@@ -466,7 +478,8 @@ private slots:
             QTRY_VERIFY(!ConsoleCapture::matching("Registered again").isEmpty());
             manager.dispose();
         }
-        secrets << "sess-double-encoded-1" << "sess-data-first-2";
+        secrets << "sess-double-encoded-1"
+                << "sess-data-first-2";
         for (const auto& frame : fixture->peer->frames())
             if (const auto value = json::parse(frame.text.toUtf8());
                 !frame.incoming && value && value->is_object() && json::string(value->as_object(), "event") == QString("register_success"))

@@ -143,8 +143,8 @@ private slots:
     {
         start();
         auto* create = readyCreate();
-        chat->peer().push(boost::json::object{
-            {"event", "update_or_make_room"}, {"data", boost::json::object{{"room", 1}, {"name", "Support team"}, {"description", ""}}}});
+        chat->peer().push(boost::json::object{{"event", "update_or_make_room"},
+                                              {"data", boost::json::object{{"room", 1}, {"name", "Support team"}, {"description", ""}}}});
         QTest::qWait(200);
         QCOMPARE(chat->navigator()->topScreen(), create);
     }
@@ -246,9 +246,15 @@ private slots:
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("address");
-        QTest::newRow("no service") << "" << "" << "";
-        QTest::newRow("service") << "http://127.0.0.1:9/avatar" << "" << "http://127.0.0.1:9/avatar?name=ali%20b%26c";
-        QTest::newRow("stored image") << "http://127.0.0.1:9/avatar" << "users/7.png" << "http://t/storage/users/7.png";
+        QTest::newRow("no service") << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("service") << "http://127.0.0.1:9/avatar"
+                                 << ""
+                                 << "http://127.0.0.1:9/avatar?name=ali%20b%26c";
+        QTest::newRow("stored image") << "http://127.0.0.1:9/avatar"
+                                      << "users/7.png"
+                                      << "http://t/storage/users/7.png";
     }
     void avatarAddresses()
     {

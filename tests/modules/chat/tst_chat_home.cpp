@@ -60,7 +60,8 @@ private slots:
         QTest::newRow("all media") << base64(R"({"audio":"v","photo":["p"],"document":["d"],"text":""})")
                                    << "📷 Photo 📄 Document 🎵 Voice message";
         QTest::newRow("nothing") << base64(R"({"audio":null,"photo":null,"document":null,"text":""})") << "Media message";
-        QTest::newRow("not base64") << "hello there!" << "hello there!";
+        QTest::newRow("not base64") << "hello there!"
+                                    << "hello there!";
         QTest::newRow("base64 of plain text") << base64("plain words") << "plain words";
         QTest::newRow("text not a text") << base64(R"({"text":5})") << R"({"text":5})";
         QTest::newRow("arabic") << QString::fromLatin1(QByteArray(R"({"text":"مرحبا"})").toBase64()) << "مرحبا";
@@ -97,12 +98,13 @@ private slots:
     void summaries()
     {
         // Summaries: sender and preview, "You: " for one's own, times of both forms.
-        const boost::json::object mine{{"username", "admin"}, {"message", base64(R"({"text":"see you"})").toStdString()},
-                                       {"created_at", "2024-03-10T14:07:00.000Z"}};
+        const boost::json::object mine{
+            {"username", "admin"}, {"message", base64(R"({"text":"see you"})").toStdString()}, {"created_at", "2024-03-10T14:07:00.000Z"}};
         const auto summary = ChatListScreen::_parseMessage(mine, 1);
         QCOMPARE(ChatListScreen::_formatLastMessage(summary, "admin"), QString("You: see you"));
         QCOMPARE(ChatListScreen::_formatLastMessage(summary, "staff"), QString("admin: see you"));
-        QCOMPARE(json::integer(summary, "created_at").value(), QDateTime(QDate(2024, 3, 10), QTime(14, 7), QTimeZone::utc()).toMSecsSinceEpoch());
+        QCOMPARE(json::integer(summary, "created_at").value(),
+                 QDateTime(QDate(2024, 3, 10), QTime(14, 7), QTimeZone::utc()).toMSecsSinceEpoch());
         const auto anonymous = ChatListScreen::_parseMessage(boost::json::object{{"created_at", "not a date"}}, 42);
         QCOMPARE(json::textOf(anonymous.at("username")), QString("Unknown"));
         QCOMPARE(json::integer(anonymous, "created_at").value(), 42);
@@ -148,11 +150,13 @@ private slots:
         QTRY_COMPARE(chat->sent("GetUserStatus").size(), 3);
 
         // A live message moves its room to the top with its preview.
-        chat->peer().push(boost::json::object{
-            {"event", "chat_message"},
-            {"data", boost::json::object{{"id", 900}, {"room", 3}, {"username", "staff"},
-                                         {"message", base64(R"({"text":"","photo":["x.png"]})").toStdString()},
-                                         {"created_at", Clock::nowUtc().toMSecsSinceEpoch()}}}});
+        chat->peer().push(boost::json::object{{"event", "chat_message"},
+                                              {"data",
+                                               boost::json::object{{"id", 900},
+                                                                   {"room", 3},
+                                                                   {"username", "staff"},
+                                                                   {"message", base64(R"({"text":"","photo":["x.png"]})").toStdString()},
+                                                                   {"created_at", Clock::nowUtc().toMSecsSinceEpoch()}}}});
         QTRY_COMPARE(ChatHomeWorld::titles(home->roomModel()).first(), QString("Quiet corner"));
         QCOMPARE(home->roomModel()->index(0, 0).data(chat::SubtitleRole).toString(), QString("staff: 📷 Photo"));
         QCOMPARE(chat->console.text().contains(chat->peer().accessToken()), false);

@@ -49,16 +49,24 @@ class TestChatMedia : public QObject {
 private slots:
     void imageAddresses_data()
     {
-        QTest::addColumn<QString>("entry"); // JSON
+        QTest::addColumn<QString>("entry");    // JSON
         QTest::addColumn<QString>("expected"); // "~" stands for the storage base
-        QTest::newRow("relative") << "\"chat/a.png\"" << "~chat/a.png";
-        QTest::newRow("http") << "\"http://files.example/a.png\"" << "http://files.example/a.png";
-        QTest::newRow("https") << "\"https://files.example/a.png\"" << "https://files.example/a.png";
-        QTest::newRow("map") << "{\"imageUrl\":\"chat/b.png\"}" << "~chat/b.png";
-        QTest::newRow("map with address") << "{\"imageUrl\":\"https://x/b.png\"}" << "https://x/b.png";
-        QTest::newRow("map without imageUrl") << "{\"name\":\"b\"}" << "~{name: b}";
-        QTest::newRow("map with null imageUrl") << "{\"imageUrl\":null}" << "~{imageUrl: null}";
-        QTest::newRow("number") << "5" << "~5";
+        QTest::newRow("relative") << "\"chat/a.png\""
+                                  << "~chat/a.png";
+        QTest::newRow("http") << "\"http://files.example/a.png\""
+                              << "http://files.example/a.png";
+        QTest::newRow("https") << "\"https://files.example/a.png\""
+                               << "https://files.example/a.png";
+        QTest::newRow("map") << "{\"imageUrl\":\"chat/b.png\"}"
+                             << "~chat/b.png";
+        QTest::newRow("map with address") << "{\"imageUrl\":\"https://x/b.png\"}"
+                                          << "https://x/b.png";
+        QTest::newRow("map without imageUrl") << "{\"name\":\"b\"}"
+                                              << "~{name: b}";
+        QTest::newRow("map with null imageUrl") << "{\"imageUrl\":null}"
+                                                << "~{imageUrl: null}";
+        QTest::newRow("number") << "5"
+                                << "~5";
     }
     void imageAddresses()
     {
@@ -110,8 +118,8 @@ private slots:
         QTRY_VERIFY(one->gallery()->isLoaded(0));
 
         // A map without "imageUrl" is asked for by its text form and shows the broken-image box.
-        auto* broken = chat.open(new ImageViewerScreen(boost::json::array{boost::json::object{{"name", "x"}}, "chat/whiteboard.png"}, 0,
-                                                       chat.storage()));
+        auto* broken = chat.open(
+            new ImageViewerScreen(boost::json::array{boost::json::object{{"name", "x"}}, "chat/whiteboard.png"}, 0, chat.storage()));
         QTRY_VERIFY(broken->gallery()->hasFailed(0));
         QTRY_VERIFY(broken->gallery()->isLoaded(1));
         QCOMPARE(broken->titleText(), QStringLiteral("1 of 2"));
@@ -179,17 +187,17 @@ private slots:
     void voicePlayer()
     {
         QStringList calls;
-        channels::messenger().setMethodHandler(plugins::kAudioPlaybackChannel,
-                                               [&calls](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-                                                   const auto& map = arguments.as_object();
-                                                   calls << QString::fromStdString(method)
-                                                                + (map.contains("url") ? ' ' + json::textOf(map.at("url")) : QString())
-                                                                + (map.contains("positionMs") ? ' ' + json::textOf(map.at("positionMs")) : QString());
-                                                   reply(engine::MethodResult::success());
-                                               });
+        channels::messenger().setMethodHandler(
+            plugins::kAudioPlaybackChannel, [&calls](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+                const auto& map = arguments.as_object();
+                calls << QString::fromStdString(method) + (map.contains("url") ? ' ' + json::textOf(map.at("url")) : QString()) +
+                        (map.contains("positionMs") ? ' ' + json::textOf(map.at("positionMs")) : QString());
+                reply(engine::MethodResult::success());
+            });
         const auto report = [](int player, const char* method, boost::json::object fields) {
             fields["player"] = player;
-            channels::messenger().invokeMethod(plugins::kAudioPlaybackEventsChannel, method, std::move(fields), [](engine::MethodResult) {});
+            channels::messenger().invokeMethod(plugins::kAudioPlaybackEventsChannel, method, std::move(fields),
+                                               [](engine::MethodResult) {});
         };
         {
             auto player = std::make_unique<WindowsAudioPlayerWidget>(QStringLiteral("http://127.0.0.1:9/storage/chat/voice-note.wav"));

@@ -173,8 +173,9 @@ private slots:
         auto [admin, adminSession] = signedIn("admin", adminChatToken.toUtf8().constData());
         auto [staff, staffSession] = signedIn("staff", "chat-staff-8c2a");
         QVERIFY(admin && staff);
-        admin->send({{"event", "BroadcastMessage"},
-                     {"data", boost::json::object{{"session_token", adminSession}, {"room", 1}, {"message", "aGk="}, {"msginfo", "e30="}}}});
+        admin->send(
+            {{"event", "BroadcastMessage"},
+             {"data", boost::json::object{{"session_token", adminSession}, {"room", 1}, {"message", "aGk="}, {"msginfo", "e30="}}}});
         std::size_t adminSeen = 0, staffSeen = 0;
         const auto answer = admin->next("broadcast_message_response", adminSeen);
         QVERIFY(json::boolean(answer, "status").value_or(false));

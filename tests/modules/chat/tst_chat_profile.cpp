@@ -88,12 +88,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("empty") << "" << "R";
-        QTest::newRow("spaces") << "   " << "R";
-        QTest::newRow("one word") << "support" << "S";
-        QTest::newRow("three words") << "north  east\tdepot" << "ND";
-        QTest::newRow("direct room") << "alice, bob1712345678901" << "AB";
-        QTest::newRow("emoji first") << "😀 party" << "😀P";
+        QTest::newRow("empty") << ""
+                               << "R";
+        QTest::newRow("spaces") << "   "
+                                << "R";
+        QTest::newRow("one word") << "support"
+                                  << "S";
+        QTest::newRow("three words") << "north  east\tdepot"
+                                     << "ND";
+        QTest::newRow("direct room") << "alice, bob1712345678901"
+                                     << "AB";
+        QTest::newRow("emoji first") << "😀 party"
+                                     << "😀P";
     }
     void initials()
     {

@@ -50,8 +50,11 @@ public:
     {
         const auto body = ChatMessageBody::make(std::nullopt, {}, {}, text).encode();
         boost::json::object frame{{"event", "BroadcastMessage"},
-                                  {"data", boost::json::object{{"session_token", session_.toStdString()}, {"room", room},
-                                                               {"message", body.toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
+                                  {"data",
+                                   boost::json::object{{"session_token", session_.toStdString()},
+                                                       {"room", room},
+                                                       {"message", body.toStdString()},
+                                                       {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
         socket_.sendTextMessage(QString::fromStdString(json::serialize(frame)));
     }
 
@@ -73,10 +76,13 @@ int countOfText(const QList<ChatMessageEntry>& list, const QString& text)
 boost::json::object chatMessage(std::int64_t id, const char* user, const QString& text, int room = 1)
 {
     return {{"event", "chat_message"},
-            {"data", boost::json::object{{"id", id}, {"username", user},
-                                         {"message", ChatMessageBody::make(std::nullopt, {}, {}, text).encode().toStdString()},
-                                         {"created_at", Clock::nowUtc().toMSecsSinceEpoch()},
-                                         {"updated_at", Clock::nowUtc().toMSecsSinceEpoch()}, {"room", room}}}};
+            {"data",
+             boost::json::object{{"id", id},
+                                 {"username", user},
+                                 {"message", ChatMessageBody::make(std::nullopt, {}, {}, text).encode().toStdString()},
+                                 {"created_at", Clock::nowUtc().toMSecsSinceEpoch()},
+                                 {"updated_at", Clock::nowUtc().toMSecsSinceEpoch()},
+                                 {"room", room}}}};
 }
 
 } // namespace
@@ -98,7 +104,8 @@ class TestChatRoom : public QObject {
         QTRY_COMPARE(fixture->peer->openConnections(), 1);
         manager->addListener("chat_list", [](const boost::json::object&) {}); // as the chat home keeps it
         manager->send(WebSocketManager::registerFrame("admin", adminChatToken));
-        QTRY_VERIFY2(manager->sessionToken().has_value(), qPrintable(fixture->peer->received().join(" | ") + " // " + ConsoleCapture::matching("register").join(" | ")));
+        QTRY_VERIFY2(manager->sessionToken().has_value(),
+                     qPrintable(fixture->peer->received().join(" | ") + " // " + ConsoleCapture::matching("register").join(" | ")));
     }
 
     std::unique_ptr<ChatScreen> openRoom(const QString& room = QStringLiteral("1"))
@@ -126,18 +133,27 @@ private slots:
         QTest::addColumn<QString>("message"); // JSON text of the "message" value; empty: absent
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("photos");
-        const QString object = base64("{\"audio\":null,\"photo\":[\"a.jpg\",{\"imageUrl\":\"http://x/b.png\"},null],\"document\":null,\"text\":\"hi\"}");
+        const QString object = base64(
+            "{\"audio\":null,\"photo\":[\"a.jpg\",{\"imageUrl\":\"http://x/b.png\"},null],\"document\":null,\"text\":\"hi\"}");
         QTest::newRow("absent") << QString() << QString() << 0;
         QTest::newRow("null") << "null" << QString() << 0;
-        QTest::newRow("plain word") << "\"hello\"" << "hello" << 0;
-        QTest::newRow("body object") << "\"" + object + "\"" << "hi" << 2;
-        QTest::newRow("sentence") << "\"" + base64("Good morning, team!") + "\"" << "Good morning, team!" << 0;
-        QTest::newRow("json array") << "\"" + base64("[1,2]") + "\"" << "[1,2]" << 0;
-        QTest::newRow("text that is base64") << "\"YWJj\"" << "abc" << 0;
-        QTest::newRow("url-safe text") << "\"Pz8-\"" << "??>" << 0;
-        QTest::newRow("missing padding") << "\"YWJjZA\"" << "YWJjZA" << 0;
+        QTest::newRow("plain word") << "\"hello\""
+                                    << "hello" << 0;
+        QTest::newRow("body object") << "\"" + object + "\""
+                                     << "hi" << 2;
+        QTest::newRow("sentence") << "\"" + base64("Good morning, team!") + "\""
+                                  << "Good morning, team!" << 0;
+        QTest::newRow("json array") << "\"" + base64("[1,2]") + "\""
+                                    << "[1,2]" << 0;
+        QTest::newRow("text that is base64") << "\"YWJj\""
+                                             << "abc" << 0;
+        QTest::newRow("url-safe text") << "\"Pz8-\""
+                                       << "??>" << 0;
+        QTest::newRow("missing padding") << "\"YWJjZA\""
+                                         << "YWJjZA" << 0;
         QTest::newRow("bad utf-8") << "\"" + base64("\xc3\x28") + "\"" << base64("\xc3\x28") << 0;
-        QTest::newRow("number") << "42" << "42" << 0;
+        QTest::newRow("number") << "42"
+                                << "42" << 0;
     }
     void bodyIsDecoded()
     {
@@ -154,9 +170,11 @@ private slots:
     {
         const auto body = ChatMessageBody::make(std::nullopt, {}, {{"chat/a.pdf", "a.pdf"}}, "hé");
         QCOMPARE(QByteArray::fromBase64(body.encode().toLatin1()),
-                 QByteArray("{\"audio\":null,\"photo\":null,\"document\":[{\"fileUrl\":\"chat/a.pdf\",\"fileName\":\"a.pdf\"}],\"text\":\"hé\"}"));
+                 QByteArray(
+                     "{\"audio\":null,\"photo\":null,\"document\":[{\"fileUrl\":\"chat/a.pdf\",\"fileName\":\"a.pdf\"}],\"text\":\"hé\"}"));
         QCOMPARE(QByteArray::fromBase64(ChatMessageBody::emptyInfo().toLatin1()), QByteArray("{}"));
-        const auto raw = jsonValue("{\"document\":[\"x/y/report.pdf\",{\"fileUrl\":\"u\",\"name\":\"N\"},{\"fileUrl\":\"v\"},7],\"photo\":\"one.png\"}");
+        const auto raw = jsonValue(
+            "{\"document\":[\"x/y/report.pdf\",{\"fileUrl\":\"u\",\"name\":\"N\"},{\"fileUrl\":\"v\"},7],\"photo\":\"one.png\"}");
         const ChatMessageBody read{raw.as_object()};
         QCOMPARE(read.documents().size(), 4);
         QCOMPARE(read.documents()[0].name, "report.pdf");
@@ -180,8 +198,7 @@ private slots:
         QTest::newRow("iso, microseconds") << "\"2026-12-10T09:15:00.123456Z\""
                                            << QDateTime::fromString("2026-12-10T09:15:00.123456Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
         QTest::newRow("iso, no such day") << "\"2026-02-30T09:15:00Z\"" << qint64(-1);
-        QTest::newRow("iso date, local") << "\"2026-12-10 09:15:00\""
-                                         << QDateTime(QDate(2026, 12, 10), QTime(9, 15)).toMSecsSinceEpoch();
+        QTest::newRow("iso date, local") << "\"2026-12-10 09:15:00\"" << QDateTime(QDate(2026, 12, 10), QTime(9, 15)).toMSecsSinceEpoch();
         QTest::newRow("word") << "\"yesterday\"" << qint64(-1);
         QTest::newRow("null") << "null" << qint64(-1);
     }
@@ -365,7 +382,9 @@ private slots:
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         const auto first = room->messages().constFirst().id;
-        fixture->peer->push(QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":[{\"id\":-2,\"username\":\"staff\",\"message\":\"YWJj\",\"created_at\":2}, {\"id\":-1,\"username\":\"staff\",\"message\":null,\"created_at\":1}]}"));
+        fixture->peer->push(
+            QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":[{\"id\":-2,\"username\":\"staff\",\"message\":\"YWJj\","
+                           "\"created_at\":2}, {\"id\":-1,\"username\":\"staff\",\"message\":null,\"created_at\":1}]}"));
         QTRY_COMPARE(room->messages().constFirst().id, boost::json::value(-1));
         QCOMPARE(room->messages()[1].message.text(), "abc");
         QCOMPARE(room->messages()[2].id, first);
@@ -392,8 +411,9 @@ private slots:
         QCOMPARE(room->messages()[at].id, entry.id);
         // A fresh message of the own user is deleted.
         room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "to delete"));
-        room->sendRoomEvent("BroadcastMessage", {{"message", room->messages().constLast().message.encode().toStdString()},
-                                                 {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
+        room->sendRoomEvent("BroadcastMessage",
+                            {{"message", room->messages().constLast().message.encode().toStdString()},
+                             {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
         QTRY_VERIFY(!room->messages().constLast().isPending());
         const ChatMessageEntry fresh = room->messages().constLast();
         QVERIFY(room->_canDeleteMessage(fresh));
@@ -402,7 +422,8 @@ private slots:
         QCOMPARE(room->messages().size(), before);
         QCOMPARE(notices.size(), 1);
         // Another user's message is refused by the peer.
-        ChatMessageEntry foreign = *std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return !room->isOwn(e); });
+        ChatMessageEntry foreign = *std::find_if(room->messages().begin(), room->messages().end(),
+                                                 [&](const auto& e) { return !room->isOwn(e); });
         room->_deleteMessage(foreign);
         QTRY_COMPARE(notices.size(), 2);
         QCOMPARE(room->messages().size(), before);
@@ -442,7 +463,8 @@ private slots:
         QSignalSpy profiles(room.get(), &ChatScreen::roomUsersArrived);
         QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
         fixture->peer->push(jsonValue("{\"event\":\"room_users\",\"users\":[],\"owners\":[]}").as_object());
-        fixture->peer->push(jsonValue("{\"event\":\"user_status_response\",\"data\":{\"username\":\"staff\",\"status\":true}}").as_object());
+        fixture->peer->push(
+            jsonValue("{\"event\":\"user_status_response\",\"data\":{\"username\":\"staff\",\"status\":true}}").as_object());
         QTest::qWait(100);
         QCOMPARE(profiles.size(), 0);
         QCOMPARE(notices.size(), 0);

@@ -123,8 +123,8 @@ bool signInAt(const QString& link, const QString& username, const QString& passw
         return QCoro::waitFor(CacheHelper::saveData(QString::fromLatin1(key), std::move(value)));
     };
     QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), data));
-    bool ok = save("link", link) && save("username", model->data->username) && save("id", model->data->id)
-        && save("token", model->data->token);
+    bool ok = save("link", link) && save("username", model->data->username) && save("id", model->data->id) &&
+        save("token", model->data->token);
     ok = save("chat_server", json::string(data, "chat_server").value_or(QString())) && ok;
     ok = save("chat_server_ws", json::string(data, "chat_server_ws").value_or(QString())) && ok;
     constants::authToken = model->data->token;
@@ -195,7 +195,8 @@ int runSecondClient(int argc, char** argv)
                 const bool loaded = room && QTest::qWaitFor([&] { return !room->isLoading(); }, 20000);
                 reply(loaded ? QStringLiteral("opened") : QStringLiteral("not opened"));
             } else if (command == QLatin1String("send") && room) {
-                const bool sent = sendFromRoom(room, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1), world.root());
+                const bool sent = sendFromRoom(room, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1),
+                                               world.root());
                 reply(sent ? QStringLiteral("sent") : QStringLiteral("not sent"));
             } else if (command == QLatin1String("messages") && room) {
                 reply(QStringLiteral("messages ") + describe(room).join(QLatin1String("\t")));
@@ -333,7 +334,8 @@ private slots:
         bothShow();
 
         // No console or log line holds a token of either side.
-        QStringList secrets{peer->accessToken(), fixture.world().token(), QStringLiteral("chat-admin-4e1b"), QStringLiteral("chat-staff-8c2a")};
+        QStringList secrets{peer->accessToken(), fixture.world().token(), QStringLiteral("chat-admin-4e1b"),
+                            QStringLiteral("chat-staff-8c2a")};
         for (const auto& frame : peer->frames())
             if (!frame.incoming && frame.text.contains("register_success"))
                 if (const auto parsed = json::parse(frame.text.toUtf8()); parsed && parsed->is_object())

@@ -63,7 +63,6 @@ public:
     static void initMain() { qputenv("TZ", "Europe/Berlin"); }
 
 private:
-
     std::unique_ptr<ChatWorld> chat;
     QStringList launched;
     bool launchAnswer = true;
@@ -79,7 +78,10 @@ private:
     // A message of the room pushed by the peer as another user's (or the given user's) live message.
     void push(int id, const char* user, const char* body, int room = 1, qint64 at = 0)
     {
-        boost::json::object data{{"id", id}, {"room", room}, {"username", user}, {"message", base64Of(body).toStdString()},
+        boost::json::object data{{"id", id},
+                                 {"room", room},
+                                 {"username", user},
+                                 {"message", base64Of(body).toStdString()},
                                  {"created_at", at ? at : Clock::nowUtc().toMSecsSinceEpoch()}};
         chat->peer().push(boost::json::object{{"event", "chat_message"}, {"data", std::move(data)}});
     }
@@ -158,9 +160,12 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("urls");
-        QTest::newRow("path") << R"({"document":"uploads/2026/12/report.pdf"})" << QStringList{"report.pdf"} << QStringList{"uploads/2026/12/report.pdf"};
-        QTest::newRow("object without names") << R"({"document":[{"fileUrl":"a/b.pdf"}]})" << QStringList{"Document"} << QStringList{"a/b.pdf"};
-        QTest::newRow("name") << R"({"document":[{"fileUrl":"a/b.pdf","name":"Offer"},null]})" << QStringList{"Offer"} << QStringList{"a/b.pdf"};
+        QTest::newRow("path") << R"({"document":"uploads/2026/12/report.pdf"})" << QStringList{"report.pdf"}
+                              << QStringList{"uploads/2026/12/report.pdf"};
+        QTest::newRow("object without names") << R"({"document":[{"fileUrl":"a/b.pdf"}]})" << QStringList{"Document"}
+                                              << QStringList{"a/b.pdf"};
+        QTest::newRow("name") << R"({"document":[{"fileUrl":"a/b.pdf","name":"Offer"},null]})" << QStringList{"Offer"}
+                              << QStringList{"a/b.pdf"};
     }
     void documentNames()
     {
@@ -275,7 +280,9 @@ private slots:
         const auto olderPage = [&](int firstId, int count, qint64 at) {
             boost::json::array page;
             for (int i = 0; i < count; ++i)
-                page.push_back(boost::json::object{{"id", firstId + i}, {"room_id", busy}, {"username", "staff"},
+                page.push_back(boost::json::object{{"id", firstId + i},
+                                                   {"room_id", busy},
+                                                   {"username", "staff"},
                                                    {"message", base64Of(R"({"text":"an older message"})").toStdString()},
                                                    {"created_at", at + i * 60'000}});
             chat->peer().push(boost::json::object{{"event", "prev_messages_in_room"}, {"data", std::move(page)}});
@@ -336,7 +343,9 @@ private slots:
         auto* room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         push(901, "staff", R"({"photo":"chat/site-photo.png","text":"one"})");
-        push(902, "staff", R"({"photo":["chat/site-photo.png","chat/whiteboard.png","carousel/portal.jpg","carousel/support.jpg","carousel/welcome.jpg"]})");
+        push(
+            902, "staff",
+            R"({"photo":["chat/site-photo.png","chat/whiteboard.png","carousel/portal.jpg","carousel/support.jpg","carousel/welcome.jpg"]})");
         QTRY_VERIFY(rowOfId(room, 902) >= 0);
         testsupport::settle(100);
         auto* view = room->messageView();
@@ -399,11 +408,16 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("launchedUrl"); // "~" stands for the storage address; empty: nothing launched
         QTest::addColumn<QString>("notice");
-        QTest::newRow("storage path") << "chat/service-agreement.pdf" << true << "~chat/service-agreement.pdf" << "Opening Agreement...";
-        QTest::newRow("https") << "https://files.example/a.pdf" << true << "https://files.example/a.pdf" << "Opening Agreement...";
-        QTest::newRow("file") << "file:///etc/passwd" << true << "" << "Cannot open file";
-        QTest::newRow("javascript") << "javascript:alert(1)" << true << "" << "Cannot open file";
-        QTest::newRow("launcher false") << "chat/service-agreement.pdf" << false << "~chat/service-agreement.pdf" << "Cannot open file";
+        QTest::newRow("storage path") << "chat/service-agreement.pdf" << true << "~chat/service-agreement.pdf"
+                                      << "Opening Agreement...";
+        QTest::newRow("https") << "https://files.example/a.pdf" << true << "https://files.example/a.pdf"
+                               << "Opening Agreement...";
+        QTest::newRow("file") << "file:///etc/passwd" << true << ""
+                              << "Cannot open file";
+        QTest::newRow("javascript") << "javascript:alert(1)" << true << ""
+                                    << "Cannot open file";
+        QTest::newRow("launcher false") << "chat/service-agreement.pdf" << false << "~chat/service-agreement.pdf"
+                                        << "Cannot open file";
     }
     void openDocument()
     {
@@ -499,7 +513,8 @@ private slots:
         QFETCH(bool, hang);
         auto* room = openRoom();
         QTRY_VERIFY(!room->isLoading());
-        chat->server().setOverride("api/upload-image", hang ? devserver::Override{.never = true} : devserver::Override{.status = 500, .body = "{}"});
+        chat->server().setOverride("api/upload-image",
+                                   hang ? devserver::Override{.never = true} : devserver::Override{.status = 500, .body = "{}"});
         const QString image = file("photo.png", "\x89PNG");
         room->addSelectedImages({image});
         room->messageField()->setPlainText("caption");
@@ -535,7 +550,8 @@ private slots:
         QCOMPARE(broadcasts().size(), 1);
         // Disconnected: Enter uploads nothing and keeps the composer.
         QTRY_VERIFY(!room->isSending());
-        room->_handleWebSocketMessage(boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", false}}}});
+        room->_handleWebSocketMessage(
+            boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", false}}}});
         QVERIFY(room->connectionBanner()->isVisible());
         room->addSelectedImages({file("p.png", "\x89PNG")});
         field->setPlainText("later");
@@ -601,8 +617,11 @@ private slots:
     void openedByRoute()
     {
         chat::registerModule();
-        const boost::json::object arguments{{"room", "1"}, {"name", "Support team"}, {"userName", "admin"},
-                                            {"sessionToken", "from-start-up"}, {"description", "Chat notification"}};
+        const boost::json::object arguments{{"room", "1"},
+                                            {"name", "Support team"},
+                                            {"userName", "admin"},
+                                            {"sessionToken", "from-start-up"},
+                                            {"description", "Chat notification"}};
         auto* room = qobject_cast<ChatScreen*>(routes::create(route::ChatScreen, arguments));
         QVERIFY(room);
         const QStringList texts{room->roomIdText, room->roomTitle, room->fallbackUsername, room->openerSessionToken, room->roomDescription};
@@ -644,7 +663,10 @@ private slots:
         auto* room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         const qint64 yesterday = Clock::nowUtc().addDays(-1).toMSecsSinceEpoch();
-        push(911, "staff", R"({"photo":["chat/site-photo.png","chat/whiteboard.png","carousel/portal.jpg","carousel/support.jpg","carousel/welcome.jpg"],"text":"Site visit"})", 1, yesterday);
+        push(
+            911, "staff",
+            R"({"photo":["chat/site-photo.png","chat/whiteboard.png","carousel/portal.jpg","carousel/support.jpg","carousel/welcome.jpg"],"text":"Site visit"})",
+            1, yesterday);
         push(912, "staff", R"({"document":["chat/service-agreement.pdf"],"text":"The agreement"})");
         push(913, "staff", R"({"audio":"chat/voice-note.wav","text":""})");
         push(914, "admin", R"({"photo":["chat/whiteboard.png"],"text":"Thanks! 👍"})");
@@ -657,7 +679,8 @@ private slots:
         testsupport::settle(300);
         QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_bubbles" + suffix, room->messageView(), room->roomTile());
 
-        room->_handleWebSocketMessage(boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", false}}}});
+        room->_handleWebSocketMessage(
+            boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", false}}}});
         room->addSelectedImages({file("photo.png", [] {
             QFile f(devserver::Server::defaultSeedDir() + QStringLiteral("/storage/chat/site-photo.png"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -665,7 +688,8 @@ private slots:
         room->addSelectedFiles({file("Quarterly report 2026.pdf", "%PDF")});
         testsupport::settle(200);
         QUENRIDGE_VERIFY_PICTURE(chat->root.get(), "chat_room_banner_selection" + suffix, room->connectionBanner(), room->roomTile());
-        room->_handleWebSocketMessage(boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", true}}}});
+        room->_handleWebSocketMessage(
+            boost::json::object{{"event", "connection_status"}, {"data", boost::json::object{{"connected", true}}}});
         room->removeSelectedImage(0);
         room->removeSelectedFile(0);
 

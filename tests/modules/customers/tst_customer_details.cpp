@@ -64,8 +64,8 @@ bool hasText(const QWidget* scope, const QString& text)
 // A ticket created by the user, with its own creation time.
 void addTicket(testsupport::World& world, std::int64_t creator, const char* subject)
 {
-    object& ticket = world.server().store().create("Ticket", object{{"creator_id", creator}, {"subject", subject}, {"list_status", "open"},
-                                                                    {"list_ticket_types", "Support"}});
+    object& ticket = world.server().store().create(
+        "Ticket", object{{"creator_id", creator}, {"subject", subject}, {"list_status", "open"}, {"list_ticket_types", "Support"}});
     ticket["created_at"] = "2024-03-05T10:00:00Z";
 }
 
@@ -95,27 +95,64 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("not business") << R"({"organization_name":"","account_id":1042})" << "customerTitle" << "Not Business - 1042";
-        QTest::newRow("business") << R"({"organization_name":"Acme","account_id":7})" << "customerTitle" << "Acme - 7";
-        QTest::newRow("org N/A") << R"({})" << "Organization name" << "N/A";
-        QTest::newRow("english") << R"({"language":"en"})" << "language" << "English";
-        QTest::newRow("french") << R"({"language":"fr"})" << "language" << "French";
-        QTest::newRow("other language") << R"({"language":"de"})" << "language" << "de";
-        QTest::newRow("no language") << R"({})" << "language" << "N/A";
-        QTest::newRow("monthly") << R"({"billing_frequency":"monthly","activate":1,"billing_start_date":"2025-01-01"})" << "billingFrequency"
-                                 << "One monthly bill, starting from the registration date and every month on the same day a new bill will be generated";
-        QTest::newRow("active period") << R"({"billing_frequency":"monthly","activate":1,"billing_start_date":"2025-01-01"})" << "billingPeriod"
+        QTest::newRow("not business") << R"({"organization_name":"","account_id":1042})"
+                                      << "customerTitle"
+                                      << "Not Business - 1042";
+        QTest::newRow("business") << R"({"organization_name":"Acme","account_id":7})"
+                                  << "customerTitle"
+                                  << "Acme - 7";
+        QTest::newRow("org N/A") << R"({})"
+                                 << "Organization name"
+                                 << "N/A";
+        QTest::newRow("english") << R"({"language":"en"})"
+                                 << "language"
+                                 << "English";
+        QTest::newRow("french") << R"({"language":"fr"})"
+                                << "language"
+                                << "French";
+        QTest::newRow("other language") << R"({"language":"de"})"
+                                        << "language"
+                                        << "de";
+        QTest::newRow("no language") << R"({})"
+                                     << "language"
+                                     << "N/A";
+        QTest::newRow("monthly")
+            << R"({"billing_frequency":"monthly","activate":1,"billing_start_date":"2025-01-01"})"
+            << "billingFrequency"
+            << "One monthly bill, starting from the registration date and every month on the same day a new bill will be generated";
+        QTest::newRow("active period") << R"({"billing_frequency":"monthly","activate":1,"billing_start_date":"2025-01-01"})"
+                                       << "billingPeriod"
                                        << "From    2025-01-01   to    N/A";
-        QTest::newRow("inactive start only") << R"({"activate":0,"billing_start_date":"2025-02-01"})" << "billingPeriod" << "2025-02-01";
-        QTest::newRow("no billing") << R"({"billing_frequency":"","activate":""})" << "heading" << "<billing>No Billing";
-        QTest::newRow("remote access") << R"({"remote_access":1,"username":"dana"})" << "password" << "*********************";
-        QTest::newRow("remote user") << R"({"remote_access":1,"username":"dana"})" << "username" << "dana";
-        QTest::newRow("no remote access") << R"({"remote_access":0})" << "heading" << "<online>No Online Access";
-        QTest::newRow("unknown country") << R"({"country":"XX"})" << "Country" << "Unknown";
-        QTest::newRow("no country") << R"({})" << "Country" << "";
-        QTest::newRow("known country") << R"({"country":"CA","prov":"ON"})" << "Country" << "Canada";
-        QTest::newRow("known province") << R"({"country":"CA","prov":"ON"})" << "prov" << "Ontario";
-        QTest::newRow("no more contacts") << R"({})" << "noMore" << "No More";
+        QTest::newRow("inactive start only") << R"({"activate":0,"billing_start_date":"2025-02-01"})"
+                                             << "billingPeriod"
+                                             << "2025-02-01";
+        QTest::newRow("no billing") << R"({"billing_frequency":"","activate":""})"
+                                    << "heading"
+                                    << "<billing>No Billing";
+        QTest::newRow("remote access") << R"({"remote_access":1,"username":"dana"})"
+                                       << "password"
+                                       << "*********************";
+        QTest::newRow("remote user") << R"({"remote_access":1,"username":"dana"})"
+                                     << "username"
+                                     << "dana";
+        QTest::newRow("no remote access") << R"({"remote_access":0})"
+                                          << "heading"
+                                          << "<online>No Online Access";
+        QTest::newRow("unknown country") << R"({"country":"XX"})"
+                                         << "Country"
+                                         << "Unknown";
+        QTest::newRow("no country") << R"({})"
+                                    << "Country"
+                                    << "";
+        QTest::newRow("known country") << R"({"country":"CA","prov":"ON"})"
+                                       << "Country"
+                                       << "Canada";
+        QTest::newRow("known province") << R"({"country":"CA","prov":"ON"})"
+                                        << "prov"
+                                        << "Ontario";
+        QTest::newRow("no more contacts") << R"({})"
+                                          << "noMore"
+                                          << "No More";
     }
     void detailsTab()
     {
@@ -201,8 +238,9 @@ private slots:
         QVERIFY(world.ready());
         for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
             world.server().setOverride(path, {.status = 500});
-        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"}]}})",
-                                                     .delay = std::chrono::milliseconds(400)});
+        world.server().setOverride(
+            "api/fetchData",
+            {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"}]}})", .delay = std::chrono::milliseconds(400)});
         object customer = seededCustomer(world, "35");
         auto view = showCustomerDetails(customer);
         auto* s = view.screen.data();
@@ -213,8 +251,9 @@ private slots:
             return false;
         };
         QTRY_VERIFY(notesAsked());
-        world.server().setOverride("api/fetchData",
-                                   {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"},{"id":2,"customer_id":35,"notes":"new"}]}})"});
+        world.server().setOverride(
+            "api/fetchData",
+            {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"},{"id":2,"customer_id":35,"notes":"new"}]}})"});
         QCoro::waitFor(s->fetchNotes());
         QCOMPARE(s->notes.size(), std::size_t(2));
         QTest::qWait(600);
@@ -290,7 +329,8 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        for (const char* path : {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
+        for (const char* path :
+             {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
             world.server().setOverride(path, {.status = 500, .body = "{}"});
         world.server().setOverride("api/getTotalDueInvoices", {.status = 200, .body = R"({"data":{}})"});
         auto view = showCustomerDetails(objectOf(R"({"id":88})"));
@@ -424,7 +464,9 @@ private slots:
         const auto sent = world.server().requestsTo("api/addNote");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].json()->as_object().at("customer_id"), boost::json::value(42));
-        QVERIFY(world.server().requestsTo("api/checkUpdatesSince").size() + world.server().requestsTo("api/getDataForChangedModels").size() > 0);
+        QVERIFY(world.server().requestsTo("api/checkUpdatesSince").size() +
+                    world.server().requestsTo("api/getDataForChangedModels").size() >
+                0);
         QTRY_VERIFY(!form);
         QTRY_COMPARE(bars, QStringList{"Note is created successfully"});
         QCOMPARE(view.screen->notes.size(), std::size_t(1));

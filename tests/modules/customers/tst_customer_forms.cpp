@@ -52,8 +52,16 @@ QStringList keysOf(const object& record)
 
 // Messages caught in the debug output while it runs.
 struct DebugLines {
-    DebugLines() { instance = this; previous = qInstallMessageHandler(&DebugLines::handle); }
-    ~DebugLines() { qInstallMessageHandler(previous); instance = nullptr; }
+    DebugLines()
+    {
+        instance = this;
+        previous = qInstallMessageHandler(&DebugLines::handle);
+    }
+    ~DebugLines()
+    {
+        qInstallMessageHandler(previous);
+        instance = nullptr;
+    }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         if (instance)
@@ -78,16 +86,24 @@ private slots:
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("expected"); // key=value JSON pairs separated by ";"
-        QTest::newRow("business never ticked") << "" << R"(is_business=0;organization_name=" ";department=" ")";
-        QTest::newRow("ticked typed unticked") << "business;typeOrg;unbusiness" << R"(is_business=0;organization_name=" ";department=" ")";
-        QTest::newRow("remote never ticked") << "" << R"(remote_access=0;username="";password="")";
-        QTest::newRow("billing never ticked") << "" << R"(activate=0;billing_frequency="ondemand";billing_start_date="2026-03-10";billing_end_date="2026-03-11")";
-        QTest::newRow("no country") << "" << "country=null;prov=null;salutation=null";
+        QTest::newRow("business never ticked") << ""
+                                               << R"(is_business=0;organization_name=" ";department=" ")";
+        QTest::newRow("ticked typed unticked") << "business;typeOrg;unbusiness"
+                                               << R"(is_business=0;organization_name=" ";department=" ")";
+        QTest::newRow("remote never ticked") << ""
+                                             << R"(remote_access=0;username="";password="")";
+        QTest::newRow("billing never ticked")
+            << ""
+            << R"(activate=0;billing_frequency="ondemand";billing_start_date="2026-03-10";billing_end_date="2026-03-11")";
+        QTest::newRow("no country") << ""
+                                    << "country=null;prov=null;salutation=null";
         QTest::newRow("two empty rows")
             << "address;address"
             << R"(other_addresses=[{"prov":null,"city":"","country":null,"unit":"","address":"","postal":""},{"prov":null,"city":"","country":null,"unit":"","address":"","postal":""}])";
-        QTest::newRow("contact without salutation") << "contact" << R"(other_contacts=[{"salutation":null,"name":"","email":"","phone":""}])";
-        QTest::newRow("account and language") << "" << R"(account_id=4036;language="en")";
+        QTest::newRow("contact without salutation") << "contact"
+                                                    << R"(other_contacts=[{"salutation":null,"name":"","email":"","phone":""}])";
+        QTest::newRow("account and language") << ""
+                                              << R"(account_id=4036;language="en")";
     }
     void createRecord()
     {
@@ -100,7 +116,8 @@ private slots:
         auto* screen = new CustomerCreateScreen;
         root->setHome(screen);
         Clock::setNow(std::nullopt);
-        QTRY_VERIFY(!screen->lookups()->languages.empty() && !screen->lookups()->accountIdText.isEmpty() && !screen->lookups()->countries.empty());
+        QTRY_VERIFY(!screen->lookups()->languages.empty() && !screen->lookups()->accountIdText.isEmpty() &&
+                    !screen->lookups()->countries.empty());
         CustomerForm* form = screen->form();
         for (const QString& step : steps.split(';', Qt::SkipEmptyParts)) {
             if (step == "business")
@@ -115,10 +132,31 @@ private slots:
                 form->addContactPersonWidget();
         }
         const object record = screen->customerRecord();
-        QCOMPARE(keysOf(record), (QStringList{"account_id", "is_business", "organization_name", "department", "remote_access", "username",
-                                              "password", "activate", "billing_frequency", "billing_start_date", "billing_end_date",
-                                              "salutation", "name", "email", "phone", "unit", "address", "city", "prov", "country",
-                                              "postal", "other_addresses", "other_contacts", "language"}));
+        QCOMPARE(keysOf(record),
+                 (QStringList{"account_id",
+                              "is_business",
+                              "organization_name",
+                              "department",
+                              "remote_access",
+                              "username",
+                              "password",
+                              "activate",
+                              "billing_frequency",
+                              "billing_start_date",
+                              "billing_end_date",
+                              "salutation",
+                              "name",
+                              "email",
+                              "phone",
+                              "unit",
+                              "address",
+                              "city",
+                              "prov",
+                              "country",
+                              "postal",
+                              "other_addresses",
+                              "other_contacts",
+                              "language"}));
         for (const QString& pair : expected.split(';')) {
             const QString key = pair.section('=', 0, 0);
             const auto value = json::parse(pair.section('=', 1).toStdString());
@@ -157,18 +195,27 @@ private slots:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("check");
-        QTest::newRow("is_business 1") << R"({"id":5,"account_id":1,"is_business":1})" << "business=1";
-        QTest::newRow("is_business text") << R"({"id":5,"account_id":1,"is_business":"1"})" << "business=1";
+        QTest::newRow("is_business 1") << R"({"id":5,"account_id":1,"is_business":1})"
+                                       << "business=1";
+        QTest::newRow("is_business text") << R"({"id":5,"account_id":1,"is_business":"1"})"
+                                          << "business=1";
         QTest::newRow("text flags survive an edit") << R"({"id":5,"account_id":1,"is_business":"1","activate":"1","remote_access":"1"})"
                                                     << R"(body:activate=1;is_business=1;remote_access=1)";
-        QTest::newRow("activate 0 saved unchanged") << R"({"id":5,"account_id":1,"is_business":1,"activate":0})" << R"(body:activate=0;is_business=1)";
-        QTest::newRow("end date round trip") << R"({"id":5,"account_id":1,"billing_end_date":"2025-01-31"})" << R"(body:billing_end_date="2025-01-31")";
-        QTest::newRow("no salutation") << R"({"id":5,"account_id":1})" << "salutations=dr,mr,ms,llb,prof,s,;selected=";
-        QTest::newRow("mrs") << R"({"id":5,"account_id":1,"salutation":"mrs"})" << "salutations=dr,mr,ms,llb,prof,s,mrs;selected=mrs";
-        QTest::newRow("weekly") << R"({"id":5,"account_id":1,"activate":1,"billing_frequency":"weekly"})" << "billing=weekly;billingItems=4";
-        QTest::newRow("no account_id") << R"({"id":5,"name":"Dana","is_business":1})" << "account=;name=Dana;business=1";
+        QTest::newRow("activate 0 saved unchanged") << R"({"id":5,"account_id":1,"is_business":1,"activate":0})"
+                                                    << R"(body:activate=0;is_business=1)";
+        QTest::newRow("end date round trip") << R"({"id":5,"account_id":1,"billing_end_date":"2025-01-31"})"
+                                             << R"(body:billing_end_date="2025-01-31")";
+        QTest::newRow("no salutation") << R"({"id":5,"account_id":1})"
+                                       << "salutations=dr,mr,ms,llb,prof,s,;selected=";
+        QTest::newRow("mrs") << R"({"id":5,"account_id":1,"salutation":"mrs"})"
+                             << "salutations=dr,mr,ms,llb,prof,s,mrs;selected=mrs";
+        QTest::newRow("weekly") << R"({"id":5,"account_id":1,"activate":1,"billing_frequency":"weekly"})"
+                                << "billing=weekly;billingItems=4";
+        QTest::newRow("no account_id") << R"({"id":5,"name":"Dana","is_business":1})"
+                                       << "account=;name=Dana;business=1";
         QTest::newRow("bad address element")
-            << R"({"id":5,"account_id":1,"other_addresses":[5,{"city":"Ottawa"}],"other_contacts":[{"name":"Alex"}]})" << "addresses=1;contacts=1";
+            << R"({"id":5,"account_id":1,"other_addresses":[5,{"city":"Ottawa"}],"other_contacts":[{"name":"Alex"}]})"
+            << "addresses=1;contacts=1";
     }
     void editFill()
     {
@@ -248,7 +295,8 @@ private slots:
         QTRY_VERIFY(remove->isVisible() && !remove->rect().isEmpty());
         QTest::mouseClick(remove, Qt::LeftButton);
         const object body = screen->recordBody();
-        QCOMPARE(json::serialize(body.at("other_contacts")), std::string(R"([{"salutation":"prof","name":"Alexandra","email":"","phone":""}])"));
+        QCOMPARE(json::serialize(body.at("other_contacts")),
+                 std::string(R"([{"salutation":"prof","name":"Alexandra","email":"","phone":""}])"));
         QCOMPARE(body.at("salutation"), boost::json::value("mr"));
         const auto& addresses = body.at("other_addresses").as_array();
         QCOMPARE(addresses.size(), std::size_t(1));
@@ -279,7 +327,8 @@ private slots:
         QCOMPARE(CustomerForm::firstPickable(), QDate(2000, 1, 1));
         QCOMPARE(CustomerForm::lastPickable(), QDate(2101, 1, 1));
 
-        auto* edit = new CustomerEditScreen(objectOf(R"({"id":5,"account_id":1,"billing_start_date":"2025-01-01","billing_end_date":"2025-01-31"})"));
+        auto* edit = new CustomerEditScreen(
+            objectOf(R"({"id":5,"account_id":1,"billing_start_date":"2025-01-01","billing_end_date":"2025-01-31"})"));
         root->setHome(edit);
         edit->form()->pickEndDate(QDate(2025, 3, 3));
         QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-03"));
@@ -424,8 +473,8 @@ private slots:
         auto* lookups = screen->findChild<CustomerLookups*>();
         QTRY_VERIFY(!lookups->languages.empty() && !lookups->countries.empty());
         testsupport::settle(50);
-        for (auto* field : {form->nameField, form->emailField, form->phoneField, form->unitField, form->addressField, form->cityField,
-                            form->postalField})
+        for (auto* field :
+             {form->nameField, form->emailField, form->phoneField, form->unitField, form->addressField, form->cityField, form->postalField})
             field->setText(field->text().isEmpty() ? QStringLiteral("typed") : field->text() + "!");
         form->nameField->setText("Dana Typed");
         const auto save = [&] {
@@ -468,11 +517,13 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         object stored = *world.server().store().find("Customer", "35");
-        stored["other_contacts"] = array{object{{"salutation", "mr"}, {"name", "Kept Contact"}, {"email", "k@example.com"}, {"phone", "5551234"}}};
+        stored["other_contacts"] = array{
+            object{{"salutation", "mr"}, {"name", "Kept Contact"}, {"email", "k@example.com"}, {"phone", "5551234"}}};
         const auto addresses = stored.at("other_addresses").as_array();
         QVERIFY(!addresses.empty());
         if (countriesStatus == 200) {
-            world.server().setOverride("api/getCountries", {.status = 200, .body = R"({"CA":"Canada","US":"United States"})", .delay = 1500ms});
+            world.server().setOverride("api/getCountries",
+                                       {.status = 200, .body = R"({"CA":"Canada","US":"United States"})", .delay = 1500ms});
         } else {
             world.server().setOverride("api/getCountries", {.status = countriesStatus, .body = "{}", .delay = 1500ms});
         }

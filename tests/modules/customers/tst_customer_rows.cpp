@@ -41,24 +41,60 @@ private slots:
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("name empty") << "name" << "" << "Please, Enter The Name";
-        QTest::newRow("name blank") << "name" << " " << "";
-        QTest::newRow("phone 9 digits") << "phone" << "123456789" << "Please, Enter a Valid Phone Number";
-        QTest::newRow("phone 10 digits") << "phone" << "1234567890" << "";
-        QTest::newRow("phone 15 digits") << "phone" << "123456789012345" << "";
-        QTest::newRow("phone 16 digits") << "phone" << "1234567890123456" << "Please, Enter a Valid Phone Number";
-        QTest::newRow("phone leading plus") << "phone" << "+14165550110" << "";
-        QTest::newRow("phone many plus") << "phone" << "++14165550110" << "";
-        QTest::newRow("phone blanks") << "phone" << "416 555 0110" << "Please, Enter a Valid Phone Number";
-        QTest::newRow("phone hyphens") << "phone" << "416-555-0110" << "Please, Enter a Valid Phone Number";
-        QTest::newRow("phone line break") << "phone" << "4165550110\n" << "Please, Enter a Valid Phone Number";
-        QTest::newRow("phone empty") << "phone" << "" << "Please, Enter The Phone Number";
-        QTest::newRow("email good") << "email" << "dana.holt@acme.example" << "";
-        QTest::newRow("email empty") << "email" << "" << "Please, Enter The Email";
-        QTest::newRow("email no dot after at") << "email" << "dana@acme" << "Please, Enter a Valid Email";
-        QTest::newRow("email one-letter end") << "email" << "dana@acme.c" << "Please, Enter a Valid Email";
-        QTest::newRow("email blank inside") << "email" << "dana holt@acme.com" << "Please, Enter a Valid Email";
-        QTest::newRow("email line break") << "email" << "dana@acme.com\n" << "Please, Enter a Valid Email";
+        QTest::newRow("name empty") << "name"
+                                    << ""
+                                    << "Please, Enter The Name";
+        QTest::newRow("name blank") << "name"
+                                    << " "
+                                    << "";
+        QTest::newRow("phone 9 digits") << "phone"
+                                        << "123456789"
+                                        << "Please, Enter a Valid Phone Number";
+        QTest::newRow("phone 10 digits") << "phone"
+                                         << "1234567890"
+                                         << "";
+        QTest::newRow("phone 15 digits") << "phone"
+                                         << "123456789012345"
+                                         << "";
+        QTest::newRow("phone 16 digits") << "phone"
+                                         << "1234567890123456"
+                                         << "Please, Enter a Valid Phone Number";
+        QTest::newRow("phone leading plus") << "phone"
+                                            << "+14165550110"
+                                            << "";
+        QTest::newRow("phone many plus") << "phone"
+                                         << "++14165550110"
+                                         << "";
+        QTest::newRow("phone blanks") << "phone"
+                                      << "416 555 0110"
+                                      << "Please, Enter a Valid Phone Number";
+        QTest::newRow("phone hyphens") << "phone"
+                                       << "416-555-0110"
+                                       << "Please, Enter a Valid Phone Number";
+        QTest::newRow("phone line break") << "phone"
+                                          << "4165550110\n"
+                                          << "Please, Enter a Valid Phone Number";
+        QTest::newRow("phone empty") << "phone"
+                                     << ""
+                                     << "Please, Enter The Phone Number";
+        QTest::newRow("email good") << "email"
+                                    << "dana.holt@acme.example"
+                                    << "";
+        QTest::newRow("email empty") << "email"
+                                     << ""
+                                     << "Please, Enter The Email";
+        QTest::newRow("email no dot after at") << "email"
+                                               << "dana@acme"
+                                               << "Please, Enter a Valid Email";
+        QTest::newRow("email one-letter end") << "email"
+                                              << "dana@acme.c"
+                                              << "Please, Enter a Valid Email";
+        QTest::newRow("email blank inside") << "email"
+                                            << "dana holt@acme.com"
+                                            << "Please, Enter a Valid Email";
+        QTest::newRow("email line break") << "email"
+                                          << "dana@acme.com\n"
+                                          << "Please, Enter a Valid Email";
     }
     void validators()
     {
@@ -139,8 +175,7 @@ private slots:
 
     void childKeyAndBody()
     {
-        const childrecords::Child child{QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), 42,
-                                        object{{"notes", "Hello"}}};
+        const childrecords::Child child{QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), 42, object{{"notes", "Hello"}}};
         QCOMPARE(childrecords::firstPageKey(child), QStringLiteral("CustomerNoteModelIdCustomer_id42P1"));
         QCOMPARE(json::serialize(childrecords::body(child)), std::string(R"({"model":"CustomerNote","customer_id":42,"notes":"Hello"})"));
     }
@@ -152,7 +187,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("file");
         const QByteArray pdf = QByteArray("%PDF-1.4\n%%EOF\n").toBase64();
-        QTest::newRow("200 without file") << 200 << QByteArray(R"({"file_name":"a.pdf"})") << int(invoicefiles::Download::Kind::NoFile) << "";
+        QTest::newRow("200 without file") << 200 << QByteArray(R"({"file_name":"a.pdf"})") << int(invoicefiles::Download::Kind::NoFile)
+                                          << "";
         QTest::newRow("404") << 404 << QByteArray("Not found") << int(invoicefiles::Download::Kind::Refused) << "";
         QTest::newRow("500 not JSON") << 500 << QByteArray("<html>oops") << int(invoicefiles::Download::Kind::Refused) << "";
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops") << int(invoicefiles::Download::Kind::Failed) << "";
@@ -162,7 +198,8 @@ private slots:
                                               << int(invoicefiles::Download::Kind::Saved) << "INV-7.pdf";
         QTest::newRow("not a PDF") << 200 << QByteArray(R"({"file":")" + QByteArray("MZ-binary").toBase64() + R"(","file_name":"x.pdf"})")
                                    << int(invoicefiles::Download::Kind::Failed) << "";
-        QTest::newRow("bad Base64") << 200 << QByteArray(R"({"file":"***","file_name":"x.pdf"})") << int(invoicefiles::Download::Kind::Failed) << "";
+        QTest::newRow("bad Base64") << 200 << QByteArray(R"({"file":"***","file_name":"x.pdf"})")
+                                    << int(invoicefiles::Download::Kind::Failed) << "";
     }
     void invoiceFile()
     {

@@ -87,9 +87,11 @@ private slots:
         f->chooseService("5");
         fill(f, "2", "25", "3.25", "13");
         f->overrideTaxBox->setChecked(true);
-        QCOMPARE(json::serialize(f->body("35")),
-                 std::string(R"({"model":"CustomerService","customer_id":"35","override_amount":0,"override_tax":1,"service_id":"5",)"
-                             R"("total":"3.25","amount":"25","start_date":"2026-05-04","end_date":"2026-05-05","tax":"13","quantity":"2","repeat":"1"})"));
+        QCOMPARE(
+            json::serialize(f->body("35")),
+            std::string(
+                R"({"model":"CustomerService","customer_id":"35","override_amount":0,"override_tax":1,"service_id":"5",)"
+                R"("total":"3.25","amount":"25","start_date":"2026-05-04","end_date":"2026-05-05","tax":"13","quantity":"2","repeat":"1"})"));
         // A refused create keeps the form open with its input; a stored one refreshes, reloads, closes.
         QStringList bars;
         connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
@@ -118,12 +120,30 @@ private slots:
         QTest::addColumn<QString>("tax");
         QTest::addColumn<QString>("percentage");
         QTest::addColumn<QStringList>("errors"); // quantity, amount, tax, percentage
-        QTest::newRow("quantity 2.5") << "2.5" << "1" << "0" << "0" << QStringList{"Please enter a valid number", "", "", ""};
-        QTest::newRow("quantity empty") << "" << "1" << "0" << "0" << QStringList{"Please enter quantity", "", "", ""};
-        QTest::newRow("amount abc") << "1" << "abc" << "0" << "0" << QStringList{"", "Please enter a valid amount", "", ""};
-        QTest::newRow("amount empty") << "1" << "" << "0" << "0" << QStringList{"", "Please enter amount", "", ""};
-        QTest::newRow("amount 12.50") << "1" << "12.50" << "0" << "0" << QStringList{"", "", "", ""};
-        QTest::newRow("tax empty") << "1" << "1" << "" << "" << QStringList{"", "", "Please enter a valid tax", "Please enter a valid tax"};
+        QTest::newRow("quantity 2.5") << "2.5"
+                                      << "1"
+                                      << "0"
+                                      << "0" << QStringList{"Please enter a valid number", "", "", ""};
+        QTest::newRow("quantity empty") << ""
+                                        << "1"
+                                        << "0"
+                                        << "0" << QStringList{"Please enter quantity", "", "", ""};
+        QTest::newRow("amount abc") << "1"
+                                    << "abc"
+                                    << "0"
+                                    << "0" << QStringList{"", "Please enter a valid amount", "", ""};
+        QTest::newRow("amount empty") << "1"
+                                      << ""
+                                      << "0"
+                                      << "0" << QStringList{"", "Please enter amount", "", ""};
+        QTest::newRow("amount 12.50") << "1"
+                                      << "12.50"
+                                      << "0"
+                                      << "0" << QStringList{"", "", "", ""};
+        QTest::newRow("tax empty") << "1"
+                                   << "1"
+                                   << ""
+                                   << "" << QStringList{"", "", "Please enter a valid tax", "Please enter a valid tax"};
     }
     void validators()
     {
@@ -144,8 +164,10 @@ private slots:
     void choosingAServiceSetsTheAmount()
     {
         ServiceLineFields f(true);
-        f.setServices(array{object{{"id", "5"}, {"fullname", "Backup"}, {"amount", 25}}, object{{"id", "6"}, {"fullname", "Desk"}, {"amount", 49.5}},
-                            object{{"id", "7"}, {"fullname", "Web"}, {"amount", "30.00"}}, object{{"id", "8"}, {"fullname", "Rack"}, {"amount", 100000.0}}});
+        f.setServices(array{object{{"id", "5"}, {"fullname", "Backup"}, {"amount", 25}},
+                            object{{"id", "6"}, {"fullname", "Desk"}, {"amount", 49.5}},
+                            object{{"id", "7"}, {"fullname", "Web"}, {"amount", "30.00"}},
+                            object{{"id", "8"}, {"fullname", "Rack"}, {"amount", 100000.0}}});
         // A large real amount is prefilled (and sent back) in plain decimals, never "1e+05".
         for (const auto& [id, amount] : {std::pair{"5", "25"}, {"6", "49.5"}, {"7", "30.00"}, {"8", "100000"}}) {
             f.overrideAmountBox->setChecked(true);
@@ -277,12 +299,17 @@ private slots:
         QCOMPARE(shownNumbers(screen), (QStringList{"INV-0102", "INV-0103", "INV-0101", "INV-0042B", "INV-0105"}));
         const auto request = world.server().requests();
         // The page is read under the key of this customer's invoices.
-        QVERIFY(std::any_of(request.begin(), request.end(), [](const auto& r) { return r.body.contains("CustomerInvoiceModelIdCustomer_id33P1"); }));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":1250}})")), QStringLiteral("$1250.00"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"12.5"}})")), QStringLiteral("$12.50"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"abc"}})")), QStringLiteral("$0.00"));
+        QVERIFY(std::any_of(request.begin(), request.end(),
+                            [](const auto& r) { return r.body.contains("CustomerInvoiceModelIdCustomer_id33P1"); }));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":1250}})")),
+                 QStringLiteral("$1250.00"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"12.5"}})")),
+                 QStringLiteral("$12.50"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":"abc"}})")),
+                 QStringLiteral("$0.00"));
         QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({})")), QStringLiteral("$0.00"));
-        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":-20}})")), QStringLiteral("$-20.00"));
+        QCOMPARE(CustomerInvoiceViewScreen::totalOf(objectOf(R"({"invoice_total_summary":{"total_due_this_invoice":-20}})")),
+                 QStringLiteral("$-20.00"));
         screen->proxy()->setSearch("invoice_id", "0042");
         QCOMPARE(shownNumbers(screen), QStringList{"INV-0042B"});
         screen->proxy()->setSearch("invoice_id", "inv-010");
@@ -309,7 +336,8 @@ private slots:
         QVERIFY(screen->searchField() && screen->searchField()->isVisible()); // the search stays over no invoices
 
         QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("32")));
-        for (const char* path : {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
+        for (const char* path :
+             {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
             world.server().setOverride(path, {.status = 400, .body = "{}"});
         auto* failed = new CustomerInvoiceViewScreen;
         root->setHome(failed);
@@ -386,7 +414,8 @@ private slots:
         QTRY_COMPARE(create->fields()->services.size(), std::size_t(3));
         create->fields()->chooseService("6");
         testsupport::settle(100);
-        QUENRIDGE_VERIFY_PICTURE(root.get(), "customer_service_create_" + locale, create->fields()->serviceBox, create->fields()->serviceBox);
+        QUENRIDGE_VERIFY_PICTURE(root.get(), "customer_service_create_" + locale, create->fields()->serviceBox,
+                                 create->fields()->serviceBox);
         auto* edit = new CustomerServiceEditScreen("35", *world.server().store().find("CustomerService", "1"));
         root->setHome(edit);
         QTRY_COMPARE(edit->fields()->services.size(), std::size_t(3));

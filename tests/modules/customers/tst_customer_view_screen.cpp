@@ -74,14 +74,21 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("false") << R"("latest_statement":false)" << "$0.00";
+        QTest::newRow("false") << R"("latest_statement":false)"
+                               << "$0.00";
         QTest::newRow("absent") << QString() << "$0.00";
-        QTest::newRow("0") << R"("latest_statement":{"closing_balance":0})" << "$0.0";
-        QTest::newRow("1200") << R"("latest_statement":{"closing_balance":1200})" << "$12.0";
-        QTest::newRow("1250") << R"("latest_statement":{"closing_balance":1250})" << "$12.5";
-        QTest::newRow("2599") << R"("latest_statement":{"closing_balance":2599})" << "$25.99";
-        QTest::newRow("123456") << R"("latest_statement":{"closing_balance":123456})" << "$1234.56";
-        QTest::newRow("ten million, no exponent") << R"("latest_statement":{"closing_balance":10000000})" << "$100000.0";
+        QTest::newRow("0") << R"("latest_statement":{"closing_balance":0})"
+                           << "$0.0";
+        QTest::newRow("1200") << R"("latest_statement":{"closing_balance":1200})"
+                              << "$12.0";
+        QTest::newRow("1250") << R"("latest_statement":{"closing_balance":1250})"
+                              << "$12.5";
+        QTest::newRow("2599") << R"("latest_statement":{"closing_balance":2599})"
+                              << "$25.99";
+        QTest::newRow("123456") << R"("latest_statement":{"closing_balance":123456})"
+                                << "$1234.56";
+        QTest::newRow("ten million, no exponent") << R"("latest_statement":{"closing_balance":10000000})"
+                                                  << "$100000.0";
     }
     void balance()
     {
@@ -96,10 +103,18 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
-        QTest::newRow("no business") << R"({"name":"Jon Baker"})" << "Not Business" << " Jon Baker";
-        QTest::newRow("acme") << R"({"organization_name":"acme","salutation":"mrs","name":"Dana Holt"})" << "Acme" << "Mrs Dana Holt";
-        QTest::newRow("null salutation") << R"({"organization_name":"","salutation":null,"name":"Dana Holt"})" << "" << " Dana Holt";
-        QTest::newRow("nothing") << R"({})" << "Not Business" << " ";
+        QTest::newRow("no business") << R"({"name":"Jon Baker"})"
+                                     << "Not Business"
+                                     << " Jon Baker";
+        QTest::newRow("acme") << R"({"organization_name":"acme","salutation":"mrs","name":"Dana Holt"})"
+                              << "Acme"
+                              << "Mrs Dana Holt";
+        QTest::newRow("null salutation") << R"({"organization_name":"","salutation":null,"name":"Dana Holt"})"
+                                         << ""
+                                         << " Dana Holt";
+        QTest::newRow("nothing") << R"({})"
+                                 << "Not Business"
+                                 << " ";
     }
     void titlesAndNames()
     {

@@ -19,7 +19,8 @@ namespace faxtest {
 
 class Session {
 public:
-    explicit Session(const QString& locale = QStringLiteral("en"), QSize size = QSize(1000, 760)) : world({.user = QStringLiteral("admin")})
+    explicit Session(const QString& locale = QStringLiteral("en"), QSize size = QSize(1000, 760))
+        : world({.user = QStringLiteral("admin")})
     {
         root = testsupport::makeRoot(size, locale);
         auto* home = new QLabel(QStringLiteral("home"));
@@ -29,8 +30,7 @@ public:
         auto& messenger = channels::messenger();
         messenger.setMethodHandler(plugins::kUrlLauncherChannel,
                                    [this](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-                                       launched << QString::fromStdString(method) + ' '
-                                                       + json::textOf(arguments.as_object().at("url"));
+                                       launched << QString::fromStdString(method) + ' ' + json::textOf(arguments.as_object().at("url"));
                                        reply(engine::MethodResult::success(launchAnswer));
                                    });
         messenger.setMethodHandler(plugins::kFileSelectorChannel,

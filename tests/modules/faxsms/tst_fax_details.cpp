@@ -38,10 +38,13 @@ private slots:
             << 1 << QStringList{"Northwind Clinic", "+14165550100", "New", "Customers", "+1 416 555 0110", "Amira Haddad"} << 5;
         QTest::newRow("no client, MANUAL, no owner")
             << 2 << QStringList{"+1 905 555 0177", "+14165550190", "Active", "Manual", "+1 905 555 0177", "N/A"} << 1;
-        QTest::newRow("finished") << 3 << QStringList{"Harbour Logistics", "+14165550100", "Finished", "Vendors", "+1 905 555 0120", "Daniel Brooks"} << 2;
+        QTest::newRow("finished") << 3 << QStringList{"Harbour Logistics", "+14165550100",    "Finished",
+                                                      "Vendors",           "+1 905 555 0120", "Daniel Brooks"}
+                                  << 2;
         QTest::newRow("client without name, no source, owner without name")
             << 4 << QStringList{"+1 800 555 0199", "+14165550190", "Spam", "N/A", "+1 800 555 0199", "N/A"} << 0;
-        QTest::newRow("no local") << 5 << QStringList{"Farouk Dental Group West", "N/A", "New", "Leads", "+1 416 555 0199", "Amira Haddad"} << 3;
+        QTest::newRow("no local") << 5 << QStringList{"Farouk Dental Group West", "N/A", "New", "Leads", "+1 416 555 0199", "Amira Haddad"}
+                                  << 3;
     }
     void conversationScreen()
     {
@@ -70,12 +73,14 @@ private slots:
             titles << textOf(card, "messageTitle");
             notes << textOf(card, "messageNote");
         }
-        QCOMPARE(titles, (QStringList{"Incoming Sent at 2026-12-10 02:05 PM", "Outgoing Sent at 2026-12-09 09:30 AM",
-                                      "Outgoing Sent at 2026-12-08 02:45 PM", "Outgoing Sent at 2026-12-08 08:15 AM",
-                                      "Incoming Sent at 2026-12-07 11:00 AM"}));
+        QCOMPARE(titles,
+                 (QStringList{"Incoming Sent at 2026-12-10 02:05 PM", "Outgoing Sent at 2026-12-09 09:30 AM",
+                              "Outgoing Sent at 2026-12-08 02:45 PM", "Outgoing Sent at 2026-12-08 08:15 AM",
+                              "Incoming Sent at 2026-12-07 11:00 AM"}));
         QCOMPARE(notes.at(1), QString());
         QCOMPARE(notes.at(4), QStringLiteral("Line busy, sender will retry."));
-        QCOMPARE(cards.at(4)->findChild<QLabel*>("sendingStatusIcon")->property("asset").toString(), QStringLiteral("assets/icons/fax/fail.png"));
+        QCOMPARE(cards.at(4)->findChild<QLabel*>("sendingStatusIcon")->property("asset").toString(),
+                 QStringLiteral("assets/icons/fax/fail.png"));
 
         // The eye opens the viewer with the message's document; a tap elsewhere opens the message.
         cards.at(3)->findChild<QToolButton*>("previewButton")->click();
@@ -155,7 +160,8 @@ private slots:
             const auto request = session.server().requestsTo("api/edit").first();
             QCOMPARE(request.query.queryItemValue("model"), QStringLiteral("FaxMsg"));
             QCOMPARE(request.query.queryItemValue("id"), QStringLiteral("8"));
-            QCOMPARE(faxtest::lastBody(session.server(), "api/edit"), (boost::json::object{{"latest_note", typed.trimmed().toStdString()}}));
+            QCOMPARE(faxtest::lastBody(session.server(), "api/edit"),
+                     (boost::json::object{{"latest_note", typed.trimmed().toStdString()}}));
         }
         if (posted && !sheetOpen)
             QCOMPARE(json::textOf(session.server().store().find("FaxMsg", "8")->at("latest_note")), typed.trimmed());
@@ -195,9 +201,10 @@ private slots:
         QTest::newRow("file") << "file:///etc/passwd" << true << QStringList{} << true;
         QTest::newRow("javascript") << "javascript:x" << true << QStringList{} << true;
         QTest::newRow("relative") << "storage/fax/sample-fax.pdf" << true << QStringList{} << true;
-        QTest::newRow("https") << "https://fax.example/doc/1.pdf" << true << QStringList{"launchUrl https://fax.example/doc/1.pdf"} << false;
-        QTest::newRow("https, nothing opens it") << "https://fax.example/doc/1.pdf" << false
-                                                << QStringList{"launchUrl https://fax.example/doc/1.pdf"} << true;
+        QTest::newRow("https") << "https://fax.example/doc/1.pdf" << true << QStringList{"launchUrl https://fax.example/doc/1.pdf"}
+                               << false;
+        QTest::newRow("https, nothing opens it")
+            << "https://fax.example/doc/1.pdf" << false << QStringList{"launchUrl https://fax.example/doc/1.pdf"} << true;
     }
     void viewer()
     {

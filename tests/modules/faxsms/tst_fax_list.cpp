@@ -49,7 +49,8 @@ FaxCard* cardOf(FaxViewScreen* screen, const QString& id)
 
 boost::json::object groupWith(int id, int status, const char* remote, boost::json::value client = nullptr)
 {
-    return {{"id", id}, {"remote", remote}, {"client", std::move(client)}, {"status", status}, {"assigned_to", 1}, {"messages", boost::json::array()}};
+    return {{"id", id},         {"remote", remote}, {"client", std::move(client)},
+            {"status", status}, {"assigned_to", 1}, {"messages", boost::json::array()}};
 }
 
 void search(FaxViewScreen* screen, const QString& text)
@@ -235,7 +236,8 @@ private slots:
         emit card->statusBox()->activated(active);
         // The card shows the choice at once.
         QCOMPARE(cardOf(screen, "12")->statusBox()->currentText(), QStringLiteral("Active"));
-        QTRY_VERIFY(!session.server().requestsTo("api/fetchData").isEmpty() || !session.server().requestsTo("api/getModulesData").isEmpty());
+        QTRY_VERIFY(!session.server().requestsTo("api/fetchData").isEmpty() ||
+                    !session.server().requestsTo("api/getModulesData").isEmpty());
         QTRY_VERIFY(!screen->list()->loader()->isLoading());
         testsupport::settle(200);
         const auto edits = session.server().requestsTo("api/edit");
@@ -364,7 +366,8 @@ private slots:
         auto* screen = session.open(new FaxViewScreen);
         QTRY_COMPARE(session.server().requestsTo("api/getFaxState").size(), 1);
         QTest::qWait(150);
-        session.server().setOverride("api/fetchData", {.status = 200, .body = R"({"data":{"data":[{"id":80,"status":10,"remote":"latest"}]}})"});
+        session.server().setOverride("api/fetchData",
+                                     {.status = 200, .body = R"({"data":{"data":[{"id":80,"status":10,"remote":"latest"}]}})"});
         QCoro::waitFor(screen->fetchData());
         QCOMPARE(idsOf(screen->shownGroups()), QStringList{"80"});
         QTest::qWait(600);

@@ -36,16 +36,26 @@ private slots:
         QTest::addColumn<QString>("asset");
         QTest::addColumn<QColor>("tint");
         namespace m = ColorManager::material;
-        QTest::newRow("0") << "0" << "notification-2.png" << QColor(ColorManager::mainColor);
-        QTest::newRow("5") << "5" << "send.png" << QColor(m::blueGrey);
-        QTest::newRow("10") << "10" << "in_progress.png" << QColor(m::orange);
-        QTest::newRow("20") << "20" << "success.png" << QColor(m::green);
-        QTest::newRow("100") << "100" << "fail.png" << QColor(m::red);
-        QTest::newRow("100 as text") << "\"100\"" << "fail.png" << QColor(m::red);
-        QTest::newRow("missing") << "" << "fax.png" << QColor(0, 0, 0, 97);
-        QTest::newRow("null") << "null" << "fax.png" << QColor(0, 0, 0, 97);
-        QTest::newRow("789") << "789" << "fax.png" << QColor(0, 0, 0, 97);
-        QTest::newRow("other") << "42" << "fax.png" << QColor(0, 0, 0, 97);
+        QTest::newRow("0") << "0"
+                           << "notification-2.png" << QColor(ColorManager::mainColor);
+        QTest::newRow("5") << "5"
+                           << "send.png" << QColor(m::blueGrey);
+        QTest::newRow("10") << "10"
+                            << "in_progress.png" << QColor(m::orange);
+        QTest::newRow("20") << "20"
+                            << "success.png" << QColor(m::green);
+        QTest::newRow("100") << "100"
+                             << "fail.png" << QColor(m::red);
+        QTest::newRow("100 as text") << "\"100\""
+                                     << "fail.png" << QColor(m::red);
+        QTest::newRow("missing") << ""
+                                 << "fax.png" << QColor(0, 0, 0, 97);
+        QTest::newRow("null") << "null"
+                              << "fax.png" << QColor(0, 0, 0, 97);
+        QTest::newRow("789") << "789"
+                             << "fax.png" << QColor(0, 0, 0, 97);
+        QTest::newRow("other") << "42"
+                               << "fax.png" << QColor(0, 0, 0, 97);
     }
     void sendingStatusIcons()
     {
@@ -63,16 +73,36 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("fax");
         QTest::addColumn<QString>("sms");
-        QTest::newRow("0") << "0" << "All" << "New";
-        QTest::newRow("10") << "10" << "New" << "Active";
-        QTest::newRow("20") << "20" << "Active" << "Finished";
-        QTest::newRow("30") << "30" << "Finished" << "Spam";
-        QTest::newRow("30 as text") << "\"30\"" << "Finished" << "Spam";
-        QTest::newRow("40") << "40" << "Spam" << "New";
-        QTest::newRow("50") << "50" << "All" << "New";
-        QTest::newRow("missing") << "" << "All" << "New";
-        QTest::newRow("not digits") << "\"30a\"" << "All" << "New";
-        QTest::newRow("real") << "30.0" << "Finished" << "Spam";
+        QTest::newRow("0") << "0"
+                           << "All"
+                           << "New";
+        QTest::newRow("10") << "10"
+                            << "New"
+                            << "Active";
+        QTest::newRow("20") << "20"
+                            << "Active"
+                            << "Finished";
+        QTest::newRow("30") << "30"
+                            << "Finished"
+                            << "Spam";
+        QTest::newRow("30 as text") << "\"30\""
+                                    << "Finished"
+                                    << "Spam";
+        QTest::newRow("40") << "40"
+                            << "Spam"
+                            << "New";
+        QTest::newRow("50") << "50"
+                            << "All"
+                            << "New";
+        QTest::newRow("missing") << ""
+                                 << "All"
+                                 << "New";
+        QTest::newRow("not digits") << "\"30a\""
+                                    << "All"
+                                    << "New";
+        QTest::newRow("real") << "30.0"
+                              << "Finished"
+                              << "Spam";
     }
     void statusNumberings()
     {
@@ -98,11 +128,16 @@ private slots:
     {
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("name");
-        QTest::newRow("1") << "1" << "Incoming";
-        QTest::newRow("1 as text") << "\"1\"" << "Incoming";
-        QTest::newRow("2") << "2" << "Outgoing";
-        QTest::newRow("0") << "0" << "Outgoing";
-        QTest::newRow("missing") << "" << "Outgoing";
+        QTest::newRow("1") << "1"
+                           << "Incoming";
+        QTest::newRow("1 as text") << "\"1\""
+                                   << "Incoming";
+        QTest::newRow("2") << "2"
+                           << "Outgoing";
+        QTest::newRow("0") << "0"
+                           << "Outgoing";
+        QTest::newRow("missing") << ""
+                                 << "Outgoing";
     }
     void directions()
     {
@@ -116,11 +151,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("customers") << "customers" << "Customers";
-        QTest::newRow("MANUAL") << "MANUAL" << "Manual";
-        QTest::newRow("two spaces") << "a  b" << "A  B";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("mixed") << "cOLD lEAD" << "Cold Lead";
+        QTest::newRow("customers") << "customers"
+                                   << "Customers";
+        QTest::newRow("MANUAL") << "MANUAL"
+                                << "Manual";
+        QTest::newRow("two spaces") << "a  b"
+                                    << "A  B";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("mixed") << "cOLD lEAD"
+                               << "Cold Lead";
     }
     void wordCapitals()
     {
@@ -133,18 +173,30 @@ private slots:
     {
         QTest::addColumn<QString>("createdAt");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Z") << "\"2026-12-10T14:05:00.000000Z\"" << "2026-12-10 02:05 PM";
-        QTest::newRow("offset") << "\"2026-12-08T16:45:00+02:00\"" << "2026-12-08 02:45 PM";
-        QTest::newRow("offset over midnight") << "\"2026-12-08T01:30:00+02:00\"" << "2026-12-07 11:30 PM";
-        QTest::newRow("negative offset") << "\"2026-12-08T22:10:00-0500\"" << "2026-12-09 03:10 AM";
-        QTest::newRow("no zone") << "\"2026-12-08T08:15:00\"" << "2026-12-08 08:15 AM";
-        QTest::newRow("space, no zone") << "\"2026-12-08 00:15:09\"" << "2026-12-08 12:15 AM";
-        QTest::newRow("date only") << "\"2026-12-08\"" << "2026-12-08 12:00 AM";
-        QTest::newRow("missing") << "" << "";
-        QTest::newRow("null") << "null" << "";
-        QTest::newRow("a word") << "\"yesterday\"" << "";
-        QTest::newRow("impossible day") << "\"2026-02-30T10:00:00Z\"" << "";
-        QTest::newRow("a number") << "20261208" << "";
+        QTest::newRow("Z") << "\"2026-12-10T14:05:00.000000Z\""
+                           << "2026-12-10 02:05 PM";
+        QTest::newRow("offset") << "\"2026-12-08T16:45:00+02:00\""
+                                << "2026-12-08 02:45 PM";
+        QTest::newRow("offset over midnight") << "\"2026-12-08T01:30:00+02:00\""
+                                              << "2026-12-07 11:30 PM";
+        QTest::newRow("negative offset") << "\"2026-12-08T22:10:00-0500\""
+                                         << "2026-12-09 03:10 AM";
+        QTest::newRow("no zone") << "\"2026-12-08T08:15:00\""
+                                 << "2026-12-08 08:15 AM";
+        QTest::newRow("space, no zone") << "\"2026-12-08 00:15:09\""
+                                        << "2026-12-08 12:15 AM";
+        QTest::newRow("date only") << "\"2026-12-08\""
+                                   << "2026-12-08 12:00 AM";
+        QTest::newRow("missing") << ""
+                                 << "";
+        QTest::newRow("null") << "null"
+                              << "";
+        QTest::newRow("a word") << "\"yesterday\""
+                                << "";
+        QTest::newRow("impossible day") << "\"2026-02-30T10:00:00Z\""
+                                        << "";
+        QTest::newRow("a number") << "20261208"
+                                  << "";
     }
     void dateText()
     {
@@ -164,8 +216,10 @@ private slots:
         QTest::newRow("wrong forms") << R"({"data": {"org_phones": {"+1": "x"}, "customer_phones": ["+2"],
             "lead_phones": "x", "contact_phones": {"a": 1}}})"
                                      << " |  |  |  | ";
-        QTest::newRow("failed read") << R"({"statusCode": 400, "data": []})" << " |  |  |  | ";
-        QTest::newRow("no data") << R"({})" << " |  |  |  | ";
+        QTest::newRow("failed read") << R"({"statusCode": 400, "data": []})"
+                                     << " |  |  |  | ";
+        QTest::newRow("no data") << R"({})"
+                                 << " |  |  |  | ";
     }
     void numberLists()
     {

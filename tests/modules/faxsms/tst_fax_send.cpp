@@ -59,23 +59,50 @@ private slots:
     void attachments_data()
     {
         QTest::addColumn<bool>("photo");
-        QTest::addColumn<QString>("document");   // "", "present", "deleted"
+        QTest::addColumn<QString>("document");    // "", "present", "deleted"
         QTest::addColumn<QString>("uploadReply"); // override of "uploadFaxFile": "" none, "500", or a 200 body
         QTest::addColumn<QString>("faxReply");    // override of "newFax": "" none, "422", "closed"
         QTest::addColumn<QString>("sentPath");    // prefix of the fax path posted; "" when nothing is posted
         QTest::addColumn<QString>("bar");
         const QString failed = QStringLiteral("Failed to send the fax. Please try again.");
         const QString sent = QStringLiteral("Fax sent successfully.");
-        QTest::newRow("photo and document") << true << "present" << "" << "" << "fax/2-memo.pdf" << sent;
-        QTest::newRow("photo only") << true << "" << "" << "" << "fax/1-photo.pdf" << sent;
-        QTest::newRow("document only") << false << "present" << "" << "" << "fax/1-memo.pdf" << sent;
-        QTest::newRow("upload gives no path, photo converted") << true << "present" << R"({"path": ""})" << "" << "fax/1-photo.pdf" << sent;
-        QTest::newRow("no path at all") << false << "present" << "500" << "" << "" << failed;
-        QTest::newRow("document deleted before Send") << false << "deleted" << "" << "" << "" << failed;
-        QTest::newRow("nothing attached") << false << "" << "" << "" << ""
+        QTest::newRow("photo and document") << true << "present"
+                                            << ""
+                                            << ""
+                                            << "fax/2-memo.pdf" << sent;
+        QTest::newRow("photo only") << true << ""
+                                    << ""
+                                    << ""
+                                    << "fax/1-photo.pdf" << sent;
+        QTest::newRow("document only") << false << "present"
+                                       << ""
+                                       << ""
+                                       << "fax/1-memo.pdf" << sent;
+        QTest::newRow("upload gives no path, photo converted") << true << "present"
+                                                               << R"({"path": ""})"
+                                                               << ""
+                                                               << "fax/1-photo.pdf" << sent;
+        QTest::newRow("no path at all") << false << "present"
+                                        << "500"
+                                        << ""
+                                        << "" << failed;
+        QTest::newRow("document deleted before Send") << false << "deleted"
+                                                      << ""
+                                                      << ""
+                                                      << "" << failed;
+        QTest::newRow("nothing attached") << false << ""
+                                          << ""
+                                          << ""
+                                          << ""
                                           << "Please attach a file or an image before sending the fax.";
-        QTest::newRow("newFax refused") << false << "present" << "" << "422" << "fax/1-memo.pdf" << failed;
-        QTest::newRow("server gone") << false << "present" << "" << "closed" << "fax/1-memo.pdf" << failed;
+        QTest::newRow("newFax refused") << false << "present"
+                                        << ""
+                                        << "422"
+                                        << "fax/1-memo.pdf" << failed;
+        QTest::newRow("server gone") << false << "present"
+                                     << ""
+                                     << "closed"
+                                     << "fax/1-memo.pdf" << failed;
     }
     void attachments()
     {
@@ -137,21 +164,34 @@ private slots:
         QTest::addColumn<QString>("presetSource");
         QTest::addColumn<QStringList>("steps"); // "source X", "pick N", "type T", "org N"
         QTest::addColumn<QString>("local");
-        QTest::addColumn<QString>("source");   // sent "remote_fax_source"
-        QTest::addColumn<QString>("remote");   // sent "remote"; "<null>" for null
-        QTest::addColumn<bool>("picker");      // a number picker is shown at the end
-        QTest::newRow("typed under MANUAL") << "" << "" << QStringList{"source MANUAL", "type +1 999 555 0101", "org +14165550190"}
-                                            << "+14165550190" << "MANUAL" << "+1 999 555 0101" << false;
-        QTest::newRow("typed, then customers and a pick") << "" << ""
-            << QStringList{"source MANUAL", "type +1 999 555 0101", "source customers", "pick +1 905 555 0120"}
-            << "null" << "customers" << "+1 905 555 0120" << true;
-        QTest::newRow("preset source outside the list") << "+1 555 0000" << "suppliers" << QStringList{} << "null" << "suppliers"
+        QTest::addColumn<QString>("source"); // sent "remote_fax_source"
+        QTest::addColumn<QString>("remote"); // sent "remote"; "<null>" for null
+        QTest::addColumn<bool>("picker");    // a number picker is shown at the end
+        QTest::newRow("typed under MANUAL") << ""
+                                            << "" << QStringList{"source MANUAL", "type +1 999 555 0101", "org +14165550190"}
+                                            << "+14165550190"
+                                            << "MANUAL"
+                                            << "+1 999 555 0101" << false;
+        QTest::newRow("typed, then customers and a pick")
+            << ""
+            << "" << QStringList{"source MANUAL", "type +1 999 555 0101", "source customers", "pick +1 905 555 0120"} << "null"
+            << "customers"
+            << "+1 905 555 0120" << true;
+        QTest::newRow("preset source outside the list") << "+1 555 0000"
+                                                        << "suppliers" << QStringList{} << "null"
+                                                        << "suppliers"
                                                         << "+1 555 0000" << false;
-        QTest::newRow("known preset number") << "+1 416 555 0110" << "customers" << QStringList{} << "null" << "customers"
+        QTest::newRow("known preset number") << "+1 416 555 0110"
+                                             << "customers" << QStringList{} << "null"
+                                             << "customers"
                                              << "+1 416 555 0110" << true;
-        QTest::newRow("source change clears the number") << "+1 416 555 0110" << "customers" << QStringList{"source leads"}
-                                                         << "null" << "leads" << "<null>" << true;
-        QTest::newRow("picker dismissed") << "+1 416 555 0110" << "customers" << QStringList{"pick"} << "null" << "customers"
+        QTest::newRow("source change clears the number") << "+1 416 555 0110"
+                                                         << "customers" << QStringList{"source leads"} << "null"
+                                                         << "leads"
+                                                         << "<null>" << true;
+        QTest::newRow("picker dismissed") << "+1 416 555 0110"
+                                          << "customers" << QStringList{"pick"} << "null"
+                                          << "customers"
                                           << "<null>" << true;
     }
     void recipient()
@@ -189,8 +229,9 @@ private slots:
         screen->attachments()->setDocumentPath(session.file("memo.pdf"));
         send(session, screen, screen->sendControl());
         // The devserver refuses a fax without a recipient, as a tenant server does.
-        QCOMPARE(session.bars.last(), remote == "<null>" ? QStringLiteral("Failed to send the fax. Please try again.")
-                                                         : QStringLiteral("Fax sent successfully."));
+        QCOMPARE(session.bars.last(),
+                 remote == "<null>" ? QStringLiteral("Failed to send the fax. Please try again.")
+                                    : QStringLiteral("Fax sent successfully."));
         const auto body = faxtest::lastBody(session.server(), "api/newFax");
         QCOMPARE(json::textOf(body.at("local")), local);
         QCOMPARE(json::textOf(body.at("remote_fax_source")), source);
@@ -361,9 +402,12 @@ private slots:
         QTest::addColumn<bool>("numbers"); // the conversation has "local" and "remote"
         QTest::addColumn<QString>("faxReply");
         QTest::addColumn<QString>("bar");
-        QTest::newRow("stored") << true << "" << "Fax sent successfully.";
-        QTest::newRow("no local nor remote") << false << "" << "Fax sent successfully.";
-        QTest::newRow("refused") << true << "422" << "Failed to send the fax. Please try again.";
+        QTest::newRow("stored") << true << ""
+                                << "Fax sent successfully.";
+        QTest::newRow("no local nor remote") << false << ""
+                                             << "Fax sent successfully.";
+        QTest::newRow("refused") << true << "422"
+                                 << "Failed to send the fax. Please try again.";
     }
     void message()
     {

@@ -49,8 +49,8 @@ private slots:
         auto* screen = session.open(new FaxViewScreen);
         QTRY_VERIFY(!screen->list()->loader()->isLoading());
         testsupport::settle(400);
-        QUENRIDGE_VERIFY_PICTURE(session.root.get(), QStringLiteral("fax_list_%1_%2").arg(width).arg(locale),
-                                 screen->list()->grid(), screen->chips());
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), QStringLiteral("fax_list_%1_%2").arg(width).arg(locale), screen->list()->grid(),
+                                 screen->chips());
     }
 
     void disabledAndNewSms_data()
@@ -118,7 +118,8 @@ private slots:
         QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation" + suffix, chat->messageList(), chat->closeButton());
         chat->openPanel();
         testsupport::settle(500);
-        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation_panel" + suffix, chat->panel()->findChild<QComboBox*>("statusChooser"));
+        QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation_panel" + suffix,
+                                 chat->panel()->findChild<QComboBox*>("statusChooser"));
         chat->frame()->closeDrawer();
         testsupport::settle(300);
         const RecordMap arabic = *session.server().store().find("Chatgroup", "2");

@@ -65,7 +65,8 @@ private slots:
         int refreshes = 0;
         auto* screen = openChat(session, chatgroup(session, 1), &refreshes);
         QTRY_COMPARE(session.server().requestsTo("api/markAsRead").size(), 1);
-        QCOMPARE(faxtest::lastBody(session.server(), "api/markAsRead"), json::parse(std::string_view(R"({"chatgroups_id":"1"})"))->as_object());
+        QCOMPARE(faxtest::lastBody(session.server(), "api/markAsRead"),
+                 json::parse(std::string_view(R"({"chatgroups_id":"1"})"))->as_object());
         QCOMPARE(json::textOf(chatgroup(session, 1).at("unread_count")), QStringLiteral("0"));
         QCOMPARE(screen->titleLabel()->text(), QStringLiteral("Northwind Clinic"));
         testsupport::settle(200);
@@ -107,7 +108,9 @@ private slots:
         for (int i = 1; i <= 2000; ++i)
             messages.push_back(boost::json::object{
                 {"msg", faxsms::stringToBase64Url.encode(QStringLiteral("Message %1 about the visit").arg(i)).toStdString()},
-                {"msg_status", 30}, {"created_at", "2026-11-01T08:00:00Z"}, {"by", i % 2}});
+                {"msg_status", 30},
+                {"created_at", "2026-11-01T08:00:00Z"},
+                {"by", i % 2}});
         RecordMap record{{"id", 1}, {"client_name", "Grace Okafor"}, {"status", 0}, {"chatmsgs", std::move(messages)}};
 
         struct FirstFrame : QObject {
@@ -158,12 +161,18 @@ private slots:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("date");
-        QTest::newRow("with a date") << R"({"last_message":{"created_at":"2024-05-01T10:00:00Z"}})" << "2024-05-01";
-        QTest::newRow("no last message") << R"({})" << "No Date";
-        QTest::newRow("null last message") << R"({"last_message":null})" << "No Date";
-        QTest::newRow("no date in it") << R"({"last_message":{}})" << "";
-        QTest::newRow("unreadable") << R"({"last_message":{"created_at":"soon"}})" << "";
-        QTest::newRow("with an offset") << R"({"last_message":{"created_at":"2024-05-01T23:30:00+02:00"}})" << "2024-05-01";
+        QTest::newRow("with a date") << R"({"last_message":{"created_at":"2024-05-01T10:00:00Z"}})"
+                                     << "2024-05-01";
+        QTest::newRow("no last message") << R"({})"
+                                         << "No Date";
+        QTest::newRow("null last message") << R"({"last_message":null})"
+                                           << "No Date";
+        QTest::newRow("no date in it") << R"({"last_message":{}})"
+                                       << "";
+        QTest::newRow("unreadable") << R"({"last_message":{"created_at":"soon"}})"
+                                    << "";
+        QTest::newRow("with an offset") << R"({"last_message":{"created_at":"2024-05-01T23:30:00+02:00"}})"
+                                        << "2024-05-01";
     }
     void dateCard()
     {

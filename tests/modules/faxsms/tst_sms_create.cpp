@@ -59,12 +59,24 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("all set") << true << "vendor" << "+1 905 555 0120" << "abc" << true;
-        QTest::newRow("empty message") << true << "vendor" << "+1 905 555 0120" << "" << false;
-        QTest::newRow("blank message") << true << "vendor" << "+1 905 555 0120" << " " << true;
-        QTest::newRow("no organisation phone") << false << "vendor" << "+1 905 555 0120" << "abc" << false;
-        QTest::newRow("no source") << true << "" << "+1 905 555 0120" << "abc" << false;
-        QTest::newRow("no phone") << true << "vendor" << "" << "abc" << false;
+        QTest::newRow("all set") << true << "vendor"
+                                 << "+1 905 555 0120"
+                                 << "abc" << true;
+        QTest::newRow("empty message") << true << "vendor"
+                                       << "+1 905 555 0120"
+                                       << "" << false;
+        QTest::newRow("blank message") << true << "vendor"
+                                       << "+1 905 555 0120"
+                                       << " " << true;
+        QTest::newRow("no organisation phone") << false << "vendor"
+                                               << "+1 905 555 0120"
+                                               << "abc" << false;
+        QTest::newRow("no source") << true << ""
+                                   << "+1 905 555 0120"
+                                   << "abc" << false;
+        QTest::newRow("no phone") << true << "vendor"
+                                  << ""
+                                  << "abc" << false;
     }
     void enablingRule()
     {
@@ -140,8 +152,10 @@ private slots:
     {
         QTest::addColumn<QString>("digits");
         QTest::addColumn<QString>("error");
-        QTest::newRow("valid") << "4165550110" << "";
-        QTest::newRow("short") << "41655" << "Invalid Mobile Number";
+        QTest::newRow("valid") << "4165550110"
+                               << "";
+        QTest::newRow("short") << "41655"
+                               << "Invalid Mobile Number";
     }
     void typedPhone()
     {
@@ -159,7 +173,8 @@ private slots:
         QCOMPARE(screen->phoneField()->errorText(), error);
         QVERIFY(screen->sendButton()->isEnabled());
         send(session, screen);
-        QCOMPARE(faxtest::lastBody(session.server(), "api/sendMessageFromApp").at("from"), boost::json::value(("+1" + digits).toStdString()));
+        QCOMPARE(faxtest::lastBody(session.server(), "api/sendMessageFromApp").at("from"),
+                 boost::json::value(("+1" + digits).toStdString()));
     }
 
     // Shown equals sent: a customer or lead list that answers after a number was typed leaves the typed

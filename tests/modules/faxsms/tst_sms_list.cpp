@@ -101,7 +101,8 @@ private slots:
         QFETCH(QString, key);
         FaxSession session;
         if (active) {
-            session.server().store().create("Filter", parsed(R"({"id":12,"name":"Twelve","filter_model":"App\\Models\\Chatgroup","user_id":1,"active":1,
+            session.server().store().create(
+                "Filter", parsed(R"({"id":12,"name":"Twelve","filter_model":"App\\Models\\Chatgroup","user_id":1,"active":1,
                                                                  "filter":{"filters":[{"value":["0"],"attribute":"status"}]}})"));
         }
         // The page is read from "fetchData", so that its body shows.
@@ -192,12 +193,42 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("badge"); // "" none
         QTest::addColumn<QString>("preview");
-        QTest::newRow("status 0") << R"({"status":0,"client_name":"Ann","unread_count":3,"employee":{"id":1,"name":"Amira"}})" << "Ann" << "Owner: Amira" << "New" << "3" << "";
-        QTest::newRow("status 5") << R"({"status":5,"client_phone":"555-1234","unread_count":0})" << "555-1234" << "No Owners" << "New" << "" << "";
-        QTest::newRow("status 10") << R"({"status":10,"employee":{"id":2}})" << "NA" << "Owner: Not Assign" << "Active" << "" << "";
-        QTest::newRow("status 20") << R"({"status":20,"latest_chatmsg":{"msg":"SGk=","sender_name":"Ann"}})" << "NA" << "No Owners" << "Finished" << "" << "Hi";
-        QTest::newRow("status 30") << R"({"status":30,"latest_chatmsg":{"msg":"not base64!"}})" << "NA" << "No Owners" << "Spam" << "" << "not base64!";
-        QTest::newRow("status 40") << R"({"status":40})" << "NA" << "No Owners" << "New" << "" << "";
+        QTest::newRow("status 0") << R"({"status":0,"client_name":"Ann","unread_count":3,"employee":{"id":1,"name":"Amira"}})"
+                                  << "Ann"
+                                  << "Owner: Amira"
+                                  << "New"
+                                  << "3"
+                                  << "";
+        QTest::newRow("status 5") << R"({"status":5,"client_phone":"555-1234","unread_count":0})"
+                                  << "555-1234"
+                                  << "No Owners"
+                                  << "New"
+                                  << ""
+                                  << "";
+        QTest::newRow("status 10") << R"({"status":10,"employee":{"id":2}})"
+                                   << "NA"
+                                   << "Owner: Not Assign"
+                                   << "Active"
+                                   << ""
+                                   << "";
+        QTest::newRow("status 20") << R"({"status":20,"latest_chatmsg":{"msg":"SGk=","sender_name":"Ann"}})"
+                                   << "NA"
+                                   << "No Owners"
+                                   << "Finished"
+                                   << ""
+                                   << "Hi";
+        QTest::newRow("status 30") << R"({"status":30,"latest_chatmsg":{"msg":"not base64!"}})"
+                                   << "NA"
+                                   << "No Owners"
+                                   << "Spam"
+                                   << ""
+                                   << "not base64!";
+        QTest::newRow("status 40") << R"({"status":40})"
+                                   << "NA"
+                                   << "No Owners"
+                                   << "New"
+                                   << ""
+                                   << "";
     }
     void cards()
     {
@@ -217,15 +248,16 @@ private slots:
         QCOMPARE(card.badge()->isVisible(), !badge.isEmpty());
         QCOMPARE(card.badgeCount()->text(), badge);
         QCOMPARE(card.previewLabel()->accessibleName(), preview);
-        QCOMPARE(card.senderLabel()->text(), record.contains("sender_name") ? QStringLiteral("Last Message From Ann") : QStringLiteral("Last Message From  "));
+        QCOMPARE(card.senderLabel()->text(),
+                 record.contains("sender_name") ? QStringLiteral("Last Message From Ann") : QStringLiteral("Last Message From  "));
     }
 
     void searchByPhone()
     {
         FaxSession session;
-        session.server().store().records("Chatgroup") =
-            boost::json::array{parsed(R"({"id":1,"client_phone":"555-1234","status":0})"), parsed(R"({"id":2,"client_phone":"123","status":0})"),
-                               parsed(R"({"id":3,"status":0})")};
+        session.server().store().records("Chatgroup") = boost::json::array{parsed(R"({"id":1,"client_phone":"555-1234","status":0})"),
+                                                                           parsed(R"({"id":2,"client_phone":"123","status":0})"),
+                                                                           parsed(R"({"id":3,"status":0})")};
         auto* screen = openList<SmschatViewScreen>(session);
         QCOMPARE(screen->shownRows().size(), std::size_t(3));
         screen->searchField()->findChild<QToolButton*>("searchButton")->click();
@@ -291,11 +323,16 @@ private slots:
         QTest::addColumn<QString>("statuses"); // ticked in this order
         QTest::addColumn<int>("createStatus"); // 0: the devserver's answer
         QTest::addColumn<QString>("outcome");  // "saved", "refused", "empty"
-        QTest::newRow("a name alone") << "Mine" << "" << 0 << "saved";
-        QTest::newRow("Active then New") << "Open" << "10,0" << 0 << "saved";
-        QTest::newRow("blank name") << "  " << "" << 0 << "saved";
-        QTest::newRow("empty name") << "" << "" << 0 << "empty";
-        QTest::newRow("refused") << "Mine" << "" << 422 << "refused";
+        QTest::newRow("a name alone") << "Mine"
+                                      << "" << 0 << "saved";
+        QTest::newRow("Active then New") << "Open"
+                                         << "10,0" << 0 << "saved";
+        QTest::newRow("blank name") << "  "
+                                    << "" << 0 << "saved";
+        QTest::newRow("empty name") << ""
+                                    << "" << 0 << "empty";
+        QTest::newRow("refused") << "Mine"
+                                 << "" << 422 << "refused";
     }
     void editorSaves()
     {
@@ -337,10 +374,11 @@ private slots:
         boost::json::array ids;
         for (const QString& id : statuses.split(',', Qt::SkipEmptyParts))
             ids.emplace_back(id.toStdString());
-        boost::json::object filter{{"period", nullptr},
-                                   {"search", boost::json::array{boost::json::object{{"type", "like"}, {"value", ""}, {"attribute", "subject"}}}},
-                                   {"filters", boost::json::array{boost::json::object{{"value", ids}, {"attribute", "status"}}}},
-                                   {"sorting", boost::json::array{boost::json::object{{"attribute", "created_at"}, {"direction", "asc"}}}}};
+        boost::json::object filter{
+            {"period", nullptr},
+            {"search", boost::json::array{boost::json::object{{"type", "like"}, {"value", ""}, {"attribute", "subject"}}}},
+            {"filters", boost::json::array{boost::json::object{{"value", ids}, {"attribute", "status"}}}},
+            {"sorting", boost::json::array{boost::json::object{{"attribute", "created_at"}, {"direction", "asc"}}}}};
         QCOMPARE(body.at("filter"), boost::json::value(filter));
         if (outcome == "saved") {
             QTRY_VERIFY(!alive);

@@ -49,24 +49,34 @@ private slots:
     {
         QTest::addColumn<QString>("status"); // JSON
         QTest::addColumn<QString>("name");
-        QTest::newRow("0") << "0" << "Received";
-        QTest::newRow("10") << "10" << "Not Sent";
-        QTest::newRow("20") << "20" << "Not Confirmed";
-        QTest::newRow("30") << "30" << "Sent";
-        QTest::newRow("100") << "100" << "Failed";
-        QTest::newRow("5") << "5" << "Unknown Status";
-        QTest::newRow("40") << "40" << "Unknown Status";
-        QTest::newRow("99") << "99" << "Unknown Status";
-        QTest::newRow("text 30") << "\"30\"" << "Unknown Status";
-        QTest::newRow("null") << "null" << "Unknown Status";
+        QTest::newRow("0") << "0"
+                           << "Received";
+        QTest::newRow("10") << "10"
+                            << "Not Sent";
+        QTest::newRow("20") << "20"
+                            << "Not Confirmed";
+        QTest::newRow("30") << "30"
+                            << "Sent";
+        QTest::newRow("100") << "100"
+                             << "Failed";
+        QTest::newRow("5") << "5"
+                           << "Unknown Status";
+        QTest::newRow("40") << "40"
+                            << "Unknown Status";
+        QTest::newRow("99") << "99"
+                            << "Unknown Status";
+        QTest::newRow("text 30") << "\"30\""
+                                 << "Unknown Status";
+        QTest::newRow("null") << "null"
+                              << "Unknown Status";
     }
     void deliveryStates()
     {
         QFETCH(QString, status);
         QFETCH(QString, name);
         const boost::json::value value = status == "null" ? boost::json::value(nullptr)
-                                         : status.startsWith('"') ? boost::json::value(status.mid(1, status.size() - 2).toStdString())
-                                                                  : boost::json::value(status.toLongLong());
+            : status.startsWith('"')                      ? boost::json::value(status.mid(1, status.size() - 2).toStdString())
+                                                          : boost::json::value(status.toLongLong());
         QCOMPARE(faxsms::deliveryStateName(&value), name);
         QCOMPARE(faxsms::deliveryStateName(nullptr), QStringLiteral("Unknown Status"));
     }

@@ -66,12 +66,30 @@ private slots:
         QTest::addColumn<QString>("owners");
         QTest::addColumn<QString>("typeText");
         QTest::addColumn<QString>("names");
-        QTest::newRow("empty") << R"("")" << R"(["1"])" << "N/A" << "Field Services";
-        QTest::newRow("absent") << "" << R"(["1"])" << "N/A" << "Field Services";
-        QTest::newRow("employees") << R"("0")" << R"(["5","3","99"])" << "Employee" << "Anna Price, Bob Stone";
-        QTest::newRow("teams") << R"("10")" << R"(["3","1"])" << "Team" << "Field Services, Support Desk";
-        QTest::newRow("other") << "5" << R"(["2"])" << "Unknown (5)" << "Sales";
-        QTest::newRow("numbers") << R"("0")" << "[3,5]" << "Employee" << "";
+        QTest::newRow("empty") << R"("")"
+                               << R"(["1"])"
+                               << "N/A"
+                               << "Field Services";
+        QTest::newRow("absent") << ""
+                                << R"(["1"])"
+                                << "N/A"
+                                << "Field Services";
+        QTest::newRow("employees") << R"("0")"
+                                   << R"(["5","3","99"])"
+                                   << "Employee"
+                                   << "Anna Price, Bob Stone";
+        QTest::newRow("teams") << R"("10")"
+                               << R"(["3","1"])"
+                               << "Team"
+                               << "Field Services, Support Desk";
+        QTest::newRow("other") << "5"
+                               << R"(["2"])"
+                               << "Unknown (5)"
+                               << "Sales";
+        QTest::newRow("numbers") << R"("0")"
+                                 << "[3,5]"
+                                 << "Employee"
+                                 << "";
     }
     void owners()
     {
@@ -198,7 +216,9 @@ private slots:
         QVERIFY(world.ready());
         boost::json::array rows;
         for (int id = 60; id >= 1; --id)
-            rows.push_back(boost::json::object{{"id", id}, {"leads_id", 1}, {"notes", "<p>Note " + std::to_string(id) + "</p>"},
+            rows.push_back(boost::json::object{{"id", id},
+                                               {"leads_id", 1},
+                                               {"notes", "<p>Note " + std::to_string(id) + "</p>"},
                                                {"created_at", "2026-03-07T10:15:00.000000Z"}});
         const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
         QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr)));
@@ -215,17 +235,26 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("provinces");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("known") << R"({"country":"CA","prov":"BC"})" << R"([{"id":"BC","name":"British Columbia"}])" << "British Columbia";
-        QTest::newRow("unknown code") << R"({"country":"CA","prov":"ON"})" << R"([{"id":"BC","name":"British Columbia"}])" << "ON";
-        QTest::newRow("no list") << R"({"prov":"ON"})" << "[]" << "";
-        QTest::newRow("no prov") << R"({"country":"CA"})" << R"([{"id":"BC","name":"British Columbia"}])" << "";
+        QTest::newRow("known") << R"({"country":"CA","prov":"BC"})"
+                               << R"([{"id":"BC","name":"British Columbia"}])"
+                               << "British Columbia";
+        QTest::newRow("unknown code") << R"({"country":"CA","prov":"ON"})"
+                                      << R"([{"id":"BC","name":"British Columbia"}])"
+                                      << "ON";
+        QTest::newRow("no list") << R"({"prov":"ON"})"
+                                 << "[]"
+                                 << "";
+        QTest::newRow("no prov") << R"({"country":"CA"})"
+                                 << R"([{"id":"BC","name":"British Columbia"}])"
+                                 << "";
     }
     void provinceText()
     {
         QFETCH(QString, address);
         QFETCH(QString, provinces);
         QFETCH(QString, shown);
-        QCOMPARE(AddressLeadsViewWidget::provinceText(objectOf(address.toStdString()), json::parse(provinces.toStdString())->as_array()), shown);
+        QCOMPARE(AddressLeadsViewWidget::provinceText(objectOf(address.toStdString()), json::parse(provinces.toStdString())->as_array()),
+                 shown);
     }
 
     void fileAddresses_data()
@@ -233,9 +262,15 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
-        QTest::newRow("space") << "leads/a b.pdf" << "a b.pdf" << "http://t.example/storage//leads/a%20b.pdf";
-        QTest::newRow("no slash") << "C:\\docs\\x.pdf" << "C:\\docs\\x.pdf" << "http://t.example/storage//C:%5Cdocs%5Cx.pdf";
-        QTest::newRow("climbing out") << "../../etc/passwd" << "passwd" << "";
+        QTest::newRow("space") << "leads/a b.pdf"
+                               << "a b.pdf"
+                               << "http://t.example/storage//leads/a%20b.pdf";
+        QTest::newRow("no slash") << "C:\\docs\\x.pdf"
+                                  << "C:\\docs\\x.pdf"
+                                  << "http://t.example/storage//C:%5Cdocs%5Cx.pdf";
+        QTest::newRow("climbing out") << "../../etc/passwd"
+                                      << "passwd"
+                                      << "";
     }
     void fileAddresses()
     {
@@ -322,7 +357,8 @@ private slots:
         QTRY_COMPARE(navigator->depth(), depth - 1);
         QTRY_VERIFY(shown.screen->notes().size() == std::min<qsizetype>(before + 1, 10));
         const auto stored = world.server().requestsTo("api/addNote");
-        QCOMPARE(stored.constLast().body, QStringLiteral(R"({"model":"LeadsNote","leads_id":%1,"notes":"  <b>Ring</b> back"})").arg(id).toUtf8());
+        QCOMPARE(stored.constLast().body,
+                 QStringLiteral(R"({"model":"LeadsNote","leads_id":%1,"notes":"  <b>Ring</b> back"})").arg(id).toUtf8());
     }
 
     void pictures_data()

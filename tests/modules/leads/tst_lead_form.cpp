@@ -192,15 +192,19 @@ private slots:
         QStringList keys;
         for (const auto& member : body)
             keys << QString::fromStdString(std::string(member.key()));
-        QCOMPARE(keys, (QStringList{"is_business", "assign_type", "assign_to", "status", "organization_name", "department", "name",
-                                    "email", "phone", "website", "leads_department", "unit", "branch", "city", "prov", "country",
-                                    "postal", "description", "file", "others_address", "contact_person"}));
+        QCOMPARE(keys, (QStringList{"is_business",      "assign_type", "assign_to",   "status", "organization_name",
+                                    "department",       "name",        "email",       "phone",  "website",
+                                    "leads_department", "unit",        "branch",      "city",   "prov",
+                                    "country",          "postal",      "description", "file",   "others_address",
+                                    "contact_person"}));
         QCOMPARE(json::serialize(body.at("is_business")), std::string("1"));
         QCOMPARE(json::serialize(body.at("status")), std::string(R"("9")"));
         QCOMPARE(json::serialize(body.at("assign_type")), std::string(R"("5")"));
         QCOMPARE(json::serialize(body.at("file")), std::string(R"(["leads/lakeside brief.pdf"])"));
-        QCOMPARE(json::serialize(body.at("others_address")),
-                 std::string(R"([{"prov":"BC","city":"Vancouver","country":"CA","unit":"3","department":"Stores","branch":"West","postal":"V6B 1A1"}])"));
+        QCOMPARE(
+            json::serialize(body.at("others_address")),
+            std::string(
+                R"([{"prov":"BC","city":"Vancouver","country":"CA","unit":"3","department":"Stores","branch":"West","postal":"V6B 1A1"}])"));
         QCOMPARE(json::serialize(body.at("contact_person")),
                  std::string(R"([{"name":"Nadia Roy","email":"nadia@lakeside.example","title":"Manager","phone":"+1 647 555 0140"}])"));
         form->chooseCountry("US");
@@ -457,8 +461,9 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        LeadForm* form = mode == QLatin1String("create") ? static_cast<LeadForm*>(new LeadsCreateScreen)
-                                                         : static_cast<LeadForm*>(new LeadsEditScreen(*world.server().store().find("Leads", "1")));
+        LeadForm* form = mode == QLatin1String("create")
+            ? static_cast<LeadForm*>(new LeadsCreateScreen)
+            : static_cast<LeadForm*>(new LeadsEditScreen(*world.server().store().find("Leads", "1")));
         auto shown = showLeadForm(form, QSize(1000, 1400), locale);
         QTRY_VERIFY(!form->isLoading());
         QTRY_VERIFY(form->countryBox()->count() > 0);

@@ -86,8 +86,10 @@ void noActiveFilter(testsupport::World& world)
 
 QString addFilter(testsupport::World& world, const QString& model, std::int64_t id, std::string_view filter, int active)
 {
-    boost::json::object record{{"id", id}, {"name", "Saved " + std::to_string(id)},
-                               {"filter_model", ("App\\Models\\" + model).toStdString()}, {"user_id", 1},
+    boost::json::object record{{"id", id},
+                               {"name", "Saved " + std::to_string(id)},
+                               {"filter_model", ("App\\Models\\" + model).toStdString()},
+                               {"user_id", 1},
                                {"active", active}};
     record["filter"] = json::parse(filter).value();
     world.server().store().create("Filter", record);
@@ -170,16 +172,20 @@ private slots:
         noActiveFilter(world);
         const char* attribute = model == QLatin1String("Leads") ? "status" : "state";
         const QString value = model == QLatin1String("Leads") ? "1" : "pending";
-        addFilter(world, model, 7,
-                  QStringLiteral(R"({"period":[],"search":[{"type":"like","value":"","attribute":"name"}],"filters":[{"value":["%1"],"attribute":"%2"},)"
-                                 R"({"value":[],"attribute":"sort_by"},{"value":"asc","attribute":"sort_type"}],"sorting":[]})")
-                      .arg(value, attribute).toStdString(),
-                  1);
+        addFilter(
+            world, model, 7,
+            QStringLiteral(
+                R"({"period":[],"search":[{"type":"like","value":"","attribute":"name"}],"filters":[{"value":["%1"],"attribute":"%2"},)"
+                R"({"value":[],"attribute":"sort_by"},{"value":"asc","attribute":"sort_type"}],"sorting":[]})")
+                .arg(value, attribute)
+                .toStdString(),
+            1);
         auto shown = showLeadTaskLists(model, QSize(900, 700));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F7P1");
         QCOMPARE(lastFetchBody(world),
-                 QStringLiteral(R"({"model":"%1","page":1,"filters":[{"value":["%2"],"attribute":"%3"},{"value":"asc","attribute":"sort_type"}]})")
+                 QStringLiteral(
+                     R"({"model":"%1","page":1,"filters":[{"value":["%2"],"attribute":"%3"},{"value":"asc","attribute":"sort_type"}]})")
                      .arg(model, value, attribute));
         QVERIFY(!filtersOf(shown.screen)->strip()->isAllSelected());
         QVERIFY(filtersOf(shown.screen)->strip()->isHighlighted("7"));
@@ -199,15 +205,15 @@ private slots:
         const QString value = model == QLatin1String("Leads") ? "1" : "pending";
         addFilter(world, model, 7,
                   QStringLiteral(R"({"filters":[{"value":["%1"],"attribute":"%2"},{"value":[],"attribute":"by"}]})")
-                      .arg(value, attribute).toStdString(),
+                      .arg(value, attribute)
+                      .toStdString(),
                   1);
         world.server().setOverride("api/getFilter", {.status = 500});
         auto shown = showLeadTaskLists(model, QSize(900, 700));
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F7P1");
         QCOMPARE(lastFetchBody(world),
-                 QStringLiteral(R"({"model":"%1","page":1,"filters":[{"value":["%2"],"attribute":"%3"}]})")
-                     .arg(model, value, attribute));
+                 QStringLiteral(R"({"model":"%1","page":1,"filters":[{"value":["%2"],"attribute":"%3"}]})").arg(model, value, attribute));
     }
 
     // A chip tap: setActiveFilter with the list's model, the chip's key, the chips read again and only
@@ -248,8 +254,7 @@ private slots:
         QTRY_VERIFY(shown.screen->loader()->model()->rowCount() > 3);
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F0P1");
         QTRY_COMPARE(world.server().requestsTo("api/resetAllFilter").size(), 1);
-        QCOMPARE(world.server().requestsTo("api/resetAllFilter")[0].query.queryItemValue("filter_model"),
-                 "App\\Models\\" + model);
+        QCOMPARE(world.server().requestsTo("api/resetAllFilter")[0].query.queryItemValue("filter_model"), "App\\Models\\" + model);
         QVERIFY(filters->strip()->isAllSelected());
         QVERIFY(!filters->strip()->isHighlighted(second));
 
@@ -351,13 +356,13 @@ private slots:
         QTest::addColumn<bool>("project");
         QTest::addColumn<QString>("cardOwners");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("project") << R"({"task_type":100,"title":"Move","state":"new","priority":"high","due_date":"2025-03-07","employees":[{"name":"anna"},{"name":"Bob"}],"updated_at":"2026-12-13T00:00:00Z"})"
-                                 << true << "1. anna\n2. Bob"
-                                 << QStringList{"1 days", "Move", "Project", "NEW", "HIGH", "2025-03-07", "1. anna\n2. Bob"};
+        QTest::newRow("project")
+            << R"({"task_type":100,"title":"Move","state":"new","priority":"high","due_date":"2025-03-07","employees":[{"name":"anna"},{"name":"Bob"}],"updated_at":"2026-12-13T00:00:00Z"})"
+            << true << "1. anna\n2. Bob" << QStringList{"1 days", "Move", "Project", "NEW", "HIGH", "2025-03-07", "1. anna\n2. Bob"};
         QTest::newRow("type 10") << R"({"task_type":10,"employees":[],"updated_at":"2026-12-14T11:00:00Z"})" << false << "N/A"
                                  << QStringList{"0 days", "N/A", "Task", "N/A", "N/A", "N/A", "N/A"};
-        QTest::newRow("no type, unnamed owner") << R"({"title":"x","employees":[{"id":4}],"updated_at":"2026-12-01T12:00:00Z"})" << false << "1. "
-                                                << QStringList{"13 days", "x", "Task", "N/A", "N/A", "N/A", "1. Unknown"};
+        QTest::newRow("no type, unnamed owner") << R"({"title":"x","employees":[{"id":4}],"updated_at":"2026-12-01T12:00:00Z"})" << false
+                                                << "1. " << QStringList{"13 days", "x", "Task", "N/A", "N/A", "N/A", "1. Unknown"};
         QTest::newRow("text 100") << R"({"task_type":"100","updated_at":"2026-12-14T12:00:00Z"})" << false << "N/A"
                                   << QStringList{"0 days", "N/A", "Task", "N/A", "N/A", "N/A", "N/A"};
     }
@@ -549,18 +554,28 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("choices");
         QTest::addColumn<QString>("filters");
-        QTest::newRow("leads nothing") << "Leads" << ""
-                                       << R"([{"value":[],"attribute":"status"},{"value":[],"attribute":"sort_type"},{"value":[],"attribute":"sort_by"}])";
-        QTest::newRow("leads two states, desc") << "Leads" << "0=2,1;type=2"
-                                                << R"([{"value":["2","1"],"attribute":"status"},{"value":"desc","attribute":"sort_type"},{"value":[],"attribute":"sort_by"}])";
-        QTest::newRow("leads asc then none") << "Leads" << "type=1;type=0;field=1"
-                                             << R"([{"value":[],"attribute":"status"},{"value":[],"attribute":"sort_type"},{"value":"name","attribute":"sort_by"}])";
-        QTest::newRow("tasks nothing") << "Task" << ""
-                                       << R"([{"value":[],"attribute":"task_type"},{"value":[],"attribute":"state"},{"value":[],"attribute":"employee_id"},)"
-                                          R"({"value":[],"attribute":"sort_type"},{"value":[],"attribute":"sort_by"},{"value":[],"attribute":"by"}])";
-        QTest::newRow("tasks same employee twice, by type") << "Task" << "0=3;1=3;3=100;field=2"
-                                                            << R"([{"value":["100"],"attribute":"task_type"},{"value":[],"attribute":"state"},{"value":["3"],"attribute":"employee_id"},)"
-                                                               R"({"value":[],"attribute":"sort_type"},{"value":"task_type","attribute":"sort_by"},{"value":["3"],"attribute":"by"}])";
+        QTest::newRow("leads nothing")
+            << "Leads"
+            << ""
+            << R"([{"value":[],"attribute":"status"},{"value":[],"attribute":"sort_type"},{"value":[],"attribute":"sort_by"}])";
+        QTest::newRow("leads two states, desc")
+            << "Leads"
+            << "0=2,1;type=2"
+            << R"([{"value":["2","1"],"attribute":"status"},{"value":"desc","attribute":"sort_type"},{"value":[],"attribute":"sort_by"}])";
+        QTest::newRow("leads asc then none")
+            << "Leads"
+            << "type=1;type=0;field=1"
+            << R"([{"value":[],"attribute":"status"},{"value":[],"attribute":"sort_type"},{"value":"name","attribute":"sort_by"}])";
+        QTest::newRow("tasks nothing")
+            << "Task"
+            << ""
+            << R"([{"value":[],"attribute":"task_type"},{"value":[],"attribute":"state"},{"value":[],"attribute":"employee_id"},)"
+               R"({"value":[],"attribute":"sort_type"},{"value":[],"attribute":"sort_by"},{"value":[],"attribute":"by"}])";
+        QTest::newRow("tasks same employee twice, by type")
+            << "Task"
+            << "0=3;1=3;3=100;field=2"
+            << R"([{"value":["100"],"attribute":"task_type"},{"value":[],"attribute":"state"},{"value":["3"],"attribute":"employee_id"},)"
+               R"({"value":[],"attribute":"sort_type"},{"value":"task_type","attribute":"sort_by"},{"value":["3"],"attribute":"by"}])";
     }
     void editorBodies()
     {
@@ -585,9 +600,11 @@ private slots:
             else
                 editor->criterionBox(key.toInt())->setSelectedIds(value.split(','));
         }
-        QCOMPARE(QString::fromStdString(json::serialize(editor->filterBody())),
-                 QStringLiteral(R"({"name":"Open leads","filter_model":"App\\Models\\%1","user_id":1,"filter":{"period":null,"search":null,"filters":%2,"sorting":null}})")
-                     .arg(model, filters));
+        QCOMPARE(
+            QString::fromStdString(json::serialize(editor->filterBody())),
+            QStringLiteral(
+                R"({"name":"Open leads","filter_model":"App\\Models\\%1","user_id":1,"filter":{"period":null,"search":null,"filters":%2,"sorting":null}})")
+                .arg(model, filters));
         // Saved as the server gets it: {"model": "Filter"} first; the editor closes.
         const int depth = root->navigator()->depth();
         QCoro::waitFor(editor->save());
@@ -702,7 +719,8 @@ private slots:
             pagesFromFetchData(world);
             world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
         }
-        auto shown = showLeadTaskLists(tasks ? "Task" : "Leads", QSize(state == QLatin1String("tasks-table") ? 1400 : (tasks ? 1000 : 1100), 800), locale);
+        auto shown = showLeadTaskLists(tasks ? "Task" : "Leads",
+                                       QSize(state == QLatin1String("tasks-table") ? 1400 : (tasks ? 1000 : 1100), 800), locale);
         QTRY_VERIFY(!shown.screen->loader()->isLoading());
         testsupport::settle(150);
         QWidget* window = shown.root.get();

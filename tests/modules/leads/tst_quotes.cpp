@@ -97,12 +97,16 @@ private slots:
     {
         QTest::addColumn<QString>("quote");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no date") << R"({"valid_until":"2025-06-30"})" << "N/A \u2192 Jun 30, 2025";
-        QTest::newRow("no end") << R"({"date":"2025-01-05"})" << "Jan 5, 2025 \u2192 Not Expiry Date!";
-        QTest::newRow("unparsed") << R"({"date":"2025-03-05","valid_until":"soon"})" << "Mar 5, 2025 \u2192 soon";
+        QTest::newRow("no date") << R"({"valid_until":"2025-06-30"})"
+                                 << "N/A \u2192 Jun 30, 2025";
+        QTest::newRow("no end") << R"({"date":"2025-01-05"})"
+                                << "Jan 5, 2025 \u2192 Not Expiry Date!";
+        QTest::newRow("unparsed") << R"({"date":"2025-03-05","valid_until":"soon"})"
+                                  << "Mar 5, 2025 \u2192 soon";
         QTest::newRow("date-time, offset") << R"({"date":"2025-03-05T23:30:00-02:00","valid_until":null})"
                                            << "Mar 6, 2025 \u2192 Not Expiry Date!";
-        QTest::newRow("none") << R"({"date":null})" << "No Dates Available";
+        QTest::newRow("none") << R"({"date":null})"
+                              << "No Dates Available";
     }
     void dates()
     {
@@ -116,9 +120,12 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("part");
-        QTest::newRow("number") << "42" << "42";
-        QTest::newRow("climbing") << "../x y" << "___x_y";
-        QTest::newRow("query") << "1&id=2" << "1_id_2";
+        QTest::newRow("number") << "42"
+                                << "42";
+        QTest::newRow("climbing") << "../x y"
+                                  << "___x_y";
+        QTest::newRow("query") << "1&id=2"
+                               << "1_id_2";
     }
     void safeNames()
     {
@@ -211,14 +218,38 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("listBar");
         QTest::addColumn<QString>("detailBar");
-        QTest::newRow("JSON") << 1 << "" << "quote_4001.pdf" << "" << "";
-        QTest::newRow("raw") << 2 << "" << "invoice_2.pdf" << "" << "";
-        QTest::newRow("no name") << 3 << "" << "invoice_3.pdf" << "" << "";
-        QTest::newRow("climbing name") << 1 << R"({"file":"%1","file_name":"../../x.sh"})" << "x.sh.pdf" << "" << "";
-        QTest::newRow("no file") << 1 << R"({"file_name":"a.pdf"})" << "" << "File not found in response" << "File not found in response";
-        QTest::newRow("not a PDF") << 1 << "#!/bin/sh\necho hi\n" << "" << "Failed to view file" << "Error viewing file: the file is not a PDF document";
-        QTest::newRow("404") << 1 << "404" << "" << "Failed to get file from server" << "Failed to download file: {\"error\":\"gone\"}";
-        QTest::newRow("time-out") << 1 << "never" << "" << "Failed to view file" << "Error viewing file: ";
+        QTest::newRow("JSON") << 1 << ""
+                              << "quote_4001.pdf"
+                              << ""
+                              << "";
+        QTest::newRow("raw") << 2 << ""
+                             << "invoice_2.pdf"
+                             << ""
+                             << "";
+        QTest::newRow("no name") << 3 << ""
+                                 << "invoice_3.pdf"
+                                 << ""
+                                 << "";
+        QTest::newRow("climbing name") << 1 << R"({"file":"%1","file_name":"../../x.sh"})"
+                                       << "x.sh.pdf"
+                                       << ""
+                                       << "";
+        QTest::newRow("no file") << 1 << R"({"file_name":"a.pdf"})"
+                                 << ""
+                                 << "File not found in response"
+                                 << "File not found in response";
+        QTest::newRow("not a PDF") << 1 << "#!/bin/sh\necho hi\n"
+                                   << ""
+                                   << "Failed to view file"
+                                   << "Error viewing file: the file is not a PDF document";
+        QTest::newRow("404") << 1 << "404"
+                             << ""
+                             << "Failed to get file from server"
+                             << "Failed to download file: {\"error\":\"gone\"}";
+        QTest::newRow("time-out") << 1 << "never"
+                                  << ""
+                                  << "Failed to view file"
+                                  << "Error viewing file: ";
     }
     void pdf()
     {
@@ -302,14 +333,18 @@ private slots:
     void serviceLine()
     {
         boost::json::array services;
-        services.push_back(quotes::serviceEntry(objectOf(R"({"id":7,"name":"Deep clean","category":"Cleaning","amount":120.5,"description":"<p>Deep &amp; clean</p>"})")));
+        services.push_back(quotes::serviceEntry(
+            objectOf(R"({"id":7,"name":"Deep clean","category":"Cleaning","amount":120.5,"description":"<p>Deep &amp; clean</p>"})")));
         services.push_back(quotes::serviceEntry(objectOf(R"({"id":8,"name":"Bare"})")));
         ServicesWidget line(services, {});
-        QCOMPARE(json::serialize(line.value()), std::string(R"({"name":"","service_id":"","category":"","description":"","amount":"","quantity":""})"));
+        QCOMPARE(json::serialize(line.value()),
+                 std::string(R"({"name":"","service_id":"","category":"","description":"","amount":"","quantity":""})"));
         line.field("quantity")->lineEdit()->setText("3");
         line.pickService("7");
-        QCOMPARE(json::serialize(line.value()),
-                 std::string(R"({"name":"Deep clean","service_id":"7","category":"Cleaning","description":"Deep & clean","amount":"120.5","quantity":"1"})"));
+        QCOMPARE(
+            json::serialize(line.value()),
+            std::string(
+                R"({"name":"Deep clean","service_id":"7","category":"Cleaning","description":"Deep & clean","amount":"120.5","quantity":"1"})"));
         QVERIFY(line.field("Category")->lineEdit()->isReadOnly());
         line.pickService("8");
         QCOMPARE(line.amount(), QString());
@@ -415,8 +450,9 @@ private slots:
         QTRY_COMPARE(shown->root->navigator()->depth(), depth - 1);
         Clock::setNow(std::nullopt);
         const auto body = lastBody(world, "api/create");
-        QCOMPARE(keysOf(body), (QStringList{"branch", "city", "country", "department", "email", "leads_id", "name", "phone", "postal",
-                                            "prov", "quote_number", "select_leads_or_add", "state", "unit", "list_services", "date"}));
+        QCOMPARE(keysOf(body),
+                 (QStringList{"branch", "city", "country", "department", "email", "leads_id", "name", "phone", "postal", "prov",
+                              "quote_number", "select_leads_or_add", "state", "unit", "list_services", "date"}));
         QCOMPARE(json::serialize(body.at("quote_number")), std::string("4007"));
         QCOMPARE(json::serialize(body.at("list_services")), std::string("[]"));
         QCOMPARE(json::serialize(body.at("date")), std::string(R"("2026-05-03")"));
@@ -535,7 +571,9 @@ private slots:
         }
         if (failure == QLatin1String("number") || failure == QLatin1String("leadid")) {
             QVERIFY(world.server().requestsTo("api/create").isEmpty());
-            QCOMPARE(world.server().requestsTo(failure == QLatin1String("number") ? "api/getFinalQuoteNumber" : "api/getFinalLeadsId").size(), 2);
+            QCOMPARE(
+                world.server().requestsTo(failure == QLatin1String("number") ? "api/getFinalQuoteNumber" : "api/getFinalLeadsId").size(),
+                2);
         }
     }
 
@@ -567,8 +605,9 @@ private slots:
         QCOMPARE(form->lines()[0]->description(), QStringLiteral("Inside & out"));
         QCOMPARE(form->lines()[1]->serviceBox()->currentIndex(), -1);
         const auto body = form->record();
-        QCOMPARE(keysOf(body), (QStringList{"branch", "city", "country", "department", "email", "leads_id", "name", "phone", "postal",
-                                            "prov", "quote_number", "select_leads_or_add", "date", "state", "unit", "list_services"}));
+        QCOMPARE(keysOf(body),
+                 (QStringList{"branch", "city", "country", "department", "email", "leads_id", "name", "phone", "postal", "prov",
+                              "quote_number", "select_leads_or_add", "date", "state", "unit", "list_services"}));
         QCOMPARE(json::serialize(body.at("leads_id")), std::string(R"("0")"));
         QCOMPARE(json::serialize(body.at("date")), std::string(R"("2026-05-03")"));
         QCOMPARE(json::serialize(body.at("country")), std::string(R"("USA")"));
@@ -604,7 +643,8 @@ private slots:
         const auto& lines = sent.at("list_services").as_array();
         QCOMPARE(lines.size(), std::size_t(2));
         QCOMPARE(json::textOf(lines[0].at("service_id")), QStringLiteral("3"));
-        QCOMPARE(json::serialize(lines[1]), std::string(R"({"name":"","service_id":"","category":"","description":"","amount":"","quantity":""})"));
+        QCOMPARE(json::serialize(lines[1]),
+                 std::string(R"({"name":"","service_id":"","category":"","description":"","amount":"","quantity":""})"));
         const auto stored = quote(world, 4);
         QCOMPARE(json::textOf(stored.at("email")), QStringLiteral("new@pine.example"));
     }

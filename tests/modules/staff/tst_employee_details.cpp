@@ -41,7 +41,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const employee = R"({"id":7,"name":"Lena Ortiz","email":"lena@demo.example","phone":"+14165550107","active":"1","start_date":"2024-01-15","Works_no_more":0,"days_off":["Sat","Sun"],"remote_access":1,"email_two_factor_enabled":0,"manager":"2","roles":["1","9"],"language":"en"})";
+const char* const employee =
+    R"({"id":7,"name":"Lena Ortiz","email":"lena@demo.example","phone":"+14165550107","active":"1","start_date":"2024-01-15","Works_no_more":0,"days_off":["Sat","Sun"],"remote_access":1,"email_two_factor_enabled":0,"manager":"2","roles":["1","9"],"language":"en"})";
 
 const char* const seededNotes = R"([
  {"id":1,"employee_id":"7","notes":"<p>First <b>note</b></p>","created_at":"2024-03-05T10:20:00.000000Z"},
@@ -108,12 +109,13 @@ private slots:
         QVERIFY(world.ready());
         for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
             world.server().setOverride(path, {.status = 500});
-        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"}]}})",
-                                                     .delay = 400ms});
+        world.server().setOverride("api/fetchData",
+                                   {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"}]}})", .delay = 400ms});
         auto shown = showEmployeeDetails(world, objectOf(employee));
         QTRY_COMPARE(world.server().requestsTo("api/fetchData").size(), 1);
-        world.server().setOverride("api/fetchData",
-                                   {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"},{"id":4,"employee_id":"7","notes":"new"}]}})"});
+        world.server().setOverride(
+            "api/fetchData",
+            {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"},{"id":4,"employee_id":"7","notes":"new"}]}})"});
         QCoro::waitFor(shown.screen->fetchData());
         QCOMPARE(shown.screen->notes().size(), std::size_t(2));
         QTest::qWait(600);
@@ -124,7 +126,8 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = showEmployeeDetails(world, objectOf(R"({"id":8,"Works_no_more":1,"end_date":"2024-06-30","days_off":"Friday","remote_access":0})"));
+        auto shown = showEmployeeDetails(
+            world, objectOf(R"({"id":8,"Works_no_more":1,"end_date":"2024-06-30","days_off":"Friday","remote_access":0})"));
         QCOMPARE(shown.screen->shown("End Work Date"), QStringLiteral("2024-06-30"));
         QCOMPARE(shown.screen->shown("Days Off"), QString());
         QCOMPARE(shown.screen->shown("Username"), QString());
@@ -162,10 +165,12 @@ private slots:
             return new QWidget;
         });
         // Two pictures of the tenant and one of another host.
-        const QString html = QStringLiteral(R"(<p><img src="storage/staff/notes/floor-plan.png"> <img src="storage/staff/notes/badge.png"> <img src="%1storage/staff/notes/badge.png"></p>)")
-                                 .arg(other->baseUrl());
-        world.server().store().records("EmployeeNote") =
-            boost::json::array{boost::json::object{{"id", 1}, {"employee_id", 7}, {"notes", html.toStdString()}, {"created_at", "2025-02-10T09:30:00Z"}}};
+        const QString html =
+            QStringLiteral(
+                R"(<p><img src="storage/staff/notes/floor-plan.png"> <img src="storage/staff/notes/badge.png"> <img src="%1storage/staff/notes/badge.png"></p>)")
+                .arg(other->baseUrl());
+        world.server().store().records("EmployeeNote") = boost::json::array{
+            boost::json::object{{"id", 1}, {"employee_id", 7}, {"notes", html.toStdString()}, {"created_at", "2025-02-10T09:30:00Z"}}};
         auto root = testsupport::makeRoot(QSize(900, 1400));
         auto* screen = new EmployeeDetailsScreen(objectOf(employee));
         root->setHome(screen);
@@ -198,7 +203,8 @@ private slots:
         QVERIFY(!second.isNull());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
         QTRY_VERIFY(opened.is_object());
-        QCOMPARE(json::textOf(opened.as_object().at("imageSrc")), world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
+        QCOMPARE(json::textOf(opened.as_object().at("imageSrc")),
+                 world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
         staff::registerModule(); // the viewer's own factory back for the cases after this one
     }
 
@@ -342,7 +348,8 @@ private slots:
         const QString link = CacheHelper::getString(QStringLiteral("link")).value_or(QString());
         for (const auto& [src, loads] : {std::pair{link + QStringLiteral("storage/users/admin.png"), true},
                                          std::pair{QStringLiteral("https://elsewhere.example.com/a.png"), false}}) {
-            auto* page = qobject_cast<ImageDetailPage*>(routes::create(route::ImageDetailScreen, boost::json::object{{"imageSrc", src.toStdString()}}));
+            auto* page = qobject_cast<ImageDetailPage*>(
+                routes::create(route::ImageDetailScreen, boost::json::object{{"imageSrc", src.toStdString()}}));
             QVERIFY(page);
             QCOMPARE(page->imageSrc, src);
             QCoro::Task<QVariant> pushed = root->navigator()->push(page);

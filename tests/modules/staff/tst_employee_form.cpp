@@ -93,9 +93,11 @@ private slots:
         form->setStartDate(QDate(2024, 3, 5));
         QCOMPARE(form->startDateField()->text(), QStringLiteral("5/3/2024"));
         boost::json::object body = form->body();
-        QCOMPARE(keysOf(body), (QStringList{"name", "personal_phone", "personal_email", "address", "city", "postal", "active", "Works_no_more",
-                                            "start_date", "days_off", "remote_access", "email_two_factor_enabled", "username", "password",
-                                            "manager", "supervisor", "email", "phone", "roles", "language"}));
+        QCOMPARE(keysOf(body),
+                 (QStringList{"name",     "personal_phone", "personal_email", "address",    "city",          "postal",
+                              "active",   "Works_no_more",  "start_date",     "days_off",   "remote_access", "email_two_factor_enabled",
+                              "username", "password",       "manager",        "supervisor", "email",         "phone",
+                              "roles",    "language"}));
         QCOMPARE(body.at("active"), boost::json::value(true));
         QCOMPARE(body.at("remote_access"), boost::json::value(true));
         QCOMPARE(body.at("Works_no_more"), boost::json::value(false));
@@ -115,9 +117,27 @@ private slots:
         QVERIFY(!form->field("Days Off")->isVisibleTo(form));
         QVERIFY(form->endDateField()->isVisibleTo(form));
         body = form->body();
-        QCOMPARE(keysOf(body), (QStringList{"name", "personal_phone", "personal_email", "address", "city", "postal", "active", "Works_no_more",
-                                            "start_date", "end_date", "days_off", "remote_access", "email_two_factor_enabled", "username",
-                                            "manager", "supervisor", "email", "phone", "roles", "language"}));
+        QCOMPARE(keysOf(body),
+                 (QStringList{"name",
+                              "personal_phone",
+                              "personal_email",
+                              "address",
+                              "city",
+                              "postal",
+                              "active",
+                              "Works_no_more",
+                              "start_date",
+                              "end_date",
+                              "days_off",
+                              "remote_access",
+                              "email_two_factor_enabled",
+                              "username",
+                              "manager",
+                              "supervisor",
+                              "email",
+                              "phone",
+                              "roles",
+                              "language"}));
         QCOMPARE(body.at("active"), boost::json::value(true));
         QCOMPARE(body.at("Works_no_more"), boost::json::value(true));
         QCOMPARE(body.at("email_two_factor_enabled"), boost::json::value(false));
@@ -278,10 +298,11 @@ private slots:
         QVERIFY(world.ready());
         const QString path = creating ? QStringLiteral("api/create") : QStringLiteral("api/edit");
         // A slow answer: the second press comes while the first request runs.
-        world.server().setOverride(path, {.status = status,
-                                          .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
-                                                                : R"({"message":"The email has already been taken."})",
-                                          .delay = 400ms});
+        world.server().setOverride(path,
+                                   {.status = status,
+                                    .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
+                                                          : R"({"message":"The email has already been taken."})",
+                                    .delay = 400ms});
         auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()));
         EmployeeFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
@@ -326,7 +347,8 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()), QSize(1000, 1500), locale);
+        auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()),
+                                      QSize(1000, 1500), locale);
         QTRY_VERIFY_WITH_TIMEOUT(shown.screen->hasLookups(), 3000);
         testsupport::settle(100);
         const QString name = QStringLiteral("employee-form-%1-%2").arg(creating ? "new" : "edit", locale);

@@ -82,7 +82,8 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::newRow("texts, one known") << R"({"roles":["1","9"],"address":"1 King St","city":"Toronto","postal":"M5H"})"
                                           << QStringList{"Admin"} << "1 King St | Toronto | M5H";
-        QTest::newRow("numbers") << R"({"roles":[4,2],"postal":"M5V"})" << QStringList{"Manager", "Employee"} << "No Address | No City | M5V";
+        QTest::newRow("numbers") << R"({"roles":[4,2],"postal":"M5V"})" << QStringList{"Manager", "Employee"}
+                                 << "No Address | No City | M5V";
         QTest::newRow("none") << R"({"city":"Ottawa"})" << QStringList{} << "No Address | Ottawa | No Postal";
     }
     void values()
@@ -163,12 +164,18 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shows");
-        QTest::newRow("200 empty") << "200 empty" << "empty";
-        QTest::newRow("300") << "300" << "empty";
-        QTest::newRow("400") << "400" << "busy";
-        QTest::newRow("roles 500") << "roles 500" << "cards";
-        QTest::newRow("roles time-out") << "roles time-out" << "cards";
-        QTest::newRow("roles not JSON") << "roles not JSON" << "cards";
+        QTest::newRow("200 empty") << "200 empty"
+                                   << "empty";
+        QTest::newRow("300") << "300"
+                             << "empty";
+        QTest::newRow("400") << "400"
+                             << "busy";
+        QTest::newRow("roles 500") << "roles 500"
+                                   << "cards";
+        QTest::newRow("roles time-out") << "roles time-out"
+                                        << "cards";
+        QTest::newRow("roles not JSON") << "roles not JSON"
+                                        << "cards";
     }
     void statusRule()
     {

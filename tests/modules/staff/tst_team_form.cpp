@@ -181,10 +181,11 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         const QString path = creating ? QStringLiteral("api/create") : QStringLiteral("api/edit");
-        world.server().setOverride(path, {.status = status,
-                                          .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
-                                                                : R"({"message":"The name has already been taken."})",
-                                          .delay = 400ms});
+        world.server().setOverride(path,
+                                   {.status = status,
+                                    .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
+                                                          : R"({"message":"The name has already been taken."})",
+                                    .delay = 400ms});
         auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
         TeamFormScreen* form = shown.screen;
         QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);

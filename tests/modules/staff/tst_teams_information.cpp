@@ -111,7 +111,8 @@ private slots:
         QTest::addColumn<QString>("shows");
         QTest::newRow("empty") << 200 << wrapped("[]") << false << "empty";
         QTest::newRow("absent manager, no name, no picture")
-            << 200 << wrapped(R"([{"members":[{},{"name":"  ann lee  "},{"name":"   "},{"name":"Bo","image":"staff/missing.png"}]}])") << false << "card";
+            << 200 << wrapped(R"([{"members":[{},{"name":"  ann lee  "},{"name":"   "},{"name":"Bo","image":"staff/missing.png"}]}])")
+            << false << "card";
         QTest::newRow("500") << 500 << QByteArray("{}") << false << "busy";
         QTest::newRow("time-out") << 200 << QByteArray() << true << "busy";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << "busy";
@@ -193,8 +194,8 @@ private slots:
         testsupport::settle(300);
         const QString name = QStringLiteral("own-teams-%1-%2").arg(state, locale);
         QWidget* key = state == QLatin1String("cards") ? static_cast<QWidget*>(shown.screen->findChild<QLabel*>("teamName"))
-                       : state == QLatin1String("empty") ? testsupport::findByText(shown.screen, QStringLiteral("You don't have any teams"))
-                                                         : testsupport::findByText(shown.screen, QStringLiteral("Server is busy"));
+            : state == QLatin1String("empty")          ? testsupport::findByText(shown.screen, QStringLiteral("You don't have any teams"))
+                                                       : testsupport::findByText(shown.screen, QStringLiteral("Server is busy"));
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, key);
     }
 };

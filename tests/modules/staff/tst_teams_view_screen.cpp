@@ -43,7 +43,9 @@ std::string teams()
  {"id":1,"name":"Support Desk","team description":"Tickets and calls","manager":"12","employees":%1},
  {"id":2,"name":"Sales","team description":"Renewals","manager":"77","employees":[]},
  {"id":3,"name":"Night Shift","employees":[{"id":"4","name":"Omar Saleh"},{"id":5}]}
-])").arg(twelve()).toStdString();
+])")
+        .arg(twelve())
+        .toStdString();
 }
 
 void seed(testsupport::World& world, const std::string& records = teams())
@@ -176,13 +178,21 @@ private slots:
         QTest::addColumn<QString>("team");
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QString>("members");
-        QTest::newRow("found") << R"({"id":1,"name":"Desk","team description":"Calls","manager":"12","employees":[{"id":1,"name":"Ann"},{"id":2}]})"
-                               << "Hugo Lambert" << "Ann\nN/A";
-        QTest::newRow("absent") << R"({"id":2,"name":"Sales"})" << "N/A" << "";
-        QTest::newRow("not a number") << R"({"id":3,"manager":"abc","employees":"x"})" << "N/A" << "";
+        QTest::newRow("found")
+            << R"({"id":1,"name":"Desk","team description":"Calls","manager":"12","employees":[{"id":1,"name":"Ann"},{"id":2}]})"
+            << "Hugo Lambert"
+            << "Ann\nN/A";
+        QTest::newRow("absent") << R"({"id":2,"name":"Sales"})"
+                                << "N/A"
+                                << "";
+        QTest::newRow("not a number") << R"({"id":3,"manager":"abc","employees":"x"})"
+                                      << "N/A"
+                                      << "";
         // Null values show the fallback, never the text "null"; markup shows as written.
-        QTest::newRow("nulls and markup") << R"({"id":4,"name":null,"team description":null,"manager":null,"employees":[{"id":1,"name":"<b>B</b>"}]})"
-                                          << "N/A" << "<b>B</b>";
+        QTest::newRow("nulls and markup")
+            << R"({"id":4,"name":null,"team description":null,"manager":null,"employees":[{"id":1,"name":"<b>B</b>"}]})"
+            << "N/A"
+            << "<b>B</b>";
     }
     void details()
     {

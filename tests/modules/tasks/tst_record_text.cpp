@@ -118,16 +118,20 @@ private slots:
                                                  subtasks, marker);
             root->navigator()->push(shown);
         } else if (screen == QLatin1String("day details")) {
-            boost::json::array events{markedRecord(R"({"date":"2026-12-14","type":"time_off","data":{"id":1,"type":@,"status":@,"availability":@}})"),
-                                      markedRecord(R"({"date":"2026-12-14","type":"reminder","data":{"model":@,"description":@,"remind_at_date":@}})"),
-                                      markedRecord(R"({"date":"2026-12-14","type":"time_sheet","data":{"start_time":@,"end_time":@}})")};
+            boost::json::array events{
+                markedRecord(R"({"date":"2026-12-14","type":"time_off","data":{"id":1,"type":@,"status":@,"availability":@}})"),
+                markedRecord(R"({"date":"2026-12-14","type":"reminder","data":{"model":@,"description":@,"remind_at_date":@}})"),
+                markedRecord(R"({"date":"2026-12-14","type":"time_sheet","data":{"start_time":@,"end_time":@}})")};
             shown = new DayDetailsScreen(QDate(2026, 12, 14), events);
             root->navigator()->push(shown);
         } else {
             // One employee's reason on the approver's calendar: the card and the day's dot.
-            world.server().setOverride("api/fetchData",
-                                       {.body = QByteArray(R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":)")
-                                                + QByteArray::fromStdString(markerJson()) + "}]}}"});
+            world.server().setOverride(
+                "api/fetchData",
+                {.body =
+                     QByteArray(
+                         R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":)") +
+                     QByteArray::fromStdString(markerJson()) + "}]}}"});
             auto* requests = new NewAvailabilityRequestScreen;
             root->navigator()->push(requests);
             QTRY_COMPARE(requests->dayList().size(), std::size_t(1));

@@ -48,10 +48,18 @@ private slots:
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("owners");
-        QTest::newRow("10") << R"({"task_type":10,"employees":[{"name":"ann"},{"name":"Bob"}]})" << "Task" << "1. Ann\n2. Bob";
-        QTest::newRow("100") << R"({"task_type":100,"employees":[]})" << "Project" << "";
-        QTest::newRow("other") << R"({"task_type":7,"employees":[{"name":""}]})" << "N/A" << "1. ";
-        QTest::newRow("text 10") << R"({"task_type":"10"})" << "N/A" << "";
+        QTest::newRow("10") << R"({"task_type":10,"employees":[{"name":"ann"},{"name":"Bob"}]})"
+                            << "Task"
+                            << "1. Ann\n2. Bob";
+        QTest::newRow("100") << R"({"task_type":100,"employees":[]})"
+                             << "Project"
+                             << "";
+        QTest::newRow("other") << R"({"task_type":7,"employees":[{"name":""}]})"
+                               << "N/A"
+                               << "1. ";
+        QTest::newRow("text 10") << R"({"task_type":"10"})"
+                                 << "N/A"
+                                 << "";
     }
     void rules()
     {
@@ -252,9 +260,10 @@ private slots:
         QVERIFY(world.ready());
         TaskDetailsScreen* screen = kind == QLatin1String("task")
             ? new TaskDetailsScreen(*world.server().store().find("Task", "2"))
-            : new TaskProjectDetailsScreen(*world.server().store().find("Task", "1"),
-                                           boost::json::array{*world.server().store().find("Task", "2"), *world.server().store().find("Task", "3")},
-                                           "1. anna Price\n2. Bob Stone");
+            : new TaskProjectDetailsScreen(
+                  *world.server().store().find("Task", "1"),
+                  boost::json::array{*world.server().store().find("Task", "2"), *world.server().store().find("Task", "3")},
+                  "1. anna Price\n2. Bob Stone");
         auto shown = showTaskDetails(screen, QSize(1000, 1400), locale);
         QTRY_VERIFY(!screen->notes().empty());
         testsupport::settle(200);

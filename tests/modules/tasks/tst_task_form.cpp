@@ -68,8 +68,10 @@ private slots:
         form->choose(TaskForm::Type, QStringLiteral("100"));
         QVERIFY(!form->parentRow()->isVisible());
         form->subject()->setText("Pack");
-        QCOMPARE(QString::fromStdString(json::serialize(form->body())),
-                 QStringLiteral(R"({"title":"Pack","description":"","state":"in_progress","employees":[],"parent_id":"1","task_type":"100","priority":"high","due_date":null})"));
+        QCOMPARE(
+            QString::fromStdString(json::serialize(form->body())),
+            QStringLiteral(
+                R"({"title":"Pack","description":"","state":"in_progress","employees":[],"parent_id":"1","task_type":"100","priority":"high","due_date":null})"));
         form->setDueDate(QDate(2025, 3, 7));
         QCOMPARE(json::textOf(form->body().at("due_date")), QStringLiteral("2025-03-07 00:00:00.000"));
         QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
@@ -232,10 +234,14 @@ private slots:
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDate>("opensOn");
-        QTest::newRow("none, en") << "" << "en" << QDate(2026, 12, 15);
-        QTest::newRow("none, ar") << "" << "ar" << QDate(2026, 12, 15);
-        QTest::newRow("stored, en") << "2026-12-20 00:00:00.000" << "en" << QDate(2026, 12, 20);
-        QTest::newRow("stored UTC, en") << "2026-12-20T10:00:00Z" << "en" << QDate(2026, 12, 20);
+        QTest::newRow("none, en") << ""
+                                  << "en" << QDate(2026, 12, 15);
+        QTest::newRow("none, ar") << ""
+                                  << "ar" << QDate(2026, 12, 15);
+        QTest::newRow("stored, en") << "2026-12-20 00:00:00.000"
+                                    << "en" << QDate(2026, 12, 20);
+        QTest::newRow("stored UTC, en") << "2026-12-20T10:00:00Z"
+                                        << "en" << QDate(2026, 12, 20);
     }
     void duePicker()
     {
@@ -248,7 +254,8 @@ private slots:
         auto task = objectOf(R"({"id":2,"title":"Pack","state":"new","task_type":100})");
         if (!due.isEmpty())
             task["due_date"] = due.toStdString();
-        auto shown = showTaskForm(due.isEmpty() ? static_cast<TaskForm*>(new CreateTaskScreen) : new EditTaskScreen(task), QSize(800, 1000), locale);
+        auto shown = showTaskForm(due.isEmpty() ? static_cast<TaskForm*>(new CreateTaskScreen) : new EditTaskScreen(task), QSize(800, 1000),
+                                  locale);
         shown.screen->findChild<QPushButton*>("dueDate")->click();
         testsupport::settle();
         auto* calendar = shown.root->findChild<QCalendarWidget*>("duePicker");
@@ -276,8 +283,9 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world;
         QVERIFY(world.ready());
-        TaskForm* form = mode == QLatin1String("create") ? static_cast<TaskForm*>(new CreateTaskScreen(*world.server().store().find("Task", "1")))
-                                                         : static_cast<TaskForm*>(new EditTaskScreen(*world.server().store().find("Task", "2")));
+        TaskForm* form = mode == QLatin1String("create")
+            ? static_cast<TaskForm*>(new CreateTaskScreen(*world.server().store().find("Task", "1")))
+            : static_cast<TaskForm*>(new EditTaskScreen(*world.server().store().find("Task", "2")));
         auto shown = showTaskForm(form, QSize(800, 1000), locale);
         QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QTRY_VERIFY(!form->employeeBox()->options().isEmpty());

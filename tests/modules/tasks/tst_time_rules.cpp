@@ -24,13 +24,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("bySpaces");
         QTest::addColumn<QString>("byUnderscores");
-        QTest::newRow("in EDIT") << "in EDIT" << "In Edit" << "In EDIT";
-        QTest::newRow("annual_leave") << "annual_leave" << "Annual_leave" << "Annual Leave";
-        QTest::newRow("two spaces") << "a  b" << "A  B" << "A  b";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("pending") << "pending" << "Pending" << "Pending";
-        QTest::newRow("PENDING") << "PENDING" << "Pending" << "PENDING";
-        QTest::newRow("double underscore") << "a__b" << "A__b" << "A  B";
+        QTest::newRow("in EDIT") << "in EDIT"
+                                 << "In Edit"
+                                 << "In EDIT";
+        QTest::newRow("annual_leave") << "annual_leave"
+                                      << "Annual_leave"
+                                      << "Annual Leave";
+        QTest::newRow("two spaces") << "a  b"
+                                    << "A  B"
+                                    << "A  b";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("pending") << "pending"
+                                 << "Pending"
+                                 << "Pending";
+        QTest::newRow("PENDING") << "PENDING"
+                                 << "Pending"
+                                 << "PENDING";
+        QTest::newRow("double underscore") << "a__b"
+                                           << "A__b"
+                                           << "A  B";
     }
     void words()
     {
@@ -47,11 +61,12 @@ private slots:
         QCOMPARE(NewAvailabilityRequestScreen::getLeaveLabel("half_day_off"), QStringLiteral("Half Day Off"));
         QCOMPARE(NewAvailabilityRequestScreen::getLeaveLabel("remote_work"), QStringLiteral("Remote Work"));
         QCOMPARE(NewAvailabilityRequestScreen::getLeaveLabel("N/A"), QStringLiteral("N/A")); // an absent code
-        const std::pair<const char*, const char*> states[] = {
-            {"new", "New"}, {"in_edit", "In Edit"}, {"confirmed", "Published"}, {"canceled", "Canceled"}, {"archived", "Unknown"}, {"", "Unknown"}};
+        const std::pair<const char*, const char*> states[] = {{"new", "New"},           {"in_edit", "In Edit"},  {"confirmed", "Published"},
+                                                              {"canceled", "Canceled"}, {"archived", "Unknown"}, {"", "Unknown"}};
         for (const auto& [status, name] : states)
             QCOMPARE(timesheets::getStateName(status), QString::fromLatin1(name));
-        const std::pair<const char*, const char*> initials[] = {{"mary ann smith", "MA"}, {"Unknown", "U"}, {"  ", ""}, {" anna  price ", "AP"}};
+        const std::pair<const char*, const char*> initials[] = {
+            {"mary ann smith", "MA"}, {"Unknown", "U"}, {"  ", ""}, {" anna  price ", "AP"}};
         for (const auto& [name, letters] : initials)
             QCOMPARE(timesheets::getInitials(name), QString::fromLatin1(letters));
         QCOMPARE(timesheets::colorOf(QStringLiteral("#6758ea")).rgba(), 0xFF6758EAu);
@@ -65,13 +80,34 @@ private slots:
         QTest::addColumn<QString>("fromTimeOff");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("plain") << "Family" << "Family" << "Family" << "Family";
-        QTest::newRow("json") << R"({"2025-05-01":[{"reason":"Dentist"}]})" << "Dentist" << "Dentist" << "Dentist";
-        QTest::newRow("no reason") << R"({"2025-05-01":[{"full_day":true}]})" << "No reason" << "No reason" << "null";
-        QTest::newRow("empty list") << R"({"2025-05-01":[]})" << "" << "" << R"({"2025-05-01":[]})";
-        QTest::newRow("not json") << "{oops" << "{oops" << "{oops" << "{oops";
-        QTest::newRow("a list") << "[1]" << "[1]" << "[1]" << "Not Found Reason";
-        QTest::newRow("absent") << "-" << "" << "" << "Not Found Reason";
+        QTest::newRow("plain") << "Family"
+                               << "Family"
+                               << "Family"
+                               << "Family";
+        QTest::newRow("json") << R"({"2025-05-01":[{"reason":"Dentist"}]})"
+                              << "Dentist"
+                              << "Dentist"
+                              << "Dentist";
+        QTest::newRow("no reason") << R"({"2025-05-01":[{"full_day":true}]})"
+                                   << "No reason"
+                                   << "No reason"
+                                   << "null";
+        QTest::newRow("empty list") << R"({"2025-05-01":[]})"
+                                    << ""
+                                    << ""
+                                    << R"({"2025-05-01":[]})";
+        QTest::newRow("not json") << "{oops"
+                                  << "{oops"
+                                  << "{oops"
+                                  << "{oops";
+        QTest::newRow("a list") << "[1]"
+                                << "[1]"
+                                << "[1]"
+                                << "Not Found Reason";
+        QTest::newRow("absent") << "-"
+                                << ""
+                                << ""
+                                << "Not Found Reason";
     }
     void reasons()
     {
@@ -109,13 +145,18 @@ private slots:
         QTest::addColumn<QDate>("focused");
         const QDate may10(2025, 5, 10);
         QTest::newRow("no dates") << "{}" << may10 << may10 << QDate(2025, 6, 9) << may10;
-        QTest::newRow("january") << R"({"s_date":"2025-01-01","e_date":"2025-01-31"})" << may10 << QDate(2025, 1, 1) << QDate(2025, 1, 31) << QDate(2025, 1, 31);
-        QTest::newRow("december") << R"({"s_date":"2025-12-01","e_date":"2025-12-31"})" << may10 << QDate(2025, 12, 1) << QDate(2025, 12, 31) << QDate(2025, 12, 1);
-        QTest::newRow("after") << R"({"s_date":"2025-01-06","e_date":"2025-01-12"})" << QDate(2025, 2, 1) << QDate(2025, 1, 6) << QDate(2025, 1, 12) << QDate(2025, 1, 12);
-        QTest::newRow("before") << R"({"s_date":"2025-01-06","e_date":"2025-01-12"})" << QDate(2024, 12, 1) << QDate(2025, 1, 6) << QDate(2025, 1, 12) << QDate(2025, 1, 6);
+        QTest::newRow("january") << R"({"s_date":"2025-01-01","e_date":"2025-01-31"})" << may10 << QDate(2025, 1, 1) << QDate(2025, 1, 31)
+                                 << QDate(2025, 1, 31);
+        QTest::newRow("december") << R"({"s_date":"2025-12-01","e_date":"2025-12-31"})" << may10 << QDate(2025, 12, 1)
+                                  << QDate(2025, 12, 31) << QDate(2025, 12, 1);
+        QTest::newRow("after") << R"({"s_date":"2025-01-06","e_date":"2025-01-12"})" << QDate(2025, 2, 1) << QDate(2025, 1, 6)
+                               << QDate(2025, 1, 12) << QDate(2025, 1, 12);
+        QTest::newRow("before") << R"({"s_date":"2025-01-06","e_date":"2025-01-12"})" << QDate(2024, 12, 1) << QDate(2025, 1, 6)
+                                << QDate(2025, 1, 12) << QDate(2025, 1, 6);
         QTest::newRow("not a text") << R"({"s_date":20250106,"e_date":"2025-01-12"})" << may10 << may10 << QDate(2025, 6, 9) << may10;
         // Across the change to summer time 30 days are 30 calendar days.
-        QTest::newRow("dst") << R"({"s_date":"2025-03-25"})" << QDate(2025, 3, 20) << QDate(2025, 3, 25) << QDate(2025, 4, 19) << QDate(2025, 3, 25);
+        QTest::newRow("dst") << R"({"s_date":"2025-03-25"})" << QDate(2025, 3, 20) << QDate(2025, 3, 25) << QDate(2025, 4, 19)
+                             << QDate(2025, 3, 25);
     }
     void period()
     {

@@ -94,14 +94,17 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         Clock::setNow(QDateTime(QDate(2025, 5, 10), QTime(10, 0)));
-        world.server().setOverride("api/getSchedule", {.body = R"({"data":[)"
-            R"({"date":"2025-05-03","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved"}},)"
-            R"({"date":"2025-05-01","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":false}},)"
-            R"({"date":"2025-05-01","type":"reminder","data":{"model":"Task","description":"Call"}},)"
-            R"({"date":"2025-05-01","type":"time_off","data":{"id":2,"type":"x","status":"pending"}},)"
-            R"({"date":"2025-05-02 09:30:00","type":"time_sheet","data":{"start_time":"09:30","end_time":"12:00","is_overload":true}},)"
-            R"({"date":17,"type":"reminder","data":{}},)"
-            R"({"date":"2025-05-05","type":"training","data":{}}]})"});
+        world.server().setOverride(
+            "api/getSchedule",
+            {.body =
+                 R"({"data":[)"
+                 R"({"date":"2025-05-03","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved"}},)"
+                 R"({"date":"2025-05-01","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":false}},)"
+                 R"({"date":"2025-05-01","type":"reminder","data":{"model":"Task","description":"Call"}},)"
+                 R"({"date":"2025-05-01","type":"time_off","data":{"id":2,"type":"x","status":"pending"}},)"
+                 R"({"date":"2025-05-02 09:30:00","type":"time_sheet","data":{"start_time":"09:30","end_time":"12:00","is_overload":true}},)"
+                 R"({"date":17,"type":"reminder","data":{}},)"
+                 R"({"date":"2025-05-05","type":"training","data":{}}]})"});
         auto shown = showTimeScreens(new ScheduleViewScreen);
         auto* screen = static_cast<ScheduleViewScreen*>(shown.screen.data());
         QTRY_VERIFY(!screen->isLoading());
@@ -143,11 +146,14 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        const auto events = parsed(R"([)"
-            R"({"date":"2025-01-08T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":false}},)"
-            R"({"date":"2025-01-05T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":true}},)"
-            R"({"date":"2025-01-06T00:00:00.000","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved","availability":"Family"}},)"
-            R"({"date":"2025-01-06T00:00:00.000","type":"reminder","data":{"model":"Task","description":"Call","item":{"id":3,"title":"Rack"}}}])").as_array();
+        const auto events =
+            parsed(
+                R"([)"
+                R"({"date":"2025-01-08T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":false}},)"
+                R"({"date":"2025-01-05T00:00:00.000","type":"time_sheet","data":{"start_time":"09:00","end_time":"17:00","is_overload":true}},)"
+                R"({"date":"2025-01-06T00:00:00.000","type":"time_off","data":{"id":1,"type":"annual_leave","status":"approved","availability":"Family"}},)"
+                R"({"date":"2025-01-06T00:00:00.000","type":"reminder","data":{"model":"Task","description":"Call","item":{"id":3,"title":"Rack"}}}])")
+                .as_array();
         auto shown = showTimeScreens(new DayDetailsScreen(QDate(2025, 1, 6), events));
         auto* details = static_cast<DayDetailsScreen*>(shown.screen.data());
         QCOMPARE(details->days(), (QList<QDate>{QDate(2025, 1, 6), QDate(2025, 1, 8)}));
@@ -156,13 +162,17 @@ private slots:
             bands << band->text();
         QCOMPARE(bands, (QStringList{"Monday, January 6", "Wednesday, January 8"}));
         auto arabic = showTimeScreens(new DayDetailsScreen(QDate(2025, 1, 6), events), QStringLiteral("ar")); // named once in the window
-        QCOMPARE(arabic.screen->findChild<QLabel*>("dayBand")->text(), QLocale(QLocale::Arabic).toString(QDate(2025, 1, 6), "dddd, MMMM d"));
-        QCOMPARE(titles(details), (QStringList{"Time Off for Annual_leave is Approved", "Task Reminder", "Shift starts from 09:00 to 17:00"}));
+        QCOMPARE(arabic.screen->findChild<QLabel*>("dayBand")->text(),
+                 QLocale(QLocale::Arabic).toString(QDate(2025, 1, 6), "dddd, MMMM d"));
+        QCOMPARE(titles(details),
+                 (QStringList{"Time Off for Annual_leave is Approved", "Task Reminder", "Shift starts from 09:00 to 17:00"}));
         QCOMPARE(details->findChild<QLabel*>("overload")->text(), QStringLiteral("Overload : False"));
 
-        std::unique_ptr<QWidget> task(DayDetailsScreen::reminderTarget(parsed(R"({"model":"Task","item":{"id":3,"title":"Rack"}})").as_object()));
+        std::unique_ptr<QWidget> task(
+            DayDetailsScreen::reminderTarget(parsed(R"({"model":"Task","item":{"id":3,"title":"Rack"}})").as_object()));
         QVERIFY(task->findChild<QWidget*>("TaskDetailsScreen"));
-        std::unique_ptr<QWidget> ticket(DayDetailsScreen::reminderTarget(parsed(R"({"model":"Ticket","item":{"id":1,"title":"Printer"}})").as_object()));
+        std::unique_ptr<QWidget> ticket(
+            DayDetailsScreen::reminderTarget(parsed(R"({"model":"Ticket","item":{"id":1,"title":"Printer"}})").as_object()));
         QCOMPARE(ticket->findChild<QLabel*>("ticketProbe")->text(), QStringLiteral("Printer"));
         std::unique_ptr<QWidget> link(DayDetailsScreen::reminderTarget(parsed("{\"model\":\"Ticket\",\"url\":\"mailto:x\"}").as_object()));
         QCOMPARE(link->objectName(), QStringLiteral("openLinkPage"));
@@ -268,7 +278,10 @@ private slots:
     // a new day in the middle of a fade ends on that day, extra tiles show at once and surplus ones go.
     void shiftTiles()
     {
-        const auto employees = parsed(R"([{"id":1,"name":"Amira Haddad"},{"id":2,"name":"Daniel Brooks"},{"id":"3","name":"Lee Chan"},{"id":"1","name":"Other"}])").as_array();
+        const auto employees =
+            parsed(
+                R"([{"id":1,"name":"Amira Haddad"},{"id":2,"name":"Daniel Brooks"},{"id":"3","name":"Lee Chan"},{"id":"1","name":"Other"}])")
+                .as_array();
         const QHash<QString, QString> colors{{"1", "#6758ea"}, {"2", "#f5c47b"}, {"3", "#e53935"}};
         const auto day = [](std::string_view text) { return parsed(text).as_array(); };
         AnimatedEventList list(day(R"([{"employee_id":1,"start_time":"09:00","end_time":"17:00"},)"
@@ -322,7 +335,8 @@ private slots:
         auto* mine = static_cast<NewAvailabilityRequestScreen*>(staff.screen.data());
         QVERIFY(!mine->allButton() && !mine->showsAll());
         QTRY_VERIFY(!world.server().requestsTo("api/fetchData").isEmpty());
-        QVERIFY(world.server().requestsTo("api/fetchData").constLast().body.contains(R"("filters":[{"value":[2],"attribute":"employee_id"}])"));
+        QVERIFY(
+            world.server().requestsTo("api/fetchData").constLast().body.contains(R"("filters":[{"value":[2],"attribute":"employee_id"}])"));
         QTRY_COMPARE(mine->dayList().size(), std::size_t(2)); // Dentist and Car
         QVERIFY(!mine->findChild<QPushButton*>("approve"));
 
@@ -348,7 +362,11 @@ private slots:
         all->setShowAll(true);
         QTRY_COMPARE(all->dayList().size(), std::size_t(3));
         // ALL answers late, ME at once: ME stays.
-        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":"Late"},{"id":8,"date":"2026-12-14","type":"x","status":"pending","employee_id":6,"availability":"Late"}]}})", .delay = 400ms});
+        world.server().setOverride(
+            "api/fetchData",
+            {.body =
+                 R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":"Late"},{"id":8,"date":"2026-12-14","type":"x","status":"pending","employee_id":6,"availability":"Late"}]}})",
+             .delay = 400ms});
         QSignalSpy loaded(all, &NewAvailabilityRequestScreen::loaded);
         all->setShowAll(true);
         testsupport::settle(50);
@@ -425,8 +443,10 @@ private slots:
         QCoro::waitFor(dialog->_submitForm());
         QTRY_VERIFY(!shown.root->navigator()->topPopup());
         const auto sent = json::parse(world.server().requestsTo("api/create").constLast().body).value().as_object();
-        QCOMPARE(QString::fromStdString(json::serialize(sent)),
-                 QStringLiteral(R"({"date":"2026-12-15","end_date":"2026-12-15","availability":"Flu","type":"medical_appointments","employee_id":"3"})"));
+        QCOMPARE(
+            QString::fromStdString(json::serialize(sent)),
+            QStringLiteral(
+                R"({"date":"2026-12-15","end_date":"2026-12-15","availability":"Flu","type":"medical_appointments","employee_id":"3"})"));
     }
 
     void pictures_data()

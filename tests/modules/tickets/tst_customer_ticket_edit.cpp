@@ -126,15 +126,15 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<bool>("priorityChosen");
-        QTest::newRow("stored markup kept") << QByteArray(R"({"content":"<p>Paper <b>jam</b> &amp; smoke</p>","priority":2})")
-                                            << "content" << QByteArray(R"("<p>Paper <b>jam</b> &amp; smoke</p>")") << true;
+        QTest::newRow("stored markup kept") << QByteArray(R"({"content":"<p>Paper <b>jam</b> &amp; smoke</p>","priority":2})") << "content"
+                                            << QByteArray(R"("<p>Paper <b>jam</b> &amp; smoke</p>")") << true;
         QTest::newRow("no priority") << QByteArray(R"({"priority":null})") << "priority" << QByteArray(R"("")") << false;
         QTest::newRow("unknown priority held") << QByteArray(R"({"priority":7})") << "priority" << QByteArray(R"("7")") << false;
         QTest::newRow("type held") << QByteArray(R"({"list_ticket_types":"support","priority":3})") << "list_ticket_types"
                                    << QByteArray(R"("support")") << true;
         // A value of an unexpected kind leaves the values after it as they are.
-        QTest::newRow("subject a number") << QByteArray(R"({"subject":42,"content":{"html":"x"},"images":["tickets/a.png"]})")
-                                          << "images" << QByteArray(R"(["tickets/a.png"])") << true;
+        QTest::newRow("subject a number") << QByteArray(R"({"subject":42,"content":{"html":"x"},"images":["tickets/a.png"]})") << "images"
+                                          << QByteArray(R"(["tickets/a.png"])") << true;
     }
     void opening()
     {
@@ -320,7 +320,7 @@ private slots:
     {
         QTest::addColumn<bool>("edit");
         QTest::addColumn<QString>("failure");
-        QTest::addColumn<int>("firstUploads"); // requests the first attempt sent
+        QTest::addColumn<int>("firstUploads");    // requests the first attempt sent
         QTest::addColumn<QStringList>("retried"); // the pictures the retry sends
         const QStringList all{"one.png", "two.png", "three.png"};
         for (const bool edit : {false, true}) {
@@ -387,8 +387,9 @@ private slots:
         else if (failure == QLatin1String("lost"))
             server.goOfflineAt("api/upload-image", 2);
         else
-            server.setOverride(write, {.status = failure.toInt(),
-                                       .body = failure == QLatin1String("429") ? R"({"message":"Too Many Attempts."})" : R"({"message":"No."})"});
+            server.setOverride(write,
+                               {.status = failure.toInt(),
+                                .body = failure == QLatin1String("429") ? R"({"message":"Too Many Attempts."})" : R"({"message":"No."})"});
         save();
         QCOMPARE(shown.root->navigator()->topScreen(), form);
         QCOMPARE(form->findChild<QLineEdit*>("subjectField")->text(), QStringLiteral("Scanner still jams"));
@@ -414,8 +415,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(details && details->shown("subject") == QStringLiteral("Scanner still jams"), 10000);
         } else {
             QCOMPARE(server.store().records("Ticket").size(), ticketsBefore + 1);
-            QTRY_VERIFY_WITH_TIMEOUT(json::textOf(RecordListModel::recordOf(list->proxy()->index(0, 0))->at("subject"))
-                                         == QStringLiteral("Scanner still jams"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(json::textOf(RecordListModel::recordOf(list->proxy()->index(0, 0))->at("subject")) ==
+                                         QStringLiteral("Scanner still jams"),
+                                     10000);
         }
     }
 
@@ -431,8 +433,8 @@ private slots:
         QFETCH(bool, edit);
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
-        world.server().setOverride("api/upload-image", {.status = 200, .body = R"({"imageUrl":"tickets/late.png"})",
-                                                        .delay = std::chrono::milliseconds(200)});
+        world.server().setOverride("api/upload-image",
+                                   {.status = 200, .body = R"({"imageUrl":"tickets/late.png"})", .delay = std::chrono::milliseconds(200)});
         auto shown = showRoot();
         QPointer<QWidget> form;
         if (edit) {

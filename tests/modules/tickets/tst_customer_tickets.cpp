@@ -94,8 +94,10 @@ private slots:
     {
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
-        QCOMPARE(QString::fromStdString(json::serialize(CustomerTicketViewScreen::listBody(1))),
-                 QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"creator_id"}],"sorting":[],"search":[],"period":[]})"));
+        QCOMPARE(
+            QString::fromStdString(json::serialize(CustomerTicketViewScreen::listBody(1))),
+            QStringLiteral(
+                R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"creator_id"}],"sorting":[],"search":[],"period":[]})"));
         QCOMPARE(CustomerTicketViewScreen::dataKey(1), QStringLiteral("TicketModelIdCreator_id3P1"));
         QCOMPARE(CustomerTicketViewScreen::columnsForWidth(349), 1);
         QCOMPARE(CustomerTicketViewScreen::columnsForWidth(1000), 2);
@@ -186,7 +188,8 @@ private slots:
     {
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
-        world.server().setOverride("api/getTicketPriority", {.status = 200, .body = R"({"1":"low"})", .delay = std::chrono::milliseconds(300)});
+        world.server().setOverride("api/getTicketPriority",
+                                   {.status = 200, .body = R"({"1":"low"})", .delay = std::chrono::milliseconds(300)});
         boost::json::object record = *world.server().store().find(QStringLiteral("Ticket"), QStringLiteral("5"));
         record.erase("subject");
         auto shown = showDetails(record);
@@ -265,7 +268,8 @@ private slots:
         QCOMPARE(QString::fromStdString(json::serialize(body)).left(10), QStringLiteral(R"({"images":)"));
         QCOMPARE(sent.last().query.queryItemValue("model"), QStringLiteral("CustomerTicket"));
         QTRY_VERIFY(list.root->navigator()->topScreen() == list.screen.data());
-        QTRY_VERIFY_WITH_TIMEOUT(rowAt(list.screen, 0) && json::textOf(rowAt(list.screen, 0)->at("subject")) == QStringLiteral("Scanner jams"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rowAt(list.screen, 0) && json::textOf(rowAt(list.screen, 0)->at("subject")) == QStringLiteral("Scanner jams"), 10000);
     }
 
     void newTicketPictures_data()
@@ -303,7 +307,8 @@ private slots:
         for (auto* picture : s->findChildren<ticketparts::MediaThumbnail*>())
             QTRY_VERIFY(picture->isLoaded());
         testsupport::settle(100);
-        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "customer-ticket-details-ar", s->findChild<QWidget*>("mediaBox"), s->findChild<QWidget*>("mediaBox"));
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "customer-ticket-details-ar", s->findChild<QWidget*>("mediaBox"),
+                                 s->findChild<QWidget*>("mediaBox"));
     }
 };
 

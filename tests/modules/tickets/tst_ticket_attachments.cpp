@@ -31,7 +31,6 @@
 
 #include <qcoro/qcorotask.h>
 
-
 Q_DECLARE_METATYPE(TicketAttachments::Form)
 
 class TestTicketAttachments : public QObject {
@@ -131,10 +130,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("part");
-        QTest::newRow("image") << int(TicketAttachments::Upload::Image) << "api/upload-image" << "image";
-        QTest::newRow("video") << int(TicketAttachments::Upload::Video) << "api/upload-video" << "file";
-        QTest::newRow("file") << int(TicketAttachments::Upload::File) << "api/upload-file" << "file";
-        QTest::newRow("ticket file") << int(TicketAttachments::Upload::TicketFile) << "api/upload-ticket-file" << "file";
+        QTest::newRow("image") << int(TicketAttachments::Upload::Image) << "api/upload-image"
+                               << "image";
+        QTest::newRow("video") << int(TicketAttachments::Upload::Video) << "api/upload-video"
+                               << "file";
+        QTest::newRow("file") << int(TicketAttachments::Upload::File) << "api/upload-file"
+                              << "file";
+        QTest::newRow("ticket file") << int(TicketAttachments::Upload::TicketFile) << "api/upload-ticket-file"
+                                     << "file";
     }
     void uploads()
     {
@@ -173,7 +176,8 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        const auto missing = QCoro::waitFor(TicketAttachments::upload(TicketAttachments::Upload::Image, world.filePath("gone.png"), world.token()));
+        const auto missing = QCoro::waitFor(
+            TicketAttachments::upload(TicketAttachments::Upload::Image, world.filePath("gone.png"), world.token()));
         QVERIFY(!missing.value);
         QVERIFY(world.server().requestsTo("api/upload-image").isEmpty());
         const QString path = makeFile(world, QStringLiteral("a.png"));
@@ -206,9 +210,10 @@ private slots:
         QTest::keyClicks(form->subjectField(), QStringLiteral("Printer jam"));
         form->choice("Type")->setCurrentIndex(0);
         form->choice("Status")->setCurrentIndex(form->choice("Status")->findData(QStringLiteral("open")));
-        world.server().setOverride("api/create", {.status = status,
-                                                  .body = status == 200 ? R"({"data":{"id":901}})" : R"({"message":"The subject is invalid."})",
-                                                  .delay = std::chrono::milliseconds(800)});
+        world.server().setOverride("api/create",
+                                   {.status = status,
+                                    .body = status == 200 ? R"({"data":{"id":901}})" : R"({"message":"The subject is invalid."})",
+                                    .delay = std::chrono::milliseconds(800)});
         detach(form->createTicket());
         QTRY_COMPARE(world.server().requestsTo("api/create").size(), 1);
         QVERIFY(root->findChild<QWidget*>("creatingDialog"));
@@ -256,8 +261,9 @@ private slots:
         QStringList keys;
         for (const auto& entry : body)
             keys << QString::fromStdString(std::string(entry.key()));
-        QCOMPARE(keys, (QStringList{"images", "video", "files", "subject", "content", "employee_id", "team_id", "list_status",
-                                    "list_ticket_types", "priority"}));
+        QCOMPARE(keys,
+                 (QStringList{"images", "video", "files", "subject", "content", "employee_id", "team_id", "list_status",
+                              "list_ticket_types", "priority"}));
         QCOMPARE(body.at("images").as_array().size(), 1u);
         QCOMPARE(body.at("video"), boost::json::value(boost::json::array()));
         QCOMPARE(body.at("subject"), boost::json::value("   "));
@@ -340,8 +346,8 @@ private slots:
         auto* sheet = root->findChild<QWidget*>("attachmentSheet");
         QVERIFY(sheet);
         QCOMPARE(sheet->findChildren<QToolButton*>().size(), 5);
-        QUENRIDGE_VERIFY_PICTURE(root.get(), QStringLiteral("ticket-attachment-sheet-") + locale, sheet->findChild<QToolButton*>("addPhotoEntry"),
-                                 sheet->findChild<QToolButton*>("addPhotoEntry"));
+        QUENRIDGE_VERIFY_PICTURE(root.get(), QStringLiteral("ticket-attachment-sheet-") + locale,
+                                 sheet->findChild<QToolButton*>("addPhotoEntry"), sheet->findChild<QToolButton*>("addPhotoEntry"));
     }
 };
 

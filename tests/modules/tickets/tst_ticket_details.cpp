@@ -64,11 +64,16 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("UTC kept") << QByteArray(R"({"created_at":"2024-03-05T14:07:09.000000Z"})") << "created_at" << "2024-03-05 14:07";
-        QTest::newRow("own offset kept") << QByteArray(R"({"created_at":"2024-03-05T23:50:00+05:00"})") << "created_at" << "2024-03-05 23:50";
-        QTest::newRow("no date") << QByteArray(R"({})") << "created_at" << "";
-        QTest::newRow("not a date") << QByteArray(R"({"created_at":"soon"})") << "created_at" << "";
-        QTest::newRow("number, not a date") << QByteArray(R"({"created_at":5})") << "created_at" << "";
+        QTest::newRow("UTC kept") << QByteArray(R"({"created_at":"2024-03-05T14:07:09.000000Z"})") << "created_at"
+                                  << "2024-03-05 14:07";
+        QTest::newRow("own offset kept") << QByteArray(R"({"created_at":"2024-03-05T23:50:00+05:00"})") << "created_at"
+                                         << "2024-03-05 23:50";
+        QTest::newRow("no date") << QByteArray(R"({})") << "created_at"
+                                 << "";
+        QTest::newRow("not a date") << QByteArray(R"({"created_at":"soon"})") << "created_at"
+                                    << "";
+        QTest::newRow("number, not a date") << QByteArray(R"({"created_at":5})") << "created_at"
+                                            << "";
     }
     void values()
     {
@@ -93,7 +98,8 @@ private slots:
         QCOMPARE(fileTitle(QStringLiteral("tickets/report.pdf")), QStringLiteral("report.pdf"));
         QCOMPARE(fileAddress(QStringLiteral("http://h/storage/"), QStringLiteral("tickets/report.pdf")),
                  QStringLiteral("http://h/storage//tickets/report.pdf"));
-        QCOMPARE(mediaAddress(QStringLiteral("http://h/storage/"), QStringLiteral("tickets/a.png")), QStringLiteral("http://h/storage/tickets/a.png"));
+        QCOMPARE(mediaAddress(QStringLiteral("http://h/storage/"), QStringLiteral("tickets/a.png")),
+                 QStringLiteral("http://h/storage/tickets/a.png"));
     }
 
     // Names from the lookups: employees, teams, the updater and the priority, found and not.
@@ -210,8 +216,9 @@ private slots:
             world.server().setOverride("api/fetchData", {.status = fetchStatus, .body = "{}"});
         }
         if (prioritiesRefused)
-            world.server().setOverride("api/getTicketPriority", {.status = 429, .body = R"({"message":"Too Many Attempts."})",
-                                                                 .delay = std::chrono::milliseconds(400)});
+            world.server().setOverride(
+                "api/getTicketPriority",
+                {.status = 429, .body = R"({"message":"Too Many Attempts."})", .delay = std::chrono::milliseconds(400)});
         auto shown = showTicketDetails(seededTicket(world, "5"));
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
@@ -281,7 +288,8 @@ private slots:
             QTRY_VERIFY(picture->isLoaded());
         testsupport::settle(100);
         // The media column stands at the start edge (the right in Arabic).
-        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "ticket-details-ar", s->findChild<QWidget*>("mediaBox"), s->findChild<QWidget*>("mediaBox"));
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "ticket-details-ar", s->findChild<QWidget*>("mediaBox"),
+                                 s->findChild<QWidget*>("mediaBox"));
     }
 };
 

@@ -182,8 +182,9 @@ private slots:
                                         << "escalated"
                                         << QByteArray(R"({"list_status":"escalated","list_ticket_types":" repair ","employee_id":"2",)"
                                                       R"("team_id":"99","priority":"2"})");
-        QTest::newRow("missing keys") << QByteArray(R"({"subject":"Lift"})") << ""
-                                      << QByteArray(R"({"list_status":" ","list_ticket_types":" ","employee_id":null,"team_id":null,"priority":null})");
+        QTest::newRow("missing keys")
+            << QByteArray(R"({"subject":"Lift"})") << ""
+            << QByteArray(R"({"list_status":" ","list_ticket_types":" ","employee_id":null,"team_id":null,"priority":null})");
     }
     void heldChoices()
     {
@@ -214,8 +215,9 @@ private slots:
         QStringList keys;
         for (const auto& entry : body)
             keys << QString::fromStdString(std::string(entry.key()));
-        QCOMPARE(keys, (QStringList{"images", "video", "files", "subject", "content", "employee_id", "team_id", "list_status",
-                                    "list_ticket_types", "priority"}));
+        QCOMPARE(keys,
+                 (QStringList{"images", "video", "files", "subject", "content", "employee_id", "team_id", "list_status",
+                              "list_ticket_types", "priority"}));
         for (const auto& [key, value] : objectOf(sent.constData()))
             QCOMPARE(json::serialize(body.at(key)), json::serialize(value));
         QCOMPARE(body.at("images"), boost::json::value(boost::json::array()));
@@ -228,8 +230,9 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto opened = openEdit(storedTicket(world, R"({"subject":"s","images":["tickets/a.png",5],"files":[7,"tickets/b.pdf"],)"
-                                                   R"("list_status":"open","priority":1})"));
+        auto opened = openEdit(storedTicket(world,
+                                            R"({"subject":"s","images":["tickets/a.png",5],"files":[7,"tickets/b.pdf"],)"
+                                            R"("list_status":"open","priority":1})"));
         QCOMPARE(opened.form->storedImages(), QStringList{"tickets/a.png"});
         QCoro::waitFor(opened.form->updateTicket());
         const auto body = lastEdit(world);
@@ -247,9 +250,15 @@ private slots:
         QTest::addColumn<QString>("sent");
         const QByteArray formatted = R"({"subject":"s","content":"<div><b>Urgent</b> fix</div>"})";
         QTest::newRow("unchanged") << formatted << "Urgent fix" << QString() << "<div><b>Urgent</b> fix</div>";
-        QTest::newRow("changed") << formatted << "Urgent fix" << "Urgent fix today" << "<p>Urgent fix today</p>";
-        QTest::newRow("markup typed") << formatted << "Urgent fix" << "<b>&" << "<p>&lt;b&gt;&amp;</p>";
-        QTest::newRow("lines typed") << formatted << "Urgent fix" << "one\ntwo" << "<p>one\ntwo</p>";
+        QTest::newRow("changed") << formatted << "Urgent fix"
+                                 << "Urgent fix today"
+                                 << "<p>Urgent fix today</p>";
+        QTest::newRow("markup typed") << formatted << "Urgent fix"
+                                      << "<b>&"
+                                      << "<p>&lt;b&gt;&amp;</p>";
+        QTest::newRow("lines typed") << formatted << "Urgent fix"
+                                     << "one\ntwo"
+                                     << "<p>one\ntwo</p>";
         QTest::newRow("none") << QByteArray(R"({"subject":"s"})") << "" << QString() << "<p></p>";
     }
     void content()
@@ -275,9 +284,10 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         FakePicker picker;
-        const auto record = storedTicket(world, R"({"subject":"s","images":["tickets/a.png","tickets/b.png"],"video":["tickets/clip.mp4"],)"
-                                                R"("files":[{"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"},)"
-                                                R"({"file":"tickets/old.pdf","size":10,"mime_type":"application/pdf"}]})");
+        const auto record = storedTicket(world,
+                                         R"({"subject":"s","images":["tickets/a.png","tickets/b.png"],"video":["tickets/clip.mp4"],)"
+                                         R"("files":[{"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"},)"
+                                         R"({"file":"tickets/old.pdf","size":10,"mime_type":"application/pdf"}]})");
         auto opened = openEdit(record);
         TicketEditScreen* form = opened.form;
         TicketAttachments* attachments = form->attachments();
@@ -373,10 +383,15 @@ private slots:
         const QStringList rest{"b.png", "c.png"};
         for (bool editing : {false, true}) {
             const char* form = editing ? "edit" : "create";
-            const auto row = [form](const char* what) -> QTestData& { return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(form), QLatin1String(what)))); };
-            row("422") << editing << int(Failure::Refused) << devserver::Override{.status = 422, .body = R"({"message":"The given data was invalid."})"} << none;
-            row("500") << editing << int(Failure::Refused) << devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"} << none;
-            row("429") << editing << int(Failure::Refused) << devserver::Override{.status = 429, .body = R"({"message":"Too Many Attempts."})"} << none;
+            const auto row = [form](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(form), QLatin1String(what))));
+            };
+            row("422") << editing << int(Failure::Refused)
+                       << devserver::Override{.status = 422, .body = R"({"message":"The given data was invalid."})"} << none;
+            row("500") << editing << int(Failure::Refused) << devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"}
+                       << none;
+            row("429") << editing << int(Failure::Refused)
+                       << devserver::Override{.status = 429, .body = R"({"message":"Too Many Attempts."})"} << none;
             // The create form leaves unreachable files out and then cannot reach the server either.
             row("no connection") << editing << int(Failure::NoConnection) << devserver::Override{} << all;
             row("connection lost during an upload") << editing << int(Failure::LostDuringUpload) << devserver::Override{} << rest;
@@ -428,7 +443,8 @@ private slots:
         const QString typed = QStringLiteral("Boiler leaks in hall ") + (editing ? "E" : "C");
         subject->setText(typed);
         // A stall is only mid-body with a body larger than what the connection buffers hold.
-        const bool stalls = Failure(failure) == Failure::Stalled || Failure(failure) == Failure::Cancelled || Failure(failure) == Failure::Escaped;
+        const bool stalls = Failure(failure) == Failure::Stalled || Failure(failure) == Failure::Cancelled ||
+            Failure(failure) == Failure::Escaped;
         attachments->addCaptured(false, makeFile(world, QStringLiteral("a.png"), stalls ? QByteArray(48 << 20, 'a') : QByteArray("bytes")));
         for (const char* name : {"b.png", "c.png"})
             attachments->addCaptured(false, makeFile(world, QString::fromLatin1(name)));
@@ -501,10 +517,11 @@ private slots:
             testsupport::settle(100);
             QUENRIDGE_VERIFY_PICTURE(root.get(), QStringLiteral("ticket-create-form-") + locale, form->subjectField(), form->attachments());
         }
-        auto opened = openEdit(storedTicket(world, R"({"ticket_number":"DS-2001","subject":"Lift stuck","content":"<p>Between floors</p>",)"
-                                                   R"("images":["chat/site-photo.png"],"video":["tickets/clip.mp4"],)"
-                                                   R"("files":[{"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"}],)"
-                                                   R"("list_status":"escalated","list_ticket_types":"repair","priority":3})"),
+        auto opened = openEdit(storedTicket(world,
+                                            R"({"ticket_number":"DS-2001","subject":"Lift stuck","content":"<p>Between floors</p>",)"
+                                            R"("images":["chat/site-photo.png"],"video":["tickets/clip.mp4"],)"
+                                            R"("files":[{"file":"tickets/report.pdf","size":1536,"mime_type":"application/pdf"}],)"
+                                            R"("list_status":"escalated","list_ticket_types":"repair","priority":3})"),
                                QSize(1000, 1100), locale);
         TicketEditScreen* form = opened.form;
         QTRY_VERIFY(lookupsSettled(form));
@@ -513,13 +530,14 @@ private slots:
         form->attachments()->addCaptured(false, picked);
         QTRY_VERIFY(form->attachments()->findChild<ticketparts::MediaThumbnail*>()->isLoaded());
         testsupport::settle(100);
-        QUENRIDGE_VERIFY_PICTURE(opened.root.get(), QStringLiteral("ticket-edit-form-") + locale, form->subjectField(), form->attachments());
+        QUENRIDGE_VERIFY_PICTURE(opened.root.get(), QStringLiteral("ticket-edit-form-") + locale, form->subjectField(),
+                                 form->attachments());
         form->attachments()->_showAttachmentDialog();
         testsupport::settle(400);
         auto* sheet = opened.root->findChild<QWidget*>("attachmentSheet");
         QVERIFY(sheet);
-        QUENRIDGE_VERIFY_PICTURE(opened.root.get(), QStringLiteral("ticket-edit-sheet-") + locale, sheet->findChild<QToolButton*>("takeVideoEntry"),
-                                 sheet->findChild<QToolButton*>("addPhotoEntry"));
+        QUENRIDGE_VERIFY_PICTURE(opened.root.get(), QStringLiteral("ticket-edit-sheet-") + locale,
+                                 sheet->findChild<QToolButton*>("takeVideoEntry"), sheet->findChild<QToolButton*>("addPhotoEntry"));
     }
 };
 

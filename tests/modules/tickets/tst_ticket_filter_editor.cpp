@@ -161,8 +161,7 @@ private slots:
         shown.editor->nameEdit()->setText("Open printers");
         shown.editor->criterionBox(TicketCreateFilterScreen::Statuses)->setSelectedIds({"open", "pending"});
         testsupport::settle(100);
-        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "ticket-filter-editor-" + locale, shown.editor->saveButton(),
-                                 shown.editor->nameEdit());
+        QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "ticket-filter-editor-" + locale, shown.editor->saveButton(), shown.editor->nameEdit());
     }
 };
 

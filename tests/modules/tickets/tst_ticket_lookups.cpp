@@ -39,21 +39,19 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // the choice list, or "!" and the error
         using L = TicketLookups;
-        QTest::newRow("priorities in reply order") << L::priorities << 200 << QByteArray(R"({"3":"High","1":"Low"})")
-                                                   << R"([{"id":"3","name":"High"},{"id":"1","name":"Low"}])";
+        QTest::newRow("priorities in reply order")
+            << L::priorities << 200 << QByteArray(R"({"3":"High","1":"Low"})") << R"([{"id":"3","name":"High"},{"id":"1","name":"Low"}])";
         QTest::newRow("201 fails") << L::priorities << 201 << QByteArray(R"({"3":"High"})") << "!Failed to load priorities";
         QTest::newRow("204 fails") << L::statuses << 204 << QByteArray() << "!Failed to load status";
         QTest::newRow("500 fails") << L::employees << 500 << QByteArray("{}") << "!Failed to load users";
         QTest::newRow("not JSON") << L::priorities << 200 << QByteArray("<html>") << "!The reply is not JSON";
         QTest::newRow("types without data") << L::types << 200 << QByteArray(R"({"repair":"Repair"})") << "!The reply holds no list";
         QTest::newRow("types with empty data") << L::types << 200 << QByteArray(R"({"data":{}})") << "[]";
-        QTest::newRow("statuses") << L::statuses << 200 << QByteArray(R"({"data":{"open":"Open"}})")
-                                  << R"([{"id":"open","name":"Open"}])";
+        QTest::newRow("statuses") << L::statuses << 200 << QByteArray(R"({"data":{"open":"Open"}})") << R"([{"id":"open","name":"Open"}])";
         QTest::newRow("edit teams: empty list") << L::editTeams << 200 << QByteArray("[]") << "[]";
         QTest::newRow("edit teams: list") << L::editTeams << 200 << QByteArray(R"([{"id":4,"name":"Field"}])")
                                           << R"([{"id":4,"name":"Field"}])";
-        QTest::newRow("edit teams: object") << L::editTeams << 200 << QByteArray(R"({"2":"Field"})")
-                                            << R"([{"id":"2","name":"Field"}])";
+        QTest::newRow("edit teams: object") << L::editTeams << 200 << QByteArray(R"({"2":"Field"})") << R"([{"id":"2","name":"Field"}])";
         QTest::newRow("edit teams: text") << L::editTeams << 200 << QByteArray(R"("teams")") << "!Unexpected response format";
         QTest::newRow("edit types cleaned") << L::editTypes << 200 << QByteArray(R"({"data":{" repair ":"Repair"," a b ":"AB"}})")
                                             << R"([{"id":"repair","name":"Repair"},{"id":" a b ","name":"AB"}])";
@@ -97,8 +95,8 @@ private slots:
         QVERIFY(outcome.ok());
         QCOMPARE(TicketLookups::nameOf(outcome.names, "1"), QStringLiteral("Low"));
         QCOMPARE(TicketLookups::nameOf(outcome.names, "7"), QStringLiteral("N/A"));
-        for (auto member : {TicketLookups::types, TicketLookups::statuses, TicketLookups::employees, TicketLookups::teams,
-                            TicketLookups::parents})
+        for (auto member :
+             {TicketLookups::types, TicketLookups::statuses, TicketLookups::employees, TicketLookups::teams, TicketLookups::parents})
             QVERIFY2(!QCoro::waitFor(TicketLookups::load(api::baseUrl(), member)).items.empty(), member.path);
     }
 
@@ -106,10 +104,14 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("outer blanks") << " repair " << "repair";
-        QTest::newRow("inner blank kept whole") << " a b " << " a b ";
-        QTest::newRow("number") << " 7 " << "7";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("outer blanks") << " repair "
+                                      << "repair";
+        QTest::newRow("inner blank kept whole") << " a b "
+                                                << " a b ";
+        QTest::newRow("number") << " 7 "
+                                << "7";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cleanId()
     {

@@ -62,7 +62,8 @@ private slots:
         QCOMPARE(view.scale(), 8.0);
         // The wheel zooms in steps and stops at the limits too.
         for (int i = 0; i < 30; ++i) {
-            QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
             QApplication::sendEvent(&view, &wheel);
         }
         QCOMPARE(view.scale(), 1.6);

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTest>
 
-
 namespace {
 
 struct Opened {
@@ -35,13 +34,12 @@ Opened open(const char* ticket, const QString& locale = QStringLiteral("en"))
     opened.root->setHome(new QWidget);
     auto reloads = opened.reloads;
     auto atReload = opened.atReload;
-    opened.screen = new TicketNotesCreateScreen(json::parse(QByteArray(ticket))->as_object(),
-                                                [reloads, atReload]() -> QCoro::Task<> {
-                                                    ++*reloads;
-                                                    if (*atReload)
-                                                        (*atReload)();
-                                                    co_return;
-                                                });
+    opened.screen = new TicketNotesCreateScreen(json::parse(QByteArray(ticket))->as_object(), [reloads, atReload]() -> QCoro::Task<> {
+        ++*reloads;
+        if (*atReload)
+            (*atReload)();
+        co_return;
+    });
     QCoro::Task<QVariant> pushed = opened.root->navigator()->push(opened.screen);
     Q_UNUSED(pushed);
     testsupport::settle();
@@ -74,11 +72,14 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("key");
         QTest::newRow("number id") << QByteArray(R"({"id":42,"subject":"x"})") << "Called back"
-                                   << R"({"model":"TicketNote","ticket_id":42,"notes":"Called back"})" << "TicketNoteModelIdTicket_id42P1";
+                                   << R"({"model":"TicketNote","ticket_id":42,"notes":"Called back"})"
+                                   << "TicketNoteModelIdTicket_id42P1";
         QTest::newRow("text id") << QByteArray(R"({"id":"42"})") << "Called back"
-                                 << R"({"model":"TicketNote","ticket_id":"42","notes":"Called back"})" << "TicketNoteModelIdTicket_id42P1";
+                                 << R"({"model":"TicketNote","ticket_id":"42","notes":"Called back"})"
+                                 << "TicketNoteModelIdTicket_id42P1";
         QTest::newRow("spaces as they are") << QByteArray(R"({"id":2})") << "   "
-                                            << R"({"model":"TicketNote","ticket_id":2,"notes":"   "})" << "TicketNoteModelIdTicket_id2P1";
+                                            << R"({"model":"TicketNote","ticket_id":2,"notes":"   "})"
+                                            << "TicketNoteModelIdTicket_id2P1";
     }
     void stored()
     {

@@ -79,8 +79,9 @@ private slots:
                                                  R"("filters":[{"value":["3"],"attribute":"priority"},{"value":[],"attribute":"team_id"}],)"
                                                  R"("sorting":[{"attribute":"ticket_number","direction":"asc"}]})")
                                    << R"({"model":"Ticket","page":1,"filters":[{"value":["3"],"attribute":"priority"}]})";
-        QTest::newRow("typed search") << QByteArray(R"({"period":null,"search":[{"type":"like","value":"printer","attribute":"subject"}],"filters":[]})")
-                                      << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"printer","attribute":"subject"}]})";
+        QTest::newRow("typed search")
+            << QByteArray(R"({"period":null,"search":[{"type":"like","value":"printer","attribute":"subject"}],"filters":[]})")
+            << R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"printer","attribute":"subject"}]})";
     }
     void listBody()
     {
@@ -107,15 +108,16 @@ private slots:
         QCOMPARE(TicketViewScreen::daysText(parsed(R"({"created_at":"nonsense"})")), QString());
 
         const auto rows = json::parse(QByteArray(R"([{"id":1,"created_at":"2026-01-01T00:00:00Z"},{"id":2},)"
-                                                 R"({"id":3,"created_at":"2026-12-01T00:00:00Z"}])"))->as_array();
+                                                 R"({"id":3,"created_at":"2026-12-01T00:00:00Z"}])"))
+                              ->as_array();
         const auto sorted = TicketViewScreen::newestFirst(rows);
         QCOMPARE(json::textOf(sorted[0].at("id")), QStringLiteral("3"));
         QCOMPARE(json::textOf(sorted[1].at("id")), QStringLiteral("1"));
         QCOMPARE(json::textOf(sorted[2].at("id")), QStringLiteral("2")); // no date: last
 
-        const auto owners = TicketViewScreen::ownersOf(parsed(
-            R"({"employee":{"user":{"name":"Amira","image":"a.png"}},"team":{"employees":[)"
-            R"({"user":{"name":"Amira","image":"a.png"}},{"user":{"name":"Omar","image":""}},{"nouser":1}]}})"));
+        const auto owners = TicketViewScreen::ownersOf(
+            parsed(R"({"employee":{"user":{"name":"Amira","image":"a.png"}},"team":{"employees":[)"
+                   R"({"user":{"name":"Amira","image":"a.png"}},{"user":{"name":"Omar","image":""}},{"nouser":1}]}})"));
         QCOMPARE(owners.size(), 2);
         QCOMPARE(owners[1].first, QStringLiteral("Omar"));
     }
@@ -156,8 +158,7 @@ private slots:
             } else if (id == "7") { // five owners: three shown
                 QCOMPARE(ownersShown(screen, row).size(), 3);
             } else if (id == "5") { // the employee is in the team too: shown once
-                QCOMPARE(ownersShown(screen, row),
-                         (QStringList{"Amira Haddad", "Daniel Brooks"}));
+                QCOMPARE(ownersShown(screen, row), (QStringList{"Amira Haddad", "Daniel Brooks"}));
             }
         }
 
@@ -402,7 +403,12 @@ private slots:
         testsupport::settle(400);
         const QString name = QStringLiteral("tickets-%1-%2").arg(width).arg(locale);
         QWidget* key = screen->tableShown() ? static_cast<QWidget*>(screen->table()) : screen->grid()->cardAt(0);
-        QVERIFY2(key, qPrintable(QStringLiteral("table %1, grid %2, width %3, rows %4").arg(screen->tableShown()).arg(screen->grid()->isVisible()).arg(screen->listAreaWidth()).arg(screen->proxy()->rowCount())));
+        QVERIFY2(key,
+                 qPrintable(QStringLiteral("table %1, grid %2, width %3, rows %4")
+                                .arg(screen->tableShown())
+                                .arg(screen->grid()->isVisible())
+                                .arg(screen->listAreaWidth())
+                                .arg(screen->proxy()->rowCount())));
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, key, screen->strip()->allChip());
     }
 };

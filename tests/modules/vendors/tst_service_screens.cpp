@@ -87,14 +87,22 @@ private slots:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "Weekly visit" << "Weekly visit";
-        QTest::newRow("two paragraphs") << "<p>Hello <b>world</b></p><p>Bye</p>" << "Hello worldBye";
-        QTest::newRow("line break") << "a<br>b" << "ab";
-        QTest::newRow("reference") << "Tom &amp; Jerry" << "Tom & Jerry";
-        QTest::newRow("comment") << "a<!-- note -->b" << "ab";
-        QTest::newRow("nested") << "<div><ul><li>one <i>two</i></li><li>three</li></ul></div>" << "one twothree";
-        QTest::newRow("no body") << "<head><title>t</title></head>" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "Weekly visit"
+                               << "Weekly visit";
+        QTest::newRow("two paragraphs") << "<p>Hello <b>world</b></p><p>Bye</p>"
+                                        << "Hello worldBye";
+        QTest::newRow("line break") << "a<br>b"
+                                    << "ab";
+        QTest::newRow("reference") << "Tom &amp; Jerry"
+                                   << "Tom & Jerry";
+        QTest::newRow("comment") << "a<!-- note -->b"
+                                 << "ab";
+        QTest::newRow("nested") << "<div><ul><li>one <i>two</i></li><li>three</li></ul></div>"
+                                << "one twothree";
+        QTest::newRow("no body") << "<head><title>t</title></head>"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void htmlToText()
     {
@@ -112,13 +120,42 @@ private slots:
         QTest::addColumn<QString>("detailsPrice");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("created");
-        QTest::newRow("weekly, 1") << R"({"name":"A","type":"weekly","amount":"45.00","active":1,"created_at":"2024-03-05T10:20:00.000000Z"})"
-                                   << "Weekly" << "Weekly" << "$45.00" << "$45.00" << "Active Yes" << "Created Date 2024-03-05";
+        QTest::newRow("weekly, 1")
+            << R"({"name":"A","type":"weekly","amount":"45.00","active":1,"created_at":"2024-03-05T10:20:00.000000Z"})"
+            << "Weekly"
+            << "Weekly"
+            << "$45.00"
+            << "$45.00"
+            << "Active Yes"
+            << "Created Date 2024-03-05";
         QTest::newRow("quarterly, text 1") << R"({"name":"B","type":"quarterly","active":"1"})"
-                                           << "quarterly" << "N/A" << "$N/A" << "$0.00" << "Active Yes" << "Created Date N/A";
-        QTest::newRow("no type, true") << R"({"name":"C","active":true,"amount":12})" << "" << "N/A" << "$12" << "$12" << "Active Yes" << "Created Date N/A";
-        QTest::newRow("onetime, 0") << R"({"name":null,"type":"onetime","active":0})" << "One time" << "One time" << "$N/A" << "$0.00" << "Active No" << "Created Date N/A";
-        QTest::newRow("yearly, absent") << R"({"type":"yearly"})" << "Yearly" << "Yearly" << "$N/A" << "$0.00" << "Active No" << "Created Date N/A";
+                                           << "quarterly"
+                                           << "N/A"
+                                           << "$N/A"
+                                           << "$0.00"
+                                           << "Active Yes"
+                                           << "Created Date N/A";
+        QTest::newRow("no type, true") << R"({"name":"C","active":true,"amount":12})"
+                                       << ""
+                                       << "N/A"
+                                       << "$12"
+                                       << "$12"
+                                       << "Active Yes"
+                                       << "Created Date N/A";
+        QTest::newRow("onetime, 0") << R"({"name":null,"type":"onetime","active":0})"
+                                    << "One time"
+                                    << "One time"
+                                    << "$N/A"
+                                    << "$0.00"
+                                    << "Active No"
+                                    << "Created Date N/A";
+        QTest::newRow("yearly, absent") << R"({"type":"yearly"})"
+                                        << "Yearly"
+                                        << "Yearly"
+                                        << "$N/A"
+                                        << "$0.00"
+                                        << "Active No"
+                                        << "Created Date N/A";
     }
     void values()
     {
@@ -140,7 +177,8 @@ private slots:
         QCOMPARE(details.shown("Price"), detailsPrice);
         QCOMPARE(details.shown("Active"), active);
         QCOMPARE(details.shown("Created Date"), created);
-        QCOMPARE(details.shown("Name"), service.contains("name") && !service.at("name").is_null() ? json::textOf(service.at("name")) : QStringLiteral("N/A"));
+        QCOMPARE(details.shown("Name"),
+                 service.contains("name") && !service.at("name").is_null() ? json::textOf(service.at("name")) : QStringLiteral("N/A"));
         ServiceEditScreen edit(service);
         QCOMPARE(edit.activeBox()->isChecked(), active == QLatin1String("Active Yes"));
         QCOMPARE(edit.typeBox()->currentText(), service.contains("type") ? cardType : QStringLiteral("Select an option"));
@@ -150,17 +188,27 @@ private slots:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "Please enter the service amount";
-        QTest::newRow("comma") << "12,50" << "Please enter a valid number";
-        QTest::newRow("letters") << "abc" << "Please enter a valid number";
-        QTest::newRow("whole") << "12" << "";
-        QTest::newRow("decimal") << "12.5" << "";
+        QTest::newRow("empty") << ""
+                               << "Please enter the service amount";
+        QTest::newRow("comma") << "12,50"
+                               << "Please enter a valid number";
+        QTest::newRow("letters") << "abc"
+                                 << "Please enter a valid number";
+        QTest::newRow("whole") << "12"
+                               << "";
+        QTest::newRow("decimal") << "12.5"
+                                 << "";
         // Sent as typed: anything but a plain decimal would be read differently by the server.
-        QTest::newRow("grouped") << "1,234.56" << "Please enter a valid number";
-        QTest::newRow("exponent") << "1e3" << "Please enter a valid number";
-        QTest::newRow("spaces") << " 12 " << "Please enter a valid number";
-        QTest::newRow("trailing dot") << "12." << "Please enter a valid number";
-        QTest::newRow("infinity") << "inf" << "Please enter a valid number";
+        QTest::newRow("grouped") << "1,234.56"
+                                 << "Please enter a valid number";
+        QTest::newRow("exponent") << "1e3"
+                                  << "Please enter a valid number";
+        QTest::newRow("spaces") << " 12 "
+                                << "Please enter a valid number";
+        QTest::newRow("trailing dot") << "12."
+                                      << "Please enter a valid number";
+        QTest::newRow("infinity") << "inf"
+                                  << "Please enter a valid number";
     }
     void amountChecks()
     {
@@ -197,8 +245,10 @@ private slots:
         QTRY_VERIFY(!guard);
         QCOMPARE(world.server().requestsTo("api/create").size(), 1);
         QCOMPARE(world.server().requestsTo("api/create").first().query.queryItemValue("model"), QStringLiteral("Service"));
-        QCOMPARE(world.server().requestsTo("api/create").first().body,
-                 QByteArray(R"({"name":"Gardening","active":0,"description":"Weekly visit","invoice_footer_text":"","type":"monthly","category":"Outdoor","amount":"25"})"));
+        QCOMPARE(
+            world.server().requestsTo("api/create").first().body,
+            QByteArray(
+                R"({"name":"Gardening","active":0,"description":"Weekly visit","invoice_footer_text":"","type":"monthly","category":"Outdoor","amount":"25"})"));
         QTRY_COMPARE(stack.list->loader()->model()->rowCount(), 7);
         QCOMPARE(stack.root->messageBar()->currentText(), QStringLiteral("Created successfully"));
     }
@@ -332,8 +382,9 @@ private slots:
         form->nameField()->setText(QStringLiteral("Renamed Service"));
         form->amountField()->setText(QStringLiteral("42.5"));
         form->saveButton()->button()->click();
-        QTRY_VERIFY(stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()
-                    && stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()->shown("Name") == QStringLiteral("Renamed Service"));
+        QTRY_VERIFY(stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>() &&
+                    stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()->shown("Name") ==
+                        QStringLiteral("Renamed Service"));
         QCOMPARE(stack.root->navigator()->depth(), 2);
         QCOMPARE(stack.root->navigator()->topScreen()->findChild<ServiceDetailsScreen*>()->shown("Price"), QStringLiteral("$42.5"));
     }
@@ -341,7 +392,8 @@ private slots:
     void contactDetails()
     {
         testsupport::World world({.user = {}, .server = false});
-        ServiceContactDetailsScreen details(objectOf(R"({"id":3,"what_for":"Elevator service","contact_name":"Mina Park","phone":"+14165550131"})"));
+        ServiceContactDetailsScreen details(
+            objectOf(R"({"id":3,"what_for":"Elevator service","contact_name":"Mina Park","phone":"+14165550131"})"));
         QCOMPARE(details.shown("Company Name"), QStringLiteral("N/A"));
         QCOMPARE(details.shown("What For"), QStringLiteral("Elevator service"));
         QCOMPARE(details.shown("Email"), QStringLiteral("N/A"));
@@ -375,8 +427,10 @@ private slots:
         auto* details = root->navigator()->topScreen()->findChild<ServiceContactDetailsScreen*>();
         QVERIFY(details);
         QCOMPARE(details->shown("Company Name"), QStringLiteral("Acme"));
-        QCOMPARE(lastBody(world, "api/create"),
-                 objectOf(R"({"what_for":"Alarm","company_name":"Acme","contact_name":"Rita","phone":"+14165550111","email":"rita@acme.example","address":"1 Main St"})"));
+        QCOMPARE(
+            lastBody(world, "api/create"),
+            objectOf(
+                R"({"what_for":"Alarm","company_name":"Acme","contact_name":"Rita","phone":"+14165550111","email":"rita@acme.example","address":"1 Main St"})"));
         QCOMPARE(QString::fromUtf8(world.server().requestsTo("api/create").first().body).left(12), QStringLiteral("{\"what_for\":"));
         QCOMPARE(root->navigator()->depth(), 3);
         QVERIFY(!form->isSaving());
@@ -420,7 +474,8 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("locale");
-        for (const char* screen : {"service-details", "contact-details", "service-create", "service-edit", "contact-create", "contact-edit"})
+        for (const char* screen :
+             {"service-details", "contact-details", "service-create", "service-edit", "contact-create", "contact-edit"})
             for (const char* locale : {"en", "ar"})
                 QTest::addRow("%s-%s", screen, locale) << screen << locale;
     }
@@ -446,8 +501,8 @@ private slots:
             start = key;
         } else if (screen.startsWith(QLatin1String("service"))) {
             ServiceFormScreen* form = screen.endsWith(QLatin1String("create"))
-                                          ? static_cast<ServiceFormScreen*>(new ServiceCreateScreen({}))
-                                          : new ServiceEditScreen(*world.server().store().find("Service", "6"));
+                ? static_cast<ServiceFormScreen*>(new ServiceCreateScreen({}))
+                : new ServiceEditScreen(*world.server().store().find("Service", "6"));
             push(root.get(), form);
             if (screen.endsWith(QLatin1String("edit")))
                 form->nameField()->setText(QString());
@@ -457,8 +512,8 @@ private slots:
             start = form->nameField();
         } else {
             ServiceContactFormScreen* form = screen.endsWith(QLatin1String("create"))
-                                                 ? static_cast<ServiceContactFormScreen*>(new ServiceContactCreateScreen)
-                                                 : new ServiceContactEditScreen(*world.server().store().find("ServicesContacts", "3"));
+                ? static_cast<ServiceContactFormScreen*>(new ServiceContactCreateScreen)
+                : new ServiceContactEditScreen(*world.server().store().find("ServicesContacts", "3"));
             push(root.get(), form);
             form->validate();
             key = form->whatForField();

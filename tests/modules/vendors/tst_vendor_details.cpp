@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using vendortests::push;
 using vendortests::objectOf;
+using vendortests::push;
 
 boost::json::object vendorOf(testsupport::World& world, const char* id)
 {
@@ -53,17 +53,28 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("1500") << "1500" << "$15.0";
-        QTest::newRow("12345") << "12345" << "$123.45";
-        QTest::newRow("5") << "5" << "$0.05";
-        QTest::newRow("1000") << "1000" << "$10.0";
-        QTest::newRow("0") << "0" << "$0.0";
-        QTest::newRow("negative") << "-250" << "$-2.5";
-        QTest::newRow("real") << "12.5" << "$0.125";
-        QTest::newRow("text number") << "\"300\"" << "$3.0";
-        QTest::newRow("ten million cents") << "10000000" << "$100000.0";
-        QTest::newRow("text") << "\"abc\"" << "$";
-        QTest::newRow("null") << "null" << "$";
+        QTest::newRow("1500") << "1500"
+                              << "$15.0";
+        QTest::newRow("12345") << "12345"
+                               << "$123.45";
+        QTest::newRow("5") << "5"
+                           << "$0.05";
+        QTest::newRow("1000") << "1000"
+                              << "$10.0";
+        QTest::newRow("0") << "0"
+                           << "$0.0";
+        QTest::newRow("negative") << "-250"
+                                  << "$-2.5";
+        QTest::newRow("real") << "12.5"
+                              << "$0.125";
+        QTest::newRow("text number") << "\"300\""
+                                     << "$3.0";
+        QTest::newRow("ten million cents") << "10000000"
+                                           << "$100000.0";
+        QTest::newRow("text") << "\"abc\""
+                              << "$";
+        QTest::newRow("null") << "null"
+                              << "$";
     }
     void amounts()
     {
@@ -103,11 +114,21 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("en, UTC mark kept as written") << "en" << "2024-05-07T14:30:00.000000Z" << "Tuesday, May 07, 2024 02:30 PM";
-        QTest::newRow("en, morning, offset") << "en" << "2024-12-01T09:05:00+03:00" << "Sunday, December 01, 2024 09:05 AM";
-        QTest::newRow("en, space") << "en" << "2024-05-07 00:00:00" << "Tuesday, May 07, 2024 12:00 AM";
-        QTest::newRow("en, not a date") << "en" << "yesterday" << "";
-        QTest::newRow("en, empty") << "en" << "" << "";
+        QTest::newRow("en, UTC mark kept as written") << "en"
+                                                      << "2024-05-07T14:30:00.000000Z"
+                                                      << "Tuesday, May 07, 2024 02:30 PM";
+        QTest::newRow("en, morning, offset") << "en"
+                                             << "2024-12-01T09:05:00+03:00"
+                                             << "Sunday, December 01, 2024 09:05 AM";
+        QTest::newRow("en, space") << "en"
+                                   << "2024-05-07 00:00:00"
+                                   << "Tuesday, May 07, 2024 12:00 AM";
+        QTest::newRow("en, not a date") << "en"
+                                        << "yesterday"
+                                        << "";
+        QTest::newRow("en, empty") << "en"
+                                   << ""
+                                   << "";
     }
     void timestamps()
     {
@@ -207,8 +228,7 @@ private slots:
         QVERIFY(world.ready());
         for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
             world.server().setOverride(path, {.status = 500});
-        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"invoice_number":"INV-OLD"}]}})",
-                                                     .delay = 400ms});
+        world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"invoice_number":"INV-OLD"}]}})", .delay = 400ms});
         auto root = testsupport::makeRoot(QSize(800, 900));
         auto* details = new VendorDetailsScreen(vendorOf(world, "1"));
         push(root.get(), details);
@@ -234,7 +254,7 @@ private slots:
         const auto contacts = with.findChildren<vendors::details::ContactPersonWidget*>();
         QCOMPARE(contacts[0]->findChild<QLabel*>("Name")->text(), QStringLiteral("Dana Reyes"));
         QCOMPARE(contacts[1]->findChild<QLabel*>("Email")->text(), QString()); // no e-mail: an empty box
-        QCOMPARE(with.shown("Province"), QStringLiteral("ON")); // the main address as stored
+        QCOMPARE(with.shown("Province"), QStringLiteral("ON"));                // the main address as stored
 
         for (const char* id : {"2", "3"}) {
             VendorDetailsScreen without(vendorOf(world, id));

@@ -33,8 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using vendortests::push;
 using vendortests::objectOf;
+using vendortests::push;
 
 void fillMain(VendorFormScreen* form)
 {
@@ -199,13 +199,20 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<bool>("emailPasses");
         QTest::addColumn<bool>("phonePasses");
-        QTest::newRow("good") << "a.b@shop.example.ca" << "(555)123-4567" << true << true;
-        QTest::newRow("no @") << "shop.example.ca" << "555-123-4567" << false << true;
-        QTest::newRow("one-letter end") << "a@shop.c" << "12345678" << false << false; // 8 characters
-        QTest::newRow("quoted, 16") << "\"a b\"@x.io" << "+1 555 123 45678" << true << true;
-        QTest::newRow("address, 17") << "ann@[192.168.0.1]" << "+1 (555) 123-4567" << true << false;
-        QTest::newRow("letters in phone") << "x@y.zz" << "555-CALL-NOW" << true << false;
-        QTest::newRow("empty") << "" << "" << false << false;
+        QTest::newRow("good") << "a.b@shop.example.ca"
+                              << "(555)123-4567" << true << true;
+        QTest::newRow("no @") << "shop.example.ca"
+                              << "555-123-4567" << false << true;
+        QTest::newRow("one-letter end") << "a@shop.c"
+                                        << "12345678" << false << false; // 8 characters
+        QTest::newRow("quoted, 16") << "\"a b\"@x.io"
+                                    << "+1 555 123 45678" << true << true;
+        QTest::newRow("address, 17") << "ann@[192.168.0.1]"
+                                     << "+1 (555) 123-4567" << true << false;
+        QTest::newRow("letters in phone") << "x@y.zz"
+                                          << "555-CALL-NOW" << true << false;
+        QTest::newRow("empty") << ""
+                               << "" << false << false;
     }
     void editChecks()
     {
@@ -311,8 +318,9 @@ private slots:
         else
             world.server().setOverride(path, {.status = status, .body = R"({"message":"The name has already been taken."})"});
         auto root = testsupport::makeRoot(QSize(800, 900));
-        VendorFormScreen* form = editing ? static_cast<VendorFormScreen*>(new VendorEditScreen(*world.server().store().find("VendorForm", "2")))
-                                         : new VendorCreateScreen;
+        VendorFormScreen* form = editing
+            ? static_cast<VendorFormScreen*>(new VendorEditScreen(*world.server().store().find("VendorForm", "2")))
+            : new VendorCreateScreen;
         push(root.get(), form);
         fillMain(form);
         form->addContactPersonWidget()->nameController()->setText(QStringLiteral("Kept"));
@@ -400,7 +408,8 @@ private slots:
         QVERIFY(content);
         root->resize(800, content->sizeHint().height() + 120);
         testsupport::settle(300);
-        QVERIFY(testsupport::hasContent(testsupport::capture(root.get(), QStringLiteral("vendor-form-full-%1-%2").arg(editing ? "edit" : "create", locale))));
+        QVERIFY(testsupport::hasContent(
+            testsupport::capture(root.get(), QStringLiteral("vendor-form-full-%1-%2").arg(editing ? "edit" : "create", locale))));
     }
 };
 

@@ -38,8 +38,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using vendortests::push;
 using vendortests::objectOf;
+using vendortests::push;
 
 // A file under the world's scratch folder, in a subfolder, so that its path holds "/".
 QString makeFile(testsupport::World& world, const QString& name, const QByteArray& bytes = "bytes")
@@ -84,26 +84,34 @@ private slots:
         vendors::registerModule();
         CrudApi::writeTimeout = 2s;
     }
-    void cleanup()
-    {
-        Clock::setNow(std::nullopt);
-    }
+    void cleanup() { Clock::setNow(std::nullopt); }
 
     void amountChecks_data()
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
-        QTest::newRow("decimal") << "12.5" << "Please enter a valid number";
-        QTest::newRow("whole as decimal") << "15.0" << "Please enter a valid number";
-        QTest::newRow("negative") << "-3" << "Number must be positive";
-        QTest::newRow("zero") << "0" << "";
-        QTest::newRow("between spaces") << " 7 " << "";
-        QTest::newRow("hexadecimal") << "0x1F" << "";
-        QTest::newRow("plus sign") << "+12" << "";
-        QTest::newRow("empty") << "" << "This field is required";
-        QTest::newRow("letters") << "abc" << "Please enter a valid number";
-        QTest::newRow("inner space") << "1 2" << "Please enter a valid number";
-        QTest::newRow("too large") << "99999999999999999999" << "Please enter a valid number";
+        QTest::newRow("decimal") << "12.5"
+                                 << "Please enter a valid number";
+        QTest::newRow("whole as decimal") << "15.0"
+                                          << "Please enter a valid number";
+        QTest::newRow("negative") << "-3"
+                                  << "Number must be positive";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("between spaces") << " 7 "
+                                        << "";
+        QTest::newRow("hexadecimal") << "0x1F"
+                                     << "";
+        QTest::newRow("plus sign") << "+12"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "This field is required";
+        QTest::newRow("letters") << "abc"
+                                 << "Please enter a valid number";
+        QTest::newRow("inner space") << "1 2"
+                                     << "Please enter a valid number";
+        QTest::newRow("too large") << "99999999999999999999"
+                                   << "Please enter a valid number";
     }
     void amountChecks()
     {
@@ -145,9 +153,8 @@ private slots:
         QCOMPARE(refreshed, 1);
         QCOMPARE(shownBar(root.get()), QStringLiteral("Created successfully"));
         // The cached first page of the vendor's invoices was brought up to date.
-        QVERIFY(!world.server().requestsTo("api/getDataForChangedModels").isEmpty()
-                || !world.server().requestsTo("api/getModulesData").isEmpty()
-                || !world.server().requestsTo("api/isModulesUpdated").isEmpty());
+        QVERIFY(!world.server().requestsTo("api/getDataForChangedModels").isEmpty() ||
+                !world.server().requestsTo("api/getModulesData").isEmpty() || !world.server().requestsTo("api/isModulesUpdated").isEmpty());
     }
 
     // The date field opens the shared picker from the keyboard, on today whatever the field shows, over
@@ -432,7 +439,7 @@ private slots:
         const auto previews = form->findChildren<QLabel*>("imagePreview");
         QCOMPARE(previews.size(), 2);
         QTRY_VERIFY(!previews[1]->pixmap().isNull()); // the picked one, from disk
-        QCOMPARE(loader.fetchCount() - fetches, 1);      // the stored one: its storage address, answered 404
+        QCOMPARE(loader.fetchCount() - fetches, 1);   // the stored one: its storage address, answered 404
         testsupport::settle(200);
         QVERIFY(previews[0]->pixmap().isNull());
         QCOMPARE(loader.decodeCount() - decodes, 1);
@@ -498,7 +505,8 @@ private slots:
         } else {
             screen = new VendorInvoiceCreateScreen(QStringLiteral("1"), {});
             push(root.get(), screen);
-            screen->appendFiles({makeImage(world, QStringLiteral("receipt.png"), Qt::darkCyan), makeFile(world, QStringLiteral("quote.pdf")),
+            screen->appendFiles({makeImage(world, QStringLiteral("receipt.png"), Qt::darkCyan),
+                                 makeFile(world, QStringLiteral("quote.pdf")),
                                  makeImage(world, QStringLiteral("second.jpeg"), Qt::darkYellow)});
             screen->taxField()->setText(QStringLiteral("12.5"));
             if (form == QLatin1String("create"))

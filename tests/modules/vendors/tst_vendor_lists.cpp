@@ -111,7 +111,8 @@ private slots:
             world.server().setOverride("api/checkUpdatesSince", {.body = R"({"x":1})"});
         } else {
             // A cached page whose "data" is not a list.
-            QCoro::waitFor(HiveService::writeData(model + QStringLiteral("F0P1"), boost::json::object{{"data", boost::json::object{{"data", 5}}}}));
+            QCoro::waitFor(
+                HiveService::writeData(model + QStringLiteral("F0P1"), boost::json::object{{"data", boost::json::object{{"data", 5}}}}));
         }
         auto shown = showVendorLists(list, QSize(700, 800));
         ModuleListScreen* screen = shown.screen;
@@ -175,11 +176,11 @@ private slots:
             QCOMPARE(card(row)->isDark(), row % 2 == 0);
         QCOMPARE(ofId(12)->title(), QStringLiteral("Pioneer Hardware"));
         QCOMPARE(ofId(12)->date(), QStringLiteral("2024-03-12"));
-        QCOMPARE(ofId(11)->title(), QStringLiteral("N/A"));  // null name
-        QCOMPARE(ofId(3)->email(), QStringLiteral("N/A"));   // no e-mail
-        QCOMPARE(ofId(4)->phone(), QStringLiteral("N/A"));   // no phone
-        QCOMPARE(ofId(5)->date(), QString());                // no creation date
-        QCOMPARE(ofId(6)->date(), QString());                // not a date-time
+        QCOMPARE(ofId(11)->title(), QStringLiteral("N/A"));       // null name
+        QCOMPARE(ofId(3)->email(), QStringLiteral("N/A"));        // no e-mail
+        QCOMPARE(ofId(4)->phone(), QStringLiteral("N/A"));        // no phone
+        QCOMPARE(ofId(5)->date(), QString());                     // no creation date
+        QCOMPARE(ofId(6)->date(), QString());                     // not a date-time
         QCOMPARE(ofId(7)->phone(), QStringLiteral("4165550107")); // a number in its text form
 
         SearchFieldWithFilter* search = screen->searchField();
@@ -253,7 +254,8 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        world.server().setOverride("api/checkUpdatesSince", {.status = 200, .body = R"({"data":[]})", .delay = std::chrono::milliseconds(300)});
+        world.server().setOverride("api/checkUpdatesSince",
+                                   {.status = 200, .body = R"({"data":[]})", .delay = std::chrono::milliseconds(300)});
         auto shown = showVendorLists(QStringLiteral("vendors"), QSize(700, 800));
         QVERIFY(shown.screen->placeholder()->isVisible());
         delete shown.screen.data();

@@ -82,14 +82,13 @@ private slots:
     {
         QTest::addColumn<boost::json::object>("settings");
         QTest::addColumn<QStringList>("kept");
-        const QStringList all{"2026-03-01.txt",  "2026-03-03_1.txt", "2026-03-03_12.txt", "2026-03-04_1.txt",
+        const QStringList all{"2026-03-01.txt",   "2026-03-03_1.txt", "2026-03-03_12.txt", "2026-03-04_1.txt",
                               "2026-03-07_1.txt", "abc_1.txt",        "notes.txt",         "2026-01-01_1.log"};
         QTest::newRow("on, 3 days") << boost::json::object{{"autoClean", true}, {"retentionDays", 3}}
-                                    << QStringList{"2026-01-01_1.log", "2026-03-04_1.txt", "2026-03-07_1.txt",
-                                                   "abc_1.txt", "notes.txt"};
+                                    << QStringList{"2026-01-01_1.log", "2026-03-04_1.txt", "2026-03-07_1.txt", "abc_1.txt", "notes.txt"};
         QTest::newRow("on, 5 days") << boost::json::object{{"autoClean", true}, {"retentionDays", 5}}
-                                    << QStringList{"2026-01-01_1.log", "2026-03-03_1.txt", "2026-03-03_12.txt",
-                                                   "2026-03-04_1.txt", "2026-03-07_1.txt", "abc_1.txt", "notes.txt"};
+                                    << QStringList{"2026-01-01_1.log", "2026-03-03_1.txt", "2026-03-03_12.txt", "2026-03-04_1.txt",
+                                                   "2026-03-07_1.txt", "abc_1.txt",        "notes.txt"};
         QTest::newRow("switch missing") << boost::json::object{{"retentionDays", 1}} << all;
     }
     void cleansOldFilesAtTheRetentionBoundary()
@@ -98,8 +97,8 @@ private slots:
         QFETCH(QStringList, kept);
         openBoxWith(settings);
         QVERIFY(QDir().mkpath(fixture->logs()));
-        for (const char* name : {"2026-03-01.txt", "2026-03-03_1.txt", "2026-03-03_12.txt", "2026-03-04_1.txt",
-                                    "abc_1.txt", "notes.txt", "2026-01-01_1.log"})
+        for (const char* name :
+             {"2026-03-01.txt", "2026-03-03_1.txt", "2026-03-03_12.txt", "2026-03-04_1.txt", "abc_1.txt", "notes.txt", "2026-01-01_1.log"})
             writeFile(fixture->logs() + "/" + QString(name), 10);
 
         QVERIFY(QCoro::waitFor(AppLogger::log("start")));
@@ -113,9 +112,10 @@ private slots:
     void readsTodaysFilesSortedAsText()
     {
         QVERIFY(QDir().mkpath(fixture->logs()));
-        for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QByteArray>>{
-                 {"2026-03-07_1.txt", "one"}, {"2026-03-07_2.txt", "two"}, {"2026-03-07_10.txt", "ten"},
-                 {"2026-03-06_1.txt", "yesterday"}}) {
+        for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QByteArray>>{{"2026-03-07_1.txt", "one"},
+                                                                                                  {"2026-03-07_2.txt", "two"},
+                                                                                                  {"2026-03-07_10.txt", "ten"},
+                                                                                                  {"2026-03-06_1.txt", "yesterday"}}) {
             QFile file(fixture->logs() + "/" + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(text);

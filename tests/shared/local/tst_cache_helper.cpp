@@ -41,8 +41,7 @@ private slots:
         QTest::newRow("boolean") << boost::json::value(true) << MaybeValue(true);
         QTest::newRow("whole real stays real") << boost::json::value(5.0) << MaybeValue(5.0);
         QTest::newRow("real") << boost::json::value(1.25) << MaybeValue(1.25);
-        QTest::newRow("list of integers as texts")
-            << boost::json::value(boost::json::array{1, 2}) << MaybeValue(QStringList{"1", "2"});
+        QTest::newRow("list of integers as texts") << boost::json::value(boost::json::array{1, 2}) << MaybeValue(QStringList{"1", "2"});
         QTest::newRow("mixed list as texts") << boost::json::value(boost::json::array{"a", 1.0, true, nullptr})
                                              << MaybeValue(QStringList{"a", "1.0", "true", "null"});
         QTest::newRow("none") << boost::json::value() << MaybeValue();

@@ -32,8 +32,7 @@ private slots:
         QVERIFY(QCoro::waitFor(DioHelper(DioHelper::startBaseUrl()).init()));
         server->setOverride("api/updateLang", {.status = 200, .body = R"({"message":"ok","lang":"ar"})"});
 
-        const DioResponse response =
-            QCoro::waitFor(DioHelper::postData(boost::json::object{{"lang", "ar"}}, "tok-1", "updateLang"));
+        const DioResponse response = QCoro::waitFor(DioHelper::postData(boost::json::object{{"lang", "ar"}}, "tok-1", "updateLang"));
         QVERIFY(response.ok);
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(json::serialize(response.data), std::string(R"({"message":"ok","lang":"ar"})"));

@@ -58,8 +58,8 @@ SavedFilter TicketCreateFilterScreen::filterBody() const
     for (int box : {Types, Priorities, Statuses, Employees, Teams})
         ordered.push_back(boxes.at(std::size_t(box)));
     filter["filters"] = std::move(ordered);
-    filter["sorting"] = boost::json::array{boost::json::object{
-        {"attribute", sortingField().value_or(QStringLiteral("ticket_number")).toStdString()},
-        {"direction", sortingType().value_or(QStringLiteral("asc")).toStdString()}}};
+    filter["sorting"] = boost::json::array{
+        boost::json::object{{"attribute", sortingField().value_or(QStringLiteral("ticket_number")).toStdString()},
+                            {"direction", sortingType().value_or(QStringLiteral("asc")).toStdString()}}};
     return body;
 }

@@ -4,7 +4,8 @@ SmsChatCreateFilterScreen::SmsChatCreateFilterScreen(QWidget* parent)
     : FilterEditorBase(
           {
               .model = QStringLiteral("Chatgroup"),
-              .criteria = {{QStringLiteral("status"), QStringLiteral("Status"),
+              .criteria = {{QStringLiteral("status"),
+                            QStringLiteral("Status"),
                             {{QStringLiteral("0"), QStringLiteral("New")},
                              {QStringLiteral("10"), QStringLiteral("Active")},
                              {QStringLiteral("20"), QStringLiteral("Finished")},

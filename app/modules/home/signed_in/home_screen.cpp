@@ -17,7 +17,8 @@ namespace home::signed_in {
 
 HomeTimings HomeScreen::timing{10s, 300s, std::nullopt, std::nullopt, 60s};
 
-HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::AfterSignIn, parent)
+HomeScreen::HomeScreen(QWidget* parent)
+    : HomeScreenBase(Variant::AfterSignIn, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     token = api::storedToken();

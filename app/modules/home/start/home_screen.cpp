@@ -16,7 +16,8 @@ namespace home::start {
 
 HomeTimings HomeScreen::timing{30s, 300s, 15s, 10s, 30s};
 
-HomeScreen::HomeScreen(QWidget* parent) : HomeScreenBase(Variant::Start, parent)
+HomeScreen::HomeScreen(QWidget* parent)
+    : HomeScreenBase(Variant::Start, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     _initializeConstants();

@@ -31,7 +31,8 @@ const QString kIncorrect = QStringLiteral("Incorrect username or password.");
 } // namespace
 
 LoginCubit::LoginCubit(QObject* parent)
-    : StateHolder(parent), rememberMe_(CacheHelper::getBool(QStringLiteral("rememberMe")).value_or(true))
+    : StateHolder(parent)
+    , rememberMe_(CacheHelper::getBool(QStringLiteral("rememberMe")).value_or(true))
 {
 }
 
@@ -195,8 +196,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     auto permissions = PermissionManager::savePermissions(*model);
     auto roles = RoleManager::saveRoles(*model);
     auto authUser = HiveService::writeData(QStringLiteral("authUser"), reply.at("data"));
-    auto lastSync = HiveService::writeData(QStringLiteral("last_sync_time"),
-                                           json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)));
+    auto lastSync = HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)));
     auto organization = CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none")));
     auto userName = CacheHelper::saveData(QStringLiteral("username"), user.username);
     auto phone = CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null")));

@@ -15,8 +15,8 @@
 
 class QWidget;
 
-class LoginCubit final : public bloc::StateHolder<LoginCubit, LoginInitialState, LoginLoadingState, LoginSuccessState,
-                                            LoginErrorState, changeRememberMeState, changePasswordVisibilityState> {
+class LoginCubit final : public bloc::StateHolder<LoginCubit, LoginInitialState, LoginLoadingState, LoginSuccessState, LoginErrorState,
+                                                  changeRememberMeState, changePasswordVisibilityState> {
     Q_OBJECT
 public:
     enum class EyeIcon { visibility, visibilityOff };

@@ -3,11 +3,11 @@
 
 #include "models/login_model.h"
 
-struct LoginInitialState {};
-struct LoginLoadingState {};
+struct LoginInitialState { };
+struct LoginLoadingState { };
 struct LoginSuccessState {
     LoginModel loginModel;
 };
-struct LoginErrorState {};
-struct changeRememberMeState {};
-struct changePasswordVisibilityState {};
+struct LoginErrorState { };
+struct changeRememberMeState { };
+struct changePasswordVisibilityState { };

@@ -15,7 +15,8 @@ QString& clientBase()
 
 } // namespace
 
-DioHelper::DioHelper(QString baseUrl) : baseUrl_(std::move(baseUrl))
+DioHelper::DioHelper(QString baseUrl)
+    : baseUrl_(std::move(baseUrl))
 {
 }
 
