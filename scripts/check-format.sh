@@ -1,24 +1,20 @@
 #!/usr/bin/env bash
-# Checks that the C++ lines a change adds or edits follow .clang-format. The older code is not
-# reformatted wholesale; each change keeps its own lines formatted.
-#   bash scripts/check-format.sh [BASE]   the change since BASE (default: the last commit's parent)
-# Prints the lines to change and fails when there are any; `git clang-format BASE` fixes them.
+# Checks that every C++ source follows .clang-format (the generated sources excepted).
+#   bash scripts/check-format.sh
+# Prints the files to change and fails when there are any; `git clang-format` formats a change
+# before it is committed, and `clang-format -i FILE` formats a whole file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-base=${1:-HEAD~1}
-if ! git rev-parse -q --verify "$base^{commit}" > /dev/null; then
-  echo "check-format: no $base to compare with; nothing to check"
-  exit 0
-fi
-formatter=$(command -v clang-format-diff-14 || command -v clang-format-diff || true)
+formatter=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$formatter" ]; then
-  echo "check-format: clang-format-diff is not installed" >&2
+  echo "check-format: clang-format is not installed" >&2
   exit 1
 fi
-changes=$(git diff -U0 --no-color "$base" -- '*.cpp' '*.h' ':!app/generated/*' | "$formatter" -p1 || true)
-if [ -n "$changes" ]; then
-  echo "$changes"
-  echo "check-format: the lines above do not follow .clang-format (git clang-format $base fixes them)" >&2
+if ! git ls-files -z '*.cpp' '*.h' ':!app/generated/*' | xargs -0 -P"$(nproc)" -n20 "$formatter" --dry-run -Werror 2> /tmp/check-format.$$; then
+  grep -E '^[^ ].*: error:' /tmp/check-format.$$ | cut -d: -f1 | sort -u
+  rm -f /tmp/check-format.$$
+  echo "check-format: the files above do not follow .clang-format" >&2
   exit 1
 fi
-echo "check-format: the changed lines follow .clang-format"
+rm -f /tmp/check-format.$$
+echo "check-format: every source follows .clang-format"

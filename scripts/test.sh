@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Set-up, build and every test (the command CI runs): the co_await check, the format of the last
-# change's lines (scripts/check-format.sh), the suite, then the screen suites again under
+# Set-up, build and every test (the command CI runs): the co_await check, the format of every
+# source (scripts/check-format.sh), the suite, then the screen suites again under
 # AddressSanitizer and UBSan (scripts/test-asan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh
 python3 scripts/check-co-await.py .
-bash scripts/check-format.sh "${QUENRIDGE_FORMAT_BASE:-HEAD~1}"
+bash scripts/check-format.sh
 build=${QUENRIDGE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
 cmake --build "$build"
