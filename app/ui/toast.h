@@ -9,6 +9,9 @@
 
 #include <chrono>
 
+class QLabel;
+class QTimer;
+
 namespace ui {
 
 struct ToastStyle {
@@ -39,8 +42,8 @@ protected:
 private:
     void place();
     QColor background_;
-    class QLabel* label_ = nullptr;
-    class QTimer* timer_ = nullptr;
+    QLabel* label_ = nullptr;
+    QTimer* timer_ = nullptr;
     NoticeOwner owner_;
 };
 

@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 class FilterEditorBase : public QWidget, public ui::BackRequestHandler {
     Q_OBJECT
@@ -94,6 +95,6 @@ private:
     QLineEdit* search_ = nullptr;
     QStackedWidget* saveSlot_ = nullptr;
     QPushButton* save_ = nullptr;
-    class QVBoxLayout* column_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     bool saving_ = false;
 };
