@@ -12,6 +12,7 @@
 #include "shared/local/hive_service.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>

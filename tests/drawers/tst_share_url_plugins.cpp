@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <boost/json/parse.hpp>
+
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 #include <QTest>
 
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
 using engine::MethodResult;
 
 namespace {

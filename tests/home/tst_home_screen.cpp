@@ -17,6 +17,7 @@
 #include "widgets/dashboard/dashboard_widget.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 

@@ -20,6 +20,7 @@
 #include "widgets/formFields/phone_number_field.h"
 #include "widgets/html/note_html_view.h"
 
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QBuffer>
 #include <QCheckBox>
@@ -31,6 +32,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
 
 using testsupport::SignedInSession;
 

@@ -13,6 +13,7 @@
 
 #include "scratch_stores.h"
 #include "test_support.h"
+#include "ui/root.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -66,7 +66,7 @@ QList<EmojiEntry> readCatalogue()
         const QStringList parts = line.mid(hash + 1).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.size() < 3)
             continue;
-        const QString emoji = parts[0];
+        const QString& emoji = parts[0];
         const QString name = parts.mid(2).join(QLatin1Char(' '));
         const int colon = name.indexOf(QLatin1String(": "));
         if (colon > 0 && name.contains(QLatin1String("skin tone"))) {

@@ -136,7 +136,7 @@ public:
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFont(styles::dmSansFont(14, 500));
             chip->setFixedHeight(34);
-            connect(chip, &QPushButton::clicked, this, [onTap, value] { onTap(value); });
+            connect(chip, &QPushButton::clicked, this, [onTap, status = value] { onTap(status); });
             row->addWidget(chip);
             chips_.push_back(chip);
         }

@@ -217,9 +217,9 @@ QCoro::Task<Fault> HomeScreenBase::fetchStats(bool tickets)
         if (chart.error.isEmpty()) {
             setState([&] {
                 if (tickets)
-                    _seriesTicketList = {ticketSeries(std::move(chart.points))};
+                    _seriesTicketList = {ticketSeries(chart.points)};
                 else
-                    _seriesTasksList = {taskSeries(std::move(chart.points))};
+                    _seriesTasksList = {taskSeries(chart.points)};
             });
             co_return {};
         }

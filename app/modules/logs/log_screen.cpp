@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>

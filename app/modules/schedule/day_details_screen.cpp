@@ -239,7 +239,6 @@ QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
     ui::setRole(button, "schedule-reminder-button");
     column->addWidget(button);
     column->addWidget(ui::plainLabel(QStringLiteral("Remind at ") + json::textAt(data, "remind_at_date"), end));
-    const boost::json::object values = data;
-    connect(button, &QPushButton::clicked, this, [this, values] { detach(components::navigateTo(this, reminderTarget(values))); });
+    connect(button, &QPushButton::clicked, this, [this, values = data] { detach(components::navigateTo(this, reminderTarget(values))); });
     return card("reminder", json::textAt(data, "model") + QStringLiteral(" Reminder"), json::textAt(data, "description"), end, this);
 }

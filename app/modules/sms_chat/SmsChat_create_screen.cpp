@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>

@@ -23,6 +23,7 @@
 #include "widgets/formFields/labelled_dropdown.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>

@@ -11,9 +11,11 @@
 #include "shared/local/known_folders.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTcpServer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace chattest;
 using namespace std::chrono_literals;

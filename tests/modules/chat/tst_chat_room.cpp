@@ -400,7 +400,8 @@ private slots:
         // A seeded message of the administrator is too old: the peer refuses, the entry comes back.
         const auto old = std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return room->isOwn(e); });
         QVERIFY(old != room->messages().end());
-        const ChatMessageEntry entry = *old;
+        // A copy: the room's list changes under the iterator below.
+        const ChatMessageEntry entry = *old; // NOLINT(performance-unnecessary-copy-initialization)
         const int at = int(old - room->messages().begin());
         const int before = int(room->messages().size());
         room->_deleteMessage(entry);
@@ -440,7 +441,7 @@ private slots:
         QSignalSpy banners(room.get(), &ChatScreen::deletedBanner);
         const auto own = std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return room->isOwn(e); });
         QVERIFY(own != room->messages().end());
-        const ChatMessageEntry entry = *own;
+        const ChatMessageEntry entry = *own; // NOLINT(performance-unnecessary-copy-initialization): kept past the list's change
         const int at = int(own - room->messages().begin());
         const int before = int(room->messages().size());
         const auto sent = fixture->peer->received("DeleteMessageInRoom").size();

@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "shared/screen_parts/child_records.h"
 #include "ui/root.h"
+#include "ui/message_bar.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/contact/contact_validators.h"

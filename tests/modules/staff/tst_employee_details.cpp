@@ -27,6 +27,7 @@
 #include <devserver.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "modules/schedule/day_details_screen.h"
 #include "modules/timeoff/new_availability_request_screen.h"
 #include "modules/timesheet/timesheet_view_screen.h"
+#include "test_support.h"
 
 #include <QLocale>
 #include <QTest>

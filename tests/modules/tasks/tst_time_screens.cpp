@@ -33,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
