@@ -295,10 +295,15 @@ int main(int argc, char** argv)
     root.show();
     app.processEvents();
 
-    // "open" or "deletions": that measure alone (for a profiler).
+    // "open", "table", "cards" or "deletions": that measure alone (for a profiler).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only == QLatin1String("open")) {
         std::printf("open: %.1f ms\n", listOpen(root, probe, 10000));
+        return 0;
+    }
+    if (only == QLatin1String("table") || only == QLatin1String("cards")) {
+        const bool table = only == QLatin1String("table");
+        std::printf("%s: %.2f ms\n", qPrintable(only), listChangedRow(root, probe, 10000, table));
         return 0;
     }
     if (only == QLatin1String("deletions")) {

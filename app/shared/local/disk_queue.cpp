@@ -1,6 +1,7 @@
 #include "shared/local/disk_queue.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThreadPool>
 
 namespace diskqueue {
@@ -23,7 +24,11 @@ QThreadPool* pool()
 
 void drain()
 {
-    pool()->waitForDone();
+    // A job queued behind the others runs once they have. (QThreadPool::waitForDone would also end the
+    // disk thread, and the next job would then wait for a new one to start.)
+    QSemaphore done;
+    pool()->start([&done] { done.release(); });
+    done.acquire();
 }
 
 } // namespace diskqueue
