@@ -22,6 +22,12 @@ QThreadPool* pool()
     return &queue;
 }
 
+std::atomic<int>& waiting()
+{
+    static std::atomic<int> jobs{0};
+    return jobs;
+}
+
 void drain()
 {
     // A job queued behind the others runs once they have. (QThreadPool::waitForDone would also end the
