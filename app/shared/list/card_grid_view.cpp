@@ -255,8 +255,9 @@ void CardGridView::resizeEvent(QResizeEvent* event)
 void CardGridView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
-    if (layoutPending_)
-        doLayout();
+    // Laid out once the grid has its size (as a change while shown is).
+    if (std::exchange(layoutPending_, false))
+        scheduleLayout();
 }
 
 void CardGridView::scrollContentsBy(int, int)
