@@ -69,8 +69,8 @@ struct ChangeEvent {
     std::int64_t id = 0;
     int action = Created;
     QString model;
-    boost::json::value modelId; // the record's "id" as stored
-    QDateTime at;               // UTC
+    boost::json::value modelId;  // the record's "id" as stored
+    QDateTime at;                // UTC
     boost::json::object removed; // a deletion's record as it was: who may be told of it (never sent)
 
     boost::json::object toJson() const; // {"id", "action_type", "model", "model_id", "created_at"}
