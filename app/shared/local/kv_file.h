@@ -54,8 +54,8 @@ public:
 private:
     QString tryOpen(const QString& path, Opened& opened);
     void moveEntriesToRowidTable(); // a file of an earlier layout gets the current one
-    QString lastError();    // also keeps the error code
-    bool isDamaged() const; // whether the last error says the file itself is damaged
+    QString lastError();            // also keeps the error code
+    bool isDamaged() const;         // whether the last error says the file itself is damaged
     QString run(sqlite3_stmt* statement);
 
     static int walCommitted(void* self, sqlite3*, const char*, int pages);
