@@ -4,7 +4,10 @@
 //    table: from the store's write of the refetched page until the list has painted again. The row
 //    changes come with the write, as the synchroniser tells them from the change log's ids on a worker
 //    thread before it writes (SyncCache::rowChanges). Against it, measured in the same run: a plain
-//    QListView / QTableView over a model of as many rows, one dataChanged, until painted.
+//    QListView / QTableView over a model of as many rows, one dataChanged, until painted. Each of the
+//    list's rounds first makes the 10,000-row page (outside the clock), which leaves the processor's
+//    caches cold for the write and the paint; a line after the table shows the plain table measured
+//    the same way.
 //  - Opening the customer list over a cached page of 10,000: from creating the screen until the first
 //    card is painted.
 //  - 1,000 deletions over 200 cached pages of 50 rows: the synchroniser's removal until the pages are in
@@ -119,7 +122,9 @@ private:
     std::vector<QString> names_;
 };
 
-double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool table)
+// With `afterPage`, each round first makes a page of as many customers (outside the clock), as the
+// list's rounds do: the caches are then as cold as the list's.
+double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool table, bool afterPage = false)
 {
     PlainModel model(count);
     QAbstractItemView* view = table ? static_cast<QAbstractItemView*>(new QTableView) : new QListView;
@@ -134,6 +139,10 @@ double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool
     std::vector<double> times;
     probe.matches = [view](QObject* watched) { return inside(watched, view); };
     for (int round = 0; round < rounds; ++round) {
+        if (afterPage) {
+            const boost::json::value page = ModuleEntry::make(boost::json::object{{"data", customers(count)}}, nullptr);
+            (void)page;
+        }
         probe.painted = false;
         QElapsedTimer clock;
         clock.start();
@@ -295,10 +304,15 @@ int main(int argc, char** argv)
     root.show();
     app.processEvents();
 
-    // "open" or "deletions": that measure alone (for a profiler).
+    // "open", "table", "cards" or "deletions": that measure alone (for a profiler).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only == QLatin1String("open")) {
         std::printf("open: %.1f ms\n", listOpen(root, probe, 10000));
+        return 0;
+    }
+    if (only == QLatin1String("table") || only == QLatin1String("cards")) {
+        const bool table = only == QLatin1String("table");
+        std::printf("%s: %.2f ms\n", qPrintable(only), listChangedRow(root, probe, 10000, table));
         return 0;
     }
     if (only == QLatin1String("deletions")) {
@@ -321,6 +335,11 @@ int main(int argc, char** argv)
             plainTable10k = plainTable;
         }
     }
+    // The list's rounds run right after the synchroniser's page was made; the plain view's do not.
+    const double plainTableAfterPage = plainChangedRow(root, probe, 10000, true, true);
+    std::printf("QTableView of 10,000 rows, each round right after making a page of 10,000 customers: %.2f ms "
+                "(the table's ratio to it: %.2f)\n",
+                plainTableAfterPage, plainTableAfterPage > 0 ? table10k / plainTableAfterPage : 0.0);
     const double open = listOpen(root, probe, 10000);
     std::printf("customer list over 10,000 cached customers, screen to first painted card: %.1f ms\n", open);
     const double deletions = syncDeletions();

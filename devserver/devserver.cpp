@@ -258,16 +258,17 @@ bool Store::remove(const QString& model, const QString& id)
         if (!object || !object->contains("id") || textOf(object->at("id")) != id)
             continue;
         boost::json::value modelId = object->at("id");
+        boost::json::object removed = *object;
         it->erase(row);
-        logChange(ChangeEvent::Deleted, model, std::move(modelId), stamp());
+        logChange(ChangeEvent::Deleted, model, std::move(modelId), stamp(), std::move(removed));
         return true;
     }
     return false;
 }
 
-void Store::logChange(int action, const QString& model, boost::json::value modelId, const QDateTime& at)
+void Store::logChange(int action, const QString& model, boost::json::value modelId, const QDateTime& at, boost::json::object removed)
 {
-    changeLog_.push_back({std::int64_t(changeLog_.size()) + 1, action, model, std::move(modelId), at});
+    changeLog_.push_back({std::int64_t(changeLog_.size()) + 1, action, model, std::move(modelId), at, std::move(removed)});
 }
 
 QDateTime Store::stamp()

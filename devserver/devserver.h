@@ -69,8 +69,9 @@ struct ChangeEvent {
     std::int64_t id = 0;
     int action = Created;
     QString model;
-    boost::json::value modelId; // the record's "id" as stored
-    QDateTime at;               // UTC
+    boost::json::value modelId;  // the record's "id" as stored
+    QDateTime at;                // UTC
+    boost::json::object removed; // a deletion's record as it was: who may be told of it (never sent)
 
     boost::json::object toJson() const; // {"id", "action_type", "model", "model_id", "created_at"}
 };
@@ -110,7 +111,7 @@ public:
     boost::json::array& users() { return users_; }
 
 private:
-    void logChange(int action, const QString& model, boost::json::value modelId, const QDateTime& at);
+    void logChange(int action, const QString& model, boost::json::value modelId, const QDateTime& at, boost::json::object removed = {});
 
     QMap<QString, boost::json::array> models_;
     boost::json::array users_;

@@ -199,7 +199,7 @@ public:
         if (model == QLatin1String("Ticket"))
             return ownsTicket(row);
         if (model == QLatin1String("TicketNote")) {
-            const auto* ticket = store_.find(QStringLiteral("Ticket"), field(row, "ticket_id"));
+            const auto* ticket = ticketOf(field(row, "ticket_id"));
             return ticket && ownsTicket(*ticket);
         }
         if (customerId_.isEmpty())
@@ -209,33 +209,31 @@ public:
         return row.contains("customer_id") && field(row, "customer_id") == customerId_;
     }
 
-    // Whether the caller may read any record of the model: staff every model; a customer tickets, their
-    // notes, the customer records and the models whose records name a customer.
-    bool mayReadModel(const QString& model) const
-    {
-        if (!customer_)
-            return true;
-        if (model == QLatin1String("Ticket") || model == QLatin1String("TicketNote") || model == QLatin1String("Customer"))
-            return true;
-        const auto& rows = store_.records(model);
-        return !customerId_.isEmpty() && std::any_of(rows.begin(), rows.end(), [](const boost::json::value& row) {
-            return row.is_object() && row.get_object().contains("customer_id");
-        });
-    }
-
     // Whether the caller may know of a change-log event: a change of a record they may read (as it is
-    // now); a deletion (the record is gone) when they may read records of its model.
+    // now); a deletion of a record they could read (as it was when it went).
     bool allowsEvent(const ChangeEvent& event) const
     {
         if (!customer_)
             return true;
         if (event.action == ChangeEvent::Deleted)
-            return mayReadModel(event.model);
+            return allows(event.model, event.removed);
         const auto* record = store_.find(event.model, text(event.modelId));
         return record && allows(event.model, *record);
     }
 
 private:
+    // The ticket as stored, or as it was when it was deleted; nullptr when there never was one.
+    const boost::json::object* ticketOf(const QString& id) const
+    {
+        if (const auto* ticket = store_.find(QStringLiteral("Ticket"), id))
+            return ticket;
+        const auto& log = store_.changeLog();
+        for (auto event = log.rbegin(); event != log.rend(); ++event)
+            if (event->action == ChangeEvent::Deleted && event->model == QLatin1String("Ticket") && text(event->modelId) == id)
+                return &event->removed;
+        return nullptr;
+    }
+
     bool ownsTicket(const boost::json::object& ticket) const
     {
         return field(ticket, "creator_id") == userId_ || (!customerId_.isEmpty() && field(ticket, "customer_id") == customerId_);

@@ -202,7 +202,7 @@ private slots:
 
     // Two customers: each one's change log names only the changes of records they may read (a ticket of
     // the other's and an employee stay out), staff see every change, and a customer learns of the
-    // deletion of their own ticket.
+    // deletions of their own ticket and note, never of the other's.
     void changeLogListsOnlyWhatTheCallerMayRead()
     {
         devserver::Store& store = server->store();
@@ -240,8 +240,14 @@ private slots:
                  std::tuple(true, QStringList{entry("Ticket", ticket), entry("TicketNote", note)}, QStringList{"Ticket", "TicketNote"}));
         QCOMPARE(told(first), std::tuple(false, QStringList{}, QStringList{}));
 
+        // Deletions are told as the other changes are: the note's and the ticket's to the second
+        // customer (their creations no longer, the records being gone), nothing of them to the first.
+        QVERIFY(store.remove("TicketNote", json::textOf(note)));
         QVERIFY(store.remove("Ticket", json::textOf(ticket)));
-        QVERIFY(std::get<1>(told(second)).contains(entry("Ticket", ticket)));
+        QCOMPARE(told(second),
+                 std::tuple(true, QStringList{entry("TicketNote", note), entry("Ticket", ticket)}, QStringList{"TicketNote", "Ticket"}));
+        QCOMPARE(told(first), std::tuple(false, QStringList{}, QStringList{}));
+        QCOMPARE(std::get<1>(told(token)).count(entry("Ticket", ticket)), 2);
     }
 
     // A module changed when it was never loaded or its model changed after its "lastUpdated".

@@ -116,6 +116,9 @@ void CardGridView::scheduleLayout(bool rebindAll)
     if (layoutPending_)
         return;
     layoutPending_ = true;
+    // A grid hidden on purpose (the table shows in its place) is laid out when it shows again.
+    if (isHidden())
+        return;
     QTimer::singleShot(0, this, [this] {
         if (layoutPending_)
             doLayout();
@@ -247,6 +250,14 @@ void CardGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     doLayout();
+}
+
+void CardGridView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // Laid out once the grid has its size (as a change while shown is).
+    if (std::exchange(layoutPending_, false))
+        scheduleLayout();
 }
 
 void CardGridView::scrollContentsBy(int, int)

@@ -1,6 +1,7 @@
 #include "shared/local/disk_queue.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThreadPool>
 
 namespace diskqueue {
@@ -21,9 +22,19 @@ QThreadPool* pool()
     return &queue;
 }
 
+std::atomic<int>& waiting()
+{
+    static std::atomic<int> jobs{0};
+    return jobs;
+}
+
 void drain()
 {
-    pool()->waitForDone();
+    // A job queued behind the others runs once they have. (QThreadPool::waitForDone would also end the
+    // disk thread, and the next job would then wait for a new one to start.)
+    QSemaphore done;
+    pool()->start([&done] { done.release(); });
+    done.acquire();
 }
 
 } // namespace diskqueue

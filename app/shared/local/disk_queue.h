@@ -8,6 +8,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <type_traits>
 
 class QThreadPool;
@@ -16,12 +17,26 @@ namespace diskqueue {
 
 QThreadPool* pool();
 
+// How many jobs queued through run() have not started yet.
+std::atomic<int>& waiting();
+
+// Queues job on the disk thread, counted as waiting until it starts.
+template <typename Job>
+auto queue(Job job)
+{
+    waiting().fetch_add(1);
+    return QtConcurrent::run(pool(), [job = std::move(job)]() mutable {
+        waiting().fetch_sub(1);
+        return job();
+    });
+}
+
 // Runs job on the disk thread; the task completes with its result on the calling thread's loop.
 template <typename Job>
 auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job>>
 {
     // The future is a named local: GCC 12 mishandles a temporary awaited inside co_return.
-    auto future = QtConcurrent::run(pool(), std::move(job));
+    auto future = queue(std::move(job));
     if constexpr (std::is_void_v<std::invoke_result_t<Job>>)
         co_await future;
     else

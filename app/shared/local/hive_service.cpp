@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -32,7 +33,17 @@ constexpr std::string_view chatTokenName = "chat_client.token";
 KvFile& boxFile()
 {
     static KvFile kv;
+    static const bool deferred = (kv.deferCheckpoints(), true);
+    (void)deferred;
     return kv;
+}
+
+// Queued right after a write: the write is answered once it is in the file's log, and the log is
+// copied into the file (when it has grown) by a job of its own, once no other job waits (the one
+// queued after the last write of a burst does it).
+void checkpointAfter()
+{
+    (void)QtConcurrent::run(diskqueue::pool(), [] { boxFile().checkpointIfDue(diskqueue::waiting().load() == 0); });
 }
 
 using Shared = std::shared_ptr<const boost::json::value>;
@@ -224,7 +235,9 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     // Serialised on the disk thread: the value is shared and never changed in place.
     const auto put = [key, forFile] { return boxFile().put(key, json::toBytes(*forFile)); };
     emit CacheEvents::instance().stored(key);
-    const QString error = co_await diskqueue::run(put);
+    auto written = diskqueue::run(put);
+    checkpointAfter();
+    const QString error = co_await std::move(written);
     if (credentialsSaved)
         co_await *credentialsSaved;
     if (!error.isEmpty()) {
@@ -296,7 +309,9 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
             done.replaced = std::move(replaced);
         return done;
     };
-    FileWrite done = co_await diskqueue::run(std::move(putAll));
+    auto written = diskqueue::run(std::move(putAll));
+    checkpointAfter();
+    FileWrite done = co_await std::move(written);
     if (done.error.isEmpty())
         co_return true;
     for (std::size_t i = 0; i < pending.size() && i < done.replaced.size(); ++i)
@@ -329,7 +344,9 @@ QCoro::Task<> HiveService::deleteData(QString key)
     if (key == QLatin1String(authUserKey))
         credentialsErased = b.vault.erase(authUserKey);
     const auto remove = [key] { return boxFile().remove(key); };
-    const QString error = co_await diskqueue::run(remove);
+    auto removed = diskqueue::run(remove);
+    checkpointAfter();
+    const QString error = co_await std::move(removed);
     if (credentialsErased)
         co_await *credentialsErased;
     if (!error.isEmpty())

@@ -101,12 +101,18 @@ QString KvFile::tryOpen(const QString& path, Opened& opened)
     // WAL with NORMAL sync: a commit survives a crash of the process and costs no fsync of its own.
     const char* setup = "PRAGMA journal_mode=WAL;"
                         "PRAGMA synchronous=NORMAL;"
-                        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
-                        " WITHOUT ROWID;"
+                        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
                         "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
                         " WITHOUT ROWID;";
     if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError();
+    // Left in the earlier layout when it cannot be moved now (a full disk): that one still works.
+    moveEntriesToRowidTable();
+    if (deferCheckpoints_) {
+        // Replaces the automatic checkpoint: the log's size is kept for checkpointIfDue().
+        walPages_ = 0;
+        sqlite3_wal_hook(db_, &KvFile::walCommitted, this);
+    }
 
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, value FROM entries", -1, &select, nullptr) != SQLITE_OK)
@@ -144,6 +150,50 @@ QString KvFile::tryOpen(const QString& path, Opened& opened)
         !prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", &setMeta_))
         return lastError();
     return {};
+}
+
+void KvFile::moveEntriesToRowidTable()
+{
+    // Files written before kept the rows in a table without row ids: there every row is a key of the
+    // table's b-tree, and finding the place of a key reads the whole value of each row it is compared
+    // with, so writing a large page cost a read of the large pages around it. Rows are now found by
+    // their key in an index of the keys alone.
+    sqlite3_stmt* schema = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", -1, &schema, nullptr) !=
+        SQLITE_OK)
+        return;
+    QByteArray sql;
+    const int step = sqlite3_step(schema);
+    if (step == SQLITE_ROW)
+        sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)), sqlite3_column_bytes(schema, 0));
+    sqlite3_finalize(schema);
+    if (!sql.toUpper().contains("WITHOUT ROWID"))
+        return;
+    const char* move = "BEGIN IMMEDIATE;"
+                       "CREATE TABLE entries_by_rowid (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                       "INSERT INTO entries_by_rowid (key, value) SELECT key, value FROM entries;"
+                       "DROP TABLE entries;"
+                       "ALTER TABLE entries_by_rowid RENAME TO entries;"
+                       "COMMIT;";
+    if (sqlite3_exec(db_, move, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int KvFile::walCommitted(void* self, sqlite3*, const char*, int pages)
+{
+    static_cast<KvFile*>(self)->walPages_ = pages;
+    return SQLITE_OK;
+}
+
+void KvFile::checkpointIfDue(bool idle)
+{
+    // As many pages as SQLite's automatic checkpoint waits for; while other writes wait, the log may
+    // grow to ten times that before they wait for the copy.
+    constexpr int duePages = 1000;
+    if (!db_ || walPages_ < (idle ? duePages : 10 * duePages))
+        return;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        walPages_ = 0;
 }
 
 QString KvFile::run(sqlite3_stmt* statement)

@@ -43,14 +43,27 @@ public:
     // Sets one bookkeeping value (kept apart from the rows).
     QString setMeta(const QString& key, const QString& value);
 
+    // By default the log of written pages is copied into the file by the write that fills it. A store
+    // whose writes are large and awaited calls this before open() and queues checkpointIfDue() as a
+    // job of its own after its writes, so a write is done once it is in the log, not after the copy.
+    void deferCheckpoints() { deferCheckpoints_ = true; }
+    // Copies the log into the file when it holds many pages: once `idle` (no other job waits), or
+    // when it holds very many. Otherwise nothing.
+    void checkpointIfDue(bool idle);
+
 private:
     QString tryOpen(const QString& path, Opened& opened);
-    QString lastError();    // also keeps the error code
-    bool isDamaged() const; // whether the last error says the file itself is damaged
+    void moveEntriesToRowidTable(); // a file of an earlier layout gets the current one
+    QString lastError();            // also keeps the error code
+    bool isDamaged() const;         // whether the last error says the file itself is damaged
     QString run(sqlite3_stmt* statement);
+
+    static int walCommitted(void* self, sqlite3*, const char*, int pages);
 
     sqlite3* db_ = nullptr;
     int lastCode_ = 0;
+    bool deferCheckpoints_ = false;
+    int walPages_ = 0;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;

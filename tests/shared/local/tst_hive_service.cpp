@@ -2,14 +2,35 @@
 #include "store_fixture.h"
 
 #include "core/json.h"
+#include "shared/local/disk_queue.h"
 
+#include <QFileInfo>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 boost::json::value parsed(std::string_view text)
 {
     return *json::parse(text);
 }
+
+// The statement that made the box's table of rows, read from the file.
+QByteArray entriesTableOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QByteArray sql;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'entries'", -1, &select, nullptr) == SQLITE_OK &&
+        sqlite3_step(select) == SQLITE_ROW)
+        sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return sql;
+}
+
+thread_local int diskThreadMark = 0;
 } // namespace
 
 class TestHiveService : public QObject {
@@ -107,6 +128,56 @@ private slots:
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
         QVERIFY(QCoro::waitFor(HiveService::isKeyFound("listModules")));
+    }
+
+    // A box written by an earlier version keeps its rows in a table without row ids: it opens with
+    // them, moves to the current layout, and takes large writes, which reach the file itself (not
+    // only its log) once the disk thread is idle, and are there after a restart.
+    void earlierLayoutKeepsItsRowsAndTakesLargeWrites()
+    {
+        const QString path = fixture->documents() + "/myBox.sqlite";
+        QVERIFY(QDir().mkpath(fixture->documents()));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+                              "INSERT INTO entries VALUES ('last_sync_time', '\"2026-01-02T03:04:05.000Z\"');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+
+        QVERIFY(QCoro::waitFor(HiveService::initHive()));
+        QCOMPARE(QCoro::waitFor(HiveService::readData("last_sync_time")), boost::json::value("2026-01-02T03:04:05.000Z"));
+        QVERIFY(!entriesTableOf(path).toUpper().contains("WITHOUT ROWID"));
+
+        // Pages of about 6 MB in all: more than the file's log holds before it is copied.
+        std::vector<HiveService::Write> writes;
+        for (int page = 1; page <= 30; ++page) {
+            boost::json::array rows;
+            for (int id = 1; id <= 100; ++id)
+                rows.push_back(boost::json::object{{"id", page * 1000 + id}, {"description", std::string(2000, 'x')}});
+            writes.push_back({QStringLiteral("TicketF0P%1").arg(page),
+                              boost::json::object{{"data", boost::json::object{{"data", std::move(rows)}}}}, std::nullopt});
+        }
+        QVERIFY(QCoro::waitFor(HiveService::writeAll(std::move(writes))));
+        diskqueue::drain();
+        QVERIFY2(QFileInfo(path).size() > 6'000'000, qPrintable(QString::number(QFileInfo(path).size())));
+
+        StoreFixture::restart();
+        QVERIFY(QCoro::waitFor(HiveService::initHive()));
+        QVERIFY(QCoro::waitFor(HiveService::isKeyFound("last_sync_time")));
+        const auto last = QCoro::waitFor(HiveService::readData("TicketF0P30"));
+        QVERIFY(last);
+        QCOMPARE(last->at("data").at("data").as_array().size(), std::size_t(100));
+    }
+
+    // Waiting for the queue keeps the disk thread: the next job does not wait for a new one.
+    void drainingKeepsTheDiskThread()
+    {
+        diskqueue::runAndWait([] { diskThreadMark = 1; });
+        int mark = 0;
+        diskqueue::runAndWait([&mark] { mark = diskThreadMark; });
+        QCOMPARE(mark, 1);
     }
 
     void unusableFolderFailsTheOpening()
