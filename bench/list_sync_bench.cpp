@@ -5,9 +5,9 @@
 //    changes come with the write, as the synchroniser tells them from the change log's ids on a worker
 //    thread before it writes (SyncCache::rowChanges). Against it, measured in the same run: a plain
 //    QListView / QTableView over a model of as many rows, one dataChanged, until painted. Each of the
-//    list's rounds first makes the 10,000-row page (outside the clock), which leaves the processor's
-//    caches cold for the write and the paint; a line after the table shows the plain table measured
-//    the same way.
+//    list's rounds first makes the page it writes (outside the clock), which leaves the processor's
+//    caches cold for the write and the paint: the figures' references are the plain views measured
+//    the same way, each round right after making a page of as many customers.
 //  - Opening the customer list over a cached page of 10,000: from creating the screen until the first
 //    card is painted.
 //  - 1,000 deletions over 200 cached pages of 50 rows: the synchroniser's removal until the pages are in
@@ -321,7 +321,7 @@ int main(int argc, char** argv)
     }
     std::printf("one changed row after a sync, until painted (median of %d)\n", rounds);
     std::printf("%-8s %12s %12s %12s %12s\n", "rows", "cards", "QListView", "table", "QTableView");
-    double cards10k = 0, list10k = 0, table10k = 0, plainTable10k = 0;
+    double cards10k = 0, table10k = 0;
     for (int count : {100, 1000, 10000}) {
         const double cards = listChangedRow(root, probe, count, false);
         const double list = plainChangedRow(root, probe, count, false);
@@ -330,24 +330,24 @@ int main(int argc, char** argv)
         std::printf("%-8d %9.2f ms %9.2f ms %9.2f ms %9.2f ms\n", count, cards, list, table, plainTable);
         if (count == 10000) {
             cards10k = cards;
-            list10k = list;
             table10k = table;
-            plainTable10k = plainTable;
         }
     }
-    // The list's rounds run right after the synchroniser's page was made; the plain view's do not.
-    const double plainTableAfterPage = plainChangedRow(root, probe, 10000, true, true);
-    std::printf("QTableView of 10,000 rows, each round right after making a page of 10,000 customers: %.2f ms "
-                "(the table's ratio to it: %.2f)\n",
-                plainTableAfterPage, plainTableAfterPage > 0 ? table10k / plainTableAfterPage : 0.0);
+    // The list's rounds run right after the synchroniser's page was made, which leaves the caches cold;
+    // the figures compare them with the plain views measured the same way.
+    const double listAfterPage = plainChangedRow(root, probe, 10000, false, true);
+    const double tableAfterPage = plainChangedRow(root, probe, 10000, true, true);
+    std::printf("the plain views of 10,000 rows, each round right after making a page of 10,000 customers: "
+                "QListView %.2f ms, QTableView %.2f ms\n",
+                listAfterPage, tableAfterPage);
     const double open = listOpen(root, probe, 10000);
     std::printf("customer list over 10,000 cached customers, screen to first painted card: %.1f ms\n", open);
     const double deletions = syncDeletions();
     std::printf("1,000 deletions over 200 cached pages of 50 rows, until in the file: %.1f ms\n", deletions);
 
     // The goals: a ratio of at most 2 against the plain view, at most 50 ms.
-    figure("list-changed-row-10000-cards", cards10k, list10k, 2);
-    figure("list-changed-row-10000-table", table10k, plainTable10k, 2);
+    figure("list-changed-row-10000-cards", cards10k, listAfterPage, 2);
+    figure("list-changed-row-10000-table", table10k, tableAfterPage, 2);
     figure("list-open-10000", open, 0, 50);
     figure("sync-1000-deletions", deletions, 0, 50);
     return 0;
