@@ -84,7 +84,7 @@ QString nameOf(const QWidget* widget)
     return name;
 }
 
-// What renders the markup under the widget; `literal` counts the labels that show it as text.
+// What renders the markup under the widget; `literal` counts the labels and cells that show it as text.
 QStringList findings(QWidget* top, int& literal)
 {
     QStringList found;
@@ -105,9 +105,13 @@ QStringList findings(QWidget* top, int& literal)
             const QAbstractItemModel* model = view->model();
             for (int row = 0; row < std::min(model->rowCount(), 50); ++row)
                 for (int column = 0; column < model->columnCount(); ++column) {
-                    const QString tip = model->index(row, column).data(Qt::ToolTipRole).toString();
+                    const QModelIndex index = model->index(row, column);
+                    const QString tip = index.data(Qt::ToolTipRole).toString();
                     if (holdsMarkup(tip))
                         found << QStringLiteral("item tooltip in %1: %2").arg(nameOf(widget), tip);
+                    // An item view draws its cells' text as it stands.
+                    if (holdsMarkup(index.data(Qt::DisplayRole).toString()))
+                        ++literal;
                 }
         }
     }
