@@ -41,9 +41,12 @@ qt_add_resources(app_ui "ui_fonts"
     ${_ui_fonts}/dm-serif-display-latin-400-normal.woff
 )
 
-# The application style sheet: one sheet per area under app/styles, applied together by the root.
+# The application style sheet: one sheet per area under app/styles, applied together by the root. The
+# sheets are stored as they are: read once at start, a compressed copy would bring in the decompressor
+# and its buffers before the first frame for some 30 KiB saved.
 file(GLOB _ui_sheets CONFIGURE_DEPENDS ${_ui_app}/styles/*.qss)
 qt_add_resources(app_ui "ui_sheets"
+  OPTIONS --no-compress
   PREFIX "/styles"
   BASE ${_ui_app}/styles
   FILES ${_ui_sheets}
