@@ -10,7 +10,9 @@
 
 #ifdef QUENRIDGE_MODULES_LIBRARY
 #include "core/side_library.h"
+#include "shared/network/styles/style_sheet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -62,6 +64,9 @@ void loadModules()
     }
     registerModules(); // the library stays loaded: its screens' code is in it
     reportUnregisteredRoutes();
+    // Its sheets joined the application's: once the root has applied the shell's, apply them all.
+    if (!qApp->styleSheet().isEmpty())
+        qApp->setStyleSheet(styles::applicationStyleSheet());
 }
 
 // Loads the modules a moment after the first paint in the view, when the first frame is on the screen.
