@@ -133,8 +133,6 @@ QCoro::Task<> main(engine::AppContext* context)
     // Screens that lower parts of the application open by name.
     drawers::registerRoutes();
     account::registerRoutes();
-    if (const QStringList missing = route::unregistered(); !missing.isEmpty())
-        qCWarning(lcShell).noquote() << "Routes without a screen:" << missing.join(QStringLiteral(", "));
 
     // 3. The preferences store.
     if (!co_await CacheHelper::init()) {

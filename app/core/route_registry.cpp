@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace routes {
 
 namespace {
@@ -18,6 +20,12 @@ PlaceholderFactory& placeholderFactory()
 {
     static PlaceholderFactory factory = nullptr;
     return factory;
+}
+
+Loader& pendingLoader()
+{
+    static Loader load = nullptr;
+    return load;
 }
 } // namespace
 
@@ -35,6 +43,11 @@ QWidget* create(const QString& name, const boost::json::value& arguments)
 {
     if (auto it = factories().constFind(name); it != factories().constEnd())
         return (*it)(arguments);
+    if (const Loader load = std::exchange(pendingLoader(), nullptr)) {
+        load();
+        if (auto it = factories().constFind(name); it != factories().constEnd())
+            return (*it)(arguments);
+    }
     if (const PlaceholderFactory factory = placeholderFactory())
         return factory(name, arguments);
     qCWarning(lcCore).noquote() << "No screen is registered for" << name;
@@ -69,6 +82,11 @@ QWidget* create(const route::Route& route, const boost::json::value& arguments)
 void setPlaceholderFactory(PlaceholderFactory factory)
 {
     placeholderFactory() = factory;
+}
+
+void setLoader(Loader load)
+{
+    pendingLoader() = load;
 }
 
 } // namespace routes

@@ -31,6 +31,11 @@ QWidget* create(const QString& name, const boost::json::value& arguments = nullp
 using PlaceholderFactory = QWidget* (*)(const QString& title, const boost::json::value& arguments);
 void setPlaceholderFactory(PlaceholderFactory factory);
 
+// Screens whose code is loaded on first use: the first time a name nobody registered is asked for,
+// `load` is called (once) to register them, and the name is looked up again.
+using Loader = void (*)();
+void setLoader(Loader load);
+
 void registerFactory(const route::Route& route, Factory factory);
 // Registers the placeholder screen under the route, until its module builds the real one.
 void registerPlaceholder(const route::Route& route);

@@ -10,4 +10,4 @@ target_compile_definitions(startup PRIVATE
   STARTUP_APP="$<TARGET_FILE:quenridge>"
   STARTUP_BARE="$<TARGET_FILE:startup_bare>"
   STARTUP_PROBE="$<TARGET_FILE:startup_probe>")
-add_dependencies(startup quenridge app startup_bare startup_probe)
+add_dependencies(startup quenridge quenridge_app_libraries startup_bare startup_probe)

@@ -64,6 +64,33 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->objectName(), name);
     }
+
+    // Screens in a library loaded on first use: the first name nobody registered loads it, once, and is
+    // then answered by the screen it registered; a later unknown name does not load anything again.
+    void loaderRunsOnceOnTheFirstUnknownName()
+    {
+        static int loads;
+        loads = 0;
+        routes::setLoader([] {
+            ++loads;
+            routes::registerFactory(QStringLiteral("LateLoadedScreen"), [](const boost::json::value&) {
+                auto* screen = new QWidget;
+                screen->setObjectName(QStringLiteral("late"));
+                return screen;
+            });
+        });
+        std::unique_ptr<QWidget> known(routes::create(QStringLiteral("TicketViewScreen")));
+        QCOMPARE(loads, 0); // registered names never load
+        std::unique_ptr<QWidget> late(routes::create(QStringLiteral("LateLoadedScreen")));
+        QCOMPARE(loads, 1);
+        QVERIFY(late);
+        QCOMPARE(late->objectName(), QStringLiteral("late"));
+        std::unique_ptr<QWidget> again(routes::create(QStringLiteral("LateLoadedScreen")));
+        std::unique_ptr<QWidget> unknown(routes::create(QStringLiteral("NobodysScreen")));
+        QCOMPARE(loads, 1);
+        QVERIFY(unknown); // the placeholder
+        QCOMPARE(unknown->objectName(), QStringLiteral("NobodysScreen"));
+    }
 };
 
 QUENRIDGE_TEST_MAIN(TestRouteNames)

@@ -4,6 +4,7 @@
 #include "host_startup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +57,39 @@ private slots:
         // The application's entry point filled the view with its root.
         auto* view = static_cast<QWidget*>(controller.view()->nativeWindow());
         QTRY_VERIFY(!view->findChildren<QLabel*>().isEmpty());
+    }
+
+    // The business modules are a library of their own, loaded only once the first screen is drawn: the
+    // sign-in screen shows without their code, and their screens are there right after.
+    void modulesLoadOnceTheFirstFrameIsDrawn()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("The modules are a library of their own on Linux only");
+#else
+        const auto modulesMapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/app_modules.so");
+        };
+        engine::ViewController controller(1280, 720, engine::Project(QUENRIDGE_DATA_DIR));
+        QVERIFY2(controller.engine(), controller.errorText().c_str());
+        auto* view = static_cast<QWidget*>(controller.view()->nativeWindow());
+        QWidget window;
+        window.resize(1280, 720); // as the host does: the view gets a size, so the screen is drawn
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        bool mappedAtFirstFrame = true;
+        controller.engine()->setNextFrameCallback([&] {
+            mappedAtFirstFrame = modulesMapped();
+            window.show();
+        });
+        controller.forceRedraw();
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(view->findChild<QWidget*>(QStringLiteral("LoginScreen")));
+        QVERIFY(!mappedAtFirstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(modulesMapped(), 10000);
+        layout->removeWidget(view);
+        view->setParent(nullptr); // the controller owns the view
+#endif
     }
 
     // Hosts show their window on the engine's first frame: that frame waits for the application's first
