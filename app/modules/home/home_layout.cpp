@@ -334,9 +334,7 @@ QWidget* HomeScreenBase::buildBody()
     view_->avatar = avatar;
     row->addWidget(avatar);
     view_->name = new ElidedText(QString(), 2, front);
-    QFont nameFont(QStringLiteral("DM-SERIF-DISPLAY"));
-    nameFont.setPixelSize(24);
-    view_->name->setFont(nameFont);
+    view_->name->setFont(styles::dmSerifFont(24));
     view_->name->setColor(ColorManager::mainColorDark);
     row->addWidget(view_->name, 0, Qt::AlignVCenter);
     row->addStretch();
