@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,13 @@ void loadModules()
     if (std::exchange(loaded, true))
         return;
     routes::setLoader(nullptr);
+    // The whole application sheet follows, whether or not the modules load: the shell's own looks are
+    // in it too (the root drew the first screen with that screen's sheets alone).
+    const auto applyAllSheets = qScopeGuard([] {
+        styles::holdAreaSheets(false);
+        if (!qApp->styleSheet().isEmpty())
+            qApp->setStyleSheet(styles::applicationStyleSheet());
+    });
     // The modules bind to this library's code: they must find it before their own copies of the shell's
     // inline functions and static locals, so that the process holds one of each.
     Dl_info self{};
@@ -64,9 +72,6 @@ void loadModules()
     }
     registerModules(); // the library stays loaded: its screens' code is in it
     reportUnregisteredRoutes();
-    // Its sheets joined the application's: once the root has applied the shell's, apply them all.
-    if (!qApp->styleSheet().isEmpty())
-        qApp->setStyleSheet(styles::applicationStyleSheet());
 }
 
 // Loads the modules a moment after the first paint in the view, when the first frame is on the screen.
@@ -107,6 +112,7 @@ extern "C" Q_DECL_EXPORT void quenridge_app_main(engine::AppContext* context)
 #ifdef QUENRIDGE_MODULES_LIBRARY
     // Routes exist before any module screen is pushed: asking for one loads the modules first.
     routes::setLoader(&loadModules);
+    styles::holdAreaSheets(true);
     if (context->view)
         new AfterFirstFrame(context->view);
     else

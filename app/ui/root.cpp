@@ -36,7 +36,7 @@ Root::Root(QWidget* parent)
     static const bool styled = [] {
         styles::loadFonts();
         QApplication::setFont(styles::dmSansFont(14));
-        qApp->setStyleSheet(styles::applicationStyleSheet());
+        qApp->setStyleSheet(styles::rootStyleSheet());
         installLeadingAlignment();
         return true;
     }();

@@ -143,9 +143,21 @@ QColor withAlphaF(QColor color, float alpha)
     return color;
 }
 
-} // namespace
+// The sheets the first screen is drawn with while the rest wait (see rootStyleSheet): the base, the
+// shared texts', the sign-in screen's and the shared widgets' (its form fields).
+bool firstScreenSheet(QStringView name)
+{
+    for (const char* prefix : {"00-", "10-", "20-", "32-"})
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
 
-QString applicationStyleSheet()
+bool areaSheetsHeld = false;
+
+// The sheets under :/styles that `wanted` takes, in name order (the base first, then each area's named
+// looks), with their colour and font names filled in.
+QString assembleSheets(bool (*wanted)(QStringView name))
 {
     using namespace ColorManager;
     // Every colour of the palette by its name in the code; the few tints the base sheet needs besides.
@@ -216,7 +228,6 @@ QString applicationStyleSheet()
         {QStringLiteral("material.deepPurple.lighter112"), material::deepPurple.lighter(112)},
         {QStringLiteral("material.deepPurple.darker115"), material::deepPurple.darker(115)},
     };
-    // The sheets in name order: the base first, then each area's named looks.
     QString sheet;
     // Chosen by their ending, not by a name filter: a filter is a wildcard pattern, compiled to a regular
     // expression, and nothing else at start needs one.
@@ -224,7 +235,7 @@ QString applicationStyleSheet()
     QStringList names;
     while (sheets.hasNext()) {
         const QString name = sheets.next();
-        if (name.endsWith(QLatin1String(".qss")))
+        if (name.endsWith(QLatin1String(".qss")) && (!wanted || wanted(QStringView(name).mid(name.lastIndexOf(QLatin1Char('/')) + 1))))
             names.append(name);
     }
     names.sort();
@@ -261,6 +272,23 @@ QString applicationStyleSheet()
     }
     filled += QStringView(sheet).mid(at);
     return filled.trimmed();
+}
+
+} // namespace
+
+QString applicationStyleSheet()
+{
+    return assembleSheets(nullptr);
+}
+
+void holdAreaSheets(bool hold)
+{
+    areaSheetsHeld = hold;
+}
+
+QString rootStyleSheet()
+{
+    return areaSheetsHeld ? assembleSheets(&firstScreenSheet) : applicationStyleSheet();
 }
 
 } // namespace styles

@@ -25,8 +25,15 @@ QString dmSerifDisplay();
 QFont dmSansFont(int pixelSize, int weight = 400);
 QFont dmSerifFont(int pixelSize, int weight = 400);
 
-// The application-wide style sheet, applied by the root.
+// The application-wide style sheet: every sheet under :/styles.
 QString applicationStyleSheet();
+
+// What the root applies: the application-wide sheet, or, while the area sheets are held, only the
+// sheets the first screen is drawn with (the base, the shared texts', the sign-in screen's and the
+// shared widgets'), so that it is matched against fewer rules. The program holds them until the
+// business modules are loaded, a moment after the first frame, and then applies the whole sheet.
+void holdAreaSheets(bool hold);
+QString rootStyleSheet();
 
 // "#RRGGBB" or "rgba(r, g, b, a)" for use in a style sheet.
 QString css(const QColor& color);
