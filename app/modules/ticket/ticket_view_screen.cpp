@@ -146,10 +146,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
                       return form;
                   },
               .showAddButton = true,
-              .searchKeys = {{QStringLiteral("title"), QStringLiteral("Title")},
-                             {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
-                             {QStringLiteral("list_status"), QStringLiteral("State")},
-                             {QStringLiteral("list_ticket_types"), QStringLiteral("Type")}},
+              .searchKeys = searchKeys(),
               .initialSearchKey = QStringLiteral("ticket_number"),
               .grid = {.columnsForWidth = [this](int) { return columnsForWidth(listAreaWidth()); },
                        .fixedHeight = 250,
@@ -302,6 +299,14 @@ QList<std::pair<QString, QString>> TicketViewScreen::ownersOf(const boost::json:
         for (const auto& member : members->get_array())
             add(member);
     return owners;
+}
+
+QList<SearchFieldWithFilter::FilterOption> TicketViewScreen::searchKeys()
+{
+    return {{QStringLiteral("title"), QStringLiteral("Title")},
+            {QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
+            {QStringLiteral("list_status"), QStringLiteral("State")},
+            {QStringLiteral("list_ticket_types"), QStringLiteral("Type")}};
 }
 
 boost::json::array TicketViewScreen::newestFirst(const boost::json::array& rows)

@@ -40,6 +40,8 @@ public:
     static QString daysText(const boost::json::object& record);
     // The employee, then the team's employees: their users' {"name", "image"}, repeats dropped.
     static QList<std::pair<QString, QString>> ownersOf(const boost::json::object& record);
+    // The fields a ticket list searches by (staff and portal alike).
+    static QList<SearchFieldWithFilter::FilterOption> searchKeys();
     // The page newest first; a record without a valid "created_at" goes last.
     static boost::json::array newestFirst(const boost::json::array& rows);
 
