@@ -15,8 +15,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // VmRSS of /proc/self/status in KiB; 0 when it cannot be read.
 inline long residentKiB()
@@ -72,6 +76,27 @@ inline double waitForPaint(PaintProbe& probe, const QElapsedTimer& clock)
     while (!probe.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// A customer record as the list serves it ("Person <id>", "Business <id>"), for the lists' benchmarks.
+inline boost::json::object customerRecord(int id)
+{
+    return boost::json::object{{"id", id},
+                               {"account_id", 4000 + id},
+                               {"is_business", 1},
+                               {"organization_name", "Business " + std::to_string(id)},
+                               {"salutation", "mr"},
+                               {"name", "Person " + std::to_string(id)},
+                               {"email", "c" + std::to_string(id) + "@example.com"},
+                               {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
+                               {"billing_start_date", "2025-01-01"},
+                               {"latest_statement", boost::json::object{{"closing_balance", id * 7}}},
+                               {"city", "Toronto"},
+                               {"country", "CA"},
+                               {"prov", "ON"},
+                               {"other_addresses", boost::json::array()},
+                               {"other_contacts", boost::json::array()},
+                               {"language", "en"}};
 }
 
 } // namespace bench

@@ -31,24 +31,8 @@ boost::json::array customers(int count)
 {
     boost::json::array rows;
     rows.reserve(std::size_t(count));
-    for (int id = count; id >= 1; --id) {
-        rows.push_back(boost::json::object{{"id", id},
-                                           {"account_id", 4000 + id},
-                                           {"is_business", 1},
-                                           {"organization_name", "Business " + std::to_string(id)},
-                                           {"salutation", "mr"},
-                                           {"name", "Person " + std::to_string(id)},
-                                           {"email", "c" + std::to_string(id) + "@example.com"},
-                                           {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
-                                           {"billing_start_date", "2025-01-01"},
-                                           {"latest_statement", boost::json::object{{"closing_balance", id * 7}}},
-                                           {"city", "Toronto"},
-                                           {"country", "CA"},
-                                           {"prov", "ON"},
-                                           {"other_addresses", boost::json::array()},
-                                           {"other_contacts", boost::json::array()},
-                                           {"language", "en"}});
-    }
+    for (int id = count; id >= 1; --id)
+        rows.push_back(bench::customerRecord(id));
     return rows;
 }
 

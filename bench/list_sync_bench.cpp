@@ -43,32 +43,12 @@ namespace {
 constexpr int rounds = 21;
 const QString pageKey = QStringLiteral("CustomerF0P1");
 
-boost::json::object customer(int id, const std::string& name)
-{
-    return boost::json::object{{"id", id},
-                               {"account_id", 4000 + id},
-                               {"is_business", 1},
-                               {"organization_name", "Business " + std::to_string(id)},
-                               {"salutation", "mr"},
-                               {"name", name},
-                               {"email", "c" + std::to_string(id) + "@example.com"},
-                               {"phone", "+1 416 555 " + std::to_string(1000 + id % 9000)},
-                               {"billing_start_date", "2025-01-01"},
-                               {"latest_statement", boost::json::object{{"closing_balance", id * 7}}},
-                               {"city", "Toronto"},
-                               {"country", "CA"},
-                               {"prov", "ON"},
-                               {"other_addresses", boost::json::array()},
-                               {"other_contacts", boost::json::array()},
-                               {"language", "en"}};
-}
-
 boost::json::array customers(int count)
 {
     boost::json::array rows;
     rows.reserve(std::size_t(count));
     for (int id = 1; id <= count; ++id)
-        rows.push_back(customer(id, "Person " + std::to_string(id)));
+        rows.push_back(bench::customerRecord(id));
     return rows;
 }
 
