@@ -13,12 +13,15 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <shellscalingapi.h>
+#else
+#include <dlfcn.h>
 #endif
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -89,12 +92,32 @@ Project::Project(std::string folder)
 {
 }
 
+namespace {
+
+// The folder of the running program; found without the application object too, which the preload of
+// the application library runs before.
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return length == 0 || length == MAX_PATH ? QString() : QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
+#else
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
+#endif
+}
+
+} // namespace
+
 std::string Project::resolvedFolder() const
 {
     const QString folder = QString::fromStdString(folder_);
     if (QDir::isAbsolutePath(folder))
         return QDir::cleanPath(folder).toStdString();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(folder).toStdString();
+    return QDir(programFolder()).filePath(folder).toStdString();
 }
 
 std::string Project::applicationLibraryPath() const
@@ -105,6 +128,39 @@ std::string Project::applicationLibraryPath() const
     const char* name = "app.so";
 #endif
     return QDir(QString::fromStdString(resolvedFolder())).filePath(name).toStdString();
+}
+
+// ---- preload ----------------------------------------------------------------------------------
+
+struct ApplicationPreload::Loading {
+    std::thread thread;
+    void* handle = nullptr;
+};
+
+ApplicationPreload::ApplicationPreload(const Project& project)
+    : d(std::make_unique<Loading>())
+{
+    d->thread = std::thread([loading = d.get(), path = project.applicationLibraryPath()] {
+#ifdef Q_OS_WIN
+        loading->handle = LoadLibraryW(QString::fromStdString(path).toStdWString().c_str());
+#else
+        // As the view controller's QLibrary loads it: lazily bound, its symbols kept to itself.
+        loading->handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+#endif
+    });
+}
+
+ApplicationPreload::~ApplicationPreload()
+{
+    d->thread.join();
+    if (!d->handle)
+        return;
+        // The view controller holds the library from its own load on; this drops the preload's hold only.
+#ifdef Q_OS_WIN
+    FreeLibrary(static_cast<HMODULE>(d->handle));
+#else
+    dlclose(d->handle);
+#endif
 }
 
 // ---- engine and view ------------------------------------------------------------------------

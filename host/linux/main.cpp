@@ -14,10 +14,12 @@
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-
     engine::Project project(host::kProjectFolder);
     project.setEntrypointArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    // The application library loads while the toolkit starts.
+    const engine::ApplicationPreload preload(project);
+
+    QApplication application(argc, argv);
 
     QWidget window;
     window.setWindowTitle(QString::fromUtf8(host::kWindowTitle.data(), qsizetype(host::kWindowTitle.size())));

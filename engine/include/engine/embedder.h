@@ -48,6 +48,22 @@ private:
     std::vector<std::string> arguments_;
 };
 
+// Loads the project's application library (and the libraries it links) on a thread of its own, so that
+// mapping and relocating them runs beside the start of the toolkit; the view controller then finds the
+// library loaded. Made before the QApplication; a library that cannot be loaded here is reported by the
+// view controller as before. The destructor waits for the thread.
+class ENGINE_EXPORT ApplicationPreload {
+public:
+    explicit ApplicationPreload(const Project& project);
+    ~ApplicationPreload();
+    ApplicationPreload(const ApplicationPreload&) = delete;
+    ApplicationPreload& operator=(const ApplicationPreload&) = delete;
+
+private:
+    struct Loading;
+    std::unique_ptr<Loading> d;
+};
+
 // Starts an engine on a project and makes its view. Either may be missing when start-up failed.
 class ENGINE_EXPORT ViewController {
 public:
