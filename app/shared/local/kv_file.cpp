@@ -92,19 +92,25 @@ KvFile::Opened KvFile::open(const QString& path, const QString& suffix)
 QString KvFile::tryOpen(const QString& path, Opened& opened)
 {
     const QByteArray file = QFile::encodeName(path);
+    const bool made = !QFileInfo::exists(path);
     if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString error = lastError();
         close();
         return error;
     }
     sqlite3_busy_timeout(db_, 2000);
-    // WAL with NORMAL sync: a commit survives a crash of the process and costs no fsync of its own.
-    const char* setup = "PRAGMA journal_mode=WAL;"
-                        "PRAGMA synchronous=NORMAL;"
-                        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
-                        "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
-                        " WITHOUT ROWID;";
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
+    // WAL with NORMAL sync: a commit survives a crash of the process and costs no fsync of its own. A
+    // file made just now holds nothing to lose, so it is laid out without waiting for the disk: one cut
+    // short leaves a file found damaged at the next start, which is then made again, empty as it was.
+    const char* layout = "PRAGMA journal_mode=WAL;"
+                         "BEGIN;"
+                         "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                         "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
+                         " WITHOUT ROWID;"
+                         "COMMIT;";
+    if (sqlite3_exec(db_, made ? "PRAGMA synchronous=OFF;" : "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, layout, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError();
     // Left in the earlier layout when it cannot be moved now (a full disk): that one still works.
     moveEntriesToRowidTable();
