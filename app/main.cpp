@@ -5,12 +5,12 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "engine/application.h"
+#include "shared/network/styles/style_sheet.h"
 
 #include <QtGlobal>
 
 #ifdef QUENRIDGE_MODULES_LIBRARY
 #include "core/side_library.h"
-#include "shared/network/styles/style_sheet.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -106,6 +106,12 @@ private:
 #endif
 
 } // namespace
+
+// Run by the engine on a thread of its own once this library is loaded, while the toolkit starts.
+extern "C" Q_DECL_EXPORT void quenridge_app_prepare()
+{
+    styles::readFontConfiguration();
+}
 
 extern "C" Q_DECL_EXPORT void quenridge_app_main(engine::AppContext* context)
 {

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache lld gdb clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev qt6-charts-dev
   qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev qt6-tools-dev qt6-l10n-tools
-  qt6-qpa-plugins qcoro-qt6-dev libboost-json1.81-dev libsqlite3-dev libzip-dev
+  qt6-qpa-plugins qcoro-qt6-dev libboost-json1.81-dev libsqlite3-dev libzip-dev libfontconfig-dev
   qtkeychain-qt6-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core fonts-noto-color-emoji unicode-data xvfb xauth
   # The credential store tests: a private session bus with gnome-keyring's Secret Service, reached

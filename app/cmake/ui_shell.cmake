@@ -28,6 +28,12 @@ target_sources(app_ui PRIVATE
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 target_link_libraries(app_ui PUBLIC Qt6::Svg)
+# Where the toolkit finds fonts through fontconfig, the program reads its configuration ahead at start.
+find_package(Fontconfig)
+if(Fontconfig_FOUND)
+  target_link_libraries(app_ui PRIVATE Fontconfig::Fontconfig)
+  target_compile_definitions(app_ui PRIVATE QUENRIDGE_FONTCONFIG)
+endif()
 
 set(_ui_fonts ${PROJECT_SOURCE_DIR}/assets/fonts)
 qt_add_resources(app_ui "ui_fonts"

@@ -142,11 +142,16 @@ ApplicationPreload::ApplicationPreload(const Project& project)
 {
     d->thread = std::thread([loading = d.get(), path = project.applicationLibraryPath()] {
 #ifdef Q_OS_WIN
-        loading->handle = LoadLibraryW(QString::fromStdString(path).toStdWString().c_str());
+        const HMODULE library = LoadLibraryW(QString::fromStdString(path).toStdWString().c_str());
+        const auto prepare = library ? reinterpret_cast<AppPreparePoint>(GetProcAddress(library, kAppPrepareSymbol)) : nullptr;
 #else
         // As the view controller's QLibrary loads it: lazily bound, its symbols kept to itself.
-        loading->handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        const auto prepare = library ? reinterpret_cast<AppPreparePoint>(dlsym(library, kAppPrepareSymbol)) : nullptr;
 #endif
+        loading->handle = library;
+        if (prepare)
+            prepare();
     });
 }
 

@@ -24,4 +24,10 @@ struct AppContext {
 inline constexpr const char* kAppEntrySymbol = "quenridge_app_main";
 using AppEntryPoint = void (*)(AppContext*);
 
+// It may export this one too: the preload (see ApplicationPreload) calls it on its own thread once the
+// library is loaded, while the toolkit starts. For work that needs neither the application object nor
+// the interface thread.
+inline constexpr const char* kAppPrepareSymbol = "quenridge_app_prepare";
+using AppPreparePoint = void (*)();
+
 } // namespace engine

@@ -15,6 +15,10 @@
 #include <iterator>
 #include <utility>
 
+#ifdef QUENRIDGE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace styles {
 
 namespace {
@@ -97,6 +101,15 @@ QFont makeFont(const QString& family, int pixelSize, int weight)
 void loadFonts()
 {
     (void)sansFamily();
+}
+
+void readFontConfiguration()
+{
+#ifdef QUENRIDGE_FONTCONFIG
+    // Its files and its cache of the installed fonts are most of what the first font costs. Fontconfig
+    // may be used from any thread; the toolkit's font database then finds the configuration loaded.
+    FcInit();
+#endif
 }
 
 void loadAllFonts()

@@ -12,6 +12,9 @@ namespace styles {
 // Called by the root. Every other bundled font is registered on its first use (dmSansFont and
 // dmSerifFont of its weight) or by loadAllFonts.
 void loadFonts();
+// Reads the system's font configuration (where there is one to read), so that the first font the
+// interface asks for finds it read; the program does it on a thread of its own while the toolkit starts.
+void readFontConfiguration();
 // Registers every bundled font (each once). The home screen calls it: the screens behind it may set a
 // weight on a font of their own, or take one from the style sheet, without asking for it here first.
 void loadAllFonts();
