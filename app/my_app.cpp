@@ -198,12 +198,15 @@ QCoro::Task<> main(engine::AppContext* context)
     }
 
     // 8. The first screen.
+    // It is made inside the navigator that shows it: its widgets take the application's look once, as
+    // they are made, and not again when the screen is put in place.
+    QWidget* const navigator = ui::Root::instance()->navigator();
     QWidget* home = nullptr;
     if (!constants::authToken) {
-        home = new LoginScreen;
+        home = new LoginScreen(navigator);
     } else {
         constants::setCurrentScreen(QStringLiteral("home"));
-        home = new home::start::HomeScreen;
+        home = new home::start::HomeScreen(navigator);
     }
     app->setHome(home);
     app->build();
