@@ -35,6 +35,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 QPointer<MyApp> g_lastApp;
 }
@@ -134,8 +136,14 @@ QCoro::Task<> main(engine::AppContext* context)
     drawers::registerRoutes();
     account::registerRoutes();
 
-    // 3. The preferences store.
-    if (!co_await CacheHelper::init()) {
+    // 3. The preferences store. The document store of step 4 is opened right behind it on the disk
+    // thread, so that both are open when this step is done.
+    QCoro::Task<bool> preferences = CacheHelper::init();
+    const QString documents = folders::documents();
+    std::optional<QCoro::Task<bool>> documentStore;
+    if (!documents.isEmpty())
+        documentStore.emplace(HiveService::initHive());
+    if (!co_await std::move(preferences)) {
         co_await failStartup(view, QStringLiteral("Opening the preferences store"),
                              QStringLiteral("the store in \"%1\" could not be opened").arg(folders::appData()));
         co_return;
@@ -143,13 +151,12 @@ QCoro::Task<> main(engine::AppContext* context)
     constants::setCurrentScreenSource([] { return CacheHelper::getString(QStringLiteral("current_page")); });
 
     // 4. The local document store in the documents folder.
-    const QString documents = folders::documents();
-    if (documents.isEmpty()) {
+    if (!documentStore) {
         co_await failStartup(view, QStringLiteral("Finding the documents folder"),
                              QStringLiteral("this system reports no documents folder"));
         co_return;
     }
-    if (!co_await HiveService::initHive()) {
+    if (!co_await std::move(*documentStore)) {
         co_await failStartup(view, QStringLiteral("Opening the local document store"),
                              QStringLiteral("the box \"myBox\" in \"%1\" could not be opened").arg(documents));
         co_return;

@@ -225,6 +225,12 @@ public:
         });
     }
 
+    void runEntry()
+    {
+        if (const AppEntryPoint entry = std::exchange(entry_, nullptr))
+            entry(&context_);
+    }
+
     void markFirstScreenReady()
     {
         if (std::exchange(firstScreenReady_, true))
@@ -240,6 +246,7 @@ public:
     std::function<void()> nextFrame_;
     std::map<std::string, std::unique_ptr<PluginRegistrar>> registrars_;
     QLibrary library_;
+    AppEntryPoint entry_ = nullptr;
     AppContext context_;
 };
 
@@ -277,8 +284,10 @@ ViewController::ViewController(int width, int height, const Project& project)
     EngineImpl* raw = engine.get();
     engine->context_.firstScreenReady = [raw] { raw->markFirstScreenReady(); };
 
-    // The entry point runs on the next turn of the loop, after the host has registered its plug-ins.
-    QTimer::singleShot(0, view.get(), [raw, entry] { entry(&raw->context_); });
+    // The entry point runs when the host starts the application, after registering its plug-ins, or
+    // else on the next turn of the loop.
+    engine->entry_ = entry;
+    QTimer::singleShot(0, view.get(), [raw] { raw->runEntry(); });
 
     d->view = std::move(view);
     d->engine = std::move(engine);
@@ -307,6 +316,12 @@ const std::string& ViewController::errorText() const
 std::optional<std::intptr_t> ViewController::handleTopLevelWindowProc(NativeWindow, unsigned, std::uintptr_t, std::intptr_t)
 {
     return std::nullopt;
+}
+
+void ViewController::startApplication()
+{
+    if (d->engine)
+        d->engine->runEntry();
 }
 
 void ViewController::forceRedraw()

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
 
     controller->engine()->setNextFrameCallback([&window] { window.show(); });
     controller->forceRedraw();
+    controller->startApplication();
 
     const int code = application.exec();
     layout->removeWidget(view);

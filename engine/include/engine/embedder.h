@@ -80,6 +80,10 @@ public:
     // when one of them handled it; never handled off Windows.
     std::optional<std::intptr_t> handleTopLevelWindowProc(NativeWindow window, unsigned message, std::uintptr_t wparam,
                                                           std::intptr_t lparam);
+    // Runs the application's entry point now, once: call it after registering the host's plug-ins.
+    // What the application starts in it (its stores open on their own thread) then runs while the event
+    // loop starts. Without it, the entry point runs on the loop's first turn.
+    void startApplication();
     // Schedules a frame even when nothing changed (held back until the first screen is in place).
     void forceRedraw();
 
