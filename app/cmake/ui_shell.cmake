@@ -36,15 +36,18 @@ if(Fontconfig_FOUND)
 endif()
 
 set(_ui_fonts ${PROJECT_SOURCE_DIR}/assets/fonts)
+# Plain TrueType (scripts/woff-to-sfnt.py unpacked the published WOFF files), stored as they are: FreeType
+# then opens a face without decompressing the font each time.
 qt_add_resources(app_ui "ui_fonts"
+  OPTIONS --no-compress
   PREFIX "/fonts"
   BASE ${_ui_fonts}
   FILES
-    ${_ui_fonts}/dm-sans-latin-400-normal.woff
-    ${_ui_fonts}/dm-sans-latin-500-normal.woff
-    ${_ui_fonts}/dm-sans-latin-600-normal.woff
-    ${_ui_fonts}/dm-sans-latin-700-normal.woff
-    ${_ui_fonts}/dm-serif-display-latin-400-normal.woff
+    ${_ui_fonts}/dm-sans-latin-400-normal.ttf
+    ${_ui_fonts}/dm-sans-latin-500-normal.ttf
+    ${_ui_fonts}/dm-sans-latin-600-normal.ttf
+    ${_ui_fonts}/dm-sans-latin-700-normal.ttf
+    ${_ui_fonts}/dm-serif-display-latin-400-normal.ttf
 )
 
 # The application style sheet: one sheet per area under app/styles, applied together by the root. The

@@ -50,7 +50,7 @@ constexpr int kSansWeights[] = {400, 500, 600, 700};
 
 QString sansResource(int weight)
 {
-    return QStringLiteral(":/fonts/dm-sans-latin-%1-normal.woff").arg(weight);
+    return QStringLiteral(":/fonts/dm-sans-latin-%1-normal.ttf").arg(weight);
 }
 
 // The regular DM Sans, or an installed stand-in when it cannot be loaded.
@@ -80,7 +80,7 @@ void ensureSansWeight(int weight)
 const QString& serifFamily()
 {
     static const QString family = [] {
-        const QString loaded = addFont(QStringLiteral(":/fonts/dm-serif-display-latin-400-normal.woff"));
+        const QString loaded = addFont(QStringLiteral(":/fonts/dm-serif-display-latin-400-normal.ttf"));
         return loaded.isEmpty()
             ? installedOr({QStringLiteral("DejaVu Serif"), QStringLiteral("Georgia"), QStringLiteral("Times New Roman")})
             : loaded;
