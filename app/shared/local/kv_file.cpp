@@ -98,6 +98,9 @@ QString KvFile::tryOpen(const QString& path, Opened& opened)
         close();
         return error;
     }
+    // Its statements are prepared once: SQLite's pool for small allocations (some 120 KiB a connection)
+    // would buy nothing here.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
     sqlite3_busy_timeout(db_, 2000);
     // WAL with NORMAL sync: a commit survives a crash of the process and costs no fsync of its own. A
     // file made just now holds nothing to lose, so it is laid out without waiting for the disk: one cut
