@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QResource>
 #include <QStringList>
 
 #include <cstdlib>
@@ -23,10 +24,15 @@ namespace styles {
 
 namespace {
 
-// Loads a bundled font; answers its family, empty when it cannot be loaded.
+// Loads a bundled font; answers its family, empty when it cannot be loaded. The font's bytes are used
+// where the program holds them (the fonts are stored uncompressed), not copied.
 QString addFont(const QString& resource)
 {
-    const int id = QFontDatabase::addApplicationFont(resource);
+    const QResource file(resource);
+    const bool inPlace = file.isValid() && file.compressionAlgorithm() == QResource::NoCompression;
+    const int id = inPlace ? QFontDatabase::addApplicationFontFromData(
+                                 QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())))
+                           : QFontDatabase::addApplicationFont(resource);
     if (id < 0) {
         qCWarning(lcUi) << "Font not loaded:" << resource;
         return {};
