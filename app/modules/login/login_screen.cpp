@@ -16,8 +16,10 @@
 #include "ui/style_roles.h"
 #include "ui/text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -32,9 +34,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -125,6 +129,8 @@ private:
 class ShadowedPage final : public QWidget {
 public:
     ShadowedPage()
+        // The corner is made on a worker while the rest of the screen is built; the first paint takes it.
+        : tileAhead_(QtConcurrent::run(&ShadowedPage::makeTile, qApp->devicePixelRatio()))
     {
         // The page paints all of itself, white: nothing beneath it (the scroll area's viewport, the
         // screen) is filled first.
@@ -154,6 +160,8 @@ protected:
         if (!card_ || !card_->isVisible())
             return;
         const qreal ratio = devicePixelRatioF();
+        if (tileAhead_.isValid())
+            tile_ = std::exchange(tileAhead_, {}).result();
         if (tile_.isNull() || !qFuzzyCompare(tile_.devicePixelRatio(), ratio))
             tile_ = makeTile(ratio);
         const QRect r = card_->geometry().translated(0, kOffsetY);
@@ -251,6 +259,7 @@ private:
     }
 
     QPointer<QWidget> card_;
+    QFuture<QImage> tileAhead_;
     QImage tile_;
 };
 
