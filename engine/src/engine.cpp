@@ -155,12 +155,12 @@ ApplicationPreload::ApplicationPreload(const Project& project)
     });
 }
 
+// The view controller holds the library from its own load on; this drops the preload's hold only.
 ApplicationPreload::~ApplicationPreload()
 {
     d->thread.join();
     if (!d->handle)
         return;
-        // The view controller holds the library from its own load on; this drops the preload's hold only.
 #ifdef Q_OS_WIN
     FreeLibrary(static_cast<HMODULE>(d->handle));
 #else
