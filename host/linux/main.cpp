@@ -2,6 +2,7 @@
 // frame; the process exits with 0 when the window closes.
 
 #include "host_startup.h"
+#include "window_buffer.h"
 
 #include "engine/embedder.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     const host::Geometry geometry = host::scaleToDpi({host::kOriginX, host::kOriginY, host::kWidth, host::kHeight},
                                                      engine::monitorDpi(screen));
     window.setGeometry(geometry.x, geometry.y, geometry.width, geometry.height);
+    // The window's pixels are made ready while the first screen is built.
+    host::WindowBufferWarmup buffer(window);
 
     auto controller = std::make_unique<engine::ViewController>(geometry.width, geometry.height, project);
     if (!controller->engine() || !controller->view()) {
@@ -43,7 +46,10 @@ int main(int argc, char** argv)
     layout->addWidget(view);
     view->setFocus();
 
-    controller->engine()->setNextFrameCallback([&window] { window.show(); });
+    controller->engine()->setNextFrameCallback([&window, &buffer] {
+        buffer.wait();
+        window.show();
+    });
     controller->forceRedraw();
     controller->startApplication();
 
