@@ -15,6 +15,10 @@
 #include <shellscalingapi.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
+
+#include <chrono>
+#include <cstring>
 #endif
 #include <QTimer>
 #include <QVBoxLayout>
@@ -132,6 +136,29 @@ std::string Project::applicationLibraryPath() const
 
 // ---- preload ----------------------------------------------------------------------------------
 
+#ifndef Q_OS_WIN
+namespace {
+
+// Waits, for a bounded time, until the toolkit has loaded its platform plugin. The QApplication loads
+// it early in its construction, and every load and symbol lookup takes the dynamic loader's one lock: a
+// load of ours started first would hold the interface thread there for all of its 10 ms or so. Loaded
+// after the plugin, the library is ready about when the application object is.
+void awaitPlatformPlugin()
+{
+    const auto loaded = [] {
+        return dl_iterate_phdr(
+                   [](dl_phdr_info* info, size_t, void*) { return info->dlpi_name && std::strstr(info->dlpi_name, "/platforms/") ? 1 : 0; },
+                   nullptr) != 0;
+    };
+    constexpr auto kPoll = std::chrono::microseconds(250);
+    constexpr int kPolls = 80; // 20 ms, beyond which the library loads anyway
+    for (int poll = 0; poll < kPolls && !loaded(); ++poll)
+        std::this_thread::sleep_for(kPoll);
+}
+
+} // namespace
+#endif
+
 struct ApplicationPreload::Loading {
     std::thread thread;
     void* handle = nullptr;
@@ -145,6 +172,7 @@ ApplicationPreload::ApplicationPreload(const Project& project)
         const HMODULE library = LoadLibraryW(QString::fromStdString(path).toStdWString().c_str());
         const auto prepare = library ? reinterpret_cast<AppPreparePoint>(GetProcAddress(library, kAppPrepareSymbol)) : nullptr;
 #else
+        awaitPlatformPlugin();
         // As the view controller's QLibrary loads it: lazily bound, its symbols kept to itself.
         void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         const auto prepare = library ? reinterpret_cast<AppPreparePoint>(dlsym(library, kAppPrepareSymbol)) : nullptr;

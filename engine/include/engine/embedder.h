@@ -50,7 +50,8 @@ private:
 
 // Loads the project's application library (and the libraries it links) on a thread of its own, so that
 // mapping and relocating them runs beside the start of the toolkit; the view controller then finds the
-// library loaded. The thread then runs the library's preparation, when it exports one. Made before the
+// library loaded. The load starts once the toolkit has loaded its platform plugin, which would otherwise
+// wait for it. The thread then runs the library's preparation, when it exports one. Made before the
 // QApplication; a library that cannot be loaded here is reported by the view controller as before. The
 // destructor waits for the thread.
 class ENGINE_EXPORT ApplicationPreload {
