@@ -111,7 +111,7 @@ QString KvFile::tryOpen(const QString& path, Opened& opened)
                          "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
                          " WITHOUT ROWID;"
                          "COMMIT;";
-    if (sqlite3_exec(db_, made ? "PRAGMA synchronous=OFF;" : "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if ((made && sqlite3_exec(db_, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr) != SQLITE_OK) ||
         sqlite3_exec(db_, layout, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError();
