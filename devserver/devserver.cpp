@@ -399,6 +399,24 @@ void Server::clearOverrides()
     overrides_.clear();
 }
 
+void Server::hold(const QString& path)
+{
+    held_.try_emplace(path);
+}
+
+void Server::release(const QString& path)
+{
+    const QList<std::function<void()>> replies = held_.take(path);
+    for (const auto& reply : replies)
+        reply();
+}
+
+int Server::heldCount(const QString& path) const
+{
+    const auto it = held_.constFind(path);
+    return it == held_.constEnd() ? 0 : int(it->size());
+}
+
 QList<Request> Server::requestsTo(const QString& path) const
 {
     QList<Request> out;
@@ -480,7 +498,10 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
             return;
         responder->write(response.body, response.contentType, static_cast<QHttpServerResponder::StatusCode>(response.status));
     };
-    if (delay.count() > 0)
+    if (auto kept = held_.find(request.path); kept != held_.end())
+        kept->append(delay.count() > 0 ? std::function<void()>([this, delay, write] { QTimer::singleShot(delay, this, write); })
+                                       : std::function<void()>(write));
+    else if (delay.count() > 0)
         QTimer::singleShot(delay, this, write);
     else
         write();

@@ -144,6 +144,13 @@ public:
     void clearOverride(const QString& path);
     void clearOverrides();
 
+    // Held replies: from hold(path) on, a request to the path is handled as usual (a write is stored at
+    // once) but its reply is kept back until release(path) sends every kept reply, in order, and ends the
+    // hold. heldCount(path) says how many replies wait.
+    void hold(const QString& path);
+    void release(const QString& path);
+    int heldCount(const QString& path) const;
+
     // Connection loss (connection_loss.cpp): goOffline() drops every open connection and stops listening,
     // so that requests fail without a reply until goOnline() listens on the same port again.
     // goOfflineAt(path, n): the n-th request to the path from now on (1: the next one) is read, then the
@@ -188,6 +195,7 @@ private:
     QHash<QString, QHash<QByteArray, Handler>> routes_;
     QList<QPair<QString, Handler>> prefixRoutes_;
     QHash<QString, Override> overrides_;
+    QHash<QString, QList<std::function<void()>>> held_; // a held path, with the replies it keeps back
     QList<Request> requests_;
     std::optional<QStringList> domainList_;
     bool offline_ = false;
