@@ -401,7 +401,8 @@ void Server::clearOverrides()
 
 void Server::hold(const QString& path)
 {
-    held_.try_emplace(path);
+    if (!held_.contains(path))
+        held_.insert(path, {});
 }
 
 void Server::release(const QString& path)
