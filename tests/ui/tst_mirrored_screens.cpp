@@ -17,6 +17,10 @@
 #include "modules/services/service_form_screen.h"
 #include "modules/task/task_details_screen.h"
 #include "modules/task/tasks_module.h"
+#include "modules/ticket/ticket_create_screen.h"
+#include "modules/ticket/ticket_details_screen.h"
+#include "modules/ticket/ticket_edit_screen.h"
+#include "modules/ticket/tickets_module.h"
 #include "modules/timeoff/availability_request_dialog.h"
 #include "modules/timeoff/new_availability_request_screen.h"
 #include "modules/timesheet/timesheet_view_screen.h"
@@ -34,6 +38,7 @@
 
 #include <devserver.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -125,6 +130,7 @@ private slots:
     {
         staff::registerModule();
         tasks::registerModule();
+        tickets::registerModule();
     }
 
     void textsStartAtTheLeadingEdge_data()
@@ -188,6 +194,67 @@ private slots:
         const Qt::LayoutDirection flipped = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
         const QStringList offAfter = offLeadingEdge(shown.screen, flipped);
         QVERIFY2(offAfter.isEmpty(), qPrintable(offAfter.join(QStringLiteral(" | "))));
+    }
+
+    // The staff ticket details and the ticket forms: every label and value at the leading edge, and the
+    // two columns mirrored (the media at the leading side, the values or the choices beside it).
+    void ticketScreensMirror_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("locale");
+        for (const char* screen : {"details", "create", "edit"})
+            for (const char* locale : {"en", "ar"})
+                QTest::addRow("ticket-%s-%s", screen, locale) << screen << locale;
+    }
+    void ticketScreensMirror()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, locale);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const boost::json::object ticket = *world.server().store().find("Ticket", "1");
+        // Made in the interface's language and direction, as the app makes it.
+        auto shown = testsupport::showScreen(
+            [&]() -> QWidget* {
+                if (screen == QLatin1String("details"))
+                    return new TicketDetailsScreen(ticket);
+                if (screen == QLatin1String("create"))
+                    return new TicketCreateScreen;
+                return new TicketEditScreen(ticket);
+            },
+            {.size = QSize(900, 1000), .locale = locale, .place = testsupport::ShowOptions::Pushed, .settle = 300});
+        QWidget* widget = shown.screen;
+        QVERIFY(widget);
+        // The looked-up values and choices are in.
+        if (auto* details = qobject_cast<TicketDetailsScreen*>(widget))
+            QTRY_VERIFY(details->shown(QStringLiteral("Priority")) != QStringLiteral("N/A"));
+        if (auto* form = qobject_cast<TicketCreateScreen*>(widget))
+            QTRY_VERIFY(form->choice(QStringLiteral("Status"))->count() > 0);
+        if (auto* form = qobject_cast<TicketEditScreen*>(widget))
+            QTRY_VERIFY(!form->choice(QStringLiteral("Status"))->isPending());
+        testsupport::settle(200);
+        shown.grab(QStringLiteral("mirrored_ticket_%1_%2").arg(screen, locale));
+
+        const Qt::LayoutDirection direction = locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(shown.screen->layoutDirection(), direction);
+        // The length counter under Subject keeps to the trailing edge, as a field's counter does.
+        QLabel* counter = shown.screen->findChild<QLabel*>(QStringLiteral("subjectCounter"));
+        if (counter) {
+            QCOMPARE(drawsAtRight(counter), direction == Qt::LeftToRight);
+            counter->hide();
+        }
+        const QStringList off = offLeadingEdge(shown.screen, direction);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(" | "))));
+        // The media column leads; the status sits beside it, towards the trailing edge.
+        const auto centreOf = [&shown](const QString& text) {
+            const QWidget* label = testsupport::findByText(shown.screen, text);
+            return label ? label->mapTo(shown.screen.data(), label->rect().center()).x() : -1;
+        };
+        const int media = centreOf(QStringLiteral("Media Support"));
+        const int status = centreOf(QStringLiteral("Status"));
+        QVERIFY(media >= 0 && status >= 0);
+        QVERIFY2(direction == Qt::RightToLeft ? media > status : media < status,
+                 qPrintable(QStringLiteral("Media Support at %1, Status at %2").arg(media).arg(status)));
     }
 
     // The roles box of the employee form mirrors: its text at the leading edge, its icon at the trailing

@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -369,7 +368,7 @@ void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget
 
 Qt::Alignment startEdge()
 {
-    return QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    return Qt::AlignLeading;
 }
 
 QLabel* heading(const QString& text, QWidget* parent)
@@ -418,7 +417,7 @@ SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body)
     column->addWidget(subject);
     auto* counter = ui::plainLabel(QStringLiteral("0/255"), body);
     counter->setObjectName(QStringLiteral("subjectCounter"));
-    counter->setAlignment(QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+    counter->setAlignment(Qt::AlignTrailing);
     ui::setRole(counter, "ticket-counter");
     column->addWidget(counter);
     QLabel* subjectError = fieldError(QStringLiteral("Subject"), body);

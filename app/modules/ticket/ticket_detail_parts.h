@@ -132,8 +132,8 @@ QWidget* subjectBox(const QString& subject, QWidget* parent);
 // text of `pixelSize` ("No content available" when absent).
 void addContent(QLayout* column, const RecordMap& record, int pixelSize, QWidget* parent);
 
-// The start edge of the interface's direction for a label's text: a Latin text in an Arabic interface
-// still starts at the right.
+// The leading edge of a label's text: the start of the interface's direction, whatever the direction
+// was when the label was made (a Latin text in the Arabic interface starts at the right).
 Qt::Alignment startEdge();
 
 // A heading of the details page (18 px, bold).
