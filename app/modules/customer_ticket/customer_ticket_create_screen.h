@@ -1,69 +1,24 @@
 #pragma once
-// A signed-in customer's new ticket: subject, content, type, priority and pictures. Create checks the
-// fields, uploads the pictures one after the other (a picture already stored by an earlier attempt is
-// not sent again), sends the ticket as a "CustomerTicket" and, once it is stored, closes and reports
-// `created` so that the list reads its page again; pictures left out (missing, refused, unanswered) are
-// named then. A refused or failed create keeps the form open with everything in it.
+// A signed-in customer's new ticket (a TicketForm): subject, content, type, priority and pictures; type
+// and priority are required. The pictures go up one after the other behind the "Creating Ticket..."
+// dialog (a missing or refused one is left out and named once the ticket is stored); then the ring
+// stands in place of Create while the ticket is sent as a "CustomerTicket". A stored ticket closes the
+// form and reports `created`, so that the list reads its page again. A customer who leaves while the
+// ticket is sent still sees its outcome.
 
-#include "Api/api_types.h"
-
-#include <boost/json/array.hpp>
-
-#include <QHash>
-#include <QString>
-#include <QWidget>
-
-#include <qcoro/qcorotask.h>
-
-#include <memory>
+#include "modules/ticket/ticket_form.h"
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class TicketAttachments;
 
-class CustomerTicketCreateScreen final : public QWidget {
+class CustomerTicketCreateScreen final : public TicketForm {
     Q_OBJECT
 public:
     explicit CustomerTicketCreateScreen(QWidget* parent = nullptr);
 
-    QLineEdit* subjectField() const { return subject_; }
-    QPlainTextEdit* contentField() const { return content_; }
-    QComboBox* typeField() const { return type_; }
-    QComboBox* priorityField() const { return priority_; }
-    TicketAttachments* attachments() const { return attachments_; }
-    QPushButton* createButton() const { return create_; }
-    bool isCreating() const { return isCreating_; }
-    // The message under a field ("Subject", "Type", "Priority"); empty when it passes.
-    QString errorOf(const QString& field) const;
-
-    // The body: "images", "subject", "content", "priority", "list_ticket_types", in this order.
-    static RecordMap ticketBody(const QStringList& images, const QString& subject, const QString& content, const QString& priority,
-                                const QString& type);
-
-    QCoro::Task<> createTicket();
-
-signals:
-    // A ticket was stored; sent after the form has closed.
-    void created();
-
-private:
-    QCoro::Task<> fetchTypesTicket();
-    QCoro::Task<> fetchPriorityTicket();
-    bool validate();
-    void setCreating(bool creating);
-
-    QLineEdit* subject_;
-    QPlainTextEdit* content_;
-    QComboBox* type_;
-    QComboBox* priority_;
-    TicketAttachments* attachments_;
-    QPushButton* create_;
-    QWidget* ring_;
-    QHash<QString, QLabel*> errors_;
-    // Pictures stored by an earlier attempt, not sent again.
-    std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
-    bool isCreating_ = false;
+    QComboBox* typeField() const;
+    QComboBox* priorityField() const;
+    QPushButton* createButton() const { return saveControl(); }
+    bool isCreating() const { return isSaving(); }
+    QCoro::Task<> createTicket() { return submit(); }
 };

@@ -61,21 +61,6 @@ QPushButton* wideButton(const QString& text, const QString& objectName, QWidget*
     return button;
 }
 
-TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAttachments::Form form, const QString& buttonText,
-                               const QString& buttonName, Qt::Alignment rowAlignment)
-{
-    const FormPage base = formPage(screen, title, rowAlignment);
-    TicketFormPage page{};
-    page.texts = base.texts;
-    page.column = base.column;
-    page.choices = base.choiceColumn;
-    page.attachments = new TicketAttachments(form, base.media);
-    base.mediaColumn->addWidget(borderedBox(page.attachments, QStringLiteral("mediaBox"), base.media));
-    page.button = wideButton(buttonText, buttonName, base.body);
-    page.column->addWidget(page.button);
-    return page;
-}
-
 bool showFieldError(QLabel* error, const QString& message)
 {
     error->setText(message);
@@ -86,21 +71,6 @@ bool showFieldError(QLabel* error, const QString& message)
 bool checkSubject(const QLineEdit* subject, QLabel* error)
 {
     return showFieldError(error, subject->text().isEmpty() ? QStringLiteral("Please enter a subject") : QString());
-}
-
-RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
-                       std::initializer_list<std::pair<const char*, QString>> choices)
-{
-    RecordMap record;
-    boost::json::array stored;
-    for (const QString& image : images)
-        stored.emplace_back(image.toStdString());
-    record["images"] = std::move(stored);
-    record["subject"] = subject.toStdString();
-    record["content"] = content.toStdString();
-    for (const auto& [key, value] : choices)
-        record[key] = value.toStdString();
-    return record;
 }
 
 namespace {
@@ -185,14 +155,6 @@ QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString toke
         }
     }
     co_return pass;
-}
-
-QStringList textsOf(const boost::json::array& values)
-{
-    QStringList out;
-    for (const auto& value : values)
-        out << json::textOf(value);
-    return out;
 }
 
 void showNotAttached(const QWidget* form, const QStringList& names)

@@ -52,25 +52,10 @@ FormPage formPage(QWidget* screen, const QString& title, Qt::Alignment rowAlignm
 // The full-width action of a form ("Create", "Save").
 QPushButton* wideButton(const QString& text, const QString& objectName, QWidget* parent);
 
-// The page with the attachments in a bordered box in the media column and the button below the columns.
-struct TicketFormPage {
-    SubjectAndContent texts;
-    TicketAttachments* attachments;
-    QVBoxLayout* choices; // the right-hand column
-    QPushButton* button;  // below the columns, full width
-    QVBoxLayout* column;  // the body's column: fields, columns, button
-};
-TicketFormPage buildTicketForm(QWidget* screen, const QString& title, TicketAttachments::Form form, const QString& buttonText,
-                               const QString& buttonName, Qt::Alignment rowAlignment = Qt::AlignTop);
-
 // Shows the message under a field, or hides the line when it is empty; whether it is empty.
 bool showFieldError(QLabel* error, const QString& message);
 // "Please enter a subject" under an empty subject, nothing otherwise; whether a subject was given.
 bool checkSubject(const QLineEdit* subject, QLabel* error);
-
-// A portal ticket's record: "images", "subject", "content", then the choices in the order given.
-RecordMap ticketRecord(const QStringList& images, const QString& subject, const QString& content,
-                       std::initializer_list<std::pair<const char*, QString>> choices);
 
 // The progress dialog with its Cancel, and the bar of a stopped save, shared with every form that uploads.
 using uploads::endCancel;
@@ -119,9 +104,6 @@ std::vector<UploadStep> pickedUploads(const TicketAttachments& attachments);
 // A cancel or a stalled upload ends the pass at once, with `stopped` set.
 QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString token, StoredUploads stored, UploadRules rules,
                                      net::CancelHandle cancel = {});
-
-// The stored values as texts (the portal's stored picture paths).
-QStringList textsOf(const boost::json::array& values);
 
 // "Not attached: " and the names, in a red bar; nothing when there are none.
 void showNotAttached(const QWidget* form, const QStringList& names);

@@ -253,7 +253,7 @@ private slots:
 
         stored[0]->findChild<QToolButton*>("removeStoredImage")->click();
         testsupport::settle();
-        QCOMPARE(form->storedImages, QStringList{"tickets/kept-two.png"});
+        QCOMPARE(form->storedImages(), QStringList{"tickets/kept-two.png"});
         QCOMPARE(form->findChildren<QWidget*>("storedImageRow"), QList<QWidget*>{stored[1]});
         fresh[0]->findChild<QToolButton*>("removeNewImage")->click();
         testsupport::settle();
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(form->findChildren<QWidget*>("storedImageRow").size(), 2);
         form->findChildren<QToolButton*>("removeStoredImage").at(0)->click();
         testsupport::settle();
-        QCOMPARE(form->storedImages, QStringList{"tickets/kept-two.png"});
+        QCOMPARE(form->storedImages(), QStringList{"tickets/kept-two.png"});
 
         FakePicker picker;
         form->attachments()->addCaptured(false, makePicture(world, "photo.png"));
@@ -461,6 +461,43 @@ private slots:
         testsupport::settle(400);
         QVERIFY(!shown.root->findChild<QDialog*>());
         QVERIFY(world.server().requestsTo(edit ? "api/edit" : "api/create").isEmpty());
+    }
+
+    // The customer leaves the new ticket while its create request runs: the outcome still shows, on the
+    // screen left behind.
+    void createOutcomeAfterLeaving_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("stored") << 200 << "Created successfully";
+        QTest::newRow("refused") << 422 << "Failed to create CustomerTicket: ";
+    }
+    void createOutcomeAfterLeaving()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, bar);
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        if (status != 200)
+            world.server().setOverride("api/create", {.status = status, .body = R"({"message":"The subject is taken."})"});
+        world.server().hold(QStringLiteral("api/create"));
+        auto shown = showRoot();
+        shown.root->setHome(new QWidget);
+        auto* create = new CustomerTicketCreateScreen;
+        QPointer<QWidget> form(create);
+        QCoro::Task<QVariant> pushed = shown.root->navigator()->push(create);
+        Q_UNUSED(pushed);
+        QTRY_VERIFY(create->typeField()->count() > 0 && create->priorityField()->count() > 0);
+        create->subjectField()->setText(QStringLiteral("Left early"));
+        create->typeField()->setCurrentIndex(0);
+        create->priorityField()->setCurrentIndex(0);
+        detach(create->createTicket());
+        QTRY_COMPARE(world.server().heldCount(QStringLiteral("api/create")), 1);
+        QVERIFY(shown.root->navigator()->requestBack());
+        QTRY_VERIFY(!form);
+        world.server().release(QStringLiteral("api/create"));
+        QTRY_VERIFY2(std::ranges::any_of(shown.bars(), [&bar](const QString& text) { return text.startsWith(bar); }),
+                     qPrintable(shown.bars().join(QStringLiteral(" | "))));
     }
 
     // Both portal forms with pictures, in English and in Arabic (mirrored).
