@@ -7,6 +7,7 @@ target_sources(app_shell PRIVATE
 )
 target_sources(app_tickets PRIVATE
   ${_ticket_details}/modules/ticket/ticket_detail_parts.h ${_ticket_details}/modules/ticket/ticket_detail_parts.cpp
+  ${_ticket_details}/modules/ticket/ticket_details_page.h ${_ticket_details}/modules/ticket/ticket_details_page.cpp
   ${_ticket_details}/modules/ticket/ticket_details_screen.h ${_ticket_details}/modules/ticket/ticket_details_screen.cpp
   ${_ticket_details}/modules/ticket/ticket_media_screens.h ${_ticket_details}/modules/ticket/ticket_media_screens.cpp
   ${_ticket_details}/modules/customer_ticket/customer_ticket_view_screen.h

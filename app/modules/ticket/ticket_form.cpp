@@ -1,6 +1,7 @@
 #include "modules/ticket/ticket_form.h"
 
 #include "Api/api_request.h"
+#include "Api/request_support.h"
 #include "Api/crud_api.h"
 #include "core/detach.h"
 #include "core/json.h"
