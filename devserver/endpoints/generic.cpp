@@ -3,7 +3,8 @@
 // from the body's "model" (the saved-filter editors post that way); a saved filter belongs to the caller,
 // whatever "user_id" the body names; a "CustomerTicket" is stored as a "Ticket" created by the caller, and
 // its edit changes only such a ticket. An edit without a query takes "model" and "id" from the body (the
-// SMS conversation and the customer edit form post that way).
+// SMS conversation and the customer edit form post that way). A record is stored, and answered, in the
+// shapes the screens read (storedShapes).
 
 #include "write_support.h"
 
@@ -11,6 +12,34 @@ namespace {
 
 using namespace devserver;
 using namespace devserver::support;
+
+// The employee of the id as a member: {"id", "name"}; {"id"} alone when there is none.
+boost::json::object memberOf(Store& store, const boost::json::value& id)
+{
+    boost::json::object member{{"id", id}};
+    const QString key = qtext(id);
+    if (const boost::json::object* employee = key.isEmpty() ? nullptr : store.find(QStringLiteral("Employee"), key))
+        if (const auto* name = employee->if_contains("name"))
+            member["name"] = *name;
+    return member;
+}
+
+// The forms send some fields in another shape than the server keeps and answers them in: the
+// employee's flags go as true/false and are kept as 1/0; a team's or task's members go as employee ids
+// and are kept as {"id", "name"}.
+void storedShapes(Store& store, const QString& model, boost::json::object& fields)
+{
+    if (model == QLatin1String("Employee")) {
+        for (auto& [key, value] : fields)
+            if (value.is_bool())
+                value = value.get_bool() ? 1 : 0;
+    } else if (model == QLatin1String("Team") || model == QLatin1String("Task")) {
+        if (auto* members = fields.if_contains("employees"); members && members->is_array())
+            for (auto& member : members->get_array())
+                if (!member.is_object())
+                    member = memberOf(store, member);
+    }
+}
 
 Response create(Server& server, const Request& request)
 {
@@ -39,6 +68,7 @@ Response create(Server& server, const Request& request)
         model = QStringLiteral("Ticket");
         fields["creator_id"] = callerId(*user);
     }
+    storedShapes(server.store(), model, fields);
     const boost::json::object& record = server.store().create(model, std::move(fields));
     return Response::json(200, boost::json::object{{"status", true}, {"message", "Created successfully"}, {"data", record}});
 }
@@ -86,6 +116,7 @@ Response edit(Server& server, const Request& request)
         if (!mine || field(*mine, "creator_id") != QString::number(callerId(*user)))
             return notFound();
     }
+    storedShapes(server.store(), model, *body);
     const boost::json::object* record = server.store().edit(model, id, *body);
     if (!record)
         return notFound();

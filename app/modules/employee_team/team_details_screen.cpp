@@ -26,12 +26,7 @@ TeamDetailsScreen::TeamDetailsScreen(boost::json::object team, QWidget* parent)
         .editScreenBuilder =
             [this] {
                 return staff::followEdits(this, staff::teamFormScreen(QStringLiteral("Edit Team"), team_),
-                                          [this](const boost::json::object& stored) {
-                                              boost::json::object team = team_;
-                                              for (const auto& [key, value] : stored)
-                                                  team[key] = value;
-                                              return new TeamDetailsScreen(std::move(team));
-                                          });
+                                          [](const boost::json::object& stored) { return new TeamDetailsScreen(stored); });
             },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("TeamDetailsScreen"), 16, ColorManager::white);

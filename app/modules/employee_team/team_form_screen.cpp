@@ -169,12 +169,7 @@ QCoro::Task<WriteOutcome> TeamFormScreen::write()
     const QString token = api::storedToken();
     if (!team_)
         return CrudApi::create(token, QStringLiteral("Team"), sending(body()));
-    boost::json::object stored = *team_;
-    const boost::json::object sent = body();
-    for (const auto& [key, value] : sent)
-        stored[key] = value;
-    sending(std::move(stored));
-    return CrudApi::edit(token, QStringLiteral("Team"), textOrNone(*team_, "id").value_or(QString()), sent);
+    return CrudApi::edit(token, QStringLiteral("Team"), textOrNone(*team_, "id").value_or(QString()), sending(body(), *team_));
 }
 
 ui::WriteNotice TeamFormScreen::notice() const

@@ -89,12 +89,7 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
         .editScreenBuilder =
             [this] {
                 return staff::followEdits(this, staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_),
-                                          [this](const boost::json::object& stored) {
-                                              boost::json::object employee = employee_;
-                                              for (const auto& [key, value] : stored)
-                                                  employee[key] = value;
-                                              return new EmployeeDetailsScreen(std::move(employee));
-                                          });
+                                          [](const boost::json::object& stored) { return new EmployeeDetailsScreen(stored); });
             },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);

@@ -337,12 +337,7 @@ QCoro::Task<WriteOutcome> EmployeeFormScreen::write()
     const QString token = api::storedToken();
     if (!employee_)
         return CrudApi::create(token, QStringLiteral("Employee"), sending(body()));
-    boost::json::object stored = *employee_;
-    const boost::json::object sent = body();
-    for (const auto& [key, value] : sent)
-        stored[key] = value;
-    sending(std::move(stored));
-    return CrudApi::edit(token, QStringLiteral("Employee"), textOrNone(*employee_, "id").value_or(QString()), sent);
+    return CrudApi::edit(token, QStringLiteral("Employee"), textOrNone(*employee_, "id").value_or(QString()), sending(body(), *employee_));
 }
 
 ui::WriteNotice EmployeeFormScreen::notice() const

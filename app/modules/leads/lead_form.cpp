@@ -758,13 +758,8 @@ QCoro::Task<WriteOutcome> LeadForm::write()
         auto posting = CrudApi::post(token_, std::move(request));
         co_return co_await std::move(posting);
     }
-    boost::json::object lead = record_;
-    boost::json::object sent = body();
-    for (const auto& [key, value] : sent)
-        lead[key] = value;
-    sending(std::move(lead));
     const auto* id = record_.if_contains("id");
-    auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), id ? json::textOf(*id) : QString(), std::move(sent));
+    auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), id ? json::textOf(*id) : QString(), sending(body(), record_));
     co_return co_await std::move(editing);
 }
 

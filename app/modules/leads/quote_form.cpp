@@ -647,12 +647,7 @@ QCoro::Task<WriteOutcome> QuoteForm::write()
         auto creating = CrudApi::create(token, QStringLiteral("Quote"), sending(record()));
         co_return co_await std::move(creating);
     }
-    boost::json::object quote = quote_;
-    const boost::json::object sent = record();
-    for (const auto& [key, value] : sent)
-        quote[key] = value;
-    sending(std::move(quote));
-    auto editing = CrudApi::edit(token, QStringLiteral("Quote"), quoteId_, sent);
+    auto editing = CrudApi::edit(token, QStringLiteral("Quote"), quoteId_, sending(record(), quote_));
     co_return co_await std::move(editing);
 }
 

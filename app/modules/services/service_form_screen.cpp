@@ -238,11 +238,7 @@ ServiceEditScreen::ServiceEditScreen(boost::json::object service, QWidget* paren
 QCoro::Task<WriteOutcome> ServiceEditScreen::write()
 {
     const QString id = entity::textOr(service_, "id", QString());
-    boost::json::object sent = service_;
-    for (const auto& [key, value] : record())
-        sent[key] = value;
-    sending(std::move(sent));
-    return CrudApi::edit(token_, QStringLiteral("Service"), id, record());
+    return CrudApi::edit(token_, QStringLiteral("Service"), id, sending(record(), service_));
 }
 
 ui::WriteNotice ServiceEditScreen::notice() const

@@ -340,12 +340,8 @@ QCoro::Task<WriteOutcome> TaskForm::write()
 {
     if (mode_ == Mode::Create)
         return CrudApi::create(api::storedToken(), QStringLiteral("Task"), sending(body()));
-    boost::json::object task = record_;
-    boost::json::object sent = body();
-    for (const auto& [key, value] : sent)
-        task[key] = value;
-    sending(std::move(task));
-    return CrudApi::edit(api::storedToken(), QStringLiteral("Task"), optionalText(record_, "id").value_or(QString()), std::move(sent));
+    return CrudApi::edit(api::storedToken(), QStringLiteral("Task"), optionalText(record_, "id").value_or(QString()),
+                         sending(body(), record_));
 }
 
 ui::WriteNotice TaskForm::notice() const

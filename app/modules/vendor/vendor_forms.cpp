@@ -372,11 +372,7 @@ QCoro::Task<WriteOutcome> VendorFormScreen::write()
 {
     if (mode_ == Mode::Edit) {
         auto* edit = static_cast<VendorEditScreen*>(this);
-        boost::json::object sent = edit->vendor();
-        for (const auto& [key, value] : record())
-            sent[key] = value;
-        sending(std::move(sent));
-        return CrudApi::edit(token_, vendorModel, vendors::textOf(edit->vendor(), "id"), record());
+        return CrudApi::edit(token_, vendorModel, vendors::textOf(edit->vendor(), "id"), sending(record(), edit->vendor()));
     }
     return CrudApi::create(token_, vendorModel, sending(record()));
 }

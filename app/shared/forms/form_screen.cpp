@@ -88,6 +88,12 @@ const boost::json::object& FormScreen::sending(boost::json::object record)
     return sent_;
 }
 
+const boost::json::object& FormScreen::sending(boost::json::object fields, const boost::json::object& opened)
+{
+    opened_ = opened;
+    return sending(std::move(fields));
+}
+
 void FormScreen::showOutcome(const WriteOutcome& outcome)
 {
     ui::showWriteOutcome(this, outcome, notice());
@@ -107,6 +113,7 @@ QCoro::Task<> FormScreen::submit()
     QPointer<FormScreen> self(this);
     setSaving(true);
     sent_ = {};
+    opened_ = {};
     QCoro::Task<WriteOutcome> writing = write();
     const WriteOutcome outcome = co_await std::move(writing);
     if (!self)
@@ -115,7 +122,10 @@ QCoro::Task<> FormScreen::submit()
     showOutcome(outcome);
     if (!outcome.stored())
         co_return;
-    finish(forms::storedFrom(sent_, outcome));
+    boost::json::object record = std::move(opened_);
+    for (const auto& [key, value] : forms::storedFrom(sent_, outcome))
+        record[key] = value;
+    finish(record);
 }
 
 namespace forms {

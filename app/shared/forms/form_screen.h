@@ -81,6 +81,9 @@ protected:
 
     // The record write() sends; write() calls it to remember what it sent (the base of the stored record).
     const boost::json::object& sending(boost::json::object record);
+    // An edit sends `fields` of the record the form opened with: the stored record is `opened` with the
+    // fields and then the reply's record laid over it. Answers the fields.
+    const boost::json::object& sending(boost::json::object fields, const boost::json::object& opened);
 
 private:
     void updateSaveControl();
@@ -88,6 +91,7 @@ private:
     QSet<QString> pending_;
     bool saving_ = false;
     boost::json::object sent_;
+    boost::json::object opened_;
     entity::SendButton* sendButton_ = nullptr;
     QAbstractButton* button_ = nullptr;
 };

@@ -332,6 +332,34 @@ private slots:
         }
     }
 
+    // The server keeps and answers the flags as 1 and 0, as the list, the details and this form read them:
+    // a saved employee opens again with its flags as saved.
+    void savedFlagsReadBack()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showEmployeeForm(std::nullopt);
+        QPointer<EmployeeFormScreen> form = shown.screen.data();
+        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        fillRequired(form);
+        form->flag("2FA")->setChecked(true);
+        QSignalSpy stored(form.data(), &FormScreen::stored);
+        form->findChild<QPushButton*>("save")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 3000);
+        const auto record = stored.first().first().value<boost::json::object>();
+        QCOMPARE(json::serialize(boost::json::array{record.at("active"), record.at("Works_no_more"), record.at("remote_access"),
+                                                    record.at("email_two_factor_enabled")}),
+                 std::string("[1,0,1,1]"));
+        const boost::json::object* kept = world.server().store().find(QStringLiteral("Employee"), json::textOf(record.at("id")));
+        QVERIFY(kept);
+        QCOMPARE(kept->at("active"), boost::json::value(1));
+        auto again = showEmployeeForm(*kept);
+        QVERIFY(again.screen->flag("Active")->isChecked());
+        QVERIFY(again.screen->flag("Remote Access")->isChecked());
+        QVERIFY(again.screen->flag("2FA")->isChecked());
+        QVERIFY(!again.screen->flag("Work End Date")->isChecked());
+    }
+
     void pictures_data()
     {
         QTest::addColumn<bool>("creating");

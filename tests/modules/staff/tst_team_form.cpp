@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "modules/employee_team/team_details_screen.h"
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/employees/staff_module.h"
 #include "modules/home/signed_in/home_screen.h"
@@ -27,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -211,6 +213,50 @@ private slots:
         QVERIFY(!testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
         if (!closes)
             QCOMPARE(form->nameField()->text(), QStringLiteral("Desk"));
+    }
+
+    // Details follow an edit with the team as the server keeps it: members are {"id", "name"}, so the
+    // details name them, a second edit opens with them and sends them again, and the employee's own
+    // teams list them.
+    void editAgainKeepsMembers()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        root->setHome(new QWidget);
+        ui::Navigator* navigator = root->navigator();
+        QPointer<TeamDetailsScreen> details = new TeamDetailsScreen(
+            *world.server().store().find(QStringLiteral("Team"), QStringLiteral("1")));
+        navigator->push(details);
+        testsupport::settle();
+        const auto editAndSave = [&](QWidget* from) {
+            from->findChild<QAbstractButton*>("editButton")->click();
+            testsupport::settle();
+            QPointer<TeamFormScreen> form = qobject_cast<TeamFormScreen*>(navigator->topScreen());
+            if (!form)
+                return QList<std::int64_t>{-1};
+            if (!QTest::qWaitFor([&] { return form->hasLookups(); }, 3000))
+                return QList<std::int64_t>{-2};
+            const QList<std::int64_t> members = form->members();
+            QSignalSpy ended(form, &TeamFormScreen::saveEnded);
+            form->findChild<QPushButton*>("save")->click();
+            if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 3000))
+                return QList<std::int64_t>{-3};
+            navigator->pop();
+            return members;
+        };
+        const QList<std::int64_t> members{1, 7, 11};
+        QCOMPARE(editAndSave(details), members);
+        QTRY_VERIFY(!details);
+        auto* fresh = qobject_cast<TeamDetailsScreen*>(navigator->topScreen());
+        QVERIFY(fresh);
+        QCOMPARE(fresh->findChild<QLabel*>("Employees")->text(), QStringLiteral("Amira Haddad\nNadia Karim\nPriya Nair"));
+        QCOMPARE(editAndSave(fresh), members);
+        const auto sent = json::parse(world.server().requestsTo("api/edit").last().body.toStdString())->as_object();
+        QCOMPARE(sent.at("employees"), json::parse(std::string_view("[1,7,11]"))->as_array());
+        const boost::json::object* kept = world.server().store().find(QStringLiteral("Team"), QStringLiteral("1"));
+        QCOMPARE(json::serialize(kept->at("employees")),
+                 std::string(R"([{"id":1,"name":"Amira Haddad"},{"id":7,"name":"Nadia Karim"},{"id":11,"name":"Priya Nair"}])"));
     }
 
     void pictures_data()
