@@ -27,8 +27,9 @@ QString smsText(const boost::json::value* msg)
 
 QString deliveryStateName(const boost::json::value* msgStatus)
 {
+    // A whole number only (not a text, not a real); one past the 64-bit range is no state either.
     const bool integral = msgStatus && (msgStatus->is_int64() || msgStatus->is_uint64());
-    switch (integral ? msgStatus->to_number<std::int64_t>() : -1) {
+    switch (integral ? json::toInteger(*msgStatus).value_or(-1) : -1) {
     case 0:
         return QStringLiteral("Received");
     case 10:

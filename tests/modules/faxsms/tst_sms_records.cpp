@@ -1,6 +1,7 @@
 // The SMS text encoding and the delivery state names.
 
 #include "test_main.h"
+#include "core/json.h"
 #include "modules/sms_chat/sms_text.h"
 
 #include <boost/json/value.hpp>
@@ -69,14 +70,18 @@ private slots:
                                  << "Unknown Status";
         QTest::newRow("null") << "null"
                               << "Unknown Status";
+        QTest::newRow("2^63") << "9223372036854775808"
+                              << "Unknown Status";
+        QTest::newRow("2^64 - 1") << "18446744073709551615"
+                                  << "Unknown Status";
+        QTest::newRow("real 30") << "30.0"
+                                 << "Unknown Status";
     }
     void deliveryStates()
     {
         QFETCH(QString, status);
         QFETCH(QString, name);
-        const boost::json::value value = status == "null" ? boost::json::value(nullptr)
-            : status.startsWith('"')                      ? boost::json::value(status.mid(1, status.size() - 2).toStdString())
-                                                          : boost::json::value(status.toLongLong());
+        const boost::json::value value = *json::parse(status.toStdString());
         QCOMPARE(faxsms::deliveryStateName(&value), name);
         QCOMPARE(faxsms::deliveryStateName(nullptr), QStringLiteral("Unknown Status"));
     }
