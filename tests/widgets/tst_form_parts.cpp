@@ -312,6 +312,32 @@ private slots:
         QVERIFY(name->errorText().isEmpty());
     }
 
+    // The limit is for typing: a longer text set into the field (a stored value, set through the field or
+    // its line edit) is shown and read whole; typing cannot make it longer than it was set, and typing into
+    // a short text keeps what fits.
+    void textFieldKeepsALongerSetTextWhole()
+    {
+        CustomTextFormField field({.label = QStringLiteral("Notes")});
+        field.show();
+        const QString stored = QString(150, u'a') + QString(150, u'b');
+        field.setText(stored);
+        QCOMPARE(field.text(), stored);
+        field.controller()->setText(stored + u'c');
+        QCOMPARE(field.text(), stored + u'c');
+        field.controller()->setFocus();
+        field.controller()->setCursorPosition(10);
+        QTest::keyClicks(field.controller(), QStringLiteral("zz"));
+        QCOMPARE(field.text(), stored + u'c');
+        QTest::keyClick(field.controller(), Qt::Key_Backspace);
+        QCOMPARE(field.text(), stored.left(9) + stored.mid(10) + u'c');
+        QTest::keyClicks(field.controller(), QStringLiteral("zz"));
+        QCOMPARE(field.text(), stored.left(9) + u'z' + stored.mid(10) + u'c');
+        field.setText(QString(250, u'x'));
+        field.controller()->setCursorPosition(0);
+        QTest::keyClicks(field.controller(), QStringLiteral("0123456789"));
+        QCOMPARE(field.text(), QStringLiteral("01234") + QString(250, u'x'));
+    }
+
     void emptyViewNamesTheListInRed()
     {
         MessageNoDataScreen withButton({.imagePath = QStringLiteral("assets/icons/add-plus.svg"),

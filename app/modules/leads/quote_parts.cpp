@@ -174,7 +174,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
     } else {
         line_ = new QLineEdit(this);
         line_->setAccessibleName(options.label);
-        line_->setMaxLength(maxLength);
+        limitTyping(line_, maxLength);
         ui::setRole(line_, "lead-field");
         line_->setReadOnly(!options.enabled);
         line_->setFocusPolicy(options.enabled ? Qt::StrongFocus : Qt::NoFocus);
@@ -198,7 +198,6 @@ void CustomTextFormField::setText(const QString& text)
     // The limit is for typing: a text set here (a stored line, a picked service) is kept whole.
     room_ = std::max(maxLength, int(text.size()));
     if (line_) {
-        line_->setMaxLength(room_);
         line_->setText(text);
     } else {
         area_->setPlainText(text);
