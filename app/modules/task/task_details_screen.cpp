@@ -49,11 +49,8 @@ TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, std::optional<boo
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new DetailsAppBar({.title = json::textAt(record_, "title"),
-                                       .backScreenBuilder = [] { return routes::create(route::TaskViewScreen); },
-                                       .editScreenBuilder = [this] { return routes::create(route::EditTaskScreen, record_); },
-                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
-                                      this));
+    bar_ = bar();
+    page->addWidget(bar_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -71,6 +68,15 @@ TaskDetailsScreen::TaskDetailsScreen(boost::json::object task, std::optional<boo
     });
     detach(fetchNotes(1, false));
     detach(fetchUsers());
+}
+
+QWidget* TaskDetailsScreen::bar()
+{
+    return new DetailsAppBar({.title = json::textAt(record_, "title"),
+                              .backScreenBuilder = [] { return routes::create(route::TaskViewScreen); },
+                              .editScreenBuilder = [this] { return routes::create(route::EditTaskScreen, record_); },
+                              .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
+                             this);
 }
 
 QString TaskDetailsScreen::typeName(const boost::json::object& task)
@@ -298,6 +304,12 @@ void TaskDetailsScreen::showStored(const boost::json::object& stored)
         record_[key] = value;
     if (subtasks_)
         owners_ = TaskViewScreen::ownersText(record_); // as the list words a project's owners
+    // The bar shows the new title; the former bar goes once its edit has ended.
+    QWidget* former = bar_;
+    bar_ = bar();
+    layout()->replaceWidget(former, bar_);
+    former->hide();
+    former->deleteLater();
     attributes_.clear();
     // A new page in place of the former one (the scroll area deletes that).
     auto* body = new QWidget(scroll_);

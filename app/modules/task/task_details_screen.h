@@ -82,6 +82,9 @@ private:
     bool loadingMore_ = false;
     bool atEnd_ = false;
     quint64 generation_ = 0;
+    // The bar, titled with the task's title (a new one after an edit).
+    QWidget* bar();
+    QWidget* bar_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* notesBox_ = nullptr;

@@ -244,7 +244,11 @@ void TaskForm::setDueDate(const QDate& day)
 QCoro::Task<> TaskForm::pickDueDate()
 {
     QPointer<TaskForm> self(this);
-    auto picking = ui::pickDate(this, {.shown = due_, .first = firstDate, .last = lastDate, .objectName = QStringLiteral("duePicker")});
+    // On the day the field shows: a stored UTC time's own day, not the local day it falls on.
+    std::optional<QDateTime> shown;
+    if (due_)
+        shown = QDateTime(due_->date(), QTime(0, 0));
+    auto picking = ui::pickDate(this, {.shown = shown, .first = firstDate, .last = lastDate, .objectName = QStringLiteral("duePicker")});
     const std::optional<QDate> picked = co_await std::move(picking);
     if (self && picked)
         setDueDate(*picked);
@@ -318,14 +322,14 @@ boost::json::object TaskForm::body() const
     if (mode_ == Mode::Create)
         return body;
     // The edit sends what the user cleared (a cleared description as "", the rest as null), and leaves
-    // out entries empty in the record and still empty.
+    // out entries empty in the record and still empty. A Subject of only spaces is never sent.
     for (const char* key : {"title", "description", "state", "parent_id", "task_type", "priority", "due_date"}) {
         const auto& entry = body.at(key);
         const bool empty = entry.is_null() || (entry.is_string() && QString::fromUtf8(entry.get_string().data()).trimmed().isEmpty());
         if (!empty)
             continue;
         const auto before = optionalText(record_, key);
-        if (!before || before->trimmed().isEmpty())
+        if (!before || before->trimmed().isEmpty() || key == std::string_view("title"))
             body.erase(key);
     }
     return body;

@@ -235,6 +235,13 @@ private slots:
         QCoro::waitFor(form->save());
         QTRY_VERIFY_WITH_TIMEOUT(!form, 15000);
         QTRY_COMPARE(shown.screen->findChild<QLabel*>("taskTitle")->text(), QStringLiteral("Pack the racks"));
+        const auto barTitle = [&shown] {
+            for (QWidget* title : shown.screen->findChildren<QWidget*>("barTitle"))
+                if (title->isVisibleTo(shown.screen))
+                    return title->accessibleName();
+            return QString();
+        };
+        QTRY_COMPARE(barTitle(), QStringLiteral("PACK THE RACKS"));
         QCOMPARE(shown.screen->attribute("Status"), QStringLiteral("Completed"));
         QCOMPARE(shown.screen->attribute("Owners"), QStringLiteral("1. Anna Price"));
         // A second edit starts from the edited task.

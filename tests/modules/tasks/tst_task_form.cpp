@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -211,6 +212,9 @@ private slots:
         task["due_date"] = "2025-03-07T10:00:00Z";
         auto utc = showTaskForm(new EditTaskScreen(task));
         QCOMPARE(json::textOf(utc.screen->body().at("due_date")), QStringLiteral("2025-03-07 10:00:00.000Z"));
+        // A Subject of only spaces passes the check and is left out.
+        utc.screen->subject()->setText(QStringLiteral("   "));
+        QVERIFY(!utc.screen->body().contains("title"));
 
         form->choose(TaskForm::State, QStringLiteral("new"));
         form->description()->clear();
@@ -234,21 +238,36 @@ private slots:
     {
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDate>("opensOn");
+        QTest::addColumn<QString>("sent");
         QTest::newRow("none, en") << ""
-                                  << "en" << QDate(2026, 12, 15);
+                                  << "en" << QByteArray() << QDate(2026, 12, 15) << "2026-12-15 00:00:00.000";
         QTest::newRow("none, ar") << ""
-                                  << "ar" << QDate(2026, 12, 15);
+                                  << "ar" << QByteArray() << QDate(2026, 12, 15) << "2026-12-15 00:00:00.000";
         QTest::newRow("stored, en") << "2026-12-20 00:00:00.000"
-                                    << "en" << QDate(2026, 12, 20);
+                                    << "en" << QByteArray() << QDate(2026, 12, 20) << "2026-12-20 00:00:00.000";
         QTest::newRow("stored UTC, en") << "2026-12-20T10:00:00Z"
-                                        << "en" << QDate(2026, 12, 20);
+                                        << "en" << QByteArray() << QDate(2026, 12, 20) << "2026-12-20 10:00:00.000Z";
+        // Early on the 20th in UTC is still the 19th in Toronto: the field, the picker and the day kept
+        // all read the 20th.
+        QTest::newRow("stored UTC, west of UTC")
+            << "2026-12-20T02:00:00Z"
+            << "en" << QByteArray("America/Toronto") << QDate(2026, 12, 20) << "2026-12-20 02:00:00.000Z";
     }
     void duePicker()
     {
         QFETCH(QString, due);
         QFETCH(QString, locale);
+        QFETCH(QByteArray, zone);
         QFETCH(QDate, opensOn);
+        QFETCH(QString, sent);
+        if (!zone.isEmpty())
+            qputenv("TZ", zone);
+        const auto restore = qScopeGuard([&zone] {
+            if (!zone.isEmpty())
+                qunsetenv("TZ");
+        });
         testsupport::World world;
         QVERIFY(world.ready());
         Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));
@@ -268,6 +287,7 @@ private slots:
         QTest::mouseClick(calendar->findChild<QTableView*>()->viewport(), Qt::LeftButton, {},
                           calendar->findChild<QTableView*>()->visualRect(cells[0]).center());
         QTRY_COMPARE(shown.screen->dueDateText(), opensOn.toString("d/M/yyyy"));
+        QCOMPARE(json::textOf(shown.screen->body().at("due_date")), sent);
     }
 
     void pictures_data()
