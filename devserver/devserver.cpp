@@ -186,6 +186,76 @@ void Store::markTexts(const QString& markup)
     }
 }
 
+namespace {
+
+// What a broken server could send in place of any value, in the order makeOdd() hands them out.
+const std::vector<boost::json::value>& oddValues()
+{
+    static const std::vector<boost::json::value> values = [] {
+        std::string wide;
+        for (int word = 0; word < 2000; ++word)
+            wide += "word "; // 10,000 characters
+        return std::vector<boost::json::value>{
+            std::uint64_t(1) << 63,
+            -7,
+            "twelve",
+            nullptr,
+            boost::json::array{"x", 1},
+            0.5,
+            "",
+            std::uint64_t(-1),
+            boost::json::object{{"a", 1}},
+            -2.5,
+            boost::json::string(wide),
+            "12abc",
+            1e20,
+            42,
+            true,
+        };
+    }();
+    return values;
+}
+
+// Replaces the values under `value` by odd ones, kind after kind from `turn` on; a nested list or object
+// is walked into, except every fourth, which is replaced whole.
+void oddValue(boost::json::value& value, std::size_t& turn, bool keepId)
+{
+    const auto& odd = oddValues();
+    const auto replace = [&](boost::json::value& field) {
+        if (!field.is_structured() || turn % 4 == 3)
+            field = odd[turn % odd.size()];
+        else
+            oddValue(field, turn, false);
+        ++turn;
+    };
+    if (auto* object = value.if_object()) {
+        for (auto& [key, field] : *object)
+            if (!keepId || key != "id")
+                replace(field);
+    } else if (auto* array = value.if_array()) {
+        for (auto& element : *array)
+            replace(element);
+    }
+}
+
+} // namespace
+
+void Store::makeOdd(int offset)
+{
+    const std::size_t kinds = oddValues().size();
+    for (auto& records : models_) {
+        // Copies of the seeded records, so that every kind reaches every field of the model.
+        for (std::size_t seeded = records.size(), row = 0; seeded > 0 && records.size() < kinds; ++row) {
+            boost::json::value copy = records[row % seeded];
+            records.push_back(std::move(copy));
+        }
+        for (std::size_t row = 0; row < records.size(); ++row) {
+            std::size_t turn = std::size_t(offset) + row; // the next record starts one kind on
+            oddValue(records[row], turn, row == 0);
+        }
+    }
+}
+
 boost::json::array& Store::records(const QString& model)
 {
     return models_[model];
@@ -418,6 +488,13 @@ int Server::heldCount(const QString& path) const
     return it == held_.constEnd() ? 0 : int(it->size());
 }
 
+void Server::setChaos(std::optional<Chaos> chaos)
+{
+    chaos_ = std::move(chaos);
+    if (chaos_)
+        dice_.seed(chaos_->seed);
+}
+
 QList<Request> Server::requestsTo(const QString& path) const
 {
     QList<Request> out;
@@ -433,7 +510,7 @@ void Server::setDomainList(QStringList lines)
 }
 
 Response Server::dispatch(const Request& request)
-{
+try {
     if (auto it = routes_.constFind(request.path); it != routes_.constEnd()) {
         if (auto h = it->constFind(request.method); h != it->constEnd())
             return (*h)(request);
@@ -445,6 +522,9 @@ Response Server::dispatch(const Request& request)
         if (request.path.startsWith(prefix))
             return handler(request);
     return Response::json(404, boost::json::object{{"message", "Not found"}});
+} catch (const std::exception& error) {
+    // A handler that met a stored value of a shape it does not expect.
+    return Response::json(500, boost::json::object{{"message", error.what()}});
 }
 
 bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* socket)
@@ -482,13 +562,23 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
             return true;
         }
         if (it->never) {
-            // Keep the responder alive and silent until the client gives up.
-            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
-            connect(socket, &QObject::destroyed, this, [responder] {});
+            keepSilent(httpRequest, socket);
             return true;
         }
         response = {it->status, it->body, it->contentType};
         delay = it->delay;
+    } else if (chaos_) {
+        const int roll = std::uniform_int_distribution(0, 99)(dice_);
+        delay = std::chrono::milliseconds(std::uniform_int_distribution<qint64>(0, chaos_->maxDelay.count())(dice_));
+        if (roll < chaos_->neverPercent) {
+            keepSilent(httpRequest, socket);
+            return true;
+        }
+        if (roll < chaos_->neverPercent + chaos_->failPercent)
+            response = roll % 2 ? Response::json(429, boost::json::object{{"message", "Too Many Attempts."}})
+                                : Response::json(500, boost::json::object{{"message", "Server Error"}});
+        else
+            response = dispatch(request);
     } else {
         response = dispatch(request);
     }
@@ -507,6 +597,13 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     else
         write();
     return true;
+}
+
+void Server::keepSilent(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    // The responder lives, silent, until the client gives up.
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    connect(socket, &QObject::destroyed, this, [responder] {});
 }
 
 void Server::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -22,8 +22,10 @@
 #include <boost/json/value.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace devserver {
@@ -60,6 +62,17 @@ struct Override {
     // Read the request, then close the connection without a reply: for this many requests (-1: for
     // every one), after which the endpoint answers as above.
     int closeWithoutReply = 0;
+};
+
+// A server gone wrong, for walks that move faster than a person: every reply goes after a random delay of
+// up to `maxDelay`; of every hundred requests about `neverPercent` are never answered and about
+// `failPercent` answer 429 or 500 in place of their handler. The dice are seeded, so that a walk names
+// the seed that replays it. Overrides come first; a held path keeps its chaotic replies back too.
+struct Chaos {
+    std::uint32_t seed = 1;
+    std::chrono::milliseconds maxDelay{500};
+    int neverPercent = 2;
+    int failPercent = 6;
 };
 
 // One entry of the change log: what happened to which record, at the server's time.
@@ -99,6 +112,15 @@ public:
     // parses (ids, dates and times, statuses, types, numbers written as text, e-mail, phone, files,
     // addresses of pictures, tokens, colours) keep their values.
     void markTexts(const QString& markup);
+
+    // Gives every value of every seeded record (nested ones too, users' sign-in data aside) a type or size
+    // a broken server could send: integers past 2^63, negative and fractional numbers, text where numbers
+    // are and numbers where text is, null, arrays and objects in place of scalars, empty and 10,000-
+    // character texts, true. The kinds go round value by value, each record starting one kind after the
+    // record before it (the first at `offset`), and a model's records are copied until there are as
+    // many as kinds, so that each field meets each kind in some record. The first record of each model
+    // keeps its "id", so that it can be opened.
+    void makeOdd(int offset = 0);
 
     // The server's time now (UTC, milliseconds), strictly later than every time handed out before, so
     // that a change made right after a change-log read is never stamped with the time of that read.
@@ -167,6 +189,9 @@ public:
     void stopReading();
     void resumeReading();
 
+    // Chaos from now on (none: every reply as usual again). Replies already on their way still come.
+    void setChaos(std::optional<Chaos> chaos);
+
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
@@ -188,6 +213,7 @@ protected:
 private:
     void installDefaultRoutes();
     Response dispatch(const Request& request);
+    void keepSilent(const QHttpServerRequest& request, QTcpSocket* socket);
 
     QString seedDir_;
     Store store_;
@@ -200,6 +226,8 @@ private:
     std::optional<QStringList> domainList_;
     bool offline_ = false;
     QHash<QString, int> offlineAt_;
+    std::optional<Chaos> chaos_;
+    std::mt19937 dice_;
     bool stalled_ = false;
     QList<QPointer<QTcpSocket>> stalledConnections_;
     void stallConnections();

@@ -7,6 +7,7 @@
 #include "core/route_registry.h"
 #include "modules/modules.h"
 #include "modules/settings/account_routes.h"
+#include "shared/list/card_grid_view.h"
 #include "widgets/drawer/drawer_routes.h"
 
 #include "screenshot.h"
@@ -14,9 +15,13 @@
 
 #include <devserver.h>
 
+#include <QAbstractItemView>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QTest>
+
+#include <functional>
 
 namespace screenwalk {
 
@@ -92,6 +97,38 @@ inline void settleReads(testsupport::World& world)
         QTest::qWait(150);
     }
     testsupport::settle(50);
+}
+
+// Taps on the records in view under `top`, at most `perList` of each list: the cards of its card grids
+// and the rows of its tables, each a tap on the record's middle.
+inline QList<std::function<void()>> recordTaps(QWidget* top, int perList)
+{
+    QList<std::function<void()>> taps;
+    const auto tap = [&taps](QWidget* target, QPoint at) {
+        taps << [target = QPointer(target), at] {
+            if (target)
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        };
+    };
+    for (CardGridView* grid : top->findChildren<CardGridView*>()) {
+        if (!grid->isVisible() || !grid->model())
+            continue;
+        for (int row = 0, taken = 0; row < grid->model()->rowCount() && taken < perList; ++row)
+            if (QWidget* card = grid->cardAt(row); card && card->isVisible()) {
+                tap(card, card->rect().center());
+                ++taken;
+            }
+    }
+    for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || !view->model())
+            continue;
+        for (int row = 0; row < std::min(view->model()->rowCount(), perList); ++row) {
+            const QRect cell = view->visualRect(view->model()->index(row, 0));
+            if (cell.isValid() && view->viewport()->rect().contains(cell.center()))
+                tap(view->viewport(), cell.center());
+        }
+    }
+    return taps;
 }
 
 } // namespace screenwalk
