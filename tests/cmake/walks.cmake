@@ -1,5 +1,7 @@
-# Walks over every registered screen under the sanitizers: a seeded-random walk faster than a person
-# while the server answers late, never or with errors.
+# Walks over every registered screen under the sanitizers: over odd server values, and a seeded-random
+# walk faster than a person while the server answers late, never or with errors.
 get_property(walk_modules GLOBAL PROPERTY QUENRIDGE_MODULES)
+quenridge_add_test(tst_odd_values_walk SOURCES ui/tst_odd_values_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)
 quenridge_add_test(tst_chaos_walk SOURCES ui/tst_chaos_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
