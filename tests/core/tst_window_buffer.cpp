@@ -24,10 +24,17 @@ protected:
     }
 };
 
+// The buffer a paint of the whole window would go to (the store promises it only while painting).
 const uchar* bufferOf(QWidget& window)
 {
-    const QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
-    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->constBits() : nullptr;
+    QBackingStore* store = window.backingStore();
+    if (!store)
+        return nullptr;
+    store->beginPaint(QRegion(window.rect()));
+    const QPaintDevice* device = store->paintDevice();
+    const uchar* bits = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->constBits() : nullptr;
+    store->endPaint();
+    return bits;
 }
 
 } // namespace
@@ -35,12 +42,14 @@ const uchar* bufferOf(QWidget& window)
 class TestWindowBuffer : public QObject {
     Q_OBJECT
 private slots:
-    // The buffer written ahead is the one the first paint uses, and the window shows its own paint.
+    // The buffer written ahead is the one the first paint uses, and the window shows its own paint; also
+    // with device-pixel scaling (the suite runs once more with QT_SCALE_FACTOR=2).
     void firstPaintUsesTheWarmedBuffer()
     {
         Painted window;
         window.resize(64, 48);
         host::WindowBufferWarmup buffer(window);
+        QVERIFY(buffer.writes());
         buffer.wait();
         const uchar* warmed = bufferOf(window);
         QVERIFY(warmed);
