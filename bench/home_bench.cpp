@@ -1,9 +1,11 @@
 // How soon the home screen shows after the sign-in reply, run by hand: build/bench/home_bench [runs]
+// (QUENRIDGE_BENCH_SMOKE=1: three runs)
 //
 // A local devserver answers the sign-in; the time runs from the moment it hands over its reply to the
 // first paint of the home screen. The cache is warm: one sign-in has filled the module cache, the
 // pictures and the fonts before the measured ones, each of which starts from the sign-in screen
-// after a sign-out.
+// after a sign-out, drawn as the program draws it at start (with its own sheets alone, so that the
+// whole application sheet comes with the home screen, as in the program).
 #include "bench_support.h"
 #include "devserver.h"
 #include "modules/home/home_screen_base.h"
@@ -14,6 +16,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/local/known_folders.h"
+#include "shared/network/styles/style_sheet.h"
 #include "ui/root.h"
 
 #include <QApplication>
@@ -71,7 +74,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const bool smoke = qEnvironmentVariableIntValue("QUENRIDGE_BENCH_SMOKE") == 1;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : smoke ? 3 : 20;
 
     QTemporaryDir dir;
     if (!bench::openStores(dir, "home_bench"))
@@ -105,6 +109,8 @@ int main(int argc, char** argv)
     app.installEventFilter(&firstPaint);
 
     const auto signIn = [&]() -> std::optional<double> {
+        styles::holdAreaSheets(true);
+        qApp->setStyleSheet(styles::rootStyleSheet());
         auto* login = new LoginScreen;
         root.setHome(login);
         waitUntil([] { return false; }, 50ms);
@@ -147,7 +153,7 @@ int main(int argc, char** argv)
     std::printf("home screen shown after the sign-in reply (warm cache, %d runs): median %.1f ms, "
                 "90th percentile %.1f ms, best %.1f ms, worst %.1f ms\n",
                 runs, median, p90, times.front(), times.back());
-    std::printf("figure: home-after-signin %.1f ms ref - ratio - goal 50\n", median);
+    std::printf("figure: home-after-signin %.1f ms ref - ratio - goal 50\n", p90); // the 90th percentile
     app.removeEventFilter(&firstPaint);
     AppLogger::reset();
     CacheHelper::close();
