@@ -12,12 +12,10 @@
 #ifdef QUENRIDGE_MODULES_LIBRARY
 #include "core/side_library.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,13 +43,8 @@ void loadModules()
     if (std::exchange(loaded, true))
         return;
     routes::setLoader(nullptr);
-    // The whole application sheet follows, whether or not the modules load: the shell's own looks are
-    // in it too (the root drew the first screen with that screen's sheets alone).
-    const auto applyAllSheets = qScopeGuard([] {
-        styles::holdAreaSheets(false);
-        if (!qApp->styleSheet().isEmpty())
-            qApp->setStyleSheet(styles::applicationStyleSheet());
-    });
+    // Their looks are in the application sheet already (see styles::holdAreaSheets): loading them styles
+    // no screen again.
     // The modules bind to this library's code: they must find it before their own copies of the shell's
     // inline functions and static locals, so that the process holds one of each.
     Dl_info self{};
@@ -118,6 +111,7 @@ extern "C" Q_DECL_EXPORT void quenridge_app_main(engine::AppContext* context)
 #ifdef QUENRIDGE_MODULES_LIBRARY
     // Routes exist before any module screen is pushed: asking for one loads the modules first.
     routes::setLoader(&loadModules);
+    // The sign-in screen, when it is the first, is drawn with its own sheets alone.
     styles::holdAreaSheets(true);
     if (context->view)
         new AfterFirstFrame(context->view);

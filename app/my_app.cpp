@@ -21,6 +21,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/known_folders.h"
 #include "shared/network/remote/dio_helper.h"
+#include "shared/network/styles/style_sheet.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "shared/forms/form_screen.h"
@@ -193,6 +194,11 @@ QCoro::Task<> main(engine::AppContext* context)
     }
 
     S::load(constants::appLocale);
+
+    // Any first screen but the sign-in screen is drawn with the whole application sheet, which then never
+    // changes under it.
+    if (constants::authToken)
+        styles::releaseAreaSheets();
 
     // 9. The interface, made before the first screen: the root brings the application's look, which the
     // screen's widgets then take once, as they are made, instead of again when the screen is put in it.

@@ -54,18 +54,6 @@ qt_add_resources(app_ui "ui_fonts"
 # sheets are stored as they are: read once at start, a compressed copy would bring in the decompressor
 # and its buffers before the first frame for some 30 KiB saved.
 file(GLOB _ui_sheets CONFIGURE_DEPENDS ${_ui_app}/styles/*.qss)
-# The business modules' sheets (the chat's and the 5x ones, which name only the modules' own looks) go
-# with the module libraries (app_module_sheets, app/modules/modules.cmake): the program reads them once
-# the modules are loaded, and the sign-in screen is matched against the shell's rules alone.
-set(_module_sheets ${_ui_sheets})
-list(FILTER _module_sheets INCLUDE REGEX "/(30-chat|5[0-9]-[^/]*)\\.qss$")
-list(FILTER _ui_sheets EXCLUDE REGEX "/(30-chat|5[0-9]-[^/]*)\\.qss$")
-qt_add_resources(app_module_sheets "module_sheets"
-  OPTIONS --no-compress
-  PREFIX "/styles"
-  BASE ${_ui_app}/styles
-  FILES ${_module_sheets}
-)
 qt_add_resources(app_ui "ui_sheets"
   OPTIONS --no-compress
   PREFIX "/styles"

@@ -3,9 +3,6 @@
 # sources are added by its own fragments under app/cmake/ (target_sources(app_<module> ...)), its tests
 # live under tests/modules/<module>/.
 
-# The style sheets of the modules' own looks (added by app/cmake/ui_shell.cmake), linked by every module.
-add_library(app_module_sheets STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-
 quenridge_module(app_chat modules/chatV2/chat_module.h modules/chatV2/chat_module.cpp)
 quenridge_module(app_faxsms modules/fax/faxsms_module.h modules/fax/faxsms_module.cpp)
 quenridge_module(app_customers modules/customer/customers_module.h modules/customer/customers_module.cpp)

@@ -138,6 +138,7 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen, QString name)
         dispose(screen);
         co_return QVariant();
     }
+    emit placing();
     QWidget* previousFocus = QApplication::focusWidget();
     if (previousFocus && isAncestorOf(previousFocus))
         previousFocus->clearFocus();
@@ -159,6 +160,7 @@ QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* screen, QVariant resul
 {
     if (!screen)
         co_return QVariant();
+    emit placing(); // while the screen it replaces is still there
     std::optional<Route> replaced;
     if (!d->pages.empty()) {
         replaced = std::move(d->pages.back());
@@ -177,6 +179,7 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* screen, QString name)
 {
     if (!screen)
         co_return QVariant();
+    emit placing(); // while the screens it removes are still there
     auto below = std::exchange(d->pages, {});
     auto task = push(screen, std::move(name));
     for (auto& route : below) {
@@ -307,6 +310,7 @@ QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup)
 {
     if (!popup)
         co_return QVariant();
+    emit placing();
     Route route{popup, {}};
     auto completion = route.completion;
     popup->setParent(this);

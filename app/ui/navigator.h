@@ -76,6 +76,8 @@ public:
 
 signals:
     void routesChanged();
+    // A screen or popup is about to be placed (before it is polished and shown).
+    void placing();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -82,6 +82,10 @@ void Root::setLocale(const QString& localeName)
 void Root::setHome(QWidget* screen, const QString& name)
 {
     navigator_->pushAndRemoveAll(screen, name); // runs on by itself
+    // The first screen may have been drawn with its own sheets alone (styles::holdAreaSheets): whatever
+    // comes after it takes the whole application sheet before it is placed.
+    if (!placingConnected_)
+        placingConnected_ = static_cast<bool>(connect(navigator_, &Navigator::placing, this, &styles::releaseAreaSheets));
 }
 
 void Root::resizeEvent(QResizeEvent* event)

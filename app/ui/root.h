@@ -46,6 +46,7 @@ private:
     MessageBar* messageBar_ = nullptr;
     Toast* toast_ = nullptr;
     QString localeName_;
+    bool placingConnected_ = false;
 };
 
 } // namespace ui

@@ -350,6 +350,11 @@ void LoginScreen::build()
     // 2. The title.
     title_ = ui::plainLabel({}, card_);
     title_->setObjectName(QStringLiteral("loginTitle"));
+    // Its size and weight come from its look (20-signin.qss), so that they hold whenever the screen is
+    // styled again; the font set here brings in the bold face.
+    title_->setFont(styles::dmSansFont(32, QFont::Bold));
+    ui::setRole(title_, "signin-title");
+    ui::setState(title_, "compact", false);
     title_->setAlignment(Qt::AlignCenter);
     QPalette titlePalette = title_->palette();
     titlePalette.setColor(QPalette::WindowText, ColorManager::mainColorDark);
@@ -470,7 +475,7 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
     // As wide as the window allows, up to the card's limit.
     const bool wide = width() >= kWideWindow;
     card_->setFixedWidth(qMin(wide ? kWideCard : kNarrowCard, width() - 2 * kPageMargin));
-    title_->setFont(styles::dmSansFont(wide ? 32 : 24, QFont::Bold));
+    ui::setState(title_, "compact", !wide);
 }
 
 void LoginScreen::submit()

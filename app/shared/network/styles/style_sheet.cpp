@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "shared/network/styles/colors.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
@@ -162,7 +163,7 @@ QColor withAlphaF(QColor color, float alpha)
     return color;
 }
 
-// The sheets the first screen is drawn with while the rest wait (see rootStyleSheet): the base, the
+// The sheets the sign-in screen is drawn with while the rest wait (see rootStyleSheet): the base, the
 // shared texts', the sign-in screen's and the shared widgets' (its form fields).
 bool firstScreenSheet(QStringView name)
 {
@@ -308,6 +309,14 @@ void holdAreaSheets(bool hold)
 QString rootStyleSheet()
 {
     return areaSheetsHeld ? assembleSheets(&firstScreenSheet) : applicationStyleSheet();
+}
+
+void releaseAreaSheets()
+{
+    if (!std::exchange(areaSheetsHeld, false))
+        return;
+    if (!qApp->styleSheet().isEmpty())
+        qApp->setStyleSheet(applicationStyleSheet());
 }
 
 } // namespace styles

@@ -32,11 +32,14 @@ QFont dmSerifFont(int pixelSize, int weight = 400);
 QString applicationStyleSheet();
 
 // What the root applies: the application-wide sheet, or, while the area sheets are held, only the
-// sheets the first screen is drawn with (the base, the shared texts', the sign-in screen's and the
-// shared widgets'), so that it is matched against fewer rules. The program holds them until the
-// business modules are loaded, a moment after the first frame, and then applies the whole sheet.
+// sheets the sign-in screen is drawn with (the base, the shared texts', the sign-in screen's and the
+// shared widgets'), so that it is matched against fewer rules. The program holds them while the sign-in
+// screen is the first screen; releaseAreaSheets() applies the whole sheet before anything else is shown
+// (the root calls it when a screen or popup comes after the first screen), so that a screen on show is
+// never styled again.
 void holdAreaSheets(bool hold);
 QString rootStyleSheet();
+void releaseAreaSheets();
 
 // "#RRGGBB" or "rgba(r, g, b, a)" for use in a style sheet.
 QString css(const QColor& color);

@@ -1,0 +1,11 @@
+# The real program started as a user starts it, on an X server, offscreen and on a Wayland compositor,
+# watched by the frame probe of bench/startup; once more with a stored session, on a private keyring.
+if(NOT WIN32)
+  quenridge_add_test(tst_program_start SOURCES ${CMAKE_CURRENT_LIST_DIR}/../start/tst_program_start.cpp
+    LIBS app_core Qt6::Widgets STANDALONE DEPENDS quenridge quenridge_app_libraries startup_probe
+    DEFINITIONS QUENRIDGE_PROGRAM="$<TARGET_FILE:quenridge>" QUENRIDGE_FRAME_PROBE="$<TARGET_FILE:startup_probe>")
+  add_test(NAME tst_program_start_signed_in
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../support/with_keyring.sh $<TARGET_FILE:tst_program_start> signedInStart)
+  set_tests_properties(tst_program_start_signed_in PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1" TIMEOUT 300)
+endif()
