@@ -69,7 +69,7 @@ const QList<std::pair<QString, QString>> SmschatCreateScreen::sources{
 };
 
 SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std::optional<QString> clientPhoneSource, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , source_(std::move(clientPhoneSource))
     , from_(std::move(clientPhone))
 {
@@ -230,35 +230,40 @@ void SmschatCreateScreen::updateSend()
 {
     const bool enabled = canSend();
     send_->setEnabled(enabled);
-    sendSlot_->setCurrentIndex(sending_ ? 1 : 0);
+    sendSlot_->setCurrentIndex(isSaving() ? 1 : 0);
 }
 
 QCoro::Task<> SmschatCreateScreen::sendMessage()
 {
-    if (sending_ || !canSend())
-        co_return;
-    QPointer<SmschatCreateScreen> self(this);
-    const QString token = api::storedToken();
-    sending_ = true;
-    updateSend();
+    return submit();
+}
+
+QCoro::Task<WriteOutcome> SmschatCreateScreen::write()
+{
     boost::json::object body;
     body["from"] = from_->toStdString();
     body["to"] = to_->toStdString();
     body["msg"] = message_->toPlainText().toStdString();
-    CrudApi::Post write;
-    write.path = QStringLiteral("sendMessageFromApp");
-    write.body = std::move(body);
-    auto posting = CrudApi::post(token, std::move(write));
-    const WriteOutcome outcome = co_await posting;
-    qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
-    if (!self)
-        co_return;
-    sending_ = false;
+    CrudApi::Post post;
+    post.path = QStringLiteral("sendMessageFromApp");
+    post.body = sending(std::move(body));
+    return CrudApi::post(api::storedToken(), std::move(post));
+}
+
+ui::WriteNotice SmschatCreateScreen::notice() const
+{
+    return ui::WriteNotice::created(QStringLiteral("SMS"));
+}
+
+void SmschatCreateScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
     updateSend();
-    if (outcome.stored()) {
-        if (auto* navigator = ui::Navigator::of(this))
-            navigator->removeRouteOf(this);
-        co_return;
-    }
-    parts::showNotice(this, QStringLiteral("Failed to send the SMS. Please try again."), parts::Notice::Failure);
+}
+
+void SmschatCreateScreen::showOutcome(const WriteOutcome& outcome)
+{
+    qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
+    if (!outcome.stored())
+        parts::showNotice(this, QStringLiteral("Failed to send the SMS. Please try again."), parts::Notice::Failure);
 }

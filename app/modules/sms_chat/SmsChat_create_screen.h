@@ -2,7 +2,10 @@
 // The new-SMS form: one of the organisation's phones, where the client's phone comes from (a customer,
 // a lead, a typed number, or a vendor or contact number handed in), the message, and "Send SMS". Opened
 // without presets from the SMS list, or preset to a phone and a source by the send-SMS buttons of
-// other modules. A stored send closes the form; anything else keeps it open with every value.
+// other modules. A stored send closes the form; anything else keeps it open with every value. It sends
+// through FormScreen's one save path; "Send SMS" is pressable once a phone, a client and a message are set.
+
+#include "shared/forms/form_screen.h"
 
 #include <boost/json/array.hpp>
 
@@ -20,7 +23,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class SmschatCreateScreen final : public QWidget {
+class SmschatCreateScreen final : public FormScreen {
     Q_OBJECT
 public:
     // The client phone sources, in order: {id, name shown}.
@@ -44,7 +47,6 @@ public:
     const std::optional<QString>& clientPhoneSource() const { return source_; }
     const std::optional<QString>& clientPhone() const { return from_; }
     bool messageEmpty() const { return messageEmpty_; }
-    bool sending() const { return sending_; }
     bool canSend() const;
     const boost::json::array& orgPhones() const { return orgPhones_; }
     const boost::json::array& customerPhones() const { return customerPhones_; }
@@ -57,6 +59,13 @@ public:
     QPlainTextEdit* messageEdit() const { return message_; }
     QPushButton* sendButton() const { return send_; }
 
+protected:
+    bool validate() override { return canSend(); }
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void setSaving(bool saving) override;
+
 private:
     void rebuildOrganization();
     void rebuildClient();
@@ -66,7 +75,6 @@ private:
     std::optional<QString> source_;
     std::optional<QString> from_;
     bool messageEmpty_ = true;
-    bool sending_ = false;
     boost::json::array orgPhones_;
     boost::json::array customerPhones_;
     boost::json::array leadPhones_;

@@ -150,7 +150,7 @@ QString VendorInvoiceFormScreen::isoDate(const QString& dateText)
 // ---- the form
 
 VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent)
-    : QWidget(parent)
+    : FormScreen(parent)
     , mode_(mode)
     , token_(api::storedToken())
     , storageBase_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
@@ -237,6 +237,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
 
     send_ = new entity::SendButton(editing ? QStringLiteral("Save") : QStringLiteral("Create"), [this] { detach(submit()); });
     send_->button()->setFixedHeight(40);
+    setSaveControl(send_);
     column->addWidget(send_);
     column->addStretch(1);
 
@@ -267,11 +268,6 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         addFileRow(entry);
     showFilesArea();
     vendors::alignTextsToStart(this);
-}
-
-bool VendorInvoiceFormScreen::isSaving() const
-{
-    return send_->isSaving();
 }
 
 QStringList VendorInvoiceFormScreen::files() const
@@ -393,13 +389,37 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
     return fields;
 }
 
-QCoro::Task<bool> VendorInvoiceFormScreen::save()
+bool VendorInvoiceFormScreen::validate()
+{
+    if (CustomTextFormField::validateForm(this))
+        return true;
+    snack(this, mode_ == Mode::Create ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
+    return false;
+}
+
+void VendorInvoiceFormScreen::setSaving(bool saving)
+{
+    FormScreen::setSaving(saving);
+    if (saving) {
+        // While files go up, a dialog with Cancel covers the form.
+        cancel_ = std::make_shared<net::Cancellation>();
+        if (std::any_of(entries_.cbegin(), entries_.cend(),
+                        [this](const Entry& entry) { return entry.picked && !uploaded_->contains(entry.path); }))
+            progress_ = uploads::showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"), cancel_);
+    } else {
+        delete progress_;
+    }
+}
+
+QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
 {
     // Everything the save needs is taken now: the requests do not touch the form, which may close.
+    QPointer<VendorInvoiceFormScreen> self(this);
     const QList<Entry> entries = entries_;
     const QString token = token_;
     const bool creating = mode_ == Mode::Create;
     const QString vendorId = vendorId_;
+    const vendors::Refresh refresh = refresh_;
     const auto uploaded = uploaded_;
     const auto stopped = stopped_;
     const net::CancelHandle cancel = cancel_;
@@ -426,7 +446,7 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
         file.filePath = entry.path;
         file.cancel = cancel;
         auto upload = writes::uploadFile(std::move(file), token);
-        const WriteOutcome outcome = co_await upload;
+        WriteOutcome outcome = co_await upload;
         if (!outcome.stored()) {
             api::console(QStringLiteral("Failed to upload file: %1. Status code: %2. Response: %3")
                              .arg(entry.path)
@@ -434,78 +454,65 @@ QCoro::Task<bool> VendorInvoiceFormScreen::save()
                              .arg(outcome.bodyText()));
             if (writes::stopsSave(outcome))
                 *stopped = writes::stoppedText(outcome);
-            co_return false;
+            uploads::endCancel(progress);
+            co_return outcome;
         }
         uploaded->insert(entry.path, writes::storedPath(outcome));
         files.push_back(json::toJson(writes::storedPath(outcome)));
     }
     body["files"] = std::move(files);
     uploads::endCancel(progress);
+    if (self)
+        sending(body);
+    WriteOutcome outcome;
     if (creating) {
         childrecords::Child child;
         child.model = invoiceModel;
         child.parentKey = QStringLiteral("vendor_id");
         child.parentId = json::toJson(vendorId);
         child.fields = std::move(body);
-        auto sending = childrecords::create(std::move(child), token);
-        const WriteOutcome outcome = co_await sending;
-        if (!outcome.stored())
-            api::console(QStringLiteral("Failed to add note"));
-        co_return outcome.stored();
+        auto adding = childrecords::create(std::move(child), token);
+        outcome = co_await adding;
+    } else {
+        CrudApi::Post edit;
+        edit.path = QStringLiteral("editNote");
+        edit.body = std::move(body);
+        auto editing = CrudApi::post(token, std::move(edit));
+        outcome = co_await editing;
     }
-    CrudApi::Post edit;
-    edit.path = QStringLiteral("editNote");
-    edit.body = std::move(body);
-    auto sending = CrudApi::post(token, std::move(edit));
-    const WriteOutcome outcome = co_await sending;
-    if (!outcome.stored())
-        api::console(QStringLiteral("Failed to update invoice"));
-    co_return outcome.stored();
-}
-
-QCoro::Task<> VendorInvoiceFormScreen::submit()
-{
-    if (isSaving())
-        co_return;
-    const bool creating = mode_ == Mode::Create;
-    if (!CustomTextFormField::validateForm(this)) {
-        snack(this, creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
-        co_return;
+    if (!outcome.stored()) {
+        api::console(creating ? QStringLiteral("Failed to add note") : QStringLiteral("Failed to update invoice"));
+        co_return outcome;
     }
-    QPointer<VendorInvoiceFormScreen> self(this);
-    send_->setSaving(true);
-    // While files go up, a dialog with Cancel covers the form.
-    cancel_ = std::make_shared<net::Cancellation>();
-    if (std::any_of(entries_.cbegin(), entries_.cend(),
-                    [this](const Entry& entry) { return entry.picked && !uploaded_->contains(entry.path); }))
-        progress_ = uploads::showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"), cancel_);
-    auto saving = save();
-    const bool stored = co_await saving;
-    delete progress_;
-    if (!self)
-        co_return;
-    if (!stored) {
-        send_->setSaving(false);
-        snack(this, !stopped_->isEmpty() ? *stopped_ : creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
-        emit saveEnded(false);
-        co_return;
-    }
-    snack(this, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
-    if (creating && refresh_) {
-        QCoro::Task<> refreshing = refresh_();
+    // A new invoice: the vendor's invoices are shown again before the form closes.
+    if (creating && refresh && self) {
+        QCoro::Task<> refreshing = refresh();
         co_await std::move(refreshing);
-        if (!self)
-            co_return;
     }
-    send_->setSaving(false);
-    emit saveEnded(true);
-    close();
+    co_return outcome;
 }
 
-void VendorInvoiceFormScreen::close()
+ui::WriteNotice VendorInvoiceFormScreen::notice() const
 {
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this);
+    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Invoice"))
+                                 : ui::WriteNotice::updated(QStringLiteral("Invoice"));
+}
+
+void VendorInvoiceFormScreen::showOutcome(const WriteOutcome& outcome)
+{
+    const bool creating = mode_ == Mode::Create;
+    if (outcome.stored()) {
+        snack(this, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
+        return;
+    }
+    snack(this, !stopped_->isEmpty() ? *stopped_ : creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
+    emit saveEnded(false);
+}
+
+void VendorInvoiceFormScreen::finish(const boost::json::object& record)
+{
+    emit saveEnded(true);
+    FormScreen::finish(record);
 }
 
 void VendorInvoiceFormScreen::_showAttachmentDialog()

@@ -4,9 +4,11 @@
 // uploads the files picked in the form one by one ("upload-file"), then sends the invoice ("addNote" or
 // "editNote"). Only when every upload and the invoice were stored does the form say so and close (the
 // new-invoice form after refreshing the vendor's invoices); otherwise it says "Not created" or "Not
-// updated" and stays open with its input. A picked file deleted meanwhile is passed over.
+// updated" and stays open with its input. A picked file deleted meanwhile is passed over. The one save path
+// is FormScreen's: write() uploads, then sends; the form may close meanwhile, the save runs to its end.
 
 #include "core/http.h"
+#include "shared/forms/form_screen.h"
 
 #include <boost/json/object.hpp>
 
@@ -38,7 +40,7 @@ namespace vendors {
 using Refresh = std::function<QCoro::Task<>()>;
 } // namespace vendors
 
-class VendorInvoiceFormScreen : public QWidget {
+class VendorInvoiceFormScreen : public FormScreen {
     Q_OBJECT
 public:
     enum class Mode { Create, Edit };
@@ -63,7 +65,6 @@ public:
     QWidget* attachBox() const { return attachBox_; }
     entity::SendButton* sendButton() const { return send_; }
     const QString& date() const { return date_; }
-    bool isSaving() const;
 
     // The file list: local paths picked here and, in the edit form, the stored paths of the record.
     QStringList files() const;
@@ -77,9 +78,6 @@ public:
     // The record as sent, with "files" as given.
     boost::json::object record(const QStringList& files) const;
 
-    // The form's button: checks, uploads, sends, reports; completes when the form closed or stays.
-    QCoro::Task<> submit();
-
     void _showAttachmentDialog();
     QCoro::Task<> _pickFiles();
     QCoro::Task<> _takePhoto();
@@ -91,8 +89,15 @@ signals:
 
 protected:
     VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent);
-    // Uploads the picked files and sends the record; true when everything was stored.
-    QCoro::Task<bool> save();
+    // A failed check says "Not created" or "Not updated".
+    bool validate() override;
+    // Uploads the picked files, sends the record and, once a new invoice is stored, refreshes the vendor's
+    // invoices. Touches the form only while it is there.
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
 
 private:
     struct Entry {
@@ -104,7 +109,6 @@ private:
     boost::json::object ownFields(const QStringList& files) const;
     void showFilesArea();
     void addFileRow(const Entry& entry);
-    void close();
 
     Mode mode_;
     QString vendorId_;

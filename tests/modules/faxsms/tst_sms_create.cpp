@@ -41,7 +41,7 @@ void send(FaxSession& session, SmschatCreateScreen* screen)
     screen->sendButton()->click();
     if (!QTest::qWaitFor([&] { return session.server().requestsTo("api/sendMessageFromApp").size() > before; }, 5000))
         qWarning("timed out waiting");
-    if (!QTest::qWaitFor([&] { return !alive || !alive->sending(); }, 5000))
+    if (!QTest::qWaitFor([&] { return !alive || !alive->isSaving(); }, 5000))
         qWarning("timed out waiting");
     testsupport::settle(100);
 }

@@ -445,6 +445,39 @@ private slots:
         QCOMPARE(loader.decodeCount() - decodes, 1);
     }
 
+    // The form is closed (Back) while its save waits for the reply: the late reply finds no form to touch,
+    // and the invoice is stored all the same.
+    void closedWhileSaving_data()
+    {
+        QTest::addColumn<bool>("creating");
+        QTest::newRow("new") << true;
+        QTest::newRow("edit") << false;
+    }
+    void closedWhileSaving()
+    {
+        QFETCH(bool, creating);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        const QString path = creating ? QStringLiteral("api/addNote") : QStringLiteral("api/editNote");
+        VendorInvoiceFormScreen* form = creating
+            ? static_cast<VendorInvoiceFormScreen*>(
+                  new VendorInvoiceCreateScreen(QStringLiteral("1"), []() -> QCoro::Task<> { co_return; }))
+            : new VendorInvoiceEditScreen(QStringLiteral("1"),
+                                          *world.server().store().find(QStringLiteral("VendorInvoices"), QStringLiteral("1")));
+        QPointer<VendorInvoiceFormScreen> guard(form);
+        push(root.get(), form);
+        world.server().hold(path);
+        form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().heldCount(path), 1);
+        root->navigator()->pop();
+        QTRY_VERIFY(!guard);
+        world.server().release(path);
+        QTRY_COMPARE(world.server().heldCount(path), 0);
+        testsupport::settle(300);
+        QCOMPARE(world.server().requestsTo(path).size(), 1);
+    }
+
     // Without a date the edit form opens on today; a removed entry and the close mark send nothing.
     void editWithoutDateAndClose()
     {
