@@ -16,7 +16,7 @@ programs=(
   tests_account tests_chat_home tests_chat_media tests_chat_room tests_customer_details
   tests_customer_ticket_edit tests_customers tests_drawers_logs tests_fax_list tests_faxsms tests_home
   tests_leads_tasks tests_list_pattern tests_shared_parts tests_staff tests_teams tests_ticket_edit
-  tests_tickets tests_ui_shell tests_vendor_details tests_vendors tests_walks tests_widgets
+  tests_tickets tests_ui_shell tests_vendor_details tests_vendors tests_walks tests_widgets tst_form_walks
 )
 
 cmake -S . -B "$build" -G Ninja -DQUENRIDGE_SANITIZE=ON -DQUENRIDGE_WINDOWS_HOST=OFF > /dev/null

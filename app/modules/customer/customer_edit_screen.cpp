@@ -59,7 +59,19 @@ std::optional<QString> codeField(const RecordMap& record, const char* key)
     return json::textOf(*value);
 }
 
-// A list of objects whose values are texts (or absent); other elements are skipped and logged.
+// An element of "other_addresses" or "other_contacts" the form can show: an object of texts (or nulls).
+bool readableEntry(const boost::json::value& element)
+{
+    const auto* object = element.if_object();
+    if (!object)
+        return false;
+    for (const auto& [name, member] : *object)
+        if (!member.is_string() && !member.is_null())
+            return false;
+    return true;
+}
+
+// The readable elements of a list; the others are left out of the form (and logged).
 std::vector<boost::json::object> objectList(const RecordMap& record, const char* key)
 {
     std::vector<boost::json::object> out;
@@ -71,18 +83,37 @@ std::vector<boost::json::object> objectList(const RecordMap& record, const char*
         return out;
     }
     for (const auto& element : value->get_array()) {
-        const auto* object = element.if_object();
-        bool good = object != nullptr;
-        if (object)
-            for (const auto& [name, member] : *object)
-                good = good && (member.is_string() || member.is_null());
-        if (!good) {
+        if (!readableEntry(element)) {
             fillError(key);
             continue;
         }
-        out.push_back(*object);
+        out.push_back(element.get_object());
     }
     return out;
+}
+
+bool sentEmpty(const boost::json::value& value)
+{
+    return value.is_null() || (value.is_string() && value.get_string().empty()) || (value.is_array() && value.get_array().empty());
+}
+
+// What the form could not show goes back as stored: a list element it left out, in its place, and a
+// stored value that is not a text where the form sends nothing.
+void keepUnshown(const RecordMap& stored, RecordMap& body)
+{
+    for (const char* key : {"other_addresses", "other_contacts"}) {
+        const auto* list = json::array(stored, key);
+        auto* sent = body.if_contains(key);
+        if (!list || !sent || !sent->is_array())
+            continue;
+        boost::json::array& rows = sent->get_array();
+        for (std::size_t at = 0; at < list->size(); ++at)
+            if (!readableEntry((*list)[at]))
+                rows.insert(rows.begin() + std::ptrdiff_t(std::min(at, rows.size())), (*list)[at]);
+    }
+    for (auto& [key, value] : body)
+        if (const auto* before = stored.if_contains(key); before && !before->is_null() && !before->is_string() && sentEmpty(value))
+            value = *before;
 }
 
 void showFailure(const QWidget* context, const QString& text)
@@ -197,9 +228,11 @@ RecordMap CustomerEditScreen::recordBody() const
     const auto* id = customer_.if_contains("id");
     body["id"] = id ? json::stdTextOf(*id) : std::string("null");
     body["model"] = "Customer";
-    const boost::json::value account = accountId_ ? boost::json::value(*accountId_) : boost::json::value(nullptr);
+    const auto* stored = customer_.if_contains("account_id");
+    const boost::json::value account = accountId_ ? boost::json::value(*accountId_) : stored ? *stored : boost::json::value(nullptr);
     for (auto& [key, value] : form_->customerRecord(account))
         body[key] = std::move(value);
+    keepUnshown(customer_, body);
     return body;
 }
 

@@ -1,0 +1,307 @@
+// Walks over the forms.
+// - Closing: every form opened by name, filled where it requires input and saved while the server holds
+//   the reply back; the form is closed (Back) and only then does the reply come. The late reply must find
+//   nothing of the form it would touch: under the sanitizers a read of the freed form ends the run.
+// - Fill and send: every edit form opened on a record with 300-character texts and entries it cannot
+//   show, saved unchanged: the body holds every value as stored.
+#include "test_main.h"
+#include "core/detach.h"
+#include "modules/customer/customer_edit_screen.h"
+#include "modules/employee_team/team_form_screen.h"
+#include "modules/services/service_form_screen.h"
+#include "modules/task/task_form.h"
+#include "modules/vendor/vendor_forms.h"
+#include "modules/vendor/vendor_invoice_forms.h"
+#include "shared/forms/form_screen.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/drawer/cubit_app_scope.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include "screen_walk.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+// Where the forms write.
+const QStringList writePaths = {"api/create", "api/edit", "api/addNote",    "api/editNote", "api/sendMessageFromApp",
+                                "api/update", "api/note", "api/upload-file"};
+
+// A value the check of a field named so takes.
+QString valueFor(const QString& name)
+{
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("mail")))
+        return QStringLiteral("walk@example.com");
+    if (lower.contains(QLatin1String("phone")) || lower.contains(QLatin1String("fax")))
+        return QStringLiteral("+14165550100");
+    for (const char* number : {"tax", "total", "shipping", "amount", "quantity", "price", "cost", "postal"})
+        if (lower.contains(QLatin1String(number)))
+            return QStringLiteral("1");
+    return QStringLiteral("Walk");
+}
+
+// Fills what is empty: texts by their names, drop-downs with their first choice.
+void fill(QWidget* form)
+{
+    for (auto* field : form->findChildren<CustomTextFormField*>())
+        if (field->text().isEmpty() && field->controller()->isEnabled() && !field->controller()->isReadOnly())
+            field->setText(valueFor(field->controller()->accessibleName()));
+    for (auto* edit : form->findChildren<QLineEdit*>())
+        if (edit->text().isEmpty() && edit->isEnabled() && !edit->isReadOnly() && edit->isVisibleTo(form) &&
+            !qobject_cast<QComboBox*>(edit->parentWidget()))
+            edit->setText(valueFor(edit->accessibleName() + edit->objectName() + edit->placeholderText()));
+    for (auto* edit : form->findChildren<QPlainTextEdit*>())
+        if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
+            edit->setPlainText(QStringLiteral("Walk"));
+    for (auto* edit : form->findChildren<QTextEdit*>())
+        if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
+            edit->setPlainText(QStringLiteral("Walk"));
+    for (auto* box : form->findChildren<QComboBox*>())
+        if (box->currentIndex() < 0 && box->count() > 0 && box->isEnabled()) {
+            box->setCurrentIndex(0);
+            emit box->activated(0);
+        }
+}
+
+const QString longText = QString(150, u'a') + QString(150, u'b');
+
+// An edit form of the table: how it opens on a record, the seeded record it starts from, the text keys
+// made 300 characters long, other values set, and the keys whose values must go back as stored.
+struct EditCase {
+    const char* name;
+    std::function<FormScreen*(boost::json::object)> open;
+    QString model;
+    QStringList longKeys;
+    const char* extra; // JSON object laid over the record
+    QStringList kept;
+};
+
+const QList<EditCase>& editCases()
+{
+    static const QList<EditCase> cases = {
+        {"customer",
+         [](boost::json::object r) { return new CustomerEditScreen(std::move(r)); },
+         "Customer",
+         {"organization_name", "department", "name", "unit", "address", "city", "postal"},
+         R"({"other_addresses":[{"prov":"ON","city":"LONG","country":"CA","unit":"2","address":"5 Bank St","postal":"K1P 1A1"},
+             {"prov":"ON","city":"Ottawa","country":"CA","unit":"3","address":"7 Elgin St","postal":12345},
+             {"id":7,"prov":"ON","city":"Kingston","country":"CA","unit":"","address":"1 Main","postal":"K7L"}],
+            "other_contacts":[{"salutation":"mr","name":"LONG","email":"alex@example.com","phone":"+1 416 555 0199"},
+             {"id":7,"salutation":"ms","name":"Dana","email":"dana@example.com","phone":"+1 416 555 0198"}]})",
+         {"organization_name", "department", "name", "email", "phone", "unit", "address", "city", "postal", "other_addresses",
+          "other_contacts"}},
+        {"task",
+         [](boost::json::object r) { return new EditTaskScreen(std::move(r)); },
+         "Task",
+         {"title", "description"},
+         "{}",
+         {"title", "description", "state", "priority", "due_date"}},
+        {"team",
+         [](boost::json::object r) { return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(r)); },
+         "Team",
+         {"name", "team description"},
+         "{}",
+         {"name", "team description", "manager"}},
+        {"service",
+         [](boost::json::object r) { return new ServiceEditScreen(std::move(r)); },
+         "Service",
+         {"name", "category", "type"},
+         "{}",
+         {"name", "category", "type", "amount", "active"}},
+        {"vendor",
+         [](boost::json::object r) { return new VendorEditScreen(std::move(r)); },
+         "VendorForm",
+         {"name", "unit", "address", "city", "postal"},
+         R"({"email":"sales1@cable.com","other_contacts":[{"name":"LONG","email":"dana@cable.com","phone":"+14165550121"}]})",
+         {"name", "email", "phone", "unit", "address", "city", "postal", "other_contacts"}},
+        {"vendor invoice",
+         [](boost::json::object r) { return new VendorInvoiceEditScreen(json::textAt(r, "id"), std::move(r)); },
+         "VendorInvoices",
+         {"invoice_number"},
+         "{}",
+         {"invoice_number", "tax", "total_before_tax", "shipping", "total", "files"}},
+    };
+    return cases;
+}
+
+// The record of a case: the first seeded one, its long texts, the extra values; "LONG" in a list entry
+// stands for the long text too.
+boost::json::object caseRecord(testsupport::World& world, const EditCase& edit)
+{
+    boost::json::object record = screenwalk::firstRecord(world, edit.model);
+    for (const QString& key : edit.longKeys)
+        record[key.toStdString()] = longText.toStdString();
+    QString extra = QString::fromUtf8(edit.extra);
+    extra.replace(QStringLiteral("\"LONG\""), QStringLiteral("\"%1\"").arg(longText));
+    const boost::json::value extras = json::parse(extra.toStdString()).value();
+    for (const auto& [key, value] : extras.as_object())
+        record[key] = value;
+    return record;
+}
+
+// The messages the form's checks show, for a failure's text.
+QString errorsOf(const QPointer<FormScreen>& form)
+{
+    if (!form)
+        return QStringLiteral("the form closed");
+    QStringList errors;
+    for (auto* field : form->findChildren<CustomTextFormField*>())
+        if (!field->errorText().isEmpty())
+            errors << field->controller()->accessibleName() + QStringLiteral(": ") + field->errorText();
+    return QStringLiteral("sent nothing; ") + errors.join(QStringLiteral(", "));
+}
+
+int heldReplies(testsupport::World& world)
+{
+    int held = 0;
+    for (const QString& path : writePaths)
+        held += world.server().heldCount(path);
+    return held;
+}
+
+} // namespace
+
+class TestFormWalks : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::World> world_;
+    QStringList forms_;
+
+private slots:
+    void initTestCase()
+    {
+        screenwalk::registerModules();
+        world_ = std::make_unique<testsupport::World>();
+        QVERIFY(world_->ready());
+        QVERIFY(world_->signIn(QStringLiteral("admin")));
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo("forms walked: %s", qPrintable(forms_.join(QStringLiteral(", "))));
+        // The walk reaches the forms: a route that stops making a form shows here.
+        QVERIFY(forms_.size() >= 10);
+        world_.reset();
+    }
+
+    void editSendsWhatItHolds_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int at = 0; at < editCases().size(); ++at)
+            QTest::newRow(editCases().at(at).name) << at;
+    }
+    void editSendsWhatItHolds()
+    {
+        QFETCH(int, at);
+        const EditCase& edit = editCases().at(at);
+        const boost::json::object record = caseRecord(*world_, edit);
+        auto root = testsupport::makeRoot(QSize(1280, 900));
+        root->setHome(new QWidget);
+        QPointer<FormScreen> form = edit.open(record);
+        root->navigator()->push(new CubitAppScope(form));
+        screenwalk::settleReads(*world_);
+        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        QHash<QString, qsizetype> before;
+        for (const QString& path : writePaths)
+            before[path] = world_->server().requestsTo(path).size();
+        detach(form->submit());
+        const auto written = [&]() -> std::optional<boost::json::object> {
+            for (const QString& path : writePaths)
+                if (const auto sent = world_->server().requestsTo(path); sent.size() > before.value(path) && sent.last().json())
+                    return sent.last().json()->as_object();
+            return std::nullopt;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(form)), 5000);
+        const boost::json::object sent = written().value();
+        for (const QString& key : edit.kept) {
+            const std::string name = key.toStdString();
+            QVERIFY2(sent.contains(name), qPrintable(key + QStringLiteral(" was not sent")));
+            // A number may go back as its text; lists and objects go back as they are.
+            const boost::json::value& stored = record.at(name);
+            const bool scalar = !stored.is_array() && !stored.is_object();
+            QVERIFY2(sent.at(name) == stored || (scalar && json::textOf(sent.at(name)) == json::textOf(stored)),
+                     qPrintable(QStringLiteral("%1 sent as %2, stored as %3")
+                                    .arg(key, QString::fromStdString(json::serialize(sent.at(name))),
+                                         QString::fromStdString(json::serialize(record.at(name))))));
+        }
+        root.reset();
+        testsupport::settle(50);
+    }
+
+    void everyForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const route::Route* route : route::all())
+            QTest::newRow(route->name.data()) << route->text();
+        // The edit forms the table opens without a route.
+        for (const EditCase& edit : editCases())
+            QTest::newRow(edit.name) << QString::fromLatin1(edit.name);
+        QTest::newRow("vendor invoice, new") << QStringLiteral("new vendor invoice");
+    }
+    void everyForm()
+    {
+        QFETCH(QString, name);
+        const route::Route* route = screenwalk::routeNamed(name);
+        const auto open = [&]() -> QWidget* {
+            if (route)
+                return routes::create(*route, screenwalk::argumentsFor(*world_, name, QStringLiteral("Walk")));
+            if (name == QLatin1String("new vendor invoice"))
+                return new VendorInvoiceCreateScreen(QStringLiteral("1"), []() -> QCoro::Task<> { co_return; });
+            for (const EditCase& edit : editCases())
+                if (name == QLatin1String(edit.name))
+                    return edit.open(caseRecord(*world_, edit));
+            return nullptr;
+        };
+        const bool portal = screenwalk::portalScreen(name);
+        if (portal)
+            QVERIFY(world_->signIn(QStringLiteral("customer")));
+        const auto signBack = qScopeGuard([this, portal] {
+            for (const QString& path : writePaths)
+                world_->server().release(path);
+            if (portal)
+                world_->signIn(QStringLiteral("admin"));
+        });
+        auto root = testsupport::makeRoot(QSize(1280, 900));
+        root->setHome(new QWidget);
+        QWidget* screen = open();
+        QVERIFY(screen);
+        QPointer<FormScreen> form = qobject_cast<FormScreen*>(screen);
+        if (!form) {
+            delete screen;
+            QSKIP("not a form");
+        }
+        forms_ << name;
+        root->navigator()->push(new CubitAppScope(screen));
+        screenwalk::settleReads(*world_);
+        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        fill(form);
+        testsupport::settle(50);
+        fill(form); // what the first choices showed
+
+        for (const QString& path : writePaths)
+            world_->server().hold(path);
+        detach(form->submit());
+        QTRY_VERIFY2_WITH_TIMEOUT(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(form)), 5000);
+        QVERIFY(form); // still open while its reply waits
+        // The form goes (its route, and a dialog it shows over itself).
+        root->navigator()->removeRouteOf(form);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
+
+        // The reply of the closed form's save, and whatever the save does after it.
+        for (const QString& path : writePaths)
+            world_->server().release(path);
+        screenwalk::settleReads(*world_);
+        root.reset();
+        testsupport::settle(50);
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestFormWalks)
+#include "tst_form_walks.moc"
