@@ -12,14 +12,14 @@ namespace {
 
 // Appends {"dataKey", "lastUpdated": none} to the registry; a registry that is absent or not a list is
 // started anew with this entry alone.
-QCoro::Task<> registerKey(QString dataKey)
+QCoro::Task<> registerKey(QString dataKey, session::Work work)
 {
     auto stored = co_await HiveService::readData(listModules);
     boost::json::array registry;
     if (stored && stored->is_array())
         registry = std::move(stored->get_array());
     registry.emplace_back(moduleMap(dataKey));
-    co_await HiveService::writeData(listModules, std::move(registry));
+    co_await HiveService::writeData(listModules, std::move(registry), work);
 }
 
 // The registry with later duplicates of each "dataKey" removed; the first occurrence stays in place.
@@ -61,6 +61,7 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
         api::log(QString::fromUtf8("🚨 getData error: ") + error);
         return ApiResult::failure(ApiResult::failed);
     };
+    const session::Work work;
     try {
         if (co_await useCache(dataKey)) {
             auto entry = co_await HiveService::readData(dataKey);
@@ -70,15 +71,17 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
             co_return ApiResult::failure(ApiResult::failed);
         }
 
-        co_await registerKey(dataKey);
+        co_await registerKey(dataKey, work);
         boost::json::array page{moduleMap(dataKey)}; // not inside the co_await: GCC 12 mishandles it
-        if (const auto error = co_await SyncCache::loadModulesData(std::move(page)))
+        if (const auto error = co_await SyncCache::loadModulesData(std::move(page), work))
             co_return failed(*error);
         auto entry = co_await HiveService::readData(dataKey);
         if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
             co_return ApiResult{ApiResult::ok, std::move(*rows)};
 
-        co_await index(std::move(query), dataKey, std::move(token));
+        if (work.ended())
+            co_return ApiResult::failure(ApiResult::otherStatus); // signed out meanwhile: no list fetch
+        co_await index(std::move(query), dataKey, std::move(token), work);
         entry = co_await HiveService::readData(dataKey);
         if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
             co_return ApiResult{ApiResult::ok, std::move(*rows)};
@@ -94,7 +97,7 @@ QCoro::Task<bool> CrudApi::useCache(QString dataKey)
     co_return co_await HiveService::isKeyFound(dataKey);
 }
 
-QCoro::Task<RecordMap> CrudApi::index(RecordMap query, QString dataKey, QString token)
+QCoro::Task<RecordMap> CrudApi::index(RecordMap query, QString dataKey, QString token, session::Work work)
 {
     const net::HttpResponse response = co_await net::send(api::post(QString::fromUtf8("fetchData"), token, query, cacheTimeout));
     switch (response.outcome) {
@@ -122,13 +125,13 @@ QCoro::Task<RecordMap> CrudApi::index(RecordMap query, QString dataKey, QString 
 
     ModuleEntry::dropPasswords(*reply);
     RecordMap result = reply->get_object();
-    co_await HiveService::writeData(dataKey, std::move(*reply));
-    co_await registerKey(dataKey);
+    co_await HiveService::writeData(dataKey, std::move(*reply), work);
+    co_await registerKey(dataKey, work);
     result["statusCode"] = ApiResult::ok;
     co_return result;
 }
 
-QCoro::Task<> CrudApi::loadModulesData(boost::json::array modules)
+QCoro::Task<> CrudApi::loadModulesData(boost::json::array modules, session::Work work)
 {
     auto changed = co_await getChangedModules(std::move(modules));
     auto records = co_await getDataModules(std::move(changed));
@@ -144,12 +147,12 @@ QCoro::Task<> CrudApi::loadModulesData(boost::json::array modules)
             continue; // a failure record
         auto& map = record.get_object();
         // Neither write is waited for: both are visible to reads at once.
-        HiveService::writeData(key, ModuleEntry::make(take(map, "data"), take(map, "lastUpdated")));
+        HiveService::writeData(key, ModuleEntry::make(take(map, "data"), take(map, "lastUpdated")), work);
         registry.emplace_back(moduleMap(key));
         registered = true;
     }
     if (registered)
-        HiveService::writeData(listModules, withoutDuplicates(std::move(registry)));
+        HiveService::writeData(listModules, withoutDuplicates(std::move(registry)), work);
 }
 
 QCoro::Task<boost::json::array> CrudApi::getChangedModules(boost::json::array modules)

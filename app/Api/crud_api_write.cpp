@@ -12,14 +12,17 @@ namespace {
 
 enum class Write { Create, Edit };
 
-// Brings the cached pages of the registry up to date after a stored record.
-QCoro::Task<> refreshCache(Write kind, QString model)
+// Brings the cached pages of the registry up to date after a stored record, unless the session the
+// write was made in has ended.
+QCoro::Task<> refreshCache(Write kind, QString model, session::Work work)
 {
+    if (work.ended())
+        co_return;
     const auto registry = co_await HiveService::readData(QString::fromLatin1(listModules));
     if (!registry || !registry->is_array())
         co_return;
     if (kind == Write::Create) {
-        co_await CrudApi::loadModulesData(registry->get_array());
+        co_await CrudApi::loadModulesData(registry->get_array(), work);
         co_return;
     }
     boost::json::array modules;
@@ -27,7 +30,7 @@ QCoro::Task<> refreshCache(Write kind, QString model)
         if (entry.is_object())
             modules.push_back(entry);
     // The record is stored whatever the refresh meets; its failure is logged, not shown as a failed edit.
-    if (const auto error = co_await SyncCache::loadModulesData(std::move(modules)))
+    if (const auto error = co_await SyncCache::loadModulesData(std::move(modules), work))
         api::log(QStringLiteral("⚠️ Cache refresh after updating %1 failed: %2").arg(model, *error));
 }
 
@@ -41,6 +44,7 @@ WriteOutcome notReached(const QString& doing, const QString& model, const net::H
 
 QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QString id, RecordMap record)
 {
+    const session::Work work;
     const bool creating = kind == Write::Create;
     const QString doing = creating ? QStringLiteral("creating") : QStringLiteral("updating");
 
@@ -67,7 +71,7 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
 
     boost::json::object answer = std::move(reply->get_object());
     if (response.status == 200 || response.status == 201) {
-        QCoro::Task<> refresh = refreshCache(kind, model);
+        QCoro::Task<> refresh = refreshCache(kind, model, work);
         co_await std::move(refresh);
         co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(answer));
     }
@@ -80,6 +84,7 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
 
 QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
 {
+    const session::Work work;
     QUrl url(api::baseUrl() + write.path);
     url.setQuery(write.query);
     net::HttpRequest request("POST", url);
@@ -99,7 +104,7 @@ QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
         co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(answer), true);
     if (write.storedStatuses.contains(response.status)) {
         if (write.refreshCache) {
-            QCoro::Task<> refresh = refreshCache(Write::Edit, write.path);
+            QCoro::Task<> refresh = refreshCache(Write::Edit, write.path, work);
             co_await std::move(refresh);
         }
         co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(answer));

@@ -43,6 +43,7 @@ boost::json::array itemsOf(const boost::json::object& source, Shape shape)
 QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
 {
     const auto fail = [&](const QString& error) { qDebug().noquote() << lookup.errorText + error; };
+    const session::Work work;
 
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (!response.hasStatus()) {
@@ -51,12 +52,13 @@ QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
     }
     QString error;
     const auto reply = api::decode(response.body, &error);
+    // A refused burst shows its notice whatever its body is: a 429 page of a proxy is not JSON.
+    static const boost::json::value notJson;
+    if (isRateLimited(response.status, reply ? *reply : notJson))
+        co_return LookupList{{}, true};
     if (!reply) {
         fail(error);
         co_return {};
-    }
-    if (isRateLimited(response.status, *reply)) {
-        co_return LookupList{{}, true};
     }
     if (response.status != 200)
         co_return {};
@@ -71,7 +73,7 @@ QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
     }
     boost::json::array items = itemsOf(*object, lookup.shape);
     if (lookup.boxKey)
-        co_await HiveService::writeData(QString::fromLatin1(lookup.boxKey), items);
+        co_await HiveService::writeData(QString::fromLatin1(lookup.boxKey), items, work);
     co_return LookupList{std::move(items), false, true};
 }
 

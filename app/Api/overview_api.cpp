@@ -7,6 +7,7 @@
 QCoro::Task<RecordMap> OverviewApi::getTicketAndTasksOverview(QString token)
 {
     const RecordMap zero{{"new", 0}, {"overDue", 0}};
+    const session::Work work;
 
     net::HttpRequest request("POST", api::address(QStringLiteral("getTicketAndTasksOverview")));
     request.bearer(token).header("Accept", "application/json");
@@ -20,7 +21,7 @@ QCoro::Task<RecordMap> OverviewApi::getTicketAndTasksOverview(QString token)
         co_return zero;
     const auto* tag = object->if_contains("eTag");
     HiveService::writeData(QStringLiteral("getTicketAndTasksOverview"),
-                           boost::json::value(json::stdTextOf(tag ? *tag : boost::json::value())));
+                           boost::json::value(json::stdTextOf(tag ? *tag : boost::json::value())), work);
     if (const RecordMap* data = json::object(*object, "data"))
         co_return *data;
     co_return zero;

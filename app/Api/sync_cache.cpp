@@ -138,7 +138,7 @@ std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const b
 // failure records are skipped. With the change log's ids of the changed models, each write names
 // the rows it changed: told on a worker thread, as they walk every row of both pages, so the
 // interface thread only changes the rows named. False when the file refused the pages.
-QCoro::Task<bool> storePages(boost::json::array records, boost::json::value lastUpdated,
+QCoro::Task<bool> storePages(boost::json::array records, boost::json::value lastUpdated, session::Work work,
                              std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
     std::vector<HiveService::Write> writes;
@@ -183,16 +183,16 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
                 writes[i].rows = std::move(changes[i]);
         }
     }
-    co_return co_await HiveService::writeAll(std::move(writes));
+    co_return co_await HiveService::writeAll(std::move(writes), work);
 }
 
 // Drops a page that the server cannot answer: from the cache and from the registry, so it is fetched
 // afresh when a screen opens it and no later run asks for it again.
-QCoro::Task<> dropPage(QString key)
+QCoro::Task<> dropPage(QString key, session::Work work)
 {
     api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
                  QString::fromUtf8(" cannot be refetched; it is dropped from the cache"));
-    co_await HiveService::deleteData(key);
+    co_await HiveService::deleteData(key, work);
     auto registry = co_await HiveService::readData(listModules);
     if (!registry || !registry->is_array())
         co_return;
@@ -202,23 +202,23 @@ QCoro::Task<> dropPage(QString key)
         std::remove_if(modules.begin(), modules.end(), [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }),
         modules.end());
     if (modules.size() != size)
-        co_await HiveService::writeData(listModules, std::move(*registry));
+        co_await HiveService::writeData(listModules, std::move(*registry), work);
 }
 
 // Refetches the pages and stores them. When the server refuses the whole set, each page is asked for
 // on its own, so one page that can never be answered does not hold back the others: such a page is
 // dropped. False when the server could not be reached (time-out, no connection): the changes are
 // still to be applied and the caller keeps the cursor.
-QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated,
+QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
     Refetch pages = co_await refetch(modules);
     if (pages.records)
-        co_return co_await storePages(std::move(*pages.records), lastUpdated, changedIds);
+        co_return co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds);
     if (!pages.answered)
         co_return false;
     if (modules.size() == 1) {
-        co_await dropPage(dataKeyOf(modules.front()));
+        co_await dropPage(dataKeyOf(modules.front()), work);
         co_return true;
     }
     for (const auto& module : modules) {
@@ -226,12 +226,12 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         single.push_back(module);
         Refetch page = co_await refetch(std::move(single));
         if (page.records) {
-            if (!co_await storePages(std::move(*page.records), lastUpdated, changedIds))
+            if (!co_await storePages(std::move(*page.records), lastUpdated, work, changedIds))
                 co_return false;
         } else if (!page.answered)
             co_return false;
         else
-            co_await dropPage(dataKeyOf(module));
+            co_await dropPage(dataKeyOf(module), work);
     }
     co_return true;
 }
@@ -260,16 +260,19 @@ QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
     co_return all;
 }
 
-// Key forms of their own that screens use for a model's pages, after the model name.
-QHash<QString, QStringList>& keyForms()
-{
-    static QHash<QString, QStringList> forms;
-    return forms;
-}
+// Key forms of their own that screens use for a model's pages, after the model name. Known here, not
+// told by the screens, so that a change check made before any screen's code is loaded applies them.
+struct KeyForm {
+    QLatin1String model;
+    QLatin1String form;
+};
+constexpr KeyForm keyForms[] = {
+    // The time-off calendar's two modes: "EmployeeAvailabilityFormDateAll" and "…Me".
+    {QLatin1String("EmployeeAvailabilityForm"), QLatin1String("Date")},
+};
 
 // Whether the page key belongs to exactly this model: "<Model>F<filter>P<page>", "<Model>ModelId…" or
-// a form registered for the model. "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds
-// ticket notes.
+// a key form of the model. "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds ticket notes.
 bool isPageOf(const QString& dataKey, const QString& model)
 {
     static const QRegularExpression listRest(QStringLiteral("^F\\d+P\\d+$"));
@@ -278,15 +281,17 @@ bool isPageOf(const QString& dataKey, const QString& model)
     const QStringView rest = QStringView(dataKey).mid(model.size());
     if (rest.startsWith(QLatin1String("ModelId")) || listRest.match(rest.toString()).hasMatch())
         return true;
-    const QStringList forms = keyForms().value(model);
-    return std::any_of(forms.begin(), forms.end(), [&rest](const QString& form) { return rest.startsWith(form); });
+    return std::any_of(std::begin(keyForms), std::end(keyForms),
+                       [&](const KeyForm& form) { return form.model == model && rest.startsWith(form.form); });
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules)
+QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules, session::Work work)
 {
     RecordMap reply = co_await checkUpdatesSince();
+    if (work.ended())
+        co_return std::nullopt; // signed out meanwhile: nothing of this run is stored
     const auto* hasChanges = reply.if_contains("has_changes");
     if (!hasChanges || !hasChanges->is_bool())
         co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
@@ -296,10 +301,10 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
 
     if (!hasChanges->get_bool()) {
         // No changes, or the check failed: refetch every given page.
-        if (!co_await refetchAndStore(std::move(modules), lastUpdated))
+        if (!co_await refetchAndStore(std::move(modules), lastUpdated, work))
             co_return std::nullopt; // nothing to store; the cursor stays
         if (lastUpdated.is_string())
-            co_await HiveService::writeData(lastSyncTimeKey, lastUpdated);
+            co_await HiveService::writeData(lastSyncTimeKey, lastUpdated, work);
         co_return std::nullopt;
     }
 
@@ -309,22 +314,16 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
     const boost::json::array targets = co_await withRegistry(std::move(modules));
 
     // The cursor stays where it is unless the deletions are in the file: the next run applies them again.
-    if (!prepared.deletedEventModels.empty() && !co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets)))
+    if (!prepared.deletedEventModels.empty() &&
+        !co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets), work))
         co_return std::nullopt;
     if (!prepared.notDeletedEventModels.empty() &&
-        !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated, prepared.changedEventIds))
+        !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated, work, prepared.changedEventIds))
         co_return std::nullopt; // the server was not reached: the next run sees these changes again
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
     boost::json::value cursor(prepared.lastCreatedAt.toStdString());
-    co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor));
+    co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
     co_return std::nullopt;
-}
-
-void SyncCache::registerKeyForm(QString model, QString form)
-{
-    QStringList& forms = keyForms()[model];
-    if (!forms.contains(form))
-        forms.append(std::move(form));
 }
 
 QCoro::Task<RecordMap> SyncCache::checkUpdatesSince()
@@ -484,7 +483,7 @@ void applyRemoval(Removal& removal)
 
 } // namespace
 
-QCoro::Task<bool> SyncCache::removeIdsFromModules(DeletionPairs pairs)
+QCoro::Task<bool> SyncCache::removeIdsFromModules(DeletionPairs pairs, session::Work work)
 {
     // The ids each cached page loses: those of its model, made into a set once per model (a page met
     // under two models loses the ids of both).
@@ -534,7 +533,7 @@ QCoro::Task<bool> SyncCache::removeIdsFromModules(DeletionPairs pairs)
         // The store's value is then the page's last holder: replaced, it is freed off this thread.
         removal.before.reset();
     }
-    co_return co_await HiveService::writeAll(std::move(writes));
+    co_return co_await HiveService::writeAll(std::move(writes), work);
 }
 
 std::optional<RowChanges> SyncCache::rowChanges(const boost::json::value* before, const boost::json::array& after,

@@ -4,6 +4,7 @@
 
 #include "core/cache_events.h"
 #include "core/json.h"
+#include "core/session_work.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,22 +39,20 @@ public:
     // One whole run over the module maps ({"dataKey", "lastUpdated"}). Besides them, the check's
     // changes are applied to every page of the registry. The change-log cursor moves forward only once
     // the run has applied its check. Answers the error that failed the run (a change-log reply without
-    // a boolean "has_changes"), none otherwise.
-    static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules);
+    // a boolean "has_changes"), none otherwise. The run stores nothing once the session of `work` ended.
+    static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules, session::Work work = {});
 
     // The change log since the stored "last_sync_time" (the current UTC time when none is stored), or
     // {"has_changes": false, "updated_models": []} on any failure.
     static QCoro::Task<RecordMap> checkUpdatesSince();
     static PreparedChanges prepareModels(const RecordMap& reply);
-    // Registers a key form of a model's pages beside "<Model>F…P…" and "<Model>ModelId…": keys that
-    // begin with the model name followed by `form` (a screen's own cache keys).
-    static void registerKeyForm(QString model, QString form);
     // The cached pages of exactly each deleted model (the keys "<Model>F…P…", "<Model>ModelId…" and the
-    // registered forms, not those of a model whose name merely begins with it) with its ids.
+    // key forms of screens' own pages, such as the time-off calendar's "EmployeeAvailabilityFormDate…";
+    // not those of a model whose name merely begins with it) with its ids.
     static DeletionPairs getModulesWithIds(const PreparedChanges::Deletions& deletions, const boost::json::array& modules);
     // Removes the ids from the cached pages: every page that holds one is written, all in one store
     // transaction (a page without any is left alone). True once the pages are in the file.
-    static QCoro::Task<bool> removeIdsFromModules(DeletionPairs pairs);
+    static QCoro::Task<bool> removeIdsFromModules(DeletionPairs pairs, session::Work work = {});
     // What a refetched page (its rows) changes against the entry cached before it: the rows with the
     // change log's ids and the rows that came into or left the page. None when it cannot be told by id
     // (no entry before, a row without an id): listeners then read the page again.

@@ -3,6 +3,7 @@
 target_sources(app_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../core/session.h
   ${CMAKE_CURRENT_LIST_DIR}/../core/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../core/session_work.h
   ${CMAKE_CURRENT_LIST_DIR}/../core/route_names.h
   ${CMAKE_CURRENT_LIST_DIR}/../core/route_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../core/detach.h

@@ -1,4 +1,19 @@
 #include "core/session.h"
+#include "core/session_work.h"
+
+namespace {
+quint64 g_sessionGeneration = 0; // sessions ended in this process
+}
+
+void session::Work::endAll()
+{
+    ++g_sessionGeneration;
+}
+
+quint64 session::Work::current()
+{
+    return g_sessionGeneration;
+}
 
 Session& Session::instance()
 {

@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("200 with the limit message") << "employees" << 200 << limit << "" << true;
         QTest::newRow("429") << "roles" << 429 << QByteArray(R"({"message":"Slow down"})") << "" << true;
         QTest::newRow("429 on a POST") << "provinces" << 429 << limit << "" << true;
+        QTest::newRow("429 page that is not JSON") << "employees" << 429 << QByteArray("<html>Too Many Requests</html>") << "" << true;
         QTest::newRow("data is a list") << "task types" << 200 << QByteArray(R"({"data":[]})") << "Error fetching types: " << false;
         QTest::newRow("reply is a list") << "chat users" << 200 << QByteArray("[]") << "Error fetching clients: " << false;
         QTest::newRow("not JSON") << "languages" << 200 << QByteArray("<html>") << "Error in fetch language list : " << false;

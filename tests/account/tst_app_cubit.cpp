@@ -1,6 +1,8 @@
 // The account state holder against the devserver: logout, deletion, language switch, profile update
 // and the picture choice with its editor.
 #include "test_main.h"
+#include "Api/crud_api.h"
+#include "Api/sync_cache.h"
 #include "shared/components/constants.h"
 #include "core/channels.h"
 #include "modules/AppCubit/image_editor.h"
@@ -52,6 +54,23 @@ void fakeFileDialog(std::optional<QString> path)
                 return reply(engine::MethodResult::notImplemented());
             reply(engine::MethodResult::success(path ? boost::json::value(path->toStdString()) : boost::json::value(nullptr)));
         });
+}
+
+// Work of the signed-in session on the page "TicketF0P1": a sync, a list read of a new page, or an
+// edit with the refresh of the cache that follows it. Sets `done` when it has ended.
+QCoro::Task<> sessionWork(QString work, QString token, bool& done)
+{
+    boost::json::array page{moduleMap(QStringLiteral("TicketF0P1"))};
+    if (work == "sync") {
+        co_await SyncCache::loadModulesData(std::move(page));
+    } else if (work == "list read") {
+        RecordMap query{{"model", "Task"}, {"page", 1}};
+        co_await CrudApi::getData(QStringLiteral("TaskF0P1"), std::move(query), std::move(token));
+    } else {
+        RecordMap record{{"title", "Printer back online"}};
+        co_await CrudApi::edit(std::move(token), QStringLiteral("Ticket"), QStringLiteral("1"), std::move(record));
+    }
+    done = true;
 }
 
 } // namespace
@@ -163,6 +182,38 @@ private slots:
         QVERIFY(constants::notifications.empty());
         if (!logLine.isEmpty())
             QVERIFY2(s->scratch.logText().contains(logLine), qPrintable(s->scratch.logText()));
+    }
+
+    // Sign-out ends the session's work: a sync, a list read or a write whose reply the server still
+    // held at sign-out stores nothing once it arrives. The next user finds the box empty.
+    void signOutEndsTheSessionsWork_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("sync") << "sync"
+                              << "api/getDataForChangedModels";
+        QTest::newRow("list read") << "list read"
+                                   << "api/checkUpdatesSince";
+        QTest::newRow("write and its refresh") << "write"
+                                               << "api/getDataForChangedModels";
+    }
+    void signOutEndsTheSessionsWork()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, held);
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{moduleMap("TicketF0P1")}));
+        s->server->hold(held);
+        bool done = false;
+        QCoro::Task<> running = sessionWork(work, accounttest::kAdminToken, done);
+        QTRY_COMPARE(s->server->heldCount(held), 1);
+
+        QCoro::waitFor(s->cubit()->logout(s->top()));
+        QTRY_VERIFY(onSignIn());
+        s->server->release(held);
+        QTRY_VERIFY(done);
+        testsupport::World::settle();
+        for (const char* key : {"TicketF0P1", "TaskF0P1", "listModules", "last_sync_time"})
+            QVERIFY2(!hive(key), key);
     }
 
     // Only a confirmed deletion signs out, and then it clears both stores as logout does.

@@ -36,22 +36,25 @@ private slots:
     void init() { session.open(); }
     void cleanup() { session.close(); }
 
-    // A screen's own key form, registered with its model, is a page of that model; a longer model
-    // name that begins with it is not.
-    void deletionReachesRegisteredKeyForms()
+    // The time-off calendar's own pages ("EmployeeAvailabilityFormDate…") lose a deleted request in a
+    // change check made before any screen's code is loaded (this program has none of the modules); a
+    // longer model name that begins with the model's is not its page.
+    void deletionReachesTheTimeOffCalendar()
     {
-        SyncCache::registerKeyForm("Ticket", "Date");
-        server().store().records("Ticket").emplace_back(boost::json::object{{"id", 7}, {"title", "to go"}});
-        write("TicketDate2025-05-01 00:00:00.000Z", parse(pageJson({R"({"id":7})", R"({"id":8})"}).toStdString()));
-        write("TicketF0P1", parse(pageJson({R"({"id":7})"}).toStdString()));
-        write("TicketNoteDate2025-05-01", parse(pageJson({R"({"id":7})"}).toStdString()));
+        const QString model = "EmployeeAvailabilityForm";
+        server().store().records(model).emplace_back(boost::json::object{{"id", 7001}, {"status", "pending"}});
+        write(model + "DateAll", parse(pageJson({R"({"id":7001})", R"({"id":8})"}).toStdString()));
+        write(model + "DateMe", parse(pageJson({R"({"id":7001})"}).toStdString()));
+        write(model + "F0P1", parse(pageJson({R"({"id":7001})"}).toStdString()));
+        write(model + "NoteDateAll", parse(pageJson({R"({"id":7001})"}).toStdString()));
         startCursorNow();
-        QVERIFY(server().store().remove("Ticket", "7"));
+        QVERIFY(server().store().remove(model, "7001"));
 
-        QVERIFY(!sync({"TicketDate2025-05-01 00:00:00.000Z", "TicketF0P1", "TicketNoteDate2025-05-01"}));
-        QCOMPARE(idsOf(cachedRows("TicketDate2025-05-01 00:00:00.000Z")), QStringList{"8"});
-        QCOMPARE(idsOf(cachedRows("TicketF0P1")), QStringList{});
-        QCOMPARE(idsOf(cachedRows("TicketNoteDate2025-05-01")), QStringList{"7"});
+        QVERIFY(!sync({model + "DateAll", model + "DateMe", model + "F0P1", model + "NoteDateAll"}));
+        QCOMPARE(idsOf(cachedRows(model + "DateAll")), QStringList{"8"});
+        QCOMPARE(idsOf(cachedRows(model + "DateMe")), QStringList{});
+        QCOMPARE(idsOf(cachedRows(model + "F0P1")), QStringList{});
+        QCOMPARE(idsOf(cachedRows(model + "NoteDateAll")), QStringList{"7001"});
     }
 
     // One page answered 500 forever: the other model's change is applied, the page is dropped (it is

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/session.h"
+#include "core/session_work.h"
 #include "models/user/user_model.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"
@@ -183,6 +184,9 @@ QCoro::Task<> AppCubit::endSession(const QWidget* context)
 {
     QPointer<const QWidget> anchor(context);
     QPointer<AppCubit> self(this);
+    // A sync, a list read or a write still running stores nothing from now on: the stores are
+    // emptied for the next user.
+    session::Work::endAll();
     const auto logo = CacheHelper::getData(QStringLiteral("organizationLogo"));
     const auto link = CacheHelper::getData(kLink);
     const auto name = CacheHelper::getData(QStringLiteral("organizationName"));

@@ -1,6 +1,5 @@
 #include "modules/task/tasks_module.h"
 
-#include "Api/sync_cache.h"
 #include "core/route_args.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -15,8 +14,6 @@ namespace tasks {
 
 void registerModule()
 {
-    // The time-off calendar caches its two modes under "EmployeeAvailabilityFormDateAll" and "…Me".
-    SyncCache::registerKeyForm(QStringLiteral("EmployeeAvailabilityForm"), QStringLiteral("Date"));
     routes::registerFactory(route::TaskViewScreen, [](const boost::json::value&) { return new TaskViewScreen; });
     // Opened by name with a record, or an empty map: empty texts and "N/A".
     routes::registerFactory(route::TaskDetailsScreen,

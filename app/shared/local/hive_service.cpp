@@ -112,7 +112,7 @@ QCoro::Task<> reportFailure(const char* action, QString error, QString key = QSt
 
 } // namespace
 
-QCoro::Task<bool> HiveService::initHive()
+QCoro::Task<bool> HiveService::initHive(bool (*after)())
 {
     Box& b = box();
     if (b.open)
@@ -124,8 +124,11 @@ QCoro::Task<bool> HiveService::initHive()
     }
     const QString path = documents + QLatin1Char('/') + boxName + QStringLiteral(".sqlite");
     const QString suffix = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const auto open = [path, suffix] { return boxFile().open(path, suffix); };
-    KvFile::Opened opened = co_await diskqueue::run(open);
+    const auto open = [path, suffix, after] { return after && !after() ? std::nullopt : std::optional(boxFile().open(path, suffix)); };
+    std::optional<KvFile::Opened> tried = co_await diskqueue::run(open);
+    if (!tried)
+        co_return false; // not to be opened: untouched
+    KvFile::Opened& opened = *tried;
     if (!opened.ok) {
         qCWarning(lcStores).noquote() << "Cannot open the box" << path << ":" << opened.error;
         co_await AppLogger::log(QStringLiteral("Cannot open the box \"myBox\": ") + opened.error);
@@ -214,9 +217,11 @@ void undoInMemory(Box& b, Pending& pending)
 
 } // namespace
 
-QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
+QCoro::Task<> HiveService::writeData(QString key, boost::json::value value, session::Work work)
 {
     Box& b = box();
+    if (work.ended())
+        co_return;
     if (!b.open) {
         co_await reportFailure("writing", notOpen, key);
         co_return;
@@ -246,9 +251,11 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value)
     }
 }
 
-QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
+QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes, session::Work work)
 {
     Box& b = box();
+    if (work.ended())
+        co_return false;
     const QString firstKey = writes.empty() ? QString() : writes.front().key; // named: see check-co-await.py
     if (!b.open) {
         co_await reportFailure("writing", notOpen, firstKey);
@@ -268,7 +275,9 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes)
     for (Write& write : writes) {
         // The user record keeps its credentials out of the file: written on its own.
         if (write.key == QLatin1String(authUserKey)) {
-            co_await writeData(write.key, std::move(write.value));
+            co_await writeData(write.key, std::move(write.value), work);
+            if (work.ended())
+                co_return false; // the values put so far were emptied with the box
             continue;
         }
         pending.push_back(putInMemory(b, write.key, std::move(write.value)));
@@ -331,9 +340,11 @@ QCoro::Task<bool> HiveService::isKeyFound(QString key)
     co_return box().values.contains(key);
 }
 
-QCoro::Task<> HiveService::deleteData(QString key)
+QCoro::Task<> HiveService::deleteData(QString key, session::Work work)
 {
     Box& b = box();
+    if (work.ended())
+        co_return;
     if (!b.open) {
         co_await reportFailure("deleting", notOpen, key);
         co_return;

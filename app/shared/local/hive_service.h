@@ -5,6 +5,7 @@
 // The credentials inside "authUser" ("token" and "chat_client"."token") never reach the file.
 
 #include "core/cache_events.h"
+#include "core/session_work.h"
 
 #include <boost/json/value.hpp>
 
@@ -20,14 +21,20 @@
 class HiveService {
 public:
     // Opens the box and logs that it was opened. False when the box cannot be opened (start-up stops);
-    // a corrupt file is moved aside and the box starts empty.
-    static QCoro::Task<bool> initHive();
+    // a corrupt file is moved aside and the box starts empty. `after`, when given, is asked on the disk
+    // thread just before the file is opened, behind every job queued earlier: when it says no, the box
+    // is left untouched and the answer is false (start-up opens the box only behind an opened
+    // preferences store).
+    static QCoro::Task<bool> initHive(bool (*after)() = nullptr);
 
     // The stored value (a copy), or none when the key is absent or the box is not open.
     static QCoro::Task<std::optional<boost::json::value>> readData(QString key);
+    // Every write takes the work it belongs to (by default the session now signed in): a write of
+    // work whose session has ended stores nothing (a sync or a read still running at sign-out).
+
     // Stores the value; visible to every later read at once. Never fails to the caller. The value is
     // written to the file on the disk thread (the interface thread does not serialise it).
-    static QCoro::Task<> writeData(QString key, boost::json::value value);
+    static QCoro::Task<> writeData(QString key, boost::json::value value, session::Work work = {});
 
     // One value of writeAll, with what changed in its rows when it is a cached list page.
     struct Write {
@@ -40,12 +47,13 @@ public:
     };
     // Stores every value, visible to reads at once, and writes them to the file in one transaction on
     // the disk thread. True once they are in the file; false when the file refused them (memory then
-    // holds the previous values again, unless a later write replaced them) or the box is not open.
-    static QCoro::Task<bool> writeAll(std::vector<Write> writes);
+    // holds the previous values again, unless a later write replaced them), the box is not open or the
+    // work's session has ended.
+    static QCoro::Task<bool> writeAll(std::vector<Write> writes, session::Work work = {});
     // True when the key is present; false when absent or the box is not open.
     static QCoro::Task<bool> isKeyFound(QString key);
     // Removes one key.
-    static QCoro::Task<> deleteData(QString key);
+    static QCoro::Task<> deleteData(QString key, session::Work work = {});
     // Removes every key and logs that the box was cleared.
     static QCoro::Task<> deleteAllData();
 
