@@ -142,6 +142,41 @@ private slots:
         }
     }
 
+    // A run without a credential store in between: what is signed in and out there leaves the stored
+    // entry of the earlier run behind, and that token never comes back at the next start with a store.
+    void runWithoutCredentialStoreLeavesTheOldTokenBehind_data()
+    {
+        QTest::addColumn<bool>("nextUser");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("next user signed in") << true;
+    }
+    void runWithoutCredentialStoreLeavesTheOldTokenBehind()
+    {
+        QFETCH(bool, nextUser);
+        QVERIFY(StoreFixture::openStores());
+        QVERIFY(save("id", 7));
+        QVERIFY(save("token", "token-of-ada"));
+        restart();
+        QCOMPARE(CacheHelper::getString("token"), QString("token-of-ada"));
+
+        SecretVault::setCredentialStore(nullptr); // a test run: no credential store can be reached
+        restart();
+        QVERIFY(!CacheHelper::getData("token"));
+        if (nextUser) {
+            QVERIFY(save("id", 8));
+            QVERIFY(save("token", "token-of-bob"));
+        } else {
+            QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData(signOutKeys)));
+        }
+
+        SecretVault::setCredentialStore(keyring);
+        restart();
+        QVERIFY(!CacheHelper::getData("token")); // Bob's token lived in memory for that run only
+        QCOMPARE(CacheHelper::getInteger("id"), nextUser ? std::optional<qint64>(8) : std::nullopt);
+        StoreFixture::settle();
+        QVERIFY(!keyring->entries.value("preferences").contains("token-of-ada"));
+    }
+
     // Only a damaged file is moved aside (the session and cache start empty); a busy file or one that
     // cannot be opened is reported, and nothing is moved aside or lost.
     void onlyADamagedFileIsMovedAside_data()

@@ -255,7 +255,9 @@ QCoro::Task<bool> SecretVault::put(std::string_view name, boost::json::value val
 
 QCoro::Task<bool> SecretVault::erase(std::string_view name)
 {
-    if (values_.erase(name) == 0)
+    // Without a credential store the entry an earlier run left there was never read: it may hold the
+    // name, so a new generation is recorded all the same.
+    if (values_.erase(name) == 0 && backendAvailable())
         co_return true;
     co_return co_await save();
 }
@@ -274,23 +276,25 @@ void SecretVault::forget()
 
 QCoro::Task<bool> SecretVault::save()
 {
-    if (!backendAvailable())
-        co_return true;
     changed_ = true;
     if (saving_)
         co_return true; // the running save writes these values too
     saving_ = true;
+    const bool available = backendAvailable();
     const auto store = backend().store;
     while (changed_) {
         changed_ = false;
         // The file records the new generation first: until the entry carries it too, the entry counts
-        // as absent, so a write or deletion that fails never leaves an old entry in force.
+        // as absent, so a write or deletion that fails never leaves an old entry in force. Without a
+        // credential store the entry an earlier run left there then no longer matches the file either.
         const QString generation = newGeneration();
         KvFile& (*file)() = file_;
         const auto record = [file, generation] { return file().setMeta(QString::fromLatin1(generationKey), generation); };
         const QString recorded = co_await diskqueue::run(record);
         if (!recorded.isEmpty())
             qCWarning(lcStores).noquote() << "Cannot record the credentials generation:" << recorded;
+        if (!available)
+            continue; // the values live in memory for this run
         Answer answer;
         if (values_.empty()) {
             answer = co_await store->remove(entry_);

@@ -5,7 +5,8 @@
 // says so.
 //
 // The entry is tied to its store file by a generation: each write of the entry first records a new
-// generation in the file, then writes the entry with it. An entry whose generation differs from the
+// generation in the file, then writes the entry with it (a run without a credential store records one
+// all the same, so the entry an earlier run left behind no longer matches). An entry whose generation differs from the
 // file's was not written with the file's data (a deletion that the credential store refused, a file
 // of another session) and counts as absent: it is dropped at load, so a refused sign-out never
 // brings an old token back and never pairs one user's token with another's preferences.
