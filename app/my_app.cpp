@@ -138,12 +138,13 @@ QCoro::Task<> main(engine::AppContext* context)
     account::registerRoutes();
 
     // 3. The preferences store. The document store of step 4 is opened right behind it on the disk
-    // thread, so that both are open when this step is done.
+    // thread, so that both are open when this step is done; the box is not touched when the
+    // preferences store could not be opened.
     QCoro::Task<bool> preferences = CacheHelper::init();
     const QString documents = folders::documents();
     std::optional<QCoro::Task<bool>> documentStore;
     if (!documents.isEmpty())
-        documentStore.emplace(HiveService::initHive());
+        documentStore.emplace(HiveService::initHive(&CacheHelper::fileOpenOnDiskThread));
     if (!co_await std::move(preferences)) {
         co_await failStartup(view, QStringLiteral("Opening the preferences store"),
                              QStringLiteral("the store in \"%1\" could not be opened").arg(folders::appData()));

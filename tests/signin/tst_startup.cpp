@@ -150,6 +150,34 @@ private slots:
         QTRY_VERIFY(QDir(AppLogger::logDirectory()).entryList(QDir::Files).size() > 0);
     }
 
+    // The box opens only behind an opened preferences store: when that step fails, start-up stops and
+    // the box's file is not touched (a damaged one is not even moved aside).
+    void failedPreferencesLeaveTheBoxUntouched()
+    {
+        testsupport::World::closeStores();
+        QVERIFY(QDir(stores->appData()).removeRecursively());
+        QFile blocker(stores->appData()); // a file where the application-data folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QDir documents(stores->documents());
+        for (const QString& file : documents.entryList({"myBox*"}, QDir::Files))
+            QVERIFY(documents.remove(file));
+        QFile damaged(stores->documents() + "/myBox.sqlite");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("this is not a database, and it is long enough to have a header of its own........");
+        damaged.close();
+
+        QCoro::waitFor(main::main(&context));
+        auto* box = view->findChild<QMessageBox*>("startupFailure");
+        QVERIFY(box);
+        QVERIFY(box->text().contains("Opening the preferences store"));
+        testsupport::World::settle();
+        QVERIFY(!HiveService::isOpen());
+        QCOMPARE(QDir(stores->documents()).entryList(QDir::Files), QStringList{"myBox.sqlite"});
+        box->close();
+        QTRY_COMPARE(exitCode, std::optional<int>(1));
+    }
+
     // A tapped notification opens the chat room it names, once.
     void notificationTap_data()
     {

@@ -125,6 +125,11 @@ QString CacheHelper::textOf(const Value& value)
     return json::textOf(toJson(value));
 }
 
+bool CacheHelper::fileOpenOnDiskThread()
+{
+    return preferencesFile().isOpen();
+}
+
 QCoro::Task<bool> CacheHelper::init()
 {
     Store& s = store();

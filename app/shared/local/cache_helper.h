@@ -71,6 +71,9 @@ public:
     // Opens the store and loads the credentials. False when the store cannot be opened at all (a
     // corrupt file is moved aside and the store starts empty).
     static QCoro::Task<bool> init();
+    // Whether the store's file is open; asked only by a job on the disk thread, which, queued behind
+    // init(), sees what it came to.
+    static bool fileOpenOnDiskThread();
 
     // The stored value as it was written, or none when the key is absent. Logs the key, never the
     // value; does not wait for the log line.
