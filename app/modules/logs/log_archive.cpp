@@ -1,5 +1,7 @@
 #include "modules/logs/log_archive.h"
 
+#include "zip_library.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -19,7 +21,8 @@ namespace logs {
 namespace {
 
 // libzip is loaded on the first export, not with the program: it brings the crypto library with it,
-// and nothing else of the program needs either.
+// and nothing else of the program needs either. It is loaded by the name of the library the build
+// found, whatever its major version.
 struct Zip {
     decltype(&::zip_open) open = nullptr;
     decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
@@ -38,7 +41,7 @@ const Zip& zip()
 {
     static const Zip loaded = [] {
         Zip z;
-        QLibrary library(QStringLiteral("zip"), 4);
+        QLibrary library(QStringLiteral(QUENRIDGE_ZIP_LIBRARY));
         if (!library.load()) {
             z.loadError = library.errorString();
             return z;
