@@ -180,10 +180,15 @@ private slots:
         QCOMPARE(checked(), QStringList()); // no language stored: no check mark
 
         QTest::mouseClick(sheet->findChild<QPushButton*>("langItem_ar"), Qt::LeftButton);
-        QCOMPARE(s->navigator()->popupCount(), 0); // the choice is made: the sheet closes
         QTRY_VERIFY(!s->cubit()->is<AppStates::AppLoadingChangeLanguageServerState>());
         QCOMPARE(s->server->requestsTo("api/updateLang").size(), 1);
         QTest::qWait(0);
+        // The sheet does not close by itself; its check mark follows an accepted switch.
+        QVERIFY(sheet);
+        QCOMPARE(s->navigator()->popupCount(), 1);
+        QCOMPARE(checked(), status == 200 ? QStringList{"ar"} : QStringList());
+        s->navigator()->closePopup(sheet);
+        QTRY_COMPARE(s->navigator()->popupCount(), 0);
         // Opened again, the sheet ticks the stored language.
         QTest::mouseClick(entry(settings, status == 200 ? S::of(settings).language() : QStringLiteral("Language")), Qt::LeftButton);
         QTRY_COMPARE(s->navigator()->popupCount(), 1);

@@ -6,6 +6,7 @@
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
+#include "shared/network/styles/style_sheet.h"
 #include "widgets/avatars/animated_avatar.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -285,6 +286,15 @@ private slots:
         QCOMPARE(field.text(), QStringLiteral("A-17"));
         field.controller()->ensurePolished();
         QCOMPARE(field.controller()->palette().color(QPalette::Disabled, QPalette::Text), ColorManager::mainColor);
+        // It counts its characters against the limit like any field: the line under the box follows
+        // the text's length.
+        const auto lineUnderTheBox = [&field] {
+            const QImage picture = field.grab().toImage();
+            return picture.copy(0, picture.height() - 18, picture.width(), 18);
+        };
+        const QImage fourCharacters = lineUnderTheBox();
+        field.setText(QStringLiteral("A-1789"));
+        QVERIFY(lineUnderTheBox() != fourCharacters);
     }
 
     void textFieldStopsAt255AndValidatesWithTheForm()
@@ -299,7 +309,9 @@ private slots:
         auto* email = new employees::CustomTextFormField({.label = QStringLiteral("Email"), .validator = required, .enabled = false},
                                                          &form);
         form.show();
-        QVERIFY(email->controller()->isEnabled()); // the employee form's field is always editable
+        QVERIFY(email->controller()->isEnabled());                                // the employee form's field is always editable
+        QCOMPARE(email->controller()->font().family(), styles::dmSerifDisplay()); // its entries in the serif face
+        QCOMPARE(name->controller()->font().family(), styles::dmSansFont(16).family());
 
         QVERIFY(!CustomTextFormField::validateForm(&form));
         QCOMPARE(name->errorText(), QStringLiteral("Name is required"));

@@ -309,10 +309,9 @@ QWidget* SettingsScreen::buildLangItem(const LangModel& language)
     auto refresh = [check, code = language.code] { check->setVisible(storedLang() == code); };
     refresh();
     connect(AppCubit::get(this), &AppCubit::changed, check, refresh);
-    connect(static_cast<QPushButton*>(row), &QPushButton::clicked, this, [this, row, code = language.code] {
-        AppCubit::get(this)->changeLanguageServer(code);
-        ui::closePopup(row); // the choice is made: the sheet goes
-    });
+    // The sheet stays open: its check mark follows the switch once the server accepts it.
+    connect(static_cast<QPushButton*>(row), &QPushButton::clicked, this,
+            [this, code = language.code] { AppCubit::get(this)->changeLanguageServer(code); });
     return row;
 }
 

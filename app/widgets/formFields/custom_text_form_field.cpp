@@ -204,9 +204,6 @@ void CustomTextFormField::paintEvent(QPaintEvent*)
         painter.drawText(helper, Qt::AlignLeading | Qt::AlignVCenter,
                          QFontMetrics(painter.font()).elidedText(error_, Qt::ElideRight, helper.width() - 60));
     }
-    // A read-only field takes no typing, so it counts nothing.
-    if (!options_.enabled)
-        return;
     painter.setPen(ColorManager::material::black54);
     painter.drawText(helper, Qt::AlignTrailing | Qt::AlignVCenter,
                      QStringLiteral("%1/%2").arg(edit_->text().size()).arg(options_.maxLength));
@@ -222,6 +219,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
           }(),
           parent)
 {
+    setEntryFontFamily(styles::dmSerifDisplay());
 }
 
 } // namespace employees

@@ -66,7 +66,7 @@ private:
 
 namespace employees {
 
-// The employee form's own field: the same field, always editable, its text in the forms' sans-serif font.
+// The employee form's own field: the same field, always editable, its text in "DMSerifDisplay".
 class CustomTextFormField : public ::CustomTextFormField {
     Q_OBJECT
 public:

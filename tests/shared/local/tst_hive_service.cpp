@@ -132,9 +132,17 @@ private slots:
 
     // A box written by an earlier version keeps its rows in a table without row ids: it opens with
     // them, moves to the current layout, and takes large writes, which reach the file itself (not
-    // only its log) once the disk thread is idle, and are there after a restart.
+    // only its log) once the disk thread is idle, and are there after a restart. When the move fails
+    // (here a table in its way), the box keeps the earlier layout with its rows, and works the same.
+    void earlierLayoutKeepsItsRowsAndTakesLargeWrites_data()
+    {
+        QTest::addColumn<bool>("moveFails");
+        QTest::newRow("moved") << false;
+        QTest::newRow("the move fails") << true;
+    }
     void earlierLayoutKeepsItsRowsAndTakesLargeWrites()
     {
+        QFETCH(bool, moveFails);
         const QString path = fixture->documents() + "/myBox.sqlite";
         QVERIFY(QDir().mkpath(fixture->documents()));
         sqlite3* db = nullptr;
@@ -144,11 +152,13 @@ private slots:
                               "INSERT INTO entries VALUES ('last_sync_time', '\"2026-01-02T03:04:05.000Z\"');",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
+        if (moveFails)
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE entries_by_rowid (other TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
 
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
         QCOMPARE(QCoro::waitFor(HiveService::readData("last_sync_time")), boost::json::value("2026-01-02T03:04:05.000Z"));
-        QVERIFY(!entriesTableOf(path).toUpper().contains("WITHOUT ROWID"));
+        QCOMPARE(entriesTableOf(path).toUpper().contains("WITHOUT ROWID"), moveFails);
 
         // Pages of about 6 MB in all: more than the file's log holds before it is copied.
         std::vector<HiveService::Write> writes;
