@@ -1,9 +1,12 @@
-// Module cache speed, run by hand: build/bench/cache_bench
-//  - CrudApi::getData of a cached page of 50 and of 1,000 rows, per second, against parsing the same
-//    page's JSON with Boost.JSON alone;
-//  - one synchroniser run that applies 1,000 deletion events over 200 cached pages.
+// Module cache speed, run by hand: build/bench/cache_bench (QUENRIDGE_BENCH_SMOKE=1: small sizes, one round)
+//  - CrudApi::getData of a cached page of 50 and of 1,000 rows against parsing the same page's JSON
+//    with Boost.JSON alone;
+//  - one whole synchroniser run against the devserver (the change check, then the deletions applied
+//    and stored) of 1,000 deletion events over 200 cached pages, against taking the same rows out of
+//    the same pages in memory and serialising them.
 #include "Api/crud_api.h"
 #include "Api/sync_cache.h"
+#include "core/session.h"
 #include "devserver.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
@@ -23,8 +26,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 namespace {
+
+const bool smoke = qEnvironmentVariableIntValue("QUENRIDGE_BENCH_SMOKE") == 1;
 
 boost::json::object ticketRow(std::int64_t id)
 {
@@ -74,13 +81,15 @@ QCoro::Task<std::size_t> readPages(QString key, int count)
 
 void benchRead(int rows, int count)
 {
+    if (smoke)
+        count = std::max(1, count / 100);
     const QString key = QStringLiteral("TicketF0P%1").arg(rows);
     const boost::json::value entry = entryOf(1, rows);
     QCoro::waitFor(HiveService::writeData(key, entry));
     const std::string text = boost::json::serialize(entry);
 
     double bestRead = 1e18, bestParse = 1e18;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < (smoke ? 1 : 3); ++round) {
         QElapsedTimer timer;
         timer.start();
         const std::size_t read = QCoro::waitFor(readPages(key, count));
@@ -96,27 +105,51 @@ void benchRead(int rows, int count)
         if (parsed != read)
             std::printf("unexpected parse count\n");
     }
-    std::printf("getData, cached page of %4d rows (%7zu bytes of JSON): %9.0f reads/s; parsing alone %9.0f/s; "
-                "read/parse cost %.2f\n",
-                rows, text.size(), count / (bestRead / 1e9), count / (bestParse / 1e9), bestRead / bestParse);
+    std::printf("getData, cached page of %4d rows (%7zu bytes of JSON): %9.0f reads/s; parsing alone %9.0f/s\n", rows, text.size(),
+                count / (bestRead / 1e9), count / (bestParse / 1e9));
+    std::printf("figure: cache-read-%d %.1f us ref %.1f ratio %.2f goal -\n", rows, bestRead / count / 1e3, bestParse / count / 1e3,
+                bestRead / bestParse);
 }
 
-void benchSync(devserver::Server& server)
+// The least a store does for the deletions: the rows taken out of each page held in memory, and each
+// page serialised for its file. Nanoseconds.
+double removeInMemory(const std::vector<boost::json::value>& pages, const std::unordered_set<std::int64_t>& deleted)
 {
-    constexpr int pages = 200;
-    constexpr int rowsPerPage = 50;
-    constexpr int deletions = 1000;
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t bytes = 0;
+    for (const auto& page : pages) {
+        boost::json::value copy = page;
+        auto& rows = copy.at("data").at("data").as_array();
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const boost::json::value& row) { return deleted.contains(row.at("id").as_int64()); }),
+                   rows.end());
+        bytes += boost::json::serialize(copy).size();
+    }
+    const double elapsed = double(timer.nsecsElapsed());
+    if (bytes == 0)
+        std::printf("nothing serialised\n");
+    return elapsed;
+}
 
-    double total = 0;
-    constexpr int rounds = 5;
+// False when the run did not leave the pages as the server has them.
+bool benchSync(devserver::Server& server)
+{
+    const int pages = smoke ? 20 : 200;
+    constexpr int rowsPerPage = 50;
+    const int deletions = pages * rowsPerPage / 10;
+
+    double total = 0, reference = 0;
+    const int rounds = smoke ? 1 : 5;
     for (int round = 0; round < rounds; ++round) {
         boost::json::array registry;
+        std::vector<boost::json::value> cached;
         auto& tickets = server.store().records("Ticket");
         tickets.clear();
         for (int p = 0; p < pages; ++p) {
             const QString key = QStringLiteral("TicketF0P%1").arg(p + 1);
-            boost::json::value entry = entryOf(std::int64_t(p) * rowsPerPage + 1, rowsPerPage);
-            QCoro::waitFor(HiveService::writeData(key, std::move(entry)));
+            cached.push_back(entryOf(std::int64_t(p) * rowsPerPage + 1, rowsPerPage));
+            QCoro::waitFor(HiveService::writeData(key, cached.back()));
             registry.emplace_back(moduleMap(key));
         }
         for (int id = 1; id <= pages * rowsPerPage; ++id)
@@ -125,22 +158,33 @@ void benchSync(devserver::Server& server)
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
                                               boost::json::string(devserver::Store::timeText(server.store().stamp()).toStdString())));
         // Every tenth ticket goes: five rows of each page.
-        static_assert(pages * rowsPerPage / 10 == deletions);
-        for (int id = 1; id <= pages * rowsPerPage; id += 10)
+        std::unordered_set<std::int64_t> deleted;
+        for (int id = 1; id <= pages * rowsPerPage; id += 10) {
             server.store().remove("Ticket", QString::number(id));
+            deleted.insert(id);
+        }
         diskqueue::drain();
 
         QElapsedTimer timer;
         timer.start();
         const auto error = QCoro::waitFor(SyncCache::loadModulesData(registry));
         total += double(timer.nsecsElapsed());
-        const auto first = QCoro::waitFor(HiveService::readData(QStringLiteral("TicketF0P1")));
-        const auto size = first->at("data").at("data").as_array().size();
-        if (error || size != rowsPerPage - rowsPerPage / 10)
-            std::printf("unexpected result: %zu rows left\n", size);
+        reference += removeInMemory(cached, deleted);
+        for (int p = 1; p <= pages; ++p) {
+            const auto page = QCoro::waitFor(HiveService::readData(QStringLiteral("TicketF0P%1").arg(p)));
+            const auto* rows = page ? ModuleEntry::rows(*page) : nullptr;
+            if (error || !rows || rows->size() != std::size_t(rowsPerPage - rowsPerPage / 10)) {
+                std::fprintf(stderr, "the sync left page %d %s\n", p, rows ? "with rows it should have removed" : "missing");
+                return false;
+            }
+        }
     }
-    std::printf("SyncCache::loadModulesData, %d deletion events over %d cached pages of %d rows: %.1f ms per run\n", deletions, pages,
-                rowsPerPage, total / rounds / 1e6);
+    std::printf("SyncCache::loadModulesData, %d deletion events over %d cached pages of %d rows: %.1f ms per run; "
+                "in memory alone %.1f ms\n",
+                deletions, pages, rowsPerPage, total / rounds / 1e6, reference / rounds / 1e6);
+    std::printf("figure: cache-sync-%d-deletions %.1f ms ref %.1f ratio %.2f goal -\n", deletions, total / rounds / 1e6,
+                reference / rounds / 1e6, total / reference);
+    return true;
 }
 
 } // namespace
@@ -161,17 +205,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the devserver\n");
         return 1;
     }
+    // Signed in as the administrator: the requests take the session's token.
     const auto* admin = server.store().user("admin");
+    const QString token = QString::fromUtf8(admin->at("data").at("token").as_string().c_str());
     QCoro::waitFor(CacheHelper::saveData("link", server.baseUrl()));
-    QCoro::waitFor(CacheHelper::saveData("token", QString::fromUtf8(admin->at("data").at("token").as_string().c_str())));
+    QCoro::waitFor(CacheHelper::saveData("token", token));
+    Session::instance().setToken(token);
 
     benchRead(50, 20'000);
     benchRead(1000, 1'000);
-    benchSync(server);
+    const bool synced = benchSync(server);
 
     diskqueue::drain();
     HiveService::close();
     CacheHelper::close();
     AppLogger::reset();
-    return 0;
+    return synced ? 0 : 1;
 }
