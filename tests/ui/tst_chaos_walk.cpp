@@ -16,6 +16,7 @@
 #include "Api/sync_cache.h"
 #include "core/detach.h"
 #include "modules/home/signed_in/home_screen.h"
+#include "modules/home/start/home_screen.h"
 
 #include "screen_walk.h"
 
@@ -72,6 +73,7 @@ private slots:
         QVERIFY(world.ready());
         // Change checks every second, notifications every two; requests that are never answered end.
         home::signed_in::HomeScreen::timing = {1s, 2s, 3s, 3s, 3s};
+        home::start::HomeScreen::timing = {1s, 2s, 3s, 3s, 3s};
         SyncCache::checkTimeout = 3s;
         SyncCache::refetchTimeout = 3s;
 
@@ -82,8 +84,14 @@ private slots:
 
         auto root = testsupport::makeRoot(QSize(1280, 860));
         ui::Navigator* navigator = root->navigator();
-        root->setHome(new home::signed_in::HomeScreen);
         world.server().setChaos(devserver::Chaos{.seed = seed});
+        std::mt19937 dice(seed);
+        const auto roll = [&dice](int below) { return std::uniform_int_distribution(0, below - 1)(dice); };
+        // The home of a program started signed in, or the one a sign-in opens.
+        if (roll(2))
+            root->setHome(new home::start::HomeScreen(navigator));
+        else
+            root->setHome(new home::signed_in::HomeScreen);
         // A menu or a modal window that a tap opens runs a loop of its own: it is closed soon, as a
         // person would.
         QTimer closer;
@@ -94,8 +102,6 @@ private slots:
                 modal->close();
         });
         closer.start(300);
-        std::mt19937 dice(seed);
-        const auto roll = [&dice](int below) { return std::uniform_int_distribution(0, below - 1)(dice); };
 
         for (int step = 0; step < steps; ++step) {
             QWidget* top = navigator->topPopup() ? navigator->topPopup() : navigator->topScreen();
