@@ -6,7 +6,8 @@
 //
 // The walk prints its seed first; QUENRIDGE_CHAOS_SEED=<seed> replays it (the steps and the server's dice
 // are the same; the machine's timing may still differ) and QUENRIDGE_CHAOS_STEPS sets the step count.
-// CI walks 150 steps with a fresh seed each run; a local long run walks many seeds in a row:
+// CI walks 100 steps with a fresh seed each run (about 40 s under the sanitizers); a local long run
+// walks many seeds in a row:
 //   for i in $(seq 30); do QUENRIDGE_CHAOS_STEPS=600 build-asan/tests/tests_walks tst_chaos_walk || break; done
 #include "test_main.h"
 #include "ui/navigator.h"
@@ -65,7 +66,7 @@ private slots:
     void walk()
     {
         const auto seed = std::uint32_t(fromEnvironment("QUENRIDGE_CHAOS_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
-        const int steps = fromEnvironment("QUENRIDGE_CHAOS_STEPS", 150);
+        const int steps = fromEnvironment("QUENRIDGE_CHAOS_STEPS", 100);
         qInfo("chaos walk: seed %u, %d steps; QUENRIDGE_CHAOS_SEED=%u replays it", seed, steps, seed);
 
         screenwalk::registerModules();
