@@ -24,6 +24,7 @@ target_sources(app_ui PRIVATE
   ${_ui_app}/ui/text.h ${_ui_app}/ui/text.cpp
   ${_ui_app}/ui/accessibility.h ${_ui_app}/ui/accessibility.cpp
   ${_ui_app}/ui/style_roles.h ${_ui_app}/ui/style_roles.cpp
+  ${_ui_app}/ui/page_parts.h ${_ui_app}/ui/page_parts.cpp
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

@@ -113,11 +113,7 @@ QList<LookupOption> selectionOptions(const boost::json::array& lookup)
 QPointer<QWidget> showProgress(const QWidget* context, const QString& text)
 {
     auto* dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("progressDialog"));
-    ui::setRole(dialog, "staff-progress-dialog");
-    auto* row = new QHBoxLayout(dialog);
-    row->setContentsMargins(24, 20, 24, 20);
-    row->setSpacing(20);
+    auto* row = ui::layOut<QHBoxLayout>(dialog, QStringLiteral("progressDialog"), "staff-progress-dialog", {24, 20, 24, 20}, 20);
     row->addWidget(new ProgressIndicator(dialog, 32));
     QLabel* label = entity::label(text, 15, 500);
     label->setObjectName(QStringLiteral("progressText"));

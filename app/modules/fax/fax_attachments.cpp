@@ -68,20 +68,7 @@ FaxAttachments::FaxAttachments(const QString& attachText, QWidget* parent)
     filesBox_->setObjectName(QStringLiteral("filesBox"));
     column->addWidget(filesBox_);
 
-    auto* area = new TapCard;
-    area->setObjectName(QStringLiteral("attachArea"));
-    area->setAccessibleName(QString(attachText).replace(QLatin1Char('\n'), QString()));
-    ui::setRole(area, "fax-attach-area");
-    auto* areaColumn = new QVBoxLayout(area);
-    areaColumn->setContentsMargins(16, 16, 16, 16);
-    auto* icon = ui::plainLabel({}, area);
-    icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
-    icon->setAlignment(Qt::AlignCenter);
-    areaColumn->addWidget(icon);
-    auto* text = parts::plainLabel(attachText, 14, 500, area);
-    text->setObjectName(QStringLiteral("attachText"));
-    text->setAlignment(Qt::AlignCenter);
-    areaColumn->addWidget(text);
+    TapCard* area = uploads::attachArea(attachText, "fax-attach-area");
     connect(area, &TapCard::tapped, this, &FaxAttachments::_showAttachmentDialog);
     attachArea_ = area;
     column->addWidget(area);

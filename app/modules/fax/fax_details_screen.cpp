@@ -86,11 +86,7 @@ FaxDetailsScreen::FaxDetailsScreen(RecordMap faxGroup, QWidget* parent)
 QWidget* FaxDetailsScreen::getFaxMessage(const boost::json::object& message)
 {
     auto* card = new TapCard;
-    card->setObjectName(QStringLiteral("faxMessageCard"));
-    ui::setRole(card, "fax-message-card");
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 8, 10);
-    row->setSpacing(12);
+    auto* row = ui::layOut<QHBoxLayout>(card, QStringLiteral("faxMessageCard"), "fax-message-card", {12, 10, 8, 10}, 12);
     row->addWidget(parts::sendingStatusLabel(json::find(message, "sending_status"), false), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;

@@ -38,11 +38,7 @@ FaxMessageCreateScreen::FaxMessageCreateScreen(RecordMap faxGroup, QWidget* pare
                                              QStringLiteral("FaxMessageCreateScreen"));
 
     auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("conversationCard"));
-    ui::setRole(card, "fax-conversation-card");
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 12, 16, 12);
-    cardColumn->setSpacing(10);
+    auto* cardColumn = ui::layOut<QVBoxLayout>(card, QStringLiteral("conversationCard"), "fax-conversation-card", {16, 12, 16, 12}, 10);
     auto* title = parts::plainLabel(group::counterpart(faxGroup_), 16, 700);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setWordWrap(true);

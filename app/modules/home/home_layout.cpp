@@ -304,11 +304,7 @@ QWidget* HomeScreenBase::buildBody()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("homeColumn"));
-    ui::setRole(content, "home-column");
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(16);
+    auto* column = ui::layOut<QVBoxLayout>(content, QStringLiteral("homeColumn"), "home-column", {0, 0, 0, 24}, 16);
 
     // The header: the decorative drawing behind a centred row of the avatar and the name.
     auto* header = new StackBox(content);

@@ -25,6 +25,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "ui/page_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,15 +133,9 @@ LeadForm::LeadForm(Mode mode, boost::json::object record, QWidget* parent)
     busy->setTextVisible(false);
     busy->setMaximumHeight(6);
     pages_->addWidget(busy);
-    auto* scroll = new QScrollArea(pages_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(16, 16, 16, 16);
-    column_->setSpacing(10);
-    scroll->setWidget(body);
-    pages_->addWidget(scroll);
+    const ui::ScrollingColumn body = ui::scrollingColumn(pages_, 16, 10);
+    column_ = body.column;
+    pages_->addWidget(body.scroll);
     page->addWidget(pages_, 1);
     build();
     setSaveControl(send_);

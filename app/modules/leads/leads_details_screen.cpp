@@ -26,6 +26,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "ui/page_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,15 +128,9 @@ LeadsDetailsScreen::LeadsDetailsScreen(boost::json::object lead, QWidget* parent
     busyColumn->addWidget(ring, 0, Qt::AlignCenter);
     pages_->addWidget(busy);
 
-    auto* scroll = new QScrollArea(pages_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(16, 16, 16, 16);
-    column_->setSpacing(10);
-    scroll->setWidget(body);
-    pages_->addWidget(scroll);
+    const ui::ScrollingColumn body = ui::scrollingColumn(pages_, 16, 10);
+    column_ = body.column;
+    pages_->addWidget(body.scroll);
     page->addWidget(pages_, 1);
     detach(initializeFunctions());
 }

@@ -23,6 +23,7 @@
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/html/note_html_view.h"
+#include "ui/page_parts.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -306,15 +307,10 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
                                        .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); },
                                        .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
+    QVBoxLayout* column = scrolling.column;
+    QWidget* body = column->parentWidget();
+    page->addWidget(scrolling.scroll, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(_buildDetailContainer(json::textAt(quote_, "state"), 100, QStringLiteral("state")));

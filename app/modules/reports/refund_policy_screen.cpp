@@ -180,11 +180,7 @@ void RefundPolicyScreen::rebuild()
     const auto address = CacheHelper::getString(QStringLiteral("organizationBusinessAddress"));
 
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("policyPage"));
-    ui::setRole(page, "policy-page");
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(0);
+    auto* column = ui::layOut<QVBoxLayout>(page, QStringLiteral("policyPage"), "policy-page", {0, 16, 0, 0}, 0);
 
     auto* title = text(QStringLiteral("Terms of Service"), 28, 700, "policy-heading");
     title->setObjectName(QStringLiteral("policyTitle"));

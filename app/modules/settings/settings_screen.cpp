@@ -179,11 +179,7 @@ void SettingsScreen::rebuild()
 {
     const S& s = S::of(this);
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("settingsPage"));
-    ui::setRole(page, "settings-page");
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 8, 0, 16);
-    column->setSpacing(0);
+    auto* column = ui::layOut<QVBoxLayout>(page, QStringLiteral("settingsPage"), "settings-page", {0, 8, 0, 16}, 0);
 
     auto section = [&](const QString& title, const QList<SettingsModel>& entries) {
         column->addWidget(heading(title));

@@ -323,11 +323,7 @@ void showFor(const QWidget* context, const QString& text, QColor background, std
 QFrame* infoCard(const QString& title, QWidget* content)
 {
     auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("infoCard"));
-    ui::setRole(card, "sms-info-card");
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(6);
+    auto* column = ui::layOut<QVBoxLayout>(card, QStringLiteral("infoCard"), "sms-info-card", {14, 14, 14, 14}, 6);
     if (!title.isEmpty()) {
         auto* caption = parts::plainLabel(title, 12, 500, card);
         ui::setRole(caption, "sms-info-caption");

@@ -20,6 +20,7 @@
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/dropdown_field.h"
+#include "ui/page_parts.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -90,15 +91,10 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     page->setSpacing(0);
     const QString title = mode_ == Mode::Create ? QStringLiteral("New Task") : optionalText(record_, "title").value_or(QString());
     page->addWidget(new EditAppBar(title, this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
+    QVBoxLayout* column = scrolling.column;
+    QWidget* body = column->parentWidget();
+    page->addWidget(scrolling.scroll, 1);
 
     dueButton_ = new QPushButton(body);
     dueButton_->setObjectName(QStringLiteral("dueDate"));

@@ -11,6 +11,7 @@
 #include "shared/pictures/picture_loader.h"
 #include "shared/screen_parts/platform_parts.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "shared/screen_parts/upload_progress.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -124,22 +125,7 @@ TicketAttachments::TicketAttachments(Form form, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(10);
-    auto* area = new TapCard(this);
-    area->setObjectName(QStringLiteral("attachArea"));
-    area->setAccessibleName(attachTextOf(form_).replace(QLatin1Char('\n'), QString()));
-    area->setCursor(Qt::PointingHandCursor);
-    ui::setRole(area, "ticket-attach-area");
-    auto* areaColumn = new QVBoxLayout(area);
-    areaColumn->setContentsMargins(16, 16, 16, 16);
-    auto* icon = ui::plainLabel({}, area);
-    icon->setPixmap(assets::tinted(uploadIcon, ColorManager::mainColor, QSize(48, 48)));
-    icon->setAlignment(Qt::AlignCenter);
-    areaColumn->addWidget(icon);
-    auto* text = ui::plainLabel(attachTextOf(form_), area);
-    text->setObjectName(QStringLiteral("attachText"));
-    text->setFont(styles::dmSansFont(14, 500));
-    text->setAlignment(Qt::AlignCenter);
-    areaColumn->addWidget(text);
+    TapCard* area = uploads::attachArea(attachTextOf(form_), "ticket-attach-area", this);
     connect(area, &TapCard::tapped, this, &TicketAttachments::_showAttachmentDialog);
     attachArea_ = area;
     column->addWidget(area);

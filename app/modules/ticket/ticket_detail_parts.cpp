@@ -20,6 +20,7 @@
 #include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/html/note_html_view.h"
+#include "ui/page_parts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -293,13 +294,7 @@ QCoro::Task<std::optional<boost::json::object>> loadPriorityNames(QString baseUr
 
 QScrollArea* detailsPage(QWidget* screen)
 {
-    screen->setAutoFillBackground(true);
-    QPalette background = screen->palette();
-    background.setColor(QPalette::Window, ColorManager::white);
-    screen->setPalette(background);
-    auto* page = new QVBoxLayout(screen);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    QVBoxLayout* page = ui::plainPage(screen, screen->objectName());
     auto* scroll = new QScrollArea(screen);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -71,11 +71,7 @@ void TicketDetailsPage::build()
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar_);
 
     auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("detailsBody"));
-    ui::setRole(body, "ticket-details-body");
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = ui::layOut<QVBoxLayout>(body, QStringLiteral("detailsBody"), "ticket-details-body", {16, 16, 16, 16}, 12);
     if (look_.portal)
         column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 

@@ -4,6 +4,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/page_parts.h"
 #include "ui/style_roles.h"
 #include "widgets/media/zoomable_image_view.h"
 #include "modules/login/progress_indicator.h"
@@ -153,13 +154,7 @@ VideoPlayerScreen::VideoPlayerScreen(QUrl url, QWidget* parent)
     , videoUrl(std::move(url))
     , video_(new ChewieVideoWidget(videoUrl, this))
 {
-    setObjectName(QStringLiteral("VideoPlayerScreen"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ColorManager::white);
-    setPalette(background);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = ui::plainPage(this, QStringLiteral("VideoPlayerScreen"));
     // A plain bar: a back arrow at the start and the title as it is written.
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("videoBar"));

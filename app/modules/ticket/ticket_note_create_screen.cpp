@@ -12,6 +12,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "ui/navigator.h"
+#include "ui/page_parts.h"
 #include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
@@ -45,14 +46,7 @@ TicketNotesCreateScreen::TicketNotesCreateScreen(RecordMap ticketRecord, NotesRe
     , ticket_(std::move(ticketRecord))
     , onNoteAdded_(std::move(onNoteAdded))
 {
-    setObjectName(QStringLiteral("TicketNotesCreateScreen"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ColorManager::white);
-    setPalette(background);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    QVBoxLayout* page = ui::plainPage(this, QStringLiteral("TicketNotesCreateScreen"));
     page->addWidget(new EditAppBar(QStringLiteral("New Note"), EditAppBar::WithCloseMark{}, this));
 
     auto* holder = new QWidget(this);

@@ -21,6 +21,7 @@
 #include "ui/style_roles.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/calendar/month_calendar.h"
+#include "ui/page_parts.h"
 
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
@@ -454,13 +455,10 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
                                        .backScreenBuilder = [] { return routes::create(route::TimesheetViewScreen); },
                                        .showEditButton = false},
                                       this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 12);
+    QVBoxLayout* column = scrolling.column;
+    QWidget* body = column->parentWidget();
+    page->addWidget(scrolling.scroll, 1);
 
     // The information card: status, period and creation date.
     auto* info = new QFrame(body);
@@ -527,8 +525,6 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(boost::json::object timesheet, QW
     events_ = new AnimatedEventList(body);
     column->addWidget(events_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
 
     const auto* assignment = record_.if_contains("assignment");
     plan_ = assignment && assignment->is_string() ? timesheets::decodePlanUtf8(assignment->get_string())

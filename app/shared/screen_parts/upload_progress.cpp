@@ -1,9 +1,14 @@
 #include "shared/screen_parts/upload_progress.h"
 
 #include "modules/login/progress_indicator.h"
+#include "shared/assets/asset_names.h"
+#include "shared/components/tap_card.h"
+#include "widgets/container/asset_image.h"
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
+#include "ui/style_roles.h"
 #include "ui/text.h"
 
 #include <QDialog>
@@ -79,6 +84,24 @@ void showStopped(const QWidget* form, const WriteOutcome& outcome)
     bar.background = ColorManager::material::red;
     bar.duration = std::chrono::seconds(5);
     ui::showSnackBar(form, std::move(bar));
+}
+
+TapCard* attachArea(const QString& text, const char* role, QWidget* parent)
+{
+    auto* area = new TapCard(parent);
+    area->setAccessibleName(QString(text).replace(QLatin1Char('\n'), QString()));
+    area->setCursor(Qt::PointingHandCursor);
+    auto* column = ui::layOut<QVBoxLayout>(area, QStringLiteral("attachArea"), role, {16, 16, 16, 16}, 6);
+    auto* icon = ui::plainLabel({}, area);
+    icon->setPixmap(assets::tinted(assets::icons::duotoneFilesUpload, ColorManager::mainColor, QSize(48, 48)));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* label = ui::plainLabel(text, area);
+    label->setObjectName(QStringLiteral("attachText"));
+    label->setFont(styles::dmSansFont(14, 500));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    return area;
 }
 
 } // namespace uploads

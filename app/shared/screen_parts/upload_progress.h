@@ -11,6 +11,7 @@
 #include <QString>
 
 class QWidget;
+class TapCard;
 
 namespace uploads {
 
@@ -21,5 +22,9 @@ QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString
 void endCancel(const QPointer<QWidget>& progress);
 // The red bar of a save that a cancel or a stalled upload ended (writes::stoppedText).
 void showStopped(const QWidget* form, const WriteOutcome& outcome);
+
+// The area a tap on which offers the ways to attach files: the upload icon over `text` (its lines), named
+// "attachArea" with the look `role`; the screen reader hears the text on one line.
+TapCard* attachArea(const QString& text, const char* role, QWidget* parent = nullptr);
 
 } // namespace uploads

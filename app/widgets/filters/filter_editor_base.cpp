@@ -11,6 +11,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/asset_image.h"
 #include "ui/text.h"
+#include "ui/page_parts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,6 +74,18 @@ void showSaveToast(const QString& text, bool success)
 
 } // namespace
 
+QList<LookupOption> FilterEditorBase::ticketSortingFields()
+{
+    return {{QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
+            {QStringLiteral("created_at"), QStringLiteral("Created Date")},
+            {QStringLiteral("updated_at"), QStringLiteral("Updated Date")}};
+}
+
+QList<LookupOption> FilterEditorBase::ticketSearchingFields()
+{
+    return {{QStringLiteral("subject"), QStringLiteral("Subject")}, {QStringLiteral("list_status"), QStringLiteral("Status")}};
+}
+
 FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
     : QWidget(parent)
     , config_(std::move(config))
@@ -84,15 +97,10 @@ FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new EditAppBar(QStringLiteral("Filter"), this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(16, 16, 16, 16);
-    column_->setSpacing(10);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
+    column_ = scrolling.column;
+    QWidget* body = column_->parentWidget();
+    page->addWidget(scrolling.scroll, 1);
 
     column_->addWidget(sectionLabel(QStringLiteral("Filter Name"), body));
     name_ = new QLineEdit(body);

@@ -34,6 +34,9 @@ public:
         QList<LookupOption> searchingFields; // none: no "Searching Field" choice
         bool searchText = true;              // the "Search" field
     };
+    // The sorting and searching fields of the lists of tickets and of SMS chats.
+    static QList<LookupOption> ticketSortingFields();
+    static QList<LookupOption> ticketSearchingFields();
 
     explicit FilterEditorBase(Config config, QWidget* parent = nullptr);
 

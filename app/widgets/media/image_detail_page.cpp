@@ -3,7 +3,9 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "ui/icons.h"
+#include "ui/style_roles.h"
 #include "ui/navigator.h"
+#include "ui/page_parts.h"
 #include "widgets/html/note_html_view.h"
 #include "widgets/media/zoomable_image_view.h"
 
@@ -17,14 +19,7 @@ ImageDetailPage::ImageDetailPage(QString src, QColor closeColor, QWidget* parent
     , viewer_(new ZoomableImageView(this))
     , close_(new QToolButton(this))
 {
-    setObjectName(QStringLiteral("ImageDetailScreen"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ColorManager::white);
-    setPalette(background);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    QVBoxLayout* page = ui::plainPage(this, QStringLiteral("ImageDetailScreen"));
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("imageBar"));
     bar->setFixedHeight(56);

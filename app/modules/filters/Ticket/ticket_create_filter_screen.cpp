@@ -16,11 +16,8 @@ TicketCreateFilterScreen::TicketCreateFilterScreen(QWidget* parent)
                            {QStringLiteral("list_status"), QStringLiteral("Status"), {}},
                            {QStringLiteral("list_ticket_types"), QStringLiteral("Type"), {}},
                            {QStringLiteral("priority"), QStringLiteral("Priority"), {}}},
-              .sortingFields = {{QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
-                                {QStringLiteral("created_at"), QStringLiteral("Created Date")},
-                                {QStringLiteral("updated_at"), QStringLiteral("Updated Date")}},
-              .searchingFields = {{QStringLiteral("subject"), QStringLiteral("Subject")},
-                                  {QStringLiteral("list_status"), QStringLiteral("Status")}},
+              .sortingFields = ticketSortingFields(),
+              .searchingFields = ticketSearchingFields(),
           },
           parent)
 {

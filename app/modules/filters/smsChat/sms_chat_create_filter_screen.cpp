@@ -10,12 +10,9 @@ SmsChatCreateFilterScreen::SmsChatCreateFilterScreen(QWidget* parent)
                              {QStringLiteral("10"), QStringLiteral("Active")},
                              {QStringLiteral("20"), QStringLiteral("Finished")},
                              {QStringLiteral("30"), QStringLiteral("Spam")}}}},
-              .sortingFields = {{QStringLiteral("ticket_number"), QStringLiteral("Ticket Number")},
-                                {QStringLiteral("created_at"), QStringLiteral("Created Date")},
-                                {QStringLiteral("updated_at"), QStringLiteral("Updated Date")}},
+              .sortingFields = ticketSortingFields(),
               // The choice names the search attribute ("subject" while unset).
-              .searchingFields = {{QStringLiteral("subject"), QStringLiteral("Subject")},
-                                  {QStringLiteral("list_status"), QStringLiteral("Status")}},
+              .searchingFields = ticketSearchingFields(),
           },
           parent)
 {

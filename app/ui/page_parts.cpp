@@ -1,0 +1,37 @@
+#include "ui/page_parts.h"
+
+#include "shared/network/styles/colors.h"
+
+#include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+QVBoxLayout* plainPage(QWidget* screen, const QString& objectName)
+{
+    screen->setObjectName(objectName);
+    screen->setAutoFillBackground(true);
+    QPalette background = screen->palette();
+    background.setColor(QPalette::Window, ColorManager::white);
+    screen->setPalette(background);
+    auto* page = new QVBoxLayout(screen);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    return page;
+}
+
+ScrollingColumn scrollingColumn(QWidget* parent, int margin, int spacing)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    scroll->setWidget(body);
+    return {scroll, column};
+}
+
+} // namespace ui

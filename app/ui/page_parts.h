@@ -1,0 +1,23 @@
+#pragma once
+// The frames of a screen's page that many screens share: a plain white page, and a column that scrolls.
+
+class QScrollArea;
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+namespace ui {
+
+// A full-screen page without a scrolling body (a viewer, a one-field form): the screen is named, drawn
+// white, and laid out by a column without margins or spacing, which it answers.
+QVBoxLayout* plainPage(QWidget* screen, const QString& objectName);
+
+// A frameless scroll area, made in `parent`, around a body that resizes with it; the body's column has
+// the margins and spacing given.
+struct ScrollingColumn {
+    QScrollArea* scroll;
+    QVBoxLayout* column;
+};
+ScrollingColumn scrollingColumn(QWidget* parent, int margin, int spacing);
+
+} // namespace ui
