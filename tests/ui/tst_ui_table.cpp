@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
@@ -291,6 +292,66 @@ private slots:
             QVERIFY(!table.view()->indexWidget(model->index(0, 1)));
             QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("QPushButton"));
         }
+    }
+
+    // A widget cell with a text keeps its element while a change of its record leaves that text, and
+    // gets a new one when the text changes. A table hidden, or with no room for rows, builds none.
+    void widgetCellFollowsItsText()
+    {
+        int built = 0;
+        const GenericTableWidget::CellsOf cells = [&built](const object& record) {
+            const QString badge = QString::fromUtf8(record.at("c").as_string().c_str());
+            return TableRow{record.at("name"),
+                            TableCell(
+                                [&built, badge] {
+                                    ++built;
+                                    return new QLabel(badge);
+                                },
+                                badge)};
+        };
+        Fixture five(5, {QStringLiteral("Name"), QStringLiteral("Badge")}, cells, true);
+        GenericTableWidget& table = five.table;
+        table.resize(800, 400);
+        table.show();
+        settle();
+        QAbstractItemModel* model = table.view()->model();
+        QPointer<QWidget> holder = table.view()->indexWidget(model->index(2, 1));
+        QVERIFY(holder);
+        const int before = built;
+        array next = records(5);
+        next[2].as_object()["name"] = "renamed";
+        five.model.setRows(next);
+        settle();
+        QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("renamed"));
+        QCOMPARE(table.view()->indexWidget(model->index(2, 1)), holder.data());
+        QCOMPARE(built, before);
+        next[2].as_object()["c"] = "y";
+        five.model.setRows(next);
+        settle();
+        QTRY_VERIFY(!holder);
+        auto* label = table.view()->indexWidget(model->index(2, 1))->findChild<QLabel*>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("y"));
+
+        // No room for rows, or hidden in a shown window: none built, whatever rows come.
+        built = 0;
+        QWidget window;
+        window.resize(800, 600);
+        Fixture flat(5, {QStringLiteral("Name"), QStringLiteral("Badge")}, cells, true);
+        flat.table.setParent(&window);
+        flat.table.setGeometry(0, 0, 800, 40);
+        Fixture hidden(5, {QStringLiteral("Name"), QStringLiteral("Badge")}, cells, true);
+        hidden.table.setParent(&window);
+        hidden.table.setGeometry(0, 40, 800, 560);
+        hidden.table.hide();
+        window.show();
+        settle();
+        flat.model.setRows(records(30));
+        hidden.model.setRows(records(30));
+        settle();
+        QVERIFY(flat.table.isVisible());
+        QVERIFY(flat.table.view()->viewport()->height() <= 0);
+        QCOMPARE(built, 0);
     }
 
     void rowWithTooManyCellsIsCut()

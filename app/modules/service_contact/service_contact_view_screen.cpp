@@ -24,7 +24,7 @@ constexpr assets::Asset folderIcon = assets::icons::duotoneFilesUserFolder;
 ServiceContactViewScreen::ServiceContactViewScreen(QWidget* parent)
     : ModuleListScreen(
           {
-              .loader = {.model = model},
+              .loader = {.model = model, .reloadKeepsRows = true},
               .iconPath = folderIcon,
               .entityName = QStringLiteral("Service Contacts"),
               .addScreenBuilder = [] { return new ServiceContactCreateScreen; },

@@ -58,7 +58,7 @@ QCoro::Task<> refreshList(QPointer<ServiceViewScreen> list)
 ServiceViewScreen::ServiceViewScreen(QWidget* parent)
     : ModuleListScreen(
           {
-              .loader = {.model = model},
+              .loader = {.model = model, .reloadKeepsRows = true},
               .iconPath = serviceIcon,
               .entityName = QStringLiteral("Services"),
               .addScreenBuilder = [this] { return new ServiceCreateScreen(refreshOperation()); },

@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -62,18 +64,57 @@ bool newer(const boost::json::object& a, const boost::json::object& b)
     return *ta > *tb;
 }
 
-// The rows of the list, newest first, over the search.
+// The rows of the list, newest first, over the search. Each row's creation time is read once, not at
+// every comparison: a row that changes is read again, any other change of the rows reads them afresh.
 class NewestFirstProxy : public QSortFilterProxyModel {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    NewestFirstProxy(QAbstractItemModel* rows, QObject* parent)
+        : QSortFilterProxyModel(parent)
+    {
+        // Connected before the proxy's own handlers: the times it sorts by are current when it sorts.
+        const auto forget = [this] { times_.clear(); };
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+        connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+        connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+        connect(rows, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+            for (int row = first.row(); row <= last.row() && row < int(times_.size()); ++row)
+                times_[std::size_t(row)] = unread;
+        });
+        setSourceModel(rows);
+        setDynamicSortFilter(true);
+        sort(0);
+    }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
-        const auto* a = RecordListModel::recordOf(left);
-        const auto* b = RecordListModel::recordOf(right);
-        return a && b && newer(*a, *b);
+        // Newer first; a record without a valid "created_at" after every dated one.
+        const qint64 a = timeOf(left);
+        const qint64 b = timeOf(right);
+        return a != undated && (b == undated || a > b);
     }
+
+private:
+    static constexpr qint64 unread = std::numeric_limits<qint64>::min();
+    static constexpr qint64 undated = unread + 1;
+
+    qint64 timeOf(const QModelIndex& index) const
+    {
+        const auto row = std::size_t(index.row());
+        if (row >= times_.size())
+            times_.resize(std::max(row + 1, std::size_t(sourceModel()->rowCount())), unread);
+        qint64& time = times_[row];
+        if (time == unread) {
+            const auto* record = RecordListModel::recordOf(index);
+            const auto at = record ? createdAt(*record) : std::nullopt;
+            time = at ? at->toMSecsSinceEpoch() : undated;
+        }
+        return time;
+    }
+
+    mutable std::vector<qint64> times_; // by source row
 };
 
 // The owners of a table row as overlapping circles with their initials, from the row's start edge.
@@ -162,10 +203,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
     , strip_(new SavedFilterStrip)
 {
     setObjectName(QStringLiteral("TicketViewScreen"));
-    auto* ordered = new NewestFirstProxy(this);
-    ordered->setSourceModel(proxy());
-    ordered->setDynamicSortFilter(true);
-    ordered->sort(0);
+    auto* ordered = new NewestFirstProxy(proxy(), this);
     grid()->setModel(ordered);
 
     table_ = new GenericTableWidget(
@@ -204,10 +242,6 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
         if (const auto* record = RecordListModel::recordOf(index))
             openDetails(routes::create(route::TicketDetailsScreen, *record));
     });
-    connect(table_->view(), &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (const auto* record = tableRecord(index.row()))
-            openDetails(routes::create(route::TicketDetailsScreen, *record));
-    });
     auto* column = static_cast<QVBoxLayout*>(grid()->parentWidget()->layout());
     column->insertWidget(column->indexOf(grid()) + 1, table_, 1);
     connect(grid(), &CardGridView::cardActivated, this, [this](const QModelIndex& index) {
@@ -231,7 +265,7 @@ TicketViewScreen::TicketViewScreen(QWidget* parent)
             [this] { detach(components::navigateTo(this, routes::create(route::TicketCreateFilterScreen))); });
 
     grid()->parentWidget()->installEventFilter(this);
-    placeList();
+    rebuild();
 
     detach(fetchPriorityTicket());
     detach(_initializeData());
@@ -338,24 +372,15 @@ bool TicketViewScreen::eventFilter(QObject* watched, QEvent* event)
 {
     // The list area is laid out after the screen's own resize: its new width decides table or grid.
     if (event->type() == QEvent::Resize && watched == grid()->parentWidget())
-        placeList();
+        rebuild();
     return ModuleListScreen::eventFilter(watched, event);
 }
 
-void TicketViewScreen::rebuild()
+void TicketViewScreen::placeRows(bool showRows)
 {
-    ModuleListScreen::rebuild();
-    placeList();
-}
-
-void TicketViewScreen::placeList()
-{
-    const bool rows = !loader()->isLoading() && !loader()->hasError() && proxy()->rowCount() > 0;
-    const bool table = rows && showsTable(listAreaWidth());
-    grid()->setVisible(rows && !table);
+    const bool table = showRows && showsTable(listAreaWidth());
+    grid()->setVisible(showRows && !table);
     table_->setVisible(table);
-    // The chips show above an empty list too.
-    strip_->parentWidget()->setVisible(!loader()->hasError());
 }
 
 const boost::json::object* TicketViewScreen::activeFilter() const

@@ -57,10 +57,9 @@ public:
     // The list under the current chip (the create form's on-created action).
     void fetchData();
 
-    void rebuild() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void placeRows(bool showRows) override;
     void prioritiesChanged() override;
 
 private:
@@ -69,7 +68,6 @@ private:
     QCoro::Task<> resetFilter();
     QCoro::Task<> reloadAll();
     void showChips(bool allSelected);
-    void placeList();
     void openEdit(const boost::json::object& record);
 
     SavedFilterChips* chips_;

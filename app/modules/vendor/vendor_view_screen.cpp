@@ -21,7 +21,7 @@ constexpr assets::Asset cartIcon = assets::icons::duotoneShoppingCart2;
 VendorViewScreen::VendorViewScreen(QWidget* parent)
     : ModuleListScreen(
           {
-              .loader = {.model = model},
+              .loader = {.model = model, .reloadKeepsRows = true},
               .iconPath = cartIcon,
               .entityName = QStringLiteral("Vendors"),
               .addScreenBuilder = [] { return vendors::createVendorScreen(); },

@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -35,6 +36,8 @@ namespace {
 
 // Marks the holder of a widget cell.
 constexpr const char* kHolderProperty = "genericTableHolder";
+// The text of the cell whose element a holder shows.
+constexpr const char* kShowsProperty = "genericTableShows";
 
 constexpr int kShadow = 4;
 constexpr int kIsActionsRole = Qt::UserRole + 1;
@@ -424,16 +427,24 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     if (allowWidgetCells_) {
         connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTableWidget::buildVisibleWidgets);
         view_->viewport()->installEventFilter(this);
-        // A changed record gets its elements anew; rows that came into view get theirs.
+        // A changed record gets its elements anew, unless the cell's text says the element shows the
+        // same; rows that came into view get theirs.
         connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            bool dropped = false;
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
                 for (int column = 0; column < model_->columnCount(); ++column)
                     if (QPointer<QWidget> holder = view_->indexWidget(model_->index(row, column))) {
+                        const TableCell* cell = model_->cell(row, column);
+                        const QString shows = holder->property(kShowsProperty).toString();
+                        if (cell && cell->widget && !shows.isEmpty() && cell->text == shows)
+                            continue;
                         view_->setIndexWidget(model_->index(row, column), nullptr);
                         if (holder)
                             holder->deleteLater();
+                        dropped = true;
                     }
-            scheduleBuild();
+            if (dropped)
+                scheduleBuild();
         });
         connect(model_, &QAbstractItemModel::rowsInserted, this, &GenericTableWidget::scheduleBuild);
         connect(model_, &QAbstractItemModel::rowsRemoved, this, &GenericTableWidget::scheduleBuild);
@@ -542,11 +553,17 @@ void GenericTableWidget::tapRow(int row)
         emit rowActivated(records_->index(row, 0));
 }
 
-void GenericTableWidget::paintEvent(QPaintEvent*)
+void GenericTableWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow - 2);
+    // A repaint inside the card (a changed row) is plain white: the outline and the shadow stay as drawn.
+    constexpr int corner = 4 + 1;
+    if (card.toAlignedRect().adjusted(corner, corner, -corner, -corner).contains(event->rect())) {
+        painter.fillRect(event->rect(), ColorManager::white);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     // A soft shadow: a few widening, fading rounded outlines below the card.
     painter.setBrush(Qt::NoBrush);
     for (int i = 1; i <= kShadow; ++i) {
@@ -565,8 +582,9 @@ bool GenericTableWidget::isActionsColumn(const QString& header)
 
 void GenericTableWidget::buildVisibleWidgets()
 {
+    // A hidden table, or one with no room for rows, shows none: their elements wait until it does.
     const int rows = model_->rowCount();
-    if (rows == 0)
+    if (rows == 0 || !view_->viewport()->isVisible() || view_->viewport()->height() <= 0)
         return;
     int first = view_->rowAt(0);
     int last = view_->rowAt(view_->viewport()->height() - 1);
@@ -586,6 +604,7 @@ void GenericTableWidget::buildVisibleWidgets()
                 continue;
             auto* holder = new QWidget;
             holder->setProperty(kHolderProperty, true);
+            holder->setProperty(kShowsProperty, model_->cell(row, column)->text);
             holder->installEventFilter(this);
             auto* box = new QHBoxLayout(holder);
             box->setContentsMargins(8, 0, 8, 0);

@@ -278,12 +278,18 @@ void ModuleListScreen::rebuild()
     pages_->setCurrentWidget(frame_);
     const bool loading = loader_->isLoading();
     const bool hasRows = loader_->model()->rowCount() > 0;
+    // The search field searches the rows shown: it goes while a read replaces them.
+    const bool searchable = (hasRows && !loading) || options_.searchWhenEmpty;
     if (search_)
-        search_->setVisible(hasRows || options_.searchWhenEmpty);
-    header_->setVisible(hasRows || hasHeaderWidget_ || (search_ && options_.searchWhenEmpty));
+        search_->setVisible(searchable);
+    header_->setVisible((search_ && searchable) || hasHeaderWidget_);
     empty_->setVisible(!hasRows && !loading && !awaitingCache_);
     placeholder_->setVisible(loading && !awaitingCache_);
-    const bool showRows = !loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore());
+    placeRows(!loading && (proxy_->rowCount() > 0 || loader_->isLoadingMore()));
+}
+
+void ModuleListScreen::placeRows(bool showRows)
+{
     const int width = options_.table.byWindowWidth && window() ? window()->width() : listWidth();
     const bool wide = options_.table.above > 0 && options_.table.row && width > options_.table.above;
     if (wide && showRows && !table_)

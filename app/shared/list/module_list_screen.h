@@ -120,8 +120,8 @@ public:
     // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.
     void openDetails(QWidget* screen);
 
-    // Brings the widgets up to date with the loader's state. A list with views of its own (a table
-    // beside the grid) places them after this.
+    // Brings the widgets up to date with the loader's state, leaving alone what keeps its state (a
+    // changed row costs that row alone). The rows themselves are placed by placeRows().
     virtual void rebuild();
 
     // The entity lists' columns for a window width: width / 350, 1 to 4.
@@ -129,6 +129,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the rows (the grid, or the table on wide windows) when `showRows`, else neither. A list
+    // with views of its own (a table of its own beside the grid) places them here instead.
+    virtual void placeRows(bool showRows);
 
 private:
     void buildTable();

@@ -161,10 +161,12 @@ QCoro::Task<> RecordListLoader::fetchData()
             co_return;
         }
     }
-    // Every read shows the loading state until its answer: the rows on screen answer an earlier read
-    // (another saved filter, the list before a record was created).
-    if (!isLoading_ || isLoadingMore_ || hasError_) {
-        isLoading_ = true;
+    // A read shows the loading state until its answer, since the rows on screen answer an earlier read
+    // (another saved filter, the list before a record was created); a list that keeps its rows shows
+    // them meanwhile.
+    const bool keepRows = options_.reloadKeepsRows && !isLoading_ && !hasError_ && model_->rowCount() > 0;
+    if (keepRows ? isLoadingMore_ : (!isLoading_ || isLoadingMore_ || hasError_)) {
+        isLoading_ = !keepRows;
         isLoadingMore_ = false;
         hasError_ = false;
         emit changed();

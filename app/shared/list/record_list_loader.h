@@ -3,7 +3,8 @@
 // date, with the status rule of the list screens:
 //  - 200 and 300 are success: the rows, or the empty view for none; any other status is an error
 //    (the screen shows components::rateLimitDialog); `isLoading` from every fetchData() until its
-//    answer (a refresh or another saved filter shows the loading state, not the earlier rows).
+//    answer (a refresh or another saved filter shows the loading state, not the earlier rows), unless
+//    Options::reloadKeepsRows keeps the rows shown until the answer replaces them.
 //  - Only the latest fetch counts: a fetch started while another runs supersedes it, and the earlier
 //    answer is dropped whenever it arrives.
 //  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
@@ -46,6 +47,9 @@ public:
         std::function<void(boost::json::array& rows)> arrange;
         // Lists that show no error: a failed read shows as an empty list, never as an error.
         bool failureShowsEmpty = false;
+        // A read while rows are shown (a refresh) leaves them and the loaded state as they are until
+        // its answer replaces them; false: the loading state shows meanwhile.
+        bool reloadKeepsRows = false;
     };
 
     explicit RecordListLoader(Options options, QObject* parent = nullptr);

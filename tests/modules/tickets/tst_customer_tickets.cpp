@@ -16,6 +16,7 @@
 #include "shared/components/constants.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
+#include "shared/local/hive_service.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "shared/notes/notes_list.h"
@@ -36,6 +37,8 @@
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace {
 
@@ -150,6 +153,36 @@ private slots:
         search->findChild<QToolButton*>("closeButton")->click();
         testsupport::settle();
         QCOMPARE(screen->proxy()->rowCount(), 10);
+    }
+
+    // A reload (a pull or a created ticket) keeps the cards and the search until the new list replaces
+    // them, also when it waits for the server.
+    void reloadKeepsCards()
+    {
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        auto shown = showList();
+        auto* screen = shown.screen.data();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 10000);
+        testsupport::settle(100);
+        QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
+        const int rows = screen->proxy()->rowCount();
+        for (const auto& reload :
+             {std::function<void()>([screen] { screen->fetchData(); }), std::function<void()>([screen] { screen->refresh(); })}) {
+            QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+            world.server().hold("api/checkUpdatesSince");
+            reload();
+            QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);
+            QVERIFY(!screen->loader()->isLoading());
+            QVERIFY(!screen->placeholder()->isVisible());
+            QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
+            QVERIFY(screen->searchField()->isVisible());
+            world.server().release("api/checkUpdatesSince");
+            QTRY_VERIFY(HiveService::shared(screen->loader()->dataKey(1)));
+            testsupport::settle(100);
+            QVERIFY(!screen->placeholder()->isVisible());
+            QCOMPARE(screen->proxy()->rowCount(), rows);
+        }
     }
 
     void arabicList()

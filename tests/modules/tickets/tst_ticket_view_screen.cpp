@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/ticket/ticket_details_screen.h"
 #include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_view_screen.h"
 #include "modules/ticket/tickets_module.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QTableView>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -60,6 +62,31 @@ QStringList ownersShown(TicketViewScreen* screen, int row)
     const auto* owners = holder ? holder->findChild<QWidget*>("owners") : nullptr;
     return owners ? owners->accessibleName().split(QStringLiteral(", ")) : QStringList();
 }
+
+// The desktop's choice to activate an item with a single click (some styles make it).
+class SingleClickStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        shows += event->type() == QEvent::Show;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -268,6 +295,80 @@ private slots:
         QCOMPARE(selection.size(), 1);
         QCOMPARE(json::textOf(screen->tableRecord(selection.first().row())->at("id")), selected);
         QCOMPARE(tableText(screen, changedRow, TicketViewScreen::Subject), QStringLiteral("Rewritten by the sync"));
+    }
+
+    // Where the desktop activates items on a single click, one tap on a row opens one details screen,
+    // and a tap beside a row's Edit opens none.
+    void oneTapOneScreen()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showTicketViewScreen(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading() && screen->tableShown() && screen->table()->model()->rowCount() > 1);
+        testsupport::settle(50);
+        QTableView* table = screen->table();
+        auto* style = new SingleClickStyle;
+        style->setParent(table);
+        table->setStyle(style);
+        const auto opened = [&shown] { return shown.root->findChildren<TicketDetailsScreen*>().size(); };
+
+        const QRect actions = table->visualRect(table->model()->index(0, TicketViewScreen::Actions));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(actions.left() + 4, actions.center().y()));
+        testsupport::settle(100);
+        QCOMPARE(opened(), 0);
+        QVERIFY(!shown.root->findChild<TicketEditScreen*>());
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, TicketViewScreen::Subject)).center());
+        QTRY_COMPARE(opened(), 1);
+        testsupport::settle(100);
+        QCOMPARE(opened(), 1);
+    }
+
+    // While a chip's page is read the list shows its loading state, without the search field; the rows
+    // that come back bring it again.
+    void searchHiddenWhileLoading()
+    {
+        testsupport::World world({.user = "staff"});
+        QVERIFY(world.ready());
+        auto shown = showTicketViewScreen(QSize(1400, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF12P1"));
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTRY_VERIFY(screen->searchField()->isVisible());
+        world.server().hold("api/checkUpdatesSince");
+        screen->strip()->chip("13")->click();
+        QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);
+        QVERIFY(screen->loader()->isLoading());
+        QVERIFY(screen->placeholder()->isVisible());
+        QVERIFY(!screen->searchField()->isVisible());
+        QVERIFY(screen->strip()->isVisible());
+        world.server().release("api/checkUpdatesSince");
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTRY_VERIFY(screen->searchField()->isVisible());
+    }
+
+    // As cards (the list area narrower than the table) the table is hidden and builds no cell elements;
+    // widened, the table builds those of the rows in view. A rebuild leaves the grid of a table alone.
+    void hiddenTableBuildsNoCells()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showTicketViewScreen(QSize(900, 800));
+        TicketViewScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading() && screen->proxy()->rowCount() > 5);
+        testsupport::settle(100);
+        QVERIFY(!screen->tableShown());
+        QCOMPARE(screen->table()->findChildren<QWidget*>("owners").size(), 0);
+
+        shown.root->resize(1400, 800);
+        QTRY_VERIFY(screen->tableShown());
+        QTRY_VERIFY(!screen->table()->findChildren<QWidget*>("owners").isEmpty());
+        ShowCounter grid(screen->grid());
+        screen->rebuild();
+        testsupport::settle(50);
+        QCOMPARE(grid.shows, 0);
     }
 
     void emptyList()

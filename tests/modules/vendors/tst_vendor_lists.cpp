@@ -251,6 +251,40 @@ private slots:
     }
 
     // An answer that comes after the list has closed is dropped without touching it.
+    // A refresh that goes to the server (its page gone from the cache) keeps the cards and the search
+    // field until the answer replaces them.
+    void refreshKeepsCards_data()
+    {
+        QTest::addColumn<QString>("which");
+        for (const char* which : {"vendors", "services", "contacts"})
+            QTest::newRow(which) << QString::fromLatin1(which);
+    }
+    void refreshKeepsCards()
+    {
+        QFETCH(QString, which);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showVendorLists(which, QSize(700, 800));
+        ModuleListScreen* screen = shown.screen;
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        testsupport::settle(50);
+        const int rows = screen->proxy()->rowCount();
+        QVERIFY(rows > 0 && screen->grid()->isVisible());
+        QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+        world.server().hold("api/checkUpdatesSince");
+        screen->refresh();
+        QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);
+        QVERIFY(!screen->loader()->isLoading());
+        QVERIFY(!screen->placeholder()->isVisible());
+        QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
+        QVERIFY(screen->searchField()->isVisible());
+        world.server().release("api/checkUpdatesSince");
+        QTRY_VERIFY(HiveService::shared(screen->loader()->dataKey(1)));
+        testsupport::settle(50);
+        QCOMPARE(screen->proxy()->rowCount(), rows);
+        QVERIFY(!screen->placeholder()->isVisible());
+    }
+
     void lateAnswerDropped()
     {
         testsupport::World world;
