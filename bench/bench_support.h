@@ -1,12 +1,14 @@
 #pragma once
 // What the benchmarks share: scratch stores and the resident memory of the process.
 
+#include "bench_smoke.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/local/known_folders.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -97,6 +99,28 @@ inline boost::json::object customerRecord(int id)
                                {"other_addresses", boost::json::array()},
                                {"other_contacts", boost::json::array()},
                                {"language", "en"}};
+}
+
+// A staff ticket record as the list serves it, created 10 minutes after the one before (ids rising
+// with age, so the newest is the highest id), one employee and a team of two as owners.
+inline boost::json::object ticketRecord(int id)
+{
+    static const char* statuses[] = {"open", "in_progress", "pending", "resolved", "closed"};
+    const std::string who = "Person " + std::to_string(id % 40);
+    const QDateTime created = QDateTime::fromString(QStringLiteral("2025-01-01T00:00:00Z"), Qt::ISODate).addSecs(qint64(id) * 600);
+    const auto owner = [](const std::string& name) {
+        return boost::json::object{{"user", boost::json::object{{"name", name}, {"image", ""}}}};
+    };
+    return boost::json::object{{"id", id},
+                               {"ticket_number", "TK-" + std::to_string(10000 + id)},
+                               {"subject", "Ticket subject number " + std::to_string(id)},
+                               {"created_at", created.toString(Qt::ISODate).toStdString()},
+                               {"list_status", statuses[id % 5]},
+                               {"list_ticket_types", "repair"},
+                               {"priority", 1 + id % 3},
+                               {"creator_name", who},
+                               {"employee", owner(who)},
+                               {"team", boost::json::object{{"employees", boost::json::array{owner("Team A"), owner("Team B")}}}}};
 }
 
 } // namespace bench

@@ -3,13 +3,16 @@
 // build/bench/chat_room_bench
 //
 // Measured:
-// - opening, in a process that has drawn no bubble yet: from handing the room its newest-messages
-//   answer (10,000) to the first paint of the list;
+// - opening, the first in the process (no bubble drawn yet): from handing the room its newest-messages
+//   answer (10,000) to the first paint of the list; later openings are printed beside it;
 // - the time of each frame while that list scrolls from the newest message to near the oldest (mean
 //   and 99th percentile) and the resident memory the open room adds;
 // - one incoming message: from handing the open room a "chat_message" to the list painted again at its
-//   end, against a plain QListView (rows of one height) over a QStandardItemModel of as many text rows
-//   taking one appended row and going to its end, measured in the same run (medians).
+//   end, against a plain QListView scrolled by the pixel over a QStandardItemModel of as many wrapped
+//   text rows, each with its height measured once and kept (as the room keeps its bubbles' heights),
+//   taking one appended row (its height measured) and going to its end, warm, measured in the same
+//   run (medians).
+// QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
 #include "bench_support.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_message_list.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QListView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -34,7 +38,7 @@
 
 namespace {
 
-constexpr int rounds = 21; // incoming messages timed per room size
+const int rounds = bench::sized(21, 3); // incoming messages timed per room size
 
 // "created_at" as the server writes it: UTC, microseconds, "Z".
 std::string isoStamp(qint64 epochMs)
@@ -148,25 +152,40 @@ double incomingMessage(ChatScreen* room, int count, qint64 now)
     return median(times);
 }
 
-// The reference: a QListView over as many plain text rows taking one appended row, going to its end.
+// The reference: a QListView over as many wrapped text rows of kept heights taking one appended row,
+// going to its end.
 double referenceInsert(ui::Root& root, int count)
 {
-    QStandardItemModel model;
-    for (int i = 0; i < count; ++i)
-        model.appendRow(new QStandardItem(textOf(i)));
     QListView view(&root);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view.setUniformItemSizes(true);
-    view.setModel(&model);
+    view.setWordWrap(true);
     view.setGeometry(root.rect());
+    const int width = view.viewport()->width() - 24;
+    const QFontMetrics metrics(view.font());
+    const auto row = [&metrics, width](const QString& text) {
+        auto* item = new QStandardItem(text);
+        item->setData(QSize(width, metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() + 16),
+                      Qt::SizeHintRole);
+        return item;
+    };
+    QStandardItemModel model;
+    for (int i = 0; i < count; ++i)
+        model.appendRow(row(textOf(i)));
+    view.setModel(&model);
     view.show();
     view.scrollToBottom();
     QTest::qWait(50);
+    for (int r = 0; r < 3; ++r) { // warm
+        model.appendRow(row(textOf(count + r)));
+        view.scrollToBottom();
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+    }
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
-        model.appendRow(new QStandardItem(textOf(count + r)));
+        model.appendRow(row(textOf(count + 3 + r)));
         view.scrollToBottom();
         QCoreApplication::processEvents();
         view.viewport()->repaint();
@@ -201,10 +220,11 @@ int main(int argc, char** argv)
     // measures the process keeps are warm by then); the figure is the median of all openings.
     std::vector<double> openings;
     std::vector<double> openingsCpu;
-    for (int r = 0; r < 4; ++r) {
+    const int largest = bench::sized(10'000, 200);
+    for (int r = 0; r < bench::sized(4, 1); ++r) {
         double paint = 0;
         double cpu = 0;
-        openRoom(root, manager, 10'000, now, &paint, &cpu);
+        openRoom(root, manager, largest, now, &paint, &cpu);
         openings.push_back(paint);
         openingsCpu.push_back(cpu);
         root.navigator()->pop();
@@ -215,7 +235,7 @@ int main(int argc, char** argv)
     const long before = residentKiB();
     double firstPaint = 0;
     double firstPaintCpu = 0;
-    ChatScreen* room = openRoom(root, manager, 10'000, now, &firstPaint, &firstPaintCpu);
+    ChatScreen* room = openRoom(root, manager, largest, now, &firstPaint, &firstPaintCpu);
     openings.push_back(firstPaint);
     openingsCpu.push_back(firstPaintCpu);
     firstPaint = median(openings);
@@ -249,7 +269,7 @@ int main(int argc, char** argv)
         double ref;
     };
     std::vector<Row> rows;
-    for (int count : {100, 1'000, 10'000}) {
+    for (int count : {bench::sized(100, 20), bench::sized(1'000, 50), largest}) {
         const double ref = referenceInsert(root, count);
         ChatScreen* sized = openRoom(root, manager, count, now);
         const double value = incomingMessage(sized, count, now);
@@ -260,9 +280,9 @@ int main(int argc, char** argv)
 
     for (const Row& r : rows)
         std::printf("one incoming message, room of %5d: %7.2f ms (QListView, one row appended: %.2f ms)\n", r.count, r.room, r.ref);
-    std::printf("chat room of %d messages: first paint, median of %zu openings %.1f ms (processor time %.1f ms); the first "
-                "opening %.1f ms (processor time %.1f ms)\n",
-                opened, openings.size(), firstPaint, median(openingsCpu), coldOpen, coldOpenCpu);
+    std::printf("chat room of %d messages: first paint, the first opening %.1f ms (processor time %.1f ms); median of all %zu "
+                "openings %.1f ms (processor time %.1f ms)\n",
+                opened, coldOpen, coldOpenCpu, openings.size(), firstPaint, median(openingsCpu));
     std::printf("  scrolling: %zu frames, mean %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", frames.size(), mean, p99,
                 frames.empty() ? 0 : frames.back());
     std::printf("  memory added: %.1f MB\n", (after - before) / 1024.0);
@@ -270,6 +290,6 @@ int main(int argc, char** argv)
         const QByteArray name = "chat-incoming-" + QByteArray::number(r.count);
         figure(name.constData(), r.room, r.ref, 2);
     }
-    std::printf("figure: chat-open-10000 %.1f ms ref - ratio - goal 100\n", firstPaint);
+    std::printf("figure: chat-open-10000 %.1f ms ref - ratio - goal 100\n", coldOpen);
     return 0;
 }

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     probe.matches = bench::isA<CustomerCard>;
     app.installEventFilter(&probe);
     std::printf("%-8s %12s %28s %12s\n", "rows", "first paint", "resize 1400/700/349/2000", "memory");
-    for (int count : {50, 1000, 10000}) {
+    for (int count : {50, bench::sized(1000, 100), bench::sized(10000, 200)}) {
         boost::json::object page{{"data", customers(count)}};
         QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"), ModuleEntry::make(page, nullptr)));
         ui::Root root;

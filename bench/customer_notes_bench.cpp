@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     double median1000 = 0;
     std::vector<double> plain;
     long memory1000 = 0;
-    for (int count : {100, 1000}) {
+    for (int count : {bench::sized(100, 20), bench::sized(1000, 50)}) {
         const QString key = ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), QStringLiteral("57"), 1);
         QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(count)}}, nullptr)));
         std::vector<double> times;
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         const double median = times[times.size() / 2];
         const long memory = *std::max_element(memories.begin(), memories.end());
         std::printf("%-8d %11.1f ms %9ld KiB %10d\n", count, median, memory, laidOut);
-        if (count == 1000) {
+        if (count == bench::sized(1000, 50)) {
             median1000 = median;
             memory1000 = memory;
         }

@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     probe.matches = bench::isA<FaxCard>;
     app.installEventFilter(&probe);
     std::printf("%-14s %12s %12s\n", "conversations", "first paint", "memory");
-    for (int run = 0; run < 3; ++run) {
-        const int count = 200;
+    for (int run = 0; run < bench::sized(3, 1); ++run) {
+        const int count = bench::sized(200, 20);
         boost::json::object page{{"data", conversations(count, 5)}};
         QCoro::waitFor(HiveService::writeData(QStringLiteral("FaxGroupF0P1"), ModuleEntry::make(page, nullptr)));
         ui::Root root;

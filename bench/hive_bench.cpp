@@ -4,6 +4,7 @@
 // HiveService keeps every value in memory once the box is open: its reads touch no file, so they are
 // reported on their own and never set against SQLite. What does read the file is opening the box (every
 // value read and parsed); that is compared with raw SQLite point reads that parse the same values.
+#include "bench_smoke.h"
 #include "core/json.h"
 #include "shared/local/disk_queue.h"
 #include "shared/local/hive_service.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr int count = 10'000;
-constexpr int rounds = 3;
+const int count = bench::sized(10'000, 200);
+const int rounds = bench::sized(3, 1);
 
 QString keyOf(int i)
 {

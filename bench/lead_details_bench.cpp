@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    constexpr int count = 200;
+    const int count = bench::sized(200, 20);
 
     QTemporaryDir dir;
     if (!bench::openStores(dir, "lead_details_bench"))

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     if (!bench::openStores(dir, "lead_task_lists_bench"))
         return 1;
     QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/")));
-    const int count = 1000;
+    const int count = bench::sized(1000, 50);
     QCoro::waitFor(
         HiveService::writeData(QStringLiteral("LeadsF0P1"), ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr)));
     QCoro::waitFor(

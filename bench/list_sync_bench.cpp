@@ -1,21 +1,23 @@
 // What a synchronisation costs a shown list, run by hand: build/bench/list_sync_bench
 //
-//  - One changed row after a sync, in a list of 100, 1,000 and 10,000 customers shown as cards and as a
-//    table: from the store's write of the refetched page until the list has painted again. The row
-//    changes come with the write, as the synchroniser tells them from the change log's ids on a worker
-//    thread before it writes (SyncCache::rowChanges). Against it, measured in the same run: a plain
-//    QListView / QTableView over a model of as many rows, one dataChanged, until painted. Each of the
-//    list's rounds first makes the page it writes (outside the clock), which leaves the processor's
-//    caches cold for the write and the paint: the figures' references are the plain views measured
-//    the same way, each round right after making a page of as many customers.
+//  - One changed row after a sync: in the customer list of 100, 1,000 and 10,000 customers as cards
+//    (900 px window), and in the staff ticket list of as many tickets as its table (1400 px): from the
+//    store's write of the refetched page until the list has painted again. The row changes come with
+//    the write, as the synchroniser tells them from the change log's ids on a worker thread before it
+//    writes (SyncCache::rowChanges); the changed row is in view. Against it, measured in the same run
+//    and warm (its rounds one after the other): a plain QListView over as many text rows, and a plain
+//    QTableView shaped as the ticket table (nine stretched columns, 45-pixel rows, scrolled by the
+//    pixel), over a model of as many rows, one dataChanged, until painted.
 //  - Opening the customer list over a cached page of 10,000: from creating the screen until the first
 //    card is painted.
 //  - 1,000 deletions over 200 cached pages of 50 rows: the synchroniser's removal until the pages are in
 //    the file.
+// QUENRIDGE_BENCH_SMOKE=1: small lists and few rounds.
 #include "bench_support.h"
 #include "Api/api_types.h"
 #include "Api/sync_cache.h"
 #include "modules/customer/customer_view_screen.h"
+#include "modules/ticket/ticket_view_screen.h"
 #include "shared/list/card_grid_view.h"
 #include "shared/list/module_list_screen.h"
 #include "shared/list/record_list_loader.h"
@@ -40,17 +42,7 @@
 
 namespace {
 
-constexpr int rounds = 21;
-const QString pageKey = QStringLiteral("CustomerF0P1");
-
-boost::json::array customers(int count)
-{
-    boost::json::array rows;
-    rows.reserve(std::size_t(count));
-    for (int id = 1; id <= count; ++id)
-        rows.push_back(bench::customerRecord(id));
-    return rows;
-}
+const int rounds = bench::sized(21, 3);
 
 double median(std::vector<double> values)
 {
@@ -79,13 +71,14 @@ bool inside(QObject* watched, QWidget* root)
 // The plain-Qt reference: texts in a table model, one of them changed with one dataChanged.
 class PlainModel : public QAbstractTableModel {
 public:
-    explicit PlainModel(int rows)
+    PlainModel(int rows, int columns)
+        : columns_(columns)
     {
         for (int row = 0; row < rows; ++row)
             names_.push_back(QStringLiteral("Person %1").arg(row + 1));
     }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(names_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole)
@@ -99,30 +92,35 @@ public:
     }
 
 private:
+    int columns_;
     std::vector<QString> names_;
 };
 
-// With `afterPage`, each round first makes a page of as many customers (outside the clock), as the
-// list's rounds do: the caches are then as cold as the list's.
-double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool table, bool afterPage = false)
+// A plain view of `count` rows (a list, or a table shaped as the ticket table) whose second row
+// changes each round, warm: the median until painted.
+double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool table)
 {
-    PlainModel model(count);
+    PlainModel model(count, table ? int(TicketViewScreen::ColumnCount) : 1);
     QAbstractItemView* view = table ? static_cast<QAbstractItemView*>(new QTableView) : new QListView;
     view->setModel(&model);
-    if (auto* grid = qobject_cast<QTableView*>(view))
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    if (auto* grid = qobject_cast<QTableView*>(view)) {
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        grid->horizontalHeader()->setFixedHeight(50);
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setDefaultSectionSize(45);
+        grid->setShowGrid(false);
+    }
     if (auto* list = qobject_cast<QListView*>(view))
         list->setUniformItemSizes(true); // as any list of thousands of rows would be
+    root.resize(table ? 1400 : 900, 900);
     root.setHome(view);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     std::vector<double> times;
     probe.matches = [view](QObject* watched) { return inside(watched, view); };
     for (int round = 0; round < rounds; ++round) {
-        if (afterPage) {
-            const boost::json::value page = ModuleEntry::make(boost::json::object{{"data", customers(count)}}, nullptr);
-            (void)page;
-        }
         probe.painted = false;
         QElapsedTimer clock;
         clock.start();
@@ -135,53 +133,59 @@ double plainChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool
     return median(times);
 }
 
-// The table form of the customer list (the list kit's table on wide windows).
-ModuleListScreen* tableList()
+// A list screen over a cached page, and the record of the page a sync changes.
+struct SyncedList {
+    QString key;                                       // the cached page
+    std::function<boost::json::object(int id)> record; // the page's records, ids 1 to count
+    const char* field;                                 // the field a sync changes
+    std::function<int(int count)> changedId;           // the record changed: one in view
+    std::function<ModuleListScreen*()> make;
+    std::function<QWidget*(ModuleListScreen*)> painted; // the view that repaints; nullptr: not shown yet
+    int windowWidth;
+};
+
+boost::json::object pageOf(const SyncedList& list, int count)
 {
-    auto* screen = new ModuleListScreen({
-        .loader = {.model = QStringLiteral("Customer"), .paging = true},
-        .grid = {.columnsForWidth = &ModuleListScreen::familyColumns,
-                 .createCard = [](QWidget* parent) { return new QWidget(parent); },
-                 .bindCard = [](QWidget*, const boost::json::object&, int) {}},
-        .table = {.above = 1,
-                  .headers = {QStringLiteral("Name"), QStringLiteral("Business"), QStringLiteral("Email"), QStringLiteral("Phone")},
-                  .row =
-                      [](const boost::json::object& record) {
-                          return TableRow{record.at("name"), record.at("organization_name"), record.at("email"), record.at("phone")};
-                      }},
-    });
-    screen->start();
-    return screen;
+    boost::json::array rows;
+    rows.reserve(std::size_t(count));
+    for (int id = 1; id <= count; ++id)
+        rows.push_back(list.record(id));
+    return boost::json::object{{"data", std::move(rows)}};
 }
 
-// One sync's change of row 2 (id 2) of the cached page, until the list has painted it.
-double listChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool table)
+// One sync's change of a record in view, until the list has painted it: the median.
+double listChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, const SyncedList& list)
 {
-    boost::json::object page{{"data", customers(count)}};
-    QCoro::waitFor(HiveService::writeData(pageKey, ModuleEntry::make(page, nullptr)));
-    ModuleListScreen* screen = table ? tableList() : new CustomerViewScreen;
+    QCoro::waitFor(HiveService::writeData(list.key, ModuleEntry::make(pageOf(list, count), nullptr)));
+    root.resize(list.windowWidth, 900);
+    ModuleListScreen* screen = list.make();
     root.setHome(screen);
+    QWidget* painted = nullptr;
+    QElapsedTimer wait;
+    wait.start();
+    while ((!(painted = list.painted(screen)) || screen->loader()->model()->rowCount() != count) && wait.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (screen->loader()->model()->rowCount() != count)
-        std::fprintf(stderr, "list_sync_bench: %d rows shown of %d\n", screen->loader()->model()->rowCount(), count);
-    QWidget* painted = table ? static_cast<QWidget*>(screen->table()) : screen->grid();
-    if (!painted) {
-        std::fprintf(stderr, "list_sync_bench: the %s is not shown\n", table ? "table" : "grid");
+    if (!painted || screen->loader()->model()->rowCount() != count) {
+        std::fprintf(stderr, "list_sync_bench: %d rows shown of %d, the view %s\n", screen->loader()->model()->rowCount(), count,
+                     painted ? "shown" : "not shown");
         return 0;
     }
     probe.matches = [painted](QObject* watched) { return inside(watched, painted); };
 
+    const int id = list.changedId(count);
+    const QString key = QString::number(id);
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
-        // The server's answer: the page with one customer renamed (parsed before the sync meets it).
-        boost::json::value entry = ModuleEntry::make(boost::json::object{{"data", customers(count)}}, nullptr);
-        ModuleEntry::rows(entry)->at(1).as_object()["name"] = "Renamed " + std::to_string(round);
+        // The server's answer: the page with one record changed (parsed before the sync meets it).
+        boost::json::value entry = ModuleEntry::make(pageOf(list, count), nullptr);
+        ModuleEntry::rows(entry)->at(std::size_t(id - 1)).as_object()[list.field] = "Renamed " + std::to_string(round);
         // What the synchroniser tells off the interface thread: the changed rows by the change log's ids.
-        const auto before = HiveService::shared(pageKey);
+        const auto before = HiveService::shared(list.key);
         std::vector<HiveService::Write> writes;
-        writes.push_back({pageKey, std::move(entry), std::nullopt});
-        writes.back().rows = SyncCache::rowChanges(before.get(), *ModuleEntry::rows(writes.back().value), {QStringLiteral("2")});
+        writes.push_back({list.key, std::move(entry), std::nullopt});
+        writes.back().rows = SyncCache::rowChanges(before.get(), *ModuleEntry::rows(writes.back().value), {key});
         diskqueue::drain();
         probe.painted = false;
         QElapsedTimer clock;
@@ -190,23 +194,48 @@ double listChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, bool 
         waitForPaint(probe);
         times.push_back(elapsedMs(clock));
         QCoro::waitFor(std::move(stored));
-        const auto name = json::textOf(screen->loader()->model()->record(1).at("name"));
-        if (name != QStringLiteral("Renamed %1").arg(round))
-            std::fprintf(stderr, "list_sync_bench: row 2 reads %s\n", qPrintable(name));
+        RecordListModel* rows = screen->loader()->model();
+        const int row = rows->rowOfKey(key);
+        const QString value = row >= 0 ? json::textOf(rows->record(row).at(list.field)) : QString();
+        if (value != QStringLiteral("Renamed %1").arg(round))
+            std::fprintf(stderr, "list_sync_bench: record %d reads %s\n", id, qPrintable(value));
     }
     root.setHome(new QWidget);
     QCoreApplication::processEvents();
     return median(times);
 }
 
+const SyncedList customerCards{
+    .key = QStringLiteral("CustomerF0P1"),
+    .record = &bench::customerRecord,
+    .field = "name",
+    .changedId = [](int) { return 2; },
+    .make = [] { return new CustomerViewScreen; },
+    .painted = [](ModuleListScreen* screen) -> QWidget* { return screen->grid()->isVisible() ? screen->grid() : nullptr; },
+    .windowWidth = 1400,
+};
+
+// The newest ticket is the first row.
+const SyncedList ticketTable{
+    .key = QStringLiteral("TicketF0P1"),
+    .record = &bench::ticketRecord,
+    .field = "subject",
+    .changedId = [](int count) { return count; },
+    .make = [] { return new TicketViewScreen; },
+    .painted = [](ModuleListScreen* screen) -> QWidget* {
+        auto* tickets = static_cast<TicketViewScreen*>(screen);
+        return tickets->tableShown() && tickets->table()->isVisible() ? tickets->table() : nullptr;
+    },
+    .windowWidth = 1400,
+};
+
 double listOpen(ui::Root& root, bench::PaintProbe& probe, int count)
 {
-    boost::json::object page{{"data", customers(count)}};
-    QCoro::waitFor(HiveService::writeData(pageKey, ModuleEntry::make(page, nullptr)));
+    QCoro::waitFor(HiveService::writeData(customerCards.key, ModuleEntry::make(pageOf(customerCards, count), nullptr)));
     diskqueue::drain();
     probe.matches = bench::isA<CustomerCard>;
     std::vector<double> times;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < bench::sized(7, 2); ++round) {
         probe.painted = false;
         QElapsedTimer clock;
         clock.start();
@@ -236,7 +265,7 @@ double syncDeletions()
     constexpr int pages = 200;
     constexpr int rowsPerPage = 50;
     std::vector<double> times;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < bench::sized(7, 2); ++round) {
         boost::json::array registry;
         for (int p = 0; p < pages; ++p) {
             const QString key = QStringLiteral("TicketF0P%1").arg(p + 1);
@@ -285,49 +314,40 @@ int main(int argc, char** argv)
     app.processEvents();
 
     // "open", "table", "cards" or "deletions": that measure alone (for a profiler).
+    const int largest = bench::sized(10000, 200);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only == QLatin1String("open")) {
-        std::printf("open: %.1f ms\n", listOpen(root, probe, 10000));
+        std::printf("open: %.1f ms\n", listOpen(root, probe, largest));
         return 0;
     }
     if (only == QLatin1String("table") || only == QLatin1String("cards")) {
-        const bool table = only == QLatin1String("table");
-        std::printf("%s: %.2f ms\n", qPrintable(only), listChangedRow(root, probe, 10000, table));
+        const SyncedList& list = only == QLatin1String("table") ? ticketTable : customerCards;
+        std::printf("%s: %.2f ms\n", qPrintable(only), listChangedRow(root, probe, largest, list));
         return 0;
     }
     if (only == QLatin1String("deletions")) {
         std::printf("deletions: %.1f ms\n", syncDeletions());
         return 0;
     }
-    std::printf("one changed row after a sync, until painted (median of %d)\n", rounds);
-    std::printf("%-8s %12s %12s %12s %12s\n", "rows", "cards", "QListView", "table", "QTableView");
-    double cards10k = 0, table10k = 0;
-    for (int count : {100, 1000, 10000}) {
-        const double cards = listChangedRow(root, probe, count, false);
-        const double list = plainChangedRow(root, probe, count, false);
-        const double table = listChangedRow(root, probe, count, true);
-        const double plainTable = plainChangedRow(root, probe, count, true);
-        std::printf("%-8d %9.2f ms %9.2f ms %9.2f ms %9.2f ms\n", count, cards, list, table, plainTable);
-        if (count == 10000) {
-            cards10k = cards;
-            table10k = table;
-        }
+    std::printf("one changed row after a sync, until painted (median of %d; the plain views warm)\n", rounds);
+    std::printf("%-8s %16s %12s %16s %12s\n", "rows", "customer cards", "QListView", "ticket table", "QTableView");
+    double cards = 0, list = 0, table = 0, plainTable = 0;
+    for (int count : {bench::sized(100, 20), bench::sized(1000, 50), largest}) {
+        cards = listChangedRow(root, probe, count, customerCards);
+        list = plainChangedRow(root, probe, count, false);
+        table = listChangedRow(root, probe, count, ticketTable);
+        plainTable = plainChangedRow(root, probe, count, true);
+        std::printf("%-8d %13.2f ms %9.2f ms %13.2f ms %9.2f ms\n", count, cards, list, table, plainTable);
     }
-    // The list's rounds run right after the synchroniser's page was made, which leaves the caches cold;
-    // the figures compare them with the plain views measured the same way.
-    const double listAfterPage = plainChangedRow(root, probe, 10000, false, true);
-    const double tableAfterPage = plainChangedRow(root, probe, 10000, true, true);
-    std::printf("the plain views of 10,000 rows, each round right after making a page of 10,000 customers: "
-                "QListView %.2f ms, QTableView %.2f ms\n",
-                listAfterPage, tableAfterPage);
-    const double open = listOpen(root, probe, 10000);
-    std::printf("customer list over 10,000 cached customers, screen to first painted card: %.1f ms\n", open);
+    root.resize(1400, 900);
+    const double open = listOpen(root, probe, largest);
+    std::printf("customer list over %d cached customers, screen to first painted card: %.1f ms\n", largest, open);
     const double deletions = syncDeletions();
     std::printf("1,000 deletions over 200 cached pages of 50 rows, until in the file: %.1f ms\n", deletions);
 
     // The goals: a ratio of at most 2 against the plain view, at most 50 ms.
-    figure("list-changed-row-10000-cards", cards10k, listAfterPage, 2);
-    figure("list-changed-row-10000-table", table10k, tableAfterPage, 2);
+    figure("list-changed-row-10000-cards", cards, list, 2);
+    figure("list-changed-row-10000-ticket-table", table, plainTable, 2);
     figure("list-open-10000", open, 0, 50);
     figure("sync-1000-deletions", deletions, 0, 50);
     return 0;

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     std::printf("%-10s %16s %12s %8s\n", "messages", "newest in view", "memory", "slid");
     double median10000 = 0;
     std::vector<double> plain;
-    for (int count : {2000, 10000}) {
+    for (int count : {bench::sized(2000, 50), bench::sized(10000, 200)}) {
         std::vector<double> times;
         std::vector<long> memories;
         int slid = 0;
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         std::sort(memories.begin(), memories.end());
         const double median = times[times.size() / 2];
         std::printf("%-10d %13.1f ms %9ld KiB %5d/%d\n", count, median, memories[memories.size() / 2], slid, runs);
-        if (count == 10000)
+        if (count == bench::sized(10000, 200))
             median10000 = median;
     }
     std::sort(plain.begin(), plain.end());

@@ -27,21 +27,24 @@
 
 namespace {
 
-constexpr int rounds = 7;
+const int rounds = bench::sized(7, 1);
 
-// A 12-megapixel photo-like picture: gradients with some noise, so that JPEG has real work to do.
+// A 12-megapixel photo-like picture (800 by 600 in a smoke run): gradients with some noise, so that
+// JPEG has real work to do.
 bool writePhoto(const QString& path, int seed)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    const int width = bench::sized(4000, 800);
+    const int height = bench::sized(3000, 600);
+    QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 4000, 3000);
+    QLinearGradient gradient(0, 0, width, height);
     gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 160, 220));
     gradient.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 200, 90));
     painter.fillRect(image.rect(), gradient);
     QRandomGenerator random(quint32(seed + 1));
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < width; ++i) {
         painter.setPen(QColor::fromRgb(random.generate()));
-        painter.drawLine(random.bounded(4000), random.bounded(3000), random.bounded(4000), random.bounded(3000));
+        painter.drawLine(random.bounded(width), random.bounded(height), random.bounded(width), random.bounded(height));
     }
     painter.end();
     return image.save(path, "JPEG", 90);

@@ -3,9 +3,11 @@
 //
 // The page "TicketF0P1" is stored with 1,000 or 10,000 tickets (oldest first, so the list sorts them
 // all), so the list reads it from the cache without a request; no server answers, so no saved filter
-// is active. Measured, for the table (1400 px window) and the grid (900 px): from creating the screen
-// to the first paint of a row or card, then a scroll to the last row until it is painted, and the
-// resident memory the open list adds.
+// is active. Measured, for the table (1400 px window) and the grid (900 px, the table hidden): from
+// creating the screen to the first paint of a row or card and the resident memory added by then, then
+// a scroll to the last row until it is painted, and the resident memory the open list adds.
+// Figures: ticket-list-open-10000-cards, the first card painted (goal 50 ms) and the memory added by
+// then (goal 20 MB).
 #include "bench_support.h"
 #include "Api/api_types.h"
 #include "modules/ticket/ticket_view_screen.h"
@@ -49,28 +51,10 @@ protected:
 
 boost::json::array tickets(int count)
 {
-    static const char* statuses[] = {"open", "in_progress", "pending", "resolved", "closed"};
     boost::json::array rows;
     rows.reserve(std::size_t(count));
-    const QDateTime start = QDateTime::fromString(QStringLiteral("2025-01-01T00:00:00Z"), Qt::ISODate);
-    for (int id = 1; id <= count; ++id) {
-        const std::string who = "Person " + std::to_string(id % 40);
-        rows.push_back(boost::json::object{
-            {"id", id},
-            {"ticket_number", "TK-" + std::to_string(10000 + id)},
-            {"subject", "Ticket subject number " + std::to_string(id)},
-            {"created_at", start.addSecs(qint64(id) * 600).toString(Qt::ISODate).toStdString()},
-            {"list_status", statuses[id % 5]},
-            {"list_ticket_types", "repair"},
-            {"priority", 1 + id % 3},
-            {"creator_name", who},
-            {"employee", boost::json::object{{"user", boost::json::object{{"name", who}, {"image", ""}}}}},
-            {"team",
-             boost::json::object{
-                 {"employees",
-                  boost::json::array{boost::json::object{{"user", boost::json::object{{"name", "Team A"}, {"image", ""}}}},
-                                     boost::json::object{{"user", boost::json::object{{"name", "Team B"}, {"image", ""}}}}}}}}});
-    }
+    for (int id = 1; id <= count; ++id)
+        rows.push_back(bench::ticketRecord(id));
     return rows;
 }
 
@@ -94,11 +78,17 @@ int main(int argc, char** argv)
         return 1;
     Paint probe;
     app.installEventFilter(&probe);
-    std::printf("%-8s %-6s %12s %16s %12s\n", "rows", "view", "first paint", "scroll to end", "memory");
-    for (int count : {1000, 10000}) {
+    std::printf("%-8s %-6s %12s %16s %16s %12s\n", "rows", "view", "first paint", "memory then", "scroll to end", "memory");
+    const int largest = bench::sized(10000, 200);
+    double cardsFirst = 0;
+    double cardsMemory = 0;
+    // A list of 20 first, as the table and as cards, unreported: what every first screen of a process
+    // loads (fonts, looks) is not the list's. Then the 10,000 cards, before larger lists have freed
+    // memory the next ones reuse.
+    for (int count : {20, largest, bench::sized(1000, 50)}) {
         boost::json::object page{{"data", tickets(count)}};
         QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr)));
-        for (const bool table : {true, false}) {
+        for (const bool table : {false, true}) {
             ui::Root root;
             root.resize(table ? 1400 : 900, 900);
             root.show();
@@ -112,6 +102,11 @@ int main(int argc, char** argv)
             probe.table = table ? screen->table() : nullptr;
             root.setHome(screen);
             const double first = waitForPaint(app, probe, clock);
+            const long atFirst = residentKiB() - before;
+            if (count == largest && !table) {
+                cardsFirst = first;
+                cardsMemory = atFirst / 1024.0;
+            }
             if (screen->loader()->model()->rowCount() != count || screen->tableShown() != table)
                 std::fprintf(stderr, "ticket_list_bench: %d rows shown of %d, table %d\n", screen->loader()->model()->rowCount(), count,
                              int(screen->tableShown()));
@@ -127,10 +122,14 @@ int main(int argc, char** argv)
             const double scrolled = waitForPaint(app, probe, clock);
             app.processEvents();
             const long after = residentKiB();
-            std::printf("%-8d %-6s %9.1f ms %13.1f ms %9ld KiB\n", count, table ? "table" : "grid", first, scrolled, after - before);
+            if (count != 20)
+                std::printf("%-8d %-6s %9.1f ms %12ld KiB %13.1f ms %9ld KiB\n", count, table ? "table" : "grid", first, atFirst, scrolled,
+                            after - before);
             root.setHome(new QWidget);
             app.processEvents();
         }
     }
+    std::printf("figure: ticket-list-open-10000-cards %.1f ms ref - ratio - goal 50\n", cardsFirst);
+    std::printf("figure: ticket-list-open-10000-cards-memory %.1f MB ref - ratio - goal 20\n", cardsMemory);
     return 0;
 }

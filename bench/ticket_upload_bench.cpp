@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr qint64 fileSize = qint64(1) << 30;
+const qint64 fileSize = bench::sized(qint64(1) << 30, qint64(1) << 24); // a smoke run sends 16 MiB
 // The inactivity time-out of the upload, and how long the server takes to answer after the last byte.
 constexpr std::chrono::milliseconds idleTimeout{2'000};
 constexpr unsigned long replyAfterMs = 5'000;
