@@ -20,6 +20,9 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStringTokenizer>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -49,9 +52,36 @@ const QFont& cachedTextFont()
     return font;
 }
 
+// How a bubble's text is wrapped: at word boundaries, inside a word only when it is longer than a line.
+QTextOption bubbleTextOption(Qt::Alignment alignment, Qt::LayoutDirection direction)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    return option;
+}
+
+// The size of a text laid out as it is painted.
+QSize laidOutSize(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(bubbleTextOption(Qt::AlignLeft, text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSize(int(std::ceil(widest)), int(std::ceil(height)));
+}
+
 // The size of a wrapped text, greedy word by word with the advances of words cached: the list lays
 // thousands of bubbles out before its first paint. Texts with words longer than a line go the slow way.
-QSize wrappedSize(const QString& text, const QFontMetrics& fm, int width)
+QSize wrappedSize(const QString& text, const QFont& font, const QFontMetrics& fm, int width)
 {
     // Words are looked up by their hash and compared in place: no copy of a word already measured.
     struct Advance {
@@ -79,10 +109,8 @@ QSize wrappedSize(const QString& text, const QFontMetrics& fm, int width)
         ++lines;
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             const int w = advance(word);
-            if (w > width) {
-                const QRect slow = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
-                return slow.size();
-            }
+            if (w > width)
+                return laidOutSize(text, font, width);
             const int next = line == 0 ? w : line + space + w;
             if (next > width && line > 0) {
                 ++lines;
@@ -359,7 +387,7 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
     l.textValue = body.text();
     if (!l.textValue.isEmpty()) {
         const QFontMetrics& fm = metrics().text;
-        const QSize needed = wrappedSize(l.textValue, fm, content);
+        const QSize needed = wrappedSize(l.textValue, cachedTextFont(), fm, content);
         l.text = place(std::min(content, needed.width() + 2), needed.height());
     }
     const QFontMetrics& small = metrics().small;
@@ -497,10 +525,9 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!l.text.isNull()) {
         painter->setFont(cachedTextFont());
         painter->setPen(ink);
-        QTextOption textOption(rtl ? Qt::AlignRight : Qt::AlignLeft);
-        textOption.setWrapMode(QTextOption::WordWrap);
-        textOption.setTextDirection(l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        painter->drawText(QRectF(at(l.text)), l.textValue, textOption);
+        painter->drawText(
+            QRectF(at(l.text)), l.textValue,
+            bubbleTextOption(rtl ? Qt::AlignRight : Qt::AlignLeft, l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
     }
     painter->setFont(smallFont());
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);

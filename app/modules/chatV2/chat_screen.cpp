@@ -375,6 +375,9 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
 void ChatScreen::catchUp()
 {
     reregistered_ = true;
+    // Deletions sent before the connection was lost get no answer: the catch-up shows what the server
+    // holds, a message it did not delete among it.
+    pendingDeletions_.clear();
     if (_messages.isEmpty()) {
         _getLastMessages();
         return;
@@ -478,6 +481,8 @@ void ChatScreen::release(const ChatMessageEntry& entry)
 
 int ChatScreen::insertEntry(ChatMessageEntry entry, int preferred)
 {
+    if (const int listed = indexOfId(entry.id); listed >= 0)
+        return listed; // one entry per id
     const auto fits = [&](int at) {
         return at >= 0 && at <= _messages.size() && (at == 0 || _messages[at - 1].sentAt <= entry.sentAt) &&
             (at == _messages.size() || entry.sentAt <= _messages[at].sentAt);

@@ -192,9 +192,10 @@ private:
     // Every change of _messages goes through these; each tells the list which rows changed. The list
     // stays ordered by sentAt (entries of one moment in the order they came).
     ChatMessageModel* model() const;
-    int placeFor(qint64 sentAt) const;                             // after the entries of that moment
-    int indexOfId(const boost::json::value& id);                   // the first entry with that id; -1 when none
-    int insertEntry(ChatMessageEntry entry, int preferred = -1);   // at `preferred` when the order allows
+    int placeFor(qint64 sentAt) const;           // after the entries of that moment
+    int indexOfId(const boost::json::value& id); // the first entry with that id; -1 when none
+    // At `preferred` when the order allows; an id already listed stays as it is (its index is answered).
+    int insertEntry(ChatMessageEntry entry, int preferred = -1);
     void insertEntriesAt(int at, QList<ChatMessageEntry> entries); // a run in order that fits at `at`
     void removeEntryAt(int index);
     void replaceEntryAt(int index, ChatMessageEntry entry);
@@ -230,7 +231,7 @@ private:
         int index;
         ChatMessageEntry entry;
     };
-    std::deque<QList<PendingDeletion>> pendingDeletions_; // deletions awaiting their answers, in order
+    std::deque<QList<PendingDeletion>> pendingDeletions_; // deletions awaiting their answers, in order; a reconnect settles them
 
     // view
     QLabel* roomTile_ = nullptr;

@@ -68,6 +68,16 @@ int countOfId(const QList<ChatMessageEntry>& list, std::int64_t id)
     return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.id.is_int64() && e.id.get_int64() == id; }));
 }
 
+// The own user's entries of the room, oldest first (copies: the list changes under the test).
+QList<ChatMessageEntry> ownEntries(const ChatScreen& room)
+{
+    QList<ChatMessageEntry> own;
+    for (const auto& e : room.messages())
+        if (room.isOwn(e) && e.id.is_int64())
+            own.append(e);
+    return own;
+}
+
 int countOfText(const QList<ChatMessageEntry>& list, const QString& text)
 {
     return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.message.text() == text; }));
@@ -434,26 +444,72 @@ private slots:
     // the next deletion's answer is its own.
     void unsentDeletionComesBack()
     {
-        connectAdmin();
+        connectAdmin(1h); // no reconnect of its own: the test resumes the connection
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
         QSignalSpy banners(room.get(), &ChatScreen::deletedBanner);
-        const auto own = std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return room->isOwn(e); });
-        QVERIFY(own != room->messages().end());
-        const ChatMessageEntry entry = *own; // NOLINT(performance-unnecessary-copy-initialization): kept past the list's change
-        const int at = int(own - room->messages().begin());
+        const QList<ChatMessageEntry> own = ownEntries(*room);
+        QVERIFY(own.size() >= 2);
+        const int at = int(
+            std::find_if(room->messages().begin(), room->messages().end(), [&](const auto& e) { return e.id == own[0].id; }) -
+            room->messages().begin());
         const int before = int(room->messages().size());
         const auto sent = fixture->peer->received("DeleteMessageInRoom").size();
-        manager->dispose(); // no connection: the frame is dropped
-        room->_deleteMessage(entry);
+        fixture->peer->dropConnections();
+        QTRY_VERIFY(!manager->isConnected()); // no connection: the frame is dropped
+        room->_deleteMessage(own[0]);
         QCOMPARE(room->messages().size(), before);
-        QCOMPARE(room->messages()[at].id, entry.id);
+        QCOMPARE(room->messages()[at].id, own[0].id);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices[0][0].toString(), "Failed to delete message");
         QTest::qWait(100);
         QCOMPARE(fixture->peer->received("DeleteMessageInRoom").size(), sent);
+
+        // Connected again and caught up (the catch-up ends with a seen mark), a second deletion (refused:
+        // the message is too old) gets the answer.
+        const auto seen = fixture->peer->received("LastSeenMsg").size();
+        manager->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture->peer->received("LastSeenMsg").size() > seen, 5000);
+        room->_deleteMessage(own[1]);
+        QCOMPARE(countOfId(room->messages(), own[1].id.as_int64()), 0);
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(fixture->peer->received("DeleteMessageInRoom").size(), sent + 1);
+        QCOMPARE(countOfId(room->messages(), own[0].id.as_int64()), 1);
+        QCOMPARE(countOfId(room->messages(), own[1].id.as_int64()), 1);
+        QCOMPARE(room->messages().size(), before);
         QCOMPARE(banners.size(), 0);
+    }
+
+    // A deletion whose frame went out just before the connection dropped never gets an answer: the
+    // reconnect settles it (the catch-up shows what the server holds), and the next deletion's answer is
+    // its own.
+    void deletionLostWithItsConnection()
+    {
+        connectAdmin(100ms); // the first reconnect waits 200 ms
+        auto room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        const QList<ChatMessageEntry> own = ownEntries(*room); // both too old to delete
+        QVERIFY(own.size() >= 2);
+        const int before = int(room->messages().size());
+        fixture->peer->setSilentOn("DeleteMessageInRoom");
+        room->_deleteMessage(own[0]);
+        QTRY_COMPARE(fixture->peer->received("DeleteMessageInRoom").size(), 1); // the frame went out
+        QCOMPARE(room->messages().size(), before - 1);
+        fixture->peer->setSilentOn("DeleteMessageInRoom", false);
+        const auto seen = fixture->peer->received("LastSeenMsg").size();
+        fixture->peer->dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture->peer->received("LastSeenMsg").size() > seen, 5000); // caught up
+        QCOMPARE(countOfId(room->messages(), own[0].id.as_int64()), 1);                       // the server still holds it
+        QCOMPARE(room->messages().size(), before);
+
+        room->_deleteMessage(own[1]);
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "Failed to delete message");
+        QCOMPARE(countOfId(room->messages(), own[0].id.as_int64()), 1);
+        QCOMPARE(countOfId(room->messages(), own[1].id.as_int64()), 1);
+        QCOMPARE(room->messages().size(), before);
     }
 
     void membersAndStatusAnswerOnlyOwnRequests()

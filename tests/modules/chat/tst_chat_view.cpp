@@ -16,9 +16,12 @@
 #include "modules/chatV2/voice_recorder.h"
 #include "plugin_api.h"
 #include "shared/local/cache_helper.h"
+#include "shared/network/styles/style_sheet.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -364,6 +367,59 @@ private slots:
         QVERIFY(viewer);
         QCOMPARE(viewer->currentIndex(), 3);
         QCOMPARE(viewer->titleText(), QStringLiteral("4 of 5"));
+    }
+
+    // A word wider than a bubble breaks where it must: the whole word is painted, inside the bubble.
+    void longWordWrapsInsideTheBubble()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        const QString word = QStringLiteral("0123456789").repeated(20);
+        push(905, "staff", QStringLiteral(R"({"text":"%1"})").arg(word).toUtf8().constData());
+        QTRY_VERIFY(rowOfId(room, 905) >= 0);
+        ChatMessageView* view = room->messageView();
+        view->scrollToBottom();
+        testsupport::settle(100);
+        const int row = rowOfId(room, 905);
+        const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, view->viewport()->width());
+        // The row as its delegate paints it, on white.
+        QImage painted(view->rowRect(row).size(), QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.rect = painted.rect();
+            view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
+        }
+        const auto dark = [](const QImage& image, const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += qGray(image.pixel(x, y)) < 128;
+            return count;
+        };
+        // The same word in the bubble's font on one unbroken line.
+        QFont font = styles::dmSansFont(15);
+        const int wide = QFontMetrics(font).horizontalAdvance(word);
+        QImage line(wide + 20, 40, QImage::Format_RGB32);
+        line.fill(Qt::white);
+        {
+            QPainter painter(&line);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(10, 0, wide, 40), Qt::AlignVCenter, word);
+        }
+        const int whole = dark(line, line.rect());
+        QVERIFY(whole > 0);
+        // As much ink inside the bubble's text as the unbroken word has, and none beyond the bubble's far side.
+        const int inBubble = dark(painted, layout.text.intersected(painted.rect()));
+        QVERIFY2(inBubble > whole * 9 / 10 && inBubble < whole * 11 / 10,
+                 qPrintable(QStringLiteral("%1 dark pixels of %2").arg(inBubble).arg(whole)));
+        const QRect beyond(layout.bubble.right() + 1, 0, painted.width() - layout.bubble.right() - 1, painted.height());
+        QCOMPARE(dark(painted, beyond), 0);
+        QVERIFY(layout.bubble.contains(layout.text));
+        QVERIFY(layout.text.height() >= 3 * QFontMetrics(font).lineSpacing()); // broken over lines
     }
 
     void actionSheetAndDeletion()
