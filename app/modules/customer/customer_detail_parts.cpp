@@ -8,6 +8,7 @@
 #include "core/logging.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
@@ -148,6 +149,8 @@ QCoro::Task<> AddressWidget::loadProvinces(QString country)
     const LookupList answer = co_await request;
     if (!self)
         co_return;
+    if (answer.rateLimited)
+        ui::showRateLimitMessage(this);
     build(answer.items);
 }
 

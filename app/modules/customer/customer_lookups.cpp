@@ -7,9 +7,11 @@
 #include "core/json.h"
 #include "core/logging.h"
 #include "shared/local/cache_helper.h"
+#include "ui/outcome_messages.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 
@@ -105,7 +107,9 @@ QCoro::Task<> CustomerLookups::fetchLanguages()
     LookupList list = co_await GetListApi::fetchLanguages();
     if (!self)
         co_return;
-    languages = std::move(list.items); // empty on any failure
+    if (list.rateLimited)
+        ui::showRateLimitMessage(qobject_cast<const QWidget*>(parent())); // the screen the lookups serve
+    languages = std::move(list.items);                                    // empty on any failure
     setLoading(false);
     emit changed();
 }

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
@@ -133,13 +134,13 @@ QCoro::Task<> AddressLeadsViewWidget::load()
 {
     QPointer<AddressLeadsViewWidget> self(this);
     const QString country = json::textAt(address_, "country");
-    boost::json::array provinces;
-    if (!country.isEmpty()) {
-        LookupList list = co_await GetListApi::fetchProvinces(country);
-        provinces = std::move(list.items);
-    }
+    LookupList provinces;
+    if (!country.isEmpty())
+        provinces = co_await GetListApi::fetchProvinces(country);
     if (!self)
         co_return;
+    if (provinces.rateLimited)
+        ui::showRateLimitMessage(this);
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +149,7 @@ QCoro::Task<> AddressLeadsViewWidget::load()
                                                      {"Branch", json::textAt(address_, "branch")},
                                                      {"Department", json::textAt(address_, "department")},
                                                      {"City", json::textAt(address_, "city")},
-                                                     {"Province", provinceText(address_, provinces)},
+                                                     {"Province", provinceText(address_, provinces.items)},
                                                      {"Country", country},
                                                      {"Postal Code", json::textAt(address_, "postal")}};
     int at = 0;
@@ -275,8 +276,12 @@ QCoro::Task<> AddressLeadsWidget::loadProvinces(QString country)
 {
     QPointer<AddressLeadsWidget> self(this);
     LookupList list = co_await GetListApi::fetchProvinces(country);
+    if (!self)
+        co_return;
+    if (list.rateLimited)
+        ui::showRateLimitMessage(this);
     // A reply for a country no longer chosen is dropped.
-    if (!self || country_ != country)
+    if (country_ != country)
         co_return;
     provinces_ = std::move(list.items);
     fillProvinces();

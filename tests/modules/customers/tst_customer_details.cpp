@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "Api/crud_api.h"
 #include "core/json.h"
+#include "modules/customer/customer_detail_parts.h"
 #include "modules/customer/customer_details_screen.h"
 #include "modules/customer/customer_note_create_screen.h"
 #include "modules/customer/customers_module.h"
@@ -12,6 +13,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "shared/notes/notes_list.h"
 
@@ -180,6 +182,18 @@ private slots:
         }
     }
 
+    // A refused burst of province reads in a read-only address block shows the rate-limit notice; the
+    // province reads as its code.
+    void addressBlockShowsTheRateLimit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getProvinces", {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
+        auto shown = testsupport::showScreen([] { return new details::AddressWidget(objectOf(R"({"country":"CA","prov":"ON"})")); });
+        QTRY_COMPARE(shown.bars(), QStringList{QStringLiteral("Too many attempts. Please wait one minute before trying again.")});
+        QCOMPARE(labelText(shown.screen, "Province"), QStringLiteral("ON"));
+    }
+
     void checksBadgesAndActions()
     {
         testsupport::World world;
@@ -190,7 +204,11 @@ private slots:
         QVERIFY(text.screen->findChild<QCheckBox*>("isBusiness")->isChecked()); // a stored text "1" is set too
         QVERIFY(one.screen->findChild<QCheckBox*>("activate")->isChecked());
         // Without a phone no SMS action; the admin holds 32010, so a phone gets one.
-        QVERIFY(!text.screen->tabPage(0)->findChild<QWidget*>("SendSmsUsingNumberWidget"));
+        QVERIFY(!text.screen->tabPage(0)->findChild<SendSmsUsingNumberWidget*>());
+        auto* sms = one.screen->tabPage(0)->findChild<SendSmsUsingNumberWidget*>();
+        QVERIFY(sms);
+        QCOMPARE(sms->number(), QStringLiteral("4165550110"));
+        QVERIFY(!sms->button()->isHidden());
 
         const QIcon plain = CustomerDetailsScreen::_buildBadgeIcon(0, QIcon());
         QVERIFY(plain.isNull());

@@ -191,6 +191,22 @@ private slots:
         QCOMPARE(world.server().requestsTo("api/create").size(), 0);
     }
 
+    // A refused burst of language reads on the new-customer form shows the rate-limit notice.
+    void languagesShowTheRateLimit()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getAllLanguages", {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        QStringList bars;
+        connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        auto* screen = new CustomerCreateScreen;
+        root->setHome(screen);
+        QTRY_COMPARE(world.server().requestsTo("api/getAllLanguages").size(), 1);
+        QTRY_COMPARE(bars, QStringList{QStringLiteral("Too many attempts. Please wait one minute before trying again.")});
+        QVERIFY(screen->lookups()->languages.empty());
+    }
+
     void editFill_data()
     {
         QTest::addColumn<QString>("record");

@@ -177,6 +177,35 @@ private slots:
         QCOMPARE(view->value("City"), QStringLiteral("Vancouver"));
     }
 
+    // A refused burst of province reads shows the rate-limit notice, in the read-only block and in the
+    // editable one.
+    void addressBlocksShowTheRateLimit_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("view") << false;
+        QTest::newRow("edit") << true;
+    }
+    void addressBlocksShowTheRateLimit()
+    {
+        QFETCH(bool, editable);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/getProvinces", {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
+        const auto address = objectOf(R"({"country":"CA","prov":"ON","city":"Toronto"})");
+        auto shown = testsupport::showScreen([&]() -> QWidget* {
+            if (editable)
+                return new AddressLeadsWidget(address, objectOf(R"({"CA":"Canada"})"), QStringLiteral("CA"), QStringLiteral("ON"), {});
+            return new AddressLeadsViewWidget(address);
+        });
+        QTRY_COMPARE(world.server().requestsTo("api/getProvinces").size(), 1);
+        QTRY_COMPARE(shown.bars(), QStringList{QStringLiteral("Too many attempts. Please wait one minute before trying again.")});
+        if (auto* view = qobject_cast<AddressLeadsViewWidget*>(shown.screen.data())) {
+            QTRY_VERIFY(!view->isLoading());
+            QCOMPARE(view->value("Province"), QString()); // no provinces read
+            QCOMPARE(view->value("City"), QStringLiteral("Toronto"));
+        }
+    }
+
     // After an edit through the bar's edit button, the details show the lead as stored (its name,
     // country and province); a second edit starts from it.
     void showsEditedLead()
@@ -355,7 +384,14 @@ private slots:
         world.server().clearOverrides();
         QCoro::waitFor(form->addNote());
         QTRY_COMPARE(navigator->depth(), depth - 1);
-        QTRY_VERIFY(shown.screen->notes().size() == std::min<qsizetype>(before + 1, 10));
+        // The list shows the note stored, once, within its first page.
+        const auto heldNote = [&] {
+            return int(std::count_if(shown.screen->notes().begin(), shown.screen->notes().end(), [](const boost::json::value& note) {
+                return note.is_object() && json::textAt(note.get_object(), "notes") == QStringLiteral("  <b>Ring</b> back");
+            }));
+        };
+        QTRY_COMPARE(heldNote(), 1);
+        QCOMPARE(qsizetype(shown.screen->notes().size()), std::min<qsizetype>(before + 1, 10));
         const auto stored = world.server().requestsTo("api/addNote");
         QCOMPARE(stored.constLast().body,
                  QStringLiteral(R"({"model":"LeadsNote","leads_id":%1,"notes":"  <b>Ring</b> back"})").arg(id).toUtf8());
