@@ -620,11 +620,19 @@ void MonthCalendar::timerEvent(QTimerEvent* event)
 
 void MonthCalendar::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    if (delta > 0)
-        showPreviousMonth();
-    else if (delta < 0)
+    // Up and down belong to the page the calendar stands in.
+    if (std::abs(event->angleDelta().x()) <= std::abs(event->angleDelta().y())) {
+        event->ignore();
+        return;
+    }
+    // Sideways is a swipe: towards the end (leftwards in a left-to-right layout) shows the next month,
+    // one whole wheel step (120) per month.
+    const int towardsEnd = layoutDirection() == Qt::RightToLeft ? event->angleDelta().x() : -event->angleDelta().x();
+    sideways_ += towardsEnd;
+    for (; sideways_ >= QWheelEvent::DefaultDeltasPerStep; sideways_ -= QWheelEvent::DefaultDeltasPerStep)
         showNextMonth();
+    for (; sideways_ <= -QWheelEvent::DefaultDeltasPerStep; sideways_ += QWheelEvent::DefaultDeltasPerStep)
+        showPreviousMonth();
     event->accept();
 }
 

@@ -5,8 +5,8 @@
 // marker, wrapping when they do not fit; a dot's tooltip shows on hover). Days outside the range are
 // disabled: no taps, no long presses, no markers. A tap reports the day and the day the calendar now
 // focuses (the tapped day, or the first or last day of the month shown for a day of a neighbouring
-// month). A long press is press-and-hold or a right click; the mouse wheel turns the month. Mirrored in
-// a right-to-left layout.
+// month). A long press is press-and-hold or a right click. The mouse wheel scrolls the page around the
+// calendar; a sideways one (a touchpad's swipe) turns the month. Mirrored in a right-to-left layout.
 //
 // The keyboard: the calendar takes the focus; the arrows move the focused day (a ring marks it; the
 // month follows), Page Up and Page Down turn the month, Home and End go to its first and last day,
@@ -105,4 +105,5 @@ private:
     QDate pressed_;
     int holdTimer_ = 0;
     bool held_ = false;
+    int sideways_ = 0; // sideways wheel movement not yet turned into a month
 };

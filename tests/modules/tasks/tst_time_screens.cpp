@@ -42,7 +42,12 @@
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QTest>
+#include <QSpontaneKeyEvent>
 
 using namespace std::chrono_literals;
 
@@ -132,14 +137,55 @@ private slots:
         QCOMPARE(calendar->focusedDay(), QDate(2025, 5, 2));
         shown.root->navigator()->pop();
         testsupport::settle();
-        // A shown day outside the range takes no tap: no details open.
-        calendar->setRange(QDate(2025, 5, 3), QDate(2030, 1, 1));
-        QVERIFY(!calendar->isEnabledDay(QDate(2025, 5, 2)));
+        // The schedule's range is 2020-01-01 to 2030-01-01: a shown day before it takes no tap, no details open.
+        QCOMPARE(calendar->firstDay(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->lastDay(), QDate(2030, 1, 1));
+        calendar->setFocusedDay(QDate(2020, 1, 1));
+        const QDate before(2019, 12, 31);
+        QVERIFY(!calendar->dayRect(before).isEmpty());
+        QVERIFY(!calendar->isEnabledDay(before));
         QWidget* const top = shown.root->navigator()->topScreen();
         QVERIFY(!qobject_cast<DayDetailsScreen*>(top));
-        tap(calendar, QDate(2025, 5, 2));
+        tap(calendar, before);
         testsupport::settle();
         QCOMPARE(shown.root->navigator()->topScreen(), top);
+    }
+
+    // The mouse wheel over the calendar scrolls the page around it; a sideways wheel (a touchpad's swipe)
+    // turns the month, one step of it one month.
+    void wheelOverTheCalendar()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2025, 5, 10), QTime(10, 0)));
+        auto shown = showTimeScreens(new ScheduleViewScreen, QStringLiteral("en"), QSize(900, 420));
+        auto* screen = static_cast<ScheduleViewScreen*>(shown.screen.data());
+        QTRY_VERIFY(!screen->isLoading());
+        testsupport::settle();
+        MonthCalendar* calendar = screen->calendar();
+        QScrollBar* page = nullptr;
+        for (QWidget* up = calendar->parentWidget(); up && !page; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                page = area->verticalScrollBar();
+        QVERIFY(page && page->maximum() > 0);
+        const auto wheel = [&](QPoint delta) {
+            const QPointF at = calendar->dayRect(QDate(2025, 5, 14)).center();
+            QWheelEvent event(at, calendar->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // As the mouse sends it (sendEvent would not hand what the calendar leaves on to the page).
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(calendar, &event);
+        };
+        wheel(QPoint(0, -120));
+        QVERIFY(page->value() > 0);
+        QCOMPARE(calendar->shownMonth(), QDate(2025, 5, 1));
+        const int scrolled = page->value();
+        wheel(QPoint(-60, 0));
+        QCOMPARE(calendar->shownMonth(), QDate(2025, 5, 1));
+        wheel(QPoint(-60, 0));
+        QCOMPARE(calendar->shownMonth(), QDate(2025, 6, 1));
+        wheel(QPoint(120, 0));
+        QCOMPARE(calendar->shownMonth(), QDate(2025, 5, 1));
+        QCOMPARE(page->value(), scrolled);
     }
 
     // Events on 5, 6 and 8 January from 6 January: two sections in order; the reminder routes.
@@ -420,6 +466,8 @@ private slots:
         QTRY_VERIFY(shown.root->findChild<QCalendarWidget*>("datePicker"));
         auto* calendar = shown.root->findChild<QCalendarWidget*>("datePicker");
         QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 14));
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
         const auto cells = calendar->findChild<QTableView*>()->selectionModel()->selectedIndexes();
         QCOMPARE(cells.size(), 1);
         QCOMPARE(cells[0].data().toInt(), 14);
