@@ -22,6 +22,7 @@ struct WriteOutcome {
     boost::json::object errors; // refused: the server's field "errors" ({"field": ["text", …]}), if any
     bool rateLimited = false;   // refused: a burst refused (status 429 or "Too Many Attempts")
     bool timedOut = false;      // not reached: the server took too long
+    bool unanswered = false;    // timed out once the whole request had gone: the server did not answer
     bool cancelled = false;     // not reached: the user cancelled it
 
     bool stored() const { return kind == Kind::Stored; }

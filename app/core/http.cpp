@@ -310,24 +310,30 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
     }
     // Every byte that moves, either way, restarts the wait for the next one.
     QTimer idle;
+    bool awaitingReply = false; // the whole body is out and no answer has begun
+    bool unanswered = false;    // the wait for the answer ran out
     if (request.idleTimeout) {
         idle.setSingleShot(true);
         idle.setInterval(*request.idleTimeout);
-        QObject::connect(&idle, &QTimer::timeout, raw, [raw, &timedOut] {
+        QObject::connect(&idle, &QTimer::timeout, raw, [raw, &timedOut, &awaitingReply, &unanswered] {
             timedOut = true;
+            unanswered = awaitingReply;
             raw->abort();
         });
         const std::chrono::milliseconds between = *request.idleTimeout;
         const std::chrono::milliseconds replyWait = request.replyTimeout.value_or(between);
-        const auto moved = [&idle, between] {
+        const auto moved = [&idle, &awaitingReply, between] {
+            awaitingReply = false;
             idle.setInterval(between);
             idle.start();
         };
         // The last byte of the body is out: the server's answer may take its ordinary time.
-        QObject::connect(raw, &QNetworkReply::uploadProgress, &idle, [&idle, between, replyWait](qint64 sent, qint64 total) {
-            idle.setInterval(total > 0 && sent >= total ? replyWait : between);
-            idle.start();
-        });
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &idle,
+                         [&idle, &awaitingReply, between, replyWait](qint64 sent, qint64 total) {
+                             awaitingReply = total > 0 && sent >= total;
+                             idle.setInterval(awaitingReply ? replyWait : between);
+                             idle.start();
+                         });
         QObject::connect(raw, &QNetworkReply::downloadProgress, &idle, moved);
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &idle, moved);
         idle.start();
@@ -355,6 +361,7 @@ QCoro::Task<Attempt> sendOnce(HttpRequest request, QDeadlineTimer deadline)
         response.errorText = QStringLiteral("Cancelled");
     } else if (timedOut) {
         response.outcome = HttpResponse::Outcome::Timeout;
+        response.unanswered = unanswered;
         response.errorText = QStringLiteral("The request timed out");
     } else if (status.isValid()) {
         response.outcome = HttpResponse::Outcome::Status;

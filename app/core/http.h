@@ -35,7 +35,8 @@ struct HttpResponse {
     QByteArray body;   // with Outcome::Status
     QString errorText; // what went wrong, for the log
     QList<QPair<QByteArray, QByteArray>> headers;
-    bool cancelled = false; // with Outcome::OtherError: the caller's cancel ended it
+    bool cancelled = false;  // with Outcome::OtherError: the caller's cancel ended it
+    bool unanswered = false; // with Outcome::Timeout: the whole body had gone and no answer began
 
     bool hasStatus() const { return outcome == Outcome::Status; }
     bool isStatus(int code) const { return hasStatus() && status == code; }

@@ -198,6 +198,30 @@ private slots:
         QCOMPARE(outcome.stored(), stored);
         QCOMPARE(outcome.timedOut, !stored);
         QCOMPARE(writes::stopsSave(outcome), !stored);
+        QCOMPARE(outcome.unanswered, !stored); // the whole body had gone
+    }
+
+    // An image upload answers its stored address as "imageUrl": stored, and nothing is logged as an error.
+    void imageUploadIsStored()
+    {
+        const QString file = writeFile("photo.png", "\x89PNG\r\n\x1a\n image");
+        const auto outcome = QCoro::waitFor(
+            writes::uploadFile({.path = "upload-image", .field = "image", .filePath = file}, session.token));
+        QVERIFY(outcome.stored());
+        QVERIFY(writes::storedPath(outcome).endsWith("photo.png"));
+        QVERIFY2(!SignedInSession::logText().contains("upload-image"), qPrintable(SignedInSession::logText()));
+    }
+
+    // The stop message says what happened: no byte moved while the body went, or no answer came once it
+    // had gone.
+    void stopMessages()
+    {
+        WriteOutcome stalled = WriteOutcome::notReachedFor({}, true);
+        QVERIFY(writes::stoppedText(stalled).contains("took no data"));
+        WriteOutcome unanswered = stalled;
+        unanswered.unanswered = true;
+        QVERIFY(writes::stoppedText(unanswered).contains("did not answer"));
+        QVERIFY(!writes::stoppedText(unanswered).contains("took no data"));
     }
 
     void missingFileSendsNothing()

@@ -7,6 +7,7 @@
 #include "Api/crud_api.h"
 #include "Api/sync_cache.h"
 #include "core/http.h"
+#include "core/json.h"
 #include "shared/local/hive_service.h"
 #include "shared/screen_parts/record_values.h"
 
@@ -29,6 +30,19 @@ bool isTimeout(const net::HttpResponse& response)
 }
 
 std::chrono::milliseconds idleTimeout{60'000};
+
+// The stored file of a reply: an uploaded file as readStoredFile reads it, or an image's {"imageUrl": path, …}.
+std::optional<boost::json::object> storedReply(const QByteArray& body)
+{
+    if (auto stored = readStoredFile(body))
+        return stored;
+    auto reply = json::parse(body);
+    auto* object = reply ? reply->if_object() : nullptr;
+    const auto* url = object ? object->if_contains("imageUrl") : nullptr;
+    if (!url || !url->is_string() || url->get_string().empty())
+        return std::nullopt;
+    return std::move(*object);
+}
 
 } // namespace
 
@@ -62,6 +76,9 @@ QString stoppedText(const WriteOutcome& outcome)
 {
     if (outcome.cancelled)
         return QStringLiteral("Upload cancelled. Nothing was saved; everything you entered is still here.");
+    if (outcome.unanswered)
+        return QStringLiteral("The server did not answer within %1 seconds of receiving the file. Nothing was saved; try again.")
+            .arg(std::max<qint64>(1, std::max(idleTimeout, uploadReplyTimeout()).count() / 1000));
     return QStringLiteral("The upload stalled: the server took no data for %1 seconds. Nothing was saved; try again.")
         .arg(std::max<qint64>(1, idleTimeout.count() / 1000));
 }
@@ -84,6 +101,7 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
         api::log(QStringLiteral("❗ Error %1: %2").arg(upload.path, response.errorText));
         WriteOutcome failed = WriteOutcome::notReachedFor(response.errorText, isTimeout(response));
         failed.cancelled = response.cancelled;
+        failed.unanswered = response.unanswered;
         co_return failed;
     }
     boost::json::object replyObject;
@@ -92,7 +110,7 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
     if (isRateLimited(response.status, replyObject))
         co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(replyObject), true);
     if (upload.storedStatuses.contains(response.status)) {
-        if (auto stored = readStoredFile(response.body))
+        if (auto stored = storedReply(response.body))
             co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(*stored));
         api::log(QStringLiteral("❗ Error %1: the reply holds no stored file: %2").arg(upload.path, QString::fromUtf8(response.body)));
         co_return WriteOutcome::notReachedFor(QStringLiteral("The reply holds no stored file"), false, response.status,
@@ -110,6 +128,8 @@ QString storedPath(const WriteOutcome& outcome)
     if (!outcome.stored())
         return {};
     const auto* file = outcome.reply.if_contains("file");
+    if (!file)
+        file = outcome.reply.if_contains("imageUrl");
     return file && file->is_string() ? json::textOf(*file) : QString();
 }
 

@@ -42,8 +42,9 @@ void limitUpload(net::HttpRequest& request);
 
 // Multipart POST of one file part (file name: the path after its last "/", content type
 // application/octet-stream) with only "Authorization" set, ended when it stalls (uploadIdleTimeout) or is
-// cancelled. Stored answers carry the stored file as readStoredFile reads it in `reply` ({"file": path,
-// …}); a stored status whose body holds no stored file, a missing file, a stall (timedOut), a cancel
+// cancelled. Stored answers carry the stored file in `reply`: as readStoredFile reads it ({"file": path,
+// …}), or an image's {"imageUrl": path, …}; a stored status whose body holds no stored file, a missing
+// file, a stall (timedOut), no answer once the body had gone (timedOut and unanswered), a cancel
 // (cancelled), no connection and other errors are not reached; another status is refused.
 QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token);
 
@@ -52,7 +53,7 @@ bool stopsSave(const WriteOutcome& outcome);
 // What the form says when an upload ended its save that way.
 QString stoppedText(const WriteOutcome& outcome);
 
-// The stored path of an upload's outcome; empty when none.
+// The stored path of an upload's outcome ("file", else "imageUrl"); empty when none.
 QString storedPath(const WriteOutcome& outcome);
 
 } // namespace writes
