@@ -265,9 +265,12 @@ QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* at
     co_return faxPath.path;
 }
 
-void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome)
+void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome)
 {
     send->setSending(false);
+    // The server may be refusing what was stored: the next send stores the attachments again.
+    if (outcome.refused())
+        attachments->stored()->clear();
     if (!outcome.stored()) {
         parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
         return;

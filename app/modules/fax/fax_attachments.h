@@ -96,8 +96,9 @@ QCoro::Task<FaxPath> storedFaxPath(QString photoPath, QString documentPath, QStr
 // a failure, a cancel or a stalled upload it has shown (the form may be gone then too), the form keeping
 // its values. finishFax: once the server has stored the fax, closes the form and shows "Fax sent
 // successfully." on the screen below; any other outcome shows "Failed to send the fax. Please try
-// again." and leaves the form open with its values.
+// again." and leaves the form open with its values. A fax the server refused forgets what its attempts
+// stored, so that the next send stores the attachments anew.
 QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token);
-void finishFax(QWidget* form, SendControl* send, const WriteOutcome& outcome);
+void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome);
 
 } // namespace faxsms

@@ -225,5 +225,5 @@ QCoro::Task<> FaxCreateScreen::createNewFax()
     body["fax_path"] = faxPath->toStdString();
     const WriteOutcome outcome = co_await CrudApi::newFax(std::move(body), token_);
     if (self)
-        finishFax(this, send_, outcome);
+        finishFax(this, attachments_, send_, outcome);
 }

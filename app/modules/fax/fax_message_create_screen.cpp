@@ -71,5 +71,5 @@ QCoro::Task<> FaxMessageCreateScreen::createNewFaxMessage()
     body["local"] = fieldOrNull(faxGroup_, "local");
     const WriteOutcome outcome = co_await CrudApi::newFaxMessage(std::move(body), token_);
     if (self)
-        finishFax(this, send_, outcome);
+        finishFax(this, attachments_, send_, outcome);
 }

@@ -319,6 +319,45 @@ private slots:
         QVERIFY(json::textOf(faxtest::lastBody(server, write).at("fax_path")).endsWith(QStringLiteral("big.pdf")));
     }
 
+    // The server refused the fax: the next send stores the attachments again (the server may be refusing
+    // what was stored), then sends the fax.
+    void refusedFaxStoresItsFilesAgain_data()
+    {
+        QTest::addColumn<bool>("message"); // the new-message form, else the new-fax form
+        QTest::newRow("fax") << false;
+        QTest::newRow("message") << true;
+    }
+    void refusedFaxStoresItsFilesAgain()
+    {
+        QFETCH(bool, message);
+        FaxSession session;
+        QWidget* screen = nullptr;
+        faxsms::FaxAttachments* attachments = nullptr;
+        faxsms::SendControl* control = nullptr;
+        if (message) {
+            auto* form = session.open(new FaxMessageCreateScreen(session.group(1)));
+            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
+        } else {
+            auto* form = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
+            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
+        }
+        attachments->setPhotoPath(session.file("photo.jpg", "\xFF\xD8\xFF jpeg"));
+        attachments->setDocumentPath(session.file("memo.pdf"));
+        const QString write = message ? QStringLiteral("api/newFaxMsg") : QStringLiteral("api/newFax");
+        session.server().setOverride(write, {.status = 422, .body = R"({"message":"The fax path is invalid."})"});
+        send(session, screen, control);
+        QCOMPARE(session.bars.last(), QStringLiteral("Failed to send the fax. Please try again."));
+        QCOMPARE(session.top(), screen);
+
+        session.server().clearOverrides();
+        session.server().clearRequests();
+        send(session, screen, control);
+        QCOMPARE(session.bars.last(), QStringLiteral("Fax sent successfully."));
+        QCOMPARE(session.server().requestsTo("api/convertImagesToPdf").size(), 1);
+        QCOMPARE(session.server().requestsTo("api/uploadFaxFile").size(), 1);
+        QVERIFY(indexOf(session.server(), "api/uploadFaxFile") < indexOf(session.server(), write));
+    }
+
     void invalidForm()
     {
         FaxSession session;
