@@ -131,6 +131,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
+        world.server().setOverride("api/getDataForChangedModels", {.status = 500}); // pages from "fetchData"
         auto shown = showCustomerViewScreen(QSize(1400, 900));
         CustomerViewScreen* screen = shown.screen;
         QVERIFY(screen->placeholder()->isVisible());
@@ -142,6 +143,9 @@ private slots:
         QVERIFY(!screen->placeholder()->isVisible());
         // The request body has exactly "page" and "model" under the key CustomerF0P1.
         QCOMPARE(screen->loader()->dataKey(1), QStringLiteral("CustomerF0P1"));
+        const auto pageReads = world.server().requestsTo("api/fetchData");
+        QVERIFY(!pageReads.isEmpty());
+        QCOMPARE(pageReads.constFirst().body, QByteArray(R"({"model":"Customer","page":1})"));
 
         CustomerCard* acme = cardWithTitle(screen, QStringLiteral("Acme plumbing"));
         QVERIFY(acme);

@@ -517,15 +517,23 @@ private slots:
         QCOMPARE(screen->getNameById("5"), QStringLiteral("Won"));
         QCOMPARE(screen->getNameById("null"), QStringLiteral("N/A"));
         testsupport::settle(50);
-        QStringList missing;
-        for (int row = 0; row < screen->grid()->model()->rowCount(); ++row) {
-            auto* card = static_cast<LeadCard*>(screen->grid()->cardAt(row));
-            if (card && card->name() == QLatin1String("Omar Farouk"))
-                QCOMPARE(card->state(), QStringLiteral("N/A"));
-            if (card && card->name() == QLatin1String("Greenway Grocers"))
-                QCOMPARE(card->email(), QStringLiteral("N/A"));
-            if (card && card->name() == QLatin1String("Mila Novak"))
-                QCOMPARE(card->state(), QStringLiteral("N/A"));
+        // Each card named below is brought into view and read.
+        const auto cardOf = [&](const QString& name) -> LeadCard* {
+            QAbstractItemModel* model = screen->grid()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (json::textOf(RecordListModel::recordOf(model->index(row, 0))->at("name")) == name) {
+                    screen->grid()->focusRow(row);
+                    screen->grid()->doLayout();
+                    return static_cast<LeadCard*>(screen->grid()->cardAt(row));
+                }
+            return nullptr;
+        };
+        const std::tuple<const char*, QString (LeadCard::*)() const> expected[] = {
+            {"Omar Farouk", &LeadCard::state}, {"Greenway Grocers", &LeadCard::email}, {"Mila Novak", &LeadCard::state}};
+        for (const auto& [name, read] : expected) {
+            LeadCard* card = cardOf(QString::fromLatin1(name));
+            QVERIFY2(card, name);
+            QCOMPARE((card->*read)(), QStringLiteral("N/A"));
         }
 
         SearchFieldWithFilter* search = screen->searchField();

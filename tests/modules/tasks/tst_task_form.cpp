@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "modules/task/task_form.h"
 #include "modules/task/tasks_module.h"
+#include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/filters/multi_select_box.h"
@@ -79,8 +80,15 @@ private slots:
         QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
         form->setDueDate(QDate(1999, 12, 31)); // outside the picker's range: kept as it was
         QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
-        QCOMPARE(TaskForm::firstDate, QDate(2000, 1, 1));
-        QCOMPARE(TaskForm::lastDate, QDate(2100, 1, 1));
+        // The picker itself offers 1 January 2000 to 1 January 2100; closed, it changes nothing.
+        form->findChild<QPushButton*>("dueDate")->click();
+        QTRY_VERIFY(under.root->findChild<QCalendarWidget*>("duePicker"));
+        auto* picker = under.root->findChild<QCalendarWidget*>("duePicker");
+        QCOMPARE(picker->minimumDate(), QDate(2000, 1, 1));
+        QCOMPARE(picker->maximumDate(), QDate(2100, 1, 1));
+        QVERIFY(ui::closePopup(picker));
+        QTRY_VERIFY(!under.root->navigator()->topPopup());
+        QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
 
         const int depth = under.root->navigator()->depth();
         QSignalSpy created(form, &TaskForm::created);
