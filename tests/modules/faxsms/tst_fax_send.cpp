@@ -41,6 +41,18 @@ void send(FaxSession& session, QWidget* screen, faxsms::SendControl* control)
     testsupport::settle(50);
 }
 
+// The new-message form of conversation 1, or the new-fax form to a customer's number: the form, its
+// attachments and its Send control.
+std::tuple<QWidget*, faxsms::FaxAttachments*, faxsms::SendControl*> openEither(FaxSession& session, bool message)
+{
+    if (message) {
+        auto* form = session.open(new FaxMessageCreateScreen(session.group(1)));
+        return {form, form->attachments(), form->sendControl()};
+    }
+    auto* form = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
+    return {form, form->attachments(), form->sendControl()};
+}
+
 int indexOf(const devserver::Server& server, const QString& path)
 {
     const auto& requests = server.requests();
@@ -254,16 +266,7 @@ private slots:
         QFETCH(bool, message);
         QFETCH(QString, stop);
         FaxSession session;
-        QWidget* screen = nullptr;
-        faxsms::FaxAttachments* attachments = nullptr;
-        faxsms::SendControl* control = nullptr;
-        if (message) {
-            auto* form = session.open(new FaxMessageCreateScreen(session.group(1)));
-            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
-        } else {
-            auto* form = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
-            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
-        }
+        const auto [screen, attachments, control] = openEither(session, message);
         const QString photo = session.file("photo.jpg", "\xFF\xD8\xFF jpeg");
         const QString document = session.file("big.pdf", QByteArray(48 << 20, 'f')); // larger than the buffers
         attachments->setPhotoPath(photo);
@@ -331,16 +334,7 @@ private slots:
     {
         QFETCH(bool, message);
         FaxSession session;
-        QWidget* screen = nullptr;
-        faxsms::FaxAttachments* attachments = nullptr;
-        faxsms::SendControl* control = nullptr;
-        if (message) {
-            auto* form = session.open(new FaxMessageCreateScreen(session.group(1)));
-            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
-        } else {
-            auto* form = openCreate(session, QStringLiteral("+1 416 555 0110"), QStringLiteral("customers"));
-            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
-        }
+        const auto [screen, attachments, control] = openEither(session, message);
         attachments->setPhotoPath(session.file("photo.jpg", "\xFF\xD8\xFF jpeg"));
         attachments->setDocumentPath(session.file("memo.pdf"));
         const QString write = message ? QStringLiteral("api/newFaxMsg") : QStringLiteral("api/newFax");
