@@ -107,9 +107,10 @@ QCoro::Task<> CustomerLookups::fetchLanguages()
     LookupList list = co_await GetListApi::fetchLanguages();
     if (!self)
         co_return;
+    // A refused burst is told on the screen the lookups serve.
     if (list.rateLimited)
-        ui::showRateLimitMessage(qobject_cast<const QWidget*>(parent())); // the screen the lookups serve
-    languages = std::move(list.items);                                    // empty on any failure
+        ui::showRateLimitMessage(qobject_cast<const QWidget*>(parent()));
+    languages = std::move(list.items); // empty on any failure
     setLoading(false);
     emit changed();
 }
