@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ui::a11y {
 
 namespace {
@@ -34,19 +36,53 @@ constexpr const char* kValue = "a11yValue";
 constexpr const char* kLayoutOrder = "a11yLayoutOrder";
 constexpr const char* kKeysHandled = "a11yKeysHandled";
 
+// The value of a control that holds a choice, read as its text too: some screen readers read a drop-down's
+// choice from its text, others from its value.
+class ValueText : public QAccessibleTextInterface {
+public:
+    virtual QString valueText() const = 0;
+
+    QString text(int startOffset, int endOffset) const override { return valueText().mid(startOffset, endOffset - startOffset); }
+    int characterCount() const override { return int(valueText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    int selectionCount() const override { return 0; }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+};
+
 // A widget that acts as one control (see actsAs).
-class ControlAccessible : public QAccessibleWidget {
+class ControlAccessible : public QAccessibleWidget, public ValueText {
 public:
     ControlAccessible(QWidget* widget, QAccessible::Role role)
         : QAccessibleWidget(widget, role)
     {
     }
 
+    QString valueText() const override { return widget()->property(kValue).toString(); }
+
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return widget()->property(kValue).toString();
+            return valueText();
         return QAccessibleWidget::text(t);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && role() == QAccessible::ComboBox)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
     }
 
     QAccessible::State state() const override
@@ -54,6 +90,7 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.focusable = widget()->focusPolicy() != Qt::NoFocus;
         s.focused = widget()->hasFocus();
+        s.readOnly = s.readOnly || role() == QAccessible::ComboBox;
         return s;
     }
 
@@ -71,14 +108,91 @@ public:
     }
 };
 
+// A drop-down, named by its label and read with its current text as its value (and text). Qt names a
+// drop-down by its current text on some platforms and leaves the label to a relation that not every
+// screen reader follows: the box would be heard as "New", not as "Status".
+class ComboAccessible final : public QAccessibleWidget, public ValueText {
+public:
+    explicit ComboAccessible(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        addControllingSignal(QStringLiteral("activated(int)"));
+    }
+
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    QString valueText() const override
+    {
+        return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return valueText();
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = nameFromContext(box());
+        return text;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && !box()->isEditable())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The list of choices, then the line of an editable box.
+    int childCount() const override { return box()->isEditable() && box()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (child && child->object() == this->child(i)->object())
+                return i;
+        return -1;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.editable = box()->isEditable();
+        return s;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+};
+
 QAccessibleInterface* controlFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
     const QVariant role = object->property(kRole);
     if (!role.isValid())
-        return nullptr;
-    return new ControlAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+        return qobject_cast<QComboBox*>(object) ? new ComboAccessible(static_cast<QComboBox*>(widget)) : nullptr;
+    if (role.toInt() == QAccessible::Graphic)
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return new ControlAccessible(widget, QAccessible::Role(role.toInt()));
 }
 
 // Parts of Qt's own composite controls: they are reached through their control.
@@ -114,14 +228,24 @@ QString labelText(const QLabel* label)
     return text.trimmed();
 }
 
-// The label just before `item` in `layout`.
+// The layout under `layout` (it or one nested in it) that holds `item` itself.
+const QLayout* layoutHolding(const QLayout* layout, const QWidget* item)
+{
+    if (!layout || layout->indexOf(item) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QLayout* inner = layoutHolding(layout->itemAt(i)->layout(), item))
+            return inner;
+    return nullptr;
+}
+
+// The label just before `item` in the layout that holds it (under `layout`).
 const QLabel* labelBefore(const QLayout* layout, const QWidget* item)
 {
+    layout = layoutHolding(layout, item);
     if (!layout)
         return nullptr;
     const int at = layout->indexOf(item);
-    if (at <= 0)
-        return nullptr;
     for (int i = at - 1; i >= 0; --i) {
         QLayoutItem* before = layout->itemAt(i);
         if (!before || before->spacerItem())
@@ -131,6 +255,12 @@ const QLabel* labelBefore(const QLayout* layout, const QWidget* item)
         return nullptr;
     }
     return nullptr;
+}
+
+// A text without a letter or a digit ("+", "…") names nothing.
+bool isLoneSymbol(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 bool isControl(const QWidget* widget)
@@ -157,13 +287,13 @@ void setFilledName(QWidget* widget, const QString& name)
     if (name.isEmpty() || widget->accessibleName() == name)
         return;
     widget->setAccessibleName(name);
-    widget->setProperty(kFilledName, true);
+    widget->setProperty(kFilledName, name);
 }
 
-// Whether the filler may (still) name the widget.
+// Whether the filler may (still) name the widget: not once the screen named it, also after the filler.
 bool mayName(const QWidget* widget)
 {
-    return widget->accessibleName().isEmpty() || widget->property(kFilledName).toBool() ||
+    return widget->accessibleName().isEmpty() || widget->property(kFilledName).toString() == widget->accessibleName() ||
         (!widget->objectName().isEmpty() && widget->accessibleName() == widget->objectName());
 }
 
@@ -176,8 +306,14 @@ void fillOne(QWidget* widget)
         // chosen (read-only: a date, a pick from a dialog), are controls; the others are decoration.
         auto* field = static_cast<QLineEdit*>(widget->parentWidget());
         const bool clear = isClearAction(button);
-        if (!clear && !field->isReadOnly())
+        if (!clear && !field->isReadOnly()) {
+            // A picture, not a button a screen reader would offer to press.
+            if (!widget->property(kRole).isValid()) {
+                widget->setProperty(kRole, int(QAccessible::Graphic));
+                forgetInterface(widget);
+            }
             return;
+        }
         const QString fieldName = field->accessibleName().isEmpty() ? nameFromContext(field) : field->accessibleName();
         if (mayName(button)) {
             QString name;
@@ -225,7 +361,8 @@ void fillOne(QWidget* widget)
         if (mayName(widget)) {
             QString name = button->text();
             name.remove(QLatin1Char('&'));
-            if (name.trimmed().isEmpty())
+            const bool symbol = isLoneSymbol(name); // a "+" is heard as "plus", not as what it adds
+            if (symbol)
                 name = button->toolTip();
             if (name.trimmed().isEmpty() && widget->accessibleName() == widget->objectName())
                 name = wordsOf(widget->objectName());
@@ -235,7 +372,7 @@ void fillOne(QWidget* widget)
                 !object.startsWith(QLatin1String("_q")))
                 name = wordsOf(object);
             // A button with a text is read by it; only a missing or object-like name is replaced.
-            if (!button->text().trimmed().isEmpty() && widget->accessibleName().isEmpty())
+            if (!symbol && widget->accessibleName().isEmpty())
                 name.clear();
             setFilledName(widget, name.trimmed());
         }
@@ -478,7 +615,10 @@ QString labelTexts(const QWidget* widget, int parts)
             hidden = hidden || up->isHidden();
         if (hidden)
             continue;
-        const QString text = labelText(label);
+        QString text = labelText(label);
+        // A label that shows its text cut ("Amira Had…") carries the whole one as its name.
+        if (text.endsWith(QChar(0x2026)) && !label->accessibleName().trimmed().isEmpty())
+            text = label->accessibleName().simplified();
         if (!text.isEmpty() && !texts.contains(text))
             texts << text;
         if (texts.size() >= parts)

@@ -1,10 +1,13 @@
 #pragma once
 // What screen readers and keyboard users need from every screen, filled in where a screen leaves it out:
 // - a field (line, text box, spin box, drop-down) without an accessible name takes the text of its
-//   label (a buddy label or the label just before it in its layout), else its placeholder or tooltip;
-//   a drop-down keeps its current text as its value, not as its name;
-// - a button without text or name takes its tooltip; one named after its object name ("addNote") is
-//   named in words ("Add note");
+//   label (a buddy label or the label just before it in its layout, nested layouts too), else its
+//   placeholder or tooltip;
+// - a drop-down is read by that name, its current text as its value and its text (Qt would read it
+//   by its current text); so is a widget that acts as one (actsAs with the combo box role);
+// - a button without text or name, or with a lone symbol ("+") as its text, takes its tooltip; one
+//   named after its object name ("addNote") is named in words ("Add note");
+// - an icon inside a line field that does nothing is read as a picture, not as a button;
 // - a button that takes no focus takes it from Tab (a click still leaves the focus where it is);
 // - a multi-line field passes Tab on to the next control instead of typing a tab;
 // - the clear button of a line field is named and reachable.
@@ -42,7 +45,8 @@ const QLabel* labelFor(const QWidget* field);
 QString wordsOf(const QString& objectName);
 
 // The texts of the labels under a widget that are not hidden, in order, joined by ", " (at most
-// `parts` of them): the spoken name of a card.
+// `parts` of them): the spoken name of a card. A label that shows its text cut ("Amira Had…") gives
+// its accessible name, the whole text.
 QString labelTexts(const QWidget* widget, int parts = 6);
 
 // A widget that acts as one control: screen readers see it in `role` (a button by default) with a

@@ -1,11 +1,17 @@
 // Every screen opened by name over the devserver's seed, walked as a keyboard and screen-reader user
-// meets it: every enabled, shown control (button, field, drop-down, card) has a spoken name that is not
-// its object name, and Tab from the screen's first focus reaches every one of them. Then the kits the
-// screens share, by the keyboard: a card grid, a table, the month calendar and a field's check.
+// meets it: every enabled, shown control (button, field, drop-down, card) has a spoken name that says
+// what it does (not empty, not its object name, not a lone symbol or a name of its make; a drop-down's
+// name is its label's, not its value; a card's name carries its texts whole), Tab from the screen's
+// first focus reaches every one of them, and each drop-down, picked by the keyboard, puts the value it
+// then shows on the bus. Then the kits the screens share, by the keyboard: a card grid, a table, the
+// month calendar and a field's check.
 #include "test_main.h"
+#include "shared/components/components.h"
 #include "shared/components/generic_table.h"
 #include "shared/list/card_grid_view.h"
 #include "shared/list/record_list_model.h"
+#include "ui/accessibility.h"
+#include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/calendar/month_calendar.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -22,8 +28,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
@@ -51,15 +60,21 @@ bool insideOf(const QWidget* widget, auto isPart)
     return false;
 }
 
+// A part of one of Qt's composite controls, reached through its control.
+bool insideComposite(const QWidget* widget)
+{
+    return insideOf(widget, [](const QWidget* up) {
+        return qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QComboBox*>(up) ||
+            qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up) || qobject_cast<const QScrollBar*>(up);
+    });
+}
+
 // A control a keyboard user has to reach: buttons, fields, drop-downs, item views and the widgets that
 // act as one control (cards, boxes that open a choice, the calendar). Parts of Qt's composite controls
 // are reached through their control, and the decoration inside a line field is not one.
 bool isControl(const QWidget* widget)
 {
-    if (insideOf(widget, [](const QWidget* up) {
-            return qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QComboBox*>(up) ||
-                qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up) || qobject_cast<const QScrollBar*>(up);
-        }))
+    if (insideComposite(widget))
         return false;
     if (auto* button = qobject_cast<const QToolButton*>(widget); button && qobject_cast<const QLineEdit*>(widget->parentWidget()))
         return button->focusPolicy() != Qt::NoFocus; // its clear or picker button
@@ -69,7 +84,8 @@ bool isControl(const QWidget* widget)
         return !plain->isReadOnly();
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-        qobject_cast<const MonthCalendar*>(widget) || widget->property("a11yRole").isValid();
+        qobject_cast<const MonthCalendar*>(widget) ||
+        (widget->property("a11yRole").isValid() && widget->property("a11yRole").toInt() != QAccessible::Graphic);
 }
 
 QString describe(const QWidget* widget)
@@ -89,17 +105,208 @@ QString describe(const QWidget* widget)
 QString spokenName(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+// A name that reads as a programmer's identifier ("addNote", "search_field"), not as words.
+bool looksLikeIdentifier(const QString& name)
+{
+    if (name.contains(QLatin1Char(' ')))
+        return false;
+    if (name.contains(QLatin1Char('_')))
+        return true;
+    return !name.isEmpty() && name.at(0).isLower() && std::any_of(name.begin(), name.end(), [](QChar c) { return c.isUpper(); });
+}
+
+// A name that says only what the control is made of ("Default form field suffix", "Tool button").
+bool namesItsMake(const QString& name)
+{
+    static const QSet<QString> make = {
+        QStringLiteral("default"),   QStringLiteral("form"),   QStringLiteral("field"),  QStringLiteral("suffix"),
+        QStringLiteral("prefix"),    QStringLiteral("widget"), QStringLiteral("button"), QStringLiteral("push"),
+        QStringLiteral("tool"),      QStringLiteral("box"),    QStringLiteral("combo"),  QStringLiteral("frame"),
+        QStringLiteral("container"), QStringLiteral("label"),  QStringLiteral("icon"),   QStringLiteral("control"),
+    };
+    const QStringList words = name.toLower().split(QRegularExpression(QStringLiteral("[^a-z]+")), Qt::SkipEmptyParts);
+    return !words.isEmpty() && std::all_of(words.begin(), words.end(), [](const QString& word) { return make.contains(word); });
+}
+
+// A name without a letter or a digit ("+", "…", "×").
+bool isLoneSymbol(const QString& name)
+{
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A control that holds a choice: a drop-down, or a box read as one (it opens a selection).
+bool isChoiceBox(QWidget* widget)
+{
+    if (qobject_cast<QComboBox*>(widget))
+        return true;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face && face->role() == QAccessible::ComboBox;
+}
+
+// The choice a box draws: a drop-down's current text, a button's text, else the texts of its labels.
+QString shownChoice(QWidget* box)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return (combo->isEditable() ? combo->lineEdit()->text() : combo->currentText()).simplified();
+    if (auto* button = qobject_cast<QAbstractButton*>(box))
+        return button->text().simplified();
+    QStringList texts;
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        if (label->isVisibleTo(box) && label->pixmap().isNull())
+            texts << label->text();
+    return texts.join(QLatin1Char(' ')).simplified();
+}
+
+// What the bus gives as a box's value: its value, when its text (for the screen readers that read
+// that) says the same; else what the text says.
+QString valueOnBus(QWidget* box)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
     if (!face)
         return {};
-    // Some platforms read a drop-down's value as its name and its label through the label relation.
-    if (qobject_cast<QComboBox*>(widget)) {
-        if (!widget->accessibleName().trimmed().isEmpty())
-            return widget->accessibleName().trimmed();
-        for (const auto& [label, relation] : face->relations(QAccessible::Label))
-            return label->text(QAccessible::Name).trimmed();
-        return {};
+    const QString value = face->text(QAccessible::Value);
+    QAccessibleTextInterface* text = face->textInterface();
+    const QString asText = text ? text->text(0, text->characterCount()) : QString();
+    return asText == value ? value : QStringLiteral("%1\" as its value, \"%2\" as its text").arg(value, asText);
+}
+
+// A list of chosen items reads "A, B" on the bus and shows "A" and "B" on lines of their own.
+QString sameChoice(QString text)
+{
+    return text.replace(QStringLiteral(", "), QStringLiteral(" ")).simplified();
+}
+
+// What a screen reader hears wrong about a choice box that shows a choice: its value as its name
+// although it has a label; once `picked`, a value not on the bus (before, it may show a placeholder).
+QStringList choiceFindings(QWidget* box, bool picked)
+{
+    QStringList found;
+    const QString shown = shownChoice(box);
+    if (shown.isEmpty())
+        return found;
+    const QString value = valueOnBus(box);
+    if (picked && sameChoice(value) != sameChoice(shown))
+        found << QStringLiteral("value \"%1\" not on the bus (it reads \"%2\"): %3").arg(shown, value, describe(box));
+    const QString name = spokenName(box);
+    if (sameChoice(name) == sameChoice(shown) && (ui::a11y::labelFor(box) || !box->accessibleName().isEmpty()))
+        found << QStringLiteral("named by its value \"%1\" (label \"%2\"): %3")
+                     .arg(name, ui::a11y::labelFor(box) ? ui::a11y::nameFromContext(box) : box->accessibleName(), describe(box));
+    return found;
+}
+
+// Picks a choice in the box by the keyboard: the next item of a drop-down; in the selection a box
+// opens, the first item not chosen yet (and "Done" where the selection takes several). Popups the
+// choice raised (a confirmation) are dismissed. False when there was nothing to pick.
+bool pickByKeyboard(QWidget* box, ui::Navigator* navigator)
+{
+    const int popups = navigator->popupCount();
+    const auto closeRaised = qScopeGuard([navigator, popups] {
+        for (int round = 0; round < 5 && navigator->popupCount() > popups; ++round) {
+            navigator->closePopup(navigator->topPopup());
+            testsupport::settle(50);
+        }
+    });
+    box->setFocus(Qt::TabFocusReason);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        const int before = combo->currentIndex();
+        if (combo->count() == 0 || combo->isEditable())
+            return false;
+        QTest::keyClick(combo, before + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+        testsupport::settle(50);
+        return combo->currentIndex() != before;
     }
-    return face->text(QAccessible::Name).trimmed();
+    QTest::keyClick(box, Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return navigator->popupCount() > popups; }, 3000))
+        return false;
+    QWidget* selection = navigator->topPopup();
+    QAbstractItemView* list = nullptr;
+    for (QAbstractItemView* view : selection->findChildren<QAbstractItemView*>())
+        if (view->isVisible() && view->model() && view->model()->rowCount() > 0)
+            list = list ? list : view;
+    if (!list)
+        return false;
+    QModelIndex item = list->model()->index(0, 0);
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        item = list->model()->index(row, 0);
+        if (item.data(Qt::CheckStateRole).toInt() != Qt::Checked)
+            break;
+    }
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(item);
+    QTest::keyClick(list, Qt::Key_Return);
+    testsupport::settle(50);
+    if (navigator->popupCount() > popups && navigator->topPopup() == selection) {
+        for (QAbstractButton* button : selection->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text() == QLatin1String("Done")) {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Space);
+                break;
+            }
+    }
+    QTest::qWaitFor([&] { return navigator->popupCount() <= popups || navigator->topPopup() != selection; }, 3000);
+    testsupport::settle(100);
+    return true;
+}
+
+// The choice box at a point of the window (a box rebuilt after a pick stands where the old one stood).
+QWidget* choiceBoxAt(QWidget* window, QPoint at)
+{
+    for (QWidget* widget = window->childAt(at); widget && widget != window; widget = widget->parentWidget())
+        if (isChoiceBox(widget))
+            return widget;
+    return nullptr;
+}
+
+// A widget a screen reader offers to use (a button, a field, a box...), whatever its focus.
+bool usableOnTheBus(QWidget* widget)
+{
+    if (insideComposite(widget))
+        return false;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return false;
+    switch (face->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a screen reader hears wrong in the names of the window's shown, enabled controls (further down
+// the screen too): no name, an object name, a lone symbol or the words of its make, a card named by its
+// cut texts, a drop-down named by its value.
+QStringList nameFindings(QWidget* window)
+{
+    QStringList found;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisible() || !control->isEnabled() ||
+            !(usableOnTheBus(control) || (isControl(control) && control->focusPolicy() != Qt::NoFocus)))
+            continue;
+        const QString spoken = spokenName(control);
+        if (spoken.isEmpty())
+            found << QStringLiteral("no name: %1").arg(describe(control));
+        else if (spoken == control->objectName() && looksLikeIdentifier(spoken))
+            found << QStringLiteral("named by its object name: %1").arg(describe(control));
+        else if (isLoneSymbol(spoken) || namesItsMake(spoken))
+            found << QStringLiteral("named \"%1\", which does not say what it does: %2").arg(spoken, describe(control));
+        else if (control->property("a11yRovingFocus").toBool() && spoken.contains(QChar(0x2026)))
+            found << QStringLiteral("card named by its cut texts \"%1\": %2").arg(spoken, describe(control));
+        if (isChoiceBox(control))
+            found << choiceFindings(control, false);
+    }
+    return found;
 }
 
 // Whether Tab landing on `focused` reaches `control` (a control that hands its focus to another).
@@ -116,25 +323,16 @@ bool reaches(const QWidget* focused, const QWidget* control)
     return false;
 }
 
-// The controls under the window that are shown and enabled.
-QList<QWidget*> controlsOf(QWidget* window)
+// The controls under the window that are shown and enabled (`inView`: and not scrolled out of view
+// or covered).
+QList<QWidget*> controlsOf(QWidget* window, bool inView = true)
 {
     QList<QWidget*> found;
     for (QWidget* widget : window->findChildren<QWidget*>())
         if (widget->isVisible() && widget->isEnabled() && isControl(widget) && widget->focusPolicy() != Qt::NoFocus &&
-            !widget->visibleRegion().isEmpty())
+            (!inView || !widget->visibleRegion().isEmpty()))
             found << widget;
     return found;
-}
-
-// A name that reads as a programmer's identifier ("addNote", "search_field"), not as words.
-bool looksLikeIdentifier(const QString& name)
-{
-    if (name.contains(QLatin1Char(' ')))
-        return false;
-    if (name.contains(QLatin1Char('_')))
-        return true;
-    return !name.isEmpty() && name.at(0).isLower() && std::any_of(name.begin(), name.end(), [](QChar c) { return c.isUpper(); });
 }
 
 // What Tab visits from the window's first focus, once around; `kept` is the control that keeps Tab.
@@ -238,15 +436,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(root.get()));
         screenwalk::settleReads(*world_);
 
-        QStringList found;
-        const QList<QWidget*> controls = controlsOf(root.get());
-        for (QWidget* control : controls) {
-            const QString spoken = spokenName(control);
-            if (spoken.isEmpty())
-                found << QStringLiteral("no name: %1").arg(describe(control));
-            else if (spoken == control->objectName() && looksLikeIdentifier(spoken))
-                found << QStringLiteral("named by its object name: %1").arg(describe(control));
+        // Names, on every page of the screen's tabs.
+        QStringList found = nameFindings(root.get());
+        for (QTabBar* tabs : root->findChildren<QTabBar*>()) {
+            if (!tabs->isVisible() || tabs->count() < 2 ||
+                insideOf(tabs, [](const QWidget* up) { return qobject_cast<const QTabBar*>(up); }))
+                continue;
+            const int shown = tabs->currentIndex();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (tab == shown || !tabs->isTabEnabled(tab))
+                    continue;
+                tabs->setCurrentIndex(tab);
+                screenwalk::settleReads(*world_);
+                found << nameFindings(root.get());
+            }
+            tabs->setCurrentIndex(shown);
+            testsupport::settle(50);
         }
+        found.removeDuplicates();
+        const QList<QWidget*> controls = controlsOf(root.get());
         QWidget* kept = nullptr;
         const QSet<QWidget*> visited = tabWalk(root.get(), int(controls.size()) * 3 + 60, kept);
         const qsizetype before = found.size();
@@ -263,7 +471,22 @@ private slots:
         // Tab that stays put is a trap when it leaves controls unreached (a lone control keeps it rightly).
         if (kept && found.size() > before)
             found << QStringLiteral("Tab stays in %1").arg(describe(kept));
-        qInfo("%s: %lld controls", qPrintable(name), qlonglong(controls.size()));
+        // Each choice box in view, picked by the keyboard, puts the value it then shows on the bus.
+        QList<QPointer<QWidget>> boxes;
+        for (QWidget* control : controls)
+            if (isChoiceBox(control))
+                boxes << control;
+        for (const QPointer<QWidget>& picked : boxes) {
+            if (!picked || !picked->isVisible() || !picked->isEnabled())
+                continue;
+            const QPoint at = picked->mapTo(root.get(), picked->rect().center());
+            if (!pickByKeyboard(picked, root->navigator()))
+                continue;
+            QWidget* box = picked && picked->isVisible() ? picked.data() : choiceBoxAt(root.get(), at);
+            if (box)
+                found << choiceFindings(box, true);
+        }
+        qInfo("%s: %lld controls, %lld choice boxes", qPrintable(name), qlonglong(controls.size()), qlonglong(boxes.size()));
 
         root.reset();
         testsupport::settle(50);
@@ -563,6 +786,26 @@ private slots:
         QCOMPARE(field->controller()->accessibleDescription(), QString());
         QVERIFY(count(QAccessible::DescriptionChanged, field->controller()) >= 1);
         QCOMPARE(count(QAccessible::Alert, field->controller()), 0);
+    }
+
+    // The eye button of a password field (shown by the screens only on request) says what it does,
+    // before and after a press.
+    void passwordEye()
+    {
+        auto root = testsupport::makeRoot(QSize(600, 300));
+        auto* field = new components::DefaultFormField(
+            {.type = components::KeyboardType::visiblePassword, .label = QStringLiteral("Password"), .isPassword = true, .suffix = [] {
+                 QPixmap eye(24, 24);
+                 eye.fill(Qt::black);
+                 return QIcon(eye);
+             }()});
+        root->setHome(field);
+        testsupport::settle();
+        const QStringList found = nameFindings(root.get());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+        QCOMPARE(spokenName(field->suffixButton()), QStringLiteral("Show password"));
+        field->setPassword(false);
+        QCOMPARE(spokenName(field->suffixButton()), QStringLiteral("Hide password"));
     }
 
     // The filler: a field is named by its label (a drop-down keeps its value as its value), a multi-line

@@ -12,6 +12,7 @@
 #include "modules/employees/employee_form_screen.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/services/service_view_screen.h"
+#include "shared/list/card_grid_view.h"
 #include "shared/list/entity_parts.h"
 #include "modules/employees/staff_module.h"
 #include "modules/services/service_form_screen.h"
@@ -24,6 +25,7 @@
 #include "modules/timeoff/availability_request_dialog.h"
 #include "modules/timeoff/new_availability_request_screen.h"
 #include "modules/timesheet/timesheet_view_screen.h"
+#include "modules/vendor/vendor_view_screen.h"
 #include "ui/locale_text.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -39,6 +41,7 @@
 #include <devserver.h>
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -112,6 +115,40 @@ QStringList offLeadingEdge(const QWidget* scope, Qt::LayoutDirection direction)
     for (const QPlainTextEdit* edit : scope->findChildren<QPlainTextEdit*>())
         checkDocument(edit, edit->document());
     return off;
+}
+
+// Where the texts of the first vendor card stand, and what is out of the reading order of the
+// direction the grid has: cards of the first row, e-mail before phone.
+struct VendorTexts {
+    struct Placed {
+        QRect box;
+        int edge = 0; // the box edge the text is drawn at: -1 left, 1 right, 0 centred
+    };
+    bool arabic = false;
+    int cardWidth = 0;
+    QHash<QString, Placed> texts;
+    QStringList problems;
+};
+
+VendorTexts vendorTexts(const CardGridView* grid)
+{
+    VendorTexts found;
+    found.arabic = grid->layoutDirection() == Qt::RightToLeft;
+    const QWidget* first = grid->cardAt(0);
+    const QWidget* second = grid->cardAt(1);
+    if (first->y() != second->y() || (found.arabic ? first->x() < second->x() : first->x() > second->x()))
+        found.problems << QStringLiteral("cards at %1 and %2").arg(first->x()).arg(second->x());
+    found.cardWidth = first->width();
+    for (const entity::ElidedLabel* text : first->findChildren<entity::ElidedLabel*>()) {
+        const Qt::Alignment alignment = text->label()->alignment(); // placed absolutely by the card text
+        const int edge = (alignment & Qt::AlignHCenter) ? 0 : (alignment & Qt::AlignRight) ? 1 : -1;
+        found.texts.insert(text->objectName(), {QRect(text->mapTo(first, QPoint()), text->size()), edge});
+    }
+    const int email = found.texts.value(QStringLiteral("email")).box.x();
+    const int phone = found.texts.value(QStringLiteral("phone")).box.x();
+    if (found.arabic ? email < phone : email > phone)
+        found.problems << QStringLiteral("e-mail at %1, phone at %2").arg(email).arg(phone);
+    return found;
 }
 
 testsupport::ShownScreen<> show(QWidget* screen, const QString& locale)
@@ -319,6 +356,56 @@ private slots:
                 cut << value->fullText() + QStringLiteral(" as ") + value->label()->text();
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
+    // The vendor cards mirror in Arabic, shown so or switched to: the first card at the right, the next
+    // ones to its left; in a card the e-mail at the leading edge, the phone and the date at the trailing
+    // one, each text in the mirrored box of its English place and drawn at the mirrored edge of it.
+    // Pictures in both languages.
+    void vendorCardsMirror_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("switchedTo");
+        QTest::newRow("en") << "en"
+                            << "ar";
+        QTest::newRow("ar") << "ar"
+                            << "en";
+    }
+    void vendorCardsMirror()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, switchedTo);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = show(new VendorViewScreen, locale);
+        auto* grid = static_cast<VendorViewScreen*>(shown.screen.data())->grid();
+        QTRY_VERIFY(grid->cardAt(2) && grid->cardAt(2)->isVisible());
+        testsupport::settle(300);
+        shown.grab(QStringLiteral("mirrored_vendors_%1").arg(locale));
+        const VendorTexts before = vendorTexts(grid);
+        QVERIFY2(before.problems.isEmpty(), qPrintable(before.problems.join(QStringLiteral(" | "))));
+        shown.root->setLocale(switchedTo);
+        testsupport::settle(300);
+        const VendorTexts after = vendorTexts(grid);
+        QVERIFY2(after.problems.isEmpty(), qPrintable(after.problems.join(QStringLiteral(" | "))));
+        QCOMPARE(after.arabic, !before.arabic);
+        QCOMPARE(before.texts.size(), 4);
+        QStringList off;
+        for (auto text = before.texts.cbegin(); text != before.texts.cend(); ++text) {
+            const VendorTexts::Placed was = text.value();
+            const VendorTexts::Placed now = after.texts.value(text.key());
+            const QRect mirrored(after.cardWidth - was.box.right() - 1, was.box.y(), was.box.width(), was.box.height());
+            if (std::abs(now.box.left() - mirrored.left()) > 2 || std::abs(now.box.right() - mirrored.right()) > 2)
+                off << QStringLiteral("%1 at %2..%3, not %4..%5")
+                           .arg(text.key())
+                           .arg(now.box.left())
+                           .arg(now.box.right())
+                           .arg(mirrored.left())
+                           .arg(mirrored.right());
+            if (now.edge != -was.edge)
+                off << QStringLiteral("%1 drawn at the same edge").arg(text.key());
+        }
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(" | "))));
     }
 
     void timesReadInTheInterfaceLocale_data()

@@ -247,6 +247,8 @@ DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* par
     row->addWidget(suffix_, 0, Qt::AlignVCenter);
     row->addSpacing(4);
     setSuffixIcon(options_.suffix);
+    passwordField_ = options_.isPassword || options_.type == KeyboardType::visiblePassword;
+    nameSuffix();
     connect(suffix_, &QToolButton::clicked, this, [this] {
         if (options_.suffixPressed)
             options_.suffixPressed();
@@ -314,6 +316,14 @@ void DefaultFormField::setPassword(bool obscured)
 {
     options_.isPassword = obscured;
     edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    nameSuffix();
+}
+
+void DefaultFormField::nameSuffix()
+{
+    // The suffix of a password field shows or hides the password.
+    if (passwordField_)
+        suffix_->setAccessibleName(options_.isPassword ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
 void DefaultFormField::setSuffixIcon(const QIcon& icon)

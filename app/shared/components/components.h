@@ -99,6 +99,7 @@ protected:
 
 private:
     void restyle();
+    void nameSuffix();
 
     DefaultFormFieldOptions options_;
     QLabel* label_ = nullptr;
@@ -106,6 +107,7 @@ private:
     QToolButton* suffix_ = nullptr;
     QLabel* error_ = nullptr;
     QWidget* underline_ = nullptr;
+    bool passwordField_ = false;
 };
 
 DefaultFormField* defaultFormField(DefaultFormFieldOptions options);
