@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     bench::PaintProbe probe;
     probe.matches = bench::isA<CustomerCard>;
     app.installEventFilter(&probe);
+    bench::Figures figures;
     std::printf("%-8s %12s %28s %12s\n", "rows", "first paint", "resize 1400/700/349/2000", "memory");
     for (int count : {50, bench::sized(1000, 100), bench::sized(10000, 200)}) {
         boost::json::object page{{"data", customers(count)}};
@@ -81,8 +82,11 @@ int main(int argc, char** argv)
         const long after = residentKiB();
         std::printf("%-8d %9.1f ms   %s %9ld KiB (%d cards built)\n", count, first, qPrintable(resizes), after - before,
                     screen->grid()->builtCards());
+        figures.add("customer-list-open-" + std::to_string(count), first);
+        figures.add("customer-list-open-" + std::to_string(count) + "-memory", double(after - before) / 1024.0, "MiB");
         root.setHome(new QWidget);
         app.processEvents();
     }
+    figures.print();
     return 0;
 }

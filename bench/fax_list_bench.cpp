@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     bench::PaintProbe probe;
     probe.matches = bench::isA<FaxCard>;
     app.installEventFilter(&probe);
+    bench::Figures figures;
     std::printf("%-14s %12s %12s\n", "conversations", "first paint", "memory");
     for (int run = 0; run < bench::sized(3, 1); ++run) {
         const int count = bench::sized(200, 20);
@@ -92,8 +93,11 @@ int main(int argc, char** argv)
         app.processEvents();
         const long after = residentKiB();
         std::printf("%-14d %9.1f ms %9ld KiB (%d cards built)\n", count, first, after - before, screen->list()->grid()->builtCards());
+        figures.add("fax-list-open-" + std::to_string(count), first);
+        figures.add("fax-list-open-" + std::to_string(count) + "-memory", double(after - before) / 1024.0, "MiB");
         root.setHome(new QWidget);
         app.processEvents();
     }
+    figures.print();
     return 0;
 }

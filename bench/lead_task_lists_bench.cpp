@@ -109,5 +109,9 @@ int main(int argc, char** argv)
         app, probe, [] { return new TaskViewScreen; }, count);
     std::printf("1,000 cached leads, cards at 1200 px: first paint %.1f ms\n", leadCards);
     std::printf("1,000 cached tasks, table at 1200 px: first paint %.1f ms\n", taskTable);
+    bench::Figures figures;
+    figures.add("lead-list-open-" + std::to_string(count) + "-cards", leadCards);
+    figures.add("task-list-open-" + std::to_string(count) + "-table", taskTable);
+    figures.print();
     return 0;
 }

@@ -122,5 +122,8 @@ int main(int argc, char** argv)
     std::printf("1,000 cached quotes, cards at 900 px: first paint, median of %d: %.1f ms\n", runs, median(cards));
     std::printf("plain text of a %lld-character HTML description (%lld characters out): median %.2f ms\n",
                 static_cast<long long>(html.size()), static_cast<long long>(length), median(parse));
+    std::printf("figure: quote-list-open-1000-table %.1f ms ref - ratio - goal -\n", median(table));
+    std::printf("figure: quote-list-open-1000-cards %.1f ms ref - ratio - goal -\n", median(cards));
+    std::printf("figure: quote-description-text %.2f ms ref - ratio - goal -\n", median(parse));
     return 0;
 }

@@ -62,7 +62,7 @@ boost::json::array teams(int count)
 }
 
 template <typename Screen, typename Card>
-void measure(QApplication& app, bench::PaintProbe& probe, int count, const char* label, bool switchStatus)
+void measure(QApplication& app, bench::PaintProbe& probe, bench::Figures& figures, int count, const char* label, bool switchStatus)
 {
     probe.matches = bench::isA<Card>;
     for (int round = 0; round < 5; ++round) {
@@ -76,6 +76,7 @@ void measure(QApplication& app, bench::PaintProbe& probe, int count, const char*
         auto* screen = new Screen;
         root.setHome(screen);
         const double first = bench::waitForPaint(probe, clock);
+        figures.add(std::string(label) + "-list-open-" + std::to_string(count), first);
         if (screen->loader()->model()->rowCount() != count)
             std::fprintf(stderr, "staff_lists_bench: %d rows read of %d\n", screen->loader()->model()->rowCount(), count);
         if constexpr (std::is_same_v<Screen, EmployeesViewScreen>) {
@@ -85,6 +86,7 @@ void measure(QApplication& app, bench::PaintProbe& probe, int count, const char*
                 screen->notActiveButton()->click();
                 const double switched = bench::waitForPaint(probe, clock);
                 std::printf("%-10s %-6d %9.1f ms %13.1f ms\n", label, count, first, switched);
+                figures.add(std::string(label) + "-status-switch-" + std::to_string(count), switched);
             }
         } else {
             std::printf("%-10s %-6d %9.1f ms %16s\n", label, count, first, "-");
@@ -111,7 +113,9 @@ int main(int argc, char** argv)
     QCoro::waitFor(
         HiveService::writeData(QStringLiteral("TeamF0P1"), ModuleEntry::make(boost::json::object{{"data", teams(500)}}, nullptr)));
     std::printf("%-10s %-6s %12s %16s\n", "list", "rows", "first paint", "status switch");
-    measure<EmployeesViewScreen, EmployeeCard>(app, probe, 1000, "employees", true);
-    measure<TeamsViewScreen, TeamCard>(app, probe, 500, "teams", false);
+    bench::Figures figures;
+    measure<EmployeesViewScreen, EmployeeCard>(app, probe, figures, 1000, "employees", true);
+    measure<TeamsViewScreen, TeamCard>(app, probe, figures, 500, "teams", false);
+    figures.print();
     return 0;
 }

@@ -61,8 +61,12 @@ void type(QWidget* target, int key, const QString& text)
     QApplication::sendEvent(target, &release);
 }
 
-void report(const char* what, std::vector<double> times)
+bench::Figures figures;
+
+void report(const char* what, const char* figure, std::vector<double> times)
 {
+    for (double took : times)
+        figures.add(figure, took);
     std::sort(times.begin(), times.end());
     std::printf("%-34s median %8.1f ms   max %8.1f ms\n", what, times[times.size() / 2], times.back());
 }
@@ -97,7 +101,9 @@ int main(int argc, char** argv)
         clock.start();
         auto* dialog = new SelectionDialog(QStringLiteral("Employees"), employees(5000), {QStringLiteral("7")});
         auto showing = ui::showDialog(home, dialog);
-        std::printf("%-34s %8.1f ms\n", "dialog open, 5,000 employees", bench::waitForPaint(probe, clock));
+        const double opened = bench::waitForPaint(probe, clock);
+        std::printf("%-34s %8.1f ms\n", "dialog open, 5,000 employees", opened);
+        figures.add("selection-open-5000", opened);
         std::vector<double> times;
         const std::pair<int, QString> keys[] = {{Qt::Key_A, "a"},        {Qt::Key_N, "n"},        {Qt::Key_N, "n"},
                                                 {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
@@ -108,7 +114,7 @@ int main(int argc, char** argv)
             type(dialog->searchEdit(), key, text);
             times.push_back(bench::waitForPaint(probe, clock));
         }
-        report("search keystroke to redraw", times);
+        report("search keystroke to redraw", "selection-search-keystroke-5000", times);
         dialog->done();
         app.processEvents();
     }
@@ -164,7 +170,8 @@ int main(int argc, char** argv)
             if (page == 20)
                 std::printf("%-34s %8.1f ms\n", "page 20 appended", took);
         }
-        report("notes end of list to page drawn", times);
+        report("notes end of list to page drawn", "task-notes-next-page", times);
     }
+    figures.print();
     return 0;
 }

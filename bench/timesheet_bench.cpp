@@ -110,6 +110,7 @@ int main(int argc, char** argv)
 
     const std::string text = assignment();
     std::printf("assignment: 366 days x %d shifts, %zu bytes\n\n", shiftsPerDay, text.size());
+    bench::Figures figures;
     std::printf("%-6s %10s\n", "round", "decode");
     for (int round = 1; round <= 5; ++round) {
         QElapsedTimer clock;
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
         if (plan.size() != 366 || plan.first().size() != shiftsPerDay)
             std::fprintf(stderr, "timesheet_bench: %lld days decoded\n", static_cast<long long>(plan.size()));
         std::printf("%-6d %7.1f ms\n", round, decoded);
+        figures.add("timesheet-assignment-decode", decoded);
     }
 
     const boost::json::object record{{"id", 1},
@@ -175,9 +177,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "timesheet_bench: %lld tiles shown\n", static_cast<long long>(screen->eventList()->tiles().size()));
         std::printf("%-6d %7.1f ms %9.1f ms %8ld %7.1f ms %7.1f ms %7.1f ms %10ld KiB\n", round, built, opened, faults, month, switched,
                     fadeCpu, held);
+        figures.add("timesheet-open", opened);
+        figures.add("timesheet-month-switch", month);
+        figures.add("timesheet-next-day", switched);
         root.setHome(new QWidget);
         app.processEvents();
     }
     std::printf("\nresident at the end: %ld KiB\n", residentKiB());
+    figures.print();
     return 0;
 }

@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     const int count = 1000;
     boost::json::object page{{"data", vendors(count)}};
     QCoro::waitFor(HiveService::writeData(QStringLiteral("VendorFormF0P1"), ModuleEntry::make(page, nullptr)));
+    bench::Figures figures;
     std::printf("%-8s %12s %16s\n", "rows", "first paint", "one keystroke");
     for (int round = 0; round < 5; ++round) {
         ui::Root root;
@@ -79,8 +80,11 @@ int main(int argc, char** argv)
         QTest::keyClick(field, Qt::Key_7);
         const double keystroke = bench::waitForPaint(probe, clock);
         std::printf("%-8d %9.1f ms %13.1f ms (%d shown)\n", count, first, keystroke, screen->proxy()->rowCount());
+        figures.add("vendor-list-open-" + std::to_string(count), first);
+        figures.add("vendor-list-search-keystroke-" + std::to_string(count), keystroke);
         root.setHome(new QWidget);
         app.processEvents();
     }
+    figures.print();
     return 0;
 }
