@@ -38,6 +38,32 @@ inline bool portalScreen(const QString& name)
     return name.startsWith(QLatin1String("CustomerTicket")) || name == QLatin1String("CustomerInvoiceViewScreen");
 }
 
+// The user a screen is walked as: the seeded customer for a portal screen, signed in for as long as this
+// lives and then back to the administrator; the administrator, as signed in already, for any other.
+class SignedInFor {
+public:
+    SignedInFor(testsupport::World& world, const QString& name)
+        : world_(world)
+        , portal_(portalScreen(name))
+        , ready_(!portal_ || world.signIn(QStringLiteral("customer")))
+    {
+    }
+    ~SignedInFor()
+    {
+        if (portal_)
+            world_.signIn(QStringLiteral("admin"));
+    }
+    SignedInFor(const SignedInFor&) = delete;
+    SignedInFor& operator=(const SignedInFor&) = delete;
+
+    bool ready() const { return ready_; }
+
+private:
+    testsupport::World& world_;
+    bool portal_;
+    bool ready_;
+};
+
 inline const route::Route* routeNamed(const QString& name)
 {
     for (const route::Route* candidate : route::all())

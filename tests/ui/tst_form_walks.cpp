@@ -259,14 +259,11 @@ private slots:
                     return edit.open(caseRecord(*world_, edit));
             return nullptr;
         };
-        const bool portal = screenwalk::portalScreen(name);
-        if (portal)
-            QVERIFY(world_->signIn(QStringLiteral("customer")));
-        const auto signBack = qScopeGuard([this, portal] {
+        const screenwalk::SignedInFor signedIn(*world_, name);
+        QVERIFY(signedIn.ready());
+        const auto releaseWrites = qScopeGuard([this] {
             for (const QString& path : writePaths)
                 world_->server().release(path);
-            if (portal)
-                world_->signIn(QStringLiteral("admin"));
         });
         auto root = testsupport::makeRoot(QSize(1280, 900));
         root->setHome(new QWidget);

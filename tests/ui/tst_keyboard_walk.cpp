@@ -421,13 +421,8 @@ private slots:
         const route::Route* route = screenwalk::routeNamed(name);
         QVERIFY(route);
         const boost::json::value arguments = screenwalk::argumentsFor(*world_, name, QStringLiteral("Walk"));
-        const bool portal = screenwalk::portalScreen(name);
-        if (portal)
-            QVERIFY(world_->signIn(QStringLiteral("customer")));
-        const auto signBack = qScopeGuard([this, portal] {
-            if (portal)
-                world_->signIn(QStringLiteral("admin"));
-        });
+        const screenwalk::SignedInFor signedIn(*world_, name);
+        QVERIFY(signedIn.ready());
         auto root = testsupport::makeRoot(QSize(1280, 860));
         QWidget* screen = routes::create(*route, arguments);
         QVERIFY(screen);
