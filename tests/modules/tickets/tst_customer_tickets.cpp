@@ -23,6 +23,7 @@
 #include "widgets/search/search_field_with_filter.h"
 
 #include "screenshot.h"
+#include "list_reload.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -169,19 +170,9 @@ private slots:
         const int rows = screen->proxy()->rowCount();
         for (const auto& reload :
              {std::function<void()>([screen] { screen->fetchData(); }), std::function<void()>([screen] { screen->refresh(); })}) {
-            QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
-            world.server().hold("api/checkUpdatesSince");
-            reload();
-            QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);
-            QVERIFY(!screen->loader()->isLoading());
-            QVERIFY(!screen->placeholder()->isVisible());
-            QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
-            QVERIFY(screen->searchField()->isVisible());
-            world.server().release("api/checkUpdatesSince");
-            QTRY_VERIFY(HiveService::shared(screen->loader()->dataKey(1)));
-            testsupport::settle(100);
-            QVERIFY(!screen->placeholder()->isVisible());
-            QCOMPARE(screen->proxy()->rowCount(), rows);
+            testsupport::checkReloadKeepsCards(world, screen, reload, rows);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -15,6 +15,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "list_reload.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -270,19 +271,8 @@ private slots:
         testsupport::settle(50);
         const int rows = screen->proxy()->rowCount();
         QVERIFY(rows > 0 && screen->grid()->isVisible());
-        QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
-        world.server().hold("api/checkUpdatesSince");
-        screen->refresh();
-        QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);
-        QVERIFY(!screen->loader()->isLoading());
-        QVERIFY(!screen->placeholder()->isVisible());
-        QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
-        QVERIFY(screen->searchField()->isVisible());
-        world.server().release("api/checkUpdatesSince");
-        QTRY_VERIFY(HiveService::shared(screen->loader()->dataKey(1)));
-        testsupport::settle(50);
-        QCOMPARE(screen->proxy()->rowCount(), rows);
-        QVERIFY(!screen->placeholder()->isVisible());
+        testsupport::checkReloadKeepsCards(
+            world, screen, [screen] { screen->refresh(); }, rows);
     }
 
     void lateAnswerDropped()
