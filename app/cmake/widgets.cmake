@@ -9,6 +9,8 @@ target_sources(app_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/appBar/screen_bars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/formFields/custom_text_form_field.h
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/formFields/custom_text_form_field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../widgets/formFields/typing_limit.h
+  ${CMAKE_CURRENT_LIST_DIR}/../widgets/formFields/typing_limit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/formFields/text_custom_field.h
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/formFields/text_custom_field.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../widgets/search/search_field_with_filter.h

@@ -4,12 +4,17 @@
 //   nothing of the form it would touch: under the sanitizers a read of the freed form ends the run.
 // - Fill and send: every edit form opened on a record with 300-character texts and entries it cannot
 //   show, saved unchanged: the body holds every value as stored.
+// - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
 #include "modules/customer/customer_edit_screen.h"
 #include "modules/employee_team/team_form_screen.h"
+#include "modules/filters/Ticket/ticket_create_filter_screen.h"
+#include "modules/leads/leads_create_filter_screen.h"
 #include "modules/services/service_form_screen.h"
+#include "modules/task/task_create_filter_screen.h"
 #include "modules/task/task_form.h"
+#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/vendor/vendor_forms.h"
 #include "modules/vendor/vendor_invoice_forms.h"
 #include "shared/forms/form_screen.h"
@@ -122,6 +127,12 @@ const QList<EditCase>& editCases()
          {"name", "unit", "address", "city", "postal"},
          R"({"email":"sales1@cable.com","other_contacts":[{"name":"LONG","email":"dana@cable.com","phone":"+14165550121"}]})",
          {"name", "email", "phone", "unit", "address", "city", "postal", "other_contacts"}},
+        {"ticket",
+         [](boost::json::object r) { return new TicketEditScreen(std::move(r)); },
+         "Ticket",
+         {"subject", "content"},
+         "{}",
+         {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority"}},
         {"vendor invoice",
          [](boost::json::object r) { return new VendorInvoiceEditScreen(json::textAt(r, "id"), std::move(r)); },
          "VendorInvoices",
@@ -223,14 +234,53 @@ private slots:
         for (const QString& key : edit.kept) {
             const std::string name = key.toStdString();
             QVERIFY2(sent.contains(name), qPrintable(key + QStringLiteral(" was not sent")));
-            // A number may go back as its text; lists and objects go back as they are.
+            // A number may go back as its text, a flag of 1 or 0 as true or false; lists and objects go back
+            // as they are.
             const boost::json::value& stored = record.at(name);
+            const boost::json::value& value = sent.at(name);
             const bool scalar = !stored.is_array() && !stored.is_object();
-            QVERIFY2(sent.at(name) == stored || (scalar && json::textOf(sent.at(name)) == json::textOf(stored)),
+            const bool flag = value.is_bool() && stored.is_int64() && stored.get_int64() == (value.get_bool() ? 1 : 0);
+            QVERIFY2(value == stored || flag || (scalar && json::textOf(value) == json::textOf(stored)),
                      qPrintable(QStringLiteral("%1 sent as %2, stored as %3")
                                     .arg(key, QString::fromStdString(json::serialize(sent.at(name))),
                                          QString::fromStdString(json::serialize(record.at(name))))));
         }
+        root.reset();
+        testsupport::settle(50);
+    }
+
+    void filterNameKeptWhole_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char* model : {"Ticket", "Leads", "Task"})
+            QTest::newRow(model) << QString::fromLatin1(model);
+    }
+    void filterNameKeptWhole()
+    {
+        QFETCH(QString, model);
+        const auto open = [&]() -> FilterEditorBase* {
+            if (model == QLatin1String("Ticket"))
+                return new TicketCreateFilterScreen;
+            if (model == QLatin1String("Leads"))
+                return new LeadsCreateFilterScreen;
+            return new TaskCreateFilterScreen;
+        };
+        auto root = testsupport::makeRoot(QSize(1000, 900));
+        root->setHome(new QWidget);
+        QPointer<FilterEditorBase> editor = open();
+        root->navigator()->push(editor);
+        QLineEdit* name = editor->nameEdit();
+        QTest::keyClicks(name, QString(300, u'x'));
+        QCOMPARE(name->text().size(), 255);
+        name->setText(longText);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral("x"));
+        QCOMPARE(name->text(), longText);
+        const qsizetype before = world_->server().requestsTo("api/create").size();
+        QCoro::waitFor(editor->save());
+        const auto sent = world_->server().requestsTo("api/create");
+        QCOMPARE(sent.size(), before + 1);
+        QCOMPARE(json::textAt(sent.last().json()->as_object(), "name"), longText);
         root.reset();
         testsupport::settle(50);
     }

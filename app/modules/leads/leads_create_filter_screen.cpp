@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "modules/leads/lead_lookups.h"
 #include "shared/assets/asset_names.h"
+#include "widgets/formFields/typing_limit.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -23,7 +24,7 @@ LeadsCreateFilterScreen::LeadsCreateFilterScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("LeadsCreateFilterScreen"));
     nameEdit()->setPlaceholderText(QStringLiteral("Enter Filter Name"));
-    nameEdit()->setMaxLength(255);
+    limitTyping(nameEdit(), 255);
     detach(fetchStatus());
 }
 

@@ -7,6 +7,7 @@
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/html_text.h"
 #include "ui/style_roles.h"
+#include "widgets/formFields/typing_limit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

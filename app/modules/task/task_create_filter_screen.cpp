@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "shared/assets/asset_names.h"
+#include "widgets/formFields/typing_limit.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ TaskCreateFilterScreen::TaskCreateFilterScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("TaskCreateFilterScreen"));
     nameEdit()->setPlaceholderText(QStringLiteral("Enter Filter Name"));
-    nameEdit()->setMaxLength(255);
+    limitTyping(nameEdit(), 255);
     detach(fetchEmployees());
     detach(fetchStatus());
     detach(fetchTypes());

@@ -19,6 +19,7 @@
 #include "ui/icons.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
+#include "widgets/formFields/typing_limit.h"
 #include "widgets/html/note_html_view.h"
 #include "ui/page_parts.h"
 
@@ -407,7 +408,7 @@ SubjectAndContent addSubjectAndContent(QVBoxLayout* column, QWidget* body)
     auto* subject = new QLineEdit(body);
     subject->setObjectName(QStringLiteral("subjectField"));
     subject->setAccessibleName(QStringLiteral("Subject"));
-    subject->setMaxLength(255);
+    limitTyping(subject, 255);
     ui::setRole(subject, "ticket-field");
     column->addWidget(subject);
     auto* counter = ui::plainLabel(QStringLiteral("0/255"), body);

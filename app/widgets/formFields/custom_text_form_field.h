@@ -10,11 +10,6 @@
 
 class QLineEdit;
 
-// Typing into the line edit stops at `limit` characters; a longer text set into it (a stored value) is
-// kept, shown and sent whole, and typing may then not make it longer than it was set. (QLineEdit's
-// setMaxLength would cut the set text.)
-void limitTyping(QLineEdit* edit, int limit);
-
 class CustomTextFormField : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "Api/request_support.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "widgets/formFields/typing_limit.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -23,7 +24,7 @@ TicketCreateFilterScreen::TicketCreateFilterScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("TicketCreateFilterScreen"));
     nameEdit()->setPlaceholderText(QStringLiteral("Enter Filter Name"));
-    nameEdit()->setMaxLength(255);
+    limitTyping(nameEdit(), 255);
     detach(fetch(Types, TicketLookups::types));
     detach(fetch(Statuses, TicketLookups::statuses));
     detach(fetch(Priorities, TicketLookups::priorities));
