@@ -37,22 +37,28 @@ void setPlainToolTip(QWidget* widget, const QString& text)
         widget->setToolTip(toolTipText(text));
 }
 
-QLabel* heading(const QString& text, QWidget* parent, int pixelSize)
+namespace {
+
+// A plain label in DM Sans, named and styled by `role`.
+QLabel* roleLabel(const QString& text, QWidget* parent, const char* role, int pixelSize, int weight)
 {
     auto* label = plainLabel(text, parent);
-    label->setObjectName(QStringLiteral("heading"));
-    label->setFont(styles::dmSansFont(pixelSize, 700));
-    ui::setRole(label, "heading");
+    label->setObjectName(QLatin1String(role));
+    label->setFont(styles::dmSansFont(pixelSize, weight));
+    ui::setRole(label, role);
     return label;
+}
+
+} // namespace
+
+QLabel* heading(const QString& text, QWidget* parent, int pixelSize)
+{
+    return roleLabel(text, parent, "heading", pixelSize, 700);
 }
 
 QLabel* caption(const QString& text, QWidget* parent, int pixelSize)
 {
-    auto* label = plainLabel(text, parent);
-    label->setObjectName(QStringLiteral("caption"));
-    label->setFont(styles::dmSansFont(pixelSize, 500));
-    ui::setRole(label, "caption");
-    return label;
+    return roleLabel(text, parent, "caption", pixelSize, 500);
 }
 
 void clearLayout(QLayout* layout)
