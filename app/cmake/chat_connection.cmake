@@ -1,9 +1,10 @@
 # The chat connection: the process-wide WebSocket, its protocol and routing.
-target_sources(app_chat PRIVATE
-  modules/chatV2/chat_channel.h modules/chatV2/chat_channel.cpp
-  modules/chatV2/chat_socket.h modules/chatV2/chat_socket_loader.cpp
-  modules/chatV2/chat_credentials.h modules/chatV2/chat_credentials.cpp
-  modules/chatV2/websocket_manager.h modules/chatV2/websocket_manager.cpp
+quenridge_sources(app_chat
+  modules/chatV2/chat_channel
+  modules/chatV2/chat_socket.h
+  modules/chatV2/chat_socket_loader.cpp
+  modules/chatV2/chat_credentials
+  modules/chatV2/websocket_manager
 )
 # The WebSocket itself, with Qt WebSockets behind it, is a library of its own beside the application
 # library, loaded when the first chat channel is made (modules/chatV2/chat_socket_loader.cpp).

@@ -1,7 +1,6 @@
 # Customers: the list screen and the lookups of the customer screens.
-set(_customers_app ${CMAKE_CURRENT_LIST_DIR}/..)
-target_sources(app_customers PRIVATE
-  ${_customers_app}/modules/customer/customer_lookups.h ${_customers_app}/modules/customer/customer_lookups.cpp
-  ${_customers_app}/modules/customer/customer_view_screen.h ${_customers_app}/modules/customer/customer_view_screen.cpp
+quenridge_sources(app_customers
+  modules/customer/customer_lookups
+  modules/customer/customer_view_screen
 )
 target_include_directories(app_customers PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

@@ -3,30 +3,31 @@
 # table) and the pickers. Widgets in the shell, which every module links: the note view, the upload
 # progress dialog, the phone field, the filter editor and its chips, and the send-fax and send-SMS buttons.
 set(_parts ${CMAKE_CURRENT_LIST_DIR}/..)
-target_sources(app_core PRIVATE
-  ${_parts}/shared/screen_parts/screen_writes.h ${_parts}/shared/screen_parts/screen_writes.cpp
-  ${_parts}/shared/screen_parts/record_values.h ${_parts}/shared/screen_parts/record_values.cpp
-  ${_parts}/shared/screen_parts/html_text.h ${_parts}/shared/screen_parts/html_text.cpp
-  ${_parts}/shared/screen_parts/phone_number.h ${_parts}/shared/screen_parts/phone_number.cpp
-  ${_parts}/shared/screen_parts/phone_countries.cpp
-  ${_parts}/shared/screen_parts/platform_parts.h ${_parts}/shared/screen_parts/platform_parts.cpp
-  ${_parts}/shared/screen_parts/filter_chips.h ${_parts}/shared/screen_parts/filter_chips.cpp
+quenridge_sources(app_core
+  shared/screen_parts/screen_writes
+  shared/screen_parts/record_values
+  shared/screen_parts/html_text
+  shared/screen_parts/phone_number
+  shared/screen_parts/phone_countries.cpp
+  shared/screen_parts/platform_parts
+  shared/screen_parts/filter_chips
 )
 # The pickers speak to the platform plug-ins through their channel interface.
 target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
-target_sources(app_shell PRIVATE
-  ${_parts}/shared/screen_parts/upload_progress.h ${_parts}/shared/screen_parts/upload_progress.cpp
-  ${_parts}/widgets/html/note_html_view.h ${_parts}/widgets/html/note_html_view.cpp
-  ${_parts}/widgets/formFields/phone_number_field.h ${_parts}/widgets/formFields/phone_number_field.cpp
-  ${_parts}/widgets/filters/multi_select_box.h ${_parts}/widgets/filters/multi_select_box.cpp
-  ${_parts}/widgets/filters/filter_editor_base.h ${_parts}/widgets/filters/filter_editor_base.cpp
-  ${_parts}/widgets/filters/filter_chip_row.h ${_parts}/widgets/filters/filter_chip_row.cpp
-  ${_parts}/widgets/actions/number_action_button.h ${_parts}/widgets/actions/number_action_button.cpp
-  ${_parts}/widgets/actions/send_fax_using_number_widget.h ${_parts}/widgets/actions/send_fax_using_number_widget.cpp
-  ${_parts}/widgets/actions/send_sms_using_number_widget.h ${_parts}/widgets/actions/send_sms_using_number_widget.cpp
-  ${_parts}/widgets/capture/capture_dialog.h ${_parts}/widgets/capture/capture_loader.cpp
+quenridge_sources(app_shell
+  shared/screen_parts/upload_progress
+  widgets/html/note_html_view
+  widgets/formFields/phone_number_field
+  widgets/filters/multi_select_box
+  widgets/filters/filter_editor_base
+  widgets/filters/filter_chip_row
+  widgets/actions/number_action_button
+  widgets/actions/send_fax_using_number_widget
+  widgets/actions/send_sms_using_number_widget
+  widgets/capture/capture_dialog.h
+  widgets/capture/capture_loader.cpp
 )
 # The camera dialog, with Qt Multimedia behind it, is a library of its own beside the application
 # library, loaded the first time a screen asks for the camera (widgets/capture/capture_loader.cpp).

@@ -1,11 +1,12 @@
 # Staff: the employee list, the employee details and notes, the employee form.
-set(_staff_app ${CMAKE_CURRENT_LIST_DIR}/..)
-target_sources(app_staff PRIVATE
-  ${_staff_app}/modules/employees/staff_parts.h ${_staff_app}/modules/employees/staff_parts.cpp
-  ${_staff_app}/modules/employees/employee_routes.h ${_staff_app}/modules/employees/employee_routes.cpp
-  ${_staff_app}/modules/employees/employees_view_screen.h ${_staff_app}/modules/employees/employees_view_screen.cpp
-  ${_staff_app}/modules/employees/employee_details_screen.h ${_staff_app}/modules/employees/employee_details_screen.cpp
-  ${_staff_app}/modules/employees/employee_form_screen.h ${_staff_app}/modules/employees/employee_form_screen.cpp
+quenridge_sources(app_staff
+  modules/employees/staff_parts
+  modules/employees/employee_routes
+  modules/employees/employees_view_screen
+  modules/employees/employee_details_screen
+  modules/employees/employee_form_screen
 )
 # The picture of an employee note.
-target_sources(app_staff PRIVATE ${_staff_app}/modules/employees/image_detail_screen.h)
+quenridge_sources(app_staff
+  modules/employees/image_detail_screen.h
+)

@@ -1,30 +1,30 @@
 # The interface shell (app_ui): root, navigator, frame, overlays, the placeholder screen, the outcome
 # messages, shared helpers, palette and fonts, the generic table and the PDF viewer screen.
 set(_ui_app ${CMAKE_CURRENT_LIST_DIR}/..)
-target_sources(app_ui PRIVATE
-  ${_ui_app}/shared/network/styles/colors.h
-  ${_ui_app}/shared/network/styles/style_sheet.h ${_ui_app}/shared/network/styles/style_sheet.cpp
-  ${_ui_app}/shared/components/components.h ${_ui_app}/shared/components/components.cpp
-  ${_ui_app}/shared/components/dropdowns.h ${_ui_app}/shared/components/dropdowns.cpp
-  ${_ui_app}/shared/components/generic_table.h ${_ui_app}/shared/components/generic_table.cpp
-  ${_ui_app}/shared/components/pdf_viewer_screen.h ${_ui_app}/shared/components/pdf_viewer_screen.cpp
-  ${_ui_app}/ui/navigator.h ${_ui_app}/ui/navigator.cpp
-  ${_ui_app}/ui/root.h ${_ui_app}/ui/root.cpp
-  ${_ui_app}/ui/screen_frame.h ${_ui_app}/ui/screen_frame.cpp
-  ${_ui_app}/ui/message_bar.h ${_ui_app}/ui/message_bar.cpp
-  ${_ui_app}/ui/toast.h ${_ui_app}/ui/toast.cpp
-  ${_ui_app}/ui/notice_owner.h ${_ui_app}/ui/notice_owner.cpp
-  ${_ui_app}/ui/dialogs.h ${_ui_app}/ui/dialogs.cpp
-  ${_ui_app}/ui/icons.h ${_ui_app}/ui/icons.cpp
-  ${_ui_app}/ui/direction.h ${_ui_app}/ui/direction.cpp
-  ${_ui_app}/ui/locale_text.h ${_ui_app}/ui/locale_text.cpp
-  ${_ui_app}/ui/leading_alignment.h ${_ui_app}/ui/leading_alignment.cpp
-  ${_ui_app}/ui/placeholder_screen.h ${_ui_app}/ui/placeholder_screen.cpp
-  ${_ui_app}/ui/outcome_messages.h ${_ui_app}/ui/outcome_messages.cpp
-  ${_ui_app}/ui/text.h ${_ui_app}/ui/text.cpp
-  ${_ui_app}/ui/accessibility.h ${_ui_app}/ui/accessibility.cpp
-  ${_ui_app}/ui/style_roles.h ${_ui_app}/ui/style_roles.cpp
-  ${_ui_app}/ui/page_parts.h ${_ui_app}/ui/page_parts.cpp
+quenridge_sources(app_ui
+  shared/network/styles/colors.h
+  shared/network/styles/style_sheet
+  shared/components/components
+  shared/components/dropdowns
+  shared/components/generic_table
+  shared/components/pdf_viewer_screen
+  ui/navigator
+  ui/root
+  ui/screen_frame
+  ui/message_bar
+  ui/toast
+  ui/notice_owner
+  ui/dialogs
+  ui/icons
+  ui/direction
+  ui/locale_text
+  ui/leading_alignment
+  ui/placeholder_screen
+  ui/outcome_messages
+  ui/text
+  ui/accessibility
+  ui/style_roles
+  ui/page_parts
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
