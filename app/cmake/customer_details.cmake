@@ -1,12 +1,14 @@
 # The customer details screen and what it shares with other modules: in the core the child-record write
-# and the invoice file download; in the shell the labelled drop-down, the address row and the contact
-# checks (the vendor forms use them too); in the customers module the screen, its tabs, the account
+# and the invoice file download; in the shell the downloaded PDF as a screen shows it (the quotes show
+# theirs so too), the labelled drop-down, the address row and the contact checks (the vendor forms use
+# them too); in the customers module the screen, its tabs, the account
 # summary card and the note form.
 quenridge_sources(app_core
   shared/screen_parts/child_records
   shared/screen_parts/invoice_file
 )
 quenridge_sources(app_shell
+  shared/screen_parts/pdf_download
   widgets/formFields/labelled_dropdown
   widgets/address/address_widget
   widgets/contact/contact_validators

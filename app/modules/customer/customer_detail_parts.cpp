@@ -6,6 +6,7 @@
 #include "core/http.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "shared/screen_parts/invoice_file.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/outcome_messages.h"
@@ -110,6 +111,12 @@ QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token
         choices.push_back(std::move(choice));
     }
     co_return choices;
+}
+
+QString invoiceFailure(const invoicefiles::Download& file)
+{
+    qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
+    return QStringLiteral("Error viewing file");
 }
 
 } // namespace customers

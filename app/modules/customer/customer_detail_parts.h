@@ -16,6 +16,9 @@
 
 class QLabel;
 class QVBoxLayout;
+namespace invoicefiles {
+struct Download;
+}
 
 namespace customers {
 
@@ -35,6 +38,9 @@ QLabel* heading(const QString& text, int size = 17);
 // The service choices {"id", "fullname", "amount"} in the reply's order; none on any failure (written
 // to the debug console).
 QCoro::Task<std::optional<boost::json::array>> fetchServiceChoices(QString token);
+
+// An invoice download that failed, written to the console: "Error viewing file", as the screens say it.
+QString invoiceFailure(const invoicefiles::Download& file);
 
 } // namespace customers
 

@@ -13,14 +13,13 @@
 #include "modules/customer/customer_note_create_screen.h"
 #include "modules/overview_widget/invoice_card_overview.h"
 #include "shared/components/components.h"
-#include "shared/components/pdf_viewer_screen.h"
 #include "shared/components/tap_card.h"
 #include "shared/forms/form_screen.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/notes/notes_list.h"
-#include "shared/screen_parts/invoice_file.h"
+#include "shared/screen_parts/pdf_download.h"
 #include "ui/icons.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
@@ -277,27 +276,13 @@ QCoro::Task<> CustomerDetailsScreen::_fetchInvoiceTotalDue()
 
 QCoro::Task<> CustomerDetailsScreen::_viewInvoice(QString invoiceId)
 {
-    QPointer<CustomerDetailsScreen> self(this);
-    auto download = invoicefiles::download(invoiceId, token);
-    const invoicefiles::Download file = co_await download;
-    if (!self)
-        co_return;
-    switch (file.kind) {
-    case invoicefiles::Download::Kind::Saved:
-        if (isVisible())
-            detach(components::navigateTo(this, new PdfViewerScreen(file.path)));
-        break;
-    case invoicefiles::Download::Kind::NoFile:
-        _showError(QStringLiteral("File not found in response"));
-        break;
-    case invoicefiles::Download::Kind::Refused:
-        _showError(QStringLiteral("Failed to get file from server: ") + QString::fromUtf8(file.body));
-        break;
-    case invoicefiles::Download::Kind::Failed:
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
-        _showError(QStringLiteral("Error viewing file"));
-        break;
-    }
+    return invoicefiles::view(this, invoicefiles::download(std::move(invoiceId), token),
+                              {.refused =
+                                   [](const invoicefiles::Download& file) {
+                                       return QStringLiteral("Failed to get file from server: ") + QString::fromUtf8(file.body);
+                                   },
+                               .failed = customers::invoiceFailure,
+                               .show = [this](const QString& text) { _showError(text); }});
 }
 
 // ---- Actions

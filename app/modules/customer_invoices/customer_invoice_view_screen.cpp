@@ -4,14 +4,14 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "modules/customer/customer_detail_parts.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/components/constants.h"
-#include "shared/components/pdf_viewer_screen.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "shared/screen_parts/invoice_file.h"
+#include "shared/screen_parts/pdf_download.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/style_roles.h"
@@ -131,35 +131,18 @@ void CustomerInvoiceViewScreen::sortNewestFirst(boost::json::array& invoices)
 
 QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
 {
-    QPointer<CustomerInvoiceViewScreen> self(this);
-    auto download = invoicefiles::download(invoiceId, loader()->token);
-    const invoicefiles::Download file = co_await download;
-    if (!self)
-        co_return;
-    switch (file.kind) {
-    case invoicefiles::Download::Kind::Saved:
-        if (isVisible())
-            detach(components::navigateTo(this, new PdfViewerScreen(file.path)));
-        break;
-    case invoicefiles::Download::Kind::NoFile:
-        showError(this, QStringLiteral("File not found in response"));
-        break;
-    case invoicefiles::Download::Kind::Refused: {
-        const auto reply = json::parse(file.body.toStdString());
-        const auto* object = reply ? reply->if_object() : nullptr;
-        if (!object) {
-            qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");
-            showError(this, QStringLiteral("Error viewing file"));
-            break;
-        }
-        showError(this, json::textAt(*object, "error"));
-        break;
-    }
-    case invoicefiles::Download::Kind::Failed:
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: ") + file.error;
-        showError(this, QStringLiteral("Error viewing file"));
-        break;
-    }
+    // A refusal shows the reply's "error".
+    return invoicefiles::view(this, invoicefiles::download(std::move(invoiceId), loader()->token),
+                              {.refused =
+                                   [](const invoicefiles::Download& file) {
+                                       const auto reply = json::parse(file.body.toStdString());
+                                       if (const auto* object = reply ? reply->if_object() : nullptr)
+                                           return json::textAt(*object, "error");
+                                       qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");
+                                       return QStringLiteral("Error viewing file");
+                                   },
+                               .failed = customers::invoiceFailure,
+                               .show = [this](const QString& text) { showError(this, text); }});
 }
 
 // ---- CustomerInvoiceCard

@@ -8,9 +8,9 @@
 #include "core/route_registry.h"
 #include "modules/leads/quote_form.h"
 #include "modules/leads/quote_parts.h"
+#include "shared/screen_parts/pdf_download.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
-#include "shared/components/pdf_viewer_screen.h"
 #include "shared/forms/form_screen.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
@@ -80,49 +80,29 @@ bool hasTemplate(const boost::json::object& quote)
     return id && !id->is_null();
 }
 
-// A PDF download's outcome as a screen shows it: the viewer, or the screen's own message.
-struct PdfMessages {
-    QString noFile;
-    std::function<QString(const invoicefiles::Download&)> refused;
-    std::function<QString(const invoicefiles::Download&)> failed;
-};
-
-void showDownload(QWidget* screen, const invoicefiles::Download& file, const PdfMessages& messages)
-{
-    switch (file.kind) {
-    case invoicefiles::Download::Kind::Saved:
-        // A file that arrives after the screen was left is written and not shown.
-        if (screen->isVisible())
-            detach(components::navigateTo(screen, new PdfViewerScreen(file.path)));
-        break;
-    case invoicefiles::Download::Kind::NoFile:
-        showRedBar(screen, messages.noFile);
-        break;
-    case invoicefiles::Download::Kind::Refused:
-        showRedBar(screen, messages.refused(file));
-        break;
-    case invoicefiles::Download::Kind::Failed:
-        qCDebug(lcLeads).noquote() << QStringLiteral("Error viewing file: ") + file.error;
-        showRedBar(screen, messages.failed(file));
-        break;
-    }
-}
-
 // The list's messages and the details' own.
-PdfMessages listMessages()
+invoicefiles::Messages listMessages(QWidget* screen)
 {
-    return {.noFile = QStringLiteral("File not found in response"),
-            .refused = [](const invoicefiles::Download&) { return QStringLiteral("Failed to get file from server"); },
-            .failed = [](const invoicefiles::Download&) { return QStringLiteral("Failed to view file"); }};
+    return {.refused = [](const invoicefiles::Download&) { return QStringLiteral("Failed to get file from server"); },
+            .failed =
+                [](const invoicefiles::Download& file) {
+                    qCDebug(lcLeads).noquote() << QStringLiteral("Error viewing file: ") + file.error;
+                    return QStringLiteral("Failed to view file");
+                },
+            .show = [screen](const QString& text) { showRedBar(screen, text); }};
 }
 
-PdfMessages detailMessages()
+invoicefiles::Messages detailMessages(QWidget* screen)
 {
     return {
-        .noFile = QStringLiteral("File not found in response"),
         .refused =
             [](const invoicefiles::Download& file) { return QStringLiteral("Failed to download file: ") + QString::fromUtf8(file.body); },
-        .failed = [](const invoicefiles::Download& file) { return QStringLiteral("Error viewing file: ") + file.error; }};
+        .failed =
+            [](const invoicefiles::Download& file) {
+                qCDebug(lcLeads).noquote() << QStringLiteral("Error viewing file: ") + file.error;
+                return QStringLiteral("Error viewing file: ") + file.error;
+            },
+        .show = [screen](const QString& text) { showRedBar(screen, text); }};
 }
 
 } // namespace
@@ -181,12 +161,7 @@ void QuoteViewScreen::_showError(const QString& message)
 
 QCoro::Task<> QuoteViewScreen::_viewQuote(QString id)
 {
-    QPointer<QuoteViewScreen> self(this);
-    auto downloading = quotes::downloadQuote(id, loader()->token);
-    const invoicefiles::Download file = co_await downloading;
-    if (!self)
-        co_return;
-    showDownload(this, file, listMessages());
+    return invoicefiles::view(this, quotes::downloadQuote(std::move(id), loader()->token), listMessages(this));
 }
 
 // ---- QuoteCard
@@ -426,10 +401,5 @@ QWidget* QuoteDetailScreen::_buildServiceList(const boost::json::array& lines)
 
 QCoro::Task<> QuoteDetailScreen::_viewQuote(QString id)
 {
-    QPointer<QuoteDetailScreen> self(this);
-    auto downloading = quotes::downloadQuote(id, api::storedToken());
-    const invoicefiles::Download file = co_await downloading;
-    if (!self)
-        co_return;
-    showDownload(this, file, detailMessages());
+    return invoicefiles::view(this, quotes::downloadQuote(std::move(id), api::storedToken()), detailMessages(this));
 }
