@@ -84,13 +84,19 @@ QString uploadName(const QString& path)
     return name;
 }
 
-net::HttpRequest upload(const QString& endpoint, const QString& part, const QString& path, const QString& token, net::CancelHandle cancel)
+// Posts a local file as the `part` of a form to `endpoint`; none (logged) when there is no such file.
+QCoro::Task<std::optional<net::HttpResponse>> upload(QString endpoint, const char* part, QString path, QString token,
+                                                     net::CancelHandle cancel)
 {
+    if (!QFileInfo(path).isFile()) {
+        api::log(QStringLiteral("❌ File does not exist: ") + path);
+        co_return std::nullopt;
+    }
     net::HttpRequest request("POST", api::address(endpoint));
     request.bearer(token).file({part, path, uploadName(path), "application/octet-stream"});
     writes::limitUpload(request); // a stalled upload ends; a slow one goes on
     request.cancelledBy(std::move(cancel));
-    return request;
+    co_return co_await net::send(std::move(request));
 }
 
 // A cancelled or stalled upload's outcome; none for any other.
@@ -144,22 +150,20 @@ QCoro::Task<QString> CrudApi::uploadFaxFile(QString filePath, QString token)
 
 QCoro::Task<CrudApi::FaxUpload> CrudApi::uploadFaxDocument(QString filePath, QString token, net::CancelHandle cancel)
 {
-    if (!QFileInfo(filePath).isFile()) {
-        api::log(QStringLiteral("❌ File does not exist: ") + filePath);
+    auto uploading = upload(QStringLiteral("uploadFaxFile"), "file", filePath, std::move(token), std::move(cancel));
+    const std::optional<net::HttpResponse> response = co_await std::move(uploading);
+    if (!response)
+        co_return FaxUpload{};
+    if (!response->hasStatus()) {
+        api::log(QStringLiteral("❗ Exception during file upload: ") + response->errorText);
+        co_return FaxUpload{{}, stoppedBy(*response)};
+    }
+    const QString text = QString::fromUtf8(response->body);
+    if (response->status != 200) {
+        api::log(QStringLiteral("❌ Upload failed: %1. Status: %2, Response: %3").arg(filePath, QString::number(response->status), text));
         co_return FaxUpload{};
     }
-    const net::HttpResponse response = co_await net::send(
-        upload(QStringLiteral("uploadFaxFile"), "file", filePath, token, std::move(cancel)));
-    if (!response.hasStatus()) {
-        api::log(QStringLiteral("❗ Exception during file upload: ") + response.errorText);
-        co_return FaxUpload{{}, stoppedBy(response)};
-    }
-    const QString text = QString::fromUtf8(response.body);
-    if (response.status != 200) {
-        api::log(QStringLiteral("❌ Upload failed: %1. Status: %2, Response: %3").arg(filePath, QString::number(response.status), text));
-        co_return FaxUpload{};
-    }
-    const auto reply = json::parse(response.body);
+    const auto reply = json::parse(response->body);
     if (!reply)
         co_return FaxUpload{text.trimmed()};
     if (const auto* object = reply->if_object(); object && object->contains("path")) {
@@ -172,22 +176,20 @@ QCoro::Task<CrudApi::FaxUpload> CrudApi::uploadFaxDocument(QString filePath, QSt
 
 QCoro::Task<CrudApi::PdfConversion> CrudApi::convertImagesToPdf(QString imagePath, QString token, net::CancelHandle cancel)
 {
-    if (!QFileInfo(imagePath).isFile()) {
-        api::log(QStringLiteral("❌ File does not exist: ") + imagePath);
+    auto uploading = upload(QStringLiteral("convertImagesToPdf"), "image", imagePath, std::move(token), std::move(cancel));
+    const std::optional<net::HttpResponse> response = co_await std::move(uploading);
+    if (!response)
         co_return PdfConversion{};
-    }
-    const net::HttpResponse response = co_await net::send(
-        upload(QStringLiteral("convertImagesToPdf"), "image", imagePath, token, std::move(cancel)));
-    if (!response.hasStatus())
-        co_return PdfConversion{{}, response.errorText, stoppedBy(response)};
-    const QString text = QString::fromUtf8(response.body);
-    if (response.status != 200) {
+    if (!response->hasStatus())
+        co_return PdfConversion{{}, response->errorText, stoppedBy(*response)};
+    const QString text = QString::fromUtf8(response->body);
+    if (response->status != 200) {
         api::log(QStringLiteral("❌ Failed to upload image: %1. Status code: %2. Response: %3")
-                     .arg(imagePath, QString::number(response.status), text));
+                     .arg(imagePath, QString::number(response->status), text));
         co_return PdfConversion{};
     }
     QString error;
-    const auto reply = api::decode(response.body, &error);
+    const auto reply = api::decode(response->body, &error);
     if (!reply)
         co_return PdfConversion{{}, error};
     const auto* object = reply->if_object();
