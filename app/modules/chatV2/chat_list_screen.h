@@ -24,10 +24,12 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTabBar;
 class QToolButton;
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class WebSocketManager;
 
+namespace chat {
+class FadeIn;
+}
 namespace ui {
 class ScreenFrame;
 }
@@ -152,8 +154,7 @@ private:
     std::optional<QString> _errorMessage;
     QString _username;
     QString _token;
-    QVariantAnimation* _animationController = nullptr;
-    QGraphicsOpacityEffect* _fadeAnimation = nullptr;
+    chat::FadeIn* fade_ = nullptr;
     QTimer* _reconnectTimer = nullptr;
     int _reconnectAttempts = 0;
     int connectGeneration_ = 0;      // the connection start a register time-out belongs to

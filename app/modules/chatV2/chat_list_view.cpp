@@ -72,22 +72,15 @@ QString text(const boost::json::object& object, std::string_view key)
 
 void ChatListScreen::_initializeAnimations()
 {
-    _animationController = new QVariantAnimation(this);
-    _animationController->setDuration(600);
-    _animationController->setEasingCurve(QEasingCurve::InOutQuad);
-    _animationController->setStartValue(0.0);
-    _animationController->setEndValue(1.0);
+    fade_ = new chat::FadeIn(600, QEasingCurve::InOutQuad, this);
 }
 
 void ChatListScreen::startFadeIn()
 {
     if (!roomList_)
         return;
-    _fadeAnimation = new QGraphicsOpacityEffect(roomList_);
-    _fadeAnimation->setOpacity(0);
-    roomList_->setGraphicsEffect(_fadeAnimation);
-    _animationController->stop();
-    _animationController->start();
+    fade_->cover(roomList_);
+    fade_->start(roomList_);
 }
 
 void ChatListScreen::buildView()
@@ -134,14 +127,6 @@ void ChatListScreen::buildView()
     ui::setRole(fab_, "chat-fab");
     connect(fab_, &QToolButton::clicked, this, &ChatListScreen::_createRoom);
 
-    connect(_animationController, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (_fadeAnimation)
-            _fadeAnimation->setOpacity(value.toReal());
-    });
-    connect(_animationController, &QVariantAnimation::finished, this, [this] {
-        roomList_->setGraphicsEffect(nullptr);
-        _fadeAnimation = nullptr;
-    });
     rebuild();
 }
 

@@ -10,10 +10,12 @@
 #include "ui/message_bar.h"
 #include "ui/text.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace chat {
 
@@ -104,6 +106,45 @@ void ElidedLabel::elide()
 {
     const int room = contentsRect().width() - 2 * margin();
     QLabel::setText(room > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, room) : full_);
+}
+
+FadeIn::FadeIn(int milliseconds, QEasingCurve curve, QObject* parent)
+    : QObject(parent)
+    , animation_(new QVariantAnimation(this))
+{
+    animation_->setDuration(milliseconds);
+    animation_->setEasingCurve(curve);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (effect_)
+            effect_->setOpacity(value.toReal());
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        if (target_)
+            target_->setGraphicsEffect(nullptr);
+        effect_ = nullptr;
+    });
+}
+
+void FadeIn::setTransparent(QWidget* target)
+{
+    target_ = target;
+    effect_ = new QGraphicsOpacityEffect(target);
+    effect_->setOpacity(0);
+    target->setGraphicsEffect(effect_);
+}
+
+void FadeIn::cover(QWidget* target)
+{
+    animation_->stop();
+    setTransparent(target);
+}
+
+void FadeIn::start(QWidget* target)
+{
+    setTransparent(target);
+    animation_->start();
 }
 
 } // namespace chat

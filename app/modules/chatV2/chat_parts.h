@@ -1,14 +1,20 @@
 #pragma once
-// Small pieces shared by the chat screens: the confirmation dialog and the floating snack bar.
+// Small pieces shared by the chat screens: the confirmation dialog, the floating snack bar and the fade
+// of a list whose first entries arrive.
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QIcon>
 #include <QLabel>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+class QGraphicsOpacityEffect;
 class QToolButton;
+class QVariantAnimation;
 class QWidget;
 
 namespace chat {
@@ -39,6 +45,24 @@ protected:
 private:
     void elide();
     QString full_;
+};
+
+// Fades a widget in: an opacity effect on it rises from transparent to opaque and is dropped once
+// opaque, so that scrolling never draws through it.
+class FadeIn final : public QObject {
+public:
+    FadeIn(int milliseconds, QEasingCurve curve, QObject* parent);
+    // `target` transparent, the fade stopped.
+    void cover(QWidget* target);
+    // `target` transparent and rising; a fade under way goes on from where it is.
+    void start(QWidget* target);
+
+private:
+    void setTransparent(QWidget* target);
+
+    QVariantAnimation* animation_;
+    QPointer<QWidget> target_;
+    QPointer<QGraphicsOpacityEffect> effect_;
 };
 
 } // namespace chat

@@ -28,13 +28,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class ChatMessageModel;
 class ChatMessageView;
 class ChatSpinner;
 class VoiceRecorder;
 class WebSocketManager;
+namespace chat {
+class FadeIn;
+}
 
 class ChatScreen final : public QWidget {
     Q_OBJECT
@@ -240,8 +242,7 @@ private:
     QWidget* loadingState_ = nullptr;
     QWidget* emptyState_ = nullptr;
     ChatMessageView* list_ = nullptr;
-    QGraphicsOpacityEffect* fade_ = nullptr;
-    QVariantAnimation* _fadeAnimation = nullptr;
+    chat::FadeIn* fade_ = nullptr;
     QVariantAnimation* spinnerTurn_ = nullptr;
     QWidget* actionSheet_ = nullptr;
     QStringList actionOffers_;

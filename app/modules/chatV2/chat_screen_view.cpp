@@ -77,31 +77,9 @@ void ChatScreen::buildView()
 
     // The list fades in when its first entries arrive; the effect is dropped once it is opaque, so
     // scrolling never draws through it.
-    _fadeAnimation = new QVariantAnimation(this);
-    _fadeAnimation->setDuration(300);
-    _fadeAnimation->setEasingCurve(QEasingCurve::InQuad);
-    _fadeAnimation->setStartValue(0.0);
-    _fadeAnimation->setEndValue(1.0);
-    connect(_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (fade_)
-            fade_->setOpacity(value.toReal());
-    });
-    connect(_fadeAnimation, &QVariantAnimation::finished, this, [this] {
-        list_->setGraphicsEffect(nullptr);
-        fade_ = nullptr;
-    });
-    connect(this, &ChatScreen::fadeIn, this, [this] {
-        fade_ = new QGraphicsOpacityEffect(list_);
-        fade_->setOpacity(0);
-        list_->setGraphicsEffect(fade_);
-        _fadeAnimation->start();
-    });
-    connect(this, &ChatScreen::fadeReset, this, [this] {
-        _fadeAnimation->stop();
-        fade_ = new QGraphicsOpacityEffect(list_);
-        fade_->setOpacity(0);
-        list_->setGraphicsEffect(fade_);
-    });
+    fade_ = new chat::FadeIn(300, QEasingCurve::InQuad, this);
+    connect(this, &ChatScreen::fadeIn, this, [this] { fade_->start(list_); });
+    connect(this, &ChatScreen::fadeReset, this, [this] { fade_->cover(list_); });
     spinnerTurn_ = new QVariantAnimation(this);
     spinnerTurn_->setStartValue(0);
     spinnerTurn_->setEndValue(360);
