@@ -133,14 +133,7 @@ void ChatListScreen::buildView()
 QWidget* ChatListScreen::buildAppBar()
 {
     auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("chatHomeBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    ui::setRole(bar, "chat-app-bar");
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 8, 4);
-    row->setSpacing(8);
-    row->addWidget(chat::backButton(this, bar, QStringLiteral("chatHomeBack")));
+    auto* row = chat::barRow(this, bar, QStringLiteral("chatHomeBar"), QStringLiteral("chatHomeBack"));
     auto* icon = ui::plainLabel({}, bar);
     icon->setPixmap(chatIcon(ChatIcon::Chat, ColorManager::white).pixmap(24, 24));
     row->addWidget(icon);

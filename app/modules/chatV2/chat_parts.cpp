@@ -11,6 +11,7 @@
 #include "ui/text.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -71,6 +72,19 @@ QToolButton* backButton(QWidget* screen, QWidget* parent, const QString& objectN
             navigator->removeRouteOf(screen);
     });
     return back;
+}
+
+QHBoxLayout* barRow(QWidget* screen, QWidget* bar, const QString& objectName, const QString& backName)
+{
+    bar->setObjectName(objectName);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    ui::setRole(bar, "chat-app-bar");
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 8, 4);
+    row->setSpacing(8);
+    row->addWidget(backButton(screen, bar, backName));
+    return row;
 }
 
 ElidedLabel::ElidedLabel(QString text, QWidget* parent)

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QToolButton;
 class QVariantAnimation;
 class QWidget;
@@ -29,6 +30,10 @@ void showSnackBar(const QWidget* context, const QString& text, const QColor& bac
 
 // The back arrow of a chat screen (pointing to the start edge, 48 by 48): it closes the screen's route.
 QToolButton* backButton(QWidget* screen, QWidget* parent, const QString& objectName);
+
+// The bar of the chat home and of a room: `bar` named `objectName`, 60 high, its row holding the back
+// arrow (named `backName`) at the start; the caller adds the rest to the row it answers.
+QHBoxLayout* barRow(QWidget* screen, QWidget* bar, const QString& objectName, const QString& backName);
 
 // A one-line label that cuts its text with an ellipsis to the room it is given.
 class ElidedLabel final : public QLabel {

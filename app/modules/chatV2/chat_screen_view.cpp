@@ -106,14 +106,7 @@ void ChatScreen::buildView()
 QWidget* ChatScreen::_buildAppBar()
 {
     auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("chatAppBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    ui::setRole(bar, "chat-app-bar");
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 8, 4);
-    row->setSpacing(8);
-    auto* back = chat::backButton(this, bar, QStringLiteral("chatBack"));
+    auto* row = chat::barRow(this, bar, QStringLiteral("chatAppBar"), QStringLiteral("chatBack"));
     roomTile_ = ui::plainLabel(chat::roomTileLetter(roomTitle), bar);
     roomTile_->setObjectName(QStringLiteral("roomTile"));
     roomTile_->setAlignment(Qt::AlignCenter);
@@ -133,7 +126,6 @@ QWidget* ChatScreen::_buildAppBar()
     edit->setAutoRaise(true);
     edit->setCursor(Qt::PointingHandCursor);
     connect(edit, &QToolButton::clicked, this, &ChatScreen::_getRoomDetails);
-    row->addWidget(back);
     row->addWidget(roomTile_);
     row->addWidget(title, 1);
     row->addWidget(edit);
