@@ -1,6 +1,5 @@
 #include "modules/chat/chat_create_screen.h"
 
-#include "Api/get_list_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -19,7 +18,6 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
-#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 
@@ -115,18 +113,15 @@ void ChatCreateScreen::listen()
 
 QCoro::Task<> ChatCreateScreen::_fetchUsers()
 {
-    QPointer<ChatCreateScreen> self(this);
     loading_ = true;
     error_.reset();
     emit stateChanged();
-    auto fetching = GetListApi::getChatClients();
-    const LookupList list = co_await fetching;
-    if (!self)
+    auto fetching = chat::fetchContacts(this);
+    const std::optional<boost::json::array> contacts = co_await fetching;
+    if (!contacts)
         co_return;
-    if (list.rateLimited)
-        ui::showRateLimitMessage(this);
     boost::json::array users;
-    for (const auto& value : list.items) {
+    for (const auto& value : *contacts) {
         const auto* contact = value.if_object();
         const auto* id = contact ? contact->if_contains("id") : nullptr;
         if (id && !id->is_null() && json::textOf(*id) == myId_)

@@ -1,6 +1,5 @@
 #include "modules/chat/chat_list_users.h"
 
-#include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_credentials.h"
@@ -15,7 +14,6 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
-#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 
@@ -105,18 +103,15 @@ QCoro::Task<> ChatListUsers::_connect()
 
 QCoro::Task<> ChatListUsers::_fetchUsers()
 {
-    QPointer<ChatListUsers> self(this);
     loading_ = true;
     emit stateChanged();
-    auto fetching = GetListApi::getChatClients();
-    const LookupList list = co_await fetching;
-    if (!self)
+    auto fetching = chat::fetchContacts(this);
+    const std::optional<boost::json::array> contacts = co_await fetching;
+    if (!contacts)
         co_return;
-    if (list.rateLimited)
-        ui::showRateLimitMessage(this);
     const QString own = chat::preference("username");
     boost::json::array users;
-    for (const auto& value : list.items)
+    for (const auto& value : *contacts)
         if (const auto* contact = value.if_object(); contact && chat::contactName(*contact) != own)
             users.push_back(value);
     allUsers_ = users;

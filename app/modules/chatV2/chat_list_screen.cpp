@@ -1,7 +1,6 @@
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_rows.h"
 
-#include "Api/get_list_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -17,7 +16,6 @@
 #include "shared/screen_parts/record_values.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
-#include "ui/outcome_messages.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -520,18 +518,16 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
 QCoro::Task<> ChatListScreen::_getClients()
 {
     QPointer<ChatListScreen> self(this);
-    auto fetching = GetListApi::getChatClients();
-    const LookupList list = co_await fetching;
-    if (!self)
+    auto fetching = chat::fetchContacts(this);
+    std::optional<boost::json::array> contacts = co_await fetching;
+    if (!contacts)
         co_return;
-    if (list.rateLimited)
-        ui::showRateLimitMessage(this);
-    if (list.items.empty()) {
+    if (contacts->empty()) {
         trace(QStringLiteral("👥 [ChatList] No contacts"));
         emit stateChanged();
         co_return;
     }
-    _clients = list.items;
+    _clients = std::move(*contacts);
     emit stateChanged();
     const boost::json::array walk = _clients;
     co_await QCoro::sleepFor(timings_.statusStart);

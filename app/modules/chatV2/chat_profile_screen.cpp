@@ -1,11 +1,11 @@
 #include "modules/chatV2/chat_profile_screen.h"
 
-#include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_avatar.h"
 #include "modules/chatV2/chat_icons.h"
 #include "modules/chatV2/chat_message.h"
 #include "modules/chatV2/chat_parts.h"
+#include "modules/chatV2/chat_rows.h"
 #include "modules/chatV2/websocket_manager.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -14,7 +14,6 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
-#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 
@@ -219,14 +218,11 @@ bool ChatProfileScreen::isOwnerMember(const boost::json::object& member) const
 
 QCoro::Task<> ChatProfileScreen::getClients()
 {
-    QPointer<ChatProfileScreen> self(this);
-    auto call = GetListApi::getChatClients();
-    LookupList clients = co_await call;
-    if (!self)
+    auto call = chat::fetchContacts(this);
+    std::optional<boost::json::array> clients = co_await call;
+    if (!clients)
         co_return;
-    if (clients.rateLimited)
-        ui::showRateLimitMessage(this);
-    chatClients_ = std::move(clients.items);
+    chatClients_ = std::move(*clients);
     clientsArrived_ = true;
     rebuild();
 }

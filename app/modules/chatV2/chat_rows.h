@@ -10,6 +10,10 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
 class QLabel;
 class QToolButton;
 class QListView;
@@ -66,6 +70,10 @@ private:
 // The contacts whose "name" or "username", lower-cased, holds the lower-cased query; a copy of all of
 // them for an empty query.
 boost::json::array filterContacts(const boost::json::array& all, const QString& query);
+
+// The chat contacts ("getChatClients"; empty on any failure), with the rate-limit notice over `screen`
+// after a refused burst; none once `screen` went away meanwhile.
+QCoro::Task<std::optional<boost::json::array>> fetchContacts(QWidget* screen);
 
 // One row per contact: its avatar (picture or initial), its username as the title, the trailing kind,
 // and the selected look for the usernames in `selected`.
