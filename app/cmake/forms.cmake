@@ -1,4 +1,5 @@
 # The one shape of a form that writes a record, with its wheel guard and date picker.
 quenridge_sources(app_shell
   shared/forms/form_screen
+  shared/forms/stored_rows
 )

@@ -10,6 +10,8 @@
 #include "modules/customer/customer_edit_screen.h"
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
+#include "modules/employees/employee_form_screen.h"
+#include "modules/leads/lead_form.h"
 #include "modules/leads/leads_create_filter_screen.h"
 #include "modules/services/service_form_screen.h"
 #include "modules/task/task_create_filter_screen.h"
@@ -125,8 +127,60 @@ const QList<EditCase>& editCases()
          [](boost::json::object r) { return new VendorEditScreen(std::move(r)); },
          "VendorForm",
          {"name", "unit", "address", "city", "postal"},
-         R"({"email":"sales1@cable.com","other_contacts":[{"name":"LONG","email":"dana@cable.com","phone":"+14165550121"}]})",
-         {"name", "email", "phone", "unit", "address", "city", "postal", "other_contacts"}},
+         R"({"email":"sales1@cable.com","is_business":1,"prov":"ON","country":"CA",
+            "other_contacts":[{"name":"LONG","email":"dana@cable.com","phone":"+14165550121"},
+             {"id":7,"name":"Omar","email":"omar@cable.com","phone":"+14165550122"},
+             {"name":"Lina","email":"lina@cable.com","phone":14165550123}, "Sam +14165550124"],
+            "other_addresses":[{"unit":"LONG","address":"88 Harbour Road","city":"Vancouver","prov":"BC","country":"CA","postal":"V6B 1A1"},
+             {"unit":"2","address":"9 Nile Street","city":"Cairo","prov":"ZZ","country":"EG","postal":11511},
+             {"id":7,"unit":"","address":"1 Main","city":"Kingston","prov":"ON","country":"CA","postal":"K7L"}, null]})",
+         {"name", "email", "phone", "unit", "address", "city", "postal", "is_business", "prov", "country", "other_contacts",
+          "other_addresses"}},
+        {"employee",
+         [](boost::json::object r) { return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(r)); },
+         "Employee",
+         {"name", "personal_phone", "personal_email", "address", "city", "postal", "username", "email", "phone"},
+         R"({"active":1,"Works_no_more":0,"start_date":"2024-01-15T08:30:00.000000Z","end_date":"2025-06-30T00:00:00.000000Z",
+            "days_off":["Saturday","Sunday"],"remote_access":1,"email_two_factor_enabled":1,"manager":"2","supervisor":3,
+            "roles":["1",7],"language":"en"})",
+         {"name",
+          "personal_phone",
+          "personal_email",
+          "address",
+          "city",
+          "postal",
+          "active",
+          "Works_no_more",
+          "start_date",
+          "end_date",
+          "days_off",
+          "remote_access",
+          "email_two_factor_enabled",
+          "username",
+          "manager",
+          "supervisor",
+          "email",
+          "phone",
+          "roles",
+          "language"}},
+        {"lead",
+         [](boost::json::object r) { return new LeadsEditScreen(std::move(r)); },
+         "Leads",
+         {"name", "organization_name", "department", "email", "phone", "website", "leads_department", "unit", "branch", "city", "postal",
+          "description"},
+         R"({"is_business":1,"assign_type":"10","assign_to":["1",2],"status":"1","prov":"ON","country":"CA",
+            "file":["leads/brief.pdf",{"file":"leads/plan.pdf"},5],
+            "others_address":[{"prov":"BC","city":"LONG","country":"CA","unit":"3","department":"Stores","branch":"West","postal":"V6B 1A1"},
+             {"prov":"ON","city":"Ottawa","country":"CA","unit":"4","department":"","branch":"East","postal":12345},
+             {"id":7,"prov":"ON","city":"Kingston","country":"CA","unit":"","department":"","branch":"","postal":"K7L"}, "Depot"],
+            "contact_person":[{"name":"LONG","email":"nadia@lakeside.example","title":"Manager","phone":"+1 647 555 0140"},
+             {"id":7,"name":"Ravi","email":"ravi@lakeside.example","title":"Buyer","phone":"+1 647 555 0141"},
+             {"name":"Ana","email":"ana@lakeside.example","title":"Owner","phone":16475550142}, 9]})",
+         {"is_business",      "assign_type", "assign_to",   "status", "organization_name",
+          "department",       "name",        "email",       "phone",  "website",
+          "leads_department", "unit",        "branch",      "city",   "prov",
+          "country",          "postal",      "description", "file",   "others_address",
+          "contact_person"}},
         {"ticket",
          [](boost::json::object r) { return new TicketEditScreen(std::move(r)); },
          "Ticket",
@@ -231,20 +285,20 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(form)), 5000);
         const boost::json::object sent = written().value();
+        // A number may go back as its text, a flag of 1 or 0 as true or false; lists and objects go back as
+        // they are.
+        QStringList changed;
         for (const QString& key : edit.kept) {
-            const std::string name = key.toStdString();
-            QVERIFY2(sent.contains(name), qPrintable(key + QStringLiteral(" was not sent")));
-            // A number may go back as its text, a flag of 1 or 0 as true or false; lists and objects go back
-            // as they are.
-            const boost::json::value& stored = record.at(name);
-            const boost::json::value& value = sent.at(name);
+            const boost::json::value* value = sent.if_contains(key.toStdString());
+            const boost::json::value& stored = record.at(key.toStdString());
             const bool scalar = !stored.is_array() && !stored.is_object();
-            const bool flag = value.is_bool() && stored.is_int64() && stored.get_int64() == (value.get_bool() ? 1 : 0);
-            QVERIFY2(value == stored || flag || (scalar && json::textOf(value) == json::textOf(stored)),
-                     qPrintable(QStringLiteral("%1 sent as %2, stored as %3")
-                                    .arg(key, QString::fromStdString(json::serialize(sent.at(name))),
-                                         QString::fromStdString(json::serialize(record.at(name))))));
+            const bool flag = value && value->is_bool() && stored.is_int64() && stored.get_int64() == (value->get_bool() ? 1 : 0);
+            if (!value || !(*value == stored || flag || (scalar && json::textOf(*value) == json::textOf(stored))))
+                changed << QStringLiteral("%1 sent as %2, stored as %3")
+                               .arg(key, value ? QString::fromStdString(json::serialize(*value)) : QStringLiteral("nothing"),
+                                    QString::fromStdString(json::serialize(stored)));
         }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
         root.reset();
         testsupport::settle(50);
     }

@@ -9,6 +9,7 @@
 #include "modules/leads/lead_blocks.h"
 #include "modules/leads/lead_lookups.h"
 #include "shared/assets/asset_names.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -103,6 +104,12 @@ QPushButton* plusButton(const QString& text, QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     ui::setRole(button, "lead-outline-button");
     return button;
+}
+
+// A stored attachment the form lists: a path in storage.
+bool isFilePath(const boost::json::value& entry)
+{
+    return entry.is_string();
 }
 
 // An id of a choice as the body sends it: null for none, "N/A" and the empty text.
@@ -345,19 +352,17 @@ void LeadForm::initializeFields()
     countryValue_ = optionalText(record_, "country");
     provinceValue_ = optionalText(record_, "prov");
     for (const auto& entry : listAt(record_, "file"))
-        if (entry.is_string())
+        if (isFilePath(entry))
             attachments_.push_back(entry);
-    for (const auto& entry : listAt(record_, "others_address"))
-        if (const auto* address = entry.if_object()) {
-            lastBlockCountry_ = optionalText(*address, "country");
-            lastBlockProvince_ = optionalText(*address, "prov");
-            addAddressWidget(*address);
-        }
+    for (const boost::json::object& address : forms::rowEntries(record_, "others_address")) {
+        lastBlockCountry_ = optionalText(address, "country");
+        lastBlockProvince_ = optionalText(address, "prov");
+        forms::keepEntry(addAddressWidget(address), address);
+    }
     lastBlockCountry_.reset();
     lastBlockProvince_.reset();
-    for (const auto& entry : listAt(record_, "contact_person"))
-        if (const auto* contact = entry.if_object())
-            addContactPersonWidget(*contact);
+    for (const boost::json::object& contact : forms::rowEntries(record_, "contact_person"))
+        forms::keepEntry(addContactPersonWidget(contact), contact);
     refreshChoice(status_, states_, statusValue_);
     refreshChoice(country_, countries_, countryValue_);
     refreshChoice(assignType_, {}, assignTypeValue_);
@@ -663,16 +668,17 @@ boost::json::object LeadForm::body() const
     body["country"] = choiceValue(countryValue_);
     body["postal"] = text("Postal");
     body["description"] = description_->toPlainText().toStdString();
+    // What the form cannot show of the stored lists goes back as stored.
     if (mode_ == Mode::Edit || !attachments_.empty())
-        body["file"] = attachments_;
+        body["file"] = forms::withUnshown(record_, "file", attachments_, isFilePath);
     boost::json::array addresses;
     for (const AddressLeadsWidget* block : addresses_)
-        addresses.push_back(block->value());
-    body["others_address"] = std::move(addresses);
+        addresses.push_back(forms::entryOf(block, block->value()));
+    body["others_address"] = forms::withUnshown(record_, "others_address", std::move(addresses));
     boost::json::array contacts;
     for (const ContactPersonWidget* block : contacts_)
-        contacts.push_back(block->value());
-    body["contact_person"] = std::move(contacts);
+        contacts.push_back(forms::entryOf(block, block->value()));
+    body["contact_person"] = forms::withUnshown(record_, "contact_person", std::move(contacts));
     return body;
 }
 

@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "modules/vendor/vendor_parts.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -131,10 +132,11 @@ bool VendorFormScreen::isPhone(const QString& text)
     return text.size() >= 9 && text.size() <= 16 && pattern.match(text).hasMatch();
 }
 
-VendorFormScreen::VendorFormScreen(Mode mode, QWidget* parent)
+VendorFormScreen::VendorFormScreen(Mode mode, boost::json::object vendor, QWidget* parent)
     : FormScreen(parent)
     , token_(api::storedToken())
     , mode_(mode)
+    , vendor_(std::move(vendor))
 {
     const bool editing = mode == Mode::Edit;
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Vendor") : QStringLiteral("New Vendor"));
@@ -353,27 +355,25 @@ boost::json::object VendorFormScreen::record() const
         entry["unit"] = json::toJson(row->unitController()->text());
         entry["address"] = json::toJson(row->addressController()->text());
         entry["postal"] = json::toJson(row->postalController()->text());
-        addresses.push_back(std::move(entry));
+        addresses.push_back(forms::entryOf(row, entry));
     }
-    record["other_addresses"] = std::move(addresses);
+    record["other_addresses"] = forms::withUnshown(vendor_, "other_addresses", std::move(addresses));
     boost::json::array contacts;
     for (const vendors::ContactPersonWidget* row : contactRows_) {
         boost::json::object entry;
         entry["name"] = json::toJson(row->name());
         entry["email"] = json::toJson(row->email());
         entry["phone"] = json::toJson(row->phone());
-        contacts.push_back(std::move(entry));
+        contacts.push_back(forms::entryOf(row, entry));
     }
-    record["other_contacts"] = std::move(contacts);
+    record["other_contacts"] = forms::withUnshown(vendor_, "other_contacts", std::move(contacts));
     return record;
 }
 
 QCoro::Task<WriteOutcome> VendorFormScreen::write()
 {
-    if (mode_ == Mode::Edit) {
-        auto* edit = static_cast<VendorEditScreen*>(this);
-        return CrudApi::edit(token_, vendorModel, vendors::textOf(edit->vendor(), "id"), sending(record(), edit->vendor()));
-    }
+    if (mode_ == Mode::Edit)
+        return CrudApi::edit(token_, vendorModel, vendors::textOf(vendor_, "id"), sending(record(), vendor_));
     return CrudApi::create(token_, vendorModel, sending(record()));
 }
 
@@ -401,7 +401,7 @@ void VendorFormScreen::finish(const boost::json::object& record)
 // ---- the two forms
 
 VendorCreateScreen::VendorCreateScreen(QWidget* parent)
-    : VendorFormScreen(Mode::Create, parent)
+    : VendorFormScreen(Mode::Create, {}, parent)
 {
 }
 
@@ -411,8 +411,7 @@ QCoro::Task<> VendorCreateScreen::create()
 }
 
 VendorEditScreen::VendorEditScreen(boost::json::object vendor, QWidget* parent)
-    : VendorFormScreen(Mode::Edit, parent)
-    , vendor_(std::move(vendor))
+    : VendorFormScreen(Mode::Edit, std::move(vendor), parent)
 {
     initializeFields();
 }
@@ -431,14 +430,10 @@ void VendorEditScreen::initializeFields()
     addressField()->setText(json::textOr(vendor_, "address"));
     postalField()->setText(json::textOr(vendor_, "postal"));
     cityField()->setText(json::textOr(vendor_, "city"));
-    if (const auto* addresses = vendor_.if_contains("other_addresses"); addresses && addresses->is_array())
-        for (const auto& entry : addresses->get_array())
-            if (const auto* address = entry.if_object())
-                addAddressWidget(address);
-    if (const auto* contacts = vendor_.if_contains("other_contacts"); contacts && contacts->is_array())
-        for (const auto& entry : contacts->get_array())
-            if (const auto* contact = entry.if_object())
-                addContactPersonWidget(*contact);
+    for (const boost::json::object& address : forms::rowEntries(vendor_, "other_addresses"))
+        forms::keepEntry(addAddressWidget(&address), address);
+    for (const boost::json::object& contact : forms::rowEntries(vendor_, "other_contacts"))
+        forms::keepEntry(addContactPersonWidget(contact), contact);
     // The stored province shows once the stored country's provinces are here.
     if (selectedCountry && !selectedCountry->isEmpty())
         detach(fetchProvinces(*selectedCountry));

@@ -72,6 +72,8 @@ public:
     static bool isPhone(const QString& text);
 
     Mode mode() const { return mode_; }
+    // The stored vendor of the edit form; empty in the new-vendor form.
+    const boost::json::object& vendor() const { return vendor_; }
     CustomTextFormField* nameField() const { return name_; }
     CustomTextFormField* emailField() const { return email_; }
     CustomTextFormField* phoneField() const { return phone_; }
@@ -113,7 +115,7 @@ signals:
     void saveEnded(bool stored);
 
 protected:
-    VendorFormScreen(Mode mode, QWidget* parent);
+    VendorFormScreen(Mode mode, boost::json::object vendor, QWidget* parent);
     void removeRow(QWidget* row);
 
     QCoro::Task<WriteOutcome> write() override;
@@ -127,6 +129,7 @@ private:
     void refreshEmptyBoxes();
 
     Mode mode_;
+    boost::json::object vendor_;
     boost::json::array countries_;
     boost::json::array provinces_;
     int provincesAsked_ = 0; // the latest provinces request; earlier answers are dropped
@@ -161,10 +164,8 @@ class VendorEditScreen final : public VendorFormScreen {
     Q_OBJECT
 public:
     explicit VendorEditScreen(boost::json::object vendor, QWidget* parent = nullptr);
-    const boost::json::object& vendor() const { return vendor_; }
     QCoro::Task<> update();
 
 private:
     void initializeFields();
-    boost::json::object vendor_;
 };
