@@ -81,7 +81,8 @@ void fill(QWidget* form)
 const QString longText = QString(150, u'a') + QString(150, u'b');
 
 // An edit form of the table: how it opens on a record, the seeded record it starts from, the text keys
-// made 300 characters long, other values set, and the keys whose values must go back as stored.
+// made 300 characters long, other values set, and the keys it must send; every stored value it sends
+// must go back as stored.
 struct EditCase {
     const char* name;
     std::function<FormScreen*(boost::json::object)> open;
@@ -143,26 +144,7 @@ const QList<EditCase>& editCases()
          R"({"active":1,"Works_no_more":0,"start_date":"2024-01-15T08:30:00.000000Z","end_date":"2025-06-30T00:00:00.000000Z",
             "days_off":["Saturday","Sunday"],"remote_access":1,"email_two_factor_enabled":1,"manager":"2","supervisor":3,
             "roles":["1",7],"language":"en"})",
-         {"name",
-          "personal_phone",
-          "personal_email",
-          "address",
-          "city",
-          "postal",
-          "active",
-          "Works_no_more",
-          "start_date",
-          "end_date",
-          "days_off",
-          "remote_access",
-          "email_two_factor_enabled",
-          "username",
-          "manager",
-          "supervisor",
-          "email",
-          "phone",
-          "roles",
-          "language"}},
+         {"name", "start_date", "end_date", "days_off", "manager", "supervisor", "roles", "language"}},
         {"lead",
          [](boost::json::object r) { return new LeadsEditScreen(std::move(r)); },
          "Leads",
@@ -188,13 +170,32 @@ const QList<EditCase>& editCases()
          "{}",
          {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority"}},
         {"vendor invoice",
-         [](boost::json::object r) { return new VendorInvoiceEditScreen(json::textAt(r, "id"), std::move(r)); },
+         [](boost::json::object r) {
+             const QString id = json::textAt(r, "id");
+             return new VendorInvoiceEditScreen(id, std::move(r));
+         },
          "VendorInvoices",
          {"invoice_number"},
          "{}",
          {"invoice_number", "tax", "total_before_tax", "shipping", "total", "files"}},
     };
     return cases;
+}
+
+// Whether a value sent holds the stored one: the same value, a number as its text, a flag of 1 or 0 as
+// true or false, members (objects with an "id") as their ids.
+bool holdsStored(const boost::json::value& sent, const boost::json::value& stored)
+{
+    if (sent == stored)
+        return true;
+    if (sent.is_bool())
+        return stored.is_int64() && stored.get_int64() == (sent.get_bool() ? 1 : 0);
+    if (const auto* members = stored.if_array(); members && sent.is_array() && sent.get_array().size() == members->size())
+        return std::equal(members->begin(), members->end(), sent.get_array().begin(), [](const auto& member, const auto& id) {
+            return member.is_object() && member.get_object().contains("id") && !id.is_structured() &&
+                json::textOf(member.get_object().at("id")) == json::textOf(id);
+        });
+    return !stored.is_structured() && !sent.is_structured() && json::textOf(sent) == json::textOf(stored);
 }
 
 // The record of a case: the first seeded one, its long texts, the extra values; "LONG" in a list entry
@@ -285,15 +286,16 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(form)), 5000);
         const boost::json::object sent = written().value();
-        // A number may go back as its text, a flag of 1 or 0 as true or false; lists and objects go back as
-        // they are.
+        // The kept keys and every other stored key the form sends.
         QStringList changed;
-        for (const QString& key : edit.kept) {
+        QStringList keys = edit.kept;
+        for (const auto& member : sent)
+            if (const QString key = QString::fromStdString(std::string(member.key())); record.contains(member.key()) && !keys.contains(key))
+                keys << key;
+        for (const QString& key : keys) {
             const boost::json::value* value = sent.if_contains(key.toStdString());
             const boost::json::value& stored = record.at(key.toStdString());
-            const bool scalar = !stored.is_array() && !stored.is_object();
-            const bool flag = value && value->is_bool() && stored.is_int64() && stored.get_int64() == (value->get_bool() ? 1 : 0);
-            if (!value || !(*value == stored || flag || (scalar && json::textOf(*value) == json::textOf(stored))))
+            if (!value || !holdsStored(*value, stored))
                 changed << QStringLiteral("%1 sent as %2, stored as %3")
                                .arg(key, value ? QString::fromStdString(json::serialize(*value)) : QStringLiteral("nothing"),
                                     QString::fromStdString(json::serialize(stored)));

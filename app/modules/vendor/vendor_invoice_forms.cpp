@@ -245,6 +245,10 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         number_->setText(json::textOr(invoice, "invoice_number"));
         const QDateTime stored = vendors::dateTimeAsWritten(json::textOr(invoice, "invoice_date"));
         date_ = dateText(stored.isValid() ? stored.date() : Clock::now().date());
+        if (const auto* date = invoice.if_contains("invoice_date"); date && !date->is_null()) {
+            storedDate_ = *date;
+            openedDate_ = date_;
+        }
         const auto amount = [&invoice](const char* key) {
             const QString text = json::textOr(invoice, key);
             return text.isEmpty() ? QStringLiteral("0") : text;
@@ -377,7 +381,7 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
 {
     boost::json::object fields;
     fields["invoice_number"] = json::toJson(number_->text());
-    fields["invoice_date"] = json::toJson(isoDate(date_));
+    fields["invoice_date"] = !storedDate_.is_null() && date_ == openedDate_ ? storedDate_ : json::toJson(isoDate(date_));
     fields["tax"] = json::toJson(tax_->text());
     fields["total_before_tax"] = json::toJson(totalBeforeTax_->text());
     fields["shipping"] = json::toJson(shipping_->text());

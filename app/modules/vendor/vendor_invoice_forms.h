@@ -117,6 +117,10 @@ private:
     QString token_;
     QString storageBase_; // "link" + "storage/"
     QString date_;
+    // The edit form's stored "invoice_date" and the day it showed: sent back as stored while that day
+    // stays (the form shows a day, the record may hold a time too).
+    boost::json::value storedDate_;
+    QString openedDate_;
     QList<Entry> entries_;
     QList<QWidget*> fileRows_; // one per entry, in order
     // Picked path -> stored path of the files an earlier attempt uploaded; shared with a save running.
