@@ -56,6 +56,55 @@ QString dateText(const QDate& date)
 
 namespace {
 
+// Opens a date field's picker on a click.
+class OpenOnClick final : public QObject {
+public:
+    OpenOnClick(std::function<void()> open, QObject* parent)
+        : QObject(parent)
+        , open_(std::move(open))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            open_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+QCoro::Task<> pickDay(QPointer<QWidget> owner, ui::DatePick pick, std::function<void(const QDate&)> picked)
+{
+    auto picking = ui::pickDate(owner, std::move(pick));
+    const std::optional<QDate> day = co_await std::move(picking);
+    if (owner && day)
+        picked(*day);
+}
+
+} // namespace
+
+void dateFields(QWidget* owner, CustomTextFormField* start, CustomTextFormField* end, std::function<ui::DatePick(bool start)> pick,
+                std::function<void(bool start, const QDate& day)> picked)
+{
+    for (auto* field : {start, end}) {
+        const bool isStart = field == start;
+        const auto open = [owner, isStart, pick, picked] {
+            detach(pickDay(owner, pick(isStart), [picked, isStart](const QDate& day) { picked(isStart, day); }));
+        };
+        field->controller()->setReadOnly(true);
+        field->controller()->installEventFilter(new OpenOnClick(open, field));
+        auto* calendar = field->controller()->addAction(
+            assets::tintedIcon(assets::icons::duotoneCommunicationClipboardList, ColorManager::mainColor, QSize(18, 18)),
+            QLineEdit::TrailingPosition);
+        QObject::connect(calendar, &QAction::triggered, owner, open);
+    }
+}
+
+namespace {
+
 CustomTextFormField* field(const QString& label, const QString& required = {}, bool enabled = true)
 {
     CustomTextFormField::Validator check;
@@ -313,15 +362,9 @@ CustomerForm::CustomerForm(Kind kind, CustomerLookups* lookups, QWidget* parent)
     billingError_ = errorLabel(QStringLiteral("billingError"));
     startDateField = field(QStringLiteral("Select Start Date"));
     endDateField = field(QStringLiteral("Select End Date"));
-    for (auto* dateField : {startDateField, endDateField}) {
-        dateField->controller()->setReadOnly(true);
-        dateField->controller()->installEventFilter(this);
-        auto* calendar = dateField->controller()->addAction(
-            assets::tintedIcon(assets::icons::duotoneCommunicationClipboardList, ColorManager::mainColor, QSize(18, 18)),
-            QLineEdit::TrailingPosition);
-        const bool start = dateField == startDateField;
-        connect(calendar, &QAction::triggered, this, [this, start] { detach(openDatePicker(start)); });
-    }
+    dateFields(
+        this, startDateField, endDateField, [this](bool start) { return datePick(start); },
+        [this](bool start, const QDate& day) { start ? pickStartDate(day) : pickEndDate(day); });
     billingFields_->layout()->addWidget(billingBox);
     billingFields_->layout()->addWidget(billingError_);
     billingFields_->layout()->addWidget(startDateField);
@@ -527,18 +570,7 @@ void CustomerForm::pickEndDate(const QDate& date)
     endDateField->setText(dateText(date));
 }
 
-bool CustomerForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == startDateField->controller())
-            detach(openDatePicker(true));
-        else if (watched == endDateField->controller())
-            detach(openDatePicker(false));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-QCoro::Task<> CustomerForm::openDatePicker(bool start)
+ui::DatePick CustomerForm::datePick(bool start) const
 {
     const QDate first = start || kind_ == Kind::Edit ? firstPickable() : startDate.value_or(firstPickable());
     const std::optional<QDate> current = start ? startDate : endDate;
@@ -546,15 +578,7 @@ QCoro::Task<> CustomerForm::openDatePicker(bool start)
         .first = first, .last = lastPickable(), .objectName = start ? QStringLiteral("startDatePicker") : QStringLiteral("endDatePicker")};
     if (current)
         pick.shown = QDateTime(*current, QTime(0, 0));
-    QPointer<CustomerForm> self(this);
-    auto picking = ui::pickDate(this, std::move(pick));
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!self || !picked)
-        co_return;
-    if (start)
-        pickStartDate(*picked);
-    else
-        pickEndDate(*picked);
+    return pick;
 }
 
 bool CustomerForm::validate()

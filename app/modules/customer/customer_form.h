@@ -34,6 +34,10 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class CustomTextFormField;
+namespace ui {
+struct DatePick;
+}
 
 namespace customers {
 
@@ -45,6 +49,11 @@ boost::json::array billingFrequencies();
 QString dateText(const QDate& date);
 // A form screen's page: the bar, then the form and its button scrolling below.
 QWidget* scrollingForm(QWidget* screen, QWidget* bar, QWidget* form, QWidget* button);
+// Makes `start` and `end` the date fields of a form: read only, a click on one or on its calendar mark
+// opens over `owner` the date picker `pick` describes for it, and a picked day goes to `picked` while
+// `owner` lives; a dismissed picker changes nothing.
+void dateFields(QWidget* owner, CustomTextFormField* start, CustomTextFormField* end, std::function<ui::DatePick(bool start)> pick,
+                std::function<void(bool start, const QDate& day)> picked);
 
 // A further contact person of either form: Salutation, Name, Email, Phone and "Remove Contact
 // Information". The texts are the row's own; a picked salutation is reported.
@@ -166,14 +175,10 @@ public:
 signals:
     void countryPicked(const QString& code);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* checkSection(const QString& title, QCheckBox** box, QWidget** dependants);
-    // The shared date picker, opened on the date last picked (today when none); a dismissed picker
-    // changes nothing.
-    QCoro::Task<> openDatePicker(bool start);
+    // What the date picker of the start or the end date shows: the date last picked (today when none).
+    ui::DatePick datePick(bool start) const;
 
     Kind kind_;
     CustomerLookups* lookups_;

@@ -152,15 +152,15 @@ ServiceLineFields::ServiceLineFields(bool create, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{serviceBox, serviceError, repeatBox, startDateField, endDateField, quantityField,
                                                       amountField, taxField, taxPercentageField, overrideAmountBox, overrideTaxBox})
         column->addWidget(w);
-    for (auto* dateField : {startDateField, endDateField}) {
-        dateField->controller()->setReadOnly(true);
-        dateField->controller()->installEventFilter(this);
-        auto* calendar = dateField->controller()->addAction(
-            assets::tintedIcon(assets::icons::duotoneCommunicationClipboardList, ColorManager::mainColor, QSize(18, 18)),
-            QLineEdit::TrailingPosition);
-        const bool start = dateField == startDateField;
-        connect(calendar, &QAction::triggered, this, [this, start] { detach(openDatePicker(start)); });
-    }
+    dateFields(
+        this, startDateField, endDateField,
+        [this](bool start) {
+            return ui::DatePick{.shown = QDateTime(start ? startDate : endDate, QTime(0, 0)),
+                                .first = start ? CustomerForm::firstPickable() : startDate,
+                                .last = CustomerForm::lastPickable(),
+                                .objectName = start ? QStringLiteral("startDatePicker") : QStringLiteral("endDatePicker")};
+        },
+        [this](bool start, const QDate& day) { start ? pickStartDate(day) : pickEndDate(day); });
     if (create) {
         startDateField->setText(dateText(startDate));
         endDateField->setText(dateText(endDate));
@@ -214,34 +214,6 @@ void ServiceLineFields::pickEndDate(const QDate& date)
         return;
     endDate = date;
     endDateField->setText(dateText(date));
-}
-
-bool ServiceLineFields::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == startDateField->controller())
-            detach(openDatePicker(true));
-        else if (watched == endDateField->controller())
-            detach(openDatePicker(false));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-QCoro::Task<> ServiceLineFields::openDatePicker(bool start)
-{
-    QPointer<ServiceLineFields> self(this);
-    auto picking = ui::pickDate(this,
-                                {.shown = QDateTime(start ? startDate : endDate, QTime(0, 0)),
-                                 .first = start ? CustomerForm::firstPickable() : startDate,
-                                 .last = CustomerForm::lastPickable(),
-                                 .objectName = start ? QStringLiteral("startDatePicker") : QStringLiteral("endDatePicker")});
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!self || !picked)
-        co_return;
-    if (start)
-        pickStartDate(*picked);
-    else
-        pickEndDate(*picked);
 }
 
 bool ServiceLineFields::validate()

@@ -69,11 +69,7 @@ public:
     //  "start_date", "end_date", "tax", "quantity", "repeat"}
     RecordMap body(const QString& customerId) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QCoro::Task<> openDatePicker(bool start);
     bool create_;
 };
 
