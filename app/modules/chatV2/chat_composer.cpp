@@ -430,22 +430,10 @@ QCoro::Task<bool> ChatScreen::requestMicrophonePermission()
 
 // ---- sending ----------------------------------------------------------------------------------------------
 
-QCoro::Task<QStringList> ChatScreen::_uploadImages(QString token)
+QCoro::Task<QStringList> ChatScreen::_uploadAll(QStringList paths, QString endpoint, QString field, QString token)
 {
     QPointer<ChatScreen> self(this);
-    auto uploading = uploadEach(_selectedImages, QUrl(_baseUrl + QStringLiteral("upload-image")), QStringLiteral("image"), token,
-                                timings_.uploadTimeout);
-    Uploads result = co_await uploading;
-    if (self && result.failed)
-        uploadFailed_ = true;
-    co_return result.addresses;
-}
-
-QCoro::Task<QStringList> ChatScreen::_uploadDocuments(QString token)
-{
-    QPointer<ChatScreen> self(this);
-    auto uploading = uploadEach(_selectedFiles, QUrl(_baseUrl + QStringLiteral("upload-file")), QStringLiteral("file"), token,
-                                timings_.uploadTimeout);
+    auto uploading = uploadEach(std::move(paths), QUrl(_baseUrl + endpoint), std::move(field), std::move(token), timings_.uploadTimeout);
     Uploads result = co_await uploading;
     if (self && result.failed)
         uploadFailed_ = true;
@@ -507,11 +495,11 @@ QCoro::Task<> ChatScreen::_sendMessage()
     QStringList documents;
     std::optional<boost::json::value> audio;
     if (!_selectedImages.isEmpty()) {
-        auto uploading = _uploadImages(token);
+        auto uploading = _uploadAll(_selectedImages, QStringLiteral("upload-image"), QStringLiteral("image"), token);
         photos = co_await uploading;
     }
     if (self && !uploadFailed_ && !_selectedFiles.isEmpty()) {
-        auto uploading = _uploadDocuments(token);
+        auto uploading = _uploadAll(_selectedFiles, QStringLiteral("upload-file"), QStringLiteral("file"), token);
         documents = co_await uploading;
     }
     if (self && !uploadFailed_) {

@@ -132,8 +132,9 @@ public:
     bool isSendRunning() const { return sendRunning_; }
 
     QCoro::Task<> _sendMessage();
-    QCoro::Task<QStringList> _uploadImages(QString token);
-    QCoro::Task<QStringList> _uploadDocuments(QString token);
+    // Uploads each file to the chat server's `endpoint` as the form part `field`: the stored addresses;
+    // a failed upload marks the send failed.
+    QCoro::Task<QStringList> _uploadAll(QStringList paths, QString endpoint, QString field, QString token);
     QCoro::Task<std::optional<boost::json::value>> _uploadVoice(QString token);
     void _addOptimisticMessage(ChatMessageBody body);
     QCoro::Task<> _showFilePickerOptions();
