@@ -136,18 +136,15 @@ QCoro::Task<> ChatCreateScreen::_fetchUsers()
 
 QCoro::Task<> ChatCreateScreen::_connect()
 {
-    QPointer<ChatCreateScreen> self(this);
-    auto joining = chat::joinConnection(manager_, QStringLiteral("chat_create"), [self](const boost::json::object& frame) {
-        if (self)
-            self->_handleWebSocketMessage(frame);
-    });
-    const QString failure = co_await joining;
-    if (!self)
+    auto joining = chat::joinConnection(
+        this, manager_, QStringLiteral("chat_create"), [this](const boost::json::object& frame) { _handleWebSocketMessage(frame); },
+        QStringLiteral("ChatCreate"), [this](const QString& line) { trace(line); });
+    const std::optional<QString> failure = co_await joining;
+    if (!failure)
         co_return;
-    if (!failure.isEmpty()) {
-        trace(QStringLiteral("❌ [ChatCreate] Connection failed: %1").arg(failure));
+    if (!failure->isEmpty()) {
         connected_ = false;
-        error_ = QStringLiteral("Connection failed: Exception: ") + failure;
+        error_ = QStringLiteral("Connection failed: Exception: ") + *failure;
         emit stateChanged();
         _scheduleReconnect();
         co_return;
@@ -155,7 +152,6 @@ QCoro::Task<> ChatCreateScreen::_connect()
     reconnectAttempts_ = 0;
     connected_ = true;
     error_.reset();
-    trace(QStringLiteral("✅ [ChatCreate] Registering"));
     emit stateChanged();
 }
 

@@ -81,23 +81,19 @@ void ChatListUsers::snack(const QString& text)
 
 QCoro::Task<> ChatListUsers::_connect()
 {
-    QPointer<ChatListUsers> self(this);
-    auto joining = chat::joinConnection(manager_, QStringLiteral("chat_list_users"), [self](const boost::json::object& frame) {
-        if (self)
-            self->_handleWebSocketMessage(frame);
-    });
-    const QString failure = co_await joining;
-    if (!self)
+    auto joining = chat::joinConnection(
+        this, manager_, QStringLiteral("chat_list_users"), [this](const boost::json::object& frame) { _handleWebSocketMessage(frame); },
+        QStringLiteral("ChatListUsers"), [this](const QString& line) { trace(line); });
+    const std::optional<QString> failure = co_await joining;
+    if (!failure)
         co_return;
-    if (!failure.isEmpty()) {
-        trace(QStringLiteral("❌ [ChatListUsers] Connection failed: %1").arg(failure));
-        snack(QStringLiteral("Connection failed: Exception: ") + failure);
+    if (!failure->isEmpty()) {
+        snack(QStringLiteral("Connection failed: Exception: ") + *failure);
         co_return;
     }
     if (sessionToken_.isEmpty())
         sessionToken_ = argumentToken_;
     connected_ = true;
-    trace(QStringLiteral("✅ [ChatListUsers] Registering"));
     emit stateChanged();
 }
 

@@ -329,6 +329,24 @@ QCoro::Task<QString> joinConnection(WebSocketManager* manager, QString listenerK
     co_return QString();
 }
 
+QCoro::Task<std::optional<QString>> joinConnection(QObject* screen, WebSocketManager* manager, QString listenerKey, ChatListener onFrame,
+                                                   QString tag, std::function<void(const QString&)> trace)
+{
+    QPointer<QObject> self(screen);
+    auto joining = joinConnection(manager, std::move(listenerKey), [self, onFrame = std::move(onFrame)](const boost::json::object& frame) {
+        if (self)
+            onFrame(frame);
+    });
+    const QString failure = co_await std::move(joining);
+    if (!self)
+        co_return std::nullopt;
+    if (failure.isEmpty())
+        trace(QStringLiteral("✅ [%1] Registering").arg(tag));
+    else
+        trace(QStringLiteral("❌ [%1] Connection failed: %2").arg(tag, failure));
+    co_return failure;
+}
+
 void layOutNewChatPage(QWidget* screen, QWidget* bar, QWidget* first, QWidget* second, QWidget* list)
 {
     screen->setAttribute(Qt::WA_StyledBackground);

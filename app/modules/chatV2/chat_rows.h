@@ -90,6 +90,10 @@ QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, cons
 // failure ("Authentication data not found", "Invalid credentials", "Chat server address not found"),
 // empty when "Register" went out.
 QCoro::Task<QString> joinConnection(WebSocketManager* manager, QString listenerKey, ChatListener listener);
+// The same for a screen: frames reach `onFrame` while `screen` lives, and `trace` hears of the outcome
+// under `tag` ("✅ [tag] Registering", "❌ [tag] Connection failed: …"). None once `screen` went away.
+QCoro::Task<std::optional<QString>> joinConnection(QObject* screen, WebSocketManager* manager, QString listenerKey, ChatListener onFrame,
+                                                   QString tag, std::function<void(const QString&)> trace);
 
 // The page of the new-chat screens: the bar, the two cards under it with a margin, the list below.
 void layOutNewChatPage(QWidget* screen, QWidget* bar, QWidget* first, QWidget* second, QWidget* list);
