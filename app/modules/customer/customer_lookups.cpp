@@ -74,26 +74,33 @@ QCoro::Task<> CustomerLookups::getAccountNumber()
     emit changed();
 }
 
-QCoro::Task<> CustomerLookups::getDefaultLanguage()
+QCoro::Task<> CustomerLookups::lookup(net::HttpRequest request,
+                                      std::function<void(const net::HttpResponse&, const boost::json::object* reply)> read)
 {
     QPointer<CustomerLookups> self(this);
     setLoading(true);
     emit changed();
-    net::HttpRequest request("GET", QUrl(baseUrl + QStringLiteral("getDefaultLanguage")));
-    request.bearer(api::storedToken()).header("Accept", "application/json").withTimeout(timeout);
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (!self)
         co_return;
     const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
-    const auto* object = reply ? reply->if_object() : nullptr;
-    const auto* data = object ? object->if_contains("data") : nullptr;
-    const auto* language = data ? data->if_object() : nullptr;
-    const auto* code = language ? language->if_contains("code") : nullptr;
-    _selectedLanguageId = code && !code->is_null() ? json::textOf(*code) : QStringLiteral("en");
-    if (_selectedLanguageId.isEmpty())
-        _selectedLanguageId = QStringLiteral("en");
+    read(response, reply ? reply->if_object() : nullptr);
     setLoading(false);
     emit changed();
+}
+
+QCoro::Task<> CustomerLookups::getDefaultLanguage()
+{
+    net::HttpRequest request("GET", QUrl(baseUrl + QStringLiteral("getDefaultLanguage")));
+    request.bearer(api::storedToken()).header("Accept", "application/json").withTimeout(timeout);
+    return lookup(std::move(request), [this](const net::HttpResponse&, const boost::json::object* reply) {
+        const auto* data = reply ? reply->if_contains("data") : nullptr;
+        const auto* language = data ? data->if_object() : nullptr;
+        const auto* code = language ? language->if_contains("code") : nullptr;
+        _selectedLanguageId = code && !code->is_null() ? json::textOf(*code) : QStringLiteral("en");
+        if (_selectedLanguageId.isEmpty())
+            _selectedLanguageId = QStringLiteral("en");
+    });
 }
 
 QCoro::Task<> CustomerLookups::fetchLanguages()
@@ -117,40 +124,26 @@ QCoro::Task<> CustomerLookups::fetchLanguages()
 
 QCoro::Task<> CustomerLookups::fetchCountries()
 {
-    QPointer<CustomerLookups> self(this);
-    setLoading(true);
-    emit changed();
     net::HttpRequest request("GET", QUrl(baseUrl + QStringLiteral("getCountries")));
     request.bearer(token).header("Content-Type", "application/json").withTimeout(timeout);
-    const net::HttpResponse response = co_await net::send(std::move(request));
-    if (!self)
-        co_return;
-    const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
-    if (reply && reply->is_object())
-        countries = choiceList(reply->get_object(), "id");
-    else if (!options_.forForm && !response.hasStatus())
-        consoleFailure(response, "Error fetching countries: ");
-    setLoading(false);
-    emit changed();
+    return lookup(std::move(request), [this](const net::HttpResponse& response, const boost::json::object* reply) {
+        if (reply)
+            countries = choiceList(*reply, "id");
+        else if (!options_.forForm && !response.hasStatus())
+            consoleFailure(response, "Error fetching countries: ");
+    });
 }
 
 QCoro::Task<> CustomerLookups::fetchProvinces(QString countryCode)
 {
-    QPointer<CustomerLookups> self(this);
     provinceCountry_ = countryCode;
-    setLoading(true);
-    emit changed();
     net::HttpRequest request("POST", QUrl(baseUrl + QStringLiteral("getProvinces")));
     request.bearer(token).jsonBody(boost::json::object{{"countryCode", countryCode.toStdString()}}).withTimeout(timeout);
-    const net::HttpResponse response = co_await net::send(std::move(request));
-    if (!self)
-        co_return;
-    const auto reply = response.isStatus(200) ? response.json() : std::nullopt;
-    // A reply for a country that is no longer the chosen one would list the wrong provinces.
-    if (reply && reply->is_object() && countryCode == provinceCountry_)
-        provinces = choiceList(reply->get_object(), "id");
-    else if (!options_.forForm && !response.hasStatus())
-        consoleFailure(response, "Error fetching provinces: ");
-    setLoading(false);
-    emit changed();
+    return lookup(std::move(request), [this, countryCode](const net::HttpResponse& response, const boost::json::object* reply) {
+        // A reply for a country that is no longer the chosen one would list the wrong provinces.
+        if (reply && countryCode == provinceCountry_)
+            provinces = choiceList(*reply, "id");
+        else if (!options_.forForm && !response.hasStatus())
+            consoleFailure(response, "Error fetching provinces: ");
+    });
 }

@@ -22,6 +22,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
+
+namespace net {
+struct HttpRequest;
+struct HttpResponse;
+} // namespace net
 
 class CustomerLookups final : public QObject {
     Q_OBJECT
@@ -61,6 +67,9 @@ signals:
 
 private:
     void setLoading(bool loading);
+    // One lookup request while the forms' loading flag is up: `read` gets the response and the object of
+    // a 200 reply (null otherwise) unless this object went away meanwhile; then changed() follows.
+    QCoro::Task<> lookup(net::HttpRequest request, std::function<void(const net::HttpResponse&, const boost::json::object* reply)> read);
 
     Options options_;
     QString provinceCountry_; // the country of the latest province request
