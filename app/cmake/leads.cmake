@@ -4,6 +4,7 @@ quenridge_sources(app_leads
   modules/leads/leads_view_screen
   modules/leads/leads_create_filter_screen
   modules/leads/lead_blocks
+  modules/leads/record_form
   modules/leads/lead_form
   modules/leads/leads_details_screen
   modules/leads/quote_parts

@@ -5,6 +5,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/outcome_messages.h"
+#include "ui/page_parts.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
@@ -16,9 +17,40 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace leads {
+
+LoadingPage loadingPage(QWidget* screen, QWidget* bar)
+{
+    screen->setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(screen);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(bar);
+    auto* pages = new QStackedWidget(screen);
+    auto* waiting = new QWidget(pages);
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    QProgressBar* ring = busyBar(waiting);
+    ring->setMaximumWidth(120);
+    waitingColumn->addWidget(ring, 0, Qt::AlignCenter);
+    pages->addWidget(waiting);
+    const ui::ScrollingColumn body = ui::scrollingColumn(pages, 16, 10);
+    pages->addWidget(body.scroll);
+    page->addWidget(pages, 1);
+    return {pages, body.column};
+}
+
+QProgressBar* busyBar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    return bar;
+}
 
 CustomTextFormField::CustomTextFormField(Mode mode, const QString& label, Validator validator, QWidget* parent)
     : ::CustomTextFormField({.label = label, .validator = std::move(validator), .enabled = mode == Mode::Edit, .maxLength = 255}, parent)

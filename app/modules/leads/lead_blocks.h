@@ -1,6 +1,6 @@
 #pragma once
-// The repeated blocks of the lead screens: a contact person (editable in the forms, read-only on the
-// details) and the read-only view of an extra address.
+// The repeated blocks of the lead screens: the page of a screen that loads its record, a contact person
+// (editable in the forms, read-only on the details) and the read-only view of an extra address.
 
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -14,8 +14,22 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace leads {
+
+// The page of a lead screen that loads its record: `bar` over a stack of a progress ring (page 0, while
+// the record is on its way) and a scrolling column for the record (page 1; margins 16, spacing 10).
+struct LoadingPage {
+    QStackedWidget* pages;
+    QVBoxLayout* column;
+};
+LoadingPage loadingPage(QWidget* screen, QWidget* bar);
+
+// The thin running bar that stands in for a button or a page while something is on its way.
+QProgressBar* busyBar(QWidget* parent);
 
 // The labelled field of the lead edit form and the lead details: an outlined field with its label in
 // the main colour and at most 255 characters, always editable with black text in the edit form, always

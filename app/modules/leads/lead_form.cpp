@@ -123,50 +123,19 @@ boost::json::value choiceValue(const std::optional<QString>& value)
 } // namespace
 
 LeadForm::LeadForm(Mode mode, boost::json::object record, QWidget* parent)
-    : FormScreen(parent)
-    , mode_(mode)
+    : RecordForm(mode, QStringLiteral("Leads"), mode == Mode::Create ? QStringLiteral("New Leads") : QStringLiteral("Edit Leads"), parent)
     , record_(std::move(record))
     , token_(api::storedToken())
     , storageUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
-    setAutoFillBackground(true);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new EditAppBar(mode_ == Mode::Create ? QStringLiteral("New Leads") : QStringLiteral("Edit Leads"), this));
-    pages_ = new QStackedWidget(this);
-    auto* busy = new QProgressBar(pages_);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumHeight(6);
-    pages_->addWidget(busy);
-    const ui::ScrollingColumn body = ui::scrollingColumn(pages_, 16, 10);
-    column_ = body.column;
-    pages_->addWidget(body.scroll);
-    page->addWidget(pages_, 1);
     build();
-    setSaveControl(send_);
-    if (mode_ == Mode::Create) {
-        // The form shows at once; each list fills in when it arrives.
-        loading_ = false;
-        pages_->setCurrentIndex(1);
-    } else {
-        hold(QStringLiteral("lead")); // the stored lead goes into the fields once the lists are in
-    }
+    // The edit's stored lead goes into the fields once the lists are in.
     detach(initializeFunctions());
-}
-
-CustomTextFormField* LeadForm::field(const QString& name) const
-{
-    for (CustomTextFormField* field : fields_)
-        if (field->objectName() == name)
-            return field;
-    return nullptr;
 }
 
 void LeadForm::build()
 {
-    QWidget* body = column_->parentWidget();
+    QWidget* body = column()->parentWidget();
     const auto makeField = [this, body](const FieldDef& def) {
         const QString message = QString::fromLatin1(def.message);
         const bool business = def.business;
@@ -176,15 +145,15 @@ void LeadForm::build()
             return text.isEmpty() ? std::optional<QString>(message) : std::nullopt;
         };
         // The new lead takes the shared field, the edit the lead field.
-        CustomTextFormField* field = mode_ == Mode::Create
+        CustomTextFormField* field = mode() == Mode::Create
             ? new CustomTextFormField({.label = QString::fromLatin1(def.label), .validator = std::move(check)}, body)
             : new leads::CustomTextFormField(leads::CustomTextFormField::Mode::Edit, QString::fromLatin1(def.label), std::move(check),
                                              body);
         field->setObjectName(QString::fromLatin1(def.name));
-        fields_.append(field);
+        listField(field);
         return field;
     };
-    column_->addWidget(makeField(fieldDefs[0]));
+    column()->addWidget(makeField(fieldDefs[0]));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(16);
@@ -228,36 +197,36 @@ void LeadForm::build()
     right->addStretch(1);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    column_->addLayout(columns);
+    column()->addLayout(columns);
     connect(status_, &QComboBox::activated, this, [this](int index) { chooseStatus(status_->itemData(index).toString()); });
     connect(assignType_, &QComboBox::activated, this, [this](int index) { chooseAssignType(assignType_->itemData(index).toString()); });
 
-    column_->addWidget(ui::heading(QStringLiteral("Company Details"), body));
+    column()->addWidget(ui::heading(QStringLiteral("Company Details"), body));
     for (int i : {3, 4, 5})
-        column_->addWidget(makeField(fieldDefs[i]));
+        column()->addWidget(makeField(fieldDefs[i]));
 
-    column_->addWidget(ui::heading(QStringLiteral("More Company Details"), body));
+    column()->addWidget(ui::heading(QStringLiteral("More Company Details"), body));
     contactColumn_ = new QVBoxLayout;
-    column_->addLayout(contactColumn_);
+    column()->addLayout(contactColumn_);
     auto* addContact = plusButton(QStringLiteral("Add Contact Information"), body);
     connect(addContact, &QPushButton::clicked, this, [this] { addContactPersonWidget(); });
-    column_->addWidget(addContact, 0, Qt::AlignLeading);
+    column()->addWidget(addContact, 0, Qt::AlignLeading);
 
-    column_->addWidget(ui::heading(QStringLiteral("Address Details"), body));
+    column()->addWidget(ui::heading(QStringLiteral("Address Details"), body));
     for (int i : {6, 7, 8, 9})
-        column_->addWidget(makeField(fieldDefs[i]));
-    country_ = choiceBox(QStringLiteral("Country"), column_, body);
-    province_ = choiceBox(QStringLiteral("Prov"), column_, body);
-    column_->addWidget(makeField(fieldDefs[10]));
+        column()->addWidget(makeField(fieldDefs[i]));
+    country_ = choiceBox(QStringLiteral("Country"), column(), body);
+    province_ = choiceBox(QStringLiteral("Prov"), column(), body);
+    column()->addWidget(makeField(fieldDefs[10]));
     connect(country_, &QComboBox::activated, this, [this](int index) { chooseCountry(country_->itemData(index).toString()); });
     connect(province_, &QComboBox::activated, this, [this](int index) { chooseProvince(province_->itemData(index).toString()); });
 
-    column_->addWidget(ui::heading(QStringLiteral("More Address Details"), body));
+    column()->addWidget(ui::heading(QStringLiteral("More Address Details"), body));
     addressColumn_ = new QVBoxLayout;
-    column_->addLayout(addressColumn_);
+    column()->addLayout(addressColumn_);
     auto* addAddress = plusButton(QStringLiteral("Add Address"), body);
     connect(addAddress, &QPushButton::clicked, this, [this] { addAddressWidget(); });
-    column_->addWidget(addAddress, 0, Qt::AlignLeading);
+    column()->addWidget(addAddress, 0, Qt::AlignLeading);
 
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
@@ -283,23 +252,10 @@ void LeadForm::build()
     details->addStretch(1);
     media->addLayout(files, 1);
     media->addLayout(details, 1);
-    column_->addLayout(media);
+    column()->addLayout(media);
 
-    sendSlot_ = new QStackedWidget(body);
-    send_ = new QPushButton(mode_ == Mode::Create ? QStringLiteral("Create") : QStringLiteral("Save"), sendSlot_);
-    send_->setObjectName(QStringLiteral("sendLead"));
-    send_->setCursor(Qt::PointingHandCursor);
-    ui::setRole(send_, "lead-send-button");
-    connect(send_, &QPushButton::clicked, this, [this] { detach(send()); });
-    auto* sending = new QProgressBar(sendSlot_);
-    sending->setRange(0, 0);
-    sending->setTextVisible(false);
-    sending->setMaximumHeight(6);
-    sendSlot_->addWidget(send_);
-    sendSlot_->addWidget(sending);
-    sendSlot_->setFixedHeight(send_->sizeHint().height());
-    column_->addWidget(sendSlot_);
-    column_->addStretch(1);
+    addSendButton(QStringLiteral("sendLead"));
+    column()->addStretch(1);
 
     refreshChoice(assignType_, {}, assignTypeValue_);
     refreshOwners();
@@ -332,11 +288,9 @@ QCoro::Task<> LeadForm::initializeFunctions()
         co_return;
     states_ = std::move(states);
     refreshChoice(status_, states_, statusValue_);
-    if (mode_ == Mode::Edit) {
+    if (mode() == Mode::Edit) {
         initializeFields();
-        loading_ = false;
-        pages_->setCurrentIndex(1);
-        release(QStringLiteral("lead"));
+        showRecord();
     }
 }
 
@@ -377,11 +331,11 @@ void LeadForm::refreshChoice(QComboBox* box, const boost::json::object& items, c
     if (box == assignType_) {
         box->addItem(QStringLiteral("Employee"), QStringLiteral("0"));
         box->addItem(QStringLiteral("Team"), QStringLiteral("10"));
-        if (mode_ == Mode::Edit && value && *value != QLatin1String("0") && *value != QLatin1String("10"))
+        if (mode() == Mode::Edit && value && *value != QLatin1String("0") && *value != QLatin1String("10"))
             box->addItem(QStringLiteral("Unknown (") + *value + u')', *value);
         // The edit form shows "Employee" for a type it does not know; the value itself is kept.
         const QString shown = value && (*value == QLatin1String("0") || *value == QLatin1String("10")) ? *value : QStringLiteral("0");
-        box->setCurrentIndex(mode_ == Mode::Edit ? box->findData(shown) : (value ? box->findData(*value) : -1));
+        box->setCurrentIndex(mode() == Mode::Edit ? box->findData(shown) : (value ? box->findData(*value) : -1));
         return;
     }
     for (const auto& member : items) {
@@ -389,7 +343,7 @@ void LeadForm::refreshChoice(QComboBox* box, const boost::json::object& items, c
         if (!id.isEmpty() && box->findData(id) < 0)
             box->addItem(json::textOf(member.value()), id);
     }
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         box->setCurrentIndex(value ? box->findData(*value) : -1);
         return;
     }
@@ -485,8 +439,8 @@ QCoro::Task<> LeadForm::loadProvinces(QString country)
 
 ContactPersonWidget* LeadForm::addContactPersonWidget(const boost::json::object& contact)
 {
-    QWidget* body = column_->parentWidget();
-    auto* block = new ContactPersonWidget(mode_ == Mode::Create ? ContactPersonWidget::Mode::Form : ContactPersonWidget::Mode::Edit,
+    QWidget* body = column()->parentWidget();
+    auto* block = new ContactPersonWidget(mode() == Mode::Create ? ContactPersonWidget::Mode::Form : ContactPersonWidget::Mode::Edit,
                                           contact, {}, body);
     // A block's remove button removes its own block.
     QPointer<ContactPersonWidget> guard(block);
@@ -504,7 +458,7 @@ ContactPersonWidget* LeadForm::addContactPersonWidget(const boost::json::object&
 
 AddressLeadsWidget* LeadForm::addAddressWidget(const boost::json::object& address)
 {
-    QWidget* body = column_->parentWidget();
+    QWidget* body = column()->parentWidget();
     auto self = std::make_shared<QPointer<AddressLeadsWidget>>();
     AddressLeadsWidget::Callbacks callbacks{
         .countryChanged =
@@ -636,7 +590,7 @@ void LeadForm::refreshFiles()
             },
             [path] { detach(platform::openWebAddress(QUrl::fromLocalFile(path))); });
     }
-    if (attachments_.empty() && picked_.isEmpty() && mode_ == Mode::Create) {
+    if (attachments_.empty() && picked_.isEmpty() && mode() == Mode::Create) {
         auto* none = new QLabel(QStringLiteral("Not Found Files"), box);
         none->setObjectName(QStringLiteral("Not Found Files"));
         none->setAlignment(Qt::AlignCenter);
@@ -647,7 +601,7 @@ void LeadForm::refreshFiles()
 boost::json::object LeadForm::body() const
 {
     boost::json::object body;
-    if (mode_ == Mode::Create)
+    if (mode() == Mode::Create)
         body["model"] = "Leads";
     body["is_business"] = business_->isChecked() ? 1 : 0;
     body["assign_type"] = choiceValue(assignTypeValue_);
@@ -669,7 +623,7 @@ boost::json::object LeadForm::body() const
     body["postal"] = text("Postal");
     body["description"] = description_->toPlainText().toStdString();
     // What the form cannot show of the stored lists goes back as stored.
-    if (mode_ == Mode::Edit || !attachments_.empty())
+    if (mode() == Mode::Edit || !attachments_.empty())
         body["file"] = forms::withUnshown(record_, "file", attachments_, isFilePath);
     boost::json::array addresses;
     for (const AddressLeadsWidget* block : addresses_)
@@ -682,26 +636,14 @@ boost::json::object LeadForm::body() const
     return body;
 }
 
-void LeadForm::setSaving(bool saving)
-{
-    FormScreen::setSaving(saving);
-    sendSlot_->setCurrentIndex(saving ? 1 : 0);
-}
-
 QCoro::Task<> LeadForm::send()
 {
     return submit();
 }
 
-bool LeadForm::validate()
-{
-    return !loading_ && CustomTextFormField::validateForm(this);
-}
-
 QCoro::Task<WriteOutcome> LeadForm::write()
 {
     QPointer<LeadForm> self(this);
-    uploadFailed_ = false;
     // While files go up, a dialog with Cancel covers the form; it closes when the write ends.
     const auto cancel = std::make_shared<net::Cancellation>();
     QPointer<QWidget> progress;
@@ -734,23 +676,17 @@ QCoro::Task<WriteOutcome> LeadForm::write()
                 // Cancelled, or stalled: nothing is sent and every input stays.
                 qCDebug(lcLeads).noquote() << writes::stoppedText(outcome);
                 uploads::showStopped(this, outcome);
-                uploadFailed_ = true;
-                co_return outcome;
+                co_return stopped(outcome);
             }
             failure = QStringLiteral("Failed to upload file: ") + path + QStringLiteral(". Status code: ") +
                 QString::number(outcome.status);
         }
-        qCDebug(lcLeads).noquote() << failure;
-        ui::SnackBar bar;
-        bar.text = failure;
-        bar.background = ColorManager::material::red;
-        ui::showSnackBar(this, bar);
-        uploadFailed_ = true;
-        co_return WriteOutcome::notReachedFor(failure); // nothing is sent; the form keeps its input
+        showFailure(failure);
+        co_return stopped(failure); // nothing is sent; the form keeps its input
     }
     uploads::endCancel(progress);
 
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         CrudApi::Post request;
         request.path = QStringLiteral("create");
         request.body = sending(body());
@@ -764,27 +700,20 @@ QCoro::Task<WriteOutcome> LeadForm::write()
     co_return co_await std::move(editing);
 }
 
-ui::WriteNotice LeadForm::notice() const
-{
-    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Leads")) : ui::WriteNotice::updated(QStringLiteral("Leads"));
-}
-
 void LeadForm::showOutcome(const WriteOutcome& outcome)
 {
-    if (uploadFailed_)
-        return; // the file that stopped it is shown already
-    if (mode_ == Mode::Create && outcome.stored()) {
+    if (mode() == Mode::Create && outcome.stored()) {
         ui::SnackBar bar;
         bar.text = QStringLiteral("Lead created successfully");
         ui::showSnackBar(this, bar);
         return;
     }
-    FormScreen::showOutcome(outcome);
+    RecordForm::showOutcome(outcome);
 }
 
 void LeadForm::finish(const boost::json::object& record)
 {
-    if (mode_ == Mode::Create)
+    if (mode() == Mode::Create)
         emit created();
     FormScreen::finish(record);
 }

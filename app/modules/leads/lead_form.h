@@ -7,7 +7,7 @@
 // `created`); a refusal or an error shows its message and keeps everything typed. The edit's Save waits
 // until the stored lead is in the fields.
 
-#include "shared/forms/form_screen.h"
+#include "modules/leads/record_form.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -30,27 +30,20 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
-class LeadForm : public FormScreen {
+class LeadForm : public leads::RecordForm {
     Q_OBJECT
 public:
-    enum class Mode { Create, Edit };
-
-    Mode mode() const { return mode_; }
-    bool isLoading() const { return loading_; }
-
     // The body as it would be sent now (after the uploads of picked files).
     boost::json::object body() const;
     // Validates, uploads the picked files and sends; completes once the form closed or stays.
     QCoro::Task<> send();
 
     // Controls, for the screens' users and tests.
-    CustomTextFormField* field(const QString& name) const;
     QCheckBox* businessBox() const { return business_; }
     QComboBox* statusBox() const { return status_; }
     QComboBox* assignTypeBox() const { return assignType_; }
     QComboBox* countryBox() const { return country_; }
     QComboBox* provinceBox() const { return province_; }
-    QPushButton* sendButton() const { return send_; }
     QLabel* ownersLabel() const { return owners_; }
     const QList<ContactPersonWidget*>& contactBlocks() const { return contacts_; }
     const QList<AddressLeadsWidget*>& addressBlocks() const { return addresses_; }
@@ -80,12 +73,9 @@ signals:
 protected:
     LeadForm(Mode mode, boost::json::object record, QWidget* parent);
 
-    bool validate() override;
     QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
-    void setSaving(bool saving) override;
 
 private:
     QCoro::Task<> initializeFunctions();
@@ -96,7 +86,6 @@ private:
     void refreshChoice(QComboBox* box, const boost::json::object& items, const std::optional<QString>& value);
     void refreshFiles();
 
-    Mode mode_;
     boost::json::object record_;
     QString token_;
     QString storageUrl_;
@@ -108,12 +97,7 @@ private:
     QStringList picked_;
     QList<ContactPersonWidget*> contacts_;
     QList<AddressLeadsWidget*> addresses_;
-    bool loading_ = true;
-    bool uploadFailed_ = false; // the last write stopped at a file, which it reported itself
 
-    QStackedWidget* pages_ = nullptr;
-    QVBoxLayout* column_ = nullptr;
-    QList<CustomTextFormField*> fields_;
     QCheckBox* business_ = nullptr;
     QWidget* businessSection_ = nullptr;
     QComboBox* status_ = nullptr;
@@ -126,8 +110,6 @@ private:
     QVBoxLayout* addressColumn_ = nullptr;
     QVBoxLayout* fileColumn_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
-    QStackedWidget* sendSlot_ = nullptr;
-    QPushButton* send_ = nullptr;
 };
 
 // The new lead; emits `created` once stored.

@@ -109,29 +109,15 @@ LeadsDetailsScreen::LeadsDetailsScreen(boost::json::object lead, QWidget* parent
     , storageUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
     setObjectName(QStringLiteral("LeadsDetailsScreen"));
-    setAutoFillBackground(true);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new DetailsAppBar({.title = QStringLiteral("Leads Details"),
-                                       .backScreenBuilder = [] { return routes::create(route::LeadsViewScreen); },
-                                       .editScreenBuilder = [this] { return routes::create(route::LeadsEditScreen, lead_); },
-                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
-                                      this));
-    pages_ = new QStackedWidget(this);
-    auto* busy = new QWidget(pages_);
-    auto* busyColumn = new QVBoxLayout(busy);
-    auto* ring = new QProgressBar(busy);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setMaximumWidth(120);
-    busyColumn->addWidget(ring, 0, Qt::AlignCenter);
-    pages_->addWidget(busy);
-
-    const ui::ScrollingColumn body = ui::scrollingColumn(pages_, 16, 10);
-    column_ = body.column;
-    pages_->addWidget(body.scroll);
-    page->addWidget(pages_, 1);
+    const leads::LoadingPage page = leads::loadingPage(
+        this,
+        new DetailsAppBar({.title = QStringLiteral("Leads Details"),
+                           .backScreenBuilder = [] { return routes::create(route::LeadsViewScreen); },
+                           .editScreenBuilder = [this] { return routes::create(route::LeadsEditScreen, lead_); },
+                           .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
+                          this));
+    pages_ = page.pages;
+    column_ = page.column;
     detach(initializeFunctions());
 }
 

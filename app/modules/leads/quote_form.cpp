@@ -68,64 +68,24 @@ QComboBox* choices(const QString& name, QWidget* parent)
     return box;
 }
 
-QProgressBar* busyBar(QWidget* parent)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(6);
-    return bar;
-}
-
 } // namespace
 
 QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
-    : FormScreen(parent)
-    , mode_(mode)
+    : RecordForm(mode, QStringLiteral("Quote"),
+                 mode == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + json::textAt(quote, "quote_number"),
+                 parent)
     , quote_(std::move(quote))
     , date_(Clock::now().date())
 {
-    setAutoFillBackground(true);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new EditAppBar(
-        mode_ == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"), this));
-    pages_ = new QStackedWidget(this);
-    auto* waiting = new QWidget(pages_);
-    auto* waitingColumn = new QVBoxLayout(waiting);
-    QProgressBar* ring = busyBar(waiting);
-    ring->setMaximumWidth(120);
-    waitingColumn->addWidget(ring, 0, Qt::AlignCenter);
-    pages_->addWidget(waiting);
-    auto* scroll = new QScrollArea(pages_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("quoteFormBody"));
-    scroll->setWidget(body);
-    pages_->addWidget(scroll);
-    page->addWidget(pages_, 1);
     build();
-    setSaveControl(send_);
-    if (mode_ == Mode::Create) {
-        pages_->setCurrentIndex(1);
-        detach(startCreate());
-    } else {
-        // The fields show, and Save works, once the stored quote has been applied.
-        loading_ = true;
-        hold(QStringLiteral("quote"));
-        pages_->setCurrentIndex(0);
-        detach(startEdit());
-    }
+    // The edit's fields show, and Save works, once the stored quote has been applied.
+    detach(mode == Mode::Create ? startCreate() : startEdit());
 }
 
 void QuoteForm::build()
 {
-    QWidget* body = static_cast<QScrollArea*>(pages_->widget(1))->widget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout* column = this->column();
+    QWidget* body = column->parentWidget();
 
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
@@ -180,20 +140,11 @@ void QuoteForm::build()
     ui::setRole(addMore, "lead-outline-button");
     connect(addMore, &QPushButton::clicked, this, [this] { addService(); });
     addSlot_->addWidget(addMore);
-    addSlot_->addWidget(busyBar(addSlot_));
+    addSlot_->addWidget(leads::busyBar(addSlot_));
     addSlot_->setFixedSize(addMore->sizeHint());
     column->addWidget(addSlot_, 0, Qt::AlignLeading);
 
-    sendSlot_ = new QStackedWidget(body);
-    send_ = new QPushButton(mode_ == Mode::Create ? QStringLiteral("Create") : QStringLiteral("Save"), sendSlot_);
-    send_->setObjectName(QStringLiteral("sendQuote"));
-    send_->setCursor(Qt::PointingHandCursor);
-    ui::setRole(send_, "lead-send-button");
-    connect(send_, &QPushButton::clicked, this, [this] { detach(submit()); });
-    sendSlot_->addWidget(send_);
-    sendSlot_->addWidget(busyBar(sendSlot_));
-    sendSlot_->setFixedHeight(send_->sizeHint().height());
-    column->addWidget(sendSlot_);
+    addSendButton(QStringLiteral("sendQuote"));
     column->addStretch(1);
 
     refreshDate();
@@ -211,7 +162,7 @@ void QuoteForm::buildPartyFields()
         }
         delete item;
     }
-    fields_.clear();
+    forgetFields();
     choices_.clear();
     statusBox_->setCurrentIndex(statusBox_->findData(status_));
     partyBox_->setCurrentIndex(partyBox_->findData(party_));
@@ -237,7 +188,7 @@ void QuoteForm::buildPartyFields()
     }
     if (party_ != QLatin1String("New Leads") && party_ != QLatin1String("Custom"))
         return;
-    const bool create = mode_ == Mode::Create;
+    const bool create = mode() == Mode::Create;
     for (const ContactDef& def : create ? std::span<const ContactDef>(createFields) : std::span<const ContactDef>(editFields)) {
         const QString key = QString::fromLatin1(def.key);
         if (create && key == QLatin1String("postal")) {
@@ -272,16 +223,8 @@ void QuoteForm::buildPartyFields()
         if (key == QLatin1String("name"))
             connect(field->controller(), &QLineEdit::textEdited, this, [this] { chosenLead_.clear(); });
         layout->addWidget(field);
-        fields_.append(field);
+        listField(field);
     }
-}
-
-CustomTextFormField* QuoteForm::field(const QString& label) const
-{
-    for (CustomTextFormField* field : fields_)
-        if (field->objectName() == label)
-            return field;
-    return nullptr;
 }
 
 QComboBox* QuoteForm::choiceBox(const QString& label) const
@@ -306,7 +249,7 @@ void QuoteForm::chooseParty(const QString& party)
     party_ = party;
     // The new quote starts every pick, the current one included, with empty contact values; the edit
     // keeps them.
-    if (mode_ == Mode::Create)
+    if (mode() == Mode::Create)
         clearFields();
     buildPartyFields();
 }
@@ -319,7 +262,7 @@ void QuoteForm::chooseLead(const QString& id)
 void QuoteForm::chooseCustomer(const QString& id)
 {
     chosenCustomer_ = id;
-    if (mode_ == Mode::Edit)
+    if (mode() == Mode::Edit)
         contact_[QStringLiteral("name")] = id;
 }
 
@@ -386,15 +329,15 @@ QCoro::Task<> QuoteForm::fetchLeads()
     const auto* object = reply ? reply->if_object() : nullptr;
     if (!object) {
         qCDebug(lcLeads).noquote() << QStringLiteral("Error fetching leads: Failed to load leads");
-        if (mode_ == Mode::Create)
+        if (mode() == Mode::Create)
             leads_.clear();
-    } else if (mode_ == Mode::Edit) {
+    } else if (mode() == Mode::Edit) {
         leads_ = quotes::entriesOf(*object); // the chosen lead stays the record's
     } else if (!object->empty()) {
         leads_ = quotes::entriesOf(*object);
         chosenLead_ = json::textAt(leads_.front().as_object(), "id");
     }
-    if (!loading_)
+    if (!isLoading())
         buildPartyFields();
 }
 
@@ -410,10 +353,10 @@ QCoro::Task<> QuoteForm::fetchCustomers()
         qCDebug(lcLeads).noquote() << QStringLiteral("Error fetching customers: Failed to load customers");
     } else {
         customers_ = quotes::entriesOf(*object);
-        if (mode_ == Mode::Create && !customers_.empty())
+        if (mode() == Mode::Create && !customers_.empty())
             chosenCustomer_ = json::textAt(customers_.front().as_object(), "id");
     }
-    if (!loading_)
+    if (!isLoading())
         buildPartyFields();
 }
 
@@ -474,10 +417,8 @@ QCoro::Task<> QuoteForm::startEdit()
     if (!self)
         co_return;
     applyRecord();
-    loading_ = false;
     buildPartyFields();
-    pages_->setCurrentIndex(1);
-    release(QStringLiteral("quote"));
+    showRecord();
 }
 
 void QuoteForm::applyRecord()
@@ -543,7 +484,7 @@ boost::json::object QuoteForm::record() const
     record["country"] = country_.toStdString();
     record["department"] = text("department");
     record["email"] = text("email");
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         std::int64_t leadsId = 0;
         if (party_ == QLatin1String("Leads"))
             leadsId = chosenLead_.toLongLong(nullptr, 10);
@@ -568,7 +509,7 @@ boost::json::object QuoteForm::record() const
     record["prov"] = text("prov");
     record["quote_number"] = quoteNumber_.value_or(0);
     record["select_leads_or_add"] = party_.toStdString();
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         record["state"] = status_.toStdString();
         record["unit"] = text("unit");
         record["list_services"] = std::move(lines);
@@ -584,66 +525,48 @@ boost::json::object QuoteForm::record() const
 
 void QuoteForm::setSaving(bool saving)
 {
-    FormScreen::setSaving(saving);
+    RecordForm::setSaving(saving);
     addSlot_->setCurrentIndex(saving ? 1 : 0);
-    sendSlot_->setCurrentIndex(saving ? 1 : 0);
-}
-
-void QuoteForm::showMessage(const QString& text)
-{
-    qCDebug(lcLeads).noquote() << text;
-    ui::SnackBar bar;
-    bar.text = text;
-    bar.background = ColorManager::material::red;
-    ui::showSnackBar(this, std::move(bar));
-}
-
-bool QuoteForm::validate()
-{
-    return !loading_ && CustomTextFormField::validateForm(this);
 }
 
 QCoro::Task<WriteOutcome> QuoteForm::write()
 {
     QPointer<QuoteForm> self(this);
-    stoppedBeforeSending_ = true;
-    const auto stop = [](const QString& why) { return WriteOutcome::notReachedFor(why); };
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         // Never a default counter: a number that has not arrived is asked for again.
         if (!quoteNumber_) {
             auto asking = fetchQuoteNumber();
             co_await asking;
             if (!self)
-                co_return stop(QStringLiteral("The form was closed."));
+                co_return WriteOutcome::notReachedFor(QStringLiteral("The form was closed."));
         }
         if (!quoteNumber_) {
-            showMessage(QStringLiteral("The next quote number could not be read; the quote was not sent."));
-            co_return stop(QStringLiteral("No quote number"));
+            showFailure(QStringLiteral("The next quote number could not be read; the quote was not sent."));
+            co_return stopped(QStringLiteral("No quote number"));
         }
         if (party_ == QLatin1String("New Leads") && !nextLeadId_) {
             auto asking = fetchLeadId();
             co_await asking;
             if (!self)
-                co_return stop(QStringLiteral("The form was closed."));
+                co_return WriteOutcome::notReachedFor(QStringLiteral("The form was closed."));
             if (!nextLeadId_) {
-                showMessage(QStringLiteral("The next lead id could not be read; the quote was not sent."));
-                co_return stop(QStringLiteral("No lead id"));
+                showFailure(QStringLiteral("The next lead id could not be read; the quote was not sent."));
+                co_return stopped(QStringLiteral("No lead id"));
             }
         }
         bool ok = false;
         chosenLead_.toLongLong(&ok, 10);
         if (party_ == QLatin1String("Leads") && !ok) {
             qCDebug(lcLeads).noquote() << QStringLiteral("Error creating quote: no lead is chosen");
-            co_return stop(QStringLiteral("No lead is chosen"));
+            co_return stopped(QStringLiteral("No lead is chosen"));
         }
     }
     const QString token = api::storedToken();
     if (token.isEmpty()) {
         qCDebug(lcLeads).noquote() << QStringLiteral("Error updating quote: no token is stored");
-        co_return stop(QStringLiteral("No token is stored"));
+        co_return stopped(QStringLiteral("No token is stored"));
     }
-    stoppedBeforeSending_ = false;
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         auto creating = CrudApi::create(token, QStringLiteral("Quote"), sending(record()));
         co_return co_await std::move(creating);
     }
@@ -651,20 +574,9 @@ QCoro::Task<WriteOutcome> QuoteForm::write()
     co_return co_await std::move(editing);
 }
 
-ui::WriteNotice QuoteForm::notice() const
-{
-    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Quote")) : ui::WriteNotice::updated(QStringLiteral("Quote"));
-}
-
-void QuoteForm::showOutcome(const WriteOutcome& outcome)
-{
-    if (!stoppedBeforeSending_)
-        FormScreen::showOutcome(outcome); // a refusal keeps every value and line
-}
-
 void QuoteForm::finish(const boost::json::object& record)
 {
-    if (mode_ == Mode::Create) {
+    if (mode() == Mode::Create) {
         clearFields();
         buildPartyFields();
     }

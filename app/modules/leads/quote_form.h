@@ -6,7 +6,7 @@
 // values) and any number of service lines. A quote is never sent with a counter the server has not
 // given; only a stored quote closes the form, a refusal or an error keeps everything typed.
 
-#include "shared/forms/form_screen.h"
+#include "modules/leads/record_form.h"
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
@@ -28,14 +28,10 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class QuoteForm : public FormScreen {
+class QuoteForm : public leads::RecordForm {
     Q_OBJECT
 public:
-    enum class Mode { Create, Edit };
-
-    Mode mode() const { return mode_; }
-    // The edit form: until the stored quote has been applied (after the service list arrived).
-    bool isLoading() const { return loading_; }
+    // isLoading(): the edit form until the stored quote has been applied (after the service list arrived).
     bool isBusy() const { return isSaving(); }
 
     // The record as it would be sent now (the counters as far as they are known).
@@ -59,12 +55,10 @@ public:
     QString chosenCustomer() const { return chosenCustomer_; }
     const QList<ServicesWidget*>& lines() const { return lines_; }
     const boost::json::array& services() const { return services_; }
-    CustomTextFormField* field(const QString& label) const;
     QComboBox* statusBox() const { return statusBox_; }
     QComboBox* partyBox() const { return partyBox_; }
     QComboBox* choiceBox(const QString& label) const; // "Leads", "Customers", "Country"
     QPushButton* dateButton() const { return dateButton_; }
-    QPushButton* sendButton() const { return send_; }
     // The picker's first and last days.
     static QDate firstDay() { return QDate(1900, 1, 1); }
     static QDate lastDay() { return QDate(3000, 1, 1); }
@@ -72,10 +66,7 @@ public:
 protected:
     QuoteForm(Mode mode, boost::json::object quote, QWidget* parent);
 
-    bool validate() override;
     QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
 
@@ -92,9 +83,7 @@ private:
     void buildPartyFields();
     void refreshDate();
     void clearFields();
-    void showMessage(const QString& text);
 
-    Mode mode_;
     boost::json::object quote_;
     QString quoteId_;
     std::optional<std::int64_t> quoteNumber_, nextLeadId_;
@@ -107,20 +96,14 @@ private:
     QString country_ = QStringLiteral("Canada");
     boost::json::array leads_, customers_, services_;
     QList<ServicesWidget*> lines_;
-    bool loading_ = false;
-    bool stoppedBeforeSending_ = false; // the last write stopped before the request, and said why
 
-    QStackedWidget* pages_ = nullptr;
     QComboBox* statusBox_ = nullptr;
     QComboBox* partyBox_ = nullptr;
     QPushButton* dateButton_ = nullptr;
     QWidget* partyFields_ = nullptr;
-    QList<CustomTextFormField*> fields_;
     QMap<QString, QComboBox*> choices_;
     QVBoxLayout* lineColumn_ = nullptr;
     QStackedWidget* addSlot_ = nullptr;
-    QStackedWidget* sendSlot_ = nullptr;
-    QPushButton* send_ = nullptr;
 };
 
 // The new quote; emits `stored` once the server stored it.
