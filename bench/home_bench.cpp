@@ -109,10 +109,15 @@ int main(int argc, char** argv)
     app.installEventFilter(&firstPaint);
 
     const auto signIn = [&]() -> std::optional<double> {
+        auto* login = new LoginScreen;
+        root.setHome(login); // placing it gives way to the whole sheet, had any sheets been held
+        // The home screen it replaced goes now, as it would at the next turn of the program's event loop
+        // (this loop, run from main, deletes nothing by itself).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Drawn as at the program's start: with its own sheets alone, so that the whole sheet comes with
+        // the next screen placed, the home screen.
         styles::holdAreaSheets(true);
         qApp->setStyleSheet(styles::rootStyleSheet());
-        auto* login = new LoginScreen;
-        root.setHome(login);
         waitUntil([] { return false; }, 50ms);
         login->usernameController()->setText(QStringLiteral("staff"));
         login->passwordController()->setText(QStringLiteral("staff123"));

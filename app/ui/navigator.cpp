@@ -144,7 +144,10 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen, QString name)
         previousFocus->clearFocus();
     Route route{screen, std::move(name)};
     auto completion = route.completion;
-    screen->setParent(this);
+    // A screen made in the navigator is left where it is: setting its parent again would style each of its
+    // widgets again.
+    if (screen->parentWidget() != this)
+        screen->setParent(this);
     d->pages.push_back(std::move(route));
     showOnly(d->pages, rect());
     for (auto& popup : d->popups)

@@ -72,18 +72,6 @@ QLabel* iconLabel(const QString& asset, const QColor& tint, int size, QWidget* p
     return label;
 }
 
-// A column whose children are centred across.
-QWidget* centredColumn(QWidget* parent, std::initializer_list<QWidget*> children)
-{
-    auto* column = new QWidget(parent);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    for (QWidget* child : children)
-        layout->addWidget(child, 0, Qt::AlignHCenter);
-    return column;
-}
-
 // One page of the customer's pictures: a box that turns to the main colour with rounded corners on
 // the current page, a white frame that fades in on it, and the picture, shown on the current page only.
 class PicturePage : public QWidget {
@@ -284,26 +272,29 @@ void HomeScreenBase::buildView()
     frame_->setTopBar(view_->topSlot);
     frame_->setBottomBar(view_->bottomSlot);
 
+    // Each part is put in its place before it is filled, down to the cards: a widget is styled when it
+    // is first shown, in the place it keeps, and not again by a move to another parent.
     auto* body = new QStackedWidget;
     view_->body = body;
+    frame_->setBody(body);
     auto* progressPage = new QWidget(body);
     auto* progressLayout = new QVBoxLayout(progressPage);
     progressLayout->addWidget(new ProgressIndicator(progressPage), 0, Qt::AlignCenter);
     view_->progress = progressPage;
     body->addWidget(progressPage);
-    body->addWidget(buildBody());
-    frame_->setBody(body);
+    body->addWidget(buildBody(body));
     rebuild();
 }
 
-QWidget* HomeScreenBase::buildBody()
+QWidget* HomeScreenBase::buildBody(QWidget* parent)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("homeContent"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    scroll->setWidget(content);
     auto* column = ui::layOut<QVBoxLayout>(content, QStringLiteral("homeColumn"), "home-column", {0, 0, 0, 24}, 16);
 
     // The header: the decorative drawing behind a centred row of the avatar and the name.
@@ -348,7 +339,6 @@ QWidget* HomeScreenBase::buildBody()
 
     view_->content = column;
     column->addStretch();
-    scroll->setWidget(content);
     view_->scroll = scroll;
     return scroll;
 }
@@ -400,7 +390,7 @@ void HomeScreenBase::updateTopBar()
         return;
     }
     if (!signedIn) {
-        auto* bar = new QWidget;
+        auto* bar = new QWidget(view_->topSlot);
         bar->setObjectName(QStringLiteral("loginBar"));
         bar->setAttribute(Qt::WA_StyledBackground);
         ui::setRole(bar, "home-login-bar");
@@ -419,7 +409,7 @@ void HomeScreenBase::updateTopBar()
         row->addStretch();
         view_->topBar = bar;
     } else {
-        view_->topBar = new CustomAppBar(orgLogo, int(notificationCount.value_or(0)));
+        view_->topBar = new CustomAppBar(orgLogo, int(notificationCount.value_or(0)), view_->topSlot);
     }
     view_->topSlot->layout()->addWidget(view_->topBar);
     view_->topSlot->show();
@@ -455,7 +445,7 @@ void HomeScreenBase::updateBottomBar()
         view_->bottomSlot->hide();
         return;
     }
-    auto* bar = new QWidget;
+    auto* bar = new QWidget(view_->bottomSlot);
     bar->setObjectName(QStringLiteral("homeBottomBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     ui::setRole(bar, "home-bottom-bar");
@@ -569,37 +559,38 @@ void HomeScreenBase::updateDashboard()
         view_->cardsKey.clear();
         view_->customerKey.clear();
 
-        auto* stack = new StackBox;
+        auto* stack = new StackBox(view_->content->parentWidget());
         stack->setObjectName(QStringLiteral("dashboardSection"));
+        view_->section = stack;
+        view_->content->insertWidget(view_->content->count() - 1, stack);
         if (staff) {
             stack->addLayer(decoration(decoration4, ColorManager::mainColor, 100, stack), StackBox::Placement::TopRight, QPoint(0, 40));
-            QWidget* cards = nullptr;
-            const auto newCard = [&](bool ticketCard) {
-                auto* card = new DashboardWidget({});
+            const auto newCard = [&](bool ticketCard, QWidget* parent) {
+                auto* card = new DashboardWidget({}, parent);
                 (ticketCard ? view_->ticketCard : view_->taskCard) = card;
                 return card;
             };
             if (wide) {
                 // A box 500 high as wide as the space, with a row of cards that scrolls sideways.
-                auto* box = new QScrollArea;
+                auto* box = new QScrollArea(stack);
                 box->setObjectName(QStringLiteral("staffCards"));
                 box->setFixedHeight(500);
                 box->setFrameShape(QFrame::NoFrame);
                 box->setWidgetResizable(true);
                 box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 ui::setRole(box, "home-staff-cards");
+                stack->addLayer(box, StackBox::Placement::FillWidth);
                 auto* row = new QWidget;
+                box->setWidget(row);
                 auto* rowLayout = new QHBoxLayout(row);
                 rowLayout->setSpacing(24);
                 rowLayout->addStretch();
                 if (tickets)
-                    rowLayout->addWidget(newCard(true), 0, start ? Qt::AlignVCenter : Qt::AlignTop);
+                    rowLayout->addWidget(newCard(true, row), 0, start ? Qt::AlignVCenter : Qt::AlignTop);
                 if (tasks)
-                    rowLayout->addWidget(newCard(false), 0, start ? Qt::AlignVCenter : Qt::AlignTop);
+                    rowLayout->addWidget(newCard(false, row), 0, start ? Qt::AlignVCenter : Qt::AlignTop);
                 rowLayout->addStretch();
-                box->setWidget(row);
                 view_->staffRow = box;
-                cards = box;
             } else if (tickets || tasks) {
                 // A carousel of the cards, each page 80 % of the width, the centre one enlarged.
                 PageCarousel::Options options;
@@ -607,45 +598,46 @@ void HomeScreenBase::updateDashboard()
                 options.viewportFraction = 0.8;
                 options.enlargeCenterPage = true;
                 options.autoPlay = false;
-                auto* carousel = new PageCarousel(options);
+                auto* carousel = new PageCarousel(options, stack);
                 carousel->setObjectName(QStringLiteral("staffCarousel"));
+                stack->addLayer(carousel, StackBox::Placement::FillWidth);
                 QList<QWidget*> pages;
                 for (bool ticketCard : {true, false}) {
                     if (!(ticketCard ? tickets : tasks))
                         continue;
-                    auto* page = new QWidget;
+                    auto* page = new QWidget(carousel);
                     auto* pageLayout = new QVBoxLayout(page);
                     pageLayout->setContentsMargins(0, 0, 0, 0);
-                    pageLayout->addWidget(newCard(ticketCard), 0, Qt::AlignHCenter | Qt::AlignTop);
+                    pageLayout->addWidget(newCard(ticketCard, page), 0, Qt::AlignHCenter | Qt::AlignTop);
                     pages.append(page);
                 }
                 carousel->setPages(pages);
                 view_->staffCarousel = carousel;
-                cards = carousel;
             }
-            if (cards)
-                stack->addLayer(cards, StackBox::Placement::FillWidth);
         }
         if (customer) {
-            // The picture box and the customer's ticket card, centred.
-            auto* pictureBox = new QWidget;
+            // The picture box and the customer's ticket card, centred in a column.
+            auto* column = new QWidget(stack);
+            column->setObjectName(QStringLiteral("customerContent"));
+            auto* columnLayout = new QVBoxLayout(column);
+            columnLayout->setContentsMargins(0, 0, 0, 0);
+            columnLayout->setSpacing(16);
+            stack->addLayer(column, StackBox::Placement::FillWidth);
+            auto* pictureBox = new QWidget(column);
             pictureBox->setObjectName(QStringLiteral("pictureBox"));
             pictureBox->setFixedSize(300, 250);
             auto* pictureLayout = new QVBoxLayout(pictureBox);
             pictureLayout->setContentsMargins(0, 0, 0, 0);
             view_->pictureBox = pictureBox;
-            auto* cardBox = new QWidget;
+            columnLayout->addWidget(pictureBox, 0, Qt::AlignHCenter);
+            auto* cardBox = new QWidget(column);
             cardBox->setMinimumSize(300, 250);
             auto* cardLayout = new QVBoxLayout(cardBox);
             cardLayout->setContentsMargins(0, 0, 0, 0);
-            view_->customerCard = new CustomerDashboardWidget({});
+            view_->customerCard = new CustomerDashboardWidget({}, cardBox);
             cardLayout->addWidget(view_->customerCard);
-            QWidget* column = centredColumn(nullptr, {pictureBox, cardBox});
-            column->setObjectName(QStringLiteral("customerContent"));
-            stack->addLayer(column, StackBox::Placement::FillWidth);
+            columnLayout->addWidget(cardBox, 0, Qt::AlignHCenter);
         }
-        view_->section = stack;
-        view_->content->insertWidget(view_->content->count() - 1, stack);
     }
 
     // The cards' data.
@@ -719,7 +711,7 @@ void HomeScreenBase::updateCustomerContent()
             return picture;
         };
         if (pictures.size() == 1) {
-            auto* page = new PicturePage(makePicture(pictures.first()));
+            auto* page = new PicturePage(makePicture(pictures.first()), view_->pictureBox);
             page->setObjectName(QStringLiteral("picturePage"));
             page->setCurrent(true, false);
             page->setFixedHeight(250);
@@ -735,11 +727,12 @@ void HomeScreenBase::updateCustomerContent()
             options.autoPlayInterval = std::chrono::seconds(4);
             options.animationDuration = std::chrono::milliseconds(800);
             options.curve = QEasingCurve::InCirc;
-            auto* carousel = new PageCarousel(options);
+            auto* carousel = new PageCarousel(options, view_->pictureBox);
             carousel->setObjectName(QStringLiteral("pictureCarousel"));
+            layout->addWidget(carousel);
             QList<QWidget*> pages;
             for (const QString& path : pictures) {
-                auto* page = new PicturePage(makePicture(path));
+                auto* page = new PicturePage(makePicture(path), carousel);
                 page->setObjectName(QStringLiteral("picturePage"));
                 view_->pages.append(page);
                 pages.append(page);
@@ -748,7 +741,6 @@ void HomeScreenBase::updateCustomerContent()
             currentCarouselIndex = 0;
             connect(carousel, &PageCarousel::pageChanged, this, [this](int index) { setState([&] { currentCarouselIndex = index; }); });
             view_->pictures = carousel;
-            layout->addWidget(carousel);
         }
         // Clip the pictures to rounded corners.
         QPainterPath clip;

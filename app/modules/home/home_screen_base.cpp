@@ -16,6 +16,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "ui/navigator.h"
+#include "ui/root.h"
 
 #include <QDebug>
 #include <QHostInfo>
@@ -90,8 +91,14 @@ HomeScreenBase::HomeScreenBase(Variant variant, QWidget* parent)
     , variant_(variant)
 {
     setAttribute(Qt::WA_StyledBackground);
-    // The sign-in screen needed only some of the bundled fonts; the screens from here on may use any.
+    // The sign-in screen needed only some of the bundled fonts and sheets; the screens from here on may
+    // use any. The whole sheet is in place before this screen's widgets are made, so that each is styled
+    // once.
+    styles::releaseAreaSheets();
     styles::loadAllFonts();
+    // Made at the size the navigator shows its screens at: the dashboard is laid out for its width once.
+    if (const ui::Root* root = ui::Root::instance())
+        resize(root->navigator()->size());
     const QString link = CacheHelper::getString(QStringLiteral("link")).value_or(QString());
     baseUrl = link + QStringLiteral("api/");
     storageUrl = link + QStringLiteral("storage/");

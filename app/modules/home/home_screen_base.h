@@ -164,7 +164,7 @@ private:
     Fault failure(const char* startMessage, const QString& error) const;
     // Replaces timer with a new one that calls tick every period (none once retired).
     void restartTimer(QTimer*& timer, std::chrono::milliseconds period, QCoro::Task<> (HomeScreenBase::*tick)());
-    QWidget* buildBody();
+    QWidget* buildBody(QWidget* parent);
     void updateTopBar();
     void updateBottomBar();
     void updateHeader();

@@ -13,6 +13,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/icons.h"
+#include "ui/navigator.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 
@@ -555,6 +556,15 @@ QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
     session.setPermissions(textsOf(user.permissions));
     session.setRoles(textsOf(user.rolesName));
     constants::authToken = user.token;
-    if (self)
-        detach(components::navigateAndFinish(self, new home::signed_in::HomeScreen));
+    if (!self)
+        co_return;
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    // This screen, a page of the navigator (which holds it by a guarded pointer), goes at once, before the
+    // home screen that replaces it is made; nothing is drawn in between. The whole application sheet
+    // comes with the home screen and would otherwise style this screen's widgets again only for them to
+    // go. Nothing below touches this screen.
+    if (navigator && parentWidget() == navigator)
+        delete this;
+    // Made in the navigator, at its size, so that its widgets are laid out and styled once.
+    detach(components::navigateAndFinish(navigator, new home::signed_in::HomeScreen(navigator)));
 }
