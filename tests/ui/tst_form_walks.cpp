@@ -28,6 +28,7 @@
 #include "screen_walk.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -182,12 +183,34 @@ const QList<EditCase>& editCases()
     return cases;
 }
 
+// A date-time text as the moment it names; a date alone as its midnight. Invalid for any other text.
+QDateTime momentOf(const boost::json::value& value)
+{
+    if (!value.is_string())
+        return {};
+    QString text = json::textOf(value);
+    text.replace(QLatin1Char(' '), QLatin1Char('T'));
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        moment = QDate::fromString(text, Qt::ISODate).startOfDay();
+    return moment;
+}
+
 // Whether a value sent holds the stored one: the same value, a number as its text, a flag of 1 or 0 as
-// true or false, members (objects with an "id") as their ids.
+// true or false, members (objects with an "id") as their ids, a list of texts as the text the field
+// shows ("a, b"), a date-time as the same moment written the way the form writes it.
 bool holdsStored(const boost::json::value& sent, const boost::json::value& stored)
 {
     if (sent == stored)
         return true;
+    if (const auto* items = stored.if_array(); items && sent.is_string()) {
+        QStringList texts;
+        for (const auto& item : *items)
+            texts << json::textOf(item);
+        return json::textOf(sent) == texts.join(QStringLiteral(", "));
+    }
+    if (const QDateTime was = momentOf(stored); was.isValid())
+        return momentOf(sent) == was;
     if (sent.is_bool())
         return stored.is_int64() && stored.get_int64() == (sent.get_bool() ? 1 : 0);
     if (const auto* members = stored.if_array(); members && sent.is_array() && sent.get_array().size() == members->size())

@@ -119,8 +119,6 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
             roleIds_.push_back(boost::json::value(id.toStdString()));
     });
     rebuild();
-    if (employee_)
-        shownAtOpen_ = body();
     detach(prepareList());
 }
 
@@ -311,10 +309,10 @@ boost::json::object EmployeeFormScreen::body() const
     body["active"] = active_->isChecked();
     body["Works_no_more"] = worksNoMore_->isChecked();
     if (start_)
-        body["start_date"] = asOpened("start_date", json::toJson(staff::sentDate(*start_)));
+        body["start_date"] = staff::sentDate(*start_).toStdString();
     if (end_)
-        body["end_date"] = asOpened("end_date", json::toJson(staff::sentDate(*end_)));
-    body["days_off"] = asOpened("days_off", text(QStringLiteral("Days Off")));
+        body["end_date"] = staff::sentDate(*end_).toStdString();
+    body["days_off"] = text(QStringLiteral("Days Off"));
     body["remote_access"] = remote_->isChecked();
     body["email_two_factor_enabled"] = twoFactor_->isChecked();
     body["username"] = text(QStringLiteral("Username"));
@@ -327,14 +325,6 @@ boost::json::object EmployeeFormScreen::body() const
     body["roles"] = roleIds_;
     body["language"] = textOrNull(language_->value());
     return body;
-}
-
-boost::json::value EmployeeFormScreen::asOpened(std::string_view key, boost::json::value value) const
-{
-    if (employee_ && shownAtOpen_.contains(key) && shownAtOpen_.at(key) == value)
-        if (const auto* stored = employee_->if_contains(key))
-            return *stored;
-    return value;
 }
 
 QCoro::Task<> EmployeeFormScreen::save()

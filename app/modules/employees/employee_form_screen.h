@@ -3,8 +3,7 @@
 // data, pay dates, online access, manager and supervisor, work contacts, roles and language; the three
 // lookups (roles, employees, languages) are read one after the other. "Save" checks the visible fields,
 // keeps a progress dialog up until the answer (so a second press cannot send a second request), closes
-// the form after a stored create and keeps it open after an edit or a refusal. Dates and days off left
-// as they were go back as stored.
+// the form after a stored create and keeps it open after an edit or a refusal.
 
 #include "shared/forms/form_screen.h"
 
@@ -19,7 +18,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-#include <string_view>
 
 class LabelledDropdown;
 class MultiSelectBox;
@@ -77,14 +75,9 @@ private:
     void rebuild();
     QLineEdit* dateField(const QString& placeholder, bool end);
     Field* textField(const QString& label, bool required);
-    // The stored value of `key` while the field still shows what it showed when the form opened, else
-    // `value`: the form shows a list of days off as one text and a time to the millisecond, and these
-    // go back as stored unless changed.
-    boost::json::value asOpened(std::string_view key, boost::json::value value) const;
 
     std::optional<boost::json::object> employee_;
-    boost::json::object shownAtOpen_; // the body as the form opened on the stored employee
-    QPointer<QWidget> progress_;      // the progress dialog while a save runs
+    QPointer<QWidget> progress_; // the progress dialog while a save runs
     bool hasLookups_ = false;
     std::optional<QDateTime> start_;
     std::optional<QDateTime> end_;

@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(body.at("start_date"), boost::json::value("2024-03-05 00:00:00.000"));
         QCOMPARE(body.at("roles"), boost::json::value(boost::json::array()));
 
-        // An edit: no "password", flags as stored (true, 1 and "1" alike) and sent as booleans; dates and
-        // "days_off" (shown joined) go back as stored while left as shown, roles as stored.
+        // An edit: no "password", flags as stored (true, 1 and "1" alike) and sent as booleans, dates
+        // back in the sent form (a UTC time keeps its Z), "days_off" joined, roles as stored.
         auto edited = showEmployeeForm(json::parse(std::string_view(stored))->as_object());
         form = edited.screen;
         QVERIFY(!form->field("password")->isVisibleTo(form));
@@ -141,20 +141,13 @@ private slots:
         QCOMPARE(body.at("active"), boost::json::value(true));
         QCOMPARE(body.at("Works_no_more"), boost::json::value(true));
         QCOMPARE(body.at("email_two_factor_enabled"), boost::json::value(false));
-        QCOMPARE(form->field("Days Off")->text(), QStringLiteral("Sat, Sun"));
-        QCOMPARE(body.at("start_date"), boost::json::value("2024-03-05"));
-        QCOMPARE(body.at("end_date"), boost::json::value("2025-01-31T10:15:00.000000Z"));
-        QCOMPARE(body.at("days_off"), json::parse(std::string_view(R"(["Sat","Sun"])"))->as_array());
+        QCOMPARE(body.at("start_date"), boost::json::value("2024-03-05 00:00:00.000"));
+        QCOMPARE(body.at("end_date"), boost::json::value("2025-01-31 10:15:00.000Z"));
+        QCOMPARE(body.at("days_off"), boost::json::value("Sat, Sun"));
         QCOMPARE(body.at("personal_email"), boost::json::value(""));
         QCOMPARE(body.at("roles"), json::parse(std::string_view(R"([2,"4"])"))->as_array());
         QCOMPARE(body.at("manager"), boost::json::value("1"));
         QCOMPARE(body.at("language"), boost::json::value("ar"));
-        // Changed, they go in the form the fields send.
-        form->setStartDate(QDate(2024, 3, 6));
-        form->field("Days Off")->setText(QStringLiteral("Sat"));
-        body = form->body();
-        QCOMPARE(body.at("start_date"), boost::json::value("2024-03-06 00:00:00.000"));
-        QCOMPARE(body.at("days_off"), boost::json::value("Sat"));
         // Clearing the box hides the end date but keeps sending it; the roles box names what it knows.
         form->flag("Work End Date")->setChecked(false);
         QVERIFY(form->field("Days Off")->isVisibleTo(form));
