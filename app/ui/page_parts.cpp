@@ -4,6 +4,7 @@
 
 #include <QPalette>
 #include <QScrollArea>
+#include <QString>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -32,6 +33,20 @@ ScrollingColumn scrollingColumn(QWidget* parent, int margin, int spacing)
     column->setSpacing(spacing);
     scroll->setWidget(body);
     return {scroll, column};
+}
+
+QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin, int spacing)
+{
+    screen->setObjectName(objectName);
+    screen->setAttribute(Qt::WA_StyledBackground);
+    auto* outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(bar);
+    const ScrollingColumn body = scrollingColumn(screen, margin, spacing);
+    body.column->parentWidget()->setObjectName(objectName + QStringLiteral("Content"));
+    outer->addWidget(body.scroll, 1);
+    return body.column;
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
-// The frames of a screen's page that many screens share: a plain white page, and a column that scrolls.
+// The frames of a screen's page that many screens share: a plain white page, a column that scrolls, and
+// a page of a bar over such a column.
 
 class QScrollArea;
 class QString;
@@ -19,5 +20,9 @@ struct ScrollingColumn {
     QVBoxLayout* column;
 };
 ScrollingColumn scrollingColumn(QWidget* parent, int margin, int spacing);
+
+// A screen of `bar` over a scrolling column with the margins and spacing given, which it answers: the
+// screen is named `objectName` and draws a styled background, the column's body `objectName` + "Content".
+QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin, int spacing);
 
 } // namespace ui

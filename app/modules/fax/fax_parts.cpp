@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/message_bar.h"
+#include "ui/page_parts.h"
 #include "ui/style_roles.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/container/custom_container_border.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 static void registerFaxResources()
@@ -113,25 +113,9 @@ QHBoxLayout* statusAndOwner(QWidget* screen, const boost::json::object& faxGroup
 
 QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName)
 {
-    screen->setObjectName(objectName);
-    screen->setAttribute(Qt::WA_StyledBackground);
+    QVBoxLayout* column = ui::scrollingPage(screen, bar, objectName, 16, 12);
     ui::setRole(screen, "fax-page");
-    auto* outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(bar);
-
-    auto* content = new QWidget;
-    content->setObjectName(objectName + QStringLiteral("Content"));
-    ui::setRole(content, "fax-page");
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    auto* scroll = new QScrollArea(screen);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    ui::setRole(column->parentWidget(), "fax-page");
     return column;
 }
 

@@ -6,6 +6,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "widgets/container/custom_container_border.h"
+#include "ui/page_parts.h"
 #include "ui/text.h"
 
 #include <boost/json/object.hpp>
@@ -19,7 +20,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -59,25 +59,8 @@ QString dateOfDateTime(const boost::json::value* value)
 QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin, const QColor& background)
 {
     const QString fill = styles::css(background.isValid() ? background : ColorManager::material::pureWhite);
-    screen->setObjectName(objectName);
-    screen->setAttribute(Qt::WA_StyledBackground);
     screen->setStyleSheet(QStringLiteral("#%1, #%1Content { background: %2; }").arg(objectName, fill));
-    auto* outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(bar);
-
-    auto* content = new QWidget;
-    content->setObjectName(objectName + QStringLiteral("Content"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(0);
-    auto* scroll = new QScrollArea(screen);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-    return column;
+    return ui::scrollingPage(screen, bar, objectName, margin, 0);
 }
 
 QWidget* pairRow(QWidget* start, QWidget* end)
