@@ -2,8 +2,9 @@
 
 namespace intl::messages_ar {
 
-MessageLookup::MessageLookup()
-    : messages_{
+const MessageTable& MessageLookup::instance()
+{
+    static const MessageTable table(QStringLiteral("ar"), {
           {"CVV", "رمز التحقق"},
           {"FAQ", "الأسئلة الشائعة"},
           {"FAQ_short", "الأسئلة الشائعة"},
@@ -141,23 +142,8 @@ MessageLookup::MessageLookup()
           {"yes", "نعم"},
           {"you_are_here", "أنت هنا!"},
           {"yy", "سنة"},
-      }
-{
-    index_.reserve(qsizetype(messages_.size()));
-    for (std::size_t i = 0; i < messages_.size(); ++i)
-        index_.insert(QByteArray(messages_[i].first), int(i));
-}
-
-const MessageLookup& MessageLookup::instance()
-{
-    static const MessageLookup table;
+    });
     return table;
-}
-
-const char* MessageLookup::find(const char* name) const
-{
-    const auto it = index_.constFind(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
-    return it == index_.constEnd() ? nullptr : messages_[std::size_t(*it)].second;
 }
 
 } // namespace intl::messages_ar

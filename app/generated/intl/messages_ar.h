@@ -1,26 +1,12 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
-
-#include <utility>
-#include <vector>
+#include "generated/intl/message_table.h"
 
 namespace intl::messages_ar {
 
-// The Arabic message table: every message name with its text, in table order.
-class MessageLookup {
-public:
-    static const MessageLookup& instance();
-    QString localeName() const { return QStringLiteral("ar"); }
-    const std::vector<std::pair<const char*, const char*>>& messages() const { return messages_; }
-    // nullptr when the table lacks the name.
-    const char* find(const char* name) const;
-
-private:
-    MessageLookup();
-    std::vector<std::pair<const char*, const char*>> messages_;
-    QHash<QByteArray, int> index_;
+// The Arabic message table.
+struct MessageLookup {
+    static const MessageTable& instance();
 };
 
 } // namespace intl::messages_ar
