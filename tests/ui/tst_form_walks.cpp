@@ -168,8 +168,8 @@ const QList<EditCase>& editCases()
          [](boost::json::object r) { return new TicketEditScreen(std::move(r)); },
          "Ticket",
          {"subject", "content"},
-         "{}",
-         {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority"}},
+         R"({"images":["tickets/a.png",5],"video":[null,"tickets/clip.mp4"],"files":[7,{"file":"tickets/b.pdf","size":3},{"size":4}]})",
+         {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority", "images", "video", "files"}},
         {"vendor invoice",
          [](boost::json::object r) {
              const QString id = json::textAt(r, "id");

@@ -9,6 +9,7 @@
 #include "modules/login/progress_indicator.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_form_parts.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/html_text.h"
 #include "ui/message_bar.h"
@@ -222,7 +223,7 @@ std::optional<QString> heldText(const RecordMap& record, const char* key)
 }
 
 // The texts of the list under the key; an entry of another kind is written to the debug console and
-// left out.
+// not listed (a save sends it back as it is, see ticketRecord).
 QStringList storedTexts(const RecordMap& record, const char* key)
 {
     QStringList out;
@@ -237,10 +238,22 @@ QStringList storedTexts(const RecordMap& record, const char* key)
         if (entry.is_string())
             out << json::textOf(entry);
         else
-            qCDebug(lcTickets).noquote()
-                << QStringLiteral("Skipped a stored entry of \"%1\" that is not a text: %2").arg(QLatin1String(key), json::textOf(entry));
+            qCDebug(lcTickets).noquote() << QStringLiteral("Not listed: a stored entry of \"%1\" that is not a text: %2")
+                                                .arg(QLatin1String(key), json::textOf(entry));
     }
     return out;
+}
+
+bool isText(const boost::json::value& entry)
+{
+    return entry.is_string();
+}
+
+// A stored file the form lists: an object with its "file", or a bare path.
+bool isListedFile(const boost::json::value& entry)
+{
+    const auto* object = entry.if_object();
+    return object ? object->contains("file") : entry.is_string();
 }
 
 // Why an upload failed, in a few words for the user.
@@ -390,12 +403,12 @@ void TicketForm::readTicket()
     if (const auto* files = ticket_.if_contains("files"); files && files->is_array()) {
         for (const auto& entry : files->get_array()) {
             // Kept as the ticket holds it ("file", "size", "mime_type" …); a bare path is its "file".
-            if (const auto* object = entry.if_object(); object && object->contains("file"))
-                storedFiles_.push_back(entry);
-            else if (entry.is_string())
+            if (entry.is_string())
                 storedFiles_.push_back(boost::json::object{{"file", entry}});
+            else if (isListedFile(entry))
+                storedFiles_.push_back(entry);
             else
-                qCDebug(lcTickets).noquote() << QStringLiteral("Skipped a stored file without \"file\": ") + json::textOf(entry);
+                qCDebug(lcTickets).noquote() << QStringLiteral("Not listed: a stored file without \"file\": ") + json::textOf(entry);
         }
     }
 }
@@ -541,11 +554,12 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
             out.emplace_back(text.toStdString());
         return out;
     };
+    // A stored entry the form does not list goes back as it is, in its place.
     RecordMap record;
-    record["images"] = withNew(textsOf(storedImages_), 0);
+    record["images"] = forms::withUnshown(ticket_, "images", withNew(textsOf(storedImages_), 0), isText);
     if (kind_ == Kind::StaffCreate || kind_ == Kind::StaffEdit) {
-        record["video"] = withNew(textsOf(storedVideos_), 1);
-        record["files"] = withNew(storedFiles_, 2);
+        record["video"] = forms::withUnshown(ticket_, "video", withNew(textsOf(storedVideos_), 1), isText);
+        record["files"] = forms::withUnshown(ticket_, "files", withNew(storedFiles_, 2), isListedFile);
     }
     record["subject"] = subject_->text().toStdString();
     record["content"] = contentHtml().toStdString();

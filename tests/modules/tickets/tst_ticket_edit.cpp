@@ -224,19 +224,23 @@ private slots:
         QCOMPARE(body.at("files"), boost::json::value(boost::json::array()));
     }
 
-    // A stored entry of an unexpected kind is left out; the rest of the ticket is still read, so a save
+    // A stored entry the form cannot show is not listed but goes back unchanged in its place, so a save
+    // deletes no attachment the user did not remove; the rest of the ticket is still read, so a save
     // does not blank its choices.
     void oddEntries()
     {
         testsupport::World world;
         QVERIFY(world.ready());
         auto opened = openEdit(storedTicket(world,
-                                            R"({"subject":"s","images":["tickets/a.png",5],"files":[7,"tickets/b.pdf"],)"
-                                            R"("list_status":"open","priority":1})"));
+                                            R"({"subject":"s","images":["tickets/a.png",5,null],"video":[{"v":1}],)"
+                                            R"("files":[7,"tickets/b.pdf",{"size":3}],"list_status":"open","priority":1})"));
         QCOMPARE(opened.form->storedImages(), QStringList{"tickets/a.png"});
         QCoro::waitFor(opened.form->updateTicket());
         const auto body = lastEdit(world);
-        QCOMPARE(body.at("files"), boost::json::value(boost::json::array{objectOf(R"({"file":"tickets/b.pdf"})")}));
+        const auto sent = [&body](const char* key) { return QString::fromStdString(json::serialize(body.at(key))); };
+        QCOMPARE(sent("images"), QStringLiteral(R"(["tickets/a.png",5,null])"));
+        QCOMPARE(sent("video"), QStringLiteral(R"([{"v":1}])"));
+        QCOMPARE(sent("files"), QStringLiteral(R"([7,{"file":"tickets/b.pdf"},{"size":3}])"));
         QCOMPARE(body.at("list_status"), boost::json::value("open"));
         QCOMPARE(body.at("priority"), boost::json::value("1"));
     }
