@@ -8,6 +8,7 @@
 #include "modules/customer/customer_form.h"
 #include "modules/customer/customer_lookups.h"
 #include "shared/components/components.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "Api/crud_api.h"
@@ -24,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
+
+#include <algorithm>
 
 using customers::CustomerForm;
 
@@ -59,37 +62,15 @@ std::optional<QString> codeField(const RecordMap& record, const char* key)
     return json::textOf(*value);
 }
 
-// An element of "other_addresses" or "other_contacts" the form can show: an object of texts (or nulls).
-bool readableEntry(const boost::json::value& element)
+// The entries of a stored list that rows show; a list element that is not an object is logged (a save
+// sends it back in its place).
+std::vector<boost::json::object> rowEntries(const RecordMap& record, const char* key)
 {
-    const auto* object = element.if_object();
-    if (!object)
-        return false;
-    for (const auto& [name, member] : *object)
-        if (!member.is_string() && !member.is_null())
-            return false;
-    return true;
-}
-
-// The readable elements of a list; the others are left out of the form (and logged).
-std::vector<boost::json::object> objectList(const RecordMap& record, const char* key)
-{
-    std::vector<boost::json::object> out;
     const auto* value = record.if_contains(key);
-    if (!value || value->is_null())
-        return out;
-    if (!value->is_array()) {
+    if (value && !value->is_null() &&
+        (!value->is_array() || std::ranges::any_of(value->get_array(), [](const auto& entry) { return !entry.is_object(); })))
         fillError(key);
-        return out;
-    }
-    for (const auto& element : value->get_array()) {
-        if (!readableEntry(element)) {
-            fillError(key);
-            continue;
-        }
-        out.push_back(element.get_object());
-    }
-    return out;
+    return forms::rowEntries(record, key);
 }
 
 bool sentEmpty(const boost::json::value& value)
@@ -97,20 +78,13 @@ bool sentEmpty(const boost::json::value& value)
     return value.is_null() || (value.is_string() && value.get_string().empty()) || (value.is_array() && value.get_array().empty());
 }
 
-// What the form could not show goes back as stored: a list element it left out, in its place, and a
+// What the form could not show goes back as stored: a list element no row shows, in its place, and a
 // stored value that is not a text where the form sends nothing.
 void keepUnshown(const RecordMap& stored, RecordMap& body)
 {
-    for (const char* key : {"other_addresses", "other_contacts"}) {
-        const auto* list = json::array(stored, key);
-        auto* sent = body.if_contains(key);
-        if (!list || !sent || !sent->is_array())
-            continue;
-        boost::json::array& rows = sent->get_array();
-        for (std::size_t at = 0; at < list->size(); ++at)
-            if (!readableEntry((*list)[at]))
-                rows.insert(rows.begin() + std::ptrdiff_t(std::min(at, rows.size())), (*list)[at]);
-    }
+    for (const char* key : {"other_addresses", "other_contacts"})
+        if (auto* sent = body.if_contains(key); sent && sent->is_array())
+            *sent = forms::withUnshown(stored, key, std::move(sent->get_array()));
     for (auto& [key, value] : body)
         if (const auto* before = stored.if_contains(key); before && !before->is_null() && !before->is_string() && sentEmpty(value))
             value = *before;
@@ -207,8 +181,8 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
     lookups_->_selectedLanguageId = textField(r, "language");
     f.refreshLookups();
 
-    const std::vector<boost::json::object> addresses = objectList(r, "other_addresses");
-    const std::vector<boost::json::object> contacts = objectList(r, "other_contacts");
+    const std::vector<boost::json::object> addresses = rowEntries(r, "other_addresses");
+    const std::vector<boost::json::object> contacts = rowEntries(r, "other_contacts");
     if (!addresses.empty() && lookups_->countries.empty()) {
         auto countries = lookups_->fetchCountries();
         co_await countries;
@@ -216,9 +190,9 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
             co_return;
     }
     for (const auto& address : addresses)
-        f.addAddressWidget(&address);
+        forms::keepEntry(f.addAddressWidget(&address), address);
     for (const auto& contact : contacts)
-        f.addContactPersonWidget(contact);
+        forms::keepEntry(f.addContactPersonWidget(contact), contact);
     release(storedRows);
 }
 

@@ -3,6 +3,7 @@
 #include "modules/customer/customer_lookups.h"
 #include "shared/assets/asset_names.h"
 #include "shared/forms/form_screen.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
@@ -160,10 +161,11 @@ boost::json::array itemsOfCodes(const QStringList& codes)
     return items;
 }
 
+// A stored row value as the row shows it: its text (a number as its digits); none when absent or null.
 std::optional<QString> textOrNone(const boost::json::object& record, std::string_view key)
 {
     const auto* value = record.if_contains(key);
-    if (!value || !value->is_string())
+    if (!value || value->is_null())
         return std::nullopt;
     return json::textOf(*value);
 }
@@ -612,7 +614,7 @@ boost::json::array CustomerForm::addressRecords() const
         address["unit"] = row->unitController()->text().toStdString();
         address["address"] = row->addressController()->text().toStdString();
         address["postal"] = row->postalController()->text().toStdString();
-        out.push_back(std::move(address));
+        out.push_back(forms::entryOf(row, address));
     }
     return out;
 }
@@ -621,7 +623,7 @@ boost::json::array CustomerForm::contactRecords() const
 {
     boost::json::array out;
     for (const ContactPersonWidget* row : contactRows_)
-        out.push_back(row->toRecord());
+        out.push_back(forms::entryOf(row, row->toRecord()));
     return out;
 }
 
