@@ -11,8 +11,10 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -228,6 +230,7 @@ private slots:
         QCOMPARE(ran, (QStringList{"0:0", "0:0"}));
     }
 
+    // Every other row is grey; below the last row the table is white, also where a row went.
     void zebraRows()
     {
         Fixture two(2);
@@ -244,6 +247,13 @@ private slots:
         expected.setRed(expected.red() + int((grey.red() - expected.red()) * grey.alphaF()));
         QCOMPARE(QColor(image.pixel(first.left() + 2, first.top() + 2)), ColorManager::white);
         QVERIFY(qAbs(QColor(image.pixel(second.left() + 2, second.top() + 2)).red() - expected.red()) <= 2);
+
+        two.model.setRows(records(1));
+        settle();
+        QWidget* rows = table.view()->viewport();
+        const QImage shown = table.screen()->grabWindow(table.winId()).toImage(); // as the window shows it
+        QCOMPARE(QColor(shown.pixel(rows->mapTo(&table, second.center() + QPoint(0, 8)))), ColorManager::white);
+        QCOMPARE(QColor(shown.pixel(rows->mapTo(&table, QPoint(second.center().x(), rows->height() - 4)))), ColorManager::white);
     }
 
     void widgetCells_data()
@@ -317,6 +327,7 @@ private slots:
         QAbstractItemModel* model = table.view()->model();
         QPointer<QWidget> holder = table.view()->indexWidget(model->index(2, 1));
         QVERIFY(holder);
+        QPointer<QLabel> badge = holder->findChild<QLabel*>();
         const int before = built;
         array next = records(5);
         next[2].as_object()["name"] = "renamed";
@@ -324,11 +335,11 @@ private slots:
         settle();
         QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("renamed"));
         QCOMPARE(table.view()->indexWidget(model->index(2, 1)), holder.data());
+        QCOMPARE(holder->findChild<QLabel*>(), badge.data());
         QCOMPARE(built, before);
         next[2].as_object()["c"] = "y";
         five.model.setRows(next);
-        settle();
-        QTRY_VERIFY(!holder);
+        QTRY_VERIFY(!badge);
         auto* label = table.view()->indexWidget(model->index(2, 1))->findChild<QLabel*>();
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("y"));
@@ -352,6 +363,64 @@ private slots:
         QVERIFY(flat.table.isVisible());
         QVERIFY(flat.table.view()->viewport()->height() <= 0);
         QCOMPARE(built, 0);
+    }
+
+    // A changed record repaints its row: not the card beneath the table nor the rows above it, and the
+    // other rows keep their elements.
+    void aChangedRowRepaintsThatRowAlone()
+    {
+        const GenericTableWidget::CellsOf cells = [](const object& record) {
+            const QString name = QString::fromUtf8(record.at("name").as_string().c_str());
+            return TableRow{record.at("name"), TableCell([name] { return new QLabel(name); }, name)};
+        };
+        Fixture five(5, {QStringLiteral("Name"), QStringLiteral("Badge")}, cells, true);
+        GenericTableWidget& table = five.table;
+        table.resize(800, 400);
+        table.show();
+        settle();
+        QTableView* view = table.view();
+        QAbstractItemModel* model = view->model();
+        QList<QPointer<QWidget>> holders;
+        for (int row = 0; row < 5; ++row)
+            holders << view->indexWidget(model->index(row, 1));
+        QVERIFY(!holders.contains(nullptr));
+
+        struct Paints : QObject {
+            QObject* card;
+            int cardPaints = 0;
+            QRegion rows;
+            explicit Paints(QObject* card)
+                : card(card)
+            {
+            }
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    if (watched == card)
+                        ++cardPaints;
+                    else
+                        rows += static_cast<QPaintEvent*>(event)->region();
+                }
+                return false;
+            }
+        } paints(&table);
+        table.installEventFilter(&paints);
+        view->viewport()->installEventFilter(&paints);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+
+        array next = records(5);
+        next[2].as_object()["name"] = "renamed";
+        five.model.setRows(next);
+        QTRY_VERIFY(!paints.rows.isEmpty());
+        settle();
+        QCOMPARE(paints.cardPaints, 0);
+        QVERIFY(!paints.rows.intersects(view->visualRect(model->index(1, 0)).united(view->visualRect(model->index(1, 1)))));
+        QCOMPARE(resets.size() + layouts.size(), 0);
+        for (int row = 0; row < 5; ++row)
+            QCOMPARE(view->indexWidget(model->index(row, 1)), holders[row].data());
+        QLabel* label = nullptr; // its text changed: a new element
+        QTRY_VERIFY((label = holders[2]->findChild<QLabel*>()) && label->text() == QStringLiteral("renamed"));
     }
 
     void rowWithTooManyCellsIsCut()

@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
@@ -131,7 +132,22 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        // Drawn once, then copied whenever its row repaints.
+        const qreal ratio = devicePixelRatioF();
+        if (picture_.isNull() || picture_.devicePixelRatio() != ratio || pictureRightToLeft_ != isRightToLeft()) {
+            picture_ = QPixmap(size() * ratio);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            pictureRightToLeft_ = isRightToLeft();
+            draw(picture_);
+        }
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    void draw(QPixmap& picture) const
+    {
+        QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(styles::dmSansFont(12, 700));
         for (int i = 0; i < names_.size(); ++i) {
@@ -145,8 +161,9 @@ protected:
         }
     }
 
-private:
     QStringList names_;
+    QPixmap picture_;
+    bool pictureRightToLeft_ = false;
 };
 
 // The owners of a table row (at most three) as their initials, and their names as the cell's text.
@@ -308,7 +325,7 @@ QString TicketViewScreen::daysText(const boost::json::object& record)
     const auto at = createdAt(record);
     if (!at)
         return {};
-    const qint64 seconds = at->secsTo(Clock::now());
+    const qint64 seconds = at->secsTo(Clock::nowUtc()); // an instant: no time zone to read
     return QString::number(seconds / 86400) + QStringLiteral(" days");
 }
 

@@ -408,6 +408,10 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     header->setFont(styles::dmSansFont(14, 600));
     header->setDefaultAlignment(Qt::AlignCenter);
     ui::setRole(view_, "generic-table");
+    // The cells paint their own white and the table fills what they leave (fillBesideRows), so a
+    // changed row repaints that row alone, not the card and its shadow beneath.
+    view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    view_->viewport()->installEventFilter(this);
     layout->addWidget(view_);
     QStringList named;
     for (int column = 0; column < model_->columnCount(); ++column) {
@@ -426,25 +430,22 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     });
     if (allowWidgetCells_) {
         connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTableWidget::buildVisibleWidgets);
-        view_->viewport()->installEventFilter(this);
-        // A changed record gets its elements anew, unless the cell's text says the element shows the
-        // same; rows that came into view get theirs.
+        // A changed record's cell gets its element anew in the holder it has, unless the cell's text
+        // says the element shows the same: the row repaints alone (a new holder would lay the whole
+        // table out again). A cell that holds a text now loses its holder.
         connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            bool dropped = false;
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                for (int column = 0; column < model_->columnCount(); ++column)
-                    if (QPointer<QWidget> holder = view_->indexWidget(model_->index(row, column))) {
-                        const TableCell* cell = model_->cell(row, column);
-                        const QString shows = holder->property(kShowsProperty).toString();
-                        if (cell && cell->widget && !shows.isEmpty() && cell->text == shows)
-                            continue;
-                        view_->setIndexWidget(model_->index(row, column), nullptr);
-                        if (holder)
-                            holder->deleteLater();
-                        dropped = true;
-                    }
-            if (dropped)
-                scheduleBuild();
+                for (int column = 0; column < model_->columnCount(); ++column) {
+                    const QModelIndex index = model_->index(row, column);
+                    QWidget* holder = view_->indexWidget(index);
+                    if (!holder)
+                        continue;
+                    const QString shows = holder->property(kShowsProperty).toString();
+                    if (!model_->showsWidget(row, column))
+                        view_->setIndexWidget(index, nullptr);
+                    else if (const TableCell* cell = model_->cell(row, column); shows.isEmpty() || cell->text != shows)
+                        showElement(holder, *cell, index);
+                }
         });
         connect(model_, &QAbstractItemModel::rowsInserted, this, &GenericTableWidget::scheduleBuild);
         connect(model_, &QAbstractItemModel::rowsRemoved, this, &GenericTableWidget::scheduleBuild);
@@ -530,7 +531,9 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
         }
         return QFrame::eventFilter(watched, event);
     }
-    if (watched == view_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == view_->viewport() && event->type() == QEvent::Paint)
+        fillBesideRows(static_cast<QPaintEvent*>(event)->region());
+    if (watched == view_->viewport() && allowWidgetCells_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         buildVisibleWidgets();
     // A click on a widget cell that its element leaves unanswered (anything but a control) reaches
     // the cell's holder: the row answers it, as a click on a text cell.
@@ -575,6 +578,20 @@ void GenericTableWidget::paintEvent(QPaintEvent* event)
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
+void GenericTableWidget::fillBesideRows(const QRegion& dirty)
+{
+    const int rows = model_->rowCount();
+    const int columns = model_->columnCount();
+    QRect cells;
+    if (rows > 0 && columns > 0)
+        cells = view_->visualRect(model_->index(0, 0)).united(view_->visualRect(model_->index(rows - 1, columns - 1)));
+    if (cells.contains(dirty.boundingRect()))
+        return;
+    QPainter painter(view_->viewport());
+    for (const QRect& area : dirty.subtracted(cells))
+        painter.fillRect(area, ColorManager::white);
+}
+
 bool GenericTableWidget::isActionsColumn(const QString& header)
 {
     return header.trimmed().toLower() == QLatin1String("actions");
@@ -599,25 +616,42 @@ void GenericTableWidget::buildVisibleWidgets()
             const QModelIndex index = model_->index(row, column);
             if (view_->indexWidget(index))
                 continue;
-            QWidget* element = model_->cell(row, column)->widget();
-            if (!element)
-                continue;
             auto* holder = new QWidget;
             holder->setProperty(kHolderProperty, true);
-            holder->setProperty(kShowsProperty, model_->cell(row, column)->text);
             holder->installEventFilter(this);
-            auto* box = new QHBoxLayout(holder);
-            box->setContentsMargins(8, 0, 8, 0);
-            const bool actions = model_->data(index, kIsActionsRole).toBool();
-            box->addWidget(element, 0, actions ? (Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter) : Qt::AlignCenter);
+            new QHBoxLayout(holder);
+            holder->layout()->setContentsMargins(8, 0, 8, 0);
+            showElement(holder, *model_->cell(row, column), index);
             view_->setIndexWidget(index, holder);
-            // The row's controls follow the table in the Tab order.
-            for (QWidget* control : holder->findChildren<QWidget*>()) {
-                if (!(control->focusPolicy() & Qt::TabFocus))
-                    continue;
-                QWidget::setTabOrder(lastInChain_ ? lastInChain_.data() : view_, control);
-                lastInChain_ = control;
-            }
         }
+    }
+}
+
+void GenericTableWidget::showElement(QWidget* holder, const TableCell& cell, const QModelIndex& index)
+{
+    // The element shown so far goes once the event that changed it is over (it may be its sender).
+    auto* box = static_cast<QHBoxLayout*>(holder->layout());
+    while (QLayoutItem* item = box->takeAt(0)) {
+        if (QWidget* shown = item->widget()) {
+            shown->hide();
+            shown->deleteLater();
+        }
+        delete item;
+    }
+    holder->setProperty(kShowsProperty, cell.text);
+    QWidget* element = cell.widget ? cell.widget() : nullptr;
+    if (!element)
+        return;
+    const bool actions = model_->data(index, kIsActionsRole).toBool();
+    box->addWidget(element, 0, actions ? (Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter) : Qt::AlignCenter);
+    element->show();
+    // The row's controls follow the table in the Tab order.
+    QList<QWidget*> controls{element};
+    controls += element->findChildren<QWidget*>();
+    for (QWidget* control : std::as_const(controls)) {
+        if (!(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget::setTabOrder(lastInChain_ ? lastInChain_.data() : view_, control);
+        lastInChain_ = control;
     }
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QRegion;
 class QTableView;
 
 // One cell value: a text, or a screen element built when its row comes into view.
@@ -107,6 +108,10 @@ private:
     class Delegate;
     class ActionsDelegate;
     void buildVisibleWidgets();
+    // Puts the cell's element in a holder, in place of the one it showed.
+    void showElement(QWidget* holder, const TableCell& cell, const QModelIndex& index);
+    // Paints the part of a repaint of the rows' area that no cell covers (below the last row).
+    void fillBesideRows(const QRegion& dirty);
     void scheduleBuild();
     void tapRow(int row);
 

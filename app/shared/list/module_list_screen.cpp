@@ -242,8 +242,6 @@ void ModuleListScreen::buildTable()
     table_ = new GenericTableWidget(options_.table.headers, options_.table.row, 50, 45, false, body_);
     table_->setObjectName(QStringLiteral("listTable"));
     table_->setModel(proxy_);
-    // The rows cover their area: a changed row repaints the row alone, not the table's card beneath.
-    table_->view()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(table_, &GenericTableWidget::rowActivated, this, [this](const QModelIndex& index) {
         const auto* record = RecordListModel::recordOf(index);
         if (!record || !options_.onOpen)
