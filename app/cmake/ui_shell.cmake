@@ -25,6 +25,7 @@ quenridge_sources(app_ui
   ui/accessibility
   ui/style_roles
   ui/page_parts
+  ui/turning_widget
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

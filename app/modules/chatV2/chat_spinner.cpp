@@ -1,24 +1,11 @@
 #include "modules/chatV2/chat_spinner.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 ChatSpinner::ChatSpinner(QColor color, int diameter, QWidget* parent)
-    : QWidget(parent)
+    : TurningWidget(diameter, std::chrono::milliseconds(1000), parent)
     , color_(color)
-    , diameter_(diameter)
-    , turn_(new QVariantAnimation(this))
 {
-    setFixedSize(diameter, diameter);
-    setAccessibleName(QStringLiteral("Loading"));
-    turn_->setStartValue(0);
-    turn_->setEndValue(360);
-    turn_->setDuration(1000);
-    turn_->setLoopCount(-1);
-    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        angle_ = value.toInt();
-        update();
-    });
 }
 
 void ChatSpinner::paintArc(QPainter& painter, const QRectF& square, const QColor& color, int angle)
@@ -35,15 +22,5 @@ void ChatSpinner::paintArc(QPainter& painter, const QRectF& square, const QColor
 void ChatSpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintArc(painter, QRectF(rect()), color_, angle_);
-}
-
-void ChatSpinner::showEvent(QShowEvent*)
-{
-    turn_->start();
-}
-
-void ChatSpinner::hideEvent(QHideEvent*)
-{
-    turn_->stop();
+    paintArc(painter, QRectF(rect()), color_, angle());
 }
