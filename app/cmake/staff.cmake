@@ -1,6 +1,7 @@
 # Staff: the employee list, the employee details and notes, the employee form.
 quenridge_sources(app_staff
   modules/employees/staff_parts
+  modules/employees/staff_form
   modules/employees/employee_routes
   modules/employees/employees_view_screen
   modules/employees/employee_details_screen

@@ -3,14 +3,10 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
-#include "Api/api_request.h"
-#include "Api/crud_api.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
-#include "shared/network/styles/colors.h"
 #include "ui/outcome_messages.h"
-#include "widgets/appBar/screen_bars.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
@@ -26,12 +22,10 @@ using staff::textOrNone;
 } // namespace
 
 TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object> team, QWidget* parent)
-    : FormScreen(parent)
-    , team_(std::move(team))
+    : StaffForm(QStringLiteral("Team"), QStringLiteral("Creating Team..."), title, std::move(team), QStringLiteral("TeamFormScreen"),
+                parent)
 {
-    QVBoxLayout* column = entity::scrollingPage(this, new EditAppBar(title), QStringLiteral("TeamFormScreen"), 16,
-                                                ColorManager::material::pureWhite);
-    column->setSpacing(10);
+    QVBoxLayout* column = this->column();
     const auto field = [](const QString& label) {
         auto* field = new Field({.label = label, .validator = entity::required(QStringLiteral("required"))});
         field->setObjectName(label);
@@ -77,13 +71,13 @@ std::int64_t TeamFormScreen::memberId(const boost::json::value& id)
 
 void TeamFormScreen::prepareData()
 {
-    if (!team_)
+    if (!record())
         return;
-    name_->setText(textOrNone(*team_, "name").value_or(QString()));
-    description_->setText(textOrNone(*team_, "team description").value_or(QString()));
-    manager_->setValue(textOrNone(*team_, "manager"));
+    name_->setText(textOrNone(*record(), "name").value_or(QString()));
+    description_->setText(textOrNone(*record(), "team description").value_or(QString()));
+    manager_->setValue(textOrNone(*record(), "manager"));
     QList<std::int64_t> members;
-    if (const auto* list = team_->if_contains("employees"); list && list->is_array())
+    if (const auto* list = record()->if_contains("employees"); list && list->is_array())
         for (const auto& entry : list->get_array())
             if (const auto* object = entry.if_object(); object && object->contains("id"))
                 if (const std::int64_t id = memberId(object->at("id")); id != 0)
@@ -153,52 +147,8 @@ boost::json::object TeamFormScreen::body() const
     return body;
 }
 
-QCoro::Task<> TeamFormScreen::save()
-{
-    return submit();
-}
-
 bool TeamFormScreen::validate()
 {
     // Every check shows its message.
     return CustomTextFormField::validateForm(this) & manager_->validate();
-}
-
-QCoro::Task<WriteOutcome> TeamFormScreen::write()
-{
-    const QString token = api::storedToken();
-    if (!team_)
-        return CrudApi::create(token, QStringLiteral("Team"), sending(body()));
-    return CrudApi::edit(token, QStringLiteral("Team"), textOrNone(*team_, "id").value_or(QString()), sending(body(), *team_));
-}
-
-ui::WriteNotice TeamFormScreen::notice() const
-{
-    return team_ ? ui::WriteNotice::updated(QStringLiteral("Team")) : ui::WriteNotice::created(QStringLiteral("Team"));
-}
-
-void TeamFormScreen::setSaving(bool saving)
-{
-    FormScreen::setSaving(saving);
-    if (saving)
-        progress_ = staff::showProgress(this, QStringLiteral("Creating Team..."));
-    else
-        staff::closeProgress(progress_);
-}
-
-void TeamFormScreen::showOutcome(const WriteOutcome& outcome)
-{
-    FormScreen::showOutcome(outcome);
-    emit saveEnded();
-}
-
-void TeamFormScreen::finish(const boost::json::object& record)
-{
-    // A new record closes the form; an edited one stays open with its values, and the opener follows.
-    if (!team_) {
-        FormScreen::finish(record);
-        return;
-    }
-    team_ = record;
-    emit stored(record);
 }

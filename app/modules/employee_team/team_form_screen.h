@@ -3,14 +3,13 @@
 // (employee ids as whole numbers). "Save" checks the fields, keeps the "Creating Team..." dialog up until
 // the answer, closes the form after a stored create and keeps it open after an edit or a refusal.
 
-#include "shared/forms/form_screen.h"
+#include "modules/employees/staff_form.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <QList>
 #include <QString>
-#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -23,7 +22,7 @@ namespace employees {
 class CustomTextFormField;
 }
 
-class TeamFormScreen final : public FormScreen {
+class TeamFormScreen final : public staff::StaffForm {
     Q_OBJECT
 public:
     using Field = employees::CustomTextFormField;
@@ -31,15 +30,13 @@ public:
     TeamFormScreen(QString title, std::optional<boost::json::object> team, QWidget* parent = nullptr);
 
     QCoro::Task<> prepareList();
-    boost::json::object body() const;
-    QCoro::Task<> save();
+    boost::json::object body() const override;
 
     // A member id's whole number: the text form parsed, 0 when it does not parse.
     static std::int64_t memberId(const boost::json::value& id);
     // The names of the members the lookup holds, in member order; members it lacks give no line.
     QStringList getEmployeeNames() const;
 
-    bool isCreating() const { return !team_.has_value(); }
     // The lookups have arrived (or failed).
     bool hasLookups() const { return hasLookups_; }
     const QList<std::int64_t>& members() const { return members_; }
@@ -51,22 +48,14 @@ public:
 
 signals:
     void lookupLoaded();
-    void saveEnded();
 
 protected:
     bool validate() override;
-    QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
-    void finish(const boost::json::object& record) override;
-    void setSaving(bool saving) override;
 
 private:
     void prepareData();
     void showMembers();
 
-    std::optional<boost::json::object> team_;
-    QPointer<QWidget> progress_; // the progress dialog while a save runs
     bool hasLookups_ = false;
     QList<std::int64_t> members_;
     boost::json::array lookup_;

@@ -3,17 +3,13 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
-#include "Api/api_request.h"
-#include "Api/crud_api.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
-#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/record_values.h"
 #include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
-#include "widgets/appBar/screen_bars.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
@@ -49,12 +45,10 @@ QCheckBox* checkBox(const QString& text)
 } // namespace
 
 EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json::object> employee, QWidget* parent)
-    : FormScreen(parent)
-    , employee_(std::move(employee))
+    : StaffForm(QStringLiteral("Employee"), QStringLiteral("Saving..."), title, std::move(employee), QStringLiteral("EmployeeFormScreen"),
+                parent)
 {
-    QVBoxLayout* column = entity::scrollingPage(this, new EditAppBar(title), QStringLiteral("EmployeeFormScreen"), 16,
-                                                ColorManager::material::pureWhite);
-    column->setSpacing(10);
+    QVBoxLayout* column = this->column();
 
     column->addWidget(textField(QStringLiteral("Name"), true));
     column->addWidget(staff::heading(QStringLiteral("Contact Information")));
@@ -190,11 +184,11 @@ void EmployeeFormScreen::setEndDate(const QDate& day)
 
 void EmployeeFormScreen::prepareData()
 {
-    if (!employee_)
+    if (!record())
         return;
-    const boost::json::object& record = *employee_;
-    const auto setText = [this, &record](const QString& label, const char* key) {
-        field(label)->setText(textOrNone(record, key).value_or(QString()));
+    const boost::json::object& stored = *record();
+    const auto setText = [this, &stored](const QString& label, const char* key) {
+        field(label)->setText(textOrNone(stored, key).value_or(QString()));
     };
     setText(QStringLiteral("Name"), "name");
     setText(QStringLiteral("Personal Phone"), "personal_phone");
@@ -202,37 +196,37 @@ void EmployeeFormScreen::prepareData()
     setText(QStringLiteral("Address"), "address");
     setText(QStringLiteral("City"), "city");
     setText(QStringLiteral("Postal"), "postal");
-    active_->setChecked(isFlagSet(record, "active"));
-    worksNoMore_->setChecked(isFlagSet(record, "Works_no_more"));
-    if (const auto start = textOrNone(record, "start_date"))
+    active_->setChecked(isFlagSet(stored, "active"));
+    worksNoMore_->setChecked(isFlagSet(stored, "Works_no_more"));
+    if (const auto start = textOrNone(stored, "start_date"))
         start_ = staff::parseDate(*start);
-    if (const auto end = textOrNone(record, "end_date"))
+    if (const auto end = textOrNone(stored, "end_date"))
         end_ = staff::parseDate(*end);
     QString daysOff;
-    if (const auto* days = record.if_contains("days_off"); days && days->is_array()) {
+    if (const auto* days = stored.if_contains("days_off"); days && days->is_array()) {
         QStringList names;
         for (const auto& day : days->get_array())
             names << json::textOf(day);
         daysOff = names.join(QStringLiteral(", "));
     } else {
-        daysOff = textOrNone(record, "days_off").value_or(QString());
+        daysOff = textOrNone(stored, "days_off").value_or(QString());
     }
     field(QStringLiteral("Days Off"))->setText(daysOff);
-    remote_->setChecked(isFlagSet(record, "remote_access"));
-    twoFactor_->setChecked(isFlagSet(record, "email_two_factor_enabled"));
+    remote_->setChecked(isFlagSet(stored, "remote_access"));
+    twoFactor_->setChecked(isFlagSet(stored, "email_two_factor_enabled"));
     setText(QStringLiteral("Username"), "username");
-    manager_->setValue(textOrNone(record, "manager"));
-    supervisor_->setValue(textOrNone(record, "supervisor"));
+    manager_->setValue(textOrNone(stored, "manager"));
+    supervisor_->setValue(textOrNone(stored, "supervisor"));
     setText(QStringLiteral("Work Email"), "email");
     setText(QStringLiteral("Work Phone"), "phone");
     QStringList roleTexts;
-    if (const auto* roles = record.if_contains("roles"); roles && roles->is_array()) {
+    if (const auto* roles = stored.if_contains("roles"); roles && roles->is_array()) {
         roleIds_ = roles->get_array(); // sent back unchanged unless the dialog replaces them
         for (const auto& id : roleIds_)
             roleTexts << json::textOf(id);
     }
     roles_->setSelectedIds(roleTexts);
-    language_->setValue(textOrNone(record, "language"));
+    language_->setValue(textOrNone(stored, "language"));
 }
 
 QCoro::Task<> EmployeeFormScreen::prepareList()
@@ -325,48 +319,4 @@ boost::json::object EmployeeFormScreen::body() const
     body["roles"] = roleIds_;
     body["language"] = textOrNull(language_->value());
     return body;
-}
-
-QCoro::Task<> EmployeeFormScreen::save()
-{
-    return submit();
-}
-
-QCoro::Task<WriteOutcome> EmployeeFormScreen::write()
-{
-    const QString token = api::storedToken();
-    if (!employee_)
-        return CrudApi::create(token, QStringLiteral("Employee"), sending(body()));
-    return CrudApi::edit(token, QStringLiteral("Employee"), textOrNone(*employee_, "id").value_or(QString()), sending(body(), *employee_));
-}
-
-ui::WriteNotice EmployeeFormScreen::notice() const
-{
-    return employee_ ? ui::WriteNotice::updated(QStringLiteral("Employee")) : ui::WriteNotice::created(QStringLiteral("Employee"));
-}
-
-void EmployeeFormScreen::setSaving(bool saving)
-{
-    FormScreen::setSaving(saving);
-    if (saving)
-        progress_ = staff::showProgress(this, QStringLiteral("Saving..."));
-    else
-        staff::closeProgress(progress_);
-}
-
-void EmployeeFormScreen::showOutcome(const WriteOutcome& outcome)
-{
-    FormScreen::showOutcome(outcome);
-    emit saveEnded();
-}
-
-void EmployeeFormScreen::finish(const boost::json::object& record)
-{
-    // A new record closes the form; an edited one stays open with its values, and the opener follows.
-    if (!employee_) {
-        FormScreen::finish(record);
-        return;
-    }
-    employee_ = record;
-    emit stored(record);
 }

@@ -5,14 +5,13 @@
 // keeps a progress dialog up until the answer (so a second press cannot send a second request), closes
 // the form after a stored create and keeps it open after an edit or a refusal.
 
-#include "shared/forms/form_screen.h"
+#include "modules/employees/staff_form.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <QDateTime>
 #include <QString>
-#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -27,7 +26,7 @@ namespace employees {
 class CustomTextFormField;
 }
 
-class EmployeeFormScreen final : public FormScreen {
+class EmployeeFormScreen final : public staff::StaffForm {
     Q_OBJECT
 public:
     using Field = employees::CustomTextFormField;
@@ -35,11 +34,8 @@ public:
     EmployeeFormScreen(QString title, std::optional<boost::json::object> employee, QWidget* parent = nullptr);
 
     QCoro::Task<> prepareList();
-    // The body as "Save" would send it now.
-    boost::json::object body() const;
-    QCoro::Task<> save();
+    boost::json::object body() const override;
 
-    bool isCreating() const { return !employee_.has_value(); }
     // The lookups have arrived (or failed).
     bool hasLookups() const { return hasLookups_; }
     // A text field by its label ("Name", "password", "Work Email" …).
@@ -56,17 +52,9 @@ public:
 
 signals:
     void lookupsLoaded();
-    void saveEnded();
 
 protected:
     bool validate() override;
-    QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
-    void finish(const boost::json::object& record) override;
-    void setSaving(bool saving) override;
-
-protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,8 +64,6 @@ private:
     QLineEdit* dateField(const QString& placeholder, bool end);
     Field* textField(const QString& label, bool required);
 
-    std::optional<boost::json::object> employee_;
-    QPointer<QWidget> progress_; // the progress dialog while a save runs
     bool hasLookups_ = false;
     std::optional<QDateTime> start_;
     std::optional<QDateTime> end_;

@@ -1,0 +1,60 @@
+#pragma once
+// What the employee and team forms share: a new record of the server model or the edit of a stored one,
+// on a white scrolling page under the form's bar. "Save" checks the fields, keeps a progress dialog up
+// until the answer (so a second press cannot send a second request) and sends body() as a create or, for
+// an edit, as the edit of the stored record's id. A stored create closes the form; an edit stays open with
+// the stored record as its own, and a refusal keeps everything in the form.
+
+#include "shared/forms/form_screen.h"
+
+#include <boost/json/object.hpp>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace staff {
+
+class StaffForm : public FormScreen {
+    Q_OBJECT
+public:
+    bool isCreating() const { return !record_.has_value(); }
+    // The body as "Save" would send it now.
+    virtual boost::json::object body() const = 0;
+    QCoro::Task<> save() { return submit(); }
+
+signals:
+    // A save's outcome is shown, stored or not.
+    void saveEnded();
+
+protected:
+    // `model` names the record to the server and in the notices; `progress` is the dialog's text.
+    StaffForm(QString model, QString progress, const QString& title, std::optional<boost::json::object> record, const QString& objectName,
+              QWidget* parent);
+
+    // The stored record an edit started from (the last one stored); none for a new record.
+    const std::optional<boost::json::object>& record() const { return record_; }
+    // The page's column of fields.
+    QVBoxLayout* column() const { return column_; }
+
+    QCoro::Task<WriteOutcome> write() override;
+    ui::WriteNotice notice() const override;
+    void showOutcome(const WriteOutcome& outcome) override;
+    void finish(const boost::json::object& record) override;
+    void setSaving(bool saving) override;
+
+private:
+    QString model_;
+    QString progressText_;
+    std::optional<boost::json::object> record_;
+    QVBoxLayout* column_;
+    QPointer<QWidget> progress_; // the progress dialog while a save runs
+};
+
+} // namespace staff
