@@ -15,10 +15,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <boost/json/object.hpp>
@@ -48,6 +50,35 @@ QColor zebraGrey()
     QColor grey = ColorManager::gray;
     grey.setAlphaF(0.2f);
     return grey;
+}
+
+// Whether the repaint under way shows any of the rectangle (in the painter's coordinates). A changed
+// row's repaint reaches one line into the next row: that row's texts need not be drawn again.
+bool exposed(const QPainter* painter, const QRect& rect)
+{
+    const QPaintEngine* engine = painter->paintEngine();
+    const QRegion shown = engine ? engine->systemClip() : QRegion();
+    return shown.isEmpty() || shown.intersects(painter->deviceTransform().mapRect(rect));
+}
+
+// One line of text in the area, centred vertically, laid out once; cut with an ellipsis when too long.
+void drawLine(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text)
+{
+    QTextLayout layout(text, painter->font(), painter->device());
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(area.width());
+    layout.endLayout();
+    if (line.naturalTextWidth() <= area.width()) {
+        layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - line.height()) / 2));
+        return;
+    }
+    ui::useTextDirection(painter, text);
+    painter->drawText(area, int(alignment | Qt::AlignVCenter), painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }
 } // namespace
 
@@ -302,15 +333,15 @@ public:
             painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 2), ColorManager::mainColor);
         }
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (!text.isEmpty()) {
+        const QRect area = option.rect.adjusted(8, 0, -8, 0);
+        const int lineHeight = option.fontMetrics.height();
+        if (!text.isEmpty() &&
+            exposed(painter, QRect(area.left(), area.top() + (area.height() - lineHeight) / 2, area.width(), lineHeight))) {
             const bool actions = index.data(kIsActionsRole).toBool();
-            const QRect area = option.rect.adjusted(8, 0, -8, 0);
             painter->setFont(option.font);
             painter->setPen(ColorManager::black);
-            ui::useTextDirection(painter, text);
             // The actions column keeps its text at the right edge in both reading directions.
-            const Qt::Alignment alignment = actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter;
-            painter->drawText(area, int(alignment | Qt::AlignVCenter), option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+            drawLine(painter, area, actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter, text);
         }
         painter->restore();
     }
@@ -350,6 +381,8 @@ public:
         painter->setFont(font);
         for (int i = 0; i < list.size(); ++i) {
             const QRect box = actionRect(option.rect, option.direction, i, int(list.size()));
+            if (!exposed(painter, box))
+                continue;
             const QColor colour = list[i].enabled ? ColorManager::mainColor : ColorManager::gray;
             painter->setPen(QPen(colour, 1));
             painter->setBrush(Qt::NoBrush);
