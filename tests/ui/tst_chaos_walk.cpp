@@ -23,6 +23,7 @@
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/home/start/home_screen.h"
 
+#include "busy_tenant.h"
 #include "screen_walk.h"
 
 #include <QAbstractButton>
@@ -126,53 +127,6 @@ QList<QPointer<Button>> visibleButtons(QWidget* in, const QString& name = {})
     return buttons;
 }
 
-const QStringList& listedModels()
-{
-    static const QStringList models{QStringLiteral("Vendor"),   QStringLiteral("Customer"), QStringLiteral("Ticket"),
-                                    QStringLiteral("Task"),     QStringLiteral("Lead"),     QStringLiteral("FaxGroup"),
-                                    QStringLiteral("Employee"), QStringLiteral("Service"),  QStringLiteral("Quote")};
-    return models;
-}
-
-// Another user adds a record to the model on the server: a copy of the one at `at`, with an id of its own.
-void addCopy(devserver::Store& store, const QString& model, std::size_t at)
-{
-    boost::json::object copy = store.records(model).at(at).as_object();
-    copy.erase("id");
-    store.create(model, std::move(copy));
-}
-
-// A tenant in use: every list runs to a few pages, so that lists load more as their end comes into view
-// and the change checks refetch several pages of each.
-void fillTenant(devserver::Store& store)
-{
-    for (const QString& model : listedModels())
-        for (std::size_t seeded = store.records(model).size(), i = 0; seeded > 0 && store.records(model).size() < 35; ++i)
-            addCopy(store, model, i % seeded);
-}
-
-// Records change on the server as other users change them: an edit, a new record or a removal of a
-// model that a list shows, each in the change log that the next check reads.
-void changeRecords(devserver::Store& store, const std::function<int(int)>& roll)
-{
-    const QString model = listedModels().at(roll(int(listedModels().size())));
-    const boost::json::array& records = store.records(model);
-    if (records.size() < 4)
-        return;
-    const std::size_t at = std::size_t(roll(int(records.size())));
-    const QString id = json::textOf(records.at(at).as_object().at("id"));
-    switch (roll(4)) {
-    case 0:
-        addCopy(store, model, at);
-        break;
-    case 1:
-        store.remove(model, id);
-        break;
-    default:
-        store.edit(model, id, {{"name", "Changed " + std::to_string(roll(1000))}});
-    }
-}
-
 } // namespace
 
 class TestChaosWalk : public QObject {
@@ -194,7 +148,7 @@ private slots:
         SyncCache::checkTimeout = 3s;
         SyncCache::refetchTimeout = 3s;
 
-        fillTenant(world.server().store());
+        testsupport::fillTenant(world.server().store());
 
         QList<const route::Route*> routes;
         for (const route::Route* route : route::all())
@@ -233,7 +187,7 @@ private slots:
             const int action = navigator->depth() > 12 && roll(2) ? 80 : roll(100);
             QString did;
             if (roll(4) == 0) {
-                changeRecords(world.server().store(), roll);
+                testsupport::changeRecord(world.server().store(), roll);
                 did = QStringLiteral("a record changed on the server, then ");
             }
             if (action < 25) {
