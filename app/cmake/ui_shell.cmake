@@ -25,6 +25,7 @@ quenridge_sources(app_ui
   ui/accessibility
   ui/style_roles
   ui/page_parts
+  ui/lookup_read
   ui/turning_widget
 )
 # The URL-launching plug-in's channel name.

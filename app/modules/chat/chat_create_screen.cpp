@@ -1,5 +1,6 @@
 #include "modules/chat/chat_create_screen.h"
 
+#include "Api/get_list_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -14,6 +15,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/lookup_read.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -116,7 +118,7 @@ QCoro::Task<> ChatCreateScreen::_fetchUsers()
     loading_ = true;
     error_.reset();
     emit stateChanged();
-    auto fetching = chat::fetchContacts(this);
+    auto fetching = ui::lookupFor(this, GetListApi::getChatClients());
     const std::optional<boost::json::array> contacts = co_await fetching;
     if (!contacts)
         co_return;

@@ -1,5 +1,6 @@
 #include "modules/chat/chat_list_users.h"
 
+#include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_credentials.h"
@@ -11,6 +12,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/lookup_read.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -101,7 +103,7 @@ QCoro::Task<> ChatListUsers::_fetchUsers()
 {
     loading_ = true;
     emit stateChanged();
-    auto fetching = chat::fetchContacts(this);
+    auto fetching = ui::lookupFor(this, GetListApi::getChatClients());
     const std::optional<boost::json::array> contacts = co_await fetching;
     if (!contacts)
         co_return;

@@ -1,6 +1,7 @@
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_rows.h"
 
+#include "Api/get_list_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -14,6 +15,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/record_values.h"
+#include "ui/lookup_read.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 
@@ -518,7 +520,7 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
 QCoro::Task<> ChatListScreen::_getClients()
 {
     QPointer<ChatListScreen> self(this);
-    auto fetching = chat::fetchContacts(this);
+    auto fetching = ui::lookupFor(this, GetListApi::getChatClients());
     std::optional<boost::json::array> contacts = co_await fetching;
     if (!contacts)
         co_return;

@@ -1,5 +1,6 @@
 #include "modules/chatV2/chat_profile_screen.h"
 
+#include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_avatar.h"
 #include "modules/chatV2/chat_icons.h"
@@ -10,6 +11,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/lookup_read.h"
 #include "ui/dialogs.h"
 #include "ui/direction.h"
 #include "ui/icons.h"
@@ -218,7 +220,7 @@ bool ChatProfileScreen::isOwnerMember(const boost::json::object& member) const
 
 QCoro::Task<> ChatProfileScreen::getClients()
 {
-    auto call = chat::fetchContacts(this);
+    auto call = ui::lookupFor(this, GetListApi::getChatClients());
     std::optional<boost::json::array> clients = co_await call;
     if (!clients)
         co_return;

@@ -1,6 +1,5 @@
 #include "modules/chatV2/chat_rows.h"
 
-#include "Api/get_list_api.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_icons.h"
 #include "modules/chatV2/chat_images.h"
@@ -10,7 +9,6 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/known_folders.h"
 #include "ui/message_bar.h"
-#include "ui/outcome_messages.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/direction.h"
@@ -297,18 +295,6 @@ QWidget* infoCard(QWidget* parent, const QIcon& icon, const QString& title, cons
     if (line)
         *line = below;
     return card;
-}
-
-QCoro::Task<std::optional<boost::json::array>> fetchContacts(QWidget* screen)
-{
-    QPointer<QWidget> self(screen);
-    auto fetching = GetListApi::getChatClients();
-    LookupList list = co_await fetching;
-    if (!self)
-        co_return std::nullopt;
-    if (list.rateLimited)
-        ui::showRateLimitMessage(screen);
-    co_return std::move(list.items);
 }
 
 QCoro::Task<QString> joinConnection(WebSocketManager* manager, QString listenerKey, ChatListener listener)

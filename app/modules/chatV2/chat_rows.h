@@ -71,10 +71,6 @@ private:
 // them for an empty query.
 boost::json::array filterContacts(const boost::json::array& all, const QString& query);
 
-// The chat contacts ("getChatClients"; empty on any failure), with the rate-limit notice over `screen`
-// after a refused burst; none once `screen` went away meanwhile.
-QCoro::Task<std::optional<boost::json::array>> fetchContacts(QWidget* screen);
-
 // One row per contact: its avatar (picture or initial), its username as the title, the trailing kind,
 // and the selected look for the usernames in `selected`.
 void fillContactRows(QStandardItemModel* model, const boost::json::array& contacts, const QString& storageUrl, ChatRowTrailing trailing,

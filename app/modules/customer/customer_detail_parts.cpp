@@ -9,7 +9,7 @@
 #include "shared/screen_parts/invoice_file.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/outcome_messages.h"
+#include "ui/lookup_read.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/container/custom_container_border.h"
@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -151,14 +150,10 @@ AddressWidget::AddressWidget(boost::json::object address, QWidget* parent)
 
 QCoro::Task<> AddressWidget::loadProvinces(QString country)
 {
-    QPointer<AddressWidget> self(this);
-    auto request = GetListApi::fetchProvinces(country);
-    const LookupList answer = co_await request;
-    if (!self)
-        co_return;
-    if (answer.rateLimited)
-        ui::showRateLimitMessage(this);
-    build(answer.items);
+    auto request = ui::lookupFor(this, GetListApi::fetchProvinces(country));
+    const std::optional<boost::json::array> provinces = co_await request;
+    if (provinces)
+        build(*provinces);
 }
 
 void AddressWidget::build(const boost::json::array& provinces)

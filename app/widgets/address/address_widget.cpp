@@ -4,13 +4,12 @@
 #include "core/detach.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/outcome_messages.h"
+#include "ui/lookup_read.h"
 #include "ui/style_roles.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,17 +93,12 @@ QCoro::Task<> AddressWidget::getCountries()
 
 QCoro::Task<> AddressWidget::loadProvinces(QString country)
 {
-    QPointer<AddressWidget> self(this);
-    auto request = GetListApi::fetchProvinces(country);
-    const LookupList answer = co_await request;
-    if (!self)
-        co_return;
-    if (answer.rateLimited)
-        ui::showRateLimitMessage(this);
+    auto request = ui::lookupFor(this, GetListApi::fetchProvinces(country));
+    std::optional<boost::json::array> provinces = co_await request;
     // The user chose another country meanwhile: that country's list is on its way.
-    if (country_ != country)
+    if (!provinces || country_ != country)
         co_return;
-    showProvinces(answer.items);
+    showProvinces(std::move(*provinces));
 }
 
 void AddressWidget::showProvinces(boost::json::array provinces)

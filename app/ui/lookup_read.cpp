@@ -1,0 +1,22 @@
+#include "ui/lookup_read.h"
+
+#include "Api/get_list_api.h"
+#include "ui/outcome_messages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ui {
+
+QCoro::Task<std::optional<boost::json::array>> lookupFor(const QWidget* screen, QCoro::Task<LookupList> read)
+{
+    QPointer<const QWidget> self(screen);
+    LookupList list = co_await std::move(read);
+    if (!self)
+        co_return std::nullopt;
+    if (list.rateLimited)
+        showRateLimitMessage(screen);
+    co_return std::move(list.items);
+}
+
+} // namespace ui
