@@ -71,13 +71,13 @@ std::int64_t TeamFormScreen::memberId(const boost::json::value& id)
 
 void TeamFormScreen::prepareData()
 {
-    if (!record())
+    if (!edited())
         return;
-    name_->setText(textOrNone(*record(), "name").value_or(QString()));
-    description_->setText(textOrNone(*record(), "team description").value_or(QString()));
-    manager_->setValue(textOrNone(*record(), "manager"));
+    name_->setText(textOrNone(*edited(), "name").value_or(QString()));
+    description_->setText(textOrNone(*edited(), "team description").value_or(QString()));
+    manager_->setValue(textOrNone(*edited(), "manager"));
     QList<std::int64_t> members;
-    if (const auto* list = record()->if_contains("employees"); list && list->is_array())
+    if (const auto* list = edited()->if_contains("employees"); list && list->is_array())
         for (const auto& entry : list->get_array())
             if (const auto* object = entry.if_object(); object && object->contains("id"))
                 if (const std::int64_t id = memberId(object->at("id")); id != 0)

@@ -184,9 +184,9 @@ void EmployeeFormScreen::setEndDate(const QDate& day)
 
 void EmployeeFormScreen::prepareData()
 {
-    if (!record())
+    if (!edited())
         return;
-    const boost::json::object& stored = *record();
+    const boost::json::object& stored = *edited();
     const auto setText = [this, &stored](const QString& label, const char* key) {
         field(label)->setText(textOrNone(stored, key).value_or(QString()));
     };

@@ -1,7 +1,5 @@
 #include "modules/employees/staff_form.h"
 
-#include "Api/api_request.h"
-#include "Api/crud_api.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
@@ -14,25 +12,11 @@ namespace staff {
 StaffForm::StaffForm(QString model, QString progress, const QString& title, std::optional<boost::json::object> record,
                      const QString& objectName, QWidget* parent)
     : FormScreen(parent)
-    , model_(std::move(model))
     , progressText_(std::move(progress))
-    , record_(std::move(record))
     , column_(entity::scrollingPage(this, new EditAppBar(title), objectName, 16, ColorManager::material::pureWhite))
 {
+    setRecordModel(std::move(model), std::move(record));
     column_->setSpacing(10);
-}
-
-QCoro::Task<WriteOutcome> StaffForm::write()
-{
-    const QString token = api::storedToken();
-    if (!record_)
-        return CrudApi::create(token, model_, sending(body()));
-    return CrudApi::edit(token, model_, textOrNone(*record_, "id").value_or(QString()), sending(body(), *record_));
-}
-
-ui::WriteNotice StaffForm::notice() const
-{
-    return record_ ? ui::WriteNotice::updated(model_) : ui::WriteNotice::created(model_);
 }
 
 void StaffForm::setSaving(bool saving)
@@ -53,11 +37,10 @@ void StaffForm::showOutcome(const WriteOutcome& outcome)
 void StaffForm::finish(const boost::json::object& record)
 {
     // A new record closes the form; an edited one stays open with its values, and the opener follows.
-    if (!record_) {
+    if (!edited()) {
         FormScreen::finish(record);
         return;
     }
-    record_ = record;
     emit stored(record);
 }
 

@@ -2,7 +2,7 @@
 // What the employee and team forms share: a new record of the server model or the edit of a stored one,
 // on a white scrolling page under the form's bar. "Save" checks the fields, keeps a progress dialog up
 // until the answer (so a second press cannot send a second request) and sends body() as a create or, for
-// an edit, as the edit of the stored record's id. A stored create closes the form; an edit stays open with
+// an edit, as the edit of the stored record's id (FormScreen's record model). A stored create closes the form; an edit stays open with
 // the stored record as its own, and a refusal keeps everything in the form.
 
 #include "shared/forms/form_screen.h"
@@ -24,9 +24,7 @@ namespace staff {
 class StaffForm : public FormScreen {
     Q_OBJECT
 public:
-    bool isCreating() const { return !record_.has_value(); }
-    // The body as "Save" would send it now.
-    virtual boost::json::object body() const = 0;
+    bool isCreating() const { return !edited().has_value(); }
     QCoro::Task<> save() { return submit(); }
 
 signals:
@@ -38,21 +36,15 @@ protected:
     StaffForm(QString model, QString progress, const QString& title, std::optional<boost::json::object> record, const QString& objectName,
               QWidget* parent);
 
-    // The stored record an edit started from (the last one stored); none for a new record.
-    const std::optional<boost::json::object>& record() const { return record_; }
     // The page's column of fields.
     QVBoxLayout* column() const { return column_; }
 
-    QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
 
 private:
-    QString model_;
     QString progressText_;
-    std::optional<boost::json::object> record_;
     QVBoxLayout* column_;
     QPointer<QWidget> progress_; // the progress dialog while a save runs
 };

@@ -83,13 +83,16 @@ QString dueText(const QDateTime& due)
 TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::json::object> parentTask, QWidget* parent)
     : FormScreen(parent)
     , mode_(mode)
-    , record_(std::move(record))
 {
+    if (mode_ == Mode::Edit)
+        setRecordModel(QStringLiteral("Task"), std::move(record));
+    else
+        setRecordModel(QStringLiteral("Task"));
     setAutoFillBackground(true);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    const QString title = mode_ == Mode::Create ? QStringLiteral("New Task") : optionalText(record_, "title").value_or(QString());
+    const QString title = mode_ == Mode::Create ? QStringLiteral("New Task") : optionalText(task(), "title").value_or(QString());
     page->addWidget(new EditAppBar(title, this));
     const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
     QVBoxLayout* column = scrolling.column;
@@ -162,21 +165,21 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
         fields_[Priority]->setValue(optionalText(*parentTask, "priority"));
     }
     if (mode_ == Mode::Edit) {
-        subject_->setText(optionalText(record_, "title").value_or(QString()));
-        description_->setPlainText(optionalText(record_, "description").value_or(QString()));
+        subject_->setText(optionalText(task(), "title").value_or(QString()));
+        description_->setPlainText(optionalText(task(), "description").value_or(QString()));
         QStringList ids;
-        if (const auto* list = json::array(record_, "employees"))
+        if (const auto* list = json::array(task(), "employees"))
             for (const auto& employee : *list)
                 if (const auto* object = employee.if_object(); object && object->contains("id"))
                     ids << json::textOf(object->at("id"));
         employees_->setSelectedIds(ids);
-        if (const auto due = optionalText(record_, "due_date")) {
+        if (const auto due = optionalText(task(), "due_date")) {
             const QDateTime parsed = parseDue(*due);
             if (parsed.isValid())
                 due_ = parsed;
         }
         for (int choice = State; choice <= Priority; ++choice)
-            fields_[choice]->setValue(optionalText(record_, choiceKeys[choice]));
+            fields_[choice]->setValue(optionalText(task(), choiceKeys[choice]));
     }
     choose(Type, fields_[Type]->value()); // shows Parent while the type is "10"
     setDueDate({});                       // shows the text
@@ -324,7 +327,7 @@ boost::json::object TaskForm::body() const
         const bool empty = entry.is_null() || (entry.is_string() && QString::fromUtf8(entry.get_string().data()).trimmed().isEmpty());
         if (!empty)
             continue;
-        const auto before = optionalText(record_, key);
+        const auto before = optionalText(task(), key);
         if (!before || before->trimmed().isEmpty() || key == std::string_view("title"))
             body.erase(key);
     }
@@ -334,19 +337,6 @@ boost::json::object TaskForm::body() const
 QCoro::Task<> TaskForm::save()
 {
     return submit();
-}
-
-QCoro::Task<WriteOutcome> TaskForm::write()
-{
-    if (mode_ == Mode::Create)
-        return CrudApi::create(api::storedToken(), QStringLiteral("Task"), sending(body()));
-    return CrudApi::edit(api::storedToken(), QStringLiteral("Task"), optionalText(record_, "id").value_or(QString()),
-                         sending(body(), record_));
-}
-
-ui::WriteNotice TaskForm::notice() const
-{
-    return mode_ == Mode::Create ? ui::WriteNotice::created(QStringLiteral("Task")) : ui::WriteNotice::updated(QStringLiteral("Task"));
 }
 
 void TaskForm::showOutcome(const WriteOutcome& outcome)

@@ -58,7 +58,7 @@ public:
     QString errorText(Choice choice) const;
 
     // The body as it would be sent now.
-    boost::json::object body() const;
+    boost::json::object body() const override;
     QCoro::Task<> save();
 
 signals:
@@ -70,8 +70,6 @@ protected:
     TaskForm(Mode mode, boost::json::object record, std::optional<boost::json::object> parent, QWidget* parent_ = nullptr);
 
     bool validate() override;
-    QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
@@ -80,9 +78,10 @@ private:
     QCoro::Task<> fetchLookups();
     void setLoading(bool loading);
     QCoro::Task<> pickDueDate();
+    // The stored task of the edit.
+    const boost::json::object& task() const { return *edited(); }
 
     Mode mode_;
-    boost::json::object record_;
     std::optional<QDateTime> due_;
     bool loading_ = true;
     QPointer<QWidget> progressDialog_; // the new task's "Creating Task..." while it is sent

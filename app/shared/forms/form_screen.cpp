@@ -1,6 +1,9 @@
 #include "shared/forms/form_screen.h"
 
+#include "Api/api_request.h"
+#include "Api/crud_api.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/detach.h"
 #include "shared/list/entity_parts.h"
 #include "ui/dialogs.h"
@@ -94,6 +97,25 @@ const boost::json::object& FormScreen::sending(boost::json::object fields, const
     return sending(std::move(fields));
 }
 
+void FormScreen::setRecordModel(QString model, std::optional<boost::json::object> edited)
+{
+    model_ = std::move(model);
+    edited_ = std::move(edited);
+}
+
+QCoro::Task<WriteOutcome> FormScreen::write()
+{
+    const QString token = api::storedToken();
+    if (!edited_)
+        return CrudApi::create(token, model_, sending(body()));
+    return CrudApi::edit(token, model_, json::textOr(*edited_, "id"), sending(body(), *edited_));
+}
+
+ui::WriteNotice FormScreen::notice() const
+{
+    return edited_ ? ui::WriteNotice::updated(model_) : ui::WriteNotice::created(model_);
+}
+
 void FormScreen::showOutcome(const WriteOutcome& outcome)
 {
     ui::showWriteOutcome(this, outcome, notice());
@@ -125,6 +147,8 @@ QCoro::Task<> FormScreen::submit()
     boost::json::object record = std::move(opened_);
     for (const auto& [key, value] : forms::storedFrom(sent_, outcome))
         record[key] = value;
+    if (edited_)
+        edited_ = record;
     finish(record);
 }
 

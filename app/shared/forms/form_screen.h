@@ -66,12 +66,21 @@ protected:
     void hold(const QString& what);
     void release(const QString& what);
 
+    // A form that stores one record of the server model `model`: a new one, or the edit of `edited` (a
+    // stored record, by its "id"). write() then sends body() as that create or edit, and notice() names
+    // the model; once an edit is stored, edited() is the stored record.
+    void setRecordModel(QString model, std::optional<boost::json::object> edited = std::nullopt);
+    const std::optional<boost::json::object>& edited() const { return edited_; }
+    // The fields the record model's write sends.
+    virtual boost::json::object body() const { return {}; }
+
     // The input check; shows its messages. True when all pass.
     virtual bool validate() { return true; }
-    // The one write; the record it sends is kept in sent_ by the form (see sending()).
-    virtual QCoro::Task<WriteOutcome> write() = 0;
-    // The words of the outcome messages.
-    virtual ui::WriteNotice notice() const = 0;
+    // The one write; the record it sends is kept in sent_ by the form (see sending()). By default the
+    // create or edit of the record model.
+    virtual QCoro::Task<WriteOutcome> write();
+    // The words of the outcome messages; by default "created" or "updated" the record model.
+    virtual ui::WriteNotice notice() const;
     // Shows the outcome (default: ui::showWriteOutcome with notice()).
     virtual void showOutcome(const WriteOutcome& outcome);
     // Stored: emits stored(record) and closes the form's route with the record as its value.
@@ -90,6 +99,8 @@ private:
 
     QSet<QString> pending_;
     bool saving_ = false;
+    QString model_;
+    std::optional<boost::json::object> edited_;
     boost::json::object sent_;
     boost::json::object opened_;
     entity::SendButton* sendButton_ = nullptr;
