@@ -286,7 +286,7 @@ LoginScreen::LoginScreen(QWidget* parent)
     connect(cubit_, &LoginCubit::changed, this, [this] {
         rebuild();
         if (const auto* success = std::get_if<LoginSuccessState>(&cubit_->state()))
-            detach(onLoginSuccess(success->loginModel));
+            onLoginSuccess(success->loginModel); // may delete this screen
     });
     rebuild();
     detach(loadLogo());
@@ -517,47 +517,39 @@ QCoro::Task<> LoginScreen::loadLogo()
     logo_->setCurrentIndex(1);
 }
 
-QCoro::Task<> LoginScreen::onLoginSuccess(LoginModel model)
+void LoginScreen::onLoginSuccess(LoginModel model)
 {
     if (!model.status || !model.data) {
         components::displayToast(QStringLiteral("Login failed. Please check your credentials and try again."),
                                  components::ToastStates::ERROR);
-        co_return;
+        return;
     }
-    QPointer<LoginScreen> self(this);
     const UserData& user = *model.data;
 
-    // The user's record, issued together in this order (one disk thread writes them in the order
-    // issued) and all completed before the token is written.
-    std::vector<QCoro::Task<bool>> writes;
-    writes.push_back(CacheHelper::saveData(QStringLiteral("id"), user.id));
-    writes.push_back(CacheHelper::saveData(QStringLiteral("name"), user.name));
-    writes.push_back(CacheHelper::saveData(QStringLiteral("email"), user.email));
+    // The user's record, then the token, in this order. Nothing waits for the disk: each value reads back
+    // at once, and the one disk thread writes them in the order issued; the token's credential entry
+    // counts only once its generation, queued behind the record, is written.
+    detach(CacheHelper::saveData(QStringLiteral("id"), user.id));
+    detach(CacheHelper::saveData(QStringLiteral("name"), user.name));
+    detach(CacheHelper::saveData(QStringLiteral("email"), user.email));
     if (user.customer) {
         if (user.customer->phone)
-            writes.push_back(CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone));
+            detach(CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone));
         if (user.image)
-            writes.push_back(CacheHelper::saveData(QStringLiteral("image"), *user.image));
+            detach(CacheHelper::saveData(QStringLiteral("image"), *user.image));
     } else {
-        writes.push_back(CacheHelper::removeData(QStringLiteral("phone")));
-        writes.push_back(CacheHelper::removeData(QStringLiteral("image")));
+        detach(CacheHelper::removeData(QStringLiteral("phone")));
+        detach(CacheHelper::removeData(QStringLiteral("image")));
     }
-    writes.push_back(CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles))));
-    for (auto& write : writes)
-        co_await write;
-
-    static const QString tokenKey = QStringLiteral("token"); // read by the write after this statement
-    auto tokenWrite = CacheHelper::saveData(tokenKey, user.token);
+    detach(CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles))));
+    detach(CacheHelper::saveData(QStringLiteral("token"), user.token));
     components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
                              components::ToastStates::SUCCESS);
-    co_await tokenWrite;
     Session& session = Session::instance();
     session.setUser({.id = user.id, .name = user.name, .email = user.email});
     session.setPermissions(textsOf(user.permissions));
     session.setRoles(textsOf(user.rolesName));
     constants::authToken = user.token;
-    if (!self)
-        co_return;
     ui::Navigator* navigator = ui::Navigator::of(this);
     // This screen, a page of the navigator (which holds it by a guarded pointer), goes at once, before the
     // home screen that replaces it is made; nothing is drawn in between. The whole application sheet

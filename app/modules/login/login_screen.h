@@ -49,7 +49,7 @@ private:
     void retranslate();
     void submit();
     QCoro::Task<> loadLogo();
-    QCoro::Task<> onLoginSuccess(LoginModel model);
+    void onLoginSuccess(LoginModel model);
 
     LoginCubit* cubit_ = nullptr;
     QString logoBase_;

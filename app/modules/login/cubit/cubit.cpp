@@ -172,9 +172,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
         const auto* data = body->get_object().if_contains("data");
         if (response.status != 200 || !data || data->is_null())
             continue;
-        co_await CacheHelper::saveData(QStringLiteral("link"), candidate);
-        if (!self)
-            co_return false;
+        detach(CacheHelper::saveData(QStringLiteral("link"), candidate)); // stored as the values below
         reply = std::move(body->get_object());
         break;
     }
@@ -188,35 +186,21 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     }
     const UserData& user = *model->data;
 
-    // The session's values, issued together in this order: each call takes its value at once and one
-    // disk thread writes them in the order issued, so waiting for all of them at the end stores the
-    // same, in the same order, without a turn of the loop per write.
-    auto image = CacheHelper::saveData(QStringLiteral("image"), user.image.value_or(QString()));
-    auto currentPage = CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"));
-    auto permissions = PermissionManager::savePermissions(*model);
-    auto roles = RoleManager::saveRoles(*model);
-    auto authUser = HiveService::writeData(QStringLiteral("authUser"), reply.at("data"));
-    auto lastSync = HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)));
-    auto organization = CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none")));
-    auto userName = CacheHelper::saveData(QStringLiteral("username"), user.username);
-    auto phone = CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null")));
-    co_await image;
-    co_await currentPage;
-    co_await permissions;
-    co_await roles;
-    co_await authUser;
-    co_await lastSync;
-    co_await organization;
-    co_await userName;
-    co_await phone;
-    if (!self)
-        co_return false;
-
+    // The session's values, in this order. Nothing waits for the disk: each value reads back at once, and
+    // the one disk thread writes them in the order issued (behind the link, ahead of the user's record
+    // that the sign-in screen stores next).
+    detach(CacheHelper::saveData(QStringLiteral("image"), user.image.value_or(QString())));
+    detach(CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home")));
+    detach(PermissionManager::savePermissions(*model));
+    detach(RoleManager::saveRoles(*model));
+    detach(HiveService::writeData(QStringLiteral("authUser"), reply.at("data")));
+    detach(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs))));
+    detach(CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none"))));
+    detach(CacheHelper::saveData(QStringLiteral("username"), user.username));
+    detach(CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null"))));
     if (CacheHelper::getString(QStringLiteral("lang")) != user.lang) {
         const QString lang = user.lang.value_or(QStringLiteral("en"));
-        co_await CacheHelper::saveData(QStringLiteral("lang"), lang);
-        if (!self)
-            co_return false;
+        detach(CacheHelper::saveData(QStringLiteral("lang"), lang));
         constants::appLocale = lang;
         if (auto* root = ui::Root::of(where))
             root->setLocale(lang);
