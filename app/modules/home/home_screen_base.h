@@ -118,7 +118,9 @@ protected:
 
     // The variant's own parts.
     virtual const HomeTimings& timings() const = 0;
-    virtual HomeScreenBase* createSibling() const = 0; // a new home screen of the same variant
+    // A new home screen of the same variant, made beside this one (in the navigator), so that it is styled
+    // and laid out once.
+    virtual HomeScreenBase* createSibling() const = 0;
 
     // Merges the stored module registry with the user's permission modules and stores the result.
     QCoro::Task<> prepareModules();

@@ -26,7 +26,7 @@ public:
 
 protected:
     const HomeTimings& timings() const override { return timing; }
-    HomeScreenBase* createSibling() const override { return new HomeScreen; }
+    HomeScreenBase* createSibling() const override { return new HomeScreen(parentWidget()); }
 };
 
 } // namespace home::signed_in

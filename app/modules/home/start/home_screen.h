@@ -37,7 +37,7 @@ public:
 
 protected:
     const HomeTimings& timings() const override { return timing; }
-    HomeScreenBase* createSibling() const override { return new HomeScreen; }
+    HomeScreenBase* createSibling() const override { return new HomeScreen(parentWidget()); }
 
 private:
     void _initializeConstants();
