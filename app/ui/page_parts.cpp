@@ -3,6 +3,7 @@
 #include "shared/network/styles/colors.h"
 
 #include <QPalette>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QString>
 #include <QVBoxLayout>
@@ -33,6 +34,24 @@ ScrollingColumn scrollingColumn(QWidget* parent, int margin, int spacing)
     column->setSpacing(spacing);
     scroll->setWidget(body);
     return {scroll, column};
+}
+
+QHBoxLayout* chipRow(QWidget* strip)
+{
+    auto* outer = new QHBoxLayout(strip);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(strip);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(56);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(8);
+    scroll->setWidget(content);
+    return row;
 }
 
 QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin, int spacing)

@@ -4,6 +4,7 @@
 
 class QScrollArea;
 class QString;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -20,6 +21,10 @@ struct ScrollingColumn {
     QVBoxLayout* column;
 };
 ScrollingColumn scrollingColumn(QWidget* parent, int margin, int spacing);
+
+// A row of chips that scrolls sideways, filling `strip`: no frame, no vertical bar, 56 high, 4 above and
+// below the chips and 8 between them. Answers the row; its widget is the scroll area's.
+QHBoxLayout* chipRow(QWidget* strip);
 
 // A screen of `bar` over a scrolling column with the margins and spacing given, which it answers: the
 // screen is named `objectName` and draws a styled background, the column's body `objectName` + "Content".

@@ -17,6 +17,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
+#include "ui/page_parts.h"
 #include "ui/text.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -33,7 +34,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -96,20 +96,10 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("faxStatusChips"));
-        auto* outer = new QHBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFixedHeight(56);
-        outer->addWidget(scroll);
-        auto* content = new QWidget;
+        QHBoxLayout* row = ui::chipRow(this);
+        QWidget* content = row->parentWidget();
         content->setObjectName(QStringLiteral("chipContent"));
-        scroll->viewport()->setAutoFillBackground(false);
-        auto* row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 4, 0, 4);
-        row->setSpacing(8);
+        content->parentWidget()->setAutoFillBackground(false); // the scroll area's viewport
         slot_ = new QWidget(content);
         slot_->setObjectName(QStringLiteral("searchSlot"));
         auto* slotRow = new QHBoxLayout(slot_);
@@ -141,7 +131,6 @@ public:
             chips_.push_back(chip);
         }
         row->addStretch(1);
-        scroll->setWidget(content);
         content->setAutoFillBackground(false); // the page shows through
     }
 

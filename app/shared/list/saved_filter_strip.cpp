@@ -5,6 +5,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "ui/icons.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/search/search_field_with_filter.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -75,20 +75,8 @@ SavedFilterStrip::SavedFilterStrip(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("savedFilterStrip"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(56);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
+    QHBoxLayout* row = ui::chipRow(this);
+    QWidget* content = row->parentWidget();
     row->addStretch(1);
 
     searchSlot_ = new QWidget(content);
@@ -116,7 +104,6 @@ SavedFilterStrip::SavedFilterStrip(QWidget* parent)
     chipRow_->setSpacing(8);
     row->addWidget(chips_);
     row->addStretch(1);
-    scroll->setWidget(content);
     all_ = nullptr;
     rebuildChips();
 }
