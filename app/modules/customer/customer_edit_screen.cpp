@@ -226,11 +226,6 @@ QCoro::Task<WriteOutcome> CustomerEditScreen::write()
     return CrudApi::post(token_, {.path = QStringLiteral("edit"), .body = sending(recordBody()), .refreshCache = true});
 }
 
-ui::WriteNotice CustomerEditScreen::notice() const
-{
-    return ui::WriteNotice::updated(QStringLiteral("customer"));
-}
-
 void CustomerEditScreen::showOutcome(const WriteOutcome& outcome)
 {
     if (outcome.stored()) {

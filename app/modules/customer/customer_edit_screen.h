@@ -53,7 +53,6 @@ public:
 protected:
     bool validate() override;
     QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;

@@ -165,11 +165,6 @@ QCoro::Task<WriteOutcome> CustomerNotesCreateScreen::write()
     co_return outcome;
 }
 
-ui::WriteNotice CustomerNotesCreateScreen::notice() const
-{
-    return {.verb = QStringLiteral("add"), .subject = QStringLiteral("note"), .storedText = QStringLiteral("Note is created successfully")};
-}
-
 void CustomerNotesCreateScreen::showOutcome(const WriteOutcome& outcome)
 {
     if (!outcome.stored())

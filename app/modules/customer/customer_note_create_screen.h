@@ -42,7 +42,6 @@ protected:
     bool validate() override;
     // Sends the note; a stored one runs the details screen's reload before it is reported.
     QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     // The uploading message stands in for the form.

@@ -364,11 +364,6 @@ QCoro::Task<WriteOutcome> CreateNoteCreateScreen::write()
     return CrudApi::post(token, std::move(request));
 }
 
-ui::WriteNotice CreateNoteCreateScreen::notice() const
-{
-    return ui::WriteNotice::created(QStringLiteral("Note"));
-}
-
 void CreateNoteCreateScreen::showOutcome(const WriteOutcome& outcome)
 {
     if (outcome.stored())

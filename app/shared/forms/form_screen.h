@@ -79,7 +79,7 @@ protected:
     // The one write; the record it sends is kept in sent_ by the form (see sending()). By default the
     // create or edit of the record model.
     virtual QCoro::Task<WriteOutcome> write();
-    // The words of the outcome messages; by default "created" or "updated" the record model.
+    // The words of the default showOutcome's messages: "created" or "updated" the record model.
     virtual ui::WriteNotice notice() const;
     // Shows the outcome (default: ui::showWriteOutcome with notice()).
     virtual void showOutcome(const WriteOutcome& outcome);

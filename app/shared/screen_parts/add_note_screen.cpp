@@ -117,11 +117,6 @@ QCoro::Task<WriteOutcome> AddNoteScreen::write()
     co_return outcome;
 }
 
-ui::WriteNotice AddNoteScreen::notice() const
-{
-    return {.verb = QStringLiteral("create"), .subject = QStringLiteral("note"), .storedText = options_.storedText};
-}
-
 void AddNoteScreen::showOutcome(const WriteOutcome& outcome)
 {
     if (outcome.stored())

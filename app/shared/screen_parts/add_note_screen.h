@@ -61,7 +61,6 @@ protected:
     bool validate() override;
     // Posts the note; a stored one refreshes the cached first page of notes before it is reported.
     QCoro::Task<WriteOutcome> write() override;
-    ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
