@@ -256,6 +256,21 @@ void Store::makeOdd(int offset)
     }
 }
 
+bool Store::makeOddRecord(const QString& model, const QString& id, int offset)
+{
+    boost::json::object* record = find(model, id);
+    if (!record)
+        return false;
+    boost::json::value odd = *record;
+    std::size_t turn = std::size_t(offset);
+    oddValue(odd, turn, true);
+    *record = std::move(odd.as_object());
+    const QDateTime at = stamp();
+    (*record)["updated_at"] = boost::json::string(timeText(at).toStdString());
+    logChange(ChangeEvent::Updated, model, record->at("id"), at);
+    return true;
+}
+
 boost::json::array& Store::records(const QString& model)
 {
     return models_[model];

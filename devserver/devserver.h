@@ -121,6 +121,9 @@ public:
     // many as kinds, so that each field meets each kind in some record. The first record of each model
     // keeps its "id", so that it can be opened.
     void makeOdd(int offset = 0);
+    // Gives the values of one record (its "id" aside) odd kinds, as makeOdd() does, from kind `offset` on,
+    // and logs it as an edit; false when there is no such record.
+    bool makeOddRecord(const QString& model, const QString& id, int offset);
 
     // The server's time now (UTC, milliseconds), strictly later than every time handed out before, so
     // that a change made right after a change-log read is never stamped with the time of that read.

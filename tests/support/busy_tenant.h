@@ -39,8 +39,9 @@ inline void fillTenant(devserver::Store& store)
             addCopy(store, model, i % seeded);
 }
 
-// One change another user makes, in the change log that the next check reads: an edit, a new record
-// or a removal, of a listed model picked by `roll` (a number below its argument).
+// One change another user makes, in the change log that the next check reads: an edit, a new record,
+// a removal, or an edit that leaves odd values (as a broken server sends them) in the record, of a listed
+// model picked by `roll` (a number below its argument).
 inline void changeRecord(devserver::Store& store, const std::function<int(int)>& roll)
 {
     const QString model = listedModels().at(roll(int(listedModels().size())));
@@ -49,12 +50,15 @@ inline void changeRecord(devserver::Store& store, const std::function<int(int)>&
         return;
     const std::size_t at = std::size_t(roll(int(records.size())));
     const QString id = json::textOf(records.at(at).as_object().at("id"));
-    switch (roll(4)) {
+    switch (roll(5)) {
     case 0:
         addCopy(store, model, at);
         break;
     case 1:
         store.remove(model, id);
+        break;
+    case 2:
+        store.makeOddRecord(model, id, roll(100));
         break;
     default:
         store.edit(model, id, {{"name", "Changed " + std::to_string(roll(1000))}});
