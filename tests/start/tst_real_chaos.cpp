@@ -7,8 +7,8 @@
 // It needs a credential store: tst_real_chaos_walk runs it on a private keyring (tests/support/
 // with_keyring.sh). The seed is printed first; CHAOS_PROBE_SEED=<seed> replays the moves, CHAOS_PROBE_STEPS
 // sets their number (150 by default) and CHAOS_READER=0 leaves the reader out. A long local run:
-//   for i in $(seq 20); do CHAOS_PROBE_STEPS=400 QTEST_FUNCTION_TIMEOUT=900000 \
-//     bash tests/support/with_keyring.sh build/tests/tst_real_chaos || break; done
+//   export CHAOS_PROBE_STEPS=400 QTEST_FUNCTION_TIMEOUT=900000
+//   for i in $(seq 20); do bash tests/support/with_keyring.sh build/tests/tst_real_chaos || break; done
 #include "busy_tenant.h"
 #include "program_run.h"
 #include "scratch_stores.h"
