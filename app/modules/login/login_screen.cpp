@@ -374,11 +374,7 @@ void LoginScreen::build()
     usernameField_ = components::defaultFormField({
         .type = components::KeyboardType::text,
         .label = QStringLiteral("Username"),
-        .validate = [](const QString& text) -> std::optional<QString> {
-            if (text.isEmpty())
-                return QStringLiteral("Please enter your username");
-            return std::nullopt;
-        },
+        .validate = components::required(QStringLiteral("Please enter your username")),
         .onSubmit = [](const QString&) {},
         .prefixWidget = accountIcon,
     });

@@ -210,11 +210,7 @@ QWidget* ProfileScreen::buildSecurityTab()
     usernameField_ = components::defaultFormField({
         .type = components::KeyboardType::text,
         .label = QStringLiteral("Username"),
-        .validate = [](const QString& text) -> std::optional<QString> {
-            if (text.isEmpty())
-                return QStringLiteral("Please enter your username");
-            return std::nullopt;
-        },
+        .validate = components::required(QStringLiteral("Please enter your username")),
         .onSubmit = [this](const QString& text) { send({.username = text}, {}); }, // runs on by itself
     });
     usernameField_->setObjectName(QStringLiteral("usernameField"));

@@ -177,6 +177,15 @@ QPushButton* defaultButton(std::function<void()> function, const QString& text, 
     return button;
 }
 
+Validator required(QString message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return message;
+        return std::nullopt;
+    };
+}
+
 DefaultFormField::DefaultFormField(DefaultFormFieldOptions options, QWidget* parent)
     : QWidget(parent)
     , options_(std::move(options))

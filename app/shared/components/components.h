@@ -50,6 +50,8 @@ enum class InputBorder { underline, outline, none };
 
 // Answers the error text to show under the field, or none when the text is valid.
 using Validator = std::function<std::optional<QString>(const QString& text)>;
+// A check that refuses only the empty text, with the message.
+Validator required(QString message);
 
 struct DefaultFormFieldOptions {
     // Always given by the caller.

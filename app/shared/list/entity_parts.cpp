@@ -73,15 +73,6 @@ QWidget* pairRow(QWidget* start, QWidget* end)
     return row;
 }
 
-std::function<std::optional<QString>(const QString&)> required(QString message)
-{
-    return [message](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty())
-            return message;
-        return std::nullopt;
-    };
-}
-
 QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color)
 {
     auto* label = ui::plainLabel(text);

@@ -18,6 +18,10 @@ class QPushButton;
 class QVBoxLayout;
 class CustomContainerBorder;
 
+namespace components {
+std::function<std::optional<QString>(const QString& text)> required(QString message);
+}
+
 namespace entity {
 
 // json::textOr under the older name: `fallback` when the key is absent, null or an empty text.
@@ -32,8 +36,8 @@ QString dateOfDateTime(const boost::json::value* value);
 QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectName, int margin = 16, const QColor& background = QColor());
 // A row with one widget at each end, the first taking the room left.
 QWidget* pairRow(QWidget* start, QWidget* end);
-// A form check that refuses only the empty text, with the message.
-std::function<std::optional<QString>(const QString&)> required(QString message);
+// A form check that refuses only the empty text, with the message (components::required).
+using components::required;
 
 // A plain one-line label.
 QLabel* label(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor());
