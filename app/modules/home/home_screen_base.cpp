@@ -494,32 +494,35 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
 
 // ---- user data --------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreenBase::loadingUserInfo()
+QCoro::Task<> HomeScreenBase::withStoredUser(std::function<void(const boost::json::object*)> use)
 {
     QPointer<HomeScreenBase> self(this);
     const auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
     if (!self)
         co_return;
-    const auto* user = stored ? stored->if_object() : nullptr;
-    setState([&] {
-        chatActive = isSwitchedOn(user, "active_chat");
-        notificationsActive = isSwitchedOn(user, "active_notification");
+    use(stored ? stored->if_object() : nullptr);
+}
+
+QCoro::Task<> HomeScreenBase::loadingUserInfo()
+{
+    return withStoredUser([this](const boost::json::object* user) {
+        setState([&] {
+            chatActive = isSwitchedOn(user, "active_chat");
+            notificationsActive = isSwitchedOn(user, "active_notification");
+        });
+        // The chat subsystem builds its socket address from these two preferences.
+        for (const char* key : {"chat_server", "chat_server_ws"})
+            if (const auto* value = user ? user->if_contains(key) : nullptr; value && !value->is_null())
+                CacheHelper::saveData(QString::fromLatin1(key), *value);
     });
-    // The chat subsystem builds its socket address from these two preferences.
-    for (const char* key : {"chat_server", "chat_server_ws"})
-        if (const auto* value = user ? user->if_contains(key) : nullptr; value && !value->is_null())
-            CacheHelper::saveData(QString::fromLatin1(key), *value);
 }
 
 QCoro::Task<> HomeScreenBase::getUserImage()
 {
-    QPointer<HomeScreenBase> self(this);
-    const auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
-    if (!self)
-        co_return;
-    const auto* user = stored ? stored->if_object() : nullptr;
-    const auto* image = user ? user->if_contains("image") : nullptr;
-    setState([&] { userImage = image ? json::asString(*image) : std::nullopt; });
+    return withStoredUser([this](const boost::json::object* user) {
+        const auto* image = user ? user->if_contains("image") : nullptr;
+        setState([&] { userImage = image ? json::asString(*image) : std::nullopt; });
+    });
 }
 
 // ---- background refresh -----------------------------------------------------------------------

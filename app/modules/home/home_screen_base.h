@@ -161,6 +161,9 @@ private:
     struct CountRequest;
     QCoro::Task<Fault> fetchStats(bool tickets);
     QCoro::Task<Fault> fetchCount(CountRequest what); // what: one of the fixed counter requests
+    // Reads the stored user record and hands it to `use` (none when absent or not an object), unless the
+    // screen is gone by then.
+    QCoro::Task<> withStoredUser(std::function<void(const boost::json::object*)> use);
     // How an operation ends on an error: the signed-in variant hands the error on, the start variant
     // writes it to the console after startMessage and goes on.
     Fault failure(const char* startMessage, const QString& error) const;

@@ -79,10 +79,9 @@ void DropdownField::setItems(const boost::json::array& items)
         const auto* object = item.if_object();
         if (!object)
             continue;
-        const auto* id = object->if_contains("id");
         const auto* name = object->if_contains("name");
         const QString text = name && !name->is_null() ? json::textOf(*name) : options_.missingName;
-        box_->addItem(text, id && !id->is_null() ? json::textOf(*id) : QString());
+        box_->addItem(text, json::textOr(*object, "id"));
         box_->setItemData(box_->count() - 1, ui::toolTipText(text), Qt::ToolTipRole);
         hasItems_ = true;
     }

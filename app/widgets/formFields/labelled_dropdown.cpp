@@ -102,9 +102,7 @@ void LabelledDropdown::setItems(const boost::json::array& items)
         const auto* object = item.if_object();
         if (!object)
             continue;
-        const auto* id = object->if_contains("id");
-        const auto* name = object->if_contains("name");
-        box_->addItem(name && !name->is_null() ? json::textOf(*name) : QString(), id && !id->is_null() ? json::textOf(*id) : QString());
+        box_->addItem(json::textOr(*object, "name"), json::textOr(*object, "id"));
     }
     filling_ = false;
     hasItems_ = box_->count() > 0;
