@@ -2,7 +2,7 @@
 quenridge_sources(app_staff
   modules/employees/staff_parts
   modules/employees/staff_form
-  modules/employees/employee_routes
+  modules/employees/staff_routes
   modules/employees/employees_view_screen
   modules/employees/employee_details_screen
   modules/employees/employee_form_screen

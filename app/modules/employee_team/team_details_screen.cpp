@@ -4,7 +4,7 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
-#include "modules/employee_team/team_routes.h"
+#include "modules/employees/staff_routes.h"
 #include "modules/employee_team/teams_view_screen.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"

@@ -4,7 +4,7 @@
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
-#include "modules/employee_team/team_routes.h"
+#include "modules/employees/staff_routes.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/record_list_model.h"

@@ -10,7 +10,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "Api/api_request.h"
-#include "modules/employees/employee_routes.h"
+#include "modules/employees/staff_routes.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/employees/staff_parts.h"
 #include "modules/messages_errors/uploading_message.h"

@@ -3,7 +3,7 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
-#include "modules/employees/employee_routes.h"
+#include "modules/employees/staff_routes.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
 #include "shared/list/record_list_model.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The team screens the team list and the details open: a team's details and the team form.
+// The staff screens the lists and the details open: an employee's or a team's details and its form.
 
 #include <boost/json/fwd.hpp>
 
@@ -11,6 +11,8 @@ class QWidget;
 
 namespace staff {
 
+QWidget* employeeDetailsScreen(const boost::json::object& employee);
+QWidget* employeeFormScreen(const QString& title, const std::optional<boost::json::object>& employee);
 QWidget* teamDetailsScreen(const boost::json::object& team);
 QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::object>& team);
 

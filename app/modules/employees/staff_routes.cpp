@@ -1,5 +1,7 @@
-#include "modules/employees/employee_routes.h"
+#include "modules/employees/staff_routes.h"
 
+#include "modules/employee_team/team_details_screen.h"
+#include "modules/employee_team/team_form_screen.h"
 #include "modules/employees/employee_details_screen.h"
 #include "modules/employees/employee_form_screen.h"
 
@@ -15,6 +17,16 @@ QWidget* employeeDetailsScreen(const boost::json::object& employee)
 QWidget* employeeFormScreen(const QString& title, const std::optional<boost::json::object>& employee)
 {
     return new EmployeeFormScreen(title, employee);
+}
+
+QWidget* teamDetailsScreen(const boost::json::object& team)
+{
+    return new TeamDetailsScreen(team);
+}
+
+QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::object>& team)
+{
+    return new TeamFormScreen(title, team);
 }
 
 } // namespace staff
