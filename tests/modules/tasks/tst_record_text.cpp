@@ -146,8 +146,9 @@ private slots:
             shown = requests;
         }
         testsupport::settle(100);
-        const RichTexts found = walk(shown);
-        QVERIFY2(found.labels > 0, "the marker is shown somewhere");
+        // A details screen shows its record once its lookups have answered: slower on a loaded machine.
+        RichTexts found;
+        QTRY_VERIFY2((found = walk(shown)).labels > 0, "the marker is shown somewhere");
         QVERIFY2(found.rendered.isEmpty(), qPrintable(found.rendered.join(QStringLiteral(", "))));
     }
 };
