@@ -2,6 +2,7 @@
 // frame; the process exits with 0 when the window closes.
 
 #include "host_startup.h"
+#include "wayland_seat.h"
 #include "window_buffer.h"
 
 #include "engine/embedder.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
 {
     engine::Project project(host::kProjectFolder);
     project.setEntrypointArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    // Before any other thread runs: it may set the environment.
+    host::avoidSeatlessTextInput();
     // The application library loads while the toolkit starts.
     const engine::ApplicationPreload preload(project);
 

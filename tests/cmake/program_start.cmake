@@ -19,4 +19,8 @@ if(NOT WIN32)
   add_test(NAME tst_real_chaos_walk COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../support/with_keyring.sh $<TARGET_FILE:tst_real_chaos>)
   set_tests_properties(tst_real_chaos_walk PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1" TIMEOUT 300)
+  # Once more on a Wayland compositor that has no seat, as a headless or scripted session has.
+  add_test(NAME tst_real_chaos_walk_wayland COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../support/with_keyring.sh $<TARGET_FILE:tst_real_chaos>)
+  set_tests_properties(tst_real_chaos_walk_wayland PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1;CHAOS_PLATFORM=wayland" TIMEOUT 300)
 endif()

@@ -1,6 +1,6 @@
 // Preloaded (LD_PRELOAD) into the real program: once its window shows, it moves through the program
 // faster than a person, the way a person does (the buttons on show, the side menu and its entries, the
-// home screen's bottom bar, the cards of a list, the mouse's back button), with the mouse events a window
+// home screen's bottom bar, the cards of a list, its text fields, the mouse's back button), with the mouse events a window
 // system delivers. CHAOS_PROBE_SEED picks the moves, CHAOS_PROBE_STEPS how many; each move is written to
 // standard output before it is made, and the window is closed after the last one.
 #include <QAbstractButton>
@@ -145,6 +145,19 @@ private:
                 if (area->isVisible())
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
             std::printf("chaos step %d: scroll\n", done_);
+        } else if (top && action < 88) {
+            // A text field: clicked into, and a few letters typed, as a search or a form is filled.
+            QList<QWidget*> fields;
+            for (QWidget* widget : top->findChildren<QWidget*>())
+                if (widget->inherits("QLineEdit") || widget->inherits("QTextEdit") || widget->inherits("QPlainTextEdit"))
+                    fields << widget;
+            const auto candidates = shown(fields);
+            if (!candidates.isEmpty()) {
+                const QPointer<QWidget> field = candidates.at(roll(int(candidates.size())));
+                click(field, "type into");
+                if (field && roll(2))
+                    QTest::keyClicks(field, QStringLiteral("ab"));
+            }
         } else if (win && action < 95) {
             auto* navigator = win->findChild<QWidget*>(QStringLiteral("navigator"));
             std::printf("chaos step %d: back\n", done_);

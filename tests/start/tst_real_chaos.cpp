@@ -1,8 +1,8 @@
 // The real program as users run it (its two libraries, the chart and chat plug-ins, the credential store,
-// an X server), started signed in and walked faster than a person by the preloaded chaos probe
-// (tests/start/chaos_probe.cpp), while the devserver answers late, never or with errors, records change
-// on it, and a reader on the accessibility bus asks about every change, as a run scripted through that bus
-// does. No move may end the program.
+// an X server, or with CHAOS_PLATFORM=wayland a Wayland compositor without a seat), started signed in and
+// walked faster than a person by the preloaded chaos probe (tests/start/chaos_probe.cpp), while the
+// devserver answers late, never or with errors, records change on it, and a reader on the accessibility
+// bus asks about every change, as a run scripted through that bus does. No move may end the program.
 //
 // It needs a credential store: tst_real_chaos_walk runs it on a private keyring (tests/support/
 // with_keyring.sh). The seed is printed first; CHAOS_PROBE_SEED=<seed> replays the moves, CHAOS_PROBE_STEPS
@@ -129,7 +129,9 @@ private slots:
 
         DisplayServer display;
         QString problem;
-        QVERIFY2(display.start(QStringLiteral("xcb"), &problem), qPrintable(problem));
+        const QString platform = qEnvironmentVariableIsSet("CHAOS_PLATFORM") ? qEnvironmentVariable("CHAOS_PLATFORM")
+                                                                             : QStringLiteral("xcb");
+        QVERIFY2(display.start(platform, &problem), qPrintable(problem));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QUENRIDGE_TEST_MODE"));
         display.addTo(environment);
@@ -147,7 +149,8 @@ private slots:
         const QString launcherPath = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
         QProcess busLauncher;
         AtSpiClient reader;
-        if (qEnvironmentVariableIntValue("CHAOS_READER") != 0 && QFileInfo(launcherPath).isExecutable()) {
+        const bool withReader = !qEnvironmentVariableIsSet("CHAOS_READER") || qEnvironmentVariableIntValue("CHAOS_READER") != 0;
+        if (withReader && QFileInfo(launcherPath).isExecutable()) {
             busLauncher.start(launcherPath, {QStringLiteral("--launch-immediately")});
             QVERIFY(busLauncher.waitForStarted(5000));
             QTest::qWait(1500);
