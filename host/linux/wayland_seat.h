@@ -2,8 +2,8 @@
 // On a Wayland compositor that has no seat (no keyboard, pointer or touch: a headless compositor, a
 // compositor under test or automation), the toolkit's Wayland input context asks the seat that is not
 // there for the text direction of the input method, and the program ends with a segmentation fault as
-// soon as an empty text field is clicked, draws its cursor or is read by a screen reader. Without a seat
-// nothing can be typed, so the program takes the plain compose input context there instead.
+// soon as an empty text field is clicked into or draws its cursor. Without a seat nothing can be typed,
+// so the program takes the plain compose input context there instead.
 //
 // The compositor is asked once, before the toolkit starts, over a connection of our own: the globals it
 // offers, up to the reply to a sync.
