@@ -9,6 +9,7 @@
 #include "ui/style_roles.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHBoxLayout>
@@ -65,8 +66,8 @@ QColor currentTint()
     return tint;
 }
 
-// Whether the repaint under way shows any of the rectangle (in the painter's coordinates). A changed
-// row's repaint reaches one line into the next row: that row's texts need not be drawn again.
+// Whether the repaint under way shows any of the rectangle (in the painter's coordinates). A repaint
+// that only grazes a row (a line of it) need not draw its texts again.
 bool exposed(const QPainter* painter, const QRect& rect)
 {
     const QPaintEngine* engine = painter->paintEngine();
@@ -93,6 +94,39 @@ void drawLine(QPainter* painter, const QRect& area, Qt::Alignment alignment, con
     ui::useTextDirection(painter, text);
     painter->drawText(area, int(alignment | Qt::AlignVCenter), painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }
+
+// The rows' view. Changed rows repaint themselves alone: the view's own repaint of a range of cells
+// reaches one line into the row below, whose cells and cell widgets would then be painted again.
+class RowsView final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
+    {
+        // One cell, or anything but cells of the table's own rows: as the view does it. (The table's
+        // cell widgets are fixed index widgets, which a change of data never edits.)
+        if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) {
+            QTableView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        if (isVisible()) {
+            QRect cells;
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                cells |= visualRect(model()->index(topLeft.row(), column)) | visualRect(model()->index(bottomRight.row(), column));
+            viewport()->update(cells & viewport()->rect());
+        }
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+            event.setFirstRow(topLeft.row());
+            event.setFirstColumn(topLeft.column());
+            event.setLastRow(bottomRight.row());
+            event.setLastColumn(bottomRight.column());
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+};
+
 } // namespace
 
 // The table over the records: one row per record of the source, one column per header. Each record's
@@ -409,8 +443,7 @@ public:
         Delegate::paintCell(painter, option, index);
         if (index.column() != actionsColumn_)
             return;
-        // Every box lies in the same band of the row: a repaint outside it (the line of the next row
-        // that a changed row's repaint reaches) draws none.
+        // Every box lies in the same band of the row: a repaint outside it draws none.
         const QRect band = actionRect(option.rect, option.direction, 0, 1);
         if (!exposed(painter, QRect(option.rect.left(), band.top(), option.rect.width(), band.height())))
             return;
@@ -512,7 +545,7 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     layout->setContentsMargins(kShadow + 1, kShadow + 1, kShadow + 1, kShadow + 3);
 
     model_ = new Model(std::move(headers), std::move(cellsOf), allowWidgetCells, this);
-    view_ = new QTableView(this);
+    view_ = new RowsView(this);
     view_->setObjectName(QStringLiteral("genericTableView"));
     view_->setModel(model_);
     view_->setItemDelegate(new Delegate(view_));
