@@ -9,6 +9,9 @@
 #include "ui/style_roles.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -27,7 +30,10 @@
 #include <boost/json/value.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <list>
 #include <optional>
+#include <utility>
 
 TableCell::TableCell(const boost::json::value& value)
     : text(json::textOf(value))
@@ -36,10 +42,11 @@ TableCell::TableCell(const boost::json::value& value)
 
 namespace {
 
-// Marks the holder of a widget cell.
-constexpr const char* kHolderProperty = "genericTableHolder";
-// The text of the cell whose element a holder shows.
-constexpr const char* kShowsProperty = "genericTableShows";
+// The holder of a widget cell: its element, laid out in the cell.
+class CellHolder final : public QWidget {
+public:
+    QString shows; // the text of the cell whose element it shows
+};
 
 constexpr int kShadow = 4;
 constexpr int kIsActionsRole = Qt::UserRole + 1;
@@ -52,8 +59,15 @@ QColor zebraGrey()
     return grey;
 }
 
-// Whether the repaint under way shows any of the rectangle (in the painter's coordinates). A changed
-// row's repaint reaches one line into the next row: that row's texts need not be drawn again.
+QColor currentTint()
+{
+    QColor tint = ColorManager::mainColor;
+    tint.setAlphaF(0.15f);
+    return tint;
+}
+
+// Whether the repaint under way shows any of the rectangle (in the painter's coordinates). A repaint
+// that only grazes a row (a line of it) need not draw its texts again.
 bool exposed(const QPainter* painter, const QRect& rect)
 {
     const QPaintEngine* engine = painter->paintEngine();
@@ -80,6 +94,39 @@ void drawLine(QPainter* painter, const QRect& area, Qt::Alignment alignment, con
     ui::useTextDirection(painter, text);
     painter->drawText(area, int(alignment | Qt::AlignVCenter), painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }
+
+// The rows' view. Changed rows repaint themselves alone: the view's own repaint of a range of cells
+// reaches one line into the row below, whose cells and cell widgets would then be painted again.
+class RowsView final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
+    {
+        // One cell, or anything but cells of the table's own rows: as the view does it. (The table's
+        // cell widgets are fixed index widgets, which a change of data never edits.)
+        if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) {
+            QTableView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        if (isVisible()) {
+            QRect cells;
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                cells |= visualRect(model()->index(topLeft.row(), column)) | visualRect(model()->index(bottomRight.row(), column));
+            viewport()->update(cells & viewport()->rect());
+        }
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+            event.setFirstRow(topLeft.row());
+            event.setFirstColumn(topLeft.column());
+            event.setLastRow(bottomRight.row());
+            event.setLastColumn(bottomRight.column());
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+};
+
 } // namespace
 
 // The table over the records: one row per record of the source, one column per header. Each record's
@@ -314,21 +361,41 @@ public:
         paintCell(painter, option, index);
     }
 
+    // How a row's cells are coloured.
+    struct RowLook {
+        bool odd = false;      // the zebra
+        bool selected = false; // tinted as selected
+        bool current = false;  // the current row of a focused table: the row Return or Space opens
+        bool operator==(const RowLook&) const = default;
+    };
+
+    static RowLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        return {index.row() % 2 == 1, bool(option.state & QStyle::State_Selected),
+                view && view->hasFocus() && view->property("keyboardFocus").toBool() && view->currentIndex().row() == index.row()};
+    }
+
+    // The colour of a row between its edges (the lines at its edges aside), laid as the cells lay it.
+    static void fillRow(QPainter* painter, const QRect& rect, const RowLook& look, bool withCurrent)
+    {
+        painter->fillRect(rect, ColorManager::white);
+        if (look.odd)
+            painter->fillRect(rect, zebraGrey());
+        if (look.selected)
+            painter->fillRect(rect, ColorManager::secondColorHalfOpaque);
+        if (withCurrent && look.current)
+            painter->fillRect(rect, currentTint());
+    }
+
     static void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
     {
         painter->save();
-        painter->fillRect(option.rect, ColorManager::white);
-        if (index.row() % 2 == 1)
-            painter->fillRect(option.rect, zebraGrey());
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, ColorManager::secondColorHalfOpaque);
+        const RowLook look = lookOf(option, index);
+        fillRow(painter, option.rect, look, false);
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), zebraGrey());
-        // The current row of a focused table: the row Return or Space opens.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-            view && view->hasFocus() && view->property("keyboardFocus").toBool() && view->currentIndex().row() == index.row()) {
-            QColor tint = ColorManager::mainColor;
-            tint.setAlphaF(0.15f);
-            painter->fillRect(option.rect, tint);
+        if (look.current) {
+            painter->fillRect(option.rect, currentTint());
             painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 2), ColorManager::mainColor);
             painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 2), ColorManager::mainColor);
         }
@@ -338,7 +405,9 @@ public:
         if (!text.isEmpty() &&
             exposed(painter, QRect(area.left(), area.top() + (area.height() - lineHeight) / 2, area.width(), lineHeight))) {
             const bool actions = index.data(kIsActionsRole).toBool();
-            painter->setFont(option.font);
+            // The painter starts with the view's font: set again, it would be a new font to look up.
+            if (painter->font() != option.font)
+                painter->setFont(option.font);
             painter->setPen(ColorManager::black);
             // The actions column keeps its text at the right edge in both reading directions.
             drawLine(painter, area, actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter, text);
@@ -372,28 +441,94 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         Delegate::paintCell(painter, option, index);
+        if (index.column() != actionsColumn_)
+            return;
+        // Every box lies in the same band of the row: a repaint outside it draws none.
+        const QRect band = actionRect(option.rect, option.direction, 0, 1);
+        if (!exposed(painter, QRect(option.rect.left(), band.top(), option.rect.width(), band.height())))
+            return;
         const QList<Action> list = actions(index);
         if (list.isEmpty())
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QFont font = styles::dmSansFont(13, 600);
-        painter->setFont(font);
+        const QImage* target = copiedOnto(painter);
+        const Delegate::RowLook look = Delegate::lookOf(option, index);
         for (int i = 0; i < list.size(); ++i) {
             const QRect box = actionRect(option.rect, option.direction, i, int(list.size()));
             if (!exposed(painter, box))
                 continue;
-            const QColor colour = list[i].enabled ? ColorManager::mainColor : ColorManager::gray;
-            painter->setPen(QPen(colour, 1));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-            ui::useTextDirection(painter, list[i].name);
-            painter->drawText(box, Qt::AlignCenter, QFontMetrics(font).elidedText(list[i].name, Qt::ElideRight, box.width() - 8));
+            if (target) {
+                // The button as drawn on its row's colour once: copied, pixel for pixel the same.
+                painter->drawImage(box.topLeft(), drawn(list[i], box.size(), look, target->format()));
+                continue;
+            }
+            painter->save();
+            drawButton(painter, box, list[i]);
+            painter->restore();
         }
-        painter->restore();
     }
 
 private:
+    void drawButton(QPainter* painter, const QRect& box, const Action& action) const
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setFont(font_);
+        painter->setPen(QPen(action.enabled ? ColorManager::mainColor : ColorManager::gray, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        ui::useTextDirection(painter, action.name);
+        painter->drawText(box, Qt::AlignCenter, elided(action.name, box.width() - 8));
+    }
+
+    // The image a painter paints on, when a copy of an image drawn apart lands on it pixel for pixel as
+    // the drawing would: whole device pixels, no scaling, plain opaque painting; nullptr otherwise (the
+    // buttons are drawn).
+    static const QImage* copiedOnto(QPainter* painter)
+    {
+        const QPaintEngine* engine = painter->paintEngine();
+        const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+        const QTransform transform = painter->deviceTransform();
+        if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1.0 || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver || transform.type() > QTransform::TxTranslate ||
+            transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy()))
+            return nullptr;
+        return static_cast<const QImage*>(device);
+    }
+
+    // An action's button on the colour of its row, drawn once for each look (the rows share a few).
+    const QImage& drawn(const Action& action, const QSize& size, const Delegate::RowLook& look, QImage::Format format) const
+    {
+        for (const Drawn& one : drawn_)
+            if (one.name == action.name && one.enabled == action.enabled && one.look == look && one.image.size() == size &&
+                one.image.format() == format)
+                return one.image;
+        QImage image(size, format);
+        QPainter painter(&image);
+        Delegate::fillRow(&painter, image.rect(), look, true);
+        drawButton(&painter, image.rect(), action);
+        painter.end();
+        drawn_.push_back({action.name, action.enabled, look, std::move(image)});
+        return drawn_.back().image;
+    }
+
+    // A name as it fits its box, measured once per name and width (the names are a few, the rows many).
+    const QString& elided(const QString& name, int width) const
+    {
+        auto found = elided_.find(name);
+        if (found == elided_.end() || found->first != width)
+            found = elided_.insert(name, {width, metrics_.elidedText(name, Qt::ElideRight, width)});
+        return found->second;
+    }
+
+    const QFont font_ = styles::dmSansFont(13, 600);
+    const QFontMetrics metrics_{font_};
+    mutable QHash<QString, std::pair<int, QString>> elided_;
+    struct Drawn {
+        QString name;
+        bool enabled;
+        Delegate::RowLook look;
+        QImage image;
+    };
+    mutable std::list<Drawn> drawn_; // stays where it is when more are added
     std::function<QList<Action>(const boost::json::object&)> actionsOf_;
     const Model* model_;
     int actionsColumn_;
@@ -410,7 +545,7 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
     layout->setContentsMargins(kShadow + 1, kShadow + 1, kShadow + 1, kShadow + 3);
 
     model_ = new Model(std::move(headers), std::move(cellsOf), allowWidgetCells, this);
-    view_ = new QTableView(this);
+    view_ = new RowsView(this);
     view_->setObjectName(QStringLiteral("genericTableView"));
     view_->setModel(model_);
     view_->setItemDelegate(new Delegate(view_));
@@ -467,13 +602,14 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
         // says the element shows the same: the row repaints alone (a new holder would lay the whole
         // table out again). A cell that holds a text now loses its holder.
         connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            // Only the columns that were given holders can have one.
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                for (int column = 0; column < model_->columnCount(); ++column) {
+                for (const int column : holderColumns_) {
                     const QModelIndex index = model_->index(row, column);
-                    QWidget* holder = view_->indexWidget(index);
+                    auto* holder = static_cast<CellHolder*>(view_->indexWidget(index));
                     if (!holder)
                         continue;
-                    const QString shows = holder->property(kShowsProperty).toString();
+                    const QString shows = holder->shows;
                     if (!model_->showsWidget(row, column))
                         view_->setIndexWidget(index, nullptr);
                     else if (const TableCell* cell = model_->cell(row, column); shows.isEmpty() || cell->text != shows)
@@ -573,8 +709,7 @@ bool GenericTableWidget::eventFilter(QObject* watched, QEvent* event)
     const bool press = event->type() == QEvent::MouseButtonPress;
     if ((press || event->type() == QEvent::MouseButtonRelease) && watched != view_->viewport() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched->property(kHolderProperty).toBool()) {
-            auto* holder = static_cast<QWidget*>(watched);
+        if (auto* holder = dynamic_cast<CellHolder*>(watched)) {
             if (!press && holder->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
                 tapRow(view_->rowAt(holder->geometry().center().y()));
             return true;
@@ -649,8 +784,9 @@ void GenericTableWidget::buildVisibleWidgets()
             const QModelIndex index = model_->index(row, column);
             if (view_->indexWidget(index))
                 continue;
-            auto* holder = new QWidget;
-            holder->setProperty(kHolderProperty, true);
+            if (std::find(holderColumns_.begin(), holderColumns_.end(), column) == holderColumns_.end())
+                holderColumns_.push_back(column);
+            auto* holder = new CellHolder;
             holder->installEventFilter(this);
             new QHBoxLayout(holder);
             holder->layout()->setContentsMargins(8, 0, 8, 0);
@@ -671,7 +807,7 @@ void GenericTableWidget::showElement(QWidget* holder, const TableCell& cell, con
         }
         delete item;
     }
-    holder->setProperty(kShowsProperty, cell.text);
+    static_cast<CellHolder*>(holder)->shows = cell.text;
     QWidget* element = cell.widget ? cell.widget() : nullptr;
     if (!element)
         return;

@@ -120,6 +120,7 @@ private:
     QTableView* view_ = nullptr;
     bool allowWidgetCells_ = false;
     bool buildPending_ = false;
-    int actionsColumn_ = -1;        // the column whose taps run row actions; -1: none
-    QPointer<QWidget> lastInChain_; // the last row control put into the Tab order
+    int actionsColumn_ = -1;         // the column whose taps run row actions; -1: none
+    QPointer<QWidget> lastInChain_;  // the last row control put into the Tab order
+    std::vector<int> holderColumns_; // the columns whose cells were ever given a holder
 };

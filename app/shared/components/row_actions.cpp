@@ -76,7 +76,12 @@ public:
         view->viewport()->installEventFilter(this);
         const auto later = [this] { schedule(); };
         if (QAbstractItemModel* model = view->model()) {
-            connect(model, &QAbstractItemModel::dataChanged, this, later);
+            // A change of other rows leaves the current row's actions as they are.
+            connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+                const QModelIndex current = view_ ? view_->currentIndex() : QModelIndex();
+                if (current.isValid() && current.parent() == first.parent() && current.row() >= first.row() && current.row() <= last.row())
+                    schedule();
+            });
             connect(model, &QAbstractItemModel::layoutChanged, this, later);
             connect(model, &QAbstractItemModel::rowsInserted, this, later);
             connect(model, &QAbstractItemModel::rowsRemoved, this, later);
@@ -119,6 +124,9 @@ protected:
         } else if (watched == view_->viewport()) {
             switch (event->type()) {
             case QEvent::Paint: // rows are laid out by the time they are painted
+                if (!placed())
+                    schedule();
+                break;
             case QEvent::Resize:
                 schedule();
                 break;
@@ -184,6 +192,7 @@ private:
         const QRect visible = view_->viewport()->rect();
         const QString rowText = index.data(Qt::DisplayRole).toString();
         row_ = index;
+        placedRow_ = row;
         const std::size_t count = std::max(std::size_t(list.size()), buttons_.size());
         for (std::size_t i = 0; i < count; ++i) {
             if (i >= std::size_t(list.size())) {
@@ -320,12 +329,20 @@ private:
 
     QModelIndex cell(const QModelIndex& index) const { return index.isValid() ? delegate_->actionCell(index) : index; }
 
+    // Whether the buttons stand where the current row is now (none shown when there is none).
+    bool placed() const
+    {
+        const QModelIndex index = cell(view_->currentIndex());
+        return index == row_ && (index.isValid() ? view_->visualRect(index) : QRect()) == placedRow_;
+    }
+
     RowActionsDelegate* delegate_;
     QPointer<QAbstractItemView> view_;
     QPointer<QObject> viewObject_; // the same, read without assuming it is still an item view
     QWidget* container_;
     std::vector<QToolButton*> buttons_;
     QPersistentModelIndex row_; // the row the buttons stand for
+    QRect placedRow_;           // where that row was when they were placed
     bool queued_ = false;
     int keptRow_ = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 namespace diskqueue {
@@ -27,6 +28,19 @@ std::atomic<int>& waiting()
     static std::atomic<int> jobs{0};
     return jobs;
 }
+
+namespace detail {
+
+QObject* receiverOfThisThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        return app;
+    thread_local QObject receiver;
+    return &receiver;
+}
+
+} // namespace detail
 
 void drain()
 {

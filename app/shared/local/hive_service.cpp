@@ -14,7 +14,8 @@
 #include <QDebug>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <boost/json/serializer.hpp>
 
 #include <algorithm>
 
@@ -43,10 +44,29 @@ KvFile& boxFile()
 // queued after the last write of a burst does it).
 void checkpointAfter()
 {
-    (void)QtConcurrent::run(diskqueue::pool(), [] { boxFile().checkpointIfDue(diskqueue::waiting().load() == 0); });
+    diskqueue::pool()->start([] { boxFile().checkpointIfDue(diskqueue::waiting().load() == 0); });
 }
 
 using Shared = std::shared_ptr<const boost::json::value>;
+
+// The value as the file keeps it (the text of json::toBytes), written straight into the bytes: a page of
+// thousands of rows is not built in a buffer of its own first and then copied, which would stream its
+// megabytes through memory twice more.
+QByteArray fileText(const boost::json::value& value)
+{
+    boost::json::serializer writer;
+    writer.reset(&value);
+    QByteArray text;
+    text.resize(4096);
+    qsizetype length = 0;
+    while (!writer.done()) {
+        if (length == text.size())
+            text.resize(text.size() * 2); // not filled; a large block grows without a copy where it can
+        length += qsizetype(writer.read(text.data() + length, std::size_t(text.size() - length)).size());
+    }
+    text.resize(length);
+    return text;
+}
 
 struct Box {
     bool open = false;
@@ -238,7 +258,7 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value, sess
     Shared forFile = onDiskValue ? std::make_shared<const boost::json::value>(std::move(*onDiskValue)) : pending.value;
 
     // Serialised on the disk thread: the value is shared and never changed in place.
-    const auto put = [key, forFile] { return boxFile().put(key, json::toBytes(*forFile)); };
+    const auto put = [key, forFile] { return boxFile().put(key, fileText(*forFile)); };
     emit CacheEvents::instance().stored(key);
     auto written = diskqueue::run(put);
     checkpointAfter();
@@ -301,7 +321,7 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes, session::Work
         for (ForFile& one : values)
             if (one.text.isEmpty())
                 unserialised.push_back(&one);
-        const auto serialise = [](ForFile* one) { one->text = json::toBytes(*one->value); };
+        const auto serialise = [](ForFile* one) { one->text = fileText(*one->value); };
         // Many values are serialised side by side.
         if (unserialised.size() >= 8)
             QtConcurrent::blockingMap(unserialised, serialise);
