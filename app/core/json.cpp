@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <boost/json/serializer.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -30,8 +31,20 @@ std::string serialize(const boost::json::value& value)
 
 QByteArray toBytes(const boost::json::value& value)
 {
-    const std::string text = boost::json::serialize(value);
-    return QByteArray(text.data(), qsizetype(text.size()));
+    // Written straight into the bytes: a page of thousands of rows is not built in a string of its own
+    // first and then copied, which would stream its megabytes through memory twice more.
+    boost::json::serializer writer;
+    writer.reset(&value);
+    QByteArray text;
+    text.resize(4096);
+    qsizetype length = 0;
+    while (!writer.done()) {
+        if (length == text.size())
+            text.resize(text.size() * 2); // not filled; a large block grows without a copy where it can
+        length += qsizetype(writer.read(text.data() + length, std::size_t(text.size() - length)).size());
+    }
+    text.resize(length);
+    return text;
 }
 
 namespace {

@@ -15,8 +15,6 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <boost/json/serializer.hpp>
-
 #include <algorithm>
 
 namespace {
@@ -48,25 +46,6 @@ void checkpointAfter()
 }
 
 using Shared = std::shared_ptr<const boost::json::value>;
-
-// The value as the file keeps it (the text of json::toBytes), written straight into the bytes: a page of
-// thousands of rows is not built in a buffer of its own first and then copied, which would stream its
-// megabytes through memory twice more.
-QByteArray fileText(const boost::json::value& value)
-{
-    boost::json::serializer writer;
-    writer.reset(&value);
-    QByteArray text;
-    text.resize(4096);
-    qsizetype length = 0;
-    while (!writer.done()) {
-        if (length == text.size())
-            text.resize(text.size() * 2); // not filled; a large block grows without a copy where it can
-        length += qsizetype(writer.read(text.data() + length, std::size_t(text.size() - length)).size());
-    }
-    text.resize(length);
-    return text;
-}
 
 struct Box {
     bool open = false;
@@ -258,7 +237,7 @@ QCoro::Task<> HiveService::writeData(QString key, boost::json::value value, sess
     Shared forFile = onDiskValue ? std::make_shared<const boost::json::value>(std::move(*onDiskValue)) : pending.value;
 
     // Serialised on the disk thread: the value is shared and never changed in place.
-    const auto put = [key, forFile] { return boxFile().put(key, fileText(*forFile)); };
+    const auto put = [key, forFile] { return boxFile().put(key, json::toBytes(*forFile)); };
     emit CacheEvents::instance().stored(key);
     auto written = diskqueue::run(put);
     checkpointAfter();
@@ -321,7 +300,7 @@ QCoro::Task<bool> HiveService::writeAll(std::vector<Write> writes, session::Work
         for (ForFile& one : values)
             if (one.text.isEmpty())
                 unserialised.push_back(&one);
-        const auto serialise = [](ForFile* one) { one->text = fileText(*one->value); };
+        const auto serialise = [](ForFile* one) { one->text = json::toBytes(*one->value); };
         // Many values are serialised side by side.
         if (unserialised.size() >= 8)
             QtConcurrent::blockingMap(unserialised, serialise);
