@@ -111,9 +111,16 @@ protected:
             return;
         }
         if (isVisible()) {
-            QRect cells;
-            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
-                cells |= visualRect(model()->index(topLeft.row(), column)) | visualRect(model()->index(bottomRight.row(), column));
+            // A cell that a shown cell widget covers is left to it: the table replaces what the widget
+            // shows when its data changed, and the widget repaints itself then.
+            QRegion cells;
+            const bool oneRow = topLeft.row() == bottomRight.row();
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+                const QModelIndex top = model()->index(topLeft.row(), column);
+                if (const QWidget* cell = oneRow ? indexWidget(top) : nullptr; cell && cell->isVisible())
+                    continue;
+                cells += visualRect(top) | visualRect(model()->index(bottomRight.row(), column));
+            }
             viewport()->update(cells & viewport()->rect());
         }
         if (QAccessible::isActive()) {
