@@ -224,7 +224,12 @@ private slots:
         QFETCH(qint64, ageSeconds);
         QFETCH(bool, pending);
         QFETCH(QStringList, offers);
-        QCOMPARE(chat::messageActions(entry(user.toLatin1().constData(), ageSeconds, pending), "admin", Clock::nowUtc()), offers);
+        // One moment for the message's age and for the check: a millisecond between them made a
+        // 16-minute-old message read as 15 minutes and 59 seconds old.
+        Clock::setNow(QDateTime::currentDateTimeUtc());
+        const QStringList shown = chat::messageActions(entry(user.toLatin1().constData(), ageSeconds, pending), "admin", Clock::nowUtc());
+        Clock::setNow(std::nullopt);
+        QCOMPARE(shown, offers);
     }
 
     void letters()
