@@ -4,7 +4,8 @@
 //    (900 px window), and in the staff ticket list of as many tickets as its table (1400 px): from the
 //    store's write of the refetched page until the list has painted again. The row changes come with
 //    the write, as the synchroniser tells them from the change log's ids on a worker thread before it
-//    writes (SyncCache::rowChanges); the changed row is in view. Against it, measured in the same run
+//    writes (SyncCache::rowChanges); the changed row is in view. The refetched pages are made before
+//    the rounds (at 10,000 rows, some 350 MB while the measure runs). Against it, measured in the same run
 //    and warm (its rounds one after the other): a plain QListView over as many text rows, and a plain
 //    QTableView shaped as the ticket table (nine stretched columns, 45-pixel rows, scrolled by the
 //    pixel), over a model of as many rows, one dataChanged, until painted.
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,16 +178,26 @@ double listChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, const
 
     const int id = list.changedId(count);
     const QString key = QString::number(id);
+    // The server's answers, one a round: the page with one record changed, and the changed rows as the
+    // synchroniser tells them by the change log's ids. Made before the rounds and on a thread of their
+    // own, as the synchroniser parses a page off the interface thread: made between two rounds, the
+    // thousands of records would leave the processor's caches cold for the list's round, and the plain
+    // view's rounds have nothing between them.
+    std::vector<HiveService::Write> answers;
+    answers.reserve(std::size_t(rounds));
+    std::thread([&, stored = HiveService::shared(list.key)] {
+        for (int round = 0; round < rounds; ++round) {
+            boost::json::value entry = ModuleEntry::make(pageOf(list, count), nullptr);
+            ModuleEntry::rows(entry)->at(std::size_t(id - 1)).as_object()[list.field] = "Renamed " + std::to_string(round);
+            // Each round's page differs from the one before in that record alone, as from the stored one.
+            auto rows = SyncCache::rowChanges(stored.get(), *ModuleEntry::rows(entry), {key});
+            answers.push_back({list.key, std::move(entry), std::move(rows)});
+        }
+    }).join();
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
-        // The server's answer: the page with one record changed (parsed before the sync meets it).
-        boost::json::value entry = ModuleEntry::make(pageOf(list, count), nullptr);
-        ModuleEntry::rows(entry)->at(std::size_t(id - 1)).as_object()[list.field] = "Renamed " + std::to_string(round);
-        // What the synchroniser tells off the interface thread: the changed rows by the change log's ids.
-        const auto before = HiveService::shared(list.key);
         std::vector<HiveService::Write> writes;
-        writes.push_back({list.key, std::move(entry), std::nullopt});
-        writes.back().rows = SyncCache::rowChanges(before.get(), *ModuleEntry::rows(writes.back().value), {key});
+        writes.push_back(std::move(answers[std::size_t(round)]));
         diskqueue::drain();
         probe.painted = false;
         QElapsedTimer clock;

@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QAccessible>
+#include <QCache>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHBoxLayout>
@@ -75,20 +76,49 @@ bool exposed(const QPainter* painter, const QRect& rect)
     return shown.isEmpty() || shown.intersects(painter->deviceTransform().mapRect(rect));
 }
 
-// One line of text in the area, centred vertically, laid out once; cut with an ellipsis when too long.
-void drawLine(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text)
+// One line of text in the area, centred vertically; cut with an ellipsis when too long. The lines of
+// the cells painted last stay laid out and shaped, so a repaint of a row lays out again only the texts
+// that changed.
+class Lines {
+public:
+    void draw(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text);
+
+private:
+    // A line as laid out: its text, font, width, alignment and the resolution of its device.
+    struct Key {
+        QString text;
+        QFont font;
+        int width = 0;
+        int alignment = 0;
+        int dpi = 0;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.dpi);
+        }
+    };
+    QCache<Key, QTextLayout> laidOut_{512}; // some screens of cells
+};
+
+void Lines::draw(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text)
 {
-    QTextLayout layout(text, painter->font(), painter->device());
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(area.width());
-    layout.endLayout();
+    Key key{text, painter->font(), area.width(), int(alignment), painter->device()->logicalDpiY()};
+    QTextLayout* layout = laidOut_.object(key);
+    if (!layout) {
+        layout = new QTextLayout(text, painter->font(), painter->device());
+        layout->setCacheEnabled(true); // shaped once, for the draw as well
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        layout->createLine().setLineWidth(area.width());
+        layout->endLayout();
+        laidOut_.insert(std::move(key), layout);
+    }
+    const QTextLine line = layout->lineAt(0);
     if (line.naturalTextWidth() <= area.width()) {
-        layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - line.height()) / 2));
+        layout->draw(painter, QPointF(area.left(), area.top() + (area.height() - line.height()) / 2));
         return;
     }
     ui::useTextDirection(painter, text);
@@ -365,7 +395,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        paintCell(painter, option, index);
+        paintCell(painter, option, index, lines_);
     }
 
     // How a row's cells are coloured.
@@ -395,7 +425,7 @@ public:
             painter->fillRect(rect, currentTint());
     }
 
-    static void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+    static void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, Lines& lines)
     {
         painter->save();
         const RowLook look = lookOf(option, index);
@@ -417,10 +447,13 @@ public:
                 painter->setFont(option.font);
             painter->setPen(ColorManager::black);
             // The actions column keeps its text at the right edge in both reading directions.
-            drawLine(painter, area, actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter, text);
+            lines.draw(painter, area, actions ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignHCenter, text);
         }
         painter->restore();
     }
+
+private:
+    mutable Lines lines_; // the texts of its cells, laid out
 };
 
 // A cell as the plain delegate draws it, and in the actions column the row's actions as outlined
@@ -447,7 +480,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        Delegate::paintCell(painter, option, index);
+        Delegate::paintCell(painter, option, index, lines_);
         if (index.column() != actionsColumn_)
             return;
         // Every box lies in the same band of the row: a repaint outside it draws none.
@@ -536,6 +569,7 @@ private:
         QImage image;
     };
     mutable std::list<Drawn> drawn_; // stays where it is when more are added
+    mutable Lines lines_;            // the texts of its cells, laid out
     std::function<QList<Action>(const boost::json::object&)> actionsOf_;
     const Model* model_;
     int actionsColumn_;
