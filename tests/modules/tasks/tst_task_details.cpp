@@ -224,6 +224,8 @@ private slots:
         QPointer<TaskForm> form = openEdit();
         QVERIFY(form);
         QTRY_VERIFY(form->isReady());
+        // Save shows once the first list is in; the states are picked from theirs, as a user would.
+        QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         form->subject()->setText("Pack the racks");
         form->choose(TaskForm::State, QStringLiteral("completed"));
         form->employeeBox()->setSelectedIds({"3"});
