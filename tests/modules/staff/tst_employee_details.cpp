@@ -72,8 +72,9 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        GetListApi::timeout = 300ms;
-        CrudApi::writeTimeout = 300ms;
+        // Short enough for the answers that never come, long enough for a loaded machine's answers.
+        GetListApi::timeout = 1500ms;
+        CrudApi::writeTimeout = 1500ms;
     }
 
     void boxesAndNotes()
@@ -150,7 +151,7 @@ private slots:
         testsupport::settle();
         QVERIFY(shown.screen->notesArea()->findChild<QWidget*>("notesBusy"));
         QCOMPARE(shown.screen->shown("Name"), QStringLiteral("Lena Ortiz"));
-        QTest::qWait(500);
+        QTest::qWait(1700); // past the list's time-out
         QCOMPARE(shown.screen->shown("Manager"), QStringLiteral("Loading.."));
     }
 

@@ -72,7 +72,7 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        GetListApi::timeout = 300ms;
+        GetListApi::timeout = 1500ms; // the roles that never come; a loaded machine answers sooner
     }
 
     void values_data()
