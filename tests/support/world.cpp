@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/session_work.h"
 #include "devserver.h"
 #include "models/login_model.h"
 #include "shared/components/constants.h"
@@ -63,6 +64,9 @@ World::World(Options options)
 World::~World()
 {
     settle();
+    // As a sign-out does: what this world's session still has under way (a sync that waits on its
+    // server) stores nothing in the next world's stores.
+    session::Work::endAll();
     closeStores();
     server_.reset();
     constants::authToken.reset();

@@ -328,6 +328,11 @@ private slots:
             QTest::qWait(100);
         else
             QTRY_VERIFY(!screen->loader()->isLoading());
+        // The empty or busy view shows once the list's sync has answered.
+        if (state == QLatin1String("empty"))
+            QTRY_VERIFY(screen->emptyView() && screen->emptyView()->isVisible());
+        else if (state == QLatin1String("busy"))
+            QTRY_VERIFY(screen->errorPage() && screen->errorPage()->isVisible());
         testsupport::settle(100);
         const QString name = QStringLiteral("%1-%2-%3-%4").arg(list, state).arg(width).arg(locale);
         QWidget* window = shown.root.get();
