@@ -225,7 +225,9 @@ void ChatScreen::refreshComposer()
     sendButton_->setVisible(anything);
     recorder_->setVisible(!anything);
     sendSpinner_->setVisible(_isSending);
-    sendButton_->setIcon(_isSending ? QIcon() : chatIcon(ChatIcon::Send, ColorManager::white));
+    // Set again only when it changes: a new icon is a new picture to draw, at every message.
+    if (_isSending != sendButton_->icon().isNull())
+        sendButton_->setIcon(_isSending ? QIcon() : chatIcon(ChatIcon::Send, ColorManager::white));
     sendButton_->setEnabled(!_isSending && _isConnected);
     const bool nothingChosen = _selectedImages.isEmpty() && _selectedFiles.isEmpty();
     attachButton_->setVisible(nothingChosen);
