@@ -4,6 +4,7 @@
 #include "shared/local/disk_queue.h"
 
 #include <QSemaphore>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace cachetest;
 

@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotask.h>
 
@@ -112,7 +111,7 @@ void drain();
 template <typename Job>
 void runAndWait(Job job)
 {
-    (void)QtConcurrent::run(pool(), std::move(job));
+    pool()->start(std::move(job));
     drain();
 }
 
