@@ -9,9 +9,12 @@
 #include <boost/json/object.hpp>
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +22,8 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
+
+#include <random>
 
 using testsupport::settle;
 
@@ -61,6 +66,116 @@ protected:
     {
         return RecordListModel::recordOf(left)->at("n").as_int64() < RecordListModel::recordOf(right)->at("n").as_int64();
     }
+};
+
+// Texts of every kind a cell meets: plain, with line breaks of each sort, right to left, mixed, empty,
+// and too long for a column, with and without a break.
+const QStringList cellTexts{
+    QStringLiteral("Anna Price"),
+    QStringLiteral("1. Anna Price\n2. Bob Lee"),
+    QString(),
+    QStringLiteral("N/A"),
+    QStringLiteral("محمد أحمد"),
+    QStringLiteral("تذكرة رقم ٥\nسطر ثانٍ"),
+    QStringLiteral("\nafter a break"),
+    QStringLiteral("Windows\r\nbreak"),
+    QStringLiteral("Line") + QChar(QChar::LineSeparator) + QStringLiteral("separator"),
+    QStringLiteral("Mixed عربي text"),
+    QStringLiteral("A subject much too long for its column, which goes on well past the end of the cell it is in"),
+    QStringLiteral("A first line that is itself much too long for the column it is shown in\nand a second"),
+    QStringLiteral("نص عربي طويل جدا لا يتسع له عمود الجدول مهما كان عرض النافذة التي تعرضه"),
+};
+
+// What a cell shows of a text on one line of this width: up to the first line break and then "…",
+// cut with "…" where it does not fit.
+QString oneLineOf(const QString& text, const QFontMetrics& metrics, int width)
+{
+    qsizetype end = 0;
+    while (end < text.size() && !QStringView(u"\n\r\u2028\u2029").contains(text[end]))
+        ++end;
+    const QString line = end < text.size() ? text.left(end) + QChar(0x2026) : text;
+    return metrics.elidedText(line, Qt::ElideRight, width);
+}
+
+// A text as the test log can show it: quoted, its breaks written out.
+QString quoted(const QString& text)
+{
+    QString out;
+    QDebug(&out) << text;
+    return out.trimmed();
+}
+
+// The picture of the window as it shows it (what its last repaints left, not a fresh drawing).
+QImage shownPicture(QWidget* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// A cell's rectangle in its table's window, clipped to the rows' area; empty when out of view.
+QRect cellInWindow(const GenericTableWidget& table, int row, int column)
+{
+    QTableView* view = table.view();
+    const QRect cell = view->visualRect(view->model()->index(row, column)) & view->viewport()->rect();
+    return cell.isEmpty() ? QRect() : QRect(view->viewport()->mapTo(&table, cell.topLeft()), cell.size());
+}
+
+// Cells written into a record as specs, "t" and a text for a text cell, "w" and a text for a label
+// element with that text, "W" and a text for a label element with no text of its own.
+TableRow specCells(const object& record)
+{
+    TableRow cells;
+    for (const auto& value : record.at("cells").as_array()) {
+        const QString spec = QString::fromUtf8(value.as_string().c_str());
+        const QString text = spec.mid(1);
+        if (spec.startsWith(u't'))
+            cells.emplace_back(text);
+        else
+            cells.emplace_back([text] { return new QLabel(QStringLiteral("[") + text + QStringLiteral("]")); },
+                               spec.startsWith(u'w') ? text : QString());
+    }
+    return cells;
+}
+
+const QStringList specHeaders{QStringLiteral("Days"), QStringLiteral("Subject"), QStringLiteral("Owners"), QStringLiteral("By"),
+                              QStringLiteral("Actions")};
+
+QString randomSpec(std::mt19937& random)
+{
+    static const QStringList labels{QStringLiteral("AP"), QStringLiteral("AP, BL"), QStringLiteral("+3")};
+    switch (random() % 4) {
+    case 0:
+        return QStringLiteral("w") + labels[random() % labels.size()];
+    case 1:
+        return random() % 2 ? QStringLiteral("W") + labels[random() % labels.size()] : QStringLiteral("tN/A");
+    default:
+        return QStringLiteral("t") + cellTexts[random() % cellTexts.size()];
+    }
+}
+
+object randomRecord(std::mt19937& random, int id)
+{
+    array cells;
+    for (qsizetype column = 0; column < specHeaders.size(); ++column)
+        cells.push_back(boost::json::string(randomSpec(random).toStdString()));
+    return object{{"id", id}, {"cells", std::move(cells)}};
+}
+
+// A table over the records as a list screen shows it: over the search of a record list, in a window
+// of its own.
+struct SpecTable {
+    SpecTable(const array& rows, bool allow, Qt::LayoutDirection direction)
+        : table(specHeaders, specCells, 50, 45, allow)
+    {
+        model.setRows(rows);
+        search.setSourceModel(&model);
+        table.setModel(&search);
+        table.setLayoutDirection(direction);
+        table.resize(1100, 430); // some rows in view, the others below
+        table.show();
+    }
+    RecordListModel model;
+    RecordSearchProxy search;
+    GenericTableWidget table;
 };
 
 void click(GenericTableWidget& table, int row, int column = 0)
@@ -421,6 +536,148 @@ private slots:
             QCOMPARE(view->indexWidget(model->index(row, 1)), holders[row].data());
         QLabel* label = nullptr; // its text changed: a new element
         QTRY_VERIFY((label = holders[2]->findChild<QLabel*>()) && label->text() == QStringLiteral("renamed"));
+    }
+
+    // Seeded rounds of changed rows, as a reload or the change log brings them (cells that turn from
+    // texts into elements and back, texts of every kind, moves, inserts, removals and scrolls): after
+    // each, every cell in view shows what the same cell of a table built afresh over the same rows shows.
+    void changedRowsShowWhatAFreshTableShows_data()
+    {
+        QTest::addColumn<bool>("allow");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("elements, left to right") << true << Qt::LeftToRight;
+        QTest::newRow("elements, mirrored") << true << Qt::RightToLeft;
+        QTest::newRow("texts only") << false << Qt::LeftToRight;
+    }
+    void changedRowsShowWhatAFreshTableShows()
+    {
+        QFETCH(bool, allow);
+        QFETCH(Qt::LayoutDirection, direction);
+        QList<unsigned> seeds{11, 23, 4099};
+        if (const QByteArray seed = qgetenv("QUENRIDGE_TABLE_SEED"); !seed.isEmpty())
+            seeds = {seed.toUInt()};
+        for (const unsigned seed : seeds) {
+            std::mt19937 random(seed);
+            int nextId = 0;
+            array rows;
+            for (; nextId < 12; ++nextId)
+                rows.push_back(randomRecord(random, nextId));
+            SpecTable changed(rows, allow, direction);
+            settle();
+            QScrollBar* scroll = changed.table.view()->verticalScrollBar();
+            for (int round = 0; round < 12; ++round) {
+                QString step;
+                const unsigned kind = random() % 10;
+                if (kind < 6) {
+                    // One to three records change one or two cells; a reload brings them, or the change
+                    // log one by one.
+                    const bool log = random() % 2;
+                    for (unsigned n = 1 + random() % 3; n > 0; --n) {
+                        const std::size_t at = random() % rows.size();
+                        array& cells = rows[at].as_object()["cells"].as_array();
+                        for (unsigned c = 1 + random() % 2; c > 0; --c)
+                            cells[random() % cells.size()] = boost::json::string(randomSpec(random).toStdString());
+                        if (log)
+                            changed.model.changeRecord(int(at), rows[at].as_object());
+                        step += QStringLiteral(" change %1").arg(at);
+                    }
+                    if (!log)
+                        changed.model.setRows(rows);
+                } else if (kind == 6) {
+                    const std::size_t from = random() % rows.size(), to = random() % rows.size();
+                    std::swap(rows[from], rows[to]);
+                    changed.model.setRows(rows);
+                    step = QStringLiteral(" swap %1 %2").arg(from).arg(to);
+                } else if (kind == 7 && rows.size() < 16) {
+                    const std::size_t at = random() % (rows.size() + 1);
+                    rows.insert(rows.begin() + std::ptrdiff_t(at), randomRecord(random, nextId++));
+                    changed.model.setRows(rows);
+                    step = QStringLiteral(" insert %1").arg(at);
+                } else if (kind == 8 && rows.size() > 8) {
+                    const std::size_t at = random() % rows.size();
+                    rows.erase(rows.begin() + std::ptrdiff_t(at));
+                    changed.model.setRows(rows);
+                    step = QStringLiteral(" remove %1").arg(at);
+                } else {
+                    scroll->setValue(int(random() % unsigned(scroll->maximum() + 1)));
+                    step = QStringLiteral(" scroll %1").arg(scroll->value());
+                }
+                settle();
+
+                SpecTable fresh(rows, allow, direction);
+                settle();
+                fresh.table.view()->verticalScrollBar()->setValue(scroll->value());
+                settle();
+                const QImage shown = shownPicture(&changed.table);
+                const QImage expected = shownPicture(&fresh.table);
+                QAbstractItemModel* cells = changed.table.view()->model();
+                for (int row = 0; row < cells->rowCount(); ++row)
+                    for (int column = 0; column < cells->columnCount(); ++column) {
+                        const QRect rect = cellInWindow(changed.table, row, column);
+                        QCOMPARE(cellInWindow(fresh.table, row, column), rect);
+                        if (rect.isEmpty())
+                            continue;
+                        const auto* specs = &RecordListModel::recordOf(changed.search.index(row, 0))->at("cells").as_array();
+                        QVERIFY2(shown.copy(rect) == expected.copy(rect),
+                                 qPrintable(QStringLiteral("seed %1, round %2 (%3): cell %4,%5 (%6) differs from a fresh table's")
+                                                .arg(seed)
+                                                .arg(round)
+                                                .arg(step.trimmed())
+                                                .arg(row)
+                                                .arg(column)
+                                                .arg(QString::fromUtf8(specs->at(std::size_t(column)).as_string().c_str()))));
+                    }
+            }
+        }
+    }
+
+    // Every text cell shows its text as one line drawn plainly shows it: up to the first line break and
+    // then "…", cut with "…" where it does not fit; centred, or at the right edge in the actions column;
+    // left to right and mirrored.
+    void everyTextShowsAsOneLine_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("mirrored") << Qt::RightToLeft;
+    }
+    void everyTextShowsAsOneLine()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        array rows;
+        const auto n = cellTexts.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            array cells;
+            for (qsizetype column = 0; column < specHeaders.size(); ++column)
+                cells.push_back(boost::json::string((QStringLiteral("t") + cellTexts[(i + column) % n]).toStdString()));
+            rows.push_back(object{{"id", i}, {"cells", std::move(cells)}});
+        }
+        SpecTable shown(rows, false, direction);
+        shown.table.resize(1100, 50 + 45 * int(n) + 20); // every row in view
+        settle();
+        QTableView* view = shown.table.view();
+        const QImage picture = shownPicture(&shown.table);
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < int(n); ++row)
+            for (int column = 0; column < int(specHeaders.size()); ++column) {
+                const QRect rect = cellInWindow(shown.table, row, column);
+                QCOMPARE(rect.height(), 45);
+                const QString text = cellTexts[(row + column) % n];
+                QImage expected = picture.copy(rect);
+                const QRect area = QRect(QPoint(0, 0), rect.size()).adjusted(8, 0, -8, 0);
+                const QString line = oneLineOf(text, metrics, area.width());
+                {
+                    QPainter painter(&expected);
+                    painter.fillRect(area.adjusted(0, 0, 0, -1), expected.pixel(2, 2));
+                    painter.setFont(view->font());
+                    painter.setPen(ColorManager::black);
+                    painter.setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+                    const bool actions = column == int(specHeaders.size()) - 1;
+                    painter.drawText(area, int((actions ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignHCenter) | Qt::AlignVCenter), line);
+                }
+                QVERIFY2(
+                    picture.copy(rect) == expected,
+                    qPrintable(QStringLiteral("cell %1,%2: %3 does not show as \"%4\"").arg(row).arg(column).arg(quoted(text)).arg(line)));
+            }
     }
 
     void rowWithTooManyCellsIsCut()

@@ -76,9 +76,15 @@ bool exposed(const QPainter* painter, const QRect& rect)
     return shown.isEmpty() || shown.intersects(painter->deviceTransform().mapRect(rect));
 }
 
-// One line of text in the area, centred vertically; cut with an ellipsis when too long. The lines of
-// the cells painted last stay laid out and shaped, so a repaint of a row lays out again only the texts
-// that changed.
+// Whether a character ends a line of text.
+bool breaksLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// One line of text in the area, centred vertically: the text up to its first line break, followed by
+// "…" when it has one, and cut with "…" where it does not fit. The lines of the cells painted last stay
+// laid out and shaped, so a repaint of a row lays out again only the texts that changed.
 class Lines {
 public:
     void draw(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text);
@@ -100,29 +106,36 @@ private:
     QCache<Key, QTextLayout> laidOut_{512}; // some screens of cells
 };
 
+// The line as one line, in the direction of what it shows.
+void layOut(QTextLayout* layout, Qt::Alignment alignment, int width)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(layout->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    layout->createLine().setLineWidth(width);
+    layout->endLayout();
+}
+
 void Lines::draw(QPainter* painter, const QRect& area, Qt::Alignment alignment, const QString& text)
 {
     Key key{text, painter->font(), area.width(), int(alignment), painter->device()->logicalDpiY()};
     QTextLayout* layout = laidOut_.object(key);
     if (!layout) {
-        layout = new QTextLayout(text, painter->font(), painter->device());
+        const auto end = std::find_if(text.cbegin(), text.cend(), breaksLine);
+        const QString first = end == text.cend() ? text : text.first(end - text.cbegin()) + QChar(0x2026);
+        layout = new QTextLayout(first, painter->font(), painter->device());
         layout->setCacheEnabled(true); // shaped once, for the draw as well
-        QTextOption option(alignment);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        layout->createLine().setLineWidth(area.width());
-        layout->endLayout();
+        layOut(layout, alignment, area.width());
+        if (layout->lineAt(0).naturalTextWidth() > area.width()) {
+            // Too long: the part that fits, laid out instead.
+            layout->setText(painter->fontMetrics().elidedText(first, Qt::ElideRight, area.width()));
+            layOut(layout, alignment, area.width());
+        }
         laidOut_.insert(std::move(key), layout);
     }
-    const QTextLine line = layout->lineAt(0);
-    if (line.naturalTextWidth() <= area.width()) {
-        layout->draw(painter, QPointF(area.left(), area.top() + (area.height() - line.height()) / 2));
-        return;
-    }
-    ui::useTextDirection(painter, text);
-    painter->drawText(area, int(alignment | Qt::AlignVCenter), painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+    layout->draw(painter, QPointF(area.left(), area.top() + (area.height() - layout->lineAt(0).height()) / 2));
 }
 
 // The rows' view. Changed rows repaint themselves alone: the view's own repaint of a range of cells
@@ -641,7 +654,8 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
         connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTableWidget::buildVisibleWidgets);
         // A changed record's cell gets its element anew in the holder it has, unless the cell's text
         // says the element shows the same: the row repaints alone (a new holder would lay the whole
-        // table out again). A cell that holds a text now loses its holder.
+        // table out again). A cell that holds a text now loses its holder, and a cell in view that
+        // held a text and now holds an element gets one.
         connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             // Only the columns that were given holders can have one.
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -652,14 +666,23 @@ GenericTableWidget::GenericTableWidget(QStringList headers, CellsOf cellsOf, int
                         continue;
                     const QString shows = holder->shows;
                     if (!model_->showsWidget(row, column))
-                        view_->setIndexWidget(index, nullptr);
+                        view_->setIndexWidget(index, nullptr); // the view deletes it
                     else if (const TableCell* cell = model_->cell(row, column); shows.isEmpty() || cell->text != shows)
                         showElement(holder, *cell, index);
                 }
+            const auto [first, last] = rowsInView();
+            for (int row = std::max(first, topLeft.row()); row <= std::min(last, bottomRight.row()); ++row)
+                for (int column = 0; column < model_->columnCount(); ++column)
+                    if (model_->showsWidget(row, column) && !view_->indexWidget(model_->index(row, column))) {
+                        buildVisibleWidgets();
+                        return;
+                    }
         });
         connect(model_, &QAbstractItemModel::rowsInserted, this, &GenericTableWidget::scheduleBuild);
         connect(model_, &QAbstractItemModel::rowsRemoved, this, &GenericTableWidget::scheduleBuild);
         connect(model_, &QAbstractItemModel::rowsMoved, this, &GenericTableWidget::scheduleBuild);
+        // A new order (a sorting proxy's, or a move seen through one) brings rows into view as well.
+        connect(model_, &QAbstractItemModel::layoutChanged, this, &GenericTableWidget::scheduleBuild);
         connect(model_, &QAbstractItemModel::modelReset, this, &GenericTableWidget::scheduleBuild);
     }
 }
@@ -806,18 +829,21 @@ bool GenericTableWidget::isActionsColumn(const QString& header)
     return header.trimmed().toLower() == QLatin1String("actions");
 }
 
+std::pair<int, int> GenericTableWidget::rowsInView() const
+{
+    // A hidden table, or one with no room for rows, shows none.
+    const int rows = model_->rowCount();
+    if (rows == 0 || !view_->viewport()->isVisible() || view_->viewport()->height() <= 0)
+        return {0, -1};
+    const int first = view_->rowAt(0);
+    const int last = view_->rowAt(view_->viewport()->height() - 1);
+    return {std::max(first, 0), last < 0 ? rows - 1 : last};
+}
+
 void GenericTableWidget::buildVisibleWidgets()
 {
     // A hidden table, or one with no room for rows, shows none: their elements wait until it does.
-    const int rows = model_->rowCount();
-    if (rows == 0 || !view_->viewport()->isVisible() || view_->viewport()->height() <= 0)
-        return;
-    int first = view_->rowAt(0);
-    int last = view_->rowAt(view_->viewport()->height() - 1);
-    if (first < 0)
-        first = 0;
-    if (last < 0)
-        last = rows - 1;
+    const auto [first, last] = rowsInView();
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < model_->columnCount(); ++column) {
             if (!model_->showsWidget(row, column))

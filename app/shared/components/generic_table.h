@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAbstractItemModel;
@@ -108,6 +109,8 @@ private:
     class Delegate;
     class ActionsDelegate;
     void buildVisibleWidgets();
+    // The first and last rows in view; none (first > last) while the rows do not show.
+    std::pair<int, int> rowsInView() const;
     // Puts the cell's element in a holder, in place of the one it showed.
     void showElement(QWidget* holder, const TableCell& cell, const QModelIndex& index);
     // Paints the part of a repaint of the rows' area that no cell covers (below the last row).
