@@ -561,11 +561,11 @@ private slots:
     // becomes "Yesterday", the one before it its date, and a message after midnight is "Today".
     void dateLabelsFollowMidnight()
     {
+        const QDate day(2026, 6, 10);
+        Clock::setNow(QDateTime(day, QTime(23, 59, 59)));
         const auto quiet = chat->peer().generateRoom("Night shift", {"admin", "staff"}, 0);
         auto* room = openRoom(QString::number(quiet), QStringLiteral("Night shift"));
         QTRY_VERIFY(!room->isLoading());
-        const QDate day(2026, 6, 10);
-        Clock::setNow(QDateTime(day, QTime(23, 59)));
         deliver(room, 8001, "staff", {{"text", "the day before"}}, QDateTime(day.addDays(-1), QTime(12, 0)).toMSecsSinceEpoch());
         deliver(room, 8002, "staff", {{"text", "late today"}}, QDateTime(day, QTime(23, 58)).toMSecsSinceEpoch());
         ChatMessageView* view = room->messageView();
@@ -579,8 +579,20 @@ private slots:
         view->viewport()->repaint();
         QCOMPARE(labels(), (QStringList{"Yesterday", "Today"}));
 
+        // Midnight passes with nothing else happening: the list paints itself again, with the new names.
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        testsupport::settle(1000);
+        view->viewport()->installEventFilter(&counter);
         Clock::setNow(QDateTime(day.addDays(1), QTime(0, 1)));
-        view->viewport()->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+        view->viewport()->removeEventFilter(&counter);
         QCOMPARE(labels(), (QStringList{"Jun 09, 2026", "Yesterday"}));
         deliver(room, 8003, "staff", {{"text", "after midnight"}}, QDateTime(day.addDays(1), QTime(0, 0, 30)).toMSecsSinceEpoch());
         testsupport::settle(100);
