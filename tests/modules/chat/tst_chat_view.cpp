@@ -517,8 +517,10 @@ private slots:
 
             for (const int width : {1000, 420}) {
                 for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                    const QString where =
-                        QStringLiteral("%1, %2 px, %3").arg(name).arg(width).arg(direction == Qt::RightToLeft ? "mirrored" : "");
+                    const QString where = QStringLiteral("%1, %2 px, %3")
+                                              .arg(name)
+                                              .arg(width)
+                                              .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right");
                     const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
                     const auto at = [&](const QRect& r) {
                         return direction == Qt::RightToLeft ? QRect(width - r.x() - r.width(), r.y(), r.width(), r.height()) : r;
