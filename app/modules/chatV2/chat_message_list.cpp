@@ -6,11 +6,11 @@
 #include "modules/chatV2/chat_screen.h"
 #include "modules/chatV2/chat_spinner.h"
 #include "modules/chatV2/windows_audio_player_widget.h"
-#include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/style_roles.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -52,77 +52,21 @@ const QFont& cachedTextFont()
     return font;
 }
 
-// How a bubble's text is wrapped: at word boundaries, inside a word only when it is longer than a line.
-QTextOption bubbleTextOption(Qt::Alignment alignment, Qt::LayoutDirection direction)
+// The lines of one paragraph [from, to) of a text that holds a word wider than a line, as a text layout
+// breaks them: at word boundaries, and anywhere inside a word longer than a line.
+void breakLongParagraph(const QString& text, qsizetype from, qsizetype to, int width, const auto& addLine)
 {
-    QTextOption option(alignment);
+    QTextLayout layout(text.mid(from, to - from), cachedTextFont());
+    QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    return option;
-}
-
-// The size of a text laid out as it is painted.
-QSize laidOutSize(const QString& text, const QFont& font, int width)
-{
-    QTextLayout layout(text, font);
-    layout.setTextOption(bubbleTextOption(Qt::AlignLeft, text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
-    qreal height = 0;
-    qreal widest = 0;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
+        addLine(from + line.textStart(), from + line.textStart() + line.textLength(), int(std::ceil(line.naturalTextWidth())));
     }
     layout.endLayout();
-    return QSize(int(std::ceil(widest)), int(std::ceil(height)));
-}
-
-// The size of a wrapped text, greedy word by word with the advances of words cached: the list lays
-// thousands of bubbles out before its first paint. Texts with words longer than a line go the slow way.
-QSize wrappedSize(const QString& text, const QFont& font, const QFontMetrics& fm, int width)
-{
-    // Words are looked up by their hash and compared in place: no copy of a word already measured.
-    struct Advance {
-        QString word;
-        int width = 0;
-    };
-    static QHash<size_t, Advance> advances;
-    if (advances.size() > 50'000)
-        advances.clear();
-    const auto advance = [&](QStringView word) {
-        const size_t key = qHash(word);
-        const auto it = advances.constFind(key);
-        if (it != advances.constEnd() && it->word == word)
-            return it->width;
-        const QString copy = word.toString();
-        const int w = fm.horizontalAdvance(copy);
-        advances.insert(key, {copy, w});
-        return w;
-    };
-    const int space = fm.horizontalAdvance(QLatin1Char(' '));
-    int lines = 0;
-    int widest = 0;
-    for (const QStringView paragraph : QStringTokenizer(text, u'\n')) {
-        int line = 0;
-        ++lines;
-        for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
-            const int w = advance(word);
-            if (w > width)
-                return laidOutSize(text, font, width);
-            const int next = line == 0 ? w : line + space + w;
-            if (next > width && line > 0) {
-                ++lines;
-                widest = std::max(widest, line);
-                line = w;
-            } else {
-                line = next;
-            }
-        }
-        widest = std::max(widest, line);
-    }
-    return QSize(widest, lines * fm.lineSpacing());
 }
 
 QFont makeNameFont()
@@ -156,6 +100,101 @@ const Metrics& metrics()
     static const Metrics m;
     return m;
 }
+
+} // namespace
+
+int bubbleTextLineHeight()
+{
+    return metrics().text.lineSpacing();
+}
+
+// Greedy, word by word, with the advances of words cached: the list measures thousands of bubbles
+// before its first paint. A paragraph with a word wider than a line goes through a text layout.
+BubbleTextSize breakBubbleText(const QString& text, int width, std::vector<BubbleTextLine>* lines)
+{
+    // Words are looked up by their hash and compared in place: no copy of a word already measured.
+    struct Advance {
+        QString word;
+        int width = 0;
+    };
+    static QHash<size_t, Advance> advances;
+    if (advances.size() > 50'000)
+        advances.clear();
+    const QFontMetrics& fm = metrics().text;
+    const auto advance = [&](QStringView word) {
+        if (word.isEmpty())
+            return 0;
+        const size_t key = qHash(word);
+        const auto it = advances.constFind(key);
+        if (it != advances.constEnd() && it->word == word)
+            return it->width;
+        const QString copy = word.toString();
+        const int w = fm.horizontalAdvance(copy);
+        advances.insert(key, {copy, w});
+        return w;
+    };
+    const int space = fm.horizontalAdvance(QLatin1Char(' '));
+    BubbleTextSize size;
+    const auto addLine = [&](qsizetype start, qsizetype end, int w) {
+        // Spaces where a line was broken are not drawn.
+        while (end > start && text.at(end - 1) == u' ')
+            --end;
+        ++size.lines;
+        size.widest = std::max(size.widest, w);
+        if (lines)
+            lines->push_back({int(start), int(end - start)});
+    };
+    for (qsizetype from = 0;;) {
+        const qsizetype lineBreak = text.indexOf(u'\n', from);
+        qsizetype to = lineBreak < 0 ? text.size() : lineBreak;
+        if (to > from && text.at(to - 1) == u'\r') // a Windows line break
+            --to;
+        // The paragraph's lines, kept until it is known to need no text layout.
+        const BubbleTextSize before = size;
+        const std::size_t linesBefore = lines ? lines->size() : 0;
+        bool started = false;
+        bool tooWide = false;
+        int line = 0;
+        qsizetype lineStart = from;
+        qsizetype lineEnd = from;
+        for (const QStringView word : QStringTokenizer(QStringView(text).mid(from, to - from), u' ')) {
+            const int w = advance(word);
+            if (w > width) {
+                tooWide = true;
+                break;
+            }
+            const qsizetype start = word.data() - text.constData();
+            const qsizetype end = start + word.size();
+            if (!started) {
+                started = true;
+                line = w;
+                lineEnd = end;
+            } else if (line + space + w <= width) {
+                line += space + w;
+                lineEnd = end;
+            } else if (!word.isEmpty()) { // a run of spaces stays at the end of the line it ends
+                addLine(lineStart, lineEnd, line);
+                line = w;
+                lineStart = start;
+                lineEnd = end;
+            }
+        }
+        if (tooWide) {
+            size = before;
+            if (lines)
+                lines->resize(linesBefore);
+            breakLongParagraph(text, from, to, width, addLine);
+        } else {
+            addLine(lineStart, lineEnd, line);
+        }
+        if (lineBreak < 0)
+            break;
+        from = lineBreak + 1;
+    }
+    return size;
+}
+
+namespace {
 
 QRect mirrored(const QRect& rect, int width)
 {
@@ -286,8 +325,16 @@ const BubbleLayout& ChatBubbleDelegate::layoutFor(int row, int width) const
         return none;
     const bool separator = screen_->_shouldShowDateSeparator(model_->messageIndex(row));
     BubbleLayout& l = layouts_[entry->rowKey];
-    if (l.width != width || l.separator != separator || l.height == 0)
+    if (l.width != width || l.separator != separator || l.height == 0) {
         l = makeLayout(*entry, separator, width);
+    } else if (l.separator) {
+        // "Today" and "Yesterday" name the day the label is read on, not the day it was made.
+        const QDateTime now = screen_->now();
+        if (now.date().toJulianDay() != l.labelDay) {
+            l.separatorText = chat::dateLabel(QDate::fromJulianDay(entry->sentDay), now);
+            l.labelDay = now.date().toJulianDay();
+        }
+    }
     return l;
 }
 
@@ -330,8 +377,11 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
     int y = 0;
     if (separator) {
         l.separator = true;
-        if (!heightOnly)
-            l.separatorText = chat::dateLabel(when.date(), screen_->now());
+        if (!heightOnly) {
+            const QDateTime now = screen_->now();
+            l.separatorText = chat::dateLabel(when.date(), now);
+            l.labelDay = now.date().toJulianDay();
+        }
         l.separatorRect = QRect(0, 0, width, separatorHeight);
         y = separatorHeight;
     }
@@ -386,9 +436,8 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
     }
     l.textValue = body.text();
     if (!l.textValue.isEmpty()) {
-        const QFontMetrics& fm = metrics().text;
-        const QSize needed = wrappedSize(l.textValue, cachedTextFont(), fm, content);
-        l.text = place(std::min(content, needed.width() + 2), needed.height());
+        const BubbleTextSize needed = breakBubbleText(l.textValue, content, heightOnly ? nullptr : &l.textLines);
+        l.text = place(std::min(content, needed.widest + 2), needed.lines * bubbleTextLineHeight());
     }
     const QFontMetrics& small = metrics().small;
     l.time = place(heightOnly ? 0 : small.horizontalAdvance(l.timeText) + 2, small.height());
@@ -523,11 +572,20 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
     }
     if (!l.text.isNull()) {
+        // The lines the row was measured with, each on its own line of the text's box.
         painter->setFont(cachedTextFont());
         painter->setPen(ink);
-        painter->drawText(
-            QRectF(at(l.text)), l.textValue,
-            bubbleTextOption(rtl ? Qt::AlignRight : Qt::AlignLeft, l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
+        QTextOption option(rtl ? Qt::AlignRight : Qt::AlignLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect box = at(l.text);
+        const int lineHeight = bubbleTextLineHeight();
+        for (std::size_t i = 0; i < l.textLines.size(); ++i) {
+            const BubbleTextLine& line = l.textLines[i];
+            if (line.length > 0)
+                painter->drawText(QRectF(box.x(), box.y() + int(i) * lineHeight, box.width(), lineHeight),
+                                  l.textValue.mid(line.start, line.length), option);
+        }
     }
     painter->setFont(smallFont());
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);
@@ -564,6 +622,13 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
         longPressed_ = true;
         requestActionsAt(pressPoint_);
     });
+    midnight_.setSingleShot(true);
+    midnight_.setTimerType(Qt::PreciseTimer);
+    connect(&midnight_, &QTimer::timeout, this, [this] {
+        viewport()->update();
+        repaintAtMidnight();
+    });
+    repaintAtMidnight();
     connect(&ChatImages::instance(), &ChatImages::finished, viewport(), [this] { viewport()->update(); });
     connect(model_, &ChatMessageModel::geometryChanged, this, [this] { scheduleDelayedItemsLayout(); });
     connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
@@ -622,29 +687,52 @@ bool ChatMessageView::hits(int row, const QRect& part, const QPoint& point) cons
 
 void ChatMessageView::placeAudioPlayers()
 {
-    QSet<QString> seen;
+    QSet<quint64> kept;
     const int width = viewport()->width();
-    const QModelIndex first = indexAt(QPoint(4, 0));
-    for (int row = first.isValid() ? first.row() : model_->rowCount(); row < model_->rowCount(); ++row) {
-        const QModelIndex index = model_->index(row);
-        const QRect box = visualRect(index);
-        if (box.top() > viewport()->height())
+    const int height = viewport()->height();
+    const QModelIndex top = indexAt(QPoint(4, 0));
+    int row = top.isValid() ? top.row() : model_->rowCount();
+    while (row > 0 && row < model_->rowCount() && rowRect(row - 1).bottom() >= -keepPlayersWithin)
+        --row;
+    for (; row < model_->rowCount(); ++row) {
+        if (rowRect(row).top() > height + keepPlayersWithin)
             break;
-        const BubbleLayout& l = delegate_->layoutFor(index.row(), width);
+        const ChatMessageEntry* entry = model_->entryAt(row);
+        if (!entry)
+            continue;
+        const BubbleLayout& l = delegate_->layoutFor(row, width);
         if (l.audio.isNull())
             continue;
-        const ChatMessageEntry* entry = model_->entryAt(index.row());
-        const QString key = (entry && entry->hasId() ? json::textOf(entry->id) : QString::number(index.row())) + l.audioUrl;
-        QWidget*& player = players_[key];
+        QPointer<WindowsAudioPlayerWidget>& player = players_[entry->rowKey];
         if (!player)
             player = new WindowsAudioPlayerWidget(l.audioUrl, viewport());
-        player->setGeometry(placed(index.row(), l.audio));
+        player->setGeometry(placed(row, l.audio));
         player->show();
-        seen.insert(key);
+        kept.insert(entry->rowKey);
     }
-    for (auto it = players_.begin(); it != players_.end(); ++it)
-        if (!seen.contains(it.key()) && it.value())
-            it.value()->hide();
+    // The players of rows further away, and of rows gone, are freed. They go once the event that moved
+    // the list is done with: it may have come through one of them (a wheel over a player).
+    for (auto it = players_.begin(); it != players_.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        WindowsAudioPlayerWidget* player = it.value();
+        it = players_.erase(it);
+        if (!player)
+            continue;
+        if (player->isAncestorOf(QApplication::focusWidget()))
+            setFocus(); // the keyboard stays in the list
+        player->hide();
+        player->deleteLater();
+    }
+}
+
+void ChatMessageView::repaintAtMidnight()
+{
+    const QDateTime now = screen_->now();
+    const qint64 untilMidnight = now.msecsTo(now.date().addDays(1).startOfDay());
+    midnight_.start(int(std::clamp<qint64>(untilMidnight + 1000, 1000, 25LL * 3600 * 1000)));
 }
 
 void ChatMessageView::requestActionsAt(const QPoint& point)

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
+#include <QPointer>
 #include <QRect>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class ChatScreen;
+class WindowsAudioPlayerWidget;
 struct ChatMessageEntry;
 
 // One row: the spinner row while paging, else an entry with its date separator and bubble. The room
@@ -55,6 +57,24 @@ private:
     bool spinner_ = false;
 };
 
+// One line of a bubble's text: its characters [start, start + length) of the text.
+struct BubbleTextLine {
+    int start = 0;
+    int length = 0;
+};
+
+// The lines of a bubble's text for a width: a line at each line break, then at spaces, and inside a word
+// only when the word is wider than a line. The row's height is measured from these lines and the paint
+// draws these lines, one under another, so a bubble holds every line it draws. `lines` (when given)
+// receives each line; the result is the number of lines and the widest line's width.
+struct BubbleTextSize {
+    int lines = 0;
+    int widest = 0;
+};
+BubbleTextSize breakBubbleText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr);
+// The height of each line of a bubble's text.
+int bubbleTextLineHeight();
+
 // The parts of one row, in row coordinates, left to right as in a left-to-right screen.
 struct BubbleLayout {
     int width = 0; // the width it was made for
@@ -62,6 +82,7 @@ struct BubbleLayout {
     bool own = false;
     bool separator = false; // the date separator above the bubble
     QString separatorText;
+    qint64 labelDay = 0; // the day (Julian) the separator's label was made for: "Today" changes at midnight
     QRect separatorRect;
     QRect avatar;
     QString avatarText;
@@ -78,6 +99,7 @@ struct BubbleLayout {
     QString audioUrl;
     QRect text;
     QString textValue;
+    std::vector<BubbleTextLine> textLines; // drawn from text's top, bubbleTextLineHeight() apart
     QRect time;
     QString timeText;
 };
@@ -137,6 +159,9 @@ public:
     QRect placed(int row, const QRect& part) const;
     // Where a row lies in the viewport.
     QRect rowRect(int row) const { return visualRect(model_->index(row)); }
+    // The voice players of the rows on screen and of those within this distance of it; the others are
+    // freed (a playing one stops as it goes).
+    static constexpr int keepPlayersWithin = 250;
 
 signals:
     void senderTapped(const QString& sender);
@@ -155,6 +180,7 @@ protected:
 
 private:
     void placeAudioPlayers(); // the voice players follow the rows on screen
+    void repaintAtMidnight(); // the date labels name the new day
     bool hits(int row, const QRect& part, const QPoint& point) const;
     void requestActionsAt(const QPoint& point);
 
@@ -164,5 +190,6 @@ private:
     QTimer longPress_;
     QPoint pressPoint_;
     bool longPressed_ = false;
-    QHash<QString, QWidget*> players_; // voice players by row key
+    QTimer midnight_;
+    QHash<quint64, QPointer<WindowsAudioPlayerWidget>> players_; // voice players by row key
 };

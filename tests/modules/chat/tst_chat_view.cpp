@@ -14,19 +14,25 @@
 #include "modules/chatV2/chat_screen.h"
 #include "modules/chatV2/image_viewer_screen.h"
 #include "modules/chatV2/voice_recorder.h"
+#include "modules/chatV2/windows_audio_player_widget.h"
 #include "plugin_api.h"
 #include "shared/local/cache_helper.h"
+#include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 
+#include <QAccessible>
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyleOptionViewItem>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSet>
+#include <QSlider>
 #include <QToolButton>
 
 using namespace chattest;
@@ -87,6 +93,19 @@ private:
                                  {"message", base64Of(body).toStdString()},
                                  {"created_at", at ? at : Clock::nowUtc().toMSecsSinceEpoch()}};
         chat->peer().push(boost::json::object{{"event", "chat_message"}, {"data", std::move(data)}});
+    }
+
+    // A message of the room handed to it as the chat server sends a live one.
+    static void deliver(ChatScreen* room, int id, const char* user, const boost::json::object& body, qint64 at)
+    {
+        const QByteArray encoded = QByteArray::fromStdString(json::serialize(body)).toBase64();
+        room->_handleWebSocketMessage(boost::json::object{{"event", "chat_message"},
+                                                          {"data",
+                                                           boost::json::object{{"id", id},
+                                                                               {"room", chatRoomNumber(room->roomIdText)},
+                                                                               {"username", user},
+                                                                               {"message", encoded.toStdString()},
+                                                                               {"created_at", at}}}});
     }
 
     int rowOfId(ChatScreen* room, int id)
@@ -425,6 +444,237 @@ private slots:
         QCOMPARE(dark(painted, beyond), 0);
         QVERIFY(layout.bubble.contains(layout.text));
         QVERIFY(layout.text.height() >= 3 * QFontMetrics(font).lineSpacing()); // broken over lines
+    }
+
+    // Whatever a text holds, the bubble measured for it holds every line it paints: each line's ink lies
+    // in the text's box, above the time and inside the bubble, as much ink as the text has, in both
+    // directions and at a wide and a narrow width; the list's row is as tall as the painted row.
+    void bubbleHoldsEveryPaintedLine()
+    {
+        const QString token = QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(18);
+        const QString arabic = QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ");
+        const QList<std::pair<QString, QString>> texts{
+            {"line break and a long token", "Here is the link:\n" + token + "\nthanks!"},
+            {"line breaks", "one\ntwo\nthree\nfour"},
+            {"long token", token},
+            {"words around a long token", "see " + token + " and reply"},
+            {"long paragraph", QStringLiteral("lorem ipsum dolor ").repeated(30) + "\nend"},
+            {"Arabic", arabic.repeated(8) + QStringLiteral("\nشكرا")},
+            {"Arabic long word", QStringLiteral("الرابط:\n") + QStringLiteral("مرحبا").repeated(40) + QStringLiteral("\nشكرا")},
+            {"emoji", QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60) + QStringLiteral("\nbye 🚗")},
+            {"empty lines", "first\n\n\nlast"},
+            {"trailing line break", "done\n"},
+            {"only line breaks", "\n\n\n"},
+            {"Windows line breaks", "one\r\ntwo\r\nthree"},
+            {"spaces where it breaks", "word" + QString(200, u' ') + "next"},
+        };
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        ChatMessageView* view = room->messageView();
+        const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
+        for (int i = 0; i < texts.size(); ++i)
+            deliver(room, 7000 + i, "staff", {{"text", texts[i].second.toStdString()}}, now);
+        testsupport::settle(100);
+
+        QFont font = styles::dmSansFont(15);
+        font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const QColor ground = ColorManager::material::grey200;
+        const QColor ink = ColorManager::material::black87;
+        const auto isInk = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100; };
+        const auto inkOf = [&](const QImage& image, const std::function<bool(int, int)>& counted) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += counted(x, y) && isInk(image.pixel(x, y));
+            return count;
+        };
+        for (int i = 0; i < texts.size(); ++i) {
+            const auto& [name, text] = texts[i];
+            const int row = rowOfId(room, 7000 + i);
+            QVERIFY2(row >= 0, qPrintable(name));
+            // The list's row is the height the row is painted with.
+            QCOMPARE(view->rowRect(row).height(), view->bubbleDelegate()->layoutFor(row, view->viewport()->width()).height);
+
+            // The ink of the text drawn unbroken, a paragraph a line, on the bubble's grey.
+            QStringList paragraphs = text.split(u'\n');
+            for (QString& p : paragraphs)
+                p.remove(u'\r');
+            const int lineSpacing = QFontMetrics(font).lineSpacing();
+            int widest = 0;
+            for (const QString& p : paragraphs)
+                widest = std::max(widest, QFontMetrics(font).horizontalAdvance(p));
+            QImage unbroken(widest + 40, int(paragraphs.size() + 1) * lineSpacing, QImage::Format_RGB32);
+            unbroken.fill(ground);
+            {
+                QPainter painter(&unbroken);
+                painter.setFont(font);
+                painter.setPen(ink);
+                for (int p = 0; p < paragraphs.size(); ++p)
+                    painter.drawText(QRect(10, p * lineSpacing, unbroken.width() - 20, lineSpacing), Qt::AlignLeft | Qt::TextSingleLine,
+                                     paragraphs[p]);
+            }
+            const int whole = inkOf(unbroken, [](int, int) { return true; });
+
+            for (const int width : {1000, 420}) {
+                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    const QString where = QStringLiteral("%1, %2 px, %3")
+                                              .arg(name)
+                                              .arg(width)
+                                              .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right");
+                    const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
+                    const auto at = [&](const QRect& r) {
+                        return direction == Qt::RightToLeft ? QRect(width - r.x() - r.width(), r.y(), r.width(), r.height()) : r;
+                    };
+                    // The row painted on green with room below it, nothing clipped.
+                    QImage painted(width, layout.height + 600, QImage::Format_RGB32);
+                    const QRgb green = qRgb(0, 255, 0);
+                    painted.fill(green);
+                    {
+                        QPainter painter(&painted);
+                        QStyleOptionViewItem option;
+                        option.initFrom(view->viewport());
+                        option.rect = QRect(0, 0, width, layout.height);
+                        option.direction = direction;
+                        view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
+                    }
+                    const QRect bubble = at(layout.bubble).adjusted(-1, -1, 1, 1);
+                    const QRect avatar = at(layout.avatar);
+                    const QRect separator = at(layout.separatorRect);
+                    int outside = 0;
+                    for (int y = 0; y < painted.height(); ++y)
+                        for (int x = 0; x < width; ++x)
+                            if (painted.pixel(x, y) != green && !bubble.contains(x, y) && !avatar.contains(x, y) &&
+                                !separator.contains(x, y))
+                                ++outside;
+                    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1: %2 pixels painted outside the bubble").arg(where).arg(outside)));
+                    const QRect textBox = at(layout.text).adjusted(-2, -2, 2, 2);
+                    const int stray = inkOf(painted, [&](int x, int y) { return !textBox.contains(x, y) && !avatar.contains(x, y); });
+                    QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1: %2 text pixels outside the text's box").arg(where).arg(stray)));
+                    QVERIFY2(layout.text.bottom() < layout.time.top(), qPrintable(where));
+                    const int inBox = inkOf(painted, [&](int x, int y) { return textBox.contains(x, y); });
+                    QVERIFY2(whole == 0 ? inBox == 0 : inBox > whole * 85 / 100 && inBox < whole * 115 / 100,
+                             qPrintable(QStringLiteral("%1: %2 text pixels painted of %3").arg(where).arg(inBox).arg(whole)));
+                }
+            }
+        }
+    }
+
+    // A room open across midnight names its days by the day it is read on: the day that was "Today"
+    // becomes "Yesterday", the one before it its date, and a message after midnight is "Today".
+    void dateLabelsFollowMidnight()
+    {
+        const QDate day(2026, 6, 10);
+        Clock::setNow(QDateTime(day, QTime(23, 59, 59)));
+        const auto quiet = chat->peer().generateRoom("Night shift", {"admin", "staff"}, 0);
+        auto* room = openRoom(QString::number(quiet), QStringLiteral("Night shift"));
+        QTRY_VERIFY(!room->isLoading());
+        deliver(room, 8001, "staff", {{"text", "the day before"}}, QDateTime(day.addDays(-1), QTime(12, 0)).toMSecsSinceEpoch());
+        deliver(room, 8002, "staff", {{"text", "late today"}}, QDateTime(day, QTime(23, 58)).toMSecsSinceEpoch());
+        ChatMessageView* view = room->messageView();
+        const auto labels = [&] {
+            QStringList out;
+            for (int row = 0; row < view->messageModel()->rowCount(); ++row)
+                out << view->bubbleDelegate()->layoutFor(row, view->viewport()->width()).separatorText;
+            return out;
+        };
+        testsupport::settle(100);
+        view->viewport()->repaint();
+        QCOMPARE(labels(), (QStringList{"Yesterday", "Today"}));
+
+        // Midnight passes with nothing else happening: the list paints itself again, with the new names.
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        testsupport::settle(1000);
+        view->viewport()->installEventFilter(&counter);
+        Clock::setNow(QDateTime(day.addDays(1), QTime(0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+        view->viewport()->removeEventFilter(&counter);
+        QCOMPARE(labels(), (QStringList{"Jun 09, 2026", "Yesterday"}));
+        deliver(room, 8003, "staff", {{"text", "after midnight"}}, QDateTime(day.addDays(1), QTime(0, 0, 30)).toMSecsSinceEpoch());
+        testsupport::settle(100);
+        QCOMPARE(labels(), (QStringList{"Jun 09, 2026", "Yesterday", "Today"}));
+    }
+
+    // Voice players exist for the rows on screen (and a little around them) only: the others are freed
+    // as the list scrolls, a playing one is disposed of, nothing reaches a freed one, and the keyboard
+    // stays in the list when the player that held it goes.
+    void voicePlayersFollowTheRowsOnScreen()
+    {
+        QStringList calls;
+        const auto unset = qScopeGuard([] { channels::messenger().setMethodHandler(plugins::kAudioPlaybackChannel, {}); });
+        channels::messenger().setMethodHandler(
+            plugins::kAudioPlaybackChannel, [&calls](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+                calls << QString::fromStdString(method) + ' ' + json::textOf(arguments.as_object().at("player"));
+                reply(engine::MethodResult::success());
+            });
+        const auto quiet = chat->peer().generateRoom("Voice notes", {"admin", "staff"}, 0);
+        auto* room = openRoom(QString::number(quiet), QStringLiteral("Voice notes"));
+        QTRY_VERIFY(!room->isLoading());
+        const qint64 start = Clock::nowUtc().toMSecsSinceEpoch() - 3'600'000;
+        constexpr int notes = 40;
+        for (int i = 0; i < notes; ++i)
+            deliver(room, 9000 + i, i % 2 ? "staff" : "admin",
+                    {{"audio", QStringLiteral("chat/voice-%1.wav").arg(i).toStdString()}, {"text", ""}}, start + i * 60'000);
+        ChatMessageView* view = room->messageView();
+        view->scrollToBottom();
+        testsupport::settle(100);
+        const auto players = [&] { return view->viewport()->findChildren<WindowsAudioPlayerWidget*>(); };
+        // A voice row is some 130 pixels high: the rows on screen and those near it.
+        const int most = (view->viewport()->height() + 2 * ChatMessageView::keepPlayersWithin) / 100 + 2;
+        QVERIFY(!players().isEmpty());
+        QVERIFY(players().size() <= most);
+
+        // The newest note plays; the keyboard is on its button.
+        WindowsAudioPlayerWidget* newest = nullptr;
+        for (auto* player : players())
+            if (player->audioAddress.endsWith(QStringLiteral("voice-%1.wav").arg(notes - 1)))
+                newest = player;
+        QVERIFY(newest);
+        QPointer<WindowsAudioPlayerWidget> playing = newest;
+        const QString id = QString::number(newest->playerId());
+        newest->playButton()->click();
+        QTRY_VERIFY(calls.contains("play " + id));
+        channels::messenger().invokeMethod(plugins::kAudioPlaybackEventsChannel, "state",
+                                           boost::json::object{{"player", newest->playerId()}, {"state", "playing"}},
+                                           [](engine::MethodResult) {});
+        QTRY_COMPARE(newest->playerState(), WindowsAudioPlayerWidget::PlayerState::Playing);
+        if (auto* a11y = QAccessible::queryAccessibleInterface(newest))
+            QVERIFY(a11y->childCount() > 0);
+        newest->playButton()->setFocus();
+        QTRY_VERIFY(newest->playButton()->hasFocus());
+
+        // Home, from the keyboard on the player: the list goes to the oldest and the player goes.
+        QTest::keyClick(newest->playButton(), Qt::Key_Home);
+        QTRY_VERIFY(!playing);
+        QVERIFY(calls.contains("dispose " + id));
+        QVERIFY(players().size() <= most);
+        QVERIFY(view->hasFocus());
+        // A late report of the freed player reaches nothing; the accessibility tree holds the players there are.
+        channels::messenger().invokeMethod(plugins::kAudioPlaybackEventsChannel, "position",
+                                           boost::json::object{{"player", id.toInt()}, {"ms", 5000}}, [](engine::MethodResult) {});
+        testsupport::settle();
+        if (auto* a11y = QAccessible::queryAccessibleInterface(view->viewport()))
+            for (int c = 0; c < a11y->childCount(); ++c)
+                QVERIFY(a11y->child(c) && a11y->child(c)->object());
+
+        // Back to the newest half a page at a time: players come and go with their rows.
+        QScrollBar* bar = view->verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + view->viewport()->height() / 2);
+            testsupport::settle(20);
+            QVERIFY(players().size() <= most);
+        }
+        testsupport::settle(100);
+        QTRY_VERIFY(std::ranges::any_of(players(), [&](WindowsAudioPlayerWidget* p) {
+            return p->isVisible() && p->audioAddress.endsWith(QStringLiteral("voice-%1.wav").arg(notes - 1)) &&
+                p->playerState() == WindowsAudioPlayerWidget::PlayerState::Stopped;
+        }));
     }
 
     void actionSheetAndDeletion()
