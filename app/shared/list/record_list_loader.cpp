@@ -143,6 +143,16 @@ bool RecordListLoader::hasCachedPage() const
 
 QCoro::Task<> RecordListLoader::fetchData()
 {
+    return fetchFirst(options_.reloadKeepsRows);
+}
+
+QCoro::Task<> RecordListLoader::reload()
+{
+    return fetchFirst(true);
+}
+
+QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
+{
     QPointer<RecordListLoader> self(this);
     const quint64 mine = ++generation_;
     const int page = options_.paging ? 1 : page_;
@@ -162,9 +172,9 @@ QCoro::Task<> RecordListLoader::fetchData()
         }
     }
     // A read shows the loading state until its answer, since the rows on screen answer an earlier read
-    // (another saved filter, the list before a record was created); a list that keeps its rows shows
-    // them meanwhile.
-    const bool keepRows = options_.reloadKeepsRows && !isLoading_ && !hasError_ && model_->rowCount() > 0;
+    // (another saved filter, the list before a record was created); a read that keeps them (a refresh)
+    // leaves the loaded rows, or the empty list, shown meanwhile. A first load has nothing to keep.
+    const bool keepRows = keepShown && !isLoading_ && !hasError_;
     if (keepRows ? isLoadingMore_ : (!isLoading_ || isLoadingMore_ || hasError_)) {
         isLoading_ = !keepRows;
         isLoadingMore_ = false;
