@@ -330,6 +330,25 @@ private slots:
         QCOMPARE(loader.page(), 1);
         QCOMPARE(loader.model()->rowCount(), 10);
         QVERIFY(!loader.atEnd());
+
+        // A refresh that keeps the rows takes no further page meanwhile (its rows would follow pages the
+        // answer replaces); paging goes on from the new page 1.
+        QCoro::waitFor(loader.loadMore());
+        QCOMPARE(loader.model()->rowCount(), 20);
+        QCoro::waitFor(HiveService::deleteData(loader.dataKey(1)));
+        world.server().hold(QStringLiteral("api/checkUpdatesSince"));
+        auto reload = loader.reload();
+        QTRY_VERIFY(world.server().heldCount(QStringLiteral("api/checkUpdatesSince")) > 0);
+        QVERIFY(!loader.isLoading());
+        QCoro::waitFor(loader.loadMore());
+        QCOMPARE(loader.model()->rowCount(), 20);
+        QCOMPARE(loader.page(), 2);
+        world.server().release(QStringLiteral("api/checkUpdatesSince"));
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(loader.page(), 1);
+        QCOMPARE(loader.model()->rowCount(), 10);
+        QCoro::waitFor(loader.loadMore());
+        QCOMPARE(loader.model()->rowCount(), 20);
     }
 
     void loader_followsTheChangeLog()

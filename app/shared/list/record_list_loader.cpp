@@ -165,6 +165,7 @@ QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
             isLoading_ = false;
             isLoadingMore_ = false;
             hasError_ = false;
+            reloading_ = false;
             model_->setRows(entry, *rows);
             emit reloaded();
             emit changed();
@@ -175,6 +176,7 @@ QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
     // (another saved filter, the list before a record was created); a read that keeps them (a refresh)
     // leaves the loaded rows, or the empty list, shown meanwhile. A first load has nothing to keep.
     const bool keepRows = keepShown && !isLoading_ && !hasError_;
+    reloading_ = keepRows;
     if (keepRows ? isLoadingMore_ : (!isLoading_ || isLoadingMore_ || hasError_)) {
         isLoading_ = !keepRows;
         isLoadingMore_ = false;
@@ -185,6 +187,7 @@ QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
     ApiResult result = co_await request;
     if (!self || mine != generation_)
         co_return; // a later fetch took over
+    reloading_ = false;
     page_ = page;
     atEnd_ = false;
     isLoading_ = false;
@@ -200,7 +203,8 @@ QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
 
 QCoro::Task<> RecordListLoader::loadMore()
 {
-    if (!options_.paging || isLoading_ || isLoadingMore_ || hasError_ || atEnd_)
+    // While a reload keeps the rows, the next page would follow pages the answer replaces.
+    if (!options_.paging || isLoading_ || isLoadingMore_ || hasError_ || atEnd_ || reloading_)
         co_return;
     QPointer<RecordListLoader> self(this);
     const quint64 mine = generation_;

@@ -83,7 +83,8 @@ public:
     QCoro::Task<> reload();
     // Whether fetchData() would show a cached page at once (no request).
     bool hasCachedPage() const;
-    // Appends the next page; does nothing while a page loads, after an error or at the end.
+    // Appends the next page; does nothing while a page loads (a kept reload too), after an error or at
+    // the end.
     QCoro::Task<> loadMore();
 
 signals:
@@ -111,6 +112,7 @@ private:
     bool isLoadingMore_ = false;
     bool hasError_ = false;
     bool atEnd_ = false;
+    bool reloading_ = false; // a read that keeps the rows shown has not answered yet
     quint64 generation_ = 0; // bumped by every fetch; an answer of an older one is dropped
     bool following_ = false;
     QString appliedKey_; // the page whose rows were changed by name: its `stored` needs no reading
