@@ -242,6 +242,8 @@ private slots:
             } else {
                 QTRY_VERIFY(list->placeholder()->isVisible());
                 QVERIFY(!reloadwalk::rowsShown(list));
+                if (search)
+                    QVERIFY2(!search->isVisible(), "the search field stays over the loading placeholder");
             }
             QVERIFY(held.count() > 0); // what was seen is the list during its reload
             QCOMPARE(reloaded.count(), 0);
