@@ -13,6 +13,8 @@
 #include "shared/list/saved_filter_strip.h"
 #include "shared/components/generic_table.h"
 #include "shared/local/hive_service.h"
+#include "core/detach.h"
+#include "widgets/search/search_field_with_filter.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 
@@ -26,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -327,6 +330,25 @@ private slots:
         QCOMPARE(loader.page(), 1);
         QCOMPARE(loader.model()->rowCount(), 10);
         QVERIFY(!loader.atEnd());
+
+        // A refresh that keeps the rows takes no further page meanwhile (its rows would follow pages the
+        // answer replaces); paging goes on from the new page 1.
+        QCoro::waitFor(loader.loadMore());
+        QCOMPARE(loader.model()->rowCount(), 20);
+        QCoro::waitFor(HiveService::deleteData(loader.dataKey(1)));
+        world.server().hold(QStringLiteral("api/checkUpdatesSince"));
+        auto reload = loader.reload();
+        QTRY_VERIFY(world.server().heldCount(QStringLiteral("api/checkUpdatesSince")) > 0);
+        QVERIFY(!loader.isLoading());
+        QCoro::waitFor(loader.loadMore());
+        QCOMPARE(loader.model()->rowCount(), 20);
+        QCOMPARE(loader.page(), 2);
+        world.server().release(QStringLiteral("api/checkUpdatesSince"));
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(loader.page(), 1);
+        QCOMPARE(loader.model()->rowCount(), 10);
+        QCoro::waitFor(loader.loadMore());
+        QCOMPARE(loader.model()->rowCount(), 20);
     }
 
     void loader_followsTheChangeLog()
@@ -354,34 +376,119 @@ private slots:
         QCOMPARE(loader.model()->rowCount(), 10); // the next row moved up into the page
     }
 
-    // A read after the first (another saved filter, a refresh, a created record) shows the loading
-    // placeholder until its answer, never the earlier read's rows under the new choice.
-    void screen_showsLoadingOnEveryRead()
+    // What a list shows while a read after the first waits for the server, for every kind of list the
+    // frame serves: a plain list, one whose every read keeps its rows, one whose search is always there,
+    // a table on a wide window. The refresh action keeps the rows (or the empty list) and the search
+    // field with its text until the new page replaces them; a read under another saved filter shows the
+    // placeholder unless the list keeps its rows on every read. An empty answer shows the empty view.
+    void screen_reloadShowsWhatItKeeps_data()
     {
+        QTest::addColumn<QString>("reload");      // "refresh": the bar's button; "filter": another saved filter
+        QTest::addColumn<bool>("keepsEveryRead"); // RecordListLoader::Options::reloadKeepsRows
+        QTest::addColumn<bool>("searchAlways");   // ModuleListScreen::Options::searchWhenEmpty
+        QTest::addColumn<bool>("wide");           // the rows as a table
+        QTest::addColumn<QString>("before");      // the first page's ids
+        QTest::addColumn<QString>("after");       // the new page's ids
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("refresh") << "refresh" << false << false << false << "1,2,11"
+                                 << "1,2,11,12" << true;
+        QTest::newRow("refresh, table") << "refresh" << false << false << true << "1,2,11"
+                                        << "1,2,11,12" << true;
+        QTest::newRow("refresh, empty answer") << "refresh" << false << false << false << "1,2,11"
+                                               << "" << true;
+        QTest::newRow("refresh, empty answer, search always") << "refresh" << false << true << false << "1,2,11"
+                                                              << "" << true;
+        QTest::newRow("refresh, keeps every read") << "refresh" << true << false << false << "1,2,11"
+                                                   << "3,11" << true;
+        QTest::newRow("filter") << "filter" << false << false << false << "1,2,11"
+                                << "7" << false;
+        QTest::newRow("filter, search always") << "filter" << false << true << false << "1,2,11"
+                                               << "7" << false;
+        QTest::newRow("filter, keeps every read") << "filter" << true << false << false << "1,2,11"
+                                                  << "7" << true;
+        QTest::newRow("empty list, keeps every read") << "filter" << true << true << false << ""
+                                                      << "7" << true;
+    }
+    void screen_reloadShowsWhatItKeeps()
+    {
+        QFETCH(QString, reload);
+        QFETCH(bool, keepsEveryRead);
+        QFETCH(bool, searchAlways);
+        QFETCH(bool, wide);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, keeps);
+        const auto page = [](const QString& ids) {
+            return QByteArray("{\"data\":{\"data\":") + QByteArray::fromStdString(json::serialize(rowsOf(ids))) + "}}";
+        };
         testsupport::World world;
         QVERIFY(world.ready());
+        world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
+        world.server().setOverride(QStringLiteral("api/fetchData"), {.status = 200, .body = page(before)});
         auto root = testsupport::makeRoot(QSize(1000, 700));
-        auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
+        auto* screen = new ModuleListScreen({
+            .loader = {.model = QStringLiteral("Customer"), .reloadKeepsRows = keepsEveryRead},
+            .searchKeys = {{QStringLiteral("name"), QStringLiteral("Name")}},
+            .initialSearchKey = QStringLiteral("name"),
+            .grid = labelGrid(),
+            .table = {.above = wide ? 300 : 0,
+                      .headers = {QStringLiteral("Name")},
+                      .row = [](const boost::json::object& record) { return TableRow{json::textAt(record, "name")}; }},
+            .searchWhenEmpty = searchAlways,
+        });
         root->setHome(screen);
         screen->start();
-        QTRY_VERIFY(screen->grid()->isVisible());
-        QVERIFY(!screen->placeholder()->isVisible());
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        testsupport::settle();
+        const auto rowsShown = [screen] {
+            return screen->table() ? screen->table()->isVisible() : screen->grid()->isVisible() && screen->grid()->cardAt(0);
+        };
+        SearchFieldWithFilter* search = screen->searchField();
+        QString typed;
+        if (!before.isEmpty()) {
+            QVERIFY(rowsShown());
+            QCOMPARE(bool(screen->table()), wide);
+            // A search typed before the reload: "a1" finds a1 and a11.
+            search->findChild<QAbstractButton*>(QStringLiteral("searchButton"))->click();
+            typed = QStringLiteral("a1");
+            QTest::keyClicks(search->findChild<QLineEdit*>(QStringLiteral("searchField")), typed);
+            testsupport::settle();
+            QCOMPARE(screen->proxy()->rowCount(), 2);
+        } else {
+            QVERIFY(screen->emptyView()->isVisible());
+        }
 
-        world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
-        world.server().setOverride(
-            QStringLiteral("api/fetchData"),
-            {.status = 200, .body = R"({"data":{"data":[{"id":70,"name":"filtered"}]}})", .delay = std::chrono::milliseconds(300)});
-        screen->loader()->setFilterId(QStringLiteral("7"));
-        auto read = screen->loader()->fetchData();
+        QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+        world.server().setOverride(QStringLiteral("api/fetchData"), {.status = 200, .body = page(after)});
+        world.server().hold(QStringLiteral("api/fetchData"));
+        if (reload == QLatin1String("refresh")) {
+            auto* refresh = screen->findChild<QAbstractButton*>(QStringLiteral("refreshButton"));
+            QVERIFY(refresh && refresh->isVisible());
+            refresh->click();
+        } else {
+            screen->loader()->setFilterId(QStringLiteral("7"));
+            detach(screen->loader()->fetchData());
+        }
+        QTRY_COMPARE(world.server().heldCount(QStringLiteral("api/fetchData")), 1);
         testsupport::settle();
-        QVERIFY(screen->placeholder()->isVisible());
-        QVERIFY(!screen->grid()->isVisible());
-        QVERIFY(!screen->emptyView()->isVisible());
-        QCoro::waitFor(std::move(read));
+        QCOMPARE(screen->placeholder()->isVisible(), !keeps);
+        QCOMPARE(rowsShown(), keeps && !before.isEmpty());
+        QCOMPARE(screen->emptyView()->isVisible(), keeps && before.isEmpty());
+        QCOMPARE(search->isVisible(), searchAlways || (keeps && !before.isEmpty()));
+        QCOMPARE(search->searchText(), typed);
+        if (keeps && !before.isEmpty())
+            QCOMPARE(screen->proxy()->rowCount(), 2);
+
+        world.server().release(QStringLiteral("api/fetchData"));
+        QTRY_VERIFY(!screen->loader()->isLoading() && HiveService::shared(screen->loader()->dataKey(1)));
         testsupport::settle();
         QVERIFY(!screen->placeholder()->isVisible());
-        QVERIFY(screen->grid()->isVisible());
-        QCOMPARE(keysOf(*screen->loader()->model()), QStringLiteral("70"));
+        // The whole new page in place of the search result; the field keeps its text.
+        QCOMPARE(keysOf(*screen->proxy()), after);
+        QCOMPARE(rowsShown(), !after.isEmpty());
+        QCOMPARE(screen->emptyView()->isVisible(), after.isEmpty());
+        QCOMPARE(search->isVisible(), searchAlways || !after.isEmpty());
+        QCOMPARE(search->searchText(), typed);
     }
 
     // A cached first page goes in after the screen's first paint, not while the screen is made: until
@@ -438,8 +545,8 @@ private slots:
         auto* screen = new ModuleListScreen(std::move(options));
         root->setHome(screen);
         screen->start();
+        QTRY_COMPARE(screen->loader()->model()->rowCount(), 300);
         testsupport::settle();
-        QCOMPARE(screen->loader()->model()->rowCount(), 300);
         QAbstractItemModelTester tester(screen->loader()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractScrollArea* area = table ? static_cast<QAbstractScrollArea*>(screen->table() ? screen->table()->view() : nullptr)
                                           : screen->grid();

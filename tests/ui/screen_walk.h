@@ -157,4 +157,15 @@ inline QList<std::function<void()>> recordTaps(QWidget* top, int perList)
     return taps;
 }
 
+// The id of the signed-in portal user's customer record (the one with the user's e-mail), which the
+// home shell keeps in the preference "customer_id"; empty when there is none.
+inline QString portalCustomerId(testsupport::World& world)
+{
+    const QString email = json::textAt(world.user(), "email");
+    for (const auto& record : world.server().store().records(QStringLiteral("Customer")))
+        if (const auto* row = record.if_object(); row && !email.isEmpty() && json::textAt(*row, "email") == email)
+            return json::textAt(*row, "id");
+    return {};
+}
+
 } // namespace screenwalk

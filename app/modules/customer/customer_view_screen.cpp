@@ -51,7 +51,7 @@ QString linkOf(const QString& text)
 CustomerViewScreen::CustomerViewScreen(QWidget* parent)
     : ModuleListScreen(
           {
-              .loader = {.model = model, .paging = true},
+              .loader = {.model = model, .paging = true, .reloadKeepsRows = true},
               .iconPath = userIcon,
               .entityName = QStringLiteral("Customers"),
               .addScreenBuilder = [] { return routes::create(route::CustomerCreateScreen); },

@@ -109,7 +109,7 @@ invoicefiles::Messages detailMessages(QWidget* screen)
 
 QuoteViewScreen::QuoteViewScreen(QWidget* parent)
     : ModuleListScreen({
-                           .loader = {.model = model},
+                           .loader = {.model = model, .reloadKeepsRows = true},
                            .iconPath = quotesIcon,
                            .entityName = QStringLiteral("Quotes"),
                            .addScreenBuilder = [] { return new QuoteCreateScreen; },

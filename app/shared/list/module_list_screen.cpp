@@ -218,7 +218,7 @@ void ModuleListScreen::refresh()
     if (options_.onRefresh)
         options_.onRefresh();
     else
-        detach(loader_->fetchData());
+        detach(loader_->reload()); // the rows and the search field stay until the new page replaces them
 }
 
 int ModuleListScreen::listWidth() const
@@ -276,7 +276,8 @@ void ModuleListScreen::rebuild()
     pages_->setCurrentWidget(frame_);
     const bool loading = loader_->isLoading();
     const bool hasRows = loader_->model()->rowCount() > 0;
-    // The search field searches the rows shown: it goes while a read replaces them.
+    // The search field searches the rows shown: it goes while a read shows the loading state in their
+    // place, and stays while a reload keeps them (the loader is then not loading).
     const bool searchable = (hasRows && !loading) || options_.searchWhenEmpty;
     if (search_)
         search_->setVisible(searchable);

@@ -70,7 +70,7 @@ public:
         QColor background = ColorManager::white; // behind the rows
         // A tap on a row; openDetails() pushes the details screen in a fresh CubitAppScope.
         std::function<void(const boost::json::object& record)> onOpen;
-        // The refresh action (F5, the bar's button) in place of fetching page 1 again.
+        // The refresh action (F5, the bar's button) in place of reading page 1 again with the rows kept.
         std::function<void()> onRefresh;
         // Wide windows: once the list area is wider than `above` (0: never), the rows show as a
         // GenericTableWidget with these headers, one row per record, a tap on a row running onOpen.
@@ -114,7 +114,9 @@ public:
     // a cached page in; at once otherwise (after that paint, or when the read goes to the server): for
     // a list that reads its first page later than start() (after its saved filters).
     void afterFirstPaint(std::function<void()> job);
-    // The refresh action (F5 and the bar's button): fetches again while rows are shown.
+    // The refresh action (F5 and the bar's button): fetches again while rows are shown; the rows and the
+    // search field stay until the new page replaces them (RecordListLoader::reload), unless
+    // Options::onRefresh does its own reads.
     virtual void refresh();
 
     // Pushes a details or edit screen over this list inside a freshly created CubitAppScope.

@@ -143,6 +143,16 @@ bool RecordListLoader::hasCachedPage() const
 
 QCoro::Task<> RecordListLoader::fetchData()
 {
+    return fetchFirst(options_.reloadKeepsRows);
+}
+
+QCoro::Task<> RecordListLoader::reload()
+{
+    return fetchFirst(true);
+}
+
+QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
+{
     QPointer<RecordListLoader> self(this);
     const quint64 mine = ++generation_;
     const int page = options_.paging ? 1 : page_;
@@ -155,6 +165,7 @@ QCoro::Task<> RecordListLoader::fetchData()
             isLoading_ = false;
             isLoadingMore_ = false;
             hasError_ = false;
+            reloading_ = false;
             model_->setRows(entry, *rows);
             emit reloaded();
             emit changed();
@@ -162,9 +173,10 @@ QCoro::Task<> RecordListLoader::fetchData()
         }
     }
     // A read shows the loading state until its answer, since the rows on screen answer an earlier read
-    // (another saved filter, the list before a record was created); a list that keeps its rows shows
-    // them meanwhile.
-    const bool keepRows = options_.reloadKeepsRows && !isLoading_ && !hasError_ && model_->rowCount() > 0;
+    // (another saved filter, the list before a record was created); a read that keeps them (a refresh)
+    // leaves the loaded rows, or the empty list, shown meanwhile. A first load has nothing to keep.
+    const bool keepRows = keepShown && !isLoading_ && !hasError_;
+    reloading_ = keepRows;
     if (keepRows ? isLoadingMore_ : (!isLoading_ || isLoadingMore_ || hasError_)) {
         isLoading_ = !keepRows;
         isLoadingMore_ = false;
@@ -175,6 +187,7 @@ QCoro::Task<> RecordListLoader::fetchData()
     ApiResult result = co_await request;
     if (!self || mine != generation_)
         co_return; // a later fetch took over
+    reloading_ = false;
     page_ = page;
     atEnd_ = false;
     isLoading_ = false;
@@ -190,7 +203,8 @@ QCoro::Task<> RecordListLoader::fetchData()
 
 QCoro::Task<> RecordListLoader::loadMore()
 {
-    if (!options_.paging || isLoading_ || isLoadingMore_ || hasError_ || atEnd_)
+    // While a reload keeps the rows, the next page would follow pages the answer replaces.
+    if (!options_.paging || isLoading_ || isLoadingMore_ || hasError_ || atEnd_ || reloading_)
         co_return;
     QPointer<RecordListLoader> self(this);
     const quint64 mine = generation_;

@@ -3,8 +3,9 @@
 // date, with the status rule of the list screens:
 //  - 200 and 300 are success: the rows, or the empty view for none; any other status is an error
 //    (the screen shows components::rateLimitDialog); `isLoading` from every fetchData() until its
-//    answer (a refresh or another saved filter shows the loading state, not the earlier rows), unless
-//    Options::reloadKeepsRows keeps the rows shown until the answer replaces them.
+//    answer (another saved filter or a created record shows the loading state, not the earlier rows),
+//    unless Options::reloadKeepsRows keeps what a loaded list shows until the answer replaces it.
+//    reload() (the refresh action) always keeps it: only a first load shows the loading state.
 //  - Only the latest fetch counts: a fetch started while another runs supersedes it, and the earlier
 //    answer is dropped whenever it arrives.
 //  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
@@ -47,8 +48,9 @@ public:
         std::function<void(boost::json::array& rows)> arrange;
         // Lists that show no error: a failed read shows as an empty list, never as an error.
         bool failureShowsEmpty = false;
-        // A read while rows are shown (a refresh) leaves them and the loaded state as they are until
-        // its answer replaces them; false: the loading state shows meanwhile.
+        // Every read once a page has been put in leaves the rows (or the empty list) and the loaded
+        // state as they are until its answer replaces them; false: the loading state shows meanwhile,
+        // except for reload().
         bool reloadKeepsRows = false;
     };
 
@@ -76,9 +78,13 @@ public:
 
     // Loads the first page (the current one without paging) in place of the loaded rows.
     QCoro::Task<> fetchData();
+    // The same read for the refresh action: once a page has been put in, what it shows stays, in the
+    // loaded state, until the answer replaces it; before that, as fetchData().
+    QCoro::Task<> reload();
     // Whether fetchData() would show a cached page at once (no request).
     bool hasCachedPage() const;
-    // Appends the next page; does nothing while a page loads, after an error or at the end.
+    // Appends the next page; does nothing while a page loads (a kept reload too), after an error or at
+    // the end.
     QCoro::Task<> loadMore();
 
 signals:
@@ -88,6 +94,7 @@ signals:
     void reloaded();
 
 private:
+    QCoro::Task<> fetchFirst(bool keepShown);
     QCoro::Task<> followCache(QString key);
     // The loaded page stored under the key; -1 when none.
     int loadedPage(const QString& key) const;
@@ -105,6 +112,7 @@ private:
     bool isLoadingMore_ = false;
     bool hasError_ = false;
     bool atEnd_ = false;
+    bool reloading_ = false; // a read that keeps the rows shown has not answered yet
     quint64 generation_ = 0; // bumped by every fetch; an answer of an older one is dropped
     bool following_ = false;
     QString appliedKey_; // the page whose rows were changed by name: its `stored` needs no reading

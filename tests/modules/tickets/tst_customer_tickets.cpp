@@ -23,7 +23,6 @@
 #include "widgets/search/search_field_with_filter.h"
 
 #include "screenshot.h"
-#include "list_reload.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -34,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -156,23 +156,65 @@ private slots:
         QCOMPARE(screen->proxy()->rowCount(), 10);
     }
 
-    // A reload (a pull or a created ticket) keeps the cards and the search until the new list replaces
-    // them, also when it waits for the server.
+    // Every reload (the bar's refresh button, F5, the reload after a created ticket) keeps the cards
+    // and the search field with its text until the new list replaces them, also while it waits for the
+    // server; the new list then holds the ticket the server took meanwhile, newest first, in place of
+    // the search result.
     void reloadKeepsCards()
     {
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
         auto shown = showList();
         auto* screen = shown.screen.data();
+        shown.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown.root.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 10000);
         testsupport::settle(100);
         QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
-        const int rows = screen->proxy()->rowCount();
-        for (const auto& reload :
-             {std::function<void()>([screen] { screen->fetchData(); }), std::function<void()>([screen] { screen->refresh(); })}) {
-            testsupport::checkReloadKeepsCards(world, screen, reload, rows);
-            if (QTest::currentTestFailed())
-                return;
+        SearchFieldWithFilter* search = screen->searchField();
+        search->findChild<QToolButton*>("searchButton")->click();
+        auto* field = search->findChild<QLineEdit*>("searchField");
+
+        const QStringList reads = {"api/checkUpdatesSince", "api/getDataForChangedModels", "api/fetchData"};
+        const QList<std::pair<const char*, std::function<void()>>> reloads = {
+            {"refresh button", [screen] { screen->findChild<QToolButton*>("refreshButton")->click(); }},
+            {"F5", [field] { QTest::keyClick(field, Qt::Key_F5); }},
+            {"created ticket", [screen] { QVERIFY(QMetaObject::invokeMethod(screen, "reloadAfterCreate")); }},
+        };
+        for (const auto& [how, reload] : reloads) {
+            // A search for the newest ticket's number, typed before the reload.
+            const QString typed = json::textOf(screen->loader()->model()->record(0).at("ticket_number"));
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            testsupport::settle();
+            const int rows = screen->loader()->model()->rowCount();
+            const int found = screen->proxy()->rowCount();
+            QVERIFY(found >= 1 && found < rows);
+            const QString number = QStringLiteral("NEW-%1").arg(rows);
+            world.server().store().create(QStringLiteral("Ticket"),
+                                          {{"creator_id", 3}, {"ticket_number", number.toStdString()}, {"subject", "Reloaded"}});
+            QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+            QSignalSpy reloaded(screen->loader(), &RecordListLoader::reloaded);
+            for (const QString& path : reads)
+                world.server().hold(path);
+            reload();
+            QTRY_VERIFY2(world.server().heldCount(reads[0]) + world.server().heldCount(reads[1]) + world.server().heldCount(reads[2]) > 0,
+                         how);
+            testsupport::settle(100);
+            QVERIFY2(!screen->placeholder()->isVisible(), how);
+            QVERIFY2(screen->grid()->isVisible() && screen->grid()->cardAt(0) && screen->grid()->cardAt(0)->isVisible(), how);
+            QCOMPARE(screen->proxy()->rowCount(), found);
+            QCOMPARE(reloaded.count(), 0);
+            QVERIFY2(search->isVisible(), how);
+            QCOMPARE(field->text(), typed);
+            for (const QString& path : reads)
+                world.server().release(path);
+            QTRY_VERIFY2_WITH_TIMEOUT(json::textOf(screen->loader()->model()->record(0).at("ticket_number")) == number, how, 10000);
+            testsupport::settle(100);
+            QVERIFY2(!screen->placeholder()->isVisible(), how);
+            QCOMPARE(reloaded.count(), 1);
+            QCOMPARE(screen->proxy()->rowCount(), screen->loader()->model()->rowCount()); // the whole list, not the search result
+            QCOMPARE(field->text(), typed);
         }
     }
 
