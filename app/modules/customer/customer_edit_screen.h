@@ -15,6 +15,8 @@
 #include "core/json.h"
 #include "shared/forms/form_screen.h"
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -65,4 +67,5 @@ private:
     QPushButton* save_;
     QStackedLayout* saveSlot_;
     std::optional<std::int64_t> accountId_;
+    QSet<QString> chosen_; // keys whose stored value the user replaced by a choice
 };
