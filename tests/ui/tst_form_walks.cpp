@@ -8,6 +8,7 @@
 #include "test_main.h"
 #include "core/detach.h"
 #include "modules/customer/customer_edit_screen.h"
+#include "modules/customer/customer_service_screens.h"
 #include "modules/customer_ticket/customer_ticket_edit_screen.h"
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
@@ -203,6 +204,17 @@ const QList<EditCase>& editCases()
          {"subject", "content", "list_ticket_types", "priority", "images"},
          R"({"images":[5],"content":""})",
          R"({"content":5})"},
+        {"customer service",
+         [](boost::json::object r) {
+             const QString customer = json::textAt(r, "customer_id");
+             return new CustomerServiceEditScreen(customer, std::move(r));
+         },
+         "CustomerService",
+         {},
+         "{}",
+         {"service_id", "repeat", "quantity", "amount", "start_date", "end_date"},
+         R"({"amount":"","quantity":"","tax":"","total":""})",
+         R"({"repeat":{"every":3}})"},
         {"vendor invoice",
          [](boost::json::object r) {
              const QString id = json::textAt(r, "id");
