@@ -3,7 +3,10 @@
 //   the reply back; the form is closed (Back) and only then does the reply come. The late reply must find
 //   nothing of the form it would touch: under the sanitizers a read of the freed form ends the run.
 // - Fill and send: every edit form opened on a record with 300-character texts and entries it cannot
-//   show, saved unchanged: the body holds every value as stored.
+//   show, saved unchanged: the body holds every value as stored. The same forms with every removable row
+//   removed and every optional text cleared: the body holds none of them. And opened over values of a
+//   kind the form does not read (a number, an object, null where a text is read): none shows as "null",
+//   and each goes back as stored.
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
