@@ -3,7 +3,9 @@
 // Each key is read on its own: a missing or bad value leaves its field at the default and logs
 // "Error preparing fields: " with the key; an element of "other_addresses" or "other_contacts" that is not
 // an object is not shown. What the form cannot show is sent back as stored (such an element in its place,
-// a row's members it has no field for, a value that is not a text while its field shows it unchanged).
+// a row's members it has no field for, a value that is not a text while its field shows it unchanged);
+// what the user did goes as done: the rows as they are (none when all were removed), and after a picked
+// country the province picked since, or null.
 // The Password field starts empty and "password" is sent only when the user typed one.
 //
 // Save is pressable once the stored extra addresses and contacts are in the form (they wait for the
