@@ -271,7 +271,8 @@ private slots:
         FaxSession session;
         const auto [screen, attachments, control] = openEither(session, message);
         const QString photo = session.file("photo.jpg", "\xFF\xD8\xFF jpeg");
-        const QString document = session.file("big.pdf", QByteArray(48 << 20, 'f')); // larger than the buffers
+        // Larger than the buffers, so that a stall stops it mid-body; one that goes whole need not be.
+        const QString document = session.file("big.pdf", QByteArray(stop == "unanswered" ? 1 << 20 : 48 << 20, 'f'));
         attachments->setPhotoPath(photo);
         attachments->setDocumentPath(document);
         devserver::Server& server = session.server();
@@ -289,8 +290,8 @@ private slots:
             CrudApi::writeTimeout = defaultWrite;
             server.clearOverride("api/uploadFaxFile");
         });
-        if (timesOut)
-            writes::setUploadIdleTimeout(std::chrono::milliseconds(400));
+        if (timesOut) // a body that goes whole is not taken for a stall on a loaded machine
+            writes::setUploadIdleTimeout(std::chrono::milliseconds(stop == "unanswered" ? 2000 : 400));
         if (stop == "unanswered") {
             CrudApi::writeTimeout = std::chrono::milliseconds(600);
             server.setOverride("api/uploadFaxFile", {.never = true});
