@@ -99,13 +99,15 @@ QCoro::Task<std::optional<net::HttpResponse>> upload(QString endpoint, const cha
     co_return co_await net::send(std::move(request));
 }
 
-// A cancelled or stalled upload's outcome; none for any other.
+// A cancelled, stalled or unanswered upload's outcome; none for any other.
 std::optional<WriteOutcome> stoppedBy(const net::HttpResponse& response)
 {
     if (!response.cancelled && response.outcome != net::HttpResponse::Outcome::Timeout)
         return std::nullopt;
     WriteOutcome outcome = WriteOutcome::notReachedFor(response.errorText, !response.cancelled);
     outcome.cancelled = response.cancelled;
+    // The whole file went and no answer came: the server may hold it, which a stall rules out.
+    outcome.unanswered = !response.cancelled && response.unanswered;
     return outcome;
 }
 

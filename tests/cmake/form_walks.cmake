@@ -1,5 +1,6 @@
 # Every form saved while its reply is held back, then closed before the reply comes; every edit form
-# saved unchanged over a record with long texts and entries it cannot show (also under the sanitizers).
+# saved unchanged over a record with long texts and entries it cannot show, saved with its rows removed
+# and its texts cleared, and saved over values of odd kinds (also under the sanitizers).
 get_property(walk_modules GLOBAL PROPERTY QUENRIDGE_MODULES)
 quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)

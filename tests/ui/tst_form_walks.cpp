@@ -3,11 +3,16 @@
 //   the reply back; the form is closed (Back) and only then does the reply come. The late reply must find
 //   nothing of the form it would touch: under the sanitizers a read of the freed form ends the run.
 // - Fill and send: every edit form opened on a record with 300-character texts and entries it cannot
-//   show, saved unchanged: the body holds every value as stored.
+//   show, saved unchanged: the body holds every value as stored. The same forms with every removable row
+//   removed and every optional text cleared: the body holds none of them. And opened over values of a
+//   kind the form does not read (a number, an object, null where a text is read): none shows as "null",
+//   and each goes back as stored.
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
 #include "modules/customer/customer_edit_screen.h"
+#include "modules/customer/customer_service_screens.h"
+#include "modules/customer_ticket/customer_ticket_edit_screen.h"
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/employees/employee_form_screen.h"
@@ -32,6 +37,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QAbstractButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
@@ -84,6 +91,10 @@ const QString longText = QString(150, u'a') + QString(150, u'b');
 // An edit form of the table: how it opens on a record, the seeded record it starts from, the text keys
 // made 300 characters long, other values set, and the keys it must send; every stored value it sends
 // must go back as stored.
+// Cleared: what the form sends for each key named when every removable row is removed and every
+// optional value cleared (the body holds none of them; an entry no row shows stays in its place).
+// Odd: values of a kind the form does not read there (a number, an object, null where a text is read),
+// laid over the record; saved unchanged, each goes back as stored (null may go back as an empty text).
 struct EditCase {
     const char* name;
     std::function<FormScreen*(boost::json::object)> open;
@@ -91,6 +102,8 @@ struct EditCase {
     QStringList longKeys;
     const char* extra; // JSON object laid over the record
     QStringList kept;
+    const char* cleared; // JSON object: key -> the value sent
+    const char* odd;     // JSON object laid over the record
 };
 
 const QList<EditCase>& editCases()
@@ -106,25 +119,33 @@ const QList<EditCase>& editCases()
             "other_contacts":[{"salutation":"mr","name":"LONG","email":"alex@example.com","phone":"+1 416 555 0199"},
              {"id":7,"salutation":"ms","name":"Dana","email":"dana@example.com","phone":"+1 416 555 0198"}]})",
          {"organization_name", "department", "name", "email", "phone", "unit", "address", "city", "postal", "other_addresses",
-          "other_contacts"}},
+          "other_contacts"},
+         R"({"other_addresses":[],"other_contacts":[],"username":""})",
+         R"({"is_business":0,"remote_access":0,"organization_name":5,"department":{"text":"Sales"},"username":null,"salutation":7,"prov":12,"billing_end_date":20250131})"},
         {"task",
          [](boost::json::object r) { return new EditTaskScreen(std::move(r)); },
          "Task",
          {"title", "description"},
          "{}",
-         {"title", "description", "state", "priority", "due_date"}},
+         {"title", "description", "state", "priority", "due_date"},
+         R"({"description":""})",
+         R"({"description":5})"},
         {"team",
          [](boost::json::object r) { return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(r)); },
          "Team",
          {"name", "team description"},
          "{}",
-         {"name", "team description", "manager"}},
+         {"name", "team description", "manager"},
+         "{}",
+         R"({"team description":5})"},
         {"service",
          [](boost::json::object r) { return new ServiceEditScreen(std::move(r)); },
          "Service",
          {"name", "category", "type"},
          "{}",
-         {"name", "category", "type", "amount", "active"}},
+         {"name", "category", "type", "amount", "active"},
+         R"({"description":"","invoice_footer_text":""})",
+         R"({"category":5})"},
         {"vendor",
          [](boost::json::object r) { return new VendorEditScreen(std::move(r)); },
          "VendorForm",
@@ -137,7 +158,9 @@ const QList<EditCase>& editCases()
              {"unit":"2","address":"9 Nile Street","city":"Cairo","prov":"ZZ","country":"EG","postal":11511},
              {"id":7,"unit":"","address":"1 Main","city":"Kingston","prov":"ON","country":"CA","postal":"K7L"}, null]})",
          {"name", "email", "phone", "unit", "address", "city", "postal", "is_business", "prov", "country", "other_contacts",
-          "other_addresses"}},
+          "other_addresses"},
+         R"({"other_addresses":[null],"other_contacts":["Sam +14165550124"]})",
+         R"({"unit":5,"postal":{"code":"V6B"}})"},
         {"employee",
          [](boost::json::object r) { return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(r)); },
          "Employee",
@@ -145,7 +168,9 @@ const QList<EditCase>& editCases()
          R"({"active":1,"Works_no_more":0,"start_date":"2024-01-15T08:30:00.000000Z","end_date":"2025-06-30T00:00:00.000000Z",
             "days_off":["Saturday","Sunday"],"remote_access":1,"email_two_factor_enabled":1,"manager":"2","supervisor":3,
             "roles":["1",7],"language":"en"})",
-         {"name", "start_date", "end_date", "days_off", "manager", "supervisor", "roles", "language"}},
+         {"name", "start_date", "end_date", "days_off", "manager", "supervisor", "roles", "language"},
+         R"({"personal_phone":"","personal_email":"","address":"","city":"","postal":""})",
+         R"({"address":5,"city":{"name":"Ottawa"},"postal":null})"},
         {"lead",
          [](boost::json::object r) { return new LeadsEditScreen(std::move(r)); },
          "Leads",
@@ -163,13 +188,36 @@ const QList<EditCase>& editCases()
           "department",       "name",        "email",       "phone",  "website",
           "leads_department", "unit",        "branch",      "city",   "prov",
           "country",          "postal",      "description", "file",   "others_address",
-          "contact_person"}},
+          "contact_person"},
+         R"({"description":"","file":[{"file":"leads/plan.pdf"},5],"others_address":["Depot"],"contact_person":[9]})",
+         R"({"website":5,"branch":{"name":"West"},"description":null})"},
         {"ticket",
          [](boost::json::object r) { return new TicketEditScreen(std::move(r)); },
          "Ticket",
          {"subject", "content"},
          R"({"images":["tickets/a.png",5],"video":[null,"tickets/clip.mp4"],"files":[7,{"file":"tickets/b.pdf","size":3},{"size":4}]})",
-         {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority", "images", "video", "files"}},
+         {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority", "images", "video", "files"},
+         R"({"images":[5],"video":[null],"files":[7,{"size":4}],"content":"<p></p>"})",
+         R"({"content":{"html":"<p>Paper jam</p>"}})"},
+        {"portal ticket",
+         [](boost::json::object r) { return new CustomerTicketEditScreen(std::move(r)); },
+         "Ticket",
+         {"subject", "content"},
+         R"({"images":["tickets/a.png",5]})",
+         {"subject", "content", "list_ticket_types", "priority", "images"},
+         R"({"images":[5],"content":""})",
+         R"({"content":5})"},
+        {"customer service",
+         [](boost::json::object r) {
+             const QString customer = json::textAt(r, "customer_id");
+             return new CustomerServiceEditScreen(customer, std::move(r));
+         },
+         "CustomerService",
+         {},
+         "{}",
+         {"service_id", "repeat", "quantity", "amount", "start_date", "end_date"},
+         R"({"amount":"","quantity":"","tax":"","total":""})",
+         R"({"repeat":{"every":3}})"},
         {"vendor invoice",
          [](boost::json::object r) {
              const QString id = json::textAt(r, "id");
@@ -178,7 +226,9 @@ const QList<EditCase>& editCases()
          "VendorInvoices",
          {"invoice_number"},
          "{}",
-         {"invoice_number", "tax", "total_before_tax", "shipping", "total", "files"}},
+         {"invoice_number", "tax", "total_before_tax", "shipping", "total", "files"},
+         R"({"files":[]})",
+         R"({"invoice_number":1001})"},
     };
     return cases;
 }
@@ -248,6 +298,92 @@ QString errorsOf(const QPointer<FormScreen>& form)
     return QStringLiteral("sent nothing; ") + errors.join(QStringLiteral(", "));
 }
 
+// Presses every button that removes a row ("remove…", "delete…"), each once, until none is left.
+int removeRows(QWidget* form)
+{
+    QList<QPointer<QAbstractButton>> pressed;
+    for (int round = 0; round < 100; ++round) {
+        QAbstractButton* next = nullptr;
+        for (auto* button : form->findChildren<QAbstractButton*>()) {
+            const QString name = button->objectName().toLower();
+            if ((name.startsWith(QLatin1String("remove")) || name.startsWith(QLatin1String("delete"))) && button->isVisibleTo(form) &&
+                button->isEnabled() && !pressed.contains(button)) {
+                next = button;
+                break;
+            }
+        }
+        if (!next)
+            break;
+        pressed << next;
+        next->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::settle(10);
+    }
+    return int(pressed.size());
+}
+
+// Clears every text the user can edit, as a user does (select all, delete).
+void clearTexts(QWidget* form)
+{
+    for (auto* edit : form->findChildren<QLineEdit*>())
+        if (edit->isEnabled() && !edit->isReadOnly() && !qobject_cast<QComboBox*>(edit->parentWidget())) {
+            edit->selectAll();
+            edit->del();
+        }
+    for (auto* edit : form->findChildren<QPlainTextEdit*>())
+        if (!edit->isReadOnly())
+            edit->clear();
+    for (auto* edit : form->findChildren<QTextEdit*>())
+        if (!edit->isReadOnly())
+            edit->clear();
+}
+
+// Refills the texts whose checks failed; how many.
+int refillRequired(QWidget* form)
+{
+    int refilled = 0;
+    if (auto* ticket = qobject_cast<TicketForm*>(form); ticket && !ticket->errorOf(QStringLiteral("Subject")).isEmpty()) {
+        ticket->subjectField()->setText(QStringLiteral("Walk"));
+        ++refilled;
+    }
+    for (auto* field : form->findChildren<CustomTextFormField*>())
+        if (!field->errorText().isEmpty() && field->text().isEmpty()) {
+            field->setText(valueFor(field->controller()->accessibleName()));
+            ++refilled;
+        }
+    return refilled;
+}
+
+// Whether an odd stored value went back as stored: the same value, a number as its text, null as null or
+// an empty text.
+bool keepsOdd(const boost::json::value& sent, const boost::json::value& stored)
+{
+    if (sent == stored)
+        return true;
+    if (stored.is_null())
+        return sent.is_string() && sent.get_string().empty();
+    return stored.is_number() && sent.is_string() && json::textOf(sent) == json::textOf(stored);
+}
+
+// The texts the form shows that give away a value it could not read: the word null.
+QStringList nullsShown(QWidget* form)
+{
+    static const QRegularExpression odd(QStringLiteral("\\bnull\\b"));
+    QStringList found;
+    const auto check = [&](const QWidget* widget, const QString& text) {
+        if (text.contains(odd))
+            found << QStringLiteral("%1 %2: %3")
+                         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text.left(80));
+    };
+    for (auto* edit : form->findChildren<QLineEdit*>())
+        check(edit, edit->text());
+    for (auto* edit : form->findChildren<QPlainTextEdit*>())
+        check(edit, edit->toPlainText());
+    for (auto* box : form->findChildren<QComboBox*>())
+        check(box, box->currentText());
+    return found;
+}
+
 int heldReplies(testsupport::World& world)
 {
     int held = 0;
@@ -262,6 +398,42 @@ class TestFormWalks : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::World> world_;
     QStringList forms_;
+
+    // The form of a case opened on `record` in a new root, ready to save.
+    struct Opened {
+        std::unique_ptr<ui::Root> root;
+        QPointer<FormScreen> form;
+    };
+    Opened openCase(const EditCase& edit, boost::json::object record)
+    {
+        Opened opened{testsupport::makeRoot(QSize(1280, 900)), nullptr};
+        opened.root->setHome(new QWidget);
+        opened.form = edit.open(std::move(record));
+        opened.root->navigator()->push(new CubitAppScope(opened.form));
+        screenwalk::settleReads(*world_);
+        return opened;
+    }
+
+    // Submits the form; the body of the write it made, when it made one.
+    std::optional<boost::json::object> submitted(const QPointer<FormScreen>& form, std::function<void()> beforeRetry = {})
+    {
+        QHash<QString, qsizetype> before;
+        for (const QString& path : writePaths)
+            before[path] = world_->server().requestsTo(path).size();
+        const auto written = [&]() -> std::optional<boost::json::object> {
+            for (const QString& path : writePaths)
+                if (const auto sent = world_->server().requestsTo(path); sent.size() > before.value(path) && sent.last().json())
+                    return sent.last().json()->as_object();
+            return std::nullopt;
+        };
+        detach(form->submit());
+        if (beforeRetry && !QTest::qWaitFor([&] { return written() || (form && form->isSaving()); }, 300)) {
+            beforeRetry();
+            detach(form->submit());
+        }
+        QTest::qWaitFor([&] { return bool(written()); }, 5000);
+        return written();
+    }
 
 private slots:
     void initTestCase()
@@ -325,6 +497,70 @@ private slots:
         }
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
         root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every removable row removed and every text cleared (the required ones filled again): the body holds
+    // none of what was removed or cleared.
+    void clearedSendsNone_data() { editSendsWhatItHolds_data(); }
+    void clearedSendsNone()
+    {
+        QFETCH(int, at);
+        const EditCase& edit = editCases().at(at);
+        const boost::json::object record = caseRecord(*world_, edit);
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> form = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        const int removed = removeRows(form);
+        clearTexts(form);
+        testsupport::settle(20);
+        const auto sent = submitted(form, [&form] { refillRequired(form); });
+        QVERIFY2(sent, qPrintable(errorsOf(form)));
+        qInfo("%s: %d rows removed; sent %s", edit.name, removed, json::serialize(*sent).c_str());
+        QStringList wrong;
+        const boost::json::value expected = json::parse(std::string_view(edit.cleared)).value();
+        for (const auto& [key, value] : expected.as_object()) {
+            const boost::json::value* got = sent->if_contains(key);
+            if (!got || *got != value)
+                wrong << QStringLiteral("%1 sent as %2, not %3")
+                             .arg(QString::fromStdString(std::string(key)),
+                                  got ? QString::fromStdString(json::serialize(*got)) : QStringLiteral("nothing"),
+                                  QString::fromStdString(json::serialize(value)));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // Values of a kind the form does not read show as no "null", and a save of the unchanged form sends
+    // each back as stored.
+    void oddValuesGoBack_data() { editSendsWhatItHolds_data(); }
+    void oddValuesGoBack()
+    {
+        QFETCH(int, at);
+        const EditCase& edit = editCases().at(at);
+        boost::json::object record = caseRecord(*world_, edit);
+        const boost::json::object odd = json::parse(std::string_view(edit.odd)).value().as_object();
+        for (const auto& [key, value] : odd)
+            record[key] = value;
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> form = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        const QStringList shown = nullsShown(form);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral("\n"))));
+        const auto sent = submitted(form);
+        QVERIFY2(sent, qPrintable(errorsOf(form)));
+        QStringList changed;
+        for (const auto& [key, stored] : odd) {
+            const boost::json::value* got = sent->if_contains(key);
+            if (!got || !keepsOdd(*got, stored))
+                changed << QStringLiteral("%1 sent as %2, stored as %3")
+                               .arg(QString::fromStdString(std::string(key)),
+                                    got ? QString::fromStdString(json::serialize(*got)) : QStringLiteral("nothing"),
+                                    QString::fromStdString(json::serialize(stored)));
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
+        opened.root.reset();
         testsupport::settle(50);
     }
 

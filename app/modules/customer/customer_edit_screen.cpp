@@ -23,10 +23,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QStackedLayout>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 using customers::CustomerForm;
 
@@ -78,16 +81,23 @@ bool sentEmpty(const boost::json::value& value)
     return value.is_null() || (value.is_string() && value.get_string().empty()) || (value.is_array() && value.get_array().empty());
 }
 
+constexpr std::array<std::string_view, 2> rowLists{"other_addresses", "other_contacts"};
+
 // What the form could not show goes back as stored: a list element no row shows, in its place, and a
-// stored value that is not a text where the form sends nothing.
-void keepUnshown(const RecordMap& stored, RecordMap& body)
+// stored value that is not a text where the form sends nothing and the user chose nothing (`chosen`).
+// The lists are what the rows send: with every row removed, only the elements no row showed.
+void keepUnshown(const RecordMap& stored, RecordMap& body, const QSet<QString>& chosen)
 {
-    for (const char* key : {"other_addresses", "other_contacts"})
+    for (std::string_view key : rowLists)
         if (auto* sent = body.if_contains(key); sent && sent->is_array())
             *sent = forms::withUnshown(stored, key, std::move(sent->get_array()));
-    for (auto& [key, value] : body)
+    for (auto& [key, value] : body) {
+        if (std::ranges::find(rowLists, std::string_view(key)) != rowLists.end() ||
+            chosen.contains(QString::fromUtf8(key.data(), qsizetype(key.size()))))
+            continue;
         if (const auto* before = stored.if_contains(key); before && !before->is_null() && !before->is_string() && sentEmpty(value))
             value = *before;
+    }
 }
 
 void showFailure(const QWidget* context, const QString& text)
@@ -119,7 +129,11 @@ CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
     setSaveControl(save_);
     hold(storedRows);
     customers::scrollingForm(this, new EditAppBar(QStringLiteral("Edit Customer")), form_, slot);
-    connect(form_, &CustomerForm::countryPicked, this, [this](const QString& code) { detach(lookups_->fetchProvinces(code)); });
+    connect(form_, &CustomerForm::countryPicked, this, [this](const QString& code) {
+        // A picked country clears the province: the stored one no longer goes back.
+        chosen_ << QStringLiteral("country") << QStringLiteral("prov");
+        detach(lookups_->fetchProvinces(code));
+    });
 
     detach(fetchLanguages());
     detach(initializeFields());
@@ -206,7 +220,11 @@ RecordMap CustomerEditScreen::recordBody() const
     const boost::json::value account = accountId_ ? boost::json::value(*accountId_) : stored ? *stored : boost::json::value(nullptr);
     for (auto& [key, value] : form_->customerRecord(account))
         body[key] = std::move(value);
-    keepUnshown(customer_, body);
+    // No billing type picked stands for "ondemand"; a stored one the form could not read goes back.
+    if (form_->billingFrequency.isEmpty())
+        if (const auto* stored = customer_.if_contains("billing_frequency"); stored && !stored->is_null() && !stored->is_string())
+            body["billing_frequency"] = *stored;
+    keepUnshown(customer_, body, chosen_);
     return body;
 }
 

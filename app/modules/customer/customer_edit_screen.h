@@ -3,7 +3,9 @@
 // Each key is read on its own: a missing or bad value leaves its field at the default and logs
 // "Error preparing fields: " with the key; an element of "other_addresses" or "other_contacts" that is not
 // an object is not shown. What the form cannot show is sent back as stored (such an element in its place,
-// a row's members it has no field for, a value that is not a text while its field shows it unchanged).
+// a row's members it has no field for, a value that is not a text while its field shows it unchanged);
+// what the user did goes as done: the rows as they are (none when all were removed), and after a picked
+// country the province picked since, or null.
 // The Password field starts empty and "password" is sent only when the user typed one.
 //
 // Save is pressable once the stored extra addresses and contacts are in the form (they wait for the
@@ -15,6 +17,8 @@
 #include "core/json.h"
 #include "shared/forms/form_screen.h"
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -65,4 +69,5 @@ private:
     QPushButton* save_;
     QStackedLayout* saveSlot_;
     std::optional<std::int64_t> accountId_;
+    QSet<QString> chosen_; // keys whose stored value the user replaced by a choice
 };

@@ -1,4 +1,5 @@
 #include "modules/customer/customer_service_screens.h"
+#include "shared/forms/stored_rows.h"
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "shared/assets/asset_names.h"
@@ -433,7 +434,10 @@ QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
     post.path = QStringLiteral("editNote");
     post.query.addQueryItem(QStringLiteral("id"),
                             serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
-    post.body = sending(fields_->body(customerId_));
+    RecordMap body = fields_->body(customerId_);
+    // A stored value the fields show as its text goes back as stored while it is unchanged.
+    forms::keepShown(serviceLine_, body, {"service_id", "total", "amount", "start_date", "end_date", "tax", "quantity", "repeat"});
+    post.body = sending(std::move(body));
     auto request = CrudApi::post(api::storedToken(), std::move(post));
     WriteOutcome outcome = co_await request;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();

@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/staff_parts.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/style_sheet.h"
@@ -318,5 +319,8 @@ boost::json::object EmployeeFormScreen::body() const
     body["phone"] = text(QStringLiteral("Work Phone"));
     body["roles"] = roleIds_;
     body["language"] = textOrNull(language_->value());
+    if (edited())
+        forms::keepShown(*edited(), body,
+                         {"name", "personal_phone", "personal_email", "address", "city", "postal", "username", "email", "phone"});
     return body;
 }

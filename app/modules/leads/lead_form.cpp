@@ -633,6 +633,10 @@ boost::json::object LeadForm::body() const
     for (const ContactPersonWidget* block : contacts_)
         contacts.push_back(forms::entryOf(block, block->value()));
     body["contact_person"] = forms::withUnshown(record_, "contact_person", std::move(contacts));
+    if (mode() == Mode::Edit)
+        forms::keepShown(record_, body,
+                         {"organization_name", "department", "name", "email", "phone", "website", "leads_department", "unit", "branch",
+                          "city", "postal", "description"});
     return body;
 }
 

@@ -390,11 +390,13 @@ void TicketForm::readTicket()
     // Each value is read on its own: one of an unexpected kind is reported and leaves the others as they
     // are, so that a save does not drop what could not be shown.
     subject_->setText(heldText(ticket_, "subject").value_or(QString()));
+    // Content: a number shows as its text, a list or an object as nothing (reported); while the text is
+    // as opened, a save sends the stored value back (contentValue).
     const auto* content = ticket_.if_contains("content");
     if (content && content->is_string())
         openedText_ = kind_ == Kind::StaffEdit ? htmlToText(json::textOf(*content)) : json::textOf(*content);
     else
-        heldText(ticket_, "content"); // reports a list or an object
+        openedText_ = heldText(ticket_, "content").value_or(QString());
     content_->setPlainText(openedText_);
     storedImages_ = storedTexts(ticket_, "images");
     if (kind_ != Kind::StaffEdit)
@@ -540,6 +542,15 @@ QString TicketForm::contentHtml() const
     return stored && !stored->is_null() ? json::textOf(*stored) : _convertToHtml(QString());
 }
 
+boost::json::value TicketForm::contentValue() const
+{
+    // A stored content that is not a text goes back as it is while its field shows it unchanged.
+    const auto* stored = ticket_.if_contains("content");
+    if (editing() && stored && !stored->is_null() && !stored->is_string() && content_->toPlainText() == openedText_)
+        return *stored;
+    return boost::json::value(contentHtml().toStdString());
+}
+
 RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& uploaded) const
 {
     const auto withNew = [&uploaded](boost::json::array kept, std::size_t step) {
@@ -562,7 +573,7 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
         record["files"] = forms::withUnshown(ticket_, "files", withNew(storedFiles_, 2), isListedFile);
     }
     record["subject"] = subject_->text().toStdString();
-    record["content"] = contentHtml().toStdString();
+    record["content"] = contentValue();
     for (const char* key : setup().sent) {
         for (qsizetype i = 0; i < choices_.size(); ++i) {
             const ChoiceSetup& choice = setup().choices[std::size_t(i)];

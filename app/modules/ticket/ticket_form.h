@@ -11,7 +11,8 @@
 // everything in it. An edit sends back what the form holds of the ticket: the stored attachments that
 // were not removed, a held choice (the record's value) unless the user chose another entry, and on the
 // staff form the stored content's HTML while its text is unchanged. An outcome that arrives after the
-// user left the form shows on the screen left behind.
+// user left the form shows on the screen left behind. A stored content that is not a text (a number
+// shows as its text) goes back as stored while its field is unchanged.
 
 #include "Api/api_types.h"
 #include "modules/ticket/ticket_attachments.h"
@@ -108,6 +109,9 @@ public:
     // The content sent: the text as typed; on the staff edit form the stored HTML while the text is as
     // it was opened (with none stored, "<p></p>"), else _convertToHtml of the text.
     QString contentHtml() const;
+    // The "content" sent: contentHtml(), or on an edit the stored value when it is not a text and the
+    // field shows it as opened.
+    boost::json::value contentValue() const;
     // The record sent, given what the uploads stored (one list per step of ticketparts::pickedUploads):
     // the attachments (an edit's kept ones first), "subject", "content", then the choices in the kind's
     // order.

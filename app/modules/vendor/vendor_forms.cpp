@@ -367,6 +367,8 @@ boost::json::object VendorFormScreen::record() const
         contacts.push_back(forms::entryOf(row, entry));
     }
     record["other_contacts"] = forms::withUnshown(vendor_, "other_contacts", std::move(contacts));
+    if (mode_ == Mode::Edit)
+        forms::keepShown(vendor_, record, {"name", "email", "phone", "unit", "address", "city", "postal"});
     return record;
 }
 

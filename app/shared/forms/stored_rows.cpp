@@ -75,4 +75,14 @@ boost::json::value withUnshown(const boost::json::object& record, std::string_vi
     return rows;
 }
 
+void keepShown(const boost::json::object& record, boost::json::object& body, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const auto* stored = record.if_contains(key);
+        auto* sent = body.if_contains(key);
+        if (stored && sent && !stored->is_null() && !stored->is_string() && sent->is_string() && shownText(*stored) == json::textOf(*sent))
+            *sent = *stored;
+    }
+}
+
 } // namespace forms

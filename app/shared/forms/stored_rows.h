@@ -5,6 +5,7 @@
 //   over it (entryOf): members the row does not show go back, and a value the row shows as its text
 //   (a number, null) goes back as stored while the row still shows that text;
 // - a stored entry no row can show goes back unchanged in its place (withUnshown).
+// The record's own values that a field shows as their text go back the same way (keepShown).
 //
 //     for (const boost::json::object& entry : forms::rowEntries(record, "other_contacts"))
 //         forms::keepEntry(addContactRow(entry), entry);
@@ -16,6 +17,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -38,5 +40,10 @@ boost::json::object entryOf(const QWidget* row, const boost::json::object& value
 using ShownEntry = bool (*)(const boost::json::value& entry);
 boost::json::value withUnshown(const boost::json::object& record, std::string_view key, boost::json::array rows,
                                ShownEntry shown = nullptr);
+
+// For each of `keys` whose stored value is not a text (a number, an object, a list, a flag) and that
+// `body` sends as the text its field shows of that value, unchanged: the stored value in its place.
+// A text the user changed, and a stored text or null, are sent as they are.
+void keepShown(const boost::json::object& record, boost::json::object& body, std::initializer_list<std::string_view> keys);
 
 } // namespace forms

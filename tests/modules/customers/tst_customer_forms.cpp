@@ -320,6 +320,55 @@ private slots:
         QCOMPARE(addresses[0].at("prov"), boost::json::value("C"));
     }
 
+    // Every row removed, or another country picked: the body holds none of the removed rows, and the
+    // stored province (a number the form cannot show) goes back only while no country was picked.
+    void editRowsRemovedAndProvince_data()
+    {
+        QTest::addColumn<bool>("removeRows");
+        QTest::addColumn<QString>("country"); // picked; empty: none
+        QTest::addColumn<QString>("sent");    // other_addresses|other_contacts|prov|country
+        const QString rows = R"([{"prov":"ON","city":"Ottawa","country":"CA","unit":"","address":"","postal":""},"Depot"]|)"
+                             R"([{"salutation":null,"name":"Alex","email":"","phone":""}])";
+        QTest::newRow("unchanged") << false << QString() << rows + R"(|12|"CA")";
+        QTest::newRow("rows removed") << true << QString() << R"(["Depot"]|[]|12|"CA")";
+        QTest::newRow("country picked") << false << "EG" << rows + R"(|null|"EG")";
+    }
+    void editRowsRemovedAndProvince()
+    {
+        QFETCH(bool, removeRows);
+        QFETCH(QString, country);
+        QFETCH(QString, sent);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(900, 900));
+        auto* screen = new CustomerEditScreen(objectOf(R"({"id":5,"account_id":1,"prov":12,"country":"CA",
+            "other_addresses":[{"city":"Ottawa","country":"CA","prov":"ON"},"Depot"],"other_contacts":[{"name":"Alex"}]})"));
+        root->setHome(screen);
+        CustomerForm* form = screen->form();
+        QTRY_COMPARE(form->otherAddressRows().size(), 1);
+        QCOMPARE(form->contactRows().size(), 1);
+        if (removeRows) {
+            QPushButton* removeAddress = form->otherAddressRows()[0]->removeButton();
+            QPushButton* removeContact = form->contactRows()[0]->removeButton();
+            QTRY_VERIFY(removeAddress->isVisible() && !removeAddress->rect().isEmpty());
+            QTest::mouseClick(removeAddress, Qt::LeftButton);
+            QTest::mouseClick(removeContact, Qt::LeftButton);
+            QTRY_VERIFY(form->otherAddressRows().isEmpty() && form->contactRows().isEmpty());
+        }
+        if (!country.isEmpty()) {
+            QComboBox* countries = form->countryBox->comboBox();
+            QTRY_VERIFY(countries->findData(country) >= 0);
+            const int at = countries->findData(country);
+            countries->setCurrentIndex(at);
+            emit countries->activated(at);
+        }
+        const object body = screen->recordBody();
+        QStringList got;
+        for (const char* key : {"other_addresses", "other_contacts", "prov", "country"})
+            got << QString::fromStdString(json::serialize(body.at(key)));
+        QCOMPARE(got.join('|'), sent);
+    }
+
     void dates()
     {
         testsupport::World world;

@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "faxsms_fixture.h"
 
+#include "Api/crud_api.h"
 #include "modules/fax/fax_attachments.h"
 #include "modules/fax/fax_create_screen.h"
 #include "modules/fax/fax_message_create_screen.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <tuple>
 
@@ -250,15 +252,16 @@ private slots:
         QCOMPARE(body.at("remote").is_null() ? QStringLiteral("<null>") : json::textOf(body.at("remote")), remote);
     }
 
-    // A photo is converted, then the document stalls mid-body: the send ends on the time-out, or at once
-    // on Cancel or Escape, with the form and its choices intact; the retry sends only the document.
+    // A photo is converted, then the document stalls mid-body (or goes whole and gets no answer): the send
+    // ends on the time-out with the message that says which, or at once on Cancel or Escape, with the form
+    // and its choices intact; the retry sends only the document.
     void stoppedUpload_data()
     {
         QTest::addColumn<bool>("message"); // the new-message form, else the new-fax form
-        QTest::addColumn<QString>("stop"); // "stalled", "cancelled", "escaped"
-        for (const char* stop : {"stalled", "cancelled", "escaped"})
+        QTest::addColumn<QString>("stop"); // "stalled", "unanswered", "cancelled", "escaped"
+        for (const char* stop : {"stalled", "unanswered", "cancelled", "escaped"})
             QTest::addRow("fax %s", stop) << false << QString::fromLatin1(stop);
-        for (const char* stop : {"stalled", "cancelled"})
+        for (const char* stop : {"stalled", "unanswered", "cancelled"})
             QTest::addRow("message %s", stop) << true << QString::fromLatin1(stop);
     }
     void stoppedUpload()
@@ -268,19 +271,31 @@ private slots:
         FaxSession session;
         const auto [screen, attachments, control] = openEither(session, message);
         const QString photo = session.file("photo.jpg", "\xFF\xD8\xFF jpeg");
-        const QString document = session.file("big.pdf", QByteArray(48 << 20, 'f')); // larger than the buffers
+        // Larger than the buffers, so that a stall stops it mid-body; one that goes whole need not be.
+        const QString document = session.file("big.pdf", QByteArray(stop == "unanswered" ? 1 << 20 : 48 << 20, 'f'));
         attachments->setPhotoPath(photo);
         attachments->setDocumentPath(document);
         devserver::Server& server = session.server();
-        bool stallAfter = true;
+        const bool timesOut = stop == "stalled" || stop == "unanswered";
+        bool stallAfter = stop != "unanswered";
         server.route("POST", "api/convertImagesToPdf", [&](const devserver::Request&) {
             if (std::exchange(stallAfter, false))
                 server.stopReading(); // this answer still goes; the document hangs
             return devserver::Response::json(200, boost::json::object{{"imageUrl", "fax/photo.pdf"}});
         });
         const auto defaultIdle = writes::uploadIdleTimeout();
-        if (stop == "stalled")
-            writes::setUploadIdleTimeout(std::chrono::milliseconds(400));
+        const auto defaultWrite = CrudApi::writeTimeout;
+        auto restore = qScopeGuard([&] {
+            writes::setUploadIdleTimeout(defaultIdle);
+            CrudApi::writeTimeout = defaultWrite;
+            server.clearOverride("api/uploadFaxFile");
+        });
+        if (timesOut) // a body that goes whole is not taken for a stall on a loaded machine
+            writes::setUploadIdleTimeout(std::chrono::milliseconds(stop == "unanswered" ? 2000 : 400));
+        if (stop == "unanswered") {
+            CrudApi::writeTimeout = std::chrono::milliseconds(600);
+            server.setOverride("api/uploadFaxFile", {.never = true});
+        }
         server.clearRequests();
 
         const qsizetype bars = session.bars.size();
@@ -288,18 +303,22 @@ private slots:
         QWidget* dialog = nullptr;
         QTRY_VERIFY((dialog = session.root->findChild<QWidget*>("uploadingDialog")));
         QTRY_COMPARE(server.requestsTo("api/convertImagesToPdf").size(), 1);
-        if (stop != "stalled") {
+        if (!timesOut) {
             testsupport::settle(100);
             if (stop == "cancelled")
                 dialog->findChild<QPushButton*>("cancelUpload")->click();
             else
                 QTest::keyClick(dialog, Qt::Key_Escape);
         }
-        QTRY_VERIFY(session.bars.size() > bars);
-        WriteOutcome expected = WriteOutcome::notReachedFor({}, stop == "stalled");
-        expected.cancelled = stop != "stalled";
+        QTRY_VERIFY_WITH_TIMEOUT(session.bars.size() > bars, 30'000);
+        WriteOutcome expected = WriteOutcome::notReachedFor({}, timesOut);
+        expected.cancelled = !timesOut;
+        expected.unanswered = stop == "unanswered";
         QCOMPARE(session.bars.last(), writes::stoppedText(expected));
+        restore.dismiss();
         writes::setUploadIdleTimeout(defaultIdle);
+        CrudApi::writeTimeout = defaultWrite;
+        server.clearOverride("api/uploadFaxFile");
         QTRY_VERIFY(!session.root->findChild<QWidget*>("uploadingDialog"));
         QCOMPARE(session.top(), screen);
         QVERIFY(!control->sending());

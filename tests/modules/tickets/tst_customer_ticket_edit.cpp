@@ -159,7 +159,7 @@ private slots:
         const auto* subject = record.if_contains("subject");
         QCOMPARE(form->subjectField()->text(), json::textOf(*subject));
         const auto* content = record.if_contains("content");
-        QCOMPARE(form->contentField()->toPlainText(), content && content->is_string() ? json::textOf(*content) : QString());
+        QCOMPARE(form->contentField()->toPlainText(), content && !content->is_structured() ? json::textOf(*content) : QString());
         QCOMPARE(form->findChildren<QWidget*>("storedImageRow").size(), ticketparts::texts(record, "images").size());
         QCOMPARE(form->choiceField("Priority")->currentIndex() >= 0, priorityChosen);
         QCOMPARE(form->choiceField("Types")->currentData().toString(), ticketparts::textAt(record, "list_ticket_types"));
@@ -175,6 +175,44 @@ private slots:
         QVERIFY(world.server().requestsTo("api/upload-image").isEmpty());
         QTRY_VERIFY(shown.root->navigator()->topScreen() != form);
         QCOMPARE(shown.bars().value(0), QStringLiteral("Updated successfully"));
+    }
+
+    // A content that is not a text: a number shows as its text, an object or null as nothing; each goes
+    // back as stored unless the user changed the text.
+    void oddContent_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("typed"); // null: left as opened
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("number") << QByteArray("42") << QString() << "42" << QByteArray("42");
+        QTest::newRow("number changed") << QByteArray("42") << "43"
+                                        << "42" << QByteArray(R"("43")");
+        QTest::newRow("object") << QByteArray(R"({"html":"<p>x</p>"})") << QString() << "" << QByteArray(R"({"html":"<p>x</p>"})");
+        QTest::newRow("object replaced") << QByteArray(R"({"html":"<p>x</p>"})") << "Paper jam"
+                                         << "" << QByteArray(R"("Paper jam")");
+        QTest::newRow("null") << QByteArray("null") << QString() << "" << QByteArray(R"("")");
+    }
+    void oddContent()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, sent);
+        testsupport::World world({.user = QStringLiteral("customer")});
+        QVERIFY(world.ready());
+        RecordMap record = firstTicket(world);
+        record["content"] = *json::parse(stored);
+        auto root = showRoot();
+        auto* form = openEdit(root, record);
+        QTRY_VERIFY(lookupsSettled(form));
+        QCOMPARE(form->contentField()->toPlainText(), shown);
+        if (!typed.isNull())
+            form->contentField()->setPlainText(typed);
+        QCoro::waitFor(form->updateTicket());
+        const auto edits = world.server().requestsTo("api/edit");
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.first().json()->as_object().at("content"), *json::parse(sent));
     }
 
     // A failed or empty lookup shows in place of its list; the record's value is still sent.
