@@ -24,3 +24,6 @@ if(NOT WIN32)
   set_tests_properties(tst_real_chaos_walk_wayland PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1;CHAOS_PLATFORM=wayland" TIMEOUT 300)
 endif()
+
+# What a reader on the accessibility bus is told of a scroll area whose parts change between two questions.
+quenridge_add_test(tst_scroll_area_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/../start/tst_scroll_area_reader.cpp LIBS app_ui)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,7 @@ struct Watch {
     ObjectHook previousAdd = nullptr;
     ObjectHook previousRemove = nullptr;
     bool on = false;
+    std::atomic<long> checked{0};
 };
 
 Watch& watch()
@@ -137,6 +139,11 @@ void startA11yWatch()
     qApp->installEventFilter(new Recorder(qApp));
 }
 
+long a11yQueriesChecked()
+{
+    return watch().checked;
+}
+
 } // namespace chaosprobe
 
 // Every call from outside QtGui (Qt's widgets, the program) comes here first.
@@ -146,6 +153,7 @@ QAccessibleInterface* QAccessible::queryAccessibleInterface(QObject* object)
     static const auto real = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "_ZN11QAccessible24queryAccessibleInterfaceEP7QObject"));
     Watch& w = watch();
     if (object && w.on) {
+        ++w.checked;
         std::unique_lock guard(w.lock);
         const auto gone = w.dead.find(object);
         if (gone != w.dead.end()) {

@@ -22,6 +22,11 @@
 #include <cstdio>
 #include <random>
 
+namespace chaosprobe {
+void startA11yWatch();
+long a11yQueriesChecked();
+} // namespace chaosprobe
+
 namespace {
 
 class Walker : public QObject {
@@ -188,7 +193,8 @@ private:
         }
         const QScopedValueRollback<bool> busy(busy_, true);
         if (++done_ > steps_) {
-            std::printf("chaos walked %d steps (%d language switches, %d sign-outs)\n", steps_, switches_, signOuts_);
+            std::printf("chaos walked %d steps (%d language switches, %d sign-outs; %ld accessible interfaces asked for)\n", steps_,
+                        switches_, signOuts_, chaosprobe::a11yQueriesChecked());
             std::fflush(stdout);
             if (QWidget* w = window())
                 w->close();
@@ -315,14 +321,6 @@ private:
     QSet<QString> opened_;
     QTimer timer_;
 };
-
-} // namespace
-
-namespace chaosprobe {
-void startA11yWatch();
-}
-
-namespace {
 
 void installWalker()
 {
