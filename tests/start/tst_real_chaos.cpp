@@ -1,14 +1,21 @@
 // The real program as users run it (its two libraries, the chart and chat plug-ins, the credential store,
 // an X server, or with CHAOS_PLATFORM=wayland a Wayland compositor without a seat), started signed in and
-// walked faster than a person by the preloaded chaos probe (tests/start/chaos_probe.cpp), while the
-// devserver answers late, never or with errors, records change on it, and a reader on the accessibility
-// bus asks about every change, as a run scripted through that bus does. No move may end the program.
+// walked faster than a person by the preloaded chaos probe (tests/start/chaos_probe.cpp: taps, the side
+// menu's every entry, Back while a screen loads, the language switched between English and Arabic, signing
+// out and in again), while the devserver answers late, never or with errors, records change on it, and a
+// reader on the accessibility bus asks about every change and walks the whole tree of the program after
+// every burst of events, as scripted runs and tree-walking tools do. No move may end the program, and an
+// accessible interface asked for an object already destroyed ends it with a report that names the object
+// and where it went (tests/start/a11y_watch.cpp).
 //
 // It needs a credential store: tst_real_chaos_walk runs it on a private keyring (tests/support/
-// with_keyring.sh). The seed is printed first; CHAOS_PROBE_SEED=<seed> replays the moves, CHAOS_PROBE_STEPS
-// sets their number (150 by default) and CHAOS_READER=0 leaves the reader out. A long local run:
+// with_keyring.sh), in a network of its own (tests/start/own_network.sh: the program reads its list of
+// servers from a fixed port). The seed is printed first; CHAOS_PROBE_SEED=<seed> replays the moves,
+// CHAOS_PROBE_STEPS sets their number (150 by default), CHAOS_READER=0 leaves the reader out and
+// CHAOS_READER_LOG=1 prints each walk of the tree. The sanitized build runs it too (scripts/test-asan.sh).
+// A long local run:
 //   export CHAOS_PROBE_STEPS=400 QTEST_FUNCTION_TIMEOUT=900000
-//   for i in $(seq 20); do bash tests/support/with_keyring.sh build/tests/tst_real_chaos || break; done
+//   for i in $(seq 30); do bash tests/start/own_network.sh bash tests/support/with_keyring.sh build/tests/tst_real_chaos || break; done
 #include "busy_tenant.h"
 #include "program_run.h"
 #include "scratch_stores.h"
@@ -350,6 +357,9 @@ private slots:
         busLauncher.waitForFinished(2000);
         QVERIFY2(ended, qPrintable(QStringLiteral("the program did not end after its walk; seed %1").arg(seed)));
         QVERIFY2(program.exitStatus() != QProcess::CrashExit, qPrintable(QStringLiteral("the program crashed; seed %1").arg(seed)));
+        // A sanitizer's report ends the program with an exit code of its own.
+        QVERIFY2(program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1; seed %2").arg(program.exitCode()).arg(seed)));
         if (readerOn)
             QVERIFY2(reader.walkCount() > 0 && reader.nodesRead() > 0, "the reader never walked the program's tree");
     }
