@@ -14,6 +14,9 @@ packages=(
   # The credential store tests: a private session bus with gnome-keyring's Secret Service, reached
   # through libsecret (which QtKeychain loads at run time) and read back with secret-tool.
   dbus gnome-keyring libsecret-1-0 libsecret-tools
+  # The real-program walk's screen reader: the accessibility bus (at-spi-bus-launcher); the walk runs in
+  # a network of its own (ip, unshare).
+  at-spi2-core iproute2 util-linux
 )
 # The Windows host's cross build and its tests under Wine; on unless QUENRIDGE_WINDOWS=0.
 if [ "${QUENRIDGE_WINDOWS:-1}" != 0 ]; then

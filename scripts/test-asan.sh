@@ -17,10 +17,15 @@ programs=(
   tests_customer_ticket_edit tests_customers tests_drawers_logs tests_fax_list tests_faxsms tests_home
   tests_leads_tasks tests_list_pattern tests_shared_parts tests_staff tests_teams tests_ticket_edit
   tests_tickets tests_ui_shell tests_vendor_details tests_vendors tests_walks tests_widgets tst_form_walks
+  tests_program_start
 )
+# The real program, sanitized, walked by the chaos probe with a screen reader walking its whole tree
+# (tst_real_chaos_walk): a short run here (QUENRIDGE_ASAN_CHAOS_STEPS moves, its seed printed); longer
+# ones by hand.
+walk_programs=(quenridge quenridge_app_libraries chaos_probe tst_real_chaos)
 
 cmake -S . -B "$build" -G Ninja -DQUENRIDGE_SANITIZE=ON -DQUENRIDGE_WINDOWS_HOST=OFF > /dev/null
-cmake --build "$build" -j"$jobs" --target "${programs[@]}"
+cmake --build "$build" -j"$jobs" --target "${programs[@]}" "${walk_programs[@]}"
 
 # The suites those programs hold.
 pattern=$(cd "$build" && ctest --show-only=json-v1 | python3 -c '
@@ -30,6 +35,8 @@ names = [test["name"] for test in json.load(sys.stdin)["tests"]
          if test.get("command") and os.path.basename(test["command"][0]) in programs]
 print("|".join("^" + name + "$" for name in names))' "${programs[@]}")
 [ -n "$pattern" ] || { echo "no sanitized suites found"; exit 1; }
+pattern="$pattern|^tst_real_chaos_walk\$"
+export CHAOS_PROBE_STEPS=${QUENRIDGE_ASAN_CHAOS_STEPS:-120}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

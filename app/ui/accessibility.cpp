@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -182,12 +183,92 @@ public:
     }
 };
 
+// A scroll area (a page that scrolls, a grid of cards): its viewport, its scroll bars while they show and
+// its corner widget, as Qt lists them. Qt's own interface for it (Qt 6.4) takes the index a screen reader
+// asks for as it comes: a reader that counted the children before a scroll bar hid (the page was rebuilt,
+// the window resized, the language switched) and then asks for the last one by its index is given what
+// lies past the end of the list, and Qt reads it as a widget. Here an index past the end is no child.
+class ScrollAreaAccessible final : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area)
+        : QAccessibleWidget(area, QAccessible::Client)
+    {
+    }
+
+    QAbstractScrollArea* area() const { return static_cast<QAbstractScrollArea*>(widget()); }
+
+    // Gone with its viewport, early in the area's destruction.
+    bool isValid() const override { return QAccessibleWidget::isValid() && area()->viewport(); }
+
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QWidgetList list = parts();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(parts().indexOf(static_cast<QWidget*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (!area()->isVisible())
+            return nullptr;
+        const QWidgetList list = parts();
+        for (QWidget* part : list)
+            if (QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        return nullptr;
+    }
+
+private:
+    QWidgetList parts() const
+    {
+        QWidgetList list;
+        if (QWidget* viewport = area()->viewport())
+            list << viewport;
+        // A scroll bar sits in a container of the area's own (with the widgets added beside it).
+        for (const QScrollBar* bar : {area()->horizontalScrollBar(), area()->verticalScrollBar()})
+            if (bar && bar->isVisible() && bar->parentWidget())
+                list << bar->parentWidget();
+        if (QWidget* corner = area()->cornerWidget(); corner && corner->isVisible())
+            list << corner;
+        return list;
+    }
+};
+
+// Whether Qt would read the widget as a bare scroll area (not as a list, a table, a text box... that
+// have interfaces of their own).
+bool readAsScrollArea(const QObject* object)
+{
+    return qobject_cast<const QAbstractScrollArea*>(object) && !qobject_cast<const QAbstractItemView*>(object) &&
+        !qobject_cast<const QTextEdit*>(object) && !qobject_cast<const QPlainTextEdit*>(object) && !qobject_cast<const QMdiArea*>(object);
+}
+
+// A bare QScrollArea or QAbstractScrollArea meets Qt's own factory before this one: its interface is
+// put in place once it is polished (a subclass of either has it from the factory).
+void readAsOwnScrollArea(QWidget* widget)
+{
+    if (!readAsScrollArea(widget) || widget->property(kRole).isValid())
+        return;
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (dynamic_cast<ScrollAreaAccessible*>(made))
+        return;
+    if (made)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessible::registerAccessibleInterface(new ScrollAreaAccessible(static_cast<QAbstractScrollArea*>(widget)));
+}
+
 QAccessibleInterface* controlFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     const QVariant role = object->property(kRole);
+    if (!role.isValid() && readAsScrollArea(object))
+        return new ScrollAreaAccessible(static_cast<QAbstractScrollArea*>(widget));
     if (!role.isValid())
         return qobject_cast<QComboBox*>(object) ? new ComboAccessible(static_cast<QComboBox*>(widget)) : nullptr;
     if (role.toInt() == QAccessible::Graphic)
@@ -525,6 +606,8 @@ bool Filler::eventFilter(QObject* watched, QEvent* event)
     }
     if ((event->type() == QEvent::Polish || event->type() == QEvent::Show) && watched->isWidgetType())
         fillOne(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Polish && watched->isWidgetType())
+        readAsOwnScrollArea(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::Polish && watched->property(kLayoutOrder).toBool())
         placeInTabOrder(static_cast<QWidget*>(watched));
     return false;

@@ -10,7 +10,9 @@
 // - an icon inside a line field that does nothing is read as a picture, not as a button;
 // - a button that takes no focus takes it from Tab (a click still leaves the focus where it is);
 // - a multi-line field passes Tab on to the next control instead of typing a tab;
-// - the clear button of a line field is named and reachable.
+// - the clear button of a line field is named and reachable;
+// - a scroll area (not a list or a text box) lists its viewport, its scroll bars on show and its corner,
+//   and answers an index past them with no child: a reader that counted before a scroll bar hid asks so.
 // install() puts the filter on the application once; a name a screen sets itself always wins.
 
 #include <QObject>
