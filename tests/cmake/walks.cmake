@@ -8,3 +8,8 @@ quenridge_add_test(tst_chaos_walk SOURCES ui/tst_chaos_walk.cpp ui/screen_walk.h
 # Every list screen reloaded while the server holds its reply: what it keeps on screen meanwhile.
 quenridge_add_test(tst_reload_walk SOURCES ui/tst_reload_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Typed = shown = sent over every form's text fields; a wheel over every form's closed drop-downs.
+quenridge_add_test(tst_typing_walk SOURCES ui/tst_typing_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)
+quenridge_add_test(tst_wheel_walk SOURCES ui/tst_wheel_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)

@@ -169,3 +169,151 @@ inline QString portalCustomerId(testsupport::World& world)
 }
 
 } // namespace screenwalk
+
+// ---- Forms: opening a registered screen, telling a form, filling what it requires.
+#include "shared/forms/form_screen.h"
+#include "widgets/filters/filter_editor_base.h"
+#include "widgets/formFields/custom_text_form_field.h"
+
+#include "modules/customer/customer_note_create_screen.h"
+#include "modules/employee_team/team_form_screen.h"
+#include "modules/employees/employee_details_screen.h"
+#include "modules/employees/employee_form_screen.h"
+#include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
+#include "modules/leads/leads_create_filter_screen.h"
+#include "modules/leads/quote_form.h"
+#include "modules/service_contact/service_contact_screens.h"
+#include "modules/services/service_form_screen.h"
+#include "modules/task/task_create_filter_screen.h"
+#include "modules/vendor/vendor_forms.h"
+#include "modules/vendor/vendor_invoice_forms.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace screenwalk {
+
+// The forms a list or a details screen opens itself, by no route: each opened over the first seeded
+// record of its model.
+struct UnroutedForm {
+    const char* name;
+    std::function<QWidget*(testsupport::World&)> open;
+};
+
+inline const QList<UnroutedForm>& unroutedForms()
+{
+    using testsupport::World;
+    static const auto nothing = []() -> QCoro::Task<> { co_return; };
+    static const QList<UnroutedForm> forms = {
+        {"new quote", [](World&) { return new QuoteCreateScreen; }},
+        {"new quote for a new lead",
+         [](World&) {
+             auto* form = new QuoteCreateScreen;
+             if (auto* party = form->findChild<QComboBox*>(QStringLiteral("Select Leads or Add"))) {
+                 party->setCurrentIndex(party->findData(QStringLiteral("New Leads")));
+                 emit party->activated(party->currentIndex());
+             }
+             return form;
+         }},
+        {"quote", [](World& world) { return new QuoteEditScreen(firstRecord(world, QStringLiteral("Quote"))); }},
+        {"new vendor", [](World&) { return new VendorCreateScreen; }},
+        {"vendor", [](World& world) { return new VendorEditScreen(firstRecord(world, QStringLiteral("VendorForm"))); }},
+        {"new vendor invoice", [](World&) { return new VendorInvoiceCreateScreen(QStringLiteral("1"), nothing); }},
+        {"vendor invoice",
+         [](World& world) {
+             boost::json::object invoice = firstRecord(world, QStringLiteral("VendorInvoices"));
+             const QString id = json::textAt(invoice, "id");
+             return new VendorInvoiceEditScreen(id, std::move(invoice));
+         }},
+        {"new service", [](World&) { return new ServiceCreateScreen(nothing); }},
+        {"service", [](World& world) { return new ServiceEditScreen(firstRecord(world, QStringLiteral("Service"))); }},
+        {"new service contact", [](World&) { return new ServiceContactCreateScreen; }},
+        {"service contact",
+         [](World& world) { return new ServiceContactEditScreen(firstRecord(world, QStringLiteral("ServicesContacts"))); }},
+        {"new employee", [](World&) { return new EmployeeFormScreen(QStringLiteral("New Employee"), std::nullopt); }},
+        {"employee",
+         [](World& world) {
+             return new EmployeeFormScreen(QStringLiteral("Edit Employee"), firstRecord(world, QStringLiteral("Employee")));
+         }},
+        {"new team", [](World&) { return new TeamFormScreen(QStringLiteral("New Team"), std::nullopt); }},
+        {"team", [](World& world) { return new TeamFormScreen(QStringLiteral("Edit Team"), firstRecord(world, QStringLiteral("Team"))); }},
+        {"customer note",
+         [](World& world) {
+             RecordMap customer = firstRecord(world, QStringLiteral("Customer"));
+             return new CustomerNotesCreateScreen(std::move(customer), nothing);
+         }},
+        {"employee note", [](World& world) { return new CreateNoteCreateScreen(firstRecord(world, QStringLiteral("Employee")), nothing); }},
+        {"task filter", [](World&) { return new TaskCreateFilterScreen; }},
+        {"leads filter", [](World&) { return new LeadsCreateFilterScreen; }},
+        {"sms filter", [](World&) { return new SmsChatCreateFilterScreen; }},
+    };
+    return forms;
+}
+
+// A new screen for a registered name or for one of the unrouted forms.
+inline QWidget* openScreenOrForm(testsupport::World& world, const QString& name)
+{
+    if (routeNamed(name))
+        return routes::create(*routeNamed(name), argumentsFor(world, name, QStringLiteral("Walk")));
+    for (const UnroutedForm& form : unroutedForms())
+        if (name == QLatin1String(form.name))
+            return form.open(world);
+    return nullptr;
+}
+
+// Whether a screen is a form that writes: a FormScreen, or a saved-filter editor.
+inline bool isForm(QWidget* screen)
+{
+    return qobject_cast<FormScreen*>(screen) || qobject_cast<FilterEditorBase*>(screen);
+}
+
+// A value the check of a field named so takes; "Walk" for a free text.
+inline QString validValueFor(const QString& name)
+{
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("mail")))
+        return QStringLiteral("walk@example.com");
+    if (lower.contains(QLatin1String("phone")) || lower.contains(QLatin1String("fax")))
+        return QStringLiteral("+14165550100");
+    for (const char* number : {"tax", "total", "shipping", "amount", "quantity", "price", "cost", "postal"})
+        if (lower.contains(QLatin1String(number)))
+            return QStringLiteral("1");
+    return QStringLiteral("Walk");
+}
+
+// The name a text field's check reads it by: its spoken name, object name and placeholder.
+inline QString fieldName(const QWidget* field)
+{
+    QString name = field->accessibleName() + QLatin1Char(' ') + field->objectName();
+    if (auto* line = qobject_cast<const QLineEdit*>(field))
+        name += QLatin1Char(' ') + line->placeholderText();
+    return name;
+}
+
+// Fills what is empty, as a user who gets past the form's checks: texts by their names, drop-downs with
+// their first choice.
+inline void fillForm(QWidget* form)
+{
+    for (auto* field : form->findChildren<CustomTextFormField*>())
+        if (field->text().isEmpty() && field->controller()->isEnabled() && !field->controller()->isReadOnly())
+            field->setText(validValueFor(field->controller()->accessibleName()));
+    for (auto* edit : form->findChildren<QLineEdit*>())
+        if (edit->text().isEmpty() && edit->isEnabled() && !edit->isReadOnly() && edit->isVisibleTo(form) &&
+            !qobject_cast<QComboBox*>(edit->parentWidget()))
+            edit->setText(validValueFor(fieldName(edit)));
+    for (auto* edit : form->findChildren<QPlainTextEdit*>())
+        if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
+            edit->setPlainText(QStringLiteral("Walk"));
+    for (auto* edit : form->findChildren<QTextEdit*>())
+        if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
+            edit->setPlainText(QStringLiteral("Walk"));
+    for (auto* box : form->findChildren<QComboBox*>())
+        if (box->currentIndex() < 0 && box->count() > 0 && box->isEnabled()) {
+            box->setCurrentIndex(0);
+            emit box->activated(0);
+        }
+}
+
+} // namespace screenwalk

@@ -10,13 +10,22 @@
 #include "widgets/avatars/animated_avatar.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/typing_limit.h"
 #include "widgets/search/search_field_with_filter.h"
+
+#include "core/detach.h"
+#include "shared/forms/form_screen.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
 
 #include "scratch_stores.h"
 #include "test_support.h"
 #include "ui/root.h"
 
 #include <QBuffer>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -348,6 +357,89 @@ private slots:
         field.controller()->setCursorPosition(0);
         QTest::keyClicks(field.controller(), QStringLiteral("0123456789"));
         QCOMPARE(field.text(), QStringLiteral("01234") + QString(250, u'x'));
+    }
+
+    // What typing or a paste brings past the limit is taken back before anyone hears of it: a listener
+    // connected before the limit and one connected after hear, on textEdited and textChanged alike, only
+    // texts the field shows, the last of them the text it keeps.
+    void typingLimitTellsOnlyWhatTheFieldShows_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QString a250(250, u'a');
+        const QString stored = QString(150, u's') + QString(150, u't');
+        QTest::newRow("typed past the limit") << QString() << 0 << QString(260, u'x') << QString() << QString(255, u'x');
+        QTest::newRow("pasted over the whole text") << a250 << -1 << QString() << QString(300, u'p') << QString(255, u'p');
+        QTest::newRow("pasted inside") << a250 << 10 << QString() << QStringLiteral("0123456789")
+                                       << a250.left(10) + QStringLiteral("01234") + a250.mid(10);
+        QTest::newRow("typed into a longer stored text") << stored << 300 << QStringLiteral("xyz") << QString() << stored;
+        QTest::newRow("pasted into a longer stored text") << stored << 0 << QString() << QStringLiteral("xyz") << stored;
+    }
+    void typingLimitTellsOnlyWhatTheFieldShows()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QLineEdit edit;
+        edit.setText(start);
+        QStringList heard;
+        QString lastHeard = start;
+        const auto listen = [&] {
+            for (auto signal : {&QLineEdit::textChanged, &QLineEdit::textEdited})
+                connect(&edit, signal, &edit, [&](const QString& text) {
+                    if (text != edit.text())
+                        heard << QStringLiteral("told of %1 characters while it shows %2").arg(text.size()).arg(edit.text().size());
+                    lastHeard = text;
+                });
+        };
+        listen(); // before the limit
+        limitTyping(&edit, 255);
+        listen(); // after it
+        edit.show();
+        if (cursor < 0)
+            edit.selectAll();
+        else
+            edit.setCursorPosition(cursor);
+        QTest::keyClicks(&edit, typed);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keySequence(&edit, QKeySequence::Paste);
+        }
+        QCOMPARE(edit.text(), kept);
+        QCOMPARE(heard, QStringList());
+        QCOMPARE(lastHeard, kept);
+    }
+
+    // The date picker's month arrows say what they do, and do it.
+    void datePickerArrowsSayWhatTheyDo()
+    {
+        auto root = testsupport::makeRoot(QSize(800, 700));
+        auto* home = new QWidget;
+        root->setHome(home);
+        detach([](QWidget* context) -> QCoro::Task<> {
+            ui::DatePick pick;
+            pick.shown = QDateTime(QDate(2026, 6, 15), QTime(12, 0));
+            co_await ui::pickDate(context, pick);
+        }(home));
+        QCalendarWidget* calendar = nullptr;
+        QTRY_VERIFY((calendar = root->findChild<QCalendarWidget*>(QStringLiteral("datePicker"))));
+        auto* previous = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+        auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        QVERIFY(previous && next);
+        QCOMPARE(previous->accessibleName(), QStringLiteral("Previous month"));
+        QCOMPARE(next->accessibleName(), QStringLiteral("Next month"));
+        next->click();
+        QCOMPARE(calendar->monthShown(), 7);
+        previous->click();
+        previous->click();
+        QCOMPARE(calendar->monthShown(), 5);
+        ui::closePopup(calendar);
+        testsupport::settle();
     }
 
     void emptyViewNamesTheListInRed()

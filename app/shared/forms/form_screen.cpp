@@ -18,8 +18,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <utility>
 
 FormScreen::FormScreen(QWidget* parent)
     : QWidget(parent)
@@ -235,10 +238,12 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
     // The line edit inside an editable drop-down or a spin box counts as the box.
     QWidget* box = widget;
     if (!qobject_cast<QComboBox*>(box) && !qobject_cast<QAbstractSpinBox*>(box))
-        box = widget->parentWidget();
+        box = widget->isWindow() ? nullptr : widget->parentWidget();
     if (!box || (!qobject_cast<QComboBox*>(box) && !qobject_cast<QAbstractSpinBox*>(box)))
         return false;
-    if (box->hasFocus())
+    // A drop-down's open list takes the wheel itself; a closed drop-down never does, focused or not: a
+    // user who picked a value and scrolls on would change it unseen.
+    if (box->hasFocus() && !qobject_cast<QComboBox*>(box))
         return false;
     // Not taken: the application hands the event on to the parents, so the page scrolls.
     event->ignore();
@@ -260,6 +265,11 @@ QCoro::Task<std::optional<QDate>> pickDate(const QWidget* context, DatePick pick
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(pick.objectName);
     calendar->setAccessibleName(QStringLiteral("Pick a date"));
+    // The month arrows say what they do (the calendar leaves them unnamed).
+    for (const auto& [arrow, name] :
+         {std::pair{"qt_calendar_prevmonth", "Previous month"}, std::pair{"qt_calendar_nextmonth", "Next month"}})
+        if (auto* button = calendar->findChild<QToolButton*>(QLatin1String(arrow)))
+            button->setAccessibleName(QString::fromLatin1(name));
     // The screen's locale before a day is selected: a locale that changes later (when the dialog is
     // shown) moves the weekdays but leaves the highlight in its former cell, a day early or late.
     if (context)

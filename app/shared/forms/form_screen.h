@@ -7,7 +7,7 @@
 //   a lookup the fields are built from) is held with hold() and released with release();
 // - one typed result: stored(record) is emitted and the form's route is popped with the record as its
 //   value (forms::storedRecord reads it), so the opener re-reads or reloads.
-// Drop-downs and spin boxes of a form take the mouse wheel only when focused (ui::WheelGuard).
+// A closed drop-down never takes the mouse wheel, a spin box only when focused (ui::WheelGuard).
 
 #include "Api/write_outcome.h"
 #include "ui/outcome_messages.h"
@@ -122,8 +122,9 @@ boost::json::object storedFrom(const boost::json::object& sent, const WriteOutco
 
 namespace ui {
 
-// Drop-downs (QComboBox) and spin boxes (QAbstractSpinBox) take the mouse wheel only when focused; an
-// unfocused one hands it on, so the page scrolls. install() puts the filter on the application once.
+// A closed drop-down (QComboBox) never takes the mouse wheel, and a spin box (QAbstractSpinBox) takes it
+// only when focused; they hand it on, so the page scrolls. An open drop-down's list scrolls as ever.
+// install() puts the filter on the application once.
 class WheelGuard final : public QObject {
     Q_OBJECT
 public:

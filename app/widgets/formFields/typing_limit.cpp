@@ -1,48 +1,56 @@
 #include "widgets/formFields/typing_limit.h"
 
 #include <QLineEdit>
+#include <QValidator>
 
 #include <algorithm>
 
 namespace {
 
-// Watches what the user types (textEdited) apart from what is set (setText): typing may not make the text
-// longer than the limit or than the text last set, whichever is more; what goes past it is taken back,
-// the characters inserted last, before the cursor. The line edit tells of an edit before it tells of the
-// changed text.
-class TypingLimit final : public QObject {
+// The limit as the line edit's validator, so that the excess is taken back before the line edit tells
+// anyone of the change: every textEdited and textChanged carries the text the field then shows (a
+// listener that took the excess back itself would leave the line edit to tell the rest of the text from
+// before the cut). The line edit reads a text set into it (setText) as not modified and an edit as
+// modified: a set text gives the room, an edit may not make the text longer than the room; what goes past
+// it is taken back, the characters inserted last, before the cursor.
+class TypingLimit final : public QValidator {
 public:
     TypingLimit(QLineEdit* edit, int limit)
-        : QObject(edit)
+        : QValidator(edit)
+        , edit_(edit)
         , limit_(limit)
         , room_(std::max<qsizetype>(limit, edit->text().size()))
     {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
-            edited_ = true;
-            const qsizetype excess = text.size() - room_;
-            if (excess <= 0)
-                return;
-            const int end = edit->cursorPosition();
-            const int from = std::max(0, end - int(excess));
-            edit->setSelection(from, end - from);
-            edit->del();
-        });
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            if (!edited_)
-                room_ = std::max<qsizetype>(limit_, edit->text().size());
-            edited_ = false;
-        });
+    }
+
+    State validate(QString& text, int& cursor) const override
+    {
+        if (!edit_->isModified()) {
+            room_ = std::max<qsizetype>(limit_, text.size());
+            return Acceptable;
+        }
+        const qsizetype excess = text.size() - room_;
+        if (excess <= 0)
+            return Acceptable;
+        const int end = std::clamp(cursor, 0, int(text.size()));
+        const int from = std::max(0, end - int(excess));
+        text.remove(from, end - from);
+        cursor = from;
+        if (text.size() > room_) // more than was inserted before the cursor: the end goes
+            text.truncate(room_);
+        cursor = std::min(cursor, int(text.size()));
+        return Acceptable;
     }
 
 private:
+    QLineEdit* edit_;
     int limit_;
-    qsizetype room_;
-    bool edited_ = false;
+    mutable qsizetype room_;
 };
 
 } // namespace
 
 void limitTyping(QLineEdit* edit, int limit)
 {
-    new TypingLimit(edit, limit);
+    edit->setValidator(new TypingLimit(edit, limit));
 }

@@ -1,0 +1,322 @@
+// Typed = shown = sent, over every registered form (and the forms lists open by no route): into every text field
+// a user can type in, text is typed past the field's limit and a longer text is pasted over it. Every
+// textEdited and textChanged the field sends carries the text it then shows; the counter under a field
+// counts what it shows; and Save sends each free text as the field shows it, never a text it refused.
+#include "test_main.h"
+#include "core/detach.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/drawer/cubit_app_scope.h"
+
+#include "screen_walk.h"
+
+#include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+// Where the forms write.
+const QStringList typedWritePaths = {"api/create", "api/edit", "api/addNote",    "api/editNote", "api/sendMessageFromApp",
+                                     "api/update", "api/note", "api/upload-file"};
+
+// A text field a user types in: a line edit (not the entry of a drop-down or a spin box) or a multi-line
+// field, shown, enabled and editable.
+bool isTypedField(QWidget* widget, QWidget* form)
+{
+    if (!widget->isVisibleTo(form) || !widget->isEnabled())
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return !line->isReadOnly() && !qobject_cast<QComboBox*>(line->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(line->parentWidget());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+QString shownText(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return plain->toPlainText();
+    return static_cast<QTextEdit*>(field)->toPlainText();
+}
+
+// The layout under `layout` that holds `item` itself.
+QLayout* layoutWith(QLayout* layout, QWidget* item)
+{
+    if (!layout || layout->indexOf(item) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layoutWith(layout->itemAt(i)->layout(), item))
+            return inner;
+    return nullptr;
+}
+
+// The counter placed right after a field ("12/255"), if it has one.
+QLabel* counterOf(QWidget* field)
+{
+    QLayout* layout = field->parentWidget() ? layoutWith(field->parentWidget()->layout(), field) : nullptr;
+    if (!layout)
+        return nullptr;
+    for (int i = layout->indexOf(field) + 1; i < layout->count(); ++i) {
+        QLayoutItem* next = layout->itemAt(i);
+        if (next->spacerItem())
+            continue;
+        auto* label = qobject_cast<QLabel*>(next->widget());
+        static const QRegularExpression count(QStringLiteral("^\\d+\\s*/\\s*\\d+$"));
+        return label && count.match(label->text().trimmed()).hasMatch() ? label : nullptr;
+    }
+    return nullptr;
+}
+
+// A text of `size` characters that starts with `marker`.
+QString markedText(const QString& marker, qsizetype size, QChar filler)
+{
+    return marker + QString(std::max<qsizetype>(0, size - marker.size()), filler);
+}
+
+// Every text in a body: the strings of a JSON body, the values of a form body.
+void textsOf(const boost::json::value& value, QStringList& texts)
+{
+    if (value.is_string())
+        texts << json::textOf(value);
+    else if (const auto* array = value.if_array())
+        for (const auto& item : *array)
+            textsOf(item, texts);
+    else if (const auto* object = value.if_object())
+        for (const auto& [key, item] : *object)
+            textsOf(item, texts);
+}
+
+QStringList textsSent(const devserver::Request& request)
+{
+    QStringList texts;
+    if (const auto body = request.json())
+        textsOf(*body, texts);
+    else
+        for (const auto& [key, value] : request.form().queryItems(QUrl::FullyDecoded))
+            texts << value;
+    return texts;
+}
+
+// One field as the walk left it.
+struct TypedField {
+    QString name;
+    QStringList markers; // every text typed into it started with one of these
+    QString shown;
+    bool free = false; // its text was left as typed (no check on its form)
+};
+
+} // namespace
+
+class TestTypingWalk : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::World> world_;
+    int fieldsSent_ = 0;
+    int counters_ = 0;
+
+private slots:
+    void initTestCase()
+    {
+        screenwalk::registerModules();
+        world_ = std::make_unique<testsupport::World>();
+        QVERIFY(world_->ready());
+        QVERIFY(world_->signIn(QStringLiteral("admin")));
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo("free texts found in what was sent: %d; counters read: %d", fieldsSent_, counters_);
+        // The walk reaches the fields: a form that stops sending its texts shows here.
+        QVERIFY(fieldsSent_ >= 40);
+        QVERIFY(counters_ >= 3);
+        world_.reset();
+    }
+
+    void typedIsShownIsSent_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const route::Route* route : route::all())
+            QTest::newRow(route->name.data()) << route->text();
+        for (const screenwalk::UnroutedForm& form : screenwalk::unroutedForms())
+            QTest::newRow(form.name) << QString::fromLatin1(form.name);
+    }
+    void typedIsShownIsSent()
+    {
+        QFETCH(QString, name);
+        const screenwalk::SignedInFor signedIn(*world_, name);
+        QVERIFY(signedIn.ready());
+        QWidget* screen = screenwalk::openScreenOrForm(*world_, name);
+        QVERIFY(screen);
+        if (!screenwalk::isForm(screen)) {
+            delete screen;
+            QSKIP("not a form");
+        }
+        const auto releaseWrites = qScopeGuard([this] {
+            for (const QString& path : typedWritePaths)
+                world_->server().release(path);
+        });
+        auto root = testsupport::makeRoot(QSize(1280, 900));
+        root->setHome(new QWidget);
+        QPointer<QWidget> form = screen;
+        root->navigator()->push(new CubitAppScope(screen));
+        root->activateWindow();
+        screenwalk::settleReads(*world_);
+        if (auto* writing = qobject_cast<FormScreen*>(screen))
+            QTRY_VERIFY2_WITH_TIMEOUT(writing->isReady(), qPrintable(writing->pending().join(QStringLiteral(", "))), 5000);
+        screenwalk::fillForm(form);
+        testsupport::settle(50);
+        screenwalk::fillForm(form); // what the first choices showed
+
+        QList<QPointer<QWidget>> fields;
+        for (QWidget* widget : form->findChildren<QWidget*>())
+            if (isTypedField(widget, form))
+                fields << widget;
+
+        QStringList findings;
+        QList<TypedField> typed;
+        for (int at = 0; at < fields.size(); ++at) {
+            QWidget* field = fields.at(at);
+            if (!field || !isTypedField(field, form))
+                continue;
+            TypedField entry;
+            entry.name = screenwalk::fieldName(field).simplified();
+            const QString code = QStringLiteral("Typed") + QChar(u'a' + at / 26) + QChar(u'a' + at % 26);
+            entry.markers = {code + QStringLiteral("k"), code + QStringLiteral("p")};
+            entry.free = screenwalk::validValueFor(entry.name) == QLatin1String("Walk");
+
+            // What the field tells its listeners, heard last, after the form's own listeners.
+            QStringList heard;
+            QList<QMetaObject::Connection> listening;
+            if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                for (auto signal : {&QLineEdit::textChanged, &QLineEdit::textEdited})
+                    listening << connect(line, signal, this, [line, &heard, &entry](const QString& text) {
+                        if (text != line->text() && heard.isEmpty())
+                            heard << QStringLiteral("%1: told of %2 characters while it shows %3")
+                                         .arg(entry.name)
+                                         .arg(text.size())
+                                         .arg(line->text().size());
+                    });
+            }
+            QLabel* counter = counterOf(field);
+            const auto checkCounter = [&](const char* after) {
+                if (!counter)
+                    return;
+                ++counters_;
+                const QString counts = counter->text().section(QLatin1Char('/'), 0, 0).trimmed();
+                if (counts.toInt() != shownText(field).size())
+                    findings << QStringLiteral("%1: the counter reads \"%2\" while %3 characters show, after %4")
+                                    .arg(entry.name, counter->text())
+                                    .arg(shownText(field).size())
+                                    .arg(QLatin1String(after));
+            };
+
+            // Typed past the limit: set to 245 characters, then 15 more typed at the end.
+            field->setFocus(Qt::OtherFocusReason);
+            const QString start = markedText(entry.markers.at(0), 245, u'k');
+            if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                line->setText(start);
+                line->end(false);
+            } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+                plain->setPlainText(start);
+                plain->moveCursor(QTextCursor::End);
+            } else {
+                auto* rich = static_cast<QTextEdit*>(field);
+                rich->setPlainText(start);
+                rich->moveCursor(QTextCursor::End);
+            }
+            QTest::keyClicks(field, QString(15, u'k'));
+            checkCounter("typing");
+
+            // A longer text pasted over the whole text.
+            QGuiApplication::clipboard()->setText(markedText(entry.markers.at(1), 300, u'p'));
+            QTest::keySequence(field, QKeySequence::SelectAll);
+            QTest::keySequence(field, QKeySequence::Paste);
+            if (!shownText(field).startsWith(entry.markers.at(1)))
+                findings << QStringLiteral("%1: the paste did not reach it (it shows \"%2\")").arg(entry.name, shownText(field).left(20));
+            checkCounter("a paste");
+
+            for (const auto& connection : listening)
+                disconnect(connection);
+            findings << heard;
+            heard.clear();
+            // A text with a check of its own takes a value the check passes, as set by the form.
+            if (!entry.free) {
+                if (auto* line = qobject_cast<QLineEdit*>(field))
+                    line->setText(screenwalk::validValueFor(entry.name));
+            }
+            entry.shown = shownText(field);
+            typed << entry;
+        }
+
+        // Save: each free text goes as it shows.
+        for (const QString& path : typedWritePaths)
+            world_->server().hold(path);
+        const qsizetype before = world_->server().requests().size();
+        const auto written = [&] {
+            const auto& requests = world_->server().requests();
+            for (qsizetype i = before; i < requests.size(); ++i)
+                if (typedWritePaths.contains(requests.at(i).path))
+                    return true;
+            return false;
+        };
+        if (auto* writing = qobject_cast<FormScreen*>(form.data()))
+            detach(writing->submit());
+        else
+            detach(static_cast<FilterEditorBase*>(form.data())->save());
+        const bool sent = QTest::qWaitFor(written, 10000);
+        QStringList texts;
+        const auto& requests = world_->server().requests();
+        for (qsizetype i = before; i < requests.size(); ++i)
+            texts << textsSent(requests.at(i));
+        for (const TypedField& entry : typed) {
+            bool found = false;
+            for (const QString& text : texts)
+                for (const QString& marker : entry.markers)
+                    if (text.startsWith(marker)) {
+                        found = true;
+                        if (text != entry.shown)
+                            findings << QStringLiteral("%1: sent %2 characters (\"%3…\") while it shows %4 (\"%5…\")")
+                                            .arg(entry.name)
+                                            .arg(text.size())
+                                            .arg(text.left(12))
+                                            .arg(entry.shown.size())
+                                            .arg(entry.shown.left(12));
+                    }
+            fieldsSent_ += found ? 1 : 0;
+        }
+        if (!sent) {
+            QStringList errors;
+            if (form)
+                for (auto* field : form->findChildren<CustomTextFormField*>())
+                    if (!field->errorText().isEmpty())
+                        errors << field->controller()->accessibleName() + QStringLiteral(": ") + field->errorText();
+            findings << QStringLiteral("Save sent nothing; ") + errors.join(QStringLiteral(", "));
+        }
+        for (const QString& finding : findings)
+            qWarning("%s", qPrintable(finding));
+        QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 findings, above").arg(findings.size())));
+
+        if (form)
+            root->navigator()->removeRouteOf(form);
+        for (const QString& path : typedWritePaths)
+            world_->server().release(path);
+        screenwalk::settleReads(*world_);
+        root.reset();
+        testsupport::settle(50);
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestTypingWalk)
+#include "tst_typing_walk.moc"
