@@ -19,6 +19,7 @@
 #include "modules/leads/lead_form.h"
 #include "modules/leads/leads_create_filter_screen.h"
 #include "modules/services/service_form_screen.h"
+#include "modules/service_contact/service_contact_screens.h"
 #include "modules/task/task_create_filter_screen.h"
 #include "modules/task/task_form.h"
 #include "modules/ticket/ticket_edit_screen.h"
@@ -137,7 +138,7 @@ const QList<EditCase>& editCases()
          "{}",
          {"name", "team description", "manager"},
          "{}",
-         R"({"team description":5})"},
+         R"({"team description":{"text":"Installations"}})"},
         {"service",
          [](boost::json::object r) { return new ServiceEditScreen(std::move(r)); },
          "Service",
@@ -218,6 +219,14 @@ const QList<EditCase>& editCases()
          {"service_id", "repeat", "quantity", "amount", "start_date", "end_date"},
          R"({"amount":"","quantity":"","tax":"","total":""})",
          R"({"repeat":{"every":3}})"},
+        {"service contact",
+         [](boost::json::object r) { return new ServiceContactEditScreen(std::move(r)); },
+         "ServicesContacts",
+         {"company_name", "what_for", "contact_name", "address"},
+         "{}",
+         {"what_for", "company_name", "contact_name", "phone", "email", "address"},
+         "{}",
+         R"({"what_for":5,"contact_name":{"first":"Rita","last":"Gomez"},"address":{"line":"12 King St W"}})"},
         {"vendor invoice",
          [](boost::json::object r) {
              const QString id = json::textAt(r, "id");
@@ -344,6 +353,10 @@ int refillRequired(QWidget* form)
     int refilled = 0;
     if (auto* ticket = qobject_cast<TicketForm*>(form); ticket && !ticket->errorOf(QStringLiteral("Subject")).isEmpty()) {
         ticket->subjectField()->setText(QStringLiteral("Walk"));
+        ++refilled;
+    }
+    if (auto* contact = qobject_cast<ServiceContactFormScreen*>(form); contact && contact->whatForError()->isVisibleTo(form)) {
+        contact->whatForField()->setPlainText(QStringLiteral("Walk"));
         ++refilled;
     }
     for (auto* field : form->findChildren<CustomTextFormField*>())

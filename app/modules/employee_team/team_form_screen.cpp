@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "ui/outcome_messages.h"
 #include "widgets/filters/multi_select_box.h"
@@ -144,6 +145,9 @@ boost::json::object TeamFormScreen::body() const
     for (const std::int64_t id : members_)
         members.push_back(id);
     body["employees"] = std::move(members);
+    // A stored description that is not a text shows as its text and goes back as stored while unchanged.
+    if (edited())
+        forms::keepShown(*edited(), body, {"team description"});
     return body;
 }
 

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/screen_parts/html_text.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
@@ -58,6 +59,20 @@ QLabel* caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     ui::setRole(label, "lead-caption");
     return label;
+}
+
+// What a line sends: its values over the stored line it was made from, whose other members go back as
+// stored. The description shows as plain text, so a stored one (markup included) goes back as stored
+// while the line still shows its text; what the user typed or picked is sent as it stands.
+boost::json::object lineValue(const ServicesWidget* line)
+{
+    const boost::json::object values = line->value();
+    boost::json::object entry = forms::entryOf(line, values);
+    const boost::json::object stored = forms::entryOf(line, {}); // the stored line whole; none on a new line
+    if (const auto* description = stored.if_contains("description");
+        description && !description->is_null() && htmlDescriptionText(json::textOf(*description)) == json::textAt(values, "description"))
+        entry["description"] = *description;
+    return entry;
 }
 
 QComboBox* choices(const QString& name, QWidget* parent)
@@ -460,12 +475,13 @@ void QuoteForm::applyRecord()
             const auto* line = entry.if_object();
             if (!line)
                 continue;
-            addService(ServicesWidget::Start{.serviceId = json::textAt(*line, "service_id"),
-                                             .name = json::textAt(*line, "name"),
-                                             .amount = json::textAt(*line, "amount"),
-                                             .quantity = json::textAt(*line, "quantity"),
-                                             .category = json::textAt(*line, "category"),
-                                             .description = htmlDescriptionText(json::textAt(*line, "description"))});
+            forms::keepEntry(addService(ServicesWidget::Start{.serviceId = json::textAt(*line, "service_id"),
+                                                              .name = json::textAt(*line, "name"),
+                                                              .amount = json::textAt(*line, "amount"),
+                                                              .quantity = json::textAt(*line, "quantity"),
+                                                              .category = json::textAt(*line, "category"),
+                                                              .description = htmlDescriptionText(json::textAt(*line, "description"))}),
+                             *line);
         }
     }
 }
@@ -477,7 +493,7 @@ boost::json::object QuoteForm::record() const
     const auto text = [this](const char* key) { return boost::json::value(contact_.value(QString::fromLatin1(key)).toStdString()); };
     boost::json::array lines;
     for (const ServicesWidget* line : lines_)
-        lines.push_back(line->value());
+        lines.push_back(lineValue(line));
     boost::json::object record;
     record["branch"] = text("branch");
     record["city"] = text("city");

@@ -2,6 +2,7 @@
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "shared/forms/form_screen.h"
+#include "shared/forms/stored_rows.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -92,6 +93,8 @@ QString ServiceContactDetailsScreen::shown(const QString& caption) const
 ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::json::object& contact, QWidget* parent)
     : FormScreen(parent)
     , editing_(editing)
+    , opened_(editing ? contact : boost::json::object())
+    , id_(editing ? json::textOr(contact, "id", QString()) : QString())
 {
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Service Contact") : QStringLiteral("New Service Contact"));
     QVBoxLayout* column = entity::scrollingPage(
@@ -167,6 +170,9 @@ boost::json::object ServiceContactFormScreen::record() const
     record["phone"] = json::toJson(phone_->text());
     record["email"] = json::toJson(email_->text());
     record["address"] = json::toJson(address_->text());
+    // A stored value that is not a text shows as its text and goes back as stored while unchanged.
+    if (editing_)
+        forms::keepShown(opened_, record, {"what_for", "company_name", "contact_name", "phone", "email", "address"});
     return record;
 }
 

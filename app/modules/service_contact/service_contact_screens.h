@@ -60,6 +60,7 @@ protected:
 
 private:
     bool editing_;
+    boost::json::object opened_; // the stored record an edit starts from
     QString id_;
     std::optional<boost::json::object> answered_; // the stored answer's "data"
     CustomTextFormField* company_;

@@ -612,7 +612,7 @@ private slots:
         QCOMPARE(json::serialize(body.at("date")), std::string(R"("2026-05-03")"));
         QCOMPARE(json::serialize(body.at("country")), std::string(R"("USA")"));
         const auto& storedLines = body.at("list_services").as_array();
-        QCOMPARE(json::textOf(storedLines[0].at("description")), QStringLiteral("Inside & out"));
+        QCOMPARE(json::textOf(storedLines[0].at("description")), QStringLiteral("<p>Inside &amp; out</p>"));
         QCOMPARE(json::serialize(storedLines[1]), json::serialize(record.at("list_services").at(1)));
 
         form->chooseParty("Leads");
@@ -678,6 +678,45 @@ private slots:
         QCOMPARE(json::textOf(lines[0].at("description")), longText);
         QCOMPARE(json::textOf(lines[0].at("amount")), QString(300, u'9'));
         QCOMPARE(json::textOf(sent.at("state")), QStringLiteral("accepted"));
+    }
+
+    // A stored line's description shows as plain text: saved as shown it goes back as stored, markup
+    // and all; typed over, it is sent as typed. The line's other values, and a stored description
+    // that is not a text, go back as stored too.
+    void editKeepsStoredDescription_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("unchanged") << QString() << R"("<p>Inside &amp; out</p>")";
+        QTest::newRow("typed") << QStringLiteral(" now") << R"("Inside & out now")";
+    }
+    void editKeepsStoredDescription()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto record = quote(world, 4);
+        auto& second = record.at("list_services").as_array().at(1).as_object();
+        second["description"] = objectOf(R"({"html":"<b>Kept</b>"})");
+        second["amount"] = 10.5;
+        auto shown = show(new QuoteEditScreen(record));
+        QuoteForm* form = shown->screen;
+        QTRY_VERIFY(form->isReady());
+        QCOMPARE(form->lines()[0]->description(), QStringLiteral("Inside & out"));
+        if (!typed.isEmpty()) {
+            QPlainTextEdit* area = form->lines()[0]->field("Description")->textEdit();
+            area->setFocus();
+            area->moveCursor(QTextCursor::End);
+            QTest::keyClicks(area, typed);
+        }
+        QCoro::waitFor(form->submit());
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+        const auto body = lastBody(world, "api/edit");
+        const auto& lines = body.at("list_services").as_array();
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(json::serialize(lines[0].at("description"))), sent);
+        QCOMPARE(json::serialize(lines[1]), json::serialize(second));
     }
 
     // After an edit from the details, details of the quote as stored take their place.
