@@ -5,3 +5,7 @@ quenridge_add_test(tst_odd_values_walk SOURCES ui/tst_odd_values_walk.cpp ui/scr
   LIBS app_shell ${walk_modules} test_screenshot)
 quenridge_add_test(tst_chaos_walk SOURCES ui/tst_chaos_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every form that leads to details, saved with and without the stored record in its reply: the details
+# show the same either way, and an edit from them sends what the first stored (also under the sanitizers).
+quenridge_add_test(tst_saved_shown_walk SOURCES ui/tst_saved_shown_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)
