@@ -224,12 +224,15 @@ private slots:
         QTest::newRow("reply with the record") << team << sent << QByteArray(R"({"data":)" + stored + "}") << QByteArray() << stored;
         QTest::newRow("reply that is the record") << team << sent << stored << QByteArray() << stored;
         QTest::newRow("bare reply, refreshed row") << team << sent << bare << stored << stored;
-        QTest::newRow("bare reply, no row: the shape read stays")
-            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"}]})");
+        QTest::newRow("bare reply, no row: members as read")
+            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7}]})");
+        QTest::newRow("another shape: the value read stays")
+            << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})") << QByteArray(R"({"files":"a.pdf"})") << bare << QByteArray()
+            << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})");
         QTest::newRow("a text for a number") << QByteArray(R"({"id":1,"manager":2})") << QByteArray(R"({"manager":"5"})") << bare
                                              << QByteArray() << QByteArray(R"({"id":1,"manager":"5"})");
         QTest::newRow("a flag for 1") << QByteArray(R"({"id":1,"active":1})") << QByteArray(R"({"active":false})") << bare << QByteArray()
-                                      << QByteArray(R"({"id":1,"active":1})");
+                                      << QByteArray(R"({"id":1,"active":0})");
         QTest::newRow("cleared") << QByteArray(R"({"id":1,"due":"2024-05-07"})") << QByteArray(R"({"due":null})") << bare << QByteArray()
                                  << QByteArray(R"({"id":1,"due":null})");
         QTest::newRow("new record") << QByteArray("{}") << QByteArray(R"({"name":"New","tags":["a"]})") << bare << QByteArray()

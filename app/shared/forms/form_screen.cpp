@@ -248,6 +248,29 @@ Shape shapeOf(const boost::json::value& value)
     }
 }
 
+// Ids sent for a list read as records with an "id": each id as the record read with it, or {"id"} alone.
+std::optional<boost::json::array> asReadRecords(const boost::json::value& sent, const boost::json::value& read)
+{
+    const auto* ids = sent.if_array();
+    const auto* records = read.if_array();
+    if (!ids || !records || records->empty() || !records->front().is_object() || !records->front().get_object().contains("id"))
+        return std::nullopt;
+    boost::json::array shown;
+    for (const auto& id : *ids) {
+        if (id.is_structured() || id.is_null())
+            return std::nullopt;
+        const QString wanted = json::textOf(id);
+        boost::json::object entry{{"id", id}};
+        for (const auto& known : *records)
+            if (const auto* object = known.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == wanted) {
+                entry = *object;
+                break;
+            }
+        shown.push_back(std::move(entry));
+    }
+    return shown;
+}
+
 } // namespace
 
 bool sameShape(const boost::json::value& sent, const boost::json::value& read)
@@ -307,10 +330,17 @@ boost::json::object shownAfterWrite(const boost::json::object& opened, const boo
     for (const auto& [key, value] : sent) {
         if ((replied && replied->contains(key)) || (reread && reread->contains(key)))
             continue;
-        // Read in another shape than sent: the shape read stays (the server's answer would say more).
-        if (const auto* read = opened.if_contains(key); read && !sameShape(value, *read))
+        const auto* read = opened.if_contains(key);
+        if (!read || sameShape(value, *read)) {
+            record[key] = value;
             continue;
-        record[key] = value;
+        }
+        // Read in another shape than sent: what was sent in the shape read, where that is plain (a flag
+        // read as 1 or 0, records with an "id" sent as their ids); else the value read stays.
+        if (value.is_bool() && (read->is_int64() || read->is_uint64()))
+            record[key] = value.get_bool() ? 1 : 0;
+        else if (auto records = asReadRecords(value, *read))
+            record[key] = std::move(*records);
     }
     if (replied)
         for (const auto& [key, value] : *replied)

@@ -129,9 +129,10 @@ bool sameShape(const boost::json::value& sent, const boost::json::value& read);
 std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& id, const boost::json::object& sent);
 // The record a stored write leaves shown, in the shapes the screens read: `opened` (the record the form
 // opened with, empty for a new one), the row re-read from the cache the write refreshed (`reread`) laid
-// over it, then each sent field neither the reply nor that row carries, unless the record is read in
-// another shape (members sent as ids and read as {"id", "name"} keep the shape read), then the reply's
-// record. So a field never stays in the shape it was sent in where the screens read another.
+// over it, then each sent field neither the reply nor that row carries, in the shape read where the two
+// differ (a flag read as 1 or 0; members sent as ids and read as {"id", "name"}: the members read with
+// those ids, {"id"} alone for a new one; any other: the value read stays), then the reply's record. So a
+// field never stays in the shape it was sent in where the screens read another.
 boost::json::object shownAfterWrite(const boost::json::object& opened, const boost::json::object& sent, const WriteOutcome& outcome,
                                     const std::optional<boost::json::object>& reread);
 
