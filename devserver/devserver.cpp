@@ -580,8 +580,13 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
             keepSilent(httpRequest, socket);
             return true;
         }
-        response = {it->status, it->body, it->contentType};
         delay = it->delay;
+        if (const auto reshape = it->reshape) {
+            response = dispatch(request);
+            reshape(response);
+        } else {
+            response = {it->status, it->body, it->contentType};
+        }
     } else if (chaos_) {
         const int roll = std::uniform_int_distribution(0, 99)(dice_);
         delay = std::chrono::milliseconds(std::uniform_int_distribution<qint64>(0, chaos_->maxDelay.count())(dice_));

@@ -62,6 +62,9 @@ struct Override {
     // Read the request, then close the connection without a reply: for this many requests (-1: for
     // every one), after which the endpoint answers as above.
     int closeWithoutReply = 0;
+    // When set, the endpoint's own handler answers (a write is stored) and this changes its reply before
+    // it goes; status, body and contentType above are not used.
+    std::function<void(Response&)> reshape;
 };
 
 // A server gone wrong, for walks that move faster than a person: every reply goes after a random delay of

@@ -13,3 +13,7 @@ quenridge_add_test(tst_typing_walk SOURCES ui/tst_typing_walk.cpp ui/screen_walk
   LIBS app_shell ${walk_modules} test_screenshot)
 quenridge_add_test(tst_wheel_walk SOURCES ui/tst_wheel_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every form that leads to details, saved with and without the stored record in its reply: the details
+# show the same either way, and an edit from them sends what the first stored (also under the sanitizers).
+quenridge_add_test(tst_saved_shown_walk SOURCES ui/tst_saved_shown_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)

@@ -5,8 +5,10 @@
 #include "Api/crud_api.h"
 #include "core/clock.h"
 #include "core/detach.h"
+#include "core/json.h"
 #include "shared/forms/form_screen.h"
 #include "shared/list/entity_parts.h"
+#include "shared/local/hive_service.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/appBar/screen_bars.h"
@@ -204,6 +206,74 @@ private slots:
         QCOMPARE(followed.has_value(), save);
         if (save)
             QCOMPARE(json::textOf(followed->at("notes")), QStringLiteral("Followed"));
+    }
+
+    // The record shown after a stored write: the reply's record first, else the row the cache refresh
+    // brought in; a sent field in another shape than the one read never shows as sent.
+    void shownAfterWrite_data()
+    {
+        QTest::addColumn<QByteArray>("opened");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("reread"); // empty: no refreshed page holds the record
+        QTest::addColumn<QByteArray>("shown");
+        const QByteArray team = R"({"id":1,"name":"Old","employees":[{"id":4,"name":"Ann"}]})";
+        const QByteArray sent = R"({"name":"New","employees":[4,7]})";
+        const QByteArray bare = R"({"status":true,"message":"Updated successfully"})";
+        const QByteArray stored = R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7,"name":"Bo"}]})";
+        QTest::newRow("reply with the record") << team << sent << QByteArray(R"({"data":)" + stored + "}") << QByteArray() << stored;
+        QTest::newRow("reply that is the record") << team << sent << stored << QByteArray() << stored;
+        QTest::newRow("bare reply, refreshed row") << team << sent << bare << stored << stored;
+        QTest::newRow("bare reply, no row: members as read")
+            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7}]})");
+        QTest::newRow("another shape: the value read stays")
+            << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})") << QByteArray(R"({"files":"a.pdf"})") << bare << QByteArray()
+            << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})");
+        QTest::newRow("a text for a number") << QByteArray(R"({"id":1,"manager":2})") << QByteArray(R"({"manager":"5"})") << bare
+                                             << QByteArray() << QByteArray(R"({"id":1,"manager":"5"})");
+        QTest::newRow("a flag for 1") << QByteArray(R"({"id":1,"active":1})") << QByteArray(R"({"active":false})") << bare << QByteArray()
+                                      << QByteArray(R"({"id":1,"active":0})");
+        QTest::newRow("cleared") << QByteArray(R"({"id":1,"due":"2024-05-07"})") << QByteArray(R"({"due":null})") << bare << QByteArray()
+                                 << QByteArray(R"({"id":1,"due":null})");
+        QTest::newRow("new record") << QByteArray("{}") << QByteArray(R"({"name":"New","tags":["a"]})") << bare << QByteArray()
+                                    << QByteArray(R"({"name":"New","tags":["a"]})");
+    }
+    void shownAfterWrite()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, reread);
+        QFETCH(QByteArray, shown);
+        const WriteOutcome outcome = WriteOutcome::storedWith(200, reply, testsupport::objectOf(reply.toStdString()));
+        const std::optional<boost::json::object> row = reread.isEmpty() ? std::nullopt
+                                                                        : std::optional(testsupport::objectOf(reread.toStdString()));
+        const boost::json::object record = forms::shownAfterWrite(testsupport::objectOf(opened.toStdString()),
+                                                                  testsupport::objectOf(sent.toStdString()), outcome, row);
+        QCOMPARE(json::serialize(boost::json::value(record)), json::serialize(json::parse(shown.toStdString()).value()));
+    }
+
+    // Of the refreshed pages, the row with the record's id that holds what was sent: another model's row
+    // with the same id is not taken.
+    void cachedRowOfTheModel()
+    {
+        testsupport::World world({.user = {}, .server = false});
+        QVERIFY(world.ready());
+        QCoro::waitFor(HiveService::writeData(
+            QStringLiteral("TaskF0P1"),
+            json::parse(std::string_view(R"({"data":{"data":[{"id":1,"title":"Call back","employees":[{"id":4}]}]}})")).value()));
+        QCoro::waitFor(HiveService::writeData(
+            QStringLiteral("TeamF0P1"),
+            json::parse(
+                std::string_view(
+                    R"({"data":{"data":[{"id":2,"name":"Sales"},{"id":1,"name":"Field","team description":"On site","employees":[]}]}})"))
+                .value()));
+        const auto sent = testsupport::objectOf(R"({"name":"Field","team description":"On site","employees":[4]})");
+        const auto row = forms::cachedRow({QStringLiteral("TaskF0P1"), QStringLiteral("TeamF0P1")}, QStringLiteral("1"), sent);
+        QVERIFY(row);
+        QCOMPARE(json::textOf(row->at("name")), QStringLiteral("Field"));
+        QVERIFY(!forms::cachedRow({QStringLiteral("TeamF0P1")}, QStringLiteral("9"), sent));
+        QVERIFY(!forms::cachedRow({QStringLiteral("NoSuchPage")}, QStringLiteral("1"), sent));
     }
 
     // One wheel step over an unfocused drop-down or spin box leaves its value; a focused one takes it.

@@ -307,7 +307,7 @@ void TaskDetailsScreen::showStored(const boost::json::object& stored)
     // The bar shows the new title; the former bar goes once its edit has ended.
     QWidget* former = bar_;
     bar_ = bar();
-    layout()->replaceWidget(former, bar_);
+    delete layout()->replaceWidget(former, bar_); // the former bar's layout item
     former->hide();
     former->deleteLater();
     attributes_.clear();

@@ -243,11 +243,12 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
 
     if (editing) {
         number_->setText(json::textOr(invoice, "invoice_number"));
-        const QDateTime stored = vendors::dateTimeAsWritten(json::textOr(invoice, "invoice_date"));
-        date_ = dateText(stored.isValid() ? stored.date() : Clock::now().date());
-        if (const auto* date = invoice.if_contains("invoice_date"); date && !date->is_null()) {
+        // A stored date the form cannot read leaves the field on its hint and goes back as stored.
+        if (const auto* date = invoice.if_contains("invoice_date")) {
             storedDate_ = *date;
-            openedDate_ = date_;
+            if (const QDateTime stored = date->is_string() ? vendors::dateTimeAsWritten(json::textOf(*date)) : QDateTime();
+                stored.isValid())
+                date_ = dateText(stored.date());
         }
         const auto amount = [&invoice](const char* key) {
             const QString text = json::textOr(invoice, key);
@@ -266,7 +267,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         for (CustomTextFormField* f : {number_, tax_, totalBeforeTax_, shipping_, total_})
             f->setText(QStringLiteral("0"));
     }
-    dateField_->setText(date_);
+    showDate();
     filesRow_->addStretch(1);
     for (const Entry& entry : std::as_const(entries_))
         addFileRow(entry);
@@ -308,7 +309,13 @@ void VendorInvoiceFormScreen::removeFile(int index)
 void VendorInvoiceFormScreen::setDate(const QDate& date)
 {
     date_ = dateText(date);
-    dateField_->setText(date_);
+    datePicked_ = true;
+    showDate();
+}
+
+void VendorInvoiceFormScreen::showDate()
+{
+    dateField_->setText(date_.isEmpty() ? QStringLiteral("Select a date") : date_);
 }
 
 void VendorInvoiceFormScreen::showFilesArea()
@@ -381,7 +388,11 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
 {
     boost::json::object fields;
     fields["invoice_number"] = json::toJson(number_->text());
-    fields["invoice_date"] = !storedDate_.is_null() && date_ == openedDate_ ? storedDate_ : json::toJson(isoDate(date_));
+    // The day shown is sent once picked (a new invoice's too); until then the edit sends the stored value.
+    if (mode_ == Mode::Create || datePicked_)
+        fields["invoice_date"] = json::toJson(isoDate(date_));
+    else if (storedDate_)
+        fields["invoice_date"] = *storedDate_;
     fields["tax"] = json::toJson(tax_->text());
     fields["total_before_tax"] = json::toJson(totalBeforeTax_->text());
     fields["shipping"] = json::toJson(shipping_->text());
@@ -423,7 +434,6 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
     const QString token = token_;
     const bool creating = mode_ == Mode::Create;
     const QString vendorId = vendorId_;
-    const vendors::Refresh refresh = refresh_;
     const auto uploaded = uploaded_;
     const auto stopped = stopped_;
     const net::CancelHandle cancel = cancel_;
@@ -484,15 +494,8 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
         auto editing = CrudApi::post(token, std::move(edit));
         outcome = co_await editing;
     }
-    if (!outcome.stored()) {
+    if (!outcome.stored())
         api::console(creating ? QStringLiteral("Failed to add note") : QStringLiteral("Failed to update invoice"));
-        co_return outcome;
-    }
-    // A new invoice: the vendor's invoices are shown again before the form closes.
-    if (creating && refresh && self) {
-        QCoro::Task<> refreshing = refresh();
-        co_await std::move(refreshing);
-    }
     co_return outcome;
 }
 
@@ -515,6 +518,26 @@ void VendorInvoiceFormScreen::showOutcome(const WriteOutcome& outcome)
 
 void VendorInvoiceFormScreen::finish(const boost::json::object& record)
 {
+    // A new invoice: said stored first, then the vendor's invoices are shown again before the form closes.
+    if (mode_ == Mode::Create && refresh_) {
+        detach(refreshAndClose(record));
+        return;
+    }
+    emit saveEnded(true);
+    FormScreen::finish(record);
+}
+
+QCoro::Task<> VendorInvoiceFormScreen::refreshAndClose(boost::json::object record)
+{
+    QPointer<VendorInvoiceFormScreen> self(this);
+    // No second save while the invoices reload: the button keeps its ring, the upload dialog has gone.
+    FormScreen::setSaving(true);
+    const vendors::Refresh refresh = refresh_; // outlives the form while the reload runs
+    QCoro::Task<> refreshing = refresh();
+    co_await std::move(refreshing);
+    if (!self)
+        co_return;
+    FormScreen::setSaving(false);
     emit saveEnded(true);
     FormScreen::finish(record);
 }

@@ -3,7 +3,7 @@
 // the invoice number, the invoice date (dd-MM-yyyy), four whole amounts and the attached files; a save
 // uploads the files picked in the form one by one ("upload-file"), then sends the invoice ("addNote" or
 // "editNote"). Only when every upload and the invoice were stored does the form say so and close (the
-// new-invoice form after refreshing the vendor's invoices); otherwise it says "Not created" or "Not
+// new-invoice form says so, then closes once the vendor's invoices are shown again); otherwise it says "Not created" or "Not
 // updated" and stays open with its input. A picked file deleted meanwhile is passed over. The one save path
 // is FormScreen's: write() uploads, then sends; the form may close meanwhile, the save runs to its end.
 
@@ -72,7 +72,7 @@ public:
     void appendFiles(const QStringList& paths);
     // The remove button of an entry.
     void removeFile(int index);
-    // A chosen date, as the picker applies it.
+    // A chosen date, as the picker applies it: sent from now on, whatever the record held.
     void setDate(const QDate& date);
 
     // The record as sent, with "files" as given.
@@ -107,6 +107,10 @@ private:
 
     // The invoice's own keys, from "invoice_number" to "files".
     boost::json::object ownFields(const QStringList& files) const;
+    // The date field: the day, or its hint "Select a date" while it holds none.
+    void showDate();
+    // The new-invoice form once stored: reloads the vendor's invoices, then closes.
+    QCoro::Task<> refreshAndClose(boost::json::object record);
     void showFilesArea();
     void addFileRow(const Entry& entry);
 
@@ -117,10 +121,10 @@ private:
     QString token_;
     QString storageBase_; // "link" + "storage/"
     QString date_;
-    // The edit form's stored "invoice_date" and the day it showed: sent back as stored while that day
-    // stays (the form shows a day, the record may hold a time too).
-    boost::json::value storedDate_;
-    QString openedDate_;
+    // The edit form's stored "invoice_date" (none when the record has none): sent back as stored until a
+    // day is picked (the form shows a day, the record may hold a time too, or a value it cannot read).
+    std::optional<boost::json::value> storedDate_;
+    bool datePicked_ = false;
     QList<Entry> entries_;
     QList<QWidget*> fileRows_; // one per entry, in order
     // Picked path -> stored path of the files an earlier attempt uploaded; shared with a save running.

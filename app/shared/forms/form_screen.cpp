@@ -1,11 +1,14 @@
 #include "shared/forms/form_screen.h"
 
 #include "Api/api_request.h"
+#include "Api/api_types.h"
 #include "Api/crud_api.h"
+#include "core/cache_events.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/detach.h"
 #include "shared/list/entity_parts.h"
+#include "shared/local/hive_service.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -22,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 FormScreen::FormScreen(QWidget* parent)
@@ -139,17 +144,30 @@ QCoro::Task<> FormScreen::submit()
     setSaving(true);
     sent_ = {};
     opened_ = {};
+    // The cached pages the write brings up to date once stored: where the record is read back as stored.
+    auto refreshed = std::make_shared<QStringList>();
+    const QMetaObject::Connection watching = connect(&CacheEvents::instance(), &CacheEvents::stored, this, [refreshed](const QString& key) {
+        if (!refreshed->contains(key))
+            refreshed->append(key);
+    });
     QCoro::Task<WriteOutcome> writing = write();
     const WriteOutcome outcome = co_await std::move(writing);
     if (!self)
         co_return;
+    disconnect(watching);
     setSaving(false);
     showOutcome(outcome);
     if (!outcome.stored())
         co_return;
-    boost::json::object record = std::move(opened_);
-    for (const auto& [key, value] : forms::storedFrom(sent_, outcome))
-        record[key] = value;
+    const auto* replied = forms::replyRecord(outcome);
+    const boost::json::value* id = opened_.if_contains("id");
+    if (!id || id->is_null())
+        id = sent_.if_contains("id");
+    if ((!id || id->is_null()) && replied)
+        id = replied->if_contains("id");
+    const std::optional<boost::json::object> reread = id && !id->is_null() ? forms::cachedRow(*refreshed, json::textOf(*id), sent_)
+                                                                           : std::nullopt;
+    boost::json::object record = forms::shownAfterWrite(opened_, sent_, outcome, reread);
     if (edited_)
         edited_ = record;
     finish(record);
@@ -194,16 +212,140 @@ void showFresh(QWidget* current, QWidget* fresh)
     });
 }
 
+const boost::json::object* replyRecord(const WriteOutcome& outcome)
+{
+    if (const auto* data = outcome.reply.if_contains("data"); data && data->is_object())
+        return &data->get_object();
+    if (outcome.reply.empty() || outcome.reply.contains("status") || outcome.reply.contains("message"))
+        return nullptr; // a bare acknowledgement, not a record
+    return &outcome.reply;
+}
+
 boost::json::object storedFrom(const boost::json::object& sent, const WriteOutcome& outcome)
 {
     boost::json::object record = sent;
-    const boost::json::object* fields = &outcome.reply;
-    if (const auto* data = outcome.reply.if_contains("data"); data && data->is_object())
-        fields = &data->get_object();
-    else if (outcome.reply.contains("status") || outcome.reply.contains("message"))
-        fields = nullptr; // a bare acknowledgement, not a record
-    if (fields)
+    if (const auto* fields = replyRecord(outcome))
         for (const auto& [key, value] : *fields)
+            record[key] = value;
+    return record;
+}
+
+namespace {
+
+enum class Shape { Null, Flag, Scalar, List, Record };
+
+Shape shapeOf(const boost::json::value& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::null:
+        return Shape::Null;
+    case boost::json::kind::bool_:
+        return Shape::Flag;
+    case boost::json::kind::array:
+        return Shape::List;
+    case boost::json::kind::object:
+        return Shape::Record;
+    default:
+        return Shape::Scalar; // a number or a text
+    }
+}
+
+// Ids sent for a list read as records with an "id": each id as the record read with it, or {"id"} alone.
+std::optional<boost::json::array> asReadRecords(const boost::json::value& sent, const boost::json::value& read)
+{
+    const auto* ids = sent.if_array();
+    const auto* records = read.if_array();
+    if (!ids || !records || records->empty() || !records->front().is_object() || !records->front().get_object().contains("id"))
+        return std::nullopt;
+    boost::json::array shown;
+    for (const auto& id : *ids) {
+        if (id.is_structured() || id.is_null())
+            return std::nullopt;
+        const QString wanted = json::textOf(id);
+        boost::json::object entry{{"id", id}};
+        for (const auto& known : *records)
+            if (const auto* object = known.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == wanted) {
+                entry = *object;
+                break;
+            }
+        shown.push_back(std::move(entry));
+    }
+    return shown;
+}
+
+} // namespace
+
+bool sameShape(const boost::json::value& sent, const boost::json::value& read)
+{
+    const Shape was = shapeOf(read);
+    if (was == Shape::Null || sent.is_null())
+        return true;
+    if (shapeOf(sent) != was)
+        return false;
+    if (was != Shape::List)
+        return true;
+    const auto& readList = read.get_array();
+    const auto& sentList = sent.get_array();
+    if (readList.empty() || sentList.empty())
+        return true;
+    // Entries of the kind the list is read with (the first entry read says which).
+    const Shape entry = shapeOf(readList.front());
+    return std::all_of(sentList.begin(), sentList.end(), [entry](const boost::json::value& item) {
+        return entry == Shape::Null || shapeOf(item) == entry || item.is_null();
+    });
+}
+
+std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& id, const boost::json::object& sent)
+{
+    std::optional<boost::json::object> best;
+    int bestScore = -1;
+    for (const QString& key : keys) {
+        const std::shared_ptr<const boost::json::value> entry = HiveService::shared(key);
+        const auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
+        if (!rows)
+            continue;
+        for (const auto& row : *rows) {
+            const auto* record = row.if_object();
+            const auto* rowId = record ? record->if_contains("id") : nullptr;
+            if (!rowId || rowId->is_null() || json::textOf(*rowId) != id)
+                continue;
+            int score = 0;
+            for (const auto& [name, value] : sent)
+                score += name != "model" && name != "id" && record->contains(name);
+            if (score > bestScore) {
+                bestScore = score;
+                best = *record;
+            }
+        }
+    }
+    return best;
+}
+
+boost::json::object shownAfterWrite(const boost::json::object& opened, const boost::json::object& sent, const WriteOutcome& outcome,
+                                    const std::optional<boost::json::object>& reread)
+{
+    boost::json::object record = opened;
+    if (reread)
+        for (const auto& [key, value] : *reread)
+            record[key] = value;
+    const boost::json::object* replied = replyRecord(outcome);
+    for (const auto& [key, value] : sent) {
+        if ((replied && replied->contains(key)) || (reread && reread->contains(key)))
+            continue;
+        const auto* read = opened.if_contains(key);
+        if (!read || sameShape(value, *read)) {
+            record[key] = value;
+            continue;
+        }
+        // Read in another shape than sent: what was sent in the shape read, where that is plain (a flag
+        // read as 1 or 0, records with an "id" sent as their ids); else the value read stays.
+        if (value.is_bool() && (read->is_int64() || read->is_uint64()))
+            record[key] = value.get_bool() ? 1 : 0;
+        else if (auto records = asReadRecords(value, *read))
+            record[key] = std::move(*records);
+    }
+    if (replied)
+        for (const auto& [key, value] : *replied)
             record[key] = value;
     return record;
 }

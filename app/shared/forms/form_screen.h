@@ -47,8 +47,8 @@ public:
     QCoro::Task<> submit();
 
 signals:
-    // The record as stored: the sent record with the fields of the reply's "data" object (or of the
-    // reply itself when it has no "data") laid over it.
+    // The record as stored, in the shapes the screens read it in (forms::shownAfterWrite): what a
+    // details screen shows after the edit.
     void stored(const boost::json::object& record);
     void readyChanged(bool ready);
 
@@ -91,7 +91,7 @@ protected:
     // The record write() sends; write() calls it to remember what it sent (the base of the stored record).
     const boost::json::object& sending(boost::json::object record);
     // An edit sends `fields` of the record the form opened with: the stored record is `opened` with the
-    // fields and then the reply's record laid over it. Answers the fields.
+    // record as stored laid over it (forms::shownAfterWrite). Answers the fields.
     const boost::json::object& sending(boost::json::object fields, const boost::json::object& opened);
 
 private:
@@ -117,6 +117,24 @@ QVariant popValueOf(const boost::json::object& record);
 void showFresh(QWidget* current, QWidget* fresh);
 // The stored record: `sent` with the reply's "data" object (or the reply) laid over it.
 boost::json::object storedFrom(const boost::json::object& sent, const WriteOutcome& outcome);
+// The fields of the record in a stored write's reply: its "data" object, or the reply itself when it is
+// a record; none for a bare acknowledgement ({"status", "message"} without "data").
+const boost::json::object* replyRecord(const WriteOutcome& outcome);
+// Whether a value sent can stand where `read` is read: the same kind (a text and a number count as one,
+// as the screens read both as text), and for lists, entries of the same kind. Null or an empty list
+// read says nothing against it.
+bool sameShape(const boost::json::value& sent, const boost::json::value& read);
+// The row of the record with `id` among the cached pages under `keys`, as the store holds them now; of
+// rows of several models with that id, the one that holds most keys of `sent`. None when no page holds it.
+std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& id, const boost::json::object& sent);
+// The record a stored write leaves shown, in the shapes the screens read: `opened` (the record the form
+// opened with, empty for a new one), the row re-read from the cache the write refreshed (`reread`) laid
+// over it, then each sent field neither the reply nor that row carries, in the shape read where the two
+// differ (a flag read as 1 or 0; members sent as ids and read as {"id", "name"}: the members read with
+// those ids, {"id"} alone for a new one; any other: the value read stays), then the reply's record. So a
+// field never stays in the shape it was sent in where the screens read another.
+boost::json::object shownAfterWrite(const boost::json::object& opened, const boost::json::object& sent, const WriteOutcome& outcome,
+                                    const std::optional<boost::json::object>& reread);
 
 } // namespace forms
 

@@ -11,6 +11,7 @@
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/employees/staff_module.h"
 #include "modules/home/signed_in/home_screen.h"
+#include "modules/manager/teams_information_screen.h"
 #include "shared/components/components.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -217,11 +218,25 @@ private slots:
 
     // Details follow an edit with the team as the server keeps it: members are {"id", "name"}, so the
     // details name them, a second edit opens with them and sends them again, and the employee's own
-    // teams list them.
+    // teams list them; alike whether or not the reply carries the stored team.
+    void editAgainKeepsMembers_data()
+    {
+        QTest::addColumn<bool>("replyHoldsTeam");
+        QTest::newRow("reply with the team") << true;
+        QTest::newRow("reply without the team") << false;
+    }
     void editAgainKeepsMembers()
     {
+        QFETCH(bool, replyHoldsTeam);
         testsupport::World world;
         QVERIFY(world.ready());
+        if (!replyHoldsTeam)
+            world.server().setOverride(QStringLiteral("api/edit"), {.reshape = [](devserver::Response& reply) {
+                                           auto answer = json::parse(reply.body.toStdString());
+                                           if (answer && answer->is_object())
+                                               answer->as_object().erase("data");
+                                           reply.body = QByteArray::fromStdString(json::serialize(*answer));
+                                       }});
         auto root = testsupport::makeRoot(QSize(900, 900));
         root->setHome(new QWidget);
         ui::Navigator* navigator = root->navigator();
@@ -257,6 +272,21 @@ private slots:
         const boost::json::object* kept = world.server().store().find(QStringLiteral("Team"), QStringLiteral("1"));
         QCOMPARE(json::serialize(kept->at("employees")),
                  std::string(R"([{"id":1,"name":"Amira Haddad"},{"id":7,"name":"Nadia Karim"},{"id":11,"name":"Priya Nair"}])"));
+
+        // The signed-in employee (a member) finds the team among their own, with its members.
+        QPointer<TeamsInformationScreen> teams = new TeamsInformationScreen;
+        navigator->push(teams);
+        QTRY_VERIFY(teams && !teams->isLoading());
+        QVERIFY(!teams->hasError());
+        QStringList listed;
+        for (QWidget* card : teams->findChildren<QWidget*>("teamInformationCard")) {
+            const auto* name = card->findChild<QLabel*>("teamName");
+            if (!name || name->text() != QLatin1String("Field Services"))
+                continue;
+            for (const QLabel* member : card->findChildren<QLabel*>("memberName"))
+                listed << member->text();
+        }
+        QCOMPARE(listed, (QStringList{"Amira Haddad", "Nadia Karim", "Priya Nair"}));
     }
 
     void pictures_data()

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <qcoro/qcorotimer.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -445,6 +447,95 @@ private slots:
         QCOMPARE(loader.decodeCount() - decodes, 1);
     }
 
+    // What the date field shows is what the edit sends: a stored date it reads shows its day and goes
+    // back as stored; one it cannot read leaves the hint and goes back unchanged; a picked day, today
+    // and the stored day included, is sent at midnight.
+    void editDateSentAsShown_data()
+    {
+        QTest::addColumn<QByteArray>("invoice");
+        QTest::addColumn<bool>("pickToday");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("sent"); // JSON; empty: no "invoice_date" sent
+        QTest::newRow("readable") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":"2024-05-07T10:30:00.000000Z"})")
+                                  << false << "07-05-2024" << QByteArray(R"("2024-05-07T10:30:00.000000Z")");
+        QTest::newRow("a word") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":"next week"})") << false << "Select a date"
+                                << QByteArray(R"("next week")");
+        QTest::newRow("a number") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":20240507})") << false << "Select a date"
+                                  << QByteArray("20240507");
+        QTest::newRow("an object") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":{"day":7}})") << false
+                                   << "Select a date" << QByteArray(R"({"day":7})");
+        QTest::newRow("null") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":null})") << false << "Select a date"
+                              << QByteArray("null");
+        QTest::newRow("absent") << QByteArray(R"({"id":1,"invoice_number":"INV-1"})") << false << "Select a date" << QByteArray();
+        QTest::newRow("a word, today picked") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":"next week"})") << true
+                                              << "09-01-2025" << QByteArray(R"("2025-01-09T00:00:00.000")");
+        QTest::newRow("stored today, today picked")
+            << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":"2025-01-09T15:00:00.000000Z"})") << true << "09-01-2025"
+            << QByteArray(R"("2025-01-09T00:00:00.000")");
+    }
+    void editDateSentAsShown()
+    {
+        QFETCH(QByteArray, invoice);
+        QFETCH(bool, pickToday);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, sent);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2025, 1, 9), QTime(8, 0)));
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        auto* form = new VendorInvoiceEditScreen(QStringLiteral("1"), objectOf(invoice.constData()));
+        QPointer<VendorInvoiceEditScreen> guard(form);
+        push(root.get(), form);
+        if (pickToday) {
+            form->dateField()->click();
+            QTRY_VERIFY(root->navigator()->topPopup());
+            QWidget* popup = root->navigator()->topPopup();
+            auto* calendar = qobject_cast<QCalendarWidget*>(popup) ? qobject_cast<QCalendarWidget*>(popup)
+                                                                   : popup->findChild<QCalendarWidget*>();
+            QVERIFY(calendar);
+            QCOMPARE(calendar->selectedDate(), QDate(2025, 1, 9));
+            QVERIFY(ui::closePopup(calendar, calendar->selectedDate()));
+            QTRY_VERIFY(!root->navigator()->topPopup());
+            testsupport::settle(100); // the pick reaches the form
+        }
+        QTRY_COMPARE(form->dateField()->text(), shown);
+        form->sendButton()->button()->click();
+        QTRY_VERIFY(!guard);
+        const auto body = lastBody(world, "api/editNote");
+        QVERIFY(!body.empty());
+        if (sent.isEmpty())
+            QVERIFY(!body.contains("invoice_date"));
+        else
+            QCOMPARE(json::serialize(body.at("invoice_date")), sent.toStdString());
+    }
+
+    // A new invoice says it is stored, and its upload dialog goes, before the vendor's invoices reload;
+    // while they do, a second press sends nothing; then the form closes.
+    void createSaysStoredBeforeReload()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        QString barAtReload;
+        bool dialogAtReload = true;
+        VendorInvoiceCreateScreen* form = nullptr;
+        form = new VendorInvoiceCreateScreen(QStringLiteral("1"), [&]() -> QCoro::Task<> {
+            barAtReload = shownBar(root.get());
+            dialogAtReload = root->findChild<QWidget*>("uploadingDialog") != nullptr;
+            form->sendButton()->button()->click();
+            co_await QCoro::sleepFor(200ms);
+        });
+        QPointer<VendorInvoiceCreateScreen> guard(form);
+        push(root.get(), form);
+        form->appendFiles({makeFile(world, QStringLiteral("quote.pdf"))});
+        form->invoiceNumberField()->setText(QStringLiteral("INV-8"));
+        form->sendButton()->button()->click();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(barAtReload, QStringLiteral("Created successfully"));
+        QVERIFY(!dialogAtReload);
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
+    }
+
     // The form is closed (Back) while its save waits for the reply: the late reply finds no form to touch,
     // and the invoice is stored all the same.
     void closedWhileSaving_data()
@@ -476,9 +567,19 @@ private slots:
         QTRY_COMPARE(world.server().heldCount(path), 0);
         testsupport::settle(300);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
+        // The server holds the invoice as the form sent it.
+        const boost::json::object body = lastBody(world, path);
+        const boost::json::array& invoices = world.server().store().records(QStringLiteral("VendorInvoices"));
+        const boost::json::object* stored = creating ? &invoices.back().as_object()
+                                                     : world.server().store().find(QStringLiteral("VendorInvoices"), QStringLiteral("1"));
+        QVERIFY(stored);
+        if (creating)
+            QCOMPARE(json::textOf(stored->at("vendor_id")), QStringLiteral("1"));
+        for (const char* key : {"invoice_number", "invoice_date", "tax", "total_before_tax", "shipping", "total", "files"})
+            QCOMPARE(json::serialize(stored->at(key)), json::serialize(body.at(key)));
     }
 
-    // Without a date the edit form opens on today; a removed entry and the close mark send nothing.
+    // Without a date the edit form shows the hint; a removed entry and the close mark send nothing.
     void editWithoutDateAndClose()
     {
         testsupport::World world;
@@ -488,7 +589,8 @@ private slots:
         auto* form = new VendorInvoiceEditScreen(QStringLiteral("3"), objectOf(R"({"id":3,"tax":1000,"files":"x"})"));
         QPointer<VendorInvoiceEditScreen> guard(form);
         push(root.get(), form);
-        QCOMPARE(form->date(), QStringLiteral("09-01-2025"));
+        QCOMPARE(form->date(), QString());
+        QCOMPARE(form->dateField()->text(), QStringLiteral("Select a date"));
         QCOMPARE(form->files(), QStringList());
         form->appendFiles({QStringLiteral("a/b.pdf")});
         form->removeFile(0);
