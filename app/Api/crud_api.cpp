@@ -61,7 +61,7 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
         api::log(QString::fromUtf8("🚨 getData error: ") + error);
         return ApiResult::failure(ApiResult::failed);
     };
-    const session::Work work;
+    const session::Work work = session::Work::now();
     try {
         if (co_await useCache(dataKey)) {
             auto entry = co_await HiveService::readData(dataKey);

@@ -31,10 +31,10 @@ public:
     static QCoro::Task<bool> useCache(QString dataKey);
     // The list fetch: stores the reply under `dataKey`, registers the key and answers the reply with
     // "statusCode" 200 added; on failure an ApiResult map with 300 or 400.
-    static QCoro::Task<RecordMap> index(RecordMap query, QString dataKey, QString token, session::Work work = {});
+    static QCoro::Task<RecordMap> index(RecordMap query, QString dataKey, QString token, session::Work work);
     // Asks the server which of the module maps changed, fetches those pages, stores them and registers
     // their keys (duplicates of the registry removed).
-    static QCoro::Task<> loadModulesData(boost::json::array modules, session::Work work = {});
+    static QCoro::Task<> loadModulesData(boost::json::array modules, session::Work work);
     // "isModulesUpdated": the module maps whose pages changed, or [{"statusCode", "dataKey": ""}].
     static QCoro::Task<boost::json::array> getChangedModules(boost::json::array modules);
     // "getModulesData": [{"dataKey", "data", "lastUpdated"}], or [{"statusCode", "dataKey": "", "data": [],

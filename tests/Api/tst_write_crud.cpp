@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, logLine);
 
         // A cached page, so that a refresh would show as requests.
-        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
+        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         if (status > 0)
             session.server->setOverride(endpointOf(creating),
                                         answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
@@ -209,7 +209,7 @@ private slots:
     // A change log the refresh cannot use does not turn a stored edit into a reported failure.
     void failedRefreshStillReportsTheEdit()
     {
-        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
+        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         session.server->setOverride("api/checkUpdatesSince", answer(200, R"({"has_changes":"yes","events":[]})"));
         const auto result = QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "y"}}));
         QVERIFY(result.stored());

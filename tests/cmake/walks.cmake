@@ -5,3 +5,6 @@ quenridge_add_test(tst_odd_values_walk SOURCES ui/tst_odd_values_walk.cpp ui/scr
   LIBS app_shell ${walk_modules} test_screenshot)
 quenridge_add_test(tst_chaos_walk SOURCES ui/tst_chaos_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every screen left with its replies held while its user signs out and another signs in.
+quenridge_add_test(tst_signout_walk SOURCES ui/tst_signout_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)

@@ -386,7 +386,7 @@ void CreateNoteCreateScreen::finish(const boost::json::object& record)
         modules.push_back(boost::json::object{
             {"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
             {"lastUpdated", nullptr}});
-        auto refreshed = SyncCache::loadModulesData(std::move(modules));
+        auto refreshed = SyncCache::loadModulesData(std::move(modules), session::Work::now());
         co_await std::move(refreshed);
         if (!self)
             co_return;

@@ -22,7 +22,7 @@ private slots:
 
     void writeIsReadBackAtOnceAndAfterRestart()
     {
-        auto pending = CacheHelper::saveData("lang", "en"); // not waited for
+        auto pending = CacheHelper::saveData("lang", "en", session::Work::now()); // not waited for
         QCOMPARE(CacheHelper::getString("lang"), QString("en"));
         QVERIFY(QCoro::waitFor(std::move(pending)));
 
@@ -52,7 +52,7 @@ private slots:
         QFETCH(boost::json::value, written);
         QFETCH(MaybeValue, stored);
 
-        QCOMPARE(QCoro::waitFor(CacheHelper::saveData("key", written)), stored.has_value());
+        QCOMPARE(QCoro::waitFor(CacheHelper::saveData("key", written, session::Work::now())), stored.has_value());
         QCOMPARE(CacheHelper::getData("key"), stored);
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
@@ -74,7 +74,7 @@ private slots:
     {
         QFETCH(QString, key);
         if (key != "missing")
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "value-7c1e")));
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "value-7c1e", session::Work::now())));
         QCOMPARE(CacheHelper::getString(key), key == "missing" ? std::nullopt : std::optional<QString>("value-7c1e"));
 
         const QString log = fixture->logText();
@@ -87,23 +87,23 @@ private slots:
     void removesKeys()
     {
         for (const char* key : {"id", "name", "token"})
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, key)));
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, key, session::Work::now())));
 
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("id")));
-        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "never-written", "token"})));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("id", session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "never-written", "token"}, session::Work::now())));
         const QString log = fixture->logText();
         QVERIFY(log.contains("Removed data for key \"id\"\n"));
         for (const char* key : {"name", "never-written", "token"})
             QVERIFY(log.contains(QString("Removed key from array: %1\n").arg(key)));
 
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", "http://a/")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", "http://a/", session::Work::now())));
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         for (const char* key : {"id", "name", "token"})
             QVERIFY(!CacheHelper::getData(key));
         QCOMPARE(CacheHelper::getString("link"), QString("http://a/"));
 
-        QVERIFY(QCoro::waitFor(CacheHelper::clearData()));
+        QVERIFY(QCoro::waitFor(CacheHelper::clearData(session::Work::now())));
         QVERIFY(!CacheHelper::getData("link"));
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
@@ -113,7 +113,7 @@ private slots:
 
     void unreadableFileIsMovedAsideAndStartsEmpty()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "ar")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "ar", session::Work::now())));
         StoreFixture::restart();
         const QString path = fixture->appData() + "/preferences.sqlite";
         for (const QString& name : {path, path + "-wal", path + "-shm"})
@@ -125,7 +125,7 @@ private slots:
 
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         QVERIFY(!CacheHelper::getData("lang"));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en", session::Work::now())));
         QVERIFY2(fixture->logText().contains("The preferences store could not be read"), qPrintable(fixture->logText()));
         const QStringList aside = QDir(fixture->appData()).entryList({"preferences.sqlite.unreadable-*"});
         QCOMPARE(aside.size(), 1);
@@ -145,8 +145,8 @@ private slots:
 
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         QVERIFY(!QCoro::waitFor(AppLogger::log("nowhere")));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en")));
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("lang")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en", session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("lang", session::Work::now())));
     }
 };
 
