@@ -73,7 +73,7 @@ QCoro::Task<std::size_t> readPages(QString key, int count)
     for (int i = 0; i < count; ++i) {
         RecordMap query;
         QString token;
-        ApiResult result = co_await CrudApi::getData(key, std::move(query), std::move(token));
+        ApiResult result = co_await CrudApi::getData(key, std::move(query), std::move(token), session::Work::now());
         rows += result.data.size();
     }
     co_return rows;
@@ -156,7 +156,8 @@ bool benchSync(devserver::Server& server)
             tickets.emplace_back(ticketRow(id));
         QCoro::waitFor(HiveService::writeData(listModules, registry, session::Work::now()));
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                              boost::json::string(devserver::Store::timeText(server.store().stamp()).toStdString()), session::Work::now()));
+                                              boost::json::string(devserver::Store::timeText(server.store().stamp()).toStdString()),
+                                              session::Work::now()));
         // Every tenth ticket goes: five rows of each page.
         std::unordered_set<std::int64_t> deleted;
         for (int id = 1; id <= pages * rowsPerPage; id += 10) {

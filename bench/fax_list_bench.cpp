@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "fax_list_bench"))
         return 1;
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), boost::json::object{{"id", 1}, {"fax_enable", true}}, session::Work::now()));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("authUser"), boost::json::object{{"id", 1}, {"fax_enable", true}}, session::Work::now()));
     bench::PaintProbe probe;
     probe.matches = bench::isA<FaxCard>;
     app.installEventFilter(&probe);

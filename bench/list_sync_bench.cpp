@@ -243,7 +243,8 @@ const SyncedList ticketTable{
 
 double listOpen(ui::Root& root, bench::PaintProbe& probe, int count)
 {
-    QCoro::waitFor(HiveService::writeData(customerCards.key, ModuleEntry::make(pageOf(customerCards, count), nullptr), session::Work::now()));
+    QCoro::waitFor(
+        HiveService::writeData(customerCards.key, ModuleEntry::make(pageOf(customerCards, count), nullptr), session::Work::now()));
     diskqueue::drain();
     probe.matches = bench::isA<CustomerCard>;
     std::vector<double> times;
@@ -290,7 +291,8 @@ double syncDeletions()
         diskqueue::drain();
         QElapsedTimer clock;
         clock.start();
-        const bool stored = QCoro::waitFor(SyncCache::removeIdsFromModules(SyncCache::getModulesWithIds(deletions, registry), session::Work::now()));
+        const bool stored = QCoro::waitFor(
+            SyncCache::removeIdsFromModules(SyncCache::getModulesWithIds(deletions, registry), session::Work::now()));
         times.push_back(elapsedMs(clock));
         const auto first = HiveService::shared(QStringLiteral("TicketF0P1"));
         if (!stored || !first || ModuleEntry::rows(*first)->size() != rowsPerPage - rowsPerPage / 10)

@@ -25,8 +25,8 @@ public:
     // One page of rows under `dataKey`: from the cache when it holds the page, without a request;
     // otherwise the page is registered, brought in by the change-log synchroniser or, failing that, by
     // a list fetch with `query` (a ListQuery map), and read back from the cache. Stores nothing once
-    // the session it was started in has ended.
-    static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token);
+    // the session of `work` has ended.
+    static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token, session::Work work);
     // Whether the cache holds the key.
     static QCoro::Task<bool> useCache(QString dataKey);
     // The list fetch: stores the reply under `dataKey`, registers the key and answers the reply with

@@ -13,7 +13,7 @@ class TestCrudApi : public QObject {
 
     ApiResult getData(const QString& key, const ListQuery& query)
     {
-        return QCoro::waitFor(CrudApi::getData(key, query.toMap(), session.token));
+        return QCoro::waitFor(CrudApi::getData(key, query.toMap(), session.token, session::Work::now()));
     }
 
 private slots:
@@ -165,7 +165,8 @@ private slots:
         if (!console.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, console.toUtf8().constData());
 
-        const RecordMap result = QCoro::waitFor(CrudApi::index(ListQuery::list("Ticket", 1).toMap(), "TicketF0P1", session.token, session::Work::now()));
+        const RecordMap result = QCoro::waitFor(
+            CrudApi::index(ListQuery::list("Ticket", 1).toMap(), "TicketF0P1", session.token, session::Work::now()));
         QCOMPARE(result.at("statusCode").as_int64(), status);
         if (status == 200) {
             QCOMPARE(idsOf(result.at("data").at("data")), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));

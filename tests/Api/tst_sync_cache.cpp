@@ -34,7 +34,10 @@ class TestSyncCache : public QObject {
 
     devserver::Server& server() { return *session.server; }
 
-    std::optional<QString> sync(const QStringList& keys) { return QCoro::waitFor(SyncCache::loadModulesData(modules(keys), session::Work::now())); }
+    std::optional<QString> sync(const QStringList& keys)
+    {
+        return QCoro::waitFor(SyncCache::loadModulesData(modules(keys), session::Work::now()));
+    }
 
     // The cursor as a signed-in client holds it: the server's time now, so only later changes count.
     boost::json::value startCursorNow()
@@ -312,7 +315,8 @@ private slots:
     void cachedPageFollowsTheServer()
     {
         write("last_sync_time", boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString()));
-        const ApiResult first = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
+        const ApiResult first = QCoro::waitFor(
+            CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token, session::Work::now()));
         QCOMPARE(first.statusCode, 200);
         QCOMPARE(idsOf(first.data), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
 
@@ -330,7 +334,8 @@ private slots:
                  (QStringList{"61", "60", "59", "58", "57", "56", "55", "54", "53", "52"})); // 61 new, 2 gone
 
         server().clearRequests();
-        const ApiResult again = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
+        const ApiResult again = QCoro::waitFor(
+            CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token, session::Work::now()));
         QCOMPARE(boost::json::value(again.data), cachedRows("TicketF0P1"));
         QVERIFY(server().requests().isEmpty());
     }

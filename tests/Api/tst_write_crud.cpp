@@ -185,21 +185,21 @@ private slots:
     void refreshesTheCachedPages()
     {
         const RecordMap query = ListQuery::list("Ticket", 1).toMap();
-        QCOMPARE(QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).statusCode, 200);
+        QCOMPARE(QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token, session::Work::now())).statusCode, 200);
 
         const auto created = QCoro::waitFor(write(true, ui.screen, session.token, "Ticket", {{"title", "Fresh ticket"}}));
         QVERIFY(created.stored());
         const auto id = created.reply.at("data").at("id");
         QCOMPARE(session.server->requestsTo("api/isModulesUpdated").size(), 1);
         QCOMPARE(session.server->requestsTo("api/getModulesData").size(), 1);
-        auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
+        auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token, session::Work::now())).data;
         QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.at("id") == id; }));
 
         const auto checks = session.server->requestsTo("api/checkUpdatesSince").size();
         // Ticket 60 is on the first page of the seeded tickets.
         QVERIFY(QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "Printer fixed"}}, "60")).stored());
         QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), checks + 1);
-        rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
+        rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token, session::Work::now())).data;
         const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "60"; });
         QVERIFY(first != rows.end());
         QCOMPARE(first->at("title").as_string(), "Printer fixed");

@@ -71,7 +71,7 @@ QCoro::Task<> sessionWork(QString work, QString token, AppCubit* cubit, bool& do
         co_await SyncCache::loadModulesData(std::move(page), session::Work::now());
     } else if (work == "list read") {
         RecordMap query{{"model", "Task"}, {"page", 1}};
-        co_await CrudApi::getData(QStringLiteral("TaskF0P1"), std::move(query), std::move(token));
+        co_await CrudApi::getData(QStringLiteral("TaskF0P1"), std::move(query), std::move(token), session::Work::now());
     } else if (work == "write") {
         RecordMap record{{"title", "Printer back online"}};
         co_await CrudApi::edit(std::move(token), QStringLiteral("Ticket"), QStringLiteral("1"), std::move(record));
@@ -80,7 +80,8 @@ QCoro::Task<> sessionWork(QString work, QString token, AppCubit* cubit, bool& do
     } else if (work == "overview") {
         co_await OverviewApi::getTicketAndTasksOverview(std::move(token));
     } else if (work == "profile update") {
-        ProfileUpdate update{.name = QStringLiteral("Amira Renamed"), .phone = QStringLiteral("+1 416 555 0199"),
+        ProfileUpdate update{.name = QStringLiteral("Amira Renamed"),
+                             .phone = QStringLiteral("+1 416 555 0199"),
                              .email = QStringLiteral("renamed@demo.example")};
         co_await cubit->updateUserData(std::move(update));
     } else if (work == "language") {
@@ -93,13 +94,13 @@ QCoro::Task<> sessionWork(QString work, QString token, AppCubit* cubit, bool& do
 QMap<QString, std::optional<QString>> storesNow()
 {
     QMap<QString, std::optional<QString>> held;
-    for (const char* key : {"authUser", "listModules", "last_sync_time", "TicketF0P1", "TaskF0P1", "employees",
-                            "getTicketAndTasksOverview", "notifications"}) {
+    for (const char* key : {"authUser", "listModules", "last_sync_time", "TicketF0P1", "TaskF0P1", "employees", "getTicketAndTasksOverview",
+                            "notifications"}) {
         const auto value = QCoro::waitFor(HiveService::readData(QString::fromUtf8(key)));
         held.insert(QStringLiteral("box ") + key, value ? std::optional(QString::fromStdString(json::serialize(*value))) : std::nullopt);
     }
-    for (const char* key : {"id", "name", "email", "phone", "image", "username", "lang", "token", "roles", "roles_name",
-                            "permissions", "organizationName", "organizationLogo", "current_page", "customer_id", "link"}) {
+    for (const char* key : {"id", "name", "email", "phone", "image", "username", "lang", "token", "roles", "roles_name", "permissions",
+                            "organizationName", "organizationLogo", "current_page", "customer_id", "link"}) {
         const auto value = CacheHelper::getData(QString::fromUtf8(key));
         held.insert(QStringLiteral("preference ") + key, value ? std::optional(CacheHelper::textOf(*value)) : std::nullopt);
     }
@@ -243,7 +244,8 @@ private slots:
     {
         QFETCH(QString, work);
         QFETCH(QString, held);
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
+        QCoro::waitFor(
+            HiveService::writeData(QStringLiteral("listModules"), boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         s->server->hold(held);
         bool done = false;
         QCoro::Task<> running = sessionWork(work, accounttest::kAdminToken, s->cubit(), done);

@@ -435,7 +435,8 @@ private slots:
 
     void aClickOnALinkInTheBodyFollowsIt()
     {
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), *json::parse(QByteArray(R"({"data":{"data":[{"id":3}]}})")), session::Work::now()));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), *json::parse(QByteArray(R"({"data":{"data":[{"id":3}]}})")),
+                                              session::Work::now()));
         seed(seedList());
         NotificationDrawer* drawer = openDrawer();
         QVERIFY(drawer);

@@ -63,7 +63,10 @@ public:
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), "2000-01-01T00:00:00.000Z", session::Work::now()));
     }
 
-    static void save(const QString& key, const QString& value) { QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, value, session::Work::now()))); }
+    static void save(const QString& key, const QString& value)
+    {
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, value, session::Work::now())));
+    }
 
     static std::optional<boost::json::value> stored(const QString& key) { return QCoro::waitFor(HiveService::readData(key)); }
 

@@ -109,7 +109,8 @@ private slots:
     {
         fixture->signIn("admin");
         fixture->setOnline(false);
-        QCoro::waitFor(HiveService::writeData("listModules", parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":"t"},{"x":1}])"), session::Work::now()));
+        QCoro::waitFor(
+            HiveService::writeData("listModules", parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":"t"},{"x":1}])"), session::Work::now()));
         home::start::HomeScreen start;
         QCoro::waitFor(start._prepareListModules());
         const QStringList expected = QStringList{"TicketF0P1"} + QStringList(allKeys.begin(), allKeys.end() - 1);

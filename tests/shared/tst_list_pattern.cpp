@@ -391,7 +391,8 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"),
-                                              ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 40))}}, nullptr), session::Work::now()));
+                                              ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 40))}}, nullptr),
+                                              session::Work::now()));
         auto root = testsupport::makeRoot(QSize(1000, 700));
         auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
         bool placeholderShown = false;
@@ -428,7 +429,8 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         const QString key = QStringLiteral("CustomerF0P1");
-        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 300))}}, nullptr), session::Work::now()));
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 300))}}, nullptr),
+                                              session::Work::now()));
         auto root = testsupport::makeRoot(QSize(1000, 700));
         ModuleListScreen::Options options{.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()};
         if (table)

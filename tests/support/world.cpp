@@ -115,7 +115,8 @@ bool World::signIn(const QString& username, const boost::json::object& changes)
     ok = save(QStringLiteral("permissions"), jsonText(user.permissions)) && ok;
     ok = save(QStringLiteral("roles_name"), jsonText(user.rolesName)) && ok;
     QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), body->at("data"), session::Work::now()));
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)), session::Work::now()));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)),
+                                          session::Work::now()));
     ok = save(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none"))) && ok;
     ok = save(QStringLiteral("username"), user.username) && ok;
     ok = save(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null"))) && ok;

@@ -59,8 +59,8 @@ class TestSignOutWalk : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::World> world_;
     QSet<QString> held_; // every path a screen of the walk asked for so far
-    HomeTimings signedInTiming_;
-    HomeTimings startTiming_;
+    home::HomeTimings signedInTiming_;
+    home::HomeTimings startTiming_;
 
     // The values of one user that another must never see.
     struct Person {
@@ -80,16 +80,33 @@ class TestSignOutWalk : public QObject {
     static QMap<QString, std::optional<QString>> heldNow(const QStringList& pages)
     {
         QMap<QString, std::optional<QString>> now;
-        QStringList box{"authUser", "listModules", "last_sync_time", "notifications", "getTicketAndTasksOverview", "employees",
-                        "typeTask", "statusTask", "parentsTask", "prioritiesTask"};
+        QStringList box{"authUser",  "listModules", "last_sync_time", "notifications", "getTicketAndTasksOverview",
+                        "employees", "typeTask",    "statusTask",     "parentsTask",   "prioritiesTask"};
         box << pages;
         for (const QString& key : box) {
             const auto value = QCoro::waitFor(HiveService::readData(key));
             now.insert(QStringLiteral("box ") + key, value ? std::optional(QString::fromStdString(json::serialize(*value))) : std::nullopt);
         }
-        for (const char* key : {"id", "name", "email", "phone", "image", "username", "lang", "token", "roles", "roles_name", "permissions",
-                                "organizationName", "organizationLogo", "current_page", "customer_id", "chat_server", "chat_server_ws",
-                                "chat_session_token", "link", "links"}) {
+        for (const char* key : {"id",
+                                "name",
+                                "email",
+                                "phone",
+                                "image",
+                                "username",
+                                "lang",
+                                "token",
+                                "roles",
+                                "roles_name",
+                                "permissions",
+                                "organizationName",
+                                "organizationLogo",
+                                "current_page",
+                                "customer_id",
+                                "chat_server",
+                                "chat_server_ws",
+                                "chat_session_token",
+                                "link",
+                                "links"}) {
             const auto value = CacheHelper::getData(QString::fromUtf8(key));
             now.insert(QStringLiteral("preference ") + key, value ? std::optional(CacheHelper::textOf(*value)) : std::nullopt);
         }

@@ -191,7 +191,7 @@ QCoro::Task<> EmployeeDetailsScreen::fetchData()
     const quint64 reading = ++reads_;
     const QString id = json::textOr(employee_, "id", QString());
     const RecordMap body = ListQuery::child(QStringLiteral("EmployeeNote"), 1, QStringLiteral("employee_id"), id).toMap();
-    ApiResult result = co_await CrudApi::getData(notesKey(), body, token_);
+    ApiResult result = co_await CrudApi::getData(notesKey(), body, token_, session::Work::now());
     if (!self || reading != reads_)
         co_return; // a later read (the reload after a new note) decides what shows
     notes_ = std::move(result.data);

@@ -252,7 +252,7 @@ QCoro::Task<> HomeScreenBase::fetchOverview()
 QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
 {
     QPointer<HomeScreenBase> self(this);
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request("GET", QStringLiteral("getOrgLogo"), "Accept", false, timings().requestTimeout);
     if (!self || work.ended())
         co_return {};
@@ -320,7 +320,7 @@ QCoro::Task<Fault> HomeScreenBase::fetchCount(CountRequest what)
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request(what.method, what.path, what.headerName, false, timings().requestTimeout);
     if (!self || work.ended())
         co_return {}; // the session's counts are the next user's by now
@@ -427,7 +427,7 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request("GET", QStringLiteral("getCustomerId"), "Content-Type", true,
                                                         timings().requestTimeout);
     if (!self || work.ended())
@@ -462,7 +462,7 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
         co_return;
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request("GET", QStringLiteral("notifications"), "Content-Type", false,
                                                         timings().notificationListTimeout);
     if (!self || work.ended())
@@ -501,7 +501,7 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
 QCoro::Task<> HomeScreenBase::withStoredUser(std::function<void(const boost::json::object*, session::Work)> use)
 {
     QPointer<HomeScreenBase> self(this);
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     const auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
     if (!self || work.ended())
         co_return;
@@ -537,7 +537,7 @@ QCoro::Task<> HomeScreenBase::refreshModules()
     if (isRefreshing)
         co_return;
     QPointer<HomeScreenBase> self(this);
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     isRefreshing = true;
     co_await prepareModules(work);
     if (!self)

@@ -117,6 +117,10 @@ public:
 protected:
     HomeScreenBase(Variant variant, QWidget* parent);
 
+    // The home screen belongs to the session it was made in: everything it reads and stores, its timers'
+    // refreshes too, is that session's work, and stores nothing once that session has ended.
+    const session::Work work_ = session::Work::now();
+
     // The variant's own parts.
     virtual const HomeTimings& timings() const = 0;
     // A new home screen of the same variant, made beside this one (in the navigator), so that it is styled

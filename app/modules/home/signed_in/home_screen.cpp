@@ -40,7 +40,7 @@ bool HomeScreen::customerView() const
 QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 {
     QPointer<HomeScreen> self(this);
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     if (RoleManager::hasRole(QStringLiteral("Customer"))) {
         co_await fetchCustomerId();
         if (!self)
@@ -80,7 +80,7 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 
 QCoro::Task<Fault> HomeScreen::prepareListModules()
 {
-    co_await prepareModules(session::Work::now());
+    co_await prepareModules(work_);
     co_return {};
 }
 

@@ -53,7 +53,7 @@ QCoro::Task<> HomeScreen::_initializeApp()
 QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 {
     QPointer<HomeScreen> self(this);
-    const session::Work work = session::Work::now();
+    const session::Work work = work_;
     setState([this] { isLoading = true; });
 
     const InternetCheck check = co_await _checkInternetConnection();
@@ -142,7 +142,7 @@ QCoro::Task<Fault> HomeScreen::_loadAdminData()
 
 QCoro::Task<> HomeScreen::_prepareListModules()
 {
-    return prepareModules(session::Work::now());
+    return prepareModules(work_);
 }
 
 void HomeScreen::_startBackgroundTasks()
