@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "store_fixture.h"
+#include "shared/local/hive_service.h"
 
 #include <QTest>
 
@@ -109,6 +110,39 @@ private slots:
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         QVERIFY(!CacheHelper::getData("link"));
         QVERIFY(fixture->logText().contains("All preferences cleared\n"));
+    }
+
+    // Work of a session that has ended changes nothing in either store, whatever the write; work of this
+    // computer outlives every sign-out. The token is a credential: kept apart, and refused all the same.
+    void writesOfAnEndedSessionAreDropped()
+    {
+        const session::Work ended = session::Work::now();
+        const session::Work device = session::Work::device();
+        for (const char* key : {"name", "token", "gone", "list"})
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "first", ended)));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"name", "first"}}, ended));
+        session::Work::endAll();
+        const session::Work next = session::Work::now();
+
+        QVERIFY(!QCoro::waitFor(CacheHelper::saveData("name", "late", ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::saveData("token", "late", ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::removeData("gone", ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::removeArrayData({"list", "name"}, ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::clearData(ended)));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"name", "late"}}, ended));
+        QCoro::waitFor(HiveService::writeAll({{"notifications", boost::json::array{1}, std::nullopt, {}}}, ended));
+        QCoro::waitFor(HiveService::deleteAllData(ended));
+        for (const char* key : {"name", "token", "gone", "list"})
+            QCOMPARE(CacheHelper::getString(key), QString("first"));
+        QCOMPARE(QCoro::waitFor(HiveService::readData("authUser")), boost::json::value(boost::json::object{{"name", "first"}}));
+        QVERIFY(!QCoro::waitFor(HiveService::isKeyFound("notifications")));
+
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("name", "next", next)));
+        QCOMPARE(CacheHelper::getString("name"), QString("next"));
+        session::Work::endAll();
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", "http://127.0.0.1/", device)));
+        QVERIFY(QCoro::waitFor(CacheHelper::clearData(device)));
+        QVERIFY(!CacheHelper::getData("name"));
     }
 
     void unreadableFileIsMovedAsideAndStartsEmpty()
