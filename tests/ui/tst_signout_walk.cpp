@@ -223,6 +223,9 @@ private slots:
         std::unique_ptr<ui::Root> root;
         for (int attempt = 0;; ++attempt) {
             QVERIFY(world_->signIn(firstUser));
+            // The first user's screens reach the server by another name than the sign-in does: the
+            // connections their held replies keep busy never hold up the next sign-in.
+            QVERIFY(world_->setLink(server.baseUrl().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"))));
             for (const QString& path : std::as_const(held_))
                 server.hold(path);
             root = testsupport::makeRoot(QSize(1280, 860));
