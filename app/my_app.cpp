@@ -188,7 +188,7 @@ QCoro::Task<> main(engine::AppContext* context)
         constants::appLocale = QStringLiteral("en");
         // The store reads the key after this call returns: it must outlive the statement.
         static const QString lang = QStringLiteral("lang");
-        detach(CacheHelper::saveData(lang, QStringLiteral("en")));
+        detach(CacheHelper::saveData(lang, QStringLiteral("en"), session::Work::device()));
     } else {
         constants::appLocale = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar") ? QStringLiteral("ar")
                                                                                                       : QStringLiteral("en");

@@ -73,7 +73,7 @@ QCoro::Task<std::size_t> readPages(QString key, int count)
     for (int i = 0; i < count; ++i) {
         RecordMap query;
         QString token;
-        ApiResult result = co_await CrudApi::getData(key, std::move(query), std::move(token));
+        ApiResult result = co_await CrudApi::getData(key, std::move(query), std::move(token), session::Work::now());
         rows += result.data.size();
     }
     co_return rows;
@@ -85,7 +85,7 @@ void benchRead(int rows, int count)
         count = std::max(1, count / 100);
     const QString key = QStringLiteral("TicketF0P%1").arg(rows);
     const boost::json::value entry = entryOf(1, rows);
-    QCoro::waitFor(HiveService::writeData(key, entry));
+    QCoro::waitFor(HiveService::writeData(key, entry, session::Work::now()));
     const std::string text = boost::json::serialize(entry);
 
     double bestRead = 1e18, bestParse = 1e18;
@@ -149,14 +149,15 @@ bool benchSync(devserver::Server& server)
         for (int p = 0; p < pages; ++p) {
             const QString key = QStringLiteral("TicketF0P%1").arg(p + 1);
             cached.push_back(entryOf(std::int64_t(p) * rowsPerPage + 1, rowsPerPage));
-            QCoro::waitFor(HiveService::writeData(key, cached.back()));
+            QCoro::waitFor(HiveService::writeData(key, cached.back(), session::Work::now()));
             registry.emplace_back(moduleMap(key));
         }
         for (int id = 1; id <= pages * rowsPerPage; ++id)
             tickets.emplace_back(ticketRow(id));
-        QCoro::waitFor(HiveService::writeData(listModules, registry));
+        QCoro::waitFor(HiveService::writeData(listModules, registry, session::Work::now()));
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                              boost::json::string(devserver::Store::timeText(server.store().stamp()).toStdString())));
+                                              boost::json::string(devserver::Store::timeText(server.store().stamp()).toStdString()),
+                                              session::Work::now()));
         // Every tenth ticket goes: five rows of each page.
         std::unordered_set<std::int64_t> deleted;
         for (int id = 1; id <= pages * rowsPerPage; id += 10) {
@@ -167,7 +168,7 @@ bool benchSync(devserver::Server& server)
 
         QElapsedTimer timer;
         timer.start();
-        const auto error = QCoro::waitFor(SyncCache::loadModulesData(registry));
+        const auto error = QCoro::waitFor(SyncCache::loadModulesData(registry, session::Work::now()));
         total += double(timer.nsecsElapsed());
         reference += removeInMemory(cached, deleted);
         for (int p = 1; p <= pages; ++p) {
@@ -208,8 +209,8 @@ int main(int argc, char** argv)
     // Signed in as the administrator: the requests take the session's token.
     const auto* admin = server.store().user("admin");
     const QString token = QString::fromUtf8(admin->at("data").at("token").as_string().c_str());
-    QCoro::waitFor(CacheHelper::saveData("link", server.baseUrl()));
-    QCoro::waitFor(CacheHelper::saveData("token", token));
+    QCoro::waitFor(CacheHelper::saveData("link", server.baseUrl(), session::Work::now()));
+    QCoro::waitFor(CacheHelper::saveData("token", token, session::Work::now()));
     Session::instance().setToken(token);
 
     benchRead(50, 20'000);

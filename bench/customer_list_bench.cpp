@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     std::printf("%-8s %12s %28s %12s\n", "rows", "first paint", "resize 1400/700/349/2000", "memory");
     for (int count : {50, bench::sized(1000, 100), bench::sized(10000, 200)}) {
         boost::json::object page{{"data", customers(count)}};
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"), ModuleEntry::make(page, nullptr)));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"), ModuleEntry::make(page, nullptr), session::Work::now()));
         ui::Root root;
         root.resize(1400, 900);
         root.show();

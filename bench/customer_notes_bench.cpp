@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     long memory1000 = 0;
     for (int count : {bench::sized(100, 20), bench::sized(1000, 50)}) {
         const QString key = ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), QStringLiteral("57"), 1);
-        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(count)}}, nullptr)));
+        QCoro::waitFor(
+            HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(count)}}, nullptr), session::Work::now()));
         std::vector<double> times;
         std::vector<long> memories;
         int laidOut = 0;

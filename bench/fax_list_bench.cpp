@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "fax_list_bench"))
         return 1;
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), boost::json::object{{"id", 1}, {"fax_enable", true}}));
+    QCoro::waitFor(
+        HiveService::writeData(QStringLiteral("authUser"), boost::json::object{{"id", 1}, {"fax_enable", true}}, session::Work::now()));
     bench::PaintProbe probe;
     probe.matches = bench::isA<FaxCard>;
     app.installEventFilter(&probe);
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < bench::sized(3, 1); ++run) {
         const int count = bench::sized(200, 20);
         boost::json::object page{{"data", conversations(count, 5)}};
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("FaxGroupF0P1"), ModuleEntry::make(page, nullptr)));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("FaxGroupF0P1"), ModuleEntry::make(page, nullptr), session::Work::now()));
         ui::Root root;
         root.resize(1400, 900);
         root.show();

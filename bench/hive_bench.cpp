@@ -53,7 +53,7 @@ QCoro::Task<qint64> writeAwaited(const std::vector<boost::json::value>& values)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i)
-        co_await HiveService::writeData(keyOf(i), values[std::size_t(i)]);
+        co_await HiveService::writeData(keyOf(i), values[std::size_t(i)], session::Work::now());
     co_return timer.nsecsElapsed();
 }
 
@@ -76,7 +76,7 @@ qint64 writeWithoutWaiting(const std::vector<boost::json::value>& values)
     std::vector<QCoro::Task<>> pending;
     pending.reserve(count);
     for (int i = 0; i < count; ++i)
-        pending.push_back(HiveService::writeData(keyOf(i), values[std::size_t(i)]));
+        pending.push_back(HiveService::writeData(keyOf(i), values[std::size_t(i)], session::Work::now()));
     QCoro::waitFor(std::move(pending.back()));
     diskqueue::drain();
     return timer.nsecsElapsed();

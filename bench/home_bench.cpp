@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     const auto signOut = [&] {
         // Let the home screen load and refresh, then leave it as sign-out does.
         waitUntil([] { return false; }, 400ms);
-        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("token")));
+        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("token"), session::Work::now()));
     };
 
     // Warm-up: fills the module cache, the pictures and the fonts.

@@ -74,8 +74,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lead_details_bench: no seeded admin\n");
         return 1;
     }
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server.baseUrl()));
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), QString::fromStdString(std::string(data->at("token").as_string()))));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server.baseUrl(), session::Work::now()));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), QString::fromStdString(std::string(data->at("token").as_string())),
+                                         session::Work::now()));
     const boost::json::object* seeded = server.store().find(QStringLiteral("Leads"), QStringLiteral("1"));
     if (!seeded) {
         std::fprintf(stderr, "lead_details_bench: no seeded lead 1\n");
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
     std::vector<double> plain;
     // The median first frame with `notes` cached notes.
     const auto measure = [&](int notes) {
-        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(notes)}}, nullptr)));
+        QCoro::waitFor(
+            HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", noteRows(notes)}}, nullptr), session::Work::now()));
         std::vector<double> times, scrolls;
         long memory = 0;
         for (int run = 0; run <= runs; ++run) { // run 0 warms up the fonts and the connection

@@ -89,12 +89,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "lead_task_lists_bench"))
         return 1;
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/")));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/"), session::Work::now()));
     const int count = bench::sized(1000, 50);
-    QCoro::waitFor(
-        HiveService::writeData(QStringLiteral("LeadsF0P1"), ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr)));
-    QCoro::waitFor(
-        HiveService::writeData(QStringLiteral("TaskF0P1"), ModuleEntry::make(boost::json::object{{"data", tasks(count)}}, nullptr)));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("LeadsF0P1"),
+                                          ModuleEntry::make(boost::json::object{{"data", leads(count)}}, nullptr), session::Work::now()));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("TaskF0P1"),
+                                          ModuleEntry::make(boost::json::object{{"data", tasks(count)}}, nullptr), session::Work::now()));
 
     bench::PaintProbe probe;
     app.installEventFilter(&probe);

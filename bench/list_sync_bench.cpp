@@ -158,7 +158,7 @@ boost::json::object pageOf(const SyncedList& list, int count)
 // One sync's change of a record in view, until the list has painted it: the median.
 double listChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, const SyncedList& list)
 {
-    QCoro::waitFor(HiveService::writeData(list.key, ModuleEntry::make(pageOf(list, count), nullptr)));
+    QCoro::waitFor(HiveService::writeData(list.key, ModuleEntry::make(pageOf(list, count), nullptr), session::Work::now()));
     root.resize(list.windowWidth, 900);
     ModuleListScreen* screen = list.make();
     root.setHome(screen);
@@ -202,7 +202,7 @@ double listChangedRow(ui::Root& root, bench::PaintProbe& probe, int count, const
         probe.painted = false;
         QElapsedTimer clock;
         clock.start();
-        auto stored = HiveService::writeAll(std::move(writes));
+        auto stored = HiveService::writeAll(std::move(writes), session::Work::now());
         waitForPaint(probe);
         times.push_back(elapsedMs(clock));
         QCoro::waitFor(std::move(stored));
@@ -243,7 +243,8 @@ const SyncedList ticketTable{
 
 double listOpen(ui::Root& root, bench::PaintProbe& probe, int count)
 {
-    QCoro::waitFor(HiveService::writeData(customerCards.key, ModuleEntry::make(pageOf(customerCards, count), nullptr)));
+    QCoro::waitFor(
+        HiveService::writeData(customerCards.key, ModuleEntry::make(pageOf(customerCards, count), nullptr), session::Work::now()));
     diskqueue::drain();
     probe.matches = bench::isA<CustomerCard>;
     std::vector<double> times;
@@ -281,7 +282,7 @@ double syncDeletions()
         boost::json::array registry;
         for (int p = 0; p < pages; ++p) {
             const QString key = QStringLiteral("TicketF0P%1").arg(p + 1);
-            QCoro::waitFor(HiveService::writeData(key, ticketPage(p * rowsPerPage + 1, rowsPerPage)));
+            QCoro::waitFor(HiveService::writeData(key, ticketPage(p * rowsPerPage + 1, rowsPerPage), session::Work::now()));
             registry.emplace_back(moduleMap(key));
         }
         SyncCache::PreparedChanges::Deletions deletions{{QStringLiteral("Ticket"), {}}};
@@ -290,7 +291,8 @@ double syncDeletions()
         diskqueue::drain();
         QElapsedTimer clock;
         clock.start();
-        const bool stored = QCoro::waitFor(SyncCache::removeIdsFromModules(SyncCache::getModulesWithIds(deletions, registry)));
+        const bool stored = QCoro::waitFor(
+            SyncCache::removeIdsFromModules(SyncCache::getModulesWithIds(deletions, registry), session::Work::now()));
         times.push_back(elapsedMs(clock));
         const auto first = HiveService::shared(QStringLiteral("TicketF0P1"));
         if (!stored || !first || ModuleEntry::rows(*first)->size() != rowsPerPage - rowsPerPage / 10)

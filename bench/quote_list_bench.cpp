@@ -84,9 +84,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "quote_list_bench"))
         return 1;
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/")));
-    QCoro::waitFor(
-        HiveService::writeData(QStringLiteral("QuoteF0P1"), ModuleEntry::make(boost::json::object{{"data", quoteRows(1000)}}, nullptr)));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:1/"), session::Work::now()));
+    QCoro::waitFor(HiveService::writeData(
+        QStringLiteral("QuoteF0P1"), ModuleEntry::make(boost::json::object{{"data", quoteRows(1000)}}, nullptr), session::Work::now()));
 
     bench::PaintProbe probe;
     app.installEventFilter(&probe);

@@ -108,10 +108,10 @@ int main(int argc, char** argv)
         return 1;
     bench::PaintProbe probe;
     app.installEventFilter(&probe);
-    QCoro::waitFor(
-        HiveService::writeData(QStringLiteral("EmployeeF0P1"), ModuleEntry::make(boost::json::object{{"data", employees(1000)}}, nullptr)));
-    QCoro::waitFor(
-        HiveService::writeData(QStringLiteral("TeamF0P1"), ModuleEntry::make(boost::json::object{{"data", teams(500)}}, nullptr)));
+    QCoro::waitFor(HiveService::writeData(
+        QStringLiteral("EmployeeF0P1"), ModuleEntry::make(boost::json::object{{"data", employees(1000)}}, nullptr), session::Work::now()));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("TeamF0P1"), ModuleEntry::make(boost::json::object{{"data", teams(500)}}, nullptr),
+                                          session::Work::now()));
     std::printf("%-10s %-6s %12s %16s\n", "list", "rows", "first paint", "status switch");
     bench::Figures figures;
     measure<EmployeesViewScreen, EmployeeCard>(app, probe, figures, 1000, "employees", true);

@@ -122,7 +122,8 @@ int main(int argc, char** argv)
     {
         for (int page = 1; page <= 20; ++page) {
             const QString key = ChildDataKey(QStringLiteral("TaskNote"), QStringLiteral("task_id"), QStringLiteral("42"), page);
-            QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notePage(page)}}, nullptr)));
+            QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", notePage(page)}}, nullptr),
+                                                  session::Work::now()));
         }
         ui::Root root;
         root.resize(1000, 700);

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!bench::openStores(dir, "ticket_attach_bench"))
         return 1;
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:9/")));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://127.0.0.1:9/"), session::Work::now()));
 
     std::vector<QString> photos;
     for (int i = 0; i < 11 + rounds; ++i) {

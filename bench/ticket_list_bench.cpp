@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     // memory the next ones reuse.
     for (int count : {20, largest, bench::sized(1000, 50)}) {
         boost::json::object page{{"data", tickets(count)}};
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr)));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr), session::Work::now()));
         for (const bool table : {false, true}) {
             ui::Root root;
             root.resize(table ? 1400 : 900, 900);

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString link = QStringLiteral("http://127.0.0.1:%1/").arg(child.readLine().trimmed().toUInt());
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), link));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), link, session::Work::now()));
 
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     {

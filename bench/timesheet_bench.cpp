@@ -104,8 +104,8 @@ int main(int argc, char** argv)
         return 1;
     }
     serveLookups(server);
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server.baseUrl()));
-    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), QStringLiteral("bench")));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server.baseUrl(), session::Work::now()));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), QStringLiteral("bench"), session::Work::now()));
     Clock::setNow(QDateTime(QDate(2024, 6, 12), QTime(10, 0)));
 
     const std::string text = assignment();

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     app.installEventFilter(&probe);
     const int count = 1000;
     boost::json::object page{{"data", vendors(count)}};
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("VendorFormF0P1"), ModuleEntry::make(page, nullptr)));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("VendorFormF0P1"), ModuleEntry::make(page, nullptr), session::Work::now()));
     bench::Figures figures;
     std::printf("%-8s %12s %16s\n", "rows", "first paint", "one keystroke");
     for (int round = 0; round < 5; ++round) {

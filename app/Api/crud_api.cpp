@@ -54,14 +54,13 @@ RecordMap failureMap(int statusCode)
 
 } // namespace
 
-QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QString token)
+QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QString token, session::Work work)
 {
     const auto failed = [](const QString& error) {
         api::console(QString::fromUtf8("Error : ") + error);
         api::log(QString::fromUtf8("🚨 getData error: ") + error);
         return ApiResult::failure(ApiResult::failed);
     };
-    const session::Work work;
     try {
         if (co_await useCache(dataKey)) {
             auto entry = co_await HiveService::readData(dataKey);

@@ -25,16 +25,16 @@ public:
     // One page of rows under `dataKey`: from the cache when it holds the page, without a request;
     // otherwise the page is registered, brought in by the change-log synchroniser or, failing that, by
     // a list fetch with `query` (a ListQuery map), and read back from the cache. Stores nothing once
-    // the session it was started in has ended.
-    static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token);
+    // the session of `work` has ended.
+    static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token, session::Work work);
     // Whether the cache holds the key.
     static QCoro::Task<bool> useCache(QString dataKey);
     // The list fetch: stores the reply under `dataKey`, registers the key and answers the reply with
     // "statusCode" 200 added; on failure an ApiResult map with 300 or 400.
-    static QCoro::Task<RecordMap> index(RecordMap query, QString dataKey, QString token, session::Work work = {});
+    static QCoro::Task<RecordMap> index(RecordMap query, QString dataKey, QString token, session::Work work);
     // Asks the server which of the module maps changed, fetches those pages, stores them and registers
     // their keys (duplicates of the registry removed).
-    static QCoro::Task<> loadModulesData(boost::json::array modules, session::Work work = {});
+    static QCoro::Task<> loadModulesData(boost::json::array modules, session::Work work);
     // "isModulesUpdated": the module maps whose pages changed, or [{"statusCode", "dataKey": ""}].
     static QCoro::Task<boost::json::array> getChangedModules(boost::json::array modules);
     // "getModulesData": [{"dataKey", "data", "lastUpdated"}], or [{"statusCode", "dataKey": "", "data": [],

@@ -44,7 +44,7 @@ WriteOutcome notReached(const QString& doing, const QString& model, const net::H
 
 QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QString id, RecordMap record)
 {
-    const session::Work work;
+    const session::Work work = session::Work::now();
     const bool creating = kind == Write::Create;
     const QString doing = creating ? QStringLiteral("creating") : QStringLiteral("updating");
 
@@ -84,7 +84,7 @@ QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QStrin
 
 QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
 {
-    const session::Work work;
+    const session::Work work = session::Work::now();
     QUrl url(api::baseUrl() + write.path);
     url.setQuery(write.query);
     net::HttpRequest request("POST", url);

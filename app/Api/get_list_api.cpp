@@ -43,7 +43,7 @@ boost::json::array itemsOf(const boost::json::object& source, Shape shape)
 QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
 {
     const auto fail = [&](const QString& error) { qDebug().noquote() << lookup.errorText + error; };
-    const session::Work work;
+    const session::Work work = session::Work::now();
 
     const net::HttpResponse response = co_await net::send(std::move(request));
     if (!response.hasStatus()) {

@@ -7,7 +7,7 @@
 QCoro::Task<RecordMap> OverviewApi::getTicketAndTasksOverview(QString token)
 {
     const RecordMap zero{{"new", 0}, {"overDue", 0}};
-    const session::Work work;
+    const session::Work work = session::Work::now();
 
     net::HttpRequest request("POST", api::address(QStringLiteral("getTicketAndTasksOverview")));
     request.bearer(token).header("Accept", "application/json");

@@ -40,7 +40,7 @@ public:
     // changes are applied to every page of the registry. The change-log cursor moves forward only once
     // the run has applied its check. Answers the error that failed the run (a change-log reply without
     // a boolean "has_changes"), none otherwise. The run stores nothing once the session of `work` ended.
-    static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules, session::Work work = {});
+    static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules, session::Work work);
 
     // The change log since the stored "last_sync_time" (the current UTC time when none is stored), or
     // {"has_changes": false, "updated_models": []} on any failure.
@@ -52,7 +52,7 @@ public:
     static DeletionPairs getModulesWithIds(const PreparedChanges::Deletions& deletions, const boost::json::array& modules);
     // Removes the ids from the cached pages: every page that holds one is written, all in one store
     // transaction (a page without any is left alone). True once the pages are in the file.
-    static QCoro::Task<bool> removeIdsFromModules(DeletionPairs pairs, session::Work work = {});
+    static QCoro::Task<bool> removeIdsFromModules(DeletionPairs pairs, session::Work work);
     // What a refetched page (its rows) changes against the entry cached before it: the rows with the
     // change log's ids and the rows that came into or left the page. None when it cannot be told by id
     // (no entry before, a row without an id): listeners then read the page again.

@@ -17,7 +17,7 @@ struct CacheSession : testsupport::SignedInSession {
     void open(const QString& link = {})
     {
         SignedInSession::open(link);
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), nullptr));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), nullptr, session::Work::now()));
         CrudApi::cacheTimeout = 60s;
         SyncCache::checkTimeout = 60s;
         SyncCache::refetchTimeout = 20s;
@@ -37,7 +37,7 @@ inline std::optional<boost::json::value> read(const QString& key)
 
 inline void write(const QString& key, boost::json::value value)
 {
-    QCoro::waitFor(HiveService::writeData(key, std::move(value)));
+    QCoro::waitFor(HiveService::writeData(key, std::move(value), session::Work::now()));
 }
 
 inline boost::json::value parse(std::string_view text)

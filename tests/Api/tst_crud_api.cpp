@@ -13,7 +13,7 @@ class TestCrudApi : public QObject {
 
     ApiResult getData(const QString& key, const ListQuery& query)
     {
-        return QCoro::waitFor(CrudApi::getData(key, query.toMap(), session.token));
+        return QCoro::waitFor(CrudApi::getData(key, query.toMap(), session.token, session::Work::now()));
     }
 
 private slots:
@@ -165,7 +165,8 @@ private slots:
         if (!console.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, console.toUtf8().constData());
 
-        const RecordMap result = QCoro::waitFor(CrudApi::index(ListQuery::list("Ticket", 1).toMap(), "TicketF0P1", session.token));
+        const RecordMap result = QCoro::waitFor(
+            CrudApi::index(ListQuery::list("Ticket", 1).toMap(), "TicketF0P1", session.token, session::Work::now()));
         QCOMPARE(result.at("statusCode").as_int64(), status);
         if (status == 200) {
             QCOMPARE(idsOf(result.at("data").at("data")), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
@@ -184,7 +185,7 @@ private slots:
     void loadModulesDataStoresPagesAndDeduplicatesRegistry()
     {
         write(listModules, modules({"TaskF0P1", "LeadsF0P1", "TaskF0P1"}));
-        QCoro::waitFor(CrudApi::loadModulesData(modules({"CustomerF0P1"})));
+        QCoro::waitFor(CrudApi::loadModulesData(modules({"CustomerF0P1"}), session::Work::now()));
         QCOMPARE(registryKeys(), (QStringList{"TaskF0P1", "LeadsF0P1", "CustomerF0P1"}));
         const auto entry = read("CustomerF0P1");
         QVERIFY(entry);
@@ -213,7 +214,7 @@ private slots:
         QFETCH(QString, log);
         server().setOverride("api/isModulesUpdated", answer);
         CrudApi::cacheTimeout = 200ms;
-        QCoro::waitFor(CrudApi::loadModulesData(modules({"CustomerF0P1"})));
+        QCoro::waitFor(CrudApi::loadModulesData(modules({"CustomerF0P1"}), session::Work::now()));
         QCOMPARE(onlyBody(server(), "api/getModulesData"), parse(("{\"listUpdatedModules\":" + sent + "}").toStdString()));
         QVERIFY(!read("CustomerF0P1"));
         QVERIFY(!read(listModules));

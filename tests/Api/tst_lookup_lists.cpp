@@ -156,7 +156,7 @@ private slots:
         QCoro::waitFor(GetListApi::getEmployees());
         auto other = testsupport::startDevServer();
         session.setLink(other->baseUrl());
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", "next-user")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", "next-user", session::Work::now())));
         constants::authToken = QStringLiteral("next-user"); // a sign-in sets both
         QCoro::waitFor(GetListApi::getEmployees());
         QCOMPARE(session.server->requestsTo("api/getEmployees").size(), 1);

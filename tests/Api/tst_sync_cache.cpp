@@ -34,7 +34,10 @@ class TestSyncCache : public QObject {
 
     devserver::Server& server() { return *session.server; }
 
-    std::optional<QString> sync(const QStringList& keys) { return QCoro::waitFor(SyncCache::loadModulesData(modules(keys))); }
+    std::optional<QString> sync(const QStringList& keys)
+    {
+        return QCoro::waitFor(SyncCache::loadModulesData(modules(keys), session::Work::now()));
+    }
 
     // The cursor as a signed-in client holds it: the server's time now, so only later changes count.
     boost::json::value startCursorNow()
@@ -125,7 +128,7 @@ private slots:
         // The disk thread is held: the pages stay in memory only until it goes on.
         QSemaphore gate;
         (void)QtConcurrent::run(diskqueue::pool(), [&gate] { gate.acquire(); });
-        auto run = SyncCache::loadModulesData(modules({"TicketF0P1", "TicketF0P2", "TicketF0P3"}));
+        auto run = SyncCache::loadModulesData(modules({"TicketF0P1", "TicketF0P2", "TicketF0P3"}), session::Work::now());
         QTRY_COMPARE(idsOf(cachedRows("TicketF0P2")), QStringList{});
         QTest::qWait(200);
         QCOMPARE(read("last_sync_time").value_or(nullptr), before);
@@ -312,7 +315,8 @@ private slots:
     void cachedPageFollowsTheServer()
     {
         write("last_sync_time", boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString()));
-        const ApiResult first = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
+        const ApiResult first = QCoro::waitFor(
+            CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token, session::Work::now()));
         QCOMPARE(first.statusCode, 200);
         QCOMPARE(idsOf(first.data), (QStringList{"60", "59", "58", "57", "56", "55", "54", "53", "52", "51"}));
 
@@ -322,7 +326,7 @@ private slots:
         store.create("Ticket", {{"title", "Badge reader broken"}, {"status", "Open"}, {"customer_id", 2}});
 
         const auto registry = read(listModules).value_or(nullptr).as_array();
-        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry)));
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry, session::Work::now())));
 
         const auto fresh = post(session, "fetchData", ListQuery::list("Ticket", 1).toMap());
         QCOMPARE(cachedRows("TicketF0P1"), fresh.json().value_or(nullptr).at("data").at("data"));
@@ -330,7 +334,8 @@ private slots:
                  (QStringList{"61", "60", "59", "58", "57", "56", "55", "54", "53", "52"})); // 61 new, 2 gone
 
         server().clearRequests();
-        const ApiResult again = QCoro::waitFor(CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token));
+        const ApiResult again = QCoro::waitFor(
+            CrudApi::getData("TicketF0P1", ListQuery::list("Ticket", 1).toMap(), session.token, session::Work::now()));
         QCOMPARE(boost::json::value(again.data), cachedRows("TicketF0P1"));
         QVERIFY(server().requests().isEmpty());
     }

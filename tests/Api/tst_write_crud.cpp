@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, logLine);
 
         // A cached page, so that a refresh would show as requests.
-        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
+        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         if (status > 0)
             session.server->setOverride(endpointOf(creating),
                                         answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
@@ -185,21 +185,21 @@ private slots:
     void refreshesTheCachedPages()
     {
         const RecordMap query = ListQuery::list("Ticket", 1).toMap();
-        QCOMPARE(QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).statusCode, 200);
+        QCOMPARE(QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token, session::Work::now())).statusCode, 200);
 
         const auto created = QCoro::waitFor(write(true, ui.screen, session.token, "Ticket", {{"title", "Fresh ticket"}}));
         QVERIFY(created.stored());
         const auto id = created.reply.at("data").at("id");
         QCOMPARE(session.server->requestsTo("api/isModulesUpdated").size(), 1);
         QCOMPARE(session.server->requestsTo("api/getModulesData").size(), 1);
-        auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
+        auto rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token, session::Work::now())).data;
         QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.at("id") == id; }));
 
         const auto checks = session.server->requestsTo("api/checkUpdatesSince").size();
         // Ticket 60 is on the first page of the seeded tickets.
         QVERIFY(QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "Printer fixed"}}, "60")).stored());
         QCOMPARE(session.server->requestsTo("api/checkUpdatesSince").size(), checks + 1);
-        rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token)).data;
+        rows = QCoro::waitFor(CrudApi::getData("TicketF0P1", query, session.token, session::Work::now())).data;
         const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return json::textOf(row.at("id")) == "60"; });
         QVERIFY(first != rows.end());
         QCOMPARE(first->at("title").as_string(), "Printer fixed");
@@ -209,7 +209,7 @@ private slots:
     // A change log the refresh cannot use does not turn a stored edit into a reported failure.
     void failedRefreshStillReportsTheEdit()
     {
-        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}));
+        QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         session.server->setOverride("api/checkUpdatesSince", answer(200, R"({"has_changes":"yes","events":[]})"));
         const auto result = QCoro::waitFor(write(false, ui.screen, session.token, "Ticket", {{"title", "y"}}));
         QVERIFY(result.stored());

@@ -38,7 +38,7 @@ public:
                 save(key, *value);
         save("lang", QStringLiteral("en"));
         save("organizationLogo", QStringLiteral("logos/demo.png"));
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{"TicketF0P1"}));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{"TicketF0P1"}, session::Work::now()));
         constants::appLocale = QStringLiteral("en");
 
         root = std::make_unique<ui::Root>();
@@ -61,7 +61,7 @@ public:
 
     static void save(const char* key, CacheHelper::Input value)
     {
-        QCoro::waitFor(CacheHelper::saveData(QString::fromUtf8(key), std::move(value)));
+        QCoro::waitFor(CacheHelper::saveData(QString::fromUtf8(key), std::move(value), session::Work::now()));
     }
 
     ui::Navigator* navigator() const { return root->navigator(); }

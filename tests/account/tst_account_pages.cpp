@@ -161,7 +161,7 @@ private slots:
     void languageSheet()
     {
         QFETCH(int, status);
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("lang")));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("lang", session::Work::now())));
         if (status != 200)
             s->server->setOverride("api/updateLang", {.status = status, .body = R"({"message":"Not found"})"});
         auto* settings = s->open(new SettingsScreen);
@@ -217,7 +217,7 @@ private slots:
     // Logout needs no confirmation and works without a stored token.
     void logoutButton()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("token", session::Work::now())));
         constants::authToken = std::nullopt;
         auto* settings = s->open(new SettingsScreen);
         QTest::mouseClick(settings->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
@@ -239,7 +239,7 @@ private slots:
         QTRY_VERIFY(profile->findChild<account::NetworkImage*>("profilePicture")->isLoaded());
 
         // Without a stored user: empty fields and the placeholder picture.
-        QCoro::waitFor(HiveService::deleteAllData());
+        QCoro::waitFor(HiveService::deleteAllData(session::Work::now()));
         auto* empty = s->open(new ProfileScreen);
         QTRY_VERIFY(empty->findChild<account::NetworkImage*>("profilePicture")->hasFailed());
         QVERIFY(empty->nameController->text().isEmpty());

@@ -2,13 +2,17 @@
 // and the picture choice with its editor.
 #include "test_main.h"
 #include "Api/crud_api.h"
+#include "Api/get_list_api.h"
+#include "Api/overview_api.h"
 #include "Api/sync_cache.h"
 #include "shared/components/constants.h"
 #include "core/channels.h"
 #include "modules/AppCubit/image_editor.h"
 #include "modules/home/home_values.h"
 #include "modules/login/login_screen.h"
+#include "modules/profile/profile_screen.h"
 #include "shared/local/known_folders.h"
+#include "widgets/drawer/side_menu_drawer.h"
 
 #include "account_fixture.h"
 #include "plugin_api.h"
@@ -56,21 +60,51 @@ void fakeFileDialog(std::optional<QString> path)
         });
 }
 
-// Work of the signed-in session on the page "TicketF0P1": a sync, a list read of a new page, or an
-// edit with the refresh of the cache that follows it. Sets `done` when it has ended.
-QCoro::Task<> sessionWork(QString work, QString token, bool& done)
+// Work of the signed-in session, one of each kind that stores what its reply brings: a sync, a list read
+// of a new page, an edit with the refresh of the cache that follows it, a lookup list, the dashboard's
+// overview, a profile update and a language switch. Sets `done` when it has ended (a language switch
+// runs on by itself: `done` at once).
+QCoro::Task<> sessionWork(QString work, QString token, AppCubit* cubit, bool& done)
 {
     boost::json::array page{moduleMap(QStringLiteral("TicketF0P1"))};
     if (work == "sync") {
-        co_await SyncCache::loadModulesData(std::move(page));
+        co_await SyncCache::loadModulesData(std::move(page), session::Work::now());
     } else if (work == "list read") {
         RecordMap query{{"model", "Task"}, {"page", 1}};
-        co_await CrudApi::getData(QStringLiteral("TaskF0P1"), std::move(query), std::move(token));
-    } else {
+        co_await CrudApi::getData(QStringLiteral("TaskF0P1"), std::move(query), std::move(token), session::Work::now());
+    } else if (work == "write") {
         RecordMap record{{"title", "Printer back online"}};
         co_await CrudApi::edit(std::move(token), QStringLiteral("Ticket"), QStringLiteral("1"), std::move(record));
+    } else if (work == "lookup list") {
+        co_await GetListApi::getEmployees();
+    } else if (work == "overview") {
+        co_await OverviewApi::getTicketAndTasksOverview(std::move(token));
+    } else if (work == "profile update") {
+        ProfileUpdate update{.name = QStringLiteral("Amira Renamed"),
+                             .phone = QStringLiteral("+1 416 555 0199"),
+                             .email = QStringLiteral("renamed@demo.example")};
+        co_await cubit->updateUserData(std::move(update));
+    } else if (work == "language") {
+        cubit->changeLanguageServer(QStringLiteral("ar"));
     }
     done = true;
+}
+
+// What both stores hold under every key that session work writes, as text (none: absent).
+QMap<QString, std::optional<QString>> storesNow()
+{
+    QMap<QString, std::optional<QString>> held;
+    for (const char* key : {"authUser", "listModules", "last_sync_time", "TicketF0P1", "TaskF0P1", "employees", "getTicketAndTasksOverview",
+                            "notifications"}) {
+        const auto value = QCoro::waitFor(HiveService::readData(QString::fromUtf8(key)));
+        held.insert(QStringLiteral("box ") + key, value ? std::optional(QString::fromStdString(json::serialize(*value))) : std::nullopt);
+    }
+    for (const char* key : {"id", "name", "email", "phone", "image", "username", "lang", "token", "roles", "roles_name", "permissions",
+                            "organizationName", "organizationLogo", "current_page", "customer_id", "link"}) {
+        const auto value = CacheHelper::getData(QString::fromUtf8(key));
+        held.insert(QStringLiteral("preference ") + key, value ? std::optional(CacheHelper::textOf(*value)) : std::nullopt);
+    }
+    return held;
 }
 
 } // namespace
@@ -154,7 +188,7 @@ private slots:
         else if (answer == "never")
             s->server->setOverride("api/logout", {.never = true});
         else if (answer == "no token") {
-            QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+            QVERIFY(QCoro::waitFor(CacheHelper::removeData("token", session::Work::now())));
             constants::authToken = std::nullopt;
         }
         home::notificationCount = 7;
@@ -184,8 +218,9 @@ private slots:
             QVERIFY2(s->scratch.logText().contains(logLine), qPrintable(s->scratch.logText()));
     }
 
-    // Sign-out ends the session's work: a sync, a list read or a write whose reply the server still
-    // held at sign-out stores nothing once it arrives. The next user finds the box empty.
+    // Sign-out ends the session's work: work of every kind whose reply the server still held at sign-out
+    // stores nothing once the reply arrives, and changes nothing the next user sees, although the next
+    // user has signed in by then.
     void signOutEndsTheSessionsWork_data()
     {
         QTest::addColumn<QString>("work");
@@ -196,24 +231,83 @@ private slots:
                                    << "api/checkUpdatesSince";
         QTest::newRow("write and its refresh") << "write"
                                                << "api/getDataForChangedModels";
+        QTest::newRow("lookup list") << "lookup list"
+                                     << "api/getEmployees";
+        QTest::newRow("overview") << "overview"
+                                  << "api/getTicketAndTasksOverview";
+        QTest::newRow("profile update") << "profile update"
+                                        << "api/updateUserProfile";
+        QTest::newRow("language switch") << "language"
+                                         << "api/updateLang";
     }
     void signOutEndsTheSessionsWork()
     {
         QFETCH(QString, work);
         QFETCH(QString, held);
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("listModules"), boost::json::array{moduleMap("TicketF0P1")}));
+        QCoro::waitFor(
+            HiveService::writeData(QStringLiteral("listModules"), boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         s->server->hold(held);
         bool done = false;
-        QCoro::Task<> running = sessionWork(work, accounttest::kAdminToken, done);
+        QCoro::Task<> running = sessionWork(work, accounttest::kAdminToken, s->cubit(), done);
         QTRY_COMPARE(s->server->heldCount(held), 1);
 
         QCoro::waitFor(s->cubit()->logout(s->top()));
         QTRY_VERIFY(onSignIn());
-        s->server->release(held);
-        QTRY_VERIFY(done);
+        QVERIFY(s->world.signIn(QStringLiteral("staff")));
+        const auto signedIn = storesNow();
+        const QString locale = constants::appLocale;
+        QCOMPARE(signedIn.value("preference username"), QStringLiteral("staff"));
+
+        const QStringList states = recordStates([&] {
+            s->server->release(held);
+            QTRY_VERIFY(done);
+            QTest::qWait(300); // a language switch runs on by itself
+            testsupport::World::settle();
+        });
+        QVERIFY2(states.isEmpty(), qPrintable(states.join(", ")));
+        const auto after = storesNow();
+        for (auto it = signedIn.begin(); it != signedIn.end(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(it.key() + ": " + after.value(it.key()).value_or("none") + " instead of " + it.value().value_or("none")));
+        QCOMPARE(constants::appLocale, locale);
+        QCOMPARE(s->root->localeName(), locale);
+    }
+
+    // A profile update answered after its user signed out and the next one signed in: the next user's
+    // side menu and account information show the next user, and the update does not report success.
+    void profileUpdateAnsweredAfterSignOut()
+    {
+        s->server->hold("api/updateUserProfile");
+        ProfileUpdate update{.name = QStringLiteral("Amira Renamed"), .email = QStringLiteral("renamed@demo.example")};
+        QCoro::Task<ProfileUpdateResult> running = s->cubit()->updateUserData(std::move(update));
+        QTRY_COMPARE(s->server->heldCount("api/updateUserProfile"), 1);
+        QCoro::waitFor(s->cubit()->logout(s->top()));
+        QTRY_VERIFY(onSignIn());
+        QVERIFY(s->world.signIn(QStringLiteral("staff")));
+        const QString name = json::textAt(s->world.user(), "name");
+        const QString email = json::textAt(s->world.user(), "email");
+        QVERIFY(!name.isEmpty() && name != QStringLiteral("Amira Haddad"));
+
+        s->server->release("api/updateUserProfile");
+        const ProfileUpdateResult result = QCoro::waitFor(std::move(running));
         testsupport::World::settle();
-        for (const char* key : {"TicketF0P1", "TaskF0P1", "listModules", "last_sync_time"})
-            QVERIFY2(!hive(key), key);
+        QVERIFY(!result.accepted);
+        QVERIFY(!s->cubit()->is<AppSuccessUpdateUserState>());
+        const auto user = QCoro::waitFor(HiveService::readData(QStringLiteral("authUser")));
+        QVERIFY(user && user->is_object());
+        QCOMPARE(json::textAt(user->get_object(), "name"), name);
+        QCOMPARE(json::textAt(user->get_object(), "email"), email);
+        QCOMPARE(pref("name"), name);
+        QCOMPARE(pref("email"), email);
+
+        auto* menu = new SideMenuDrawer(s->root.get());
+        auto* shownName = menu->findChild<QLabel*>(QStringLiteral("userName"));
+        QVERIFY(shownName);
+        QCOMPARE(shownName->property("fullText").toString(), name);
+        delete menu;
+        auto* profile = s->open(new ProfileScreen);
+        QTRY_COMPARE(profile->nameController->text(), name);
+        QCOMPARE(profile->emailController->text(), email);
     }
 
     // Only a confirmed deletion signs out, and then it clears both stores as logout does.

@@ -17,3 +17,6 @@ quenridge_add_test(tst_wheel_walk SOURCES ui/tst_wheel_walk.cpp ui/screen_walk.h
 # show the same either way, and an edit from them sends what the first stored (also under the sanitizers).
 quenridge_add_test(tst_saved_shown_walk SOURCES ui/tst_saved_shown_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every screen left with its replies held while its user signs out and another signs in.
+quenridge_add_test(tst_signout_walk SOURCES ui/tst_signout_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)

@@ -65,11 +65,11 @@ private slots:
         QVERIFY(world.opened());
         world.root->setLocale(locale);
         world.root->resize(1000, 720);
-        QCoro::waitFor(CacheHelper::saveData("roles", QStringLiteral("[\"administration\"]")));
-        QCoro::waitFor(CacheHelper::saveData("organizationName", QStringLiteral("Demo Services")));
-        QCoro::waitFor(CacheHelper::saveData("lang", locale));
+        QCoro::waitFor(CacheHelper::saveData("roles", QStringLiteral("[\"administration\"]"), session::Work::now()));
+        QCoro::waitFor(CacheHelper::saveData("organizationName", QStringLiteral("Demo Services"), session::Work::now()));
+        QCoro::waitFor(CacheHelper::saveData("lang", locale, session::Work::now()));
         constants::setCurrentScreen(QStringLiteral("leads"));
-        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"image", "users/admin.png"}}));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"image", "users/admin.png"}}, session::Work::now()));
         auto* menu = world.openDrawer<SideMenuDrawer>(false);
         QTRY_VERIFY(world.frame->findChild<QWidget*>(QStringLiteral("userAvatar")));
         shoot(world, QStringLiteral("side_menu_") + locale, menu, menu);
@@ -80,7 +80,7 @@ private slots:
             shoot(world, QStringLiteral("notification_drawer_empty"), empty);
         }
         constants::notifications = sampleNotifications();
-        QCoro::waitFor(HiveService::writeData("notifications", sampleNotifications()));
+        QCoro::waitFor(HiveService::writeData("notifications", sampleNotifications(), session::Work::now()));
         auto* drawer = world.openDrawer<NotificationDrawer>(true);
         QTRY_VERIFY(!drawer->isLoading());
         shoot(world, QStringLiteral("notification_drawer_") + locale, drawer);

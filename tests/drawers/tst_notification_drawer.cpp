@@ -9,6 +9,7 @@
 #include "modules/home/home_values.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/notification/notification_list.h"
+#include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -88,7 +89,7 @@ class TestNotificationDrawer : public QObject {
     {
         if (processWide)
             constants::notifications = list;
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("notifications"), std::move(list)));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("notifications"), std::move(list), session::Work::now()));
     }
 
     NotificationDrawer* openDrawer()
@@ -217,6 +218,38 @@ private slots:
         QCOMPARE(ids(stored()), after);
         // The process-wide list drops the item too, so that "Mark All As Read" cannot store it again.
         QCOMPARE(ids(constants::notifications), after);
+    }
+
+    // A delete answered after its user signed out and the next one signed in stores nothing: the next
+    // user's stored list, process-wide list and unread count stay as they are.
+    void aDeleteAnsweredAfterSignOutChangesNothing()
+    {
+        seed(seedList());
+        NotificationDrawer* drawer = openDrawer();
+        QVERIFY(drawer);
+        const QString path = QStringLiteral("api/notifications/%1").arg(readOne);
+        world->server->hold(path);
+        tap(drawer, 2, NotificationDelegate::Part::DeleteMark);
+        QTRY_COMPARE(world->server->heldCount(path), 1);
+
+        // Sign-out, as the account holder does it, then the next user's list as the home screen stores it.
+        session::Work::endAll();
+        QCoro::waitFor(HiveService::deleteAllData(session::Work::device()));
+        QCoro::waitFor(CacheHelper::clearData(session::Work::device()));
+        constants::notifications.clear();
+        QVERIFY(world->world().signIn(QStringLiteral("staff")));
+        const array next{object{{"id", "staff-1"}, {"title", "Yours"}, {"created_at", "2026-12-13T08:00:00Z"}}};
+        seed(next);
+        home::notificationCount = 9;
+        const qsizetype counts = world->server->requestsTo("api/getNotificationCount").size();
+
+        world->server->release(path);
+        QTest::qWait(300);
+        testsupport::World::settle();
+        QCOMPARE(ids(stored()), QStringList{"staff-1"});
+        QCOMPARE(ids(constants::notifications), QStringList{"staff-1"});
+        QCOMPARE(home::notificationCount, std::optional<std::int64_t>(9));
+        QCOMPARE(world->server->requestsTo("api/getNotificationCount").size(), counts);
     }
 
     void markAllAsReadKeepsEarlierStamps_data()
@@ -385,7 +418,7 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QByteArray, record);
         if (!cacheKey.isEmpty())
-            QCoro::waitFor(HiveService::writeData(cacheKey, *json::parse(page)));
+            QCoro::waitFor(HiveService::writeData(cacheKey, *json::parse(page), session::Work::now()));
         NotificationDrawer* drawer = openDrawer();
         QVERIFY(drawer);
         QCoro::waitFor(drawer->openLink(href));
@@ -402,7 +435,8 @@ private slots:
 
     void aClickOnALinkInTheBodyFollowsIt()
     {
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), *json::parse(QByteArray(R"({"data":{"data":[{"id":3}]}})"))));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), *json::parse(QByteArray(R"({"data":{"data":[{"id":3}]}})")),
+                                              session::Work::now()));
         seed(seedList());
         NotificationDrawer* drawer = openDrawer();
         QVERIFY(drawer);

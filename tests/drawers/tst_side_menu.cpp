@@ -73,7 +73,7 @@ class TestSideMenu : public QObject {
     void store(const char* key, const QString& text)
     {
         if (!text.isNull())
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(QString::fromLatin1(key), text)));
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(QString::fromLatin1(key), text, session::Work::now())));
     }
 
 private slots:
@@ -82,7 +82,7 @@ private slots:
         world = std::make_unique<DrawersFixture>();
         QVERIFY(world->opened());
         // The menu's inputs start unset; each test stores the ones it is about.
-        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "roles", "roles_name", "permissions"})));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "roles", "roles_name", "permissions"}, session::Work::now())));
     }
     void cleanup() { world.reset(); }
 
@@ -237,7 +237,7 @@ private slots:
         boost::json::object user{{"name", "Amira"}};
         if (!userImage.isNull())
             user["image"] = userImage.toStdString();
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), user));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), user, session::Work::now()));
 
         auto* menu = world->openDrawer<SideMenuDrawer>(false);
         if (!userImage.isNull())

@@ -60,10 +60,13 @@ public:
         QVERIFY(world_.signIn(username, changes));
         // A host name, so that the internet check asks the resolver (an IP literal needs no lookup).
         world_.setLink(QStringLiteral("http://localhost:%1/").arg(world_.server().port()));
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), "2000-01-01T00:00:00.000Z"));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), "2000-01-01T00:00:00.000Z", session::Work::now()));
     }
 
-    static void save(const QString& key, const QString& value) { QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, value))); }
+    static void save(const QString& key, const QString& value)
+    {
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, value, session::Work::now())));
+    }
 
     static std::optional<boost::json::value> stored(const QString& key) { return QCoro::waitFor(HiveService::readData(key)); }
 

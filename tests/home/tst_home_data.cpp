@@ -109,14 +109,15 @@ private slots:
     {
         fixture->signIn("admin");
         fixture->setOnline(false);
-        QCoro::waitFor(HiveService::writeData("listModules", parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":"t"},{"x":1}])")));
+        QCoro::waitFor(
+            HiveService::writeData("listModules", parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":"t"},{"x":1}])"), session::Work::now()));
         home::start::HomeScreen start;
         QCoro::waitFor(start._prepareListModules());
         const QStringList expected = QStringList{"TicketF0P1"} + QStringList(allKeys.begin(), allKeys.end() - 1);
         QCOMPARE(keysOf(fixture->stored("listModules")->as_array()), expected);
         QCOMPARE(keysOf(start.modules), expected);
 
-        QCoro::waitFor(HiveService::writeData("listModules", boost::json::array{}));
+        QCoro::waitFor(HiveService::writeData("listModules", boost::json::array{}, session::Work::now()));
         home::signed_in::HomeScreen signedIn;
         QVERIFY(!QCoro::waitFor(signedIn.prepareListModules()));
         QCOMPARE(keysOf(fixture->stored("listModules")->as_array()), allKeys);

@@ -286,7 +286,7 @@ private slots:
     void signedOutTopBar()
     {
         fixture->signIn("staff");
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("token", session::Work::now())));
         constants::authToken = std::nullopt; // signed out: the session holds no token either
         fixture->setOnline(false);
         auto* screen = showHome<home::start::HomeScreen>(*root);
@@ -326,7 +326,7 @@ private slots:
         QFETCH(int, leadingWidth);
         fixture->signIn("staff");
         if (roles.isEmpty())
-            QVERIFY(QCoro::waitFor(CacheHelper::removeData("roles_name")));
+            QVERIFY(QCoro::waitFor(CacheHelper::removeData("roles_name", session::Work::now())));
         else
             HomeFixture::save("roles_name", roles);
         CustomAppBar bar(std::nullopt, 7);

@@ -324,7 +324,7 @@ private slots:
             {"autoClean", autoClean}, {"retentionDays", retention}, {"maxFileSizeMB", size}};
         for (const auto& [key, value] : stored)
             if (!value.isEmpty())
-                QCoro::waitFor(HiveService::writeData(QString::fromLatin1(key), *json::parse(value)));
+                QCoro::waitFor(HiveService::writeData(QString::fromLatin1(key), *json::parse(value), session::Work::now()));
         auto* screen = new LogsConfigurationsScreen;
         world->navigator()->push(screen);
         auto* toggle = screen->findChild<QAbstractButton*>(QStringLiteral("autoCleanSwitch"));

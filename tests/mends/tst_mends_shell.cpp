@@ -88,7 +88,7 @@ private slots:
         world.server->setOverride("api/getNotificationCount", {.status = 200, .body = R"({"unread":2})"});
         const array items{object{{"id", "a1"}, {"title", "Ticket"}, {"body", "b"}, {"created_at", "2026-12-01T10:00:00"}}};
         constants::notifications = items;
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("notifications"), items));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("notifications"), items, session::Work::now()));
         world.server->setOverride("api/notifications/a1/read", {.status = 500, .body = R"({"message":"Server Error"})"});
         QStringList bars;
         connect(world.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });

@@ -56,7 +56,7 @@ const QStringList signOutKeys{"id", "name", "token", "email", "image", "phone"};
 
 bool save(const QString& key, const CacheHelper::Input& value)
 {
-    return QCoro::waitFor(CacheHelper::saveData(key, value));
+    return QCoro::waitFor(CacheHelper::saveData(key, value, session::Work::now()));
 }
 
 } // namespace
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(CacheHelper::getString("token"), QString("token-of-ada")); // the credential store works
 
         keyring->failures = 1;
-        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData(signOutKeys)));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData(signOutKeys, session::Work::now())));
         QVERIFY(!CacheHelper::getData("token"));
         if (nextUser) {
             QVERIFY(save("id", 8));
@@ -166,7 +166,7 @@ private slots:
             QVERIFY(save("id", 8));
             QVERIFY(save("token", "token-of-bob"));
         } else {
-            QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData(signOutKeys)));
+            QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData(signOutKeys, session::Work::now())));
         }
 
         SecretVault::setCredentialStore(keyring);

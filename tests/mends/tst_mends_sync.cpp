@@ -23,7 +23,10 @@ class TestMendsSync : public QObject {
 
     devserver::Server& server() { return *session.server; }
 
-    std::optional<QString> sync(const QStringList& keys) { return QCoro::waitFor(SyncCache::loadModulesData(modules(keys))); }
+    std::optional<QString> sync(const QStringList& keys)
+    {
+        return QCoro::waitFor(SyncCache::loadModulesData(modules(keys), session::Work::now()));
+    }
 
     boost::json::value startCursorNow()
     {

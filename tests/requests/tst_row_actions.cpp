@@ -112,7 +112,7 @@ private slots:
         const QString first = json::textOf(mine[0].as_object().at("id"));
         const QString second = json::textOf(mine[1].as_object().at("id"));
         constants::notifications = mine;
-        QCoro::waitFor(HiveService::writeData("notifications", mine));
+        QCoro::waitFor(HiveService::writeData("notifications", mine, session::Work::now()));
 
         auto* drawer = world->openDrawer<NotificationDrawer>(true);
         QVERIFY(drawer);

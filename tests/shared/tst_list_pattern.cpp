@@ -366,7 +366,7 @@ private slots:
         auto& store = world.server().store();
         QVERIFY(store.edit(QStringLiteral("Customer"), thirdKey, {{"name", "Renamed Person"}}));
         QVERIFY(store.remove(QStringLiteral("Customer"), firstKey));
-        QCoro::waitFor(SyncCache::loadModulesData(boost::json::array{moduleMap(QStringLiteral("CustomerF0P1"))}));
+        QCoro::waitFor(SyncCache::loadModulesData(boost::json::array{moduleMap(QStringLiteral("CustomerF0P1"))}, session::Work::now()));
         QTRY_VERIFY(!loader.model()->record(third.row()).at("name").as_string().empty() &&
                     json::textOf(loader.model()->record(third.row()).at("name")) == QStringLiteral("Renamed Person"));
         QCOMPARE(resets.count(), 0);
@@ -498,7 +498,8 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         QCoro::waitFor(HiveService::writeData(QStringLiteral("CustomerF0P1"),
-                                              ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 40))}}, nullptr)));
+                                              ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 40))}}, nullptr),
+                                              session::Work::now()));
         auto root = testsupport::makeRoot(QSize(1000, 700));
         auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
         bool placeholderShown = false;
@@ -535,7 +536,8 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         const QString key = QStringLiteral("CustomerF0P1");
-        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 300))}}, nullptr)));
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rowsOf(ids(1, 300))}}, nullptr),
+                                              session::Work::now()));
         auto root = testsupport::makeRoot(QSize(1000, 700));
         ModuleListScreen::Options options{.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()};
         if (table)
@@ -577,7 +579,7 @@ private slots:
         QVERIFY(writes.back().rows);
         QSignalSpy moves(screen->loader()->model(), &QAbstractItemModel::rowsMoved);
         QSignalSpy changes(screen->loader()->model(), &QAbstractItemModel::dataChanged);
-        QVERIFY(QCoro::waitFor(HiveService::writeAll(std::move(writes))));
+        QVERIFY(QCoro::waitFor(HiveService::writeAll(std::move(writes), session::Work::now())));
         testsupport::settle();
 
         QCOMPARE(keysOf(*screen->loader()->model()).section(',', 0, 10), QStringLiteral("900,1,2,3,4,5,6,7,8,9,11"));

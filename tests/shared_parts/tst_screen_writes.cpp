@@ -258,7 +258,8 @@ private slots:
     // A stored write whose cache refresh fails is still stored; the failure is only logged.
     void storedWithAFailingRefresh()
     {
-        QCoro::waitFor(HiveService::writeData(QString::fromLatin1(listModules), boost::json::array{moduleMap("TicketNoteF0P1")}));
+        QCoro::waitFor(HiveService::writeData(QString::fromLatin1(listModules), boost::json::array{moduleMap("TicketNoteF0P1")},
+                                              session::Work::now()));
         session.server->setOverride("api/checkUpdatesSince", answer(500, "<html>down</html>"));
         const auto outcome = QCoro::waitFor(
             CrudApi::post(session.token, {.path = "addNote", .body = {{"model", "TicketNote"}, {"notes", "x"}}, .refreshCache = true}));
@@ -279,7 +280,7 @@ private slots:
         }
         for (const QString model : {"Customer", "Employee"}) {
             const auto result = QCoro::waitFor(
-                CrudApi::getData(ListDataKey(model, "0", 1), ListQuery::list(model, 1).toMap(), session.token));
+                CrudApi::getData(ListDataKey(model, "0", 1), ListQuery::list(model, 1).toMap(), session.token, session::Work::now()));
             QCOMPARE(result.statusCode, 200);
             QVERIFY(!result.data.empty());
             for (const auto& row : result.data)
@@ -290,9 +291,10 @@ private slots:
         session.server->store().edit("Customer", json::textOf(customer.at("id")), {{"password", "Pa55-Secret-new"}});
         const auto registry = QCoro::waitFor(HiveService::readData(QString::fromLatin1(listModules)));
         QVERIFY(registry && registry->is_array());
-        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry->get_array())));
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry->get_array(), session::Work::now())));
         // Fetched straight from the list endpoint too.
-        QCoro::waitFor(CrudApi::index(ListQuery::list("Employee", 2).toMap(), ListDataKey("Employee", "0", 2), session.token));
+        QCoro::waitFor(
+            CrudApi::index(ListQuery::list("Employee", 2).toMap(), ListDataKey("Employee", "0", 2), session.token, session::Work::now()));
         testsupport::closeStores(); // everything on disk
 
         bool sawRows = false;

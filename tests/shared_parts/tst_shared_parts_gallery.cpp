@@ -54,7 +54,7 @@ private slots:
     void init()
     {
         session.open();
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("permissions", QStringLiteral("[32010]"))));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("permissions", QStringLiteral("[32010]"), session::Work::now())));
         QImage image(48, 32, QImage::Format_ARGB32);
         image.fill(QColor(0x67, 0x58, 0xEA));
         QByteArray png;

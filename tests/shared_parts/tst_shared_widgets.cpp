@@ -101,7 +101,7 @@ class TestSharedWidgets : public QObject {
 
     ui::Navigator* navigator() { return ui::Navigator::of(root.get()); }
 
-    void setPermissions(const QString& list) { QVERIFY(QCoro::waitFor(CacheHelper::saveData("permissions", list))); }
+    void setPermissions(const QString& list) { QVERIFY(QCoro::waitFor(CacheHelper::saveData("permissions", list, session::Work::now()))); }
 
 private slots:
     void init()
@@ -115,7 +115,7 @@ private slots:
                                                    launched << json::textOf(arguments.at("url"));
                                                    reply(engine::MethodResult::success(true));
                                                });
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("id", qint64(1))));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("id", qint64(1), session::Work::now())));
     }
     void cleanup()
     {
@@ -305,7 +305,7 @@ private slots:
 
     void editorBody()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("id", qint64(7))));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("id", qint64(7), session::Work::now())));
         auto* editor = new FilterEditorBase(smsConfig());
         navigator()->push(editor);
         editor->nameEdit()->setText("  ");

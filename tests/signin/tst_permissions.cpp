@@ -74,7 +74,7 @@ class TestPermissions : public QObject {
     void store(const char* key, const QString& text)
     {
         if (!text.isNull())
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, text)));
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, text, session::Work::now())));
     }
 
 private slots:

@@ -412,7 +412,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, replied);
         QFETCH(QString, expected);
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", stored)));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", stored, session::Work::now())));
         constants::appLocale = stored;
         root->setLocale(stored);
         auto user = seededUser(*a, "staff");
@@ -519,7 +519,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QSize, size);
         QFETCH(bool, checked);
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("organizationName", "Demo Services")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("organizationName", "Demo Services", session::Work::now())));
         auto shot = testsupport::makeRoot(size, locale);
         auto* screen = new LoginScreen;
         shot->setHome(screen, "LoginScreen");

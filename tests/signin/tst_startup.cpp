@@ -46,7 +46,7 @@ class TestStartup : public QObject {
         for (const auto& [key, value] :
              {std::pair{"token", stored.token}, {"lang", stored.lang}, {"current_page", stored.currentPage}, {"link", stored.link}})
             if (value)
-                QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, *value)));
+                QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, *value, session::Work::now())));
         QCoro::waitFor(main::main(&context));
     }
 
@@ -222,7 +222,7 @@ private slots:
             return new QWidget;
         });
         start({.token = "t-1"});
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("username", "amira")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("username", "amira", session::Work::now())));
         auto* navigator = ui::Navigator::of(shownScreen());
         QCOMPARE(navigator->depth(), 1);
 

@@ -26,7 +26,7 @@ namespace testsupport {
 
 inline void checkReloadKeepsCards(World& world, ModuleListScreen* screen, const std::function<void()>& reload, int rows)
 {
-    QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+    QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1), session::Work::now()));
     world.server().hold("api/checkUpdatesSince");
     reload();
     QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);

@@ -28,7 +28,7 @@ namespace {
 
 bool save(const QString& key, CacheHelper::Input value)
 {
-    return QCoro::waitFor(CacheHelper::saveData(key, std::move(value)));
+    return QCoro::waitFor(CacheHelper::saveData(key, std::move(value), session::Work::now()));
 }
 
 QString jsonText(const boost::json::value& value)
@@ -114,8 +114,9 @@ bool World::signIn(const QString& username, const boost::json::object& changes)
     ok = save(QStringLiteral("current_page"), QStringLiteral("home")) && ok;
     ok = save(QStringLiteral("permissions"), jsonText(user.permissions)) && ok;
     ok = save(QStringLiteral("roles_name"), jsonText(user.rolesName)) && ok;
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), body->at("data")));
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs))));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), body->at("data"), session::Work::now()));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)),
+                                          session::Work::now()));
     ok = save(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none"))) && ok;
     ok = save(QStringLiteral("username"), user.username) && ok;
     ok = save(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null"))) && ok;
@@ -132,8 +133,8 @@ bool World::signIn(const QString& username, const boost::json::object& changes)
         if (user.image)
             ok = save(QStringLiteral("image"), *user.image) && ok;
     } else {
-        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("phone")));
-        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("image")));
+        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("phone"), session::Work::now()));
+        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("image"), session::Work::now()));
     }
     ok = save(QStringLiteral("roles"), jsonText(user.roles)) && ok;
     ok = save(QStringLiteral("token"), user.token) && ok;

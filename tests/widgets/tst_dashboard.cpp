@@ -192,7 +192,7 @@ private slots:
         ui::Root root;
         root.resize(800, 600);
         root.setHome(new QWidget);
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"))));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"), session::Work::now())));
 
         auto* tasks = new DashboardWidget({.title = QStringLiteral("Tasks"), .listScreenBuilder = [] {
                                                auto* list = new QWidget;

@@ -238,7 +238,7 @@ private slots:
         red.save(&buffer, "PNG");
         server->route("GET", "storage/users/jane.png",
                       [png](const devserver::Request&) { return devserver::Response::text(200, png, "image/png"); });
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server->baseUrl())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), server->baseUrl(), session::Work::now())));
 
         AnimatedAvatar avatar(QStringLiteral("jane doe"), QStringLiteral("users/jane.png"));
         QCOMPARE(avatar.storageUrl(), server->baseUrl() + "storage/");
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(server->requestsTo("storage/users/jane.png").size(), 1);
 
         // The link is read once, when the avatar is made.
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://other/"))));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), QStringLiteral("http://other/"), session::Work::now())));
         QCOMPARE(avatar.storageUrl(), server->baseUrl() + "storage/");
     }
 

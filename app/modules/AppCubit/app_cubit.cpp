@@ -191,14 +191,16 @@ QCoro::Task<> AppCubit::endSession(const QWidget* context)
     const auto link = CacheHelper::getData(kLink);
     const auto name = CacheHelper::getData(QStringLiteral("organizationName"));
 
-    co_await HiveService::deleteAllData();
-    co_await CacheHelper::clearData();
+    // The clearing, and the values of this computer that the next user keeps, belong to no session.
+    const session::Work device = session::Work::device();
+    co_await HiveService::deleteAllData(device);
+    co_await CacheHelper::clearData(device);
     if (logo)
-        co_await CacheHelper::saveData(QStringLiteral("organizationLogo"), *logo);
+        co_await CacheHelper::saveData(QStringLiteral("organizationLogo"), *logo, device);
     if (link)
-        co_await CacheHelper::saveData(kLink, *link);
+        co_await CacheHelper::saveData(kLink, *link, device);
     if (name)
-        co_await CacheHelper::saveData(QStringLiteral("organizationName"), *name);
+        co_await CacheHelper::saveData(QStringLiteral("organizationName"), *name, device);
     if (self) {
         // The next user of this computer must never send the previous user's picture.
         chosenImage_.reset();
@@ -256,6 +258,9 @@ QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
 QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
 {
     QPointer<AppCubit> self(this);
+    // The cubit outlives every session: a reply that comes after sign-out belongs to the user who
+    // signed out, and changes nothing of the next one.
+    const session::Work work = session::Work::now();
     const auto given = [](const std::optional<QString>& value) { return value && !value->isEmpty(); };
     auto fail = [this, self](const QString& logLine, const QString& message) {
         log(logLine);
@@ -283,7 +288,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
                      .fileName = QFileInfo(path).fileName(),
                      .contentType = "application/octet-stream"});
         const net::HttpResponse reply = co_await net::send(std::move(upload));
-        if (!self)
+        if (!self || work.ended())
             co_return ProfileUpdateResult{false, {}};
         if (reply.isStatus(200)) {
             const auto decoded = reply.json();
@@ -316,7 +321,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
 
     // 3. The fields: the given values, else the stored ones for name, phone and e-mail.
     auto authUser = co_await HiveService::readData(QStringLiteral("authUser"));
-    if (!self)
+    if (!self || work.ended())
         co_return ProfileUpdateResult{false, {}};
     boost::json::object user = authUser && authUser->is_object() ? authUser->get_object() : boost::json::object();
 
@@ -346,7 +351,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
         "POST", net::endpoint(apiBase(), QStringLiteral("updateUserProfile"), QUrlQuery{{QStringLiteral("id"), QString::number(*id)}}));
     request.header("Accept", "application/json").bearer(*token).formBody(fields);
     const net::HttpResponse reply = co_await net::send(std::move(request));
-    if (!self)
+    if (!self || work.ended())
         co_return ProfileUpdateResult{false, {}};
     if (!reply.hasStatus())
         co_return fail(QStringLiteral("❌ Exception while updating user: ") + reply.errorText,
@@ -364,11 +369,13 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
         if (key == QStringLiteral("password"))
             continue;
         user[key.toStdString()] = value.toStdString();
-        co_await CacheHelper::saveData(key, value);
+        co_await CacheHelper::saveData(key, value, work);
     }
-    co_await HiveService::writeData(QStringLiteral("authUser"), user);
+    co_await HiveService::writeData(QStringLiteral("authUser"), user, work);
     if (const auto name = json::string(user, "name"))
-        co_await CacheHelper::saveData(QStringLiteral("name"), *name);
+        co_await CacheHelper::saveData(QStringLiteral("name"), *name, work);
+    if (work.ended())
+        co_return ProfileUpdateResult{false, {}};
     if (self)
         emitState(AppSuccessUpdateUserState{});
     co_return ProfileUpdateResult{true, {}};
@@ -384,14 +391,15 @@ void AppCubit::changeLanguageServer(const QString& code)
 QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
 {
     QPointer<AppCubit> self(this);
+    const session::Work work = session::Work::now();
     emitState(AppLoadingChangeLanguageServerState{});
     // (Arguments of co_await are built beforehand: the compiler mishandles literals inside them.)
     boost::json::object body;
     body["lang"] = code.toStdString();
     auto request = DioHelper::postData(std::move(body), constants::authToken.value_or(QString()), QStringLiteral("updateLang"));
     const DioResponse reply = co_await std::move(request);
-    if (!self)
-        co_return;
+    if (!self || work.ended())
+        co_return; // the user who asked for it has signed out
     // A refusal (404, 422 …) leaves the language as it was, like a failure to connect.
     if (!reply.ok || !isSuccess(reply.statusCode)) {
         qCDebug(lcShell).noquote() << "Language change failed:"
@@ -399,7 +407,7 @@ QCoro::Task<> AppCubit::runLanguageSwitch(QString code)
         emitState(AppErrorChangeLanguageServerState{});
         co_return;
     }
-    detach(CacheHelper::saveData(QStringLiteral("lang"), code));
+    detach(CacheHelper::saveData(QStringLiteral("lang"), code, work));
     constants::appLocale = code;
     if (ui::Root* root = ui::Root::instance())
         root->setLocale(code);

@@ -189,7 +189,7 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         const auto token = data ? json::asString(*data) : std::nullopt;
         if (!token)
             return;
-        detach(CacheHelper::saveData(QStringLiteral("chat_session_token"), *token));
+        detach(CacheHelper::saveData(QStringLiteral("chat_session_token"), *token, session::Work::now()));
         sessionToken_ = token;
         connected_ = true;
         error_.reset();

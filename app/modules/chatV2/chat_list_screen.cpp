@@ -411,7 +411,7 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
     if (event == QLatin1String("register_success")) {
         const auto token = data ? json::asString(*data) : std::nullopt;
         if (token) {
-            detach(CacheHelper::saveData(QStringLiteral("chat_session_token"), *token));
+            detach(CacheHelper::saveData(QStringLiteral("chat_session_token"), *token, session::Work::now()));
             trace(QStringLiteral("🔑 [ChatList] Registered"));
         }
         _sessionToken = token;

@@ -331,7 +331,7 @@ void WebSocketManager::heartbeatTick()
 void WebSocketManager::setSessionToken(const QString& token)
 {
     _sessionToken = token;
-    CacheHelper::saveData(QStringLiteral("chat_session_token"), token);
+    CacheHelper::saveData(QStringLiteral("chat_session_token"), token, session::Work::now());
     trace(QStringLiteral("🔑 [WebSocket] Session token stored"));
     startSessionRefresh();
 }
@@ -339,7 +339,7 @@ void WebSocketManager::setSessionToken(const QString& token)
 void WebSocketManager::clearSessionToken()
 {
     _sessionToken.reset();
-    CacheHelper::removeData(QStringLiteral("chat_session_token"));
+    CacheHelper::removeData(QStringLiteral("chat_session_token"), session::Work::now());
     trace(QStringLiteral("🔑 [WebSocket] Session token cleared"));
 }
 

@@ -191,7 +191,7 @@ QCoro::Task<> CustomerDetailsScreen::readChild(Child which)
             ? ListQuery::child(model, page, QStringLiteral("creator_id"), json::textOf(*user))
             : ListQuery::child(model, page, QStringLiteral("customer_id"),
                                customer_.contains("id") ? json::textOf(customer_.at("id")) : QStringLiteral("null"));
-        auto read = CrudApi::getData(childKey(tab), query.toMap(), token);
+        auto read = CrudApi::getData(childKey(tab), query.toMap(), token, session::Work::now());
         result = co_await read;
     }
     if (!self || reading != childReads_[int(which)])

@@ -430,6 +430,7 @@ QCoro::Task<> CustomerServiceEditScreen::updateCustomerService()
 QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
 {
     const QString customerId = customerId_; // the form may be gone when the post answers
+    const session::Work work = session::Work::now();
     CrudApi::Post post;
     post.path = QStringLiteral("editNote");
     post.query.addQueryItem(QStringLiteral("id"),
@@ -445,7 +446,7 @@ QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
         co_return outcome;
     // The customer's cached lines follow the change before the details screen reads them again.
     auto refresh = childrecords::refreshChildList(
-        ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), customerId, 1));
+        ChildDataKey(QStringLiteral("CustomerService"), QStringLiteral("customer_id"), customerId, 1), work);
     co_await refresh;
     co_return outcome;
 }

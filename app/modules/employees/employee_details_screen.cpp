@@ -191,7 +191,7 @@ QCoro::Task<> EmployeeDetailsScreen::fetchData()
     const quint64 reading = ++reads_;
     const QString id = json::textOr(employee_, "id", QString());
     const RecordMap body = ListQuery::child(QStringLiteral("EmployeeNote"), 1, QStringLiteral("employee_id"), id).toMap();
-    ApiResult result = co_await CrudApi::getData(notesKey(), body, token_);
+    ApiResult result = co_await CrudApi::getData(notesKey(), body, token_, session::Work::now());
     if (!self || reading != reads_)
         co_return; // a later read (the reload after a new note) decides what shows
     notes_ = std::move(result.data);
@@ -386,7 +386,7 @@ void CreateNoteCreateScreen::finish(const boost::json::object& record)
         modules.push_back(boost::json::object{
             {"dataKey", ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), id, 1).toStdString()},
             {"lastUpdated", nullptr}});
-        auto refreshed = SyncCache::loadModulesData(std::move(modules));
+        auto refreshed = SyncCache::loadModulesData(std::move(modules), session::Work::now());
         co_await std::move(refreshed);
         if (!self)
             co_return;

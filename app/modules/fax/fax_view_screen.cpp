@@ -359,6 +359,7 @@ void FaxViewScreen::chooseValue(const QString& groupId, const QString& key, cons
 QCoro::Task<> FaxViewScreen::saveChoice(QString groupId, QString key, QString value)
 {
     QPointer<FaxViewScreen> self(this);
+    const session::Work work = session::Work::now();
     boost::json::object body;
     body[key.toStdString()] = value.toStdString();
     WriteOutcome outcome = co_await CrudApi::edit(list_->loader()->token, model, groupId, std::move(body));
@@ -367,7 +368,7 @@ QCoro::Task<> FaxViewScreen::saveChoice(QString groupId, QString key, QString va
     ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(model));
     boost::json::array modules;
     modules.emplace_back(boost::json::object{{"dataKey", list_->loader()->dataKey(1).toStdString()}, {"lastUpdated", nullptr}});
-    co_await CrudApi::loadModulesData(std::move(modules));
+    co_await CrudApi::loadModulesData(std::move(modules), work);
     if (!self)
         co_return;
     auto read = fetchData();

@@ -252,8 +252,9 @@ QCoro::Task<> HomeScreenBase::fetchOverview()
 QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
 {
     QPointer<HomeScreenBase> self(this);
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request("GET", QStringLiteral("getOrgLogo"), "Accept", false, timings().requestTimeout);
-    if (!self)
+    if (!self || work.ended())
         co_return {};
     Reply reply(response);
     if (reply.otherStatus)
@@ -263,7 +264,7 @@ QCoro::Task<Fault> HomeScreenBase::_fetchOrgLogo()
         std::optional<QString> logo;
         if (data && !data->is_null())
             logo = json::textOf(*data);
-        auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()));
+        auto stored = CacheHelper::saveData(QStringLiteral("organizationLogo"), logo.value_or(QString()), work);
         if (variant_ == Variant::Start) {
             co_await std::move(stored);
             if (!self)
@@ -319,9 +320,10 @@ QCoro::Task<Fault> HomeScreenBase::fetchCount(CountRequest what)
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request(what.method, what.path, what.headerName, false, timings().requestTimeout);
-    if (!self)
-        co_return {};
+    if (!self || work.ended())
+        co_return {}; // the session's counts are the next user's by now
     const auto count = [&what](Session::Count value) { (Session::instance().*what.store)(value); };
     Reply reply(response);
     if (reply.otherStatus) {
@@ -425,9 +427,10 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
 {
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request("GET", QStringLiteral("getCustomerId"), "Content-Type", true,
                                                         timings().requestTimeout);
-    if (!self)
+    if (!self || work.ended())
         co_return;
     Reply reply(response);
     if (reply.otherStatus || (reply.json && reply.json->is_null()))
@@ -438,12 +441,12 @@ QCoro::Task<> HomeScreenBase::fetchCustomerId()
             if (!data || data->is_null())
                 co_return;
             customerId = json::textOf(*data);
-            co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId);
+            co_await CacheHelper::saveData(QStringLiteral("customer_id"), customerId, work);
             co_return;
         }
         if (const auto id = data ? json::asString(*data) : std::nullopt) {
             setState([&] { customerId = *id; });
-            CacheHelper::saveData(QStringLiteral("customer_id"), *id);
+            CacheHelper::saveData(QStringLiteral("customer_id"), *id, work);
             co_return;
         }
         reply.error = QStringLiteral("\"data\" is not a text: ") + (data ? json::textOf(*data) : QStringLiteral("null"));
@@ -459,10 +462,11 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
         co_return;
     QPointer<HomeScreenBase> self(this);
     const bool start = variant_ == Variant::Start;
+    const session::Work work = work_;
     const net::HttpResponse response = co_await request("GET", QStringLiteral("notifications"), "Content-Type", false,
                                                         timings().notificationListTimeout);
-    if (!self)
-        co_return;
+    if (!self || work.ended())
+        co_return; // the process-wide list is the next user's by now
     const Reply reply(response);
     if (reply.otherStatus) {
         if (!start)
@@ -476,9 +480,9 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
             console(QStringLiteral("Notifications is updated"));
         setState([&] { constants::notifications = list; });
         if (start)
-            co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+            co_await HiveService::writeData(QStringLiteral("notifications"), std::move(list), work);
         else if (isList)
-            HiveService::writeData(QStringLiteral("notifications"), std::move(list));
+            HiveService::writeData(QStringLiteral("notifications"), std::move(list), work);
         co_return;
     }
     if (start)
@@ -494,18 +498,19 @@ QCoro::Task<> HomeScreenBase::fetchNotifications()
 
 // ---- user data --------------------------------------------------------------------------------
 
-QCoro::Task<> HomeScreenBase::withStoredUser(std::function<void(const boost::json::object*)> use)
+QCoro::Task<> HomeScreenBase::withStoredUser(std::function<void(const boost::json::object*, session::Work)> use)
 {
     QPointer<HomeScreenBase> self(this);
+    const session::Work work = work_;
     const auto stored = co_await HiveService::readData(QStringLiteral("authUser"));
-    if (!self)
+    if (!self || work.ended())
         co_return;
-    use(stored ? stored->if_object() : nullptr);
+    use(stored ? stored->if_object() : nullptr, work);
 }
 
 QCoro::Task<> HomeScreenBase::loadingUserInfo()
 {
-    return withStoredUser([this](const boost::json::object* user) {
+    return withStoredUser([this](const boost::json::object* user, session::Work work) {
         setState([&] {
             chatActive = isSwitchedOn(user, "active_chat");
             notificationsActive = isSwitchedOn(user, "active_notification");
@@ -513,13 +518,13 @@ QCoro::Task<> HomeScreenBase::loadingUserInfo()
         // The chat subsystem builds its socket address from these two preferences.
         for (const char* key : {"chat_server", "chat_server_ws"})
             if (const auto* value = user ? user->if_contains(key) : nullptr; value && !value->is_null())
-                CacheHelper::saveData(QString::fromLatin1(key), *value);
+                CacheHelper::saveData(QString::fromLatin1(key), *value, work);
     });
 }
 
 QCoro::Task<> HomeScreenBase::getUserImage()
 {
-    return withStoredUser([this](const boost::json::object* user) {
+    return withStoredUser([this](const boost::json::object* user, session::Work) {
         const auto* image = user ? user->if_contains("image") : nullptr;
         setState([&] { userImage = image ? json::asString(*image) : std::nullopt; });
     });
@@ -532,11 +537,12 @@ QCoro::Task<> HomeScreenBase::refreshModules()
     if (isRefreshing)
         co_return;
     QPointer<HomeScreenBase> self(this);
+    const session::Work work = work_;
     isRefreshing = true;
-    co_await prepareModules();
+    co_await prepareModules(work);
     if (!self)
         co_return;
-    const Fault fault = co_await SyncCache::loadModulesData(modules);
+    const Fault fault = co_await SyncCache::loadModulesData(modules, work);
     if (!self)
         co_return;
     isRefreshing = false;
@@ -547,11 +553,11 @@ QCoro::Task<> HomeScreenBase::refreshModules()
     }
 }
 
-QCoro::Task<> HomeScreenBase::prepareModules()
+QCoro::Task<> HomeScreenBase::prepareModules(session::Work work)
 {
     QPointer<HomeScreenBase> self(this);
     const auto stored = co_await HiveService::readData(QStringLiteral("listModules"));
-    if (!self)
+    if (!self || work.ended())
         co_return;
     auto merged = mergeRegistry(stored ? &*stored : nullptr, buildPermissionModules());
     // The signed-in variant shows the new registry at once; the start variant at its next rebuild.
@@ -559,7 +565,7 @@ QCoro::Task<> HomeScreenBase::prepareModules()
         setState([&] { modules = std::move(merged); });
     else
         modules = std::move(merged);
-    co_await HiveService::writeData(QStringLiteral("listModules"), modules);
+    co_await HiveService::writeData(QStringLiteral("listModules"), modules, work);
 }
 
 void HomeScreenBase::takeOverFromPreviousHome()

@@ -4,6 +4,7 @@
 // Each variant (the start screen and the screen shown after sign-in) adds its own start sequence and
 // the differences of its failure handling.
 
+#include "core/session_work.h"
 #include "modules/home/home_data.h"
 
 #include <QHostAddress>
@@ -116,14 +117,19 @@ public:
 protected:
     HomeScreenBase(Variant variant, QWidget* parent);
 
+    // The home screen belongs to the session it was made in: everything it reads and stores, its timers'
+    // refreshes too, is that session's work, and stores nothing once that session has ended.
+    const session::Work work_ = session::Work::now();
+
     // The variant's own parts.
     virtual const HomeTimings& timings() const = 0;
     // A new home screen of the same variant, made beside this one (in the navigator), so that it is styled
     // and laid out once.
     virtual HomeScreenBase* createSibling() const = 0;
 
-    // Merges the stored module registry with the user's permission modules and stores the result.
-    QCoro::Task<> prepareModules();
+    // Merges the stored module registry with the user's permission modules and stores the result as
+    // part of `work` (nothing once its session has ended).
+    QCoro::Task<> prepareModules(session::Work work);
     // Reads the ticket and task counts of the dashboard.
     QCoro::Task<> fetchOverview();
 
@@ -163,7 +169,7 @@ private:
     QCoro::Task<Fault> fetchCount(CountRequest what); // what: one of the fixed counter requests
     // Reads the stored user record and hands it to `use` (none when absent or not an object), unless the
     // screen is gone by then.
-    QCoro::Task<> withStoredUser(std::function<void(const boost::json::object*)> use);
+    QCoro::Task<> withStoredUser(std::function<void(const boost::json::object*, session::Work)> use);
     // How an operation ends on an error: the signed-in variant hands the error on, the start variant
     // writes it to the console after startMessage and goes on.
     Fault failure(const char* startMessage, const QString& error) const;

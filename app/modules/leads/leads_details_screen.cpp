@@ -230,7 +230,7 @@ QCoro::Task<> LeadsDetailsScreen::readNotes()
     const auto* id = lead_.if_contains("id");
     const QString leadId = id ? json::textOf(*id) : QString();
     const RecordMap query = ListQuery::child(QStringLiteral("LeadsNote"), 1, QStringLiteral("leads_id"), leadId).toMap();
-    ApiResult result = co_await CrudApi::getData(notesKey(), query, token_);
+    ApiResult result = co_await CrudApi::getData(notesKey(), query, token_, session::Work::now());
     if (!self || mine != notesGeneration_)
         co_return;
     notesFailed_ = result.statusCode != ApiResult::ok;

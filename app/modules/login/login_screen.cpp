@@ -286,7 +286,7 @@ LoginScreen::LoginScreen(QWidget* parent)
     connect(cubit_, &LoginCubit::changed, this, [this] {
         rebuild();
         if (const auto* success = std::get_if<LoginSuccessState>(&cubit_->state()))
-            onLoginSuccess(success->loginModel); // may delete this screen
+            onLoginSuccess(success->loginModel, success->work); // may delete this screen
     });
     rebuild();
     detach(loadLogo());
@@ -513,7 +513,7 @@ QCoro::Task<> LoginScreen::loadLogo()
     logo_->setCurrentIndex(1);
 }
 
-void LoginScreen::onLoginSuccess(LoginModel model)
+void LoginScreen::onLoginSuccess(LoginModel model, session::Work work)
 {
     if (!model.status || !model.data) {
         components::displayToast(QStringLiteral("Login failed. Please check your credentials and try again."),
@@ -525,20 +525,20 @@ void LoginScreen::onLoginSuccess(LoginModel model)
     // The user's record, then the token, in this order. Nothing waits for the disk: each value reads back
     // at once, and the one disk thread writes them in the order issued; the token's credential entry
     // counts only once its generation, queued behind the record, is written.
-    detach(CacheHelper::saveData(QStringLiteral("id"), user.id));
-    detach(CacheHelper::saveData(QStringLiteral("name"), user.name));
-    detach(CacheHelper::saveData(QStringLiteral("email"), user.email));
+    detach(CacheHelper::saveData(QStringLiteral("id"), user.id, work));
+    detach(CacheHelper::saveData(QStringLiteral("name"), user.name, work));
+    detach(CacheHelper::saveData(QStringLiteral("email"), user.email, work));
     if (user.customer) {
         if (user.customer->phone)
-            detach(CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone));
+            detach(CacheHelper::saveData(QStringLiteral("phone"), *user.customer->phone, work));
         if (user.image)
-            detach(CacheHelper::saveData(QStringLiteral("image"), *user.image));
+            detach(CacheHelper::saveData(QStringLiteral("image"), *user.image, work));
     } else {
-        detach(CacheHelper::removeData(QStringLiteral("phone")));
-        detach(CacheHelper::removeData(QStringLiteral("image")));
+        detach(CacheHelper::removeData(QStringLiteral("phone"), work));
+        detach(CacheHelper::removeData(QStringLiteral("image"), work));
     }
-    detach(CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles))));
-    detach(CacheHelper::saveData(QStringLiteral("token"), user.token));
+    detach(CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles)), work));
+    detach(CacheHelper::saveData(QStringLiteral("token"), user.token, work));
     components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
                              components::ToastStates::SUCCESS);
     Session& session = Session::instance();

@@ -2,6 +2,7 @@
 // The sign-in screen: user name, password, remember-me and the sign-in button, under the logo or the
 // name of the organisation signed in to last.
 
+#include "core/session_work.h"
 #include "models/login_model.h"
 
 #include <QPointer>
@@ -49,7 +50,7 @@ private:
     void retranslate();
     void submit();
     QCoro::Task<> loadLogo();
-    void onLoginSuccess(LoginModel model);
+    void onLoginSuccess(LoginModel model, session::Work work);
 
     LoginCubit* cubit_ = nullptr;
     QString logoBase_;

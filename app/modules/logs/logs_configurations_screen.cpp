@@ -215,12 +215,12 @@ QCoro::Task<> LogsConfigurationsScreen::_loadSettings()
 
 void LogsConfigurationsScreen::_saveSetting(const QString& key, bool value)
 {
-    detach(HiveService::writeData(key, value)); // visible at once
+    detach(HiveService::writeData(key, value, session::Work::now())); // visible at once
 }
 
 void LogsConfigurationsScreen::_saveSetting(const QString& key, int value)
 {
-    detach(HiveService::writeData(key, value)); // visible at once
+    detach(HiveService::writeData(key, value, session::Work::now())); // visible at once
 }
 
 void LogsConfigurationsScreen::rebuild()

@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/session_work.h"
 #include "Api/api_request.h"
 #include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -76,10 +77,13 @@ QCoro::Task<bool> sendRead(QString baseUrl, QString id)
 
 // Reads the unread count into notificationCount: the reply's integer "count"; unknown (none) when the
 // reply holds no "count"; 0 otherwise.
-QCoro::Task<> readCount(QString baseUrl)
+// Nothing once the work's session has ended: the count is the next user's by then.
+QCoro::Task<> readCount(QString baseUrl, session::Work work)
 {
     const QString path = QStringLiteral("getNotificationCount");
     const net::HttpResponse response = co_await call("GET", baseUrl, path);
+    if (work.ended())
+        co_return;
     std::optional<std::int64_t> count;
     bool noCount = false; // the server answered, but with no count at all
     if (response.isStatus(200))
@@ -293,7 +297,7 @@ QCoro::Task<> NotificationDrawer::fetchNotifications()
 QCoro::Task<> NotificationDrawer::fetchNotificationCount()
 {
     QPointer<NotificationDrawer> self(this);
-    co_await readCount(baseUrl_);
+    co_await readCount(baseUrl_, session::Work::now());
     if (self)
         rebuild();
 }
@@ -308,6 +312,7 @@ QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
     boost::json::array& list = constants::notifications;
     QPointer<NotificationDrawer> self(this);
     const QString base = baseUrl_;
+    const session::Work work = session::Work::now();
     auto item = std::find_if(list.begin(), list.end(), [&](const boost::json::value& v) { return hasTextId(v, id); });
     if (item == list.end()) {
         qCDebug(lcNotifications).noquote() << "Notification not found with id: " + id;
@@ -317,14 +322,16 @@ QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
     const std::optional<boost::json::value> previous = before ? std::optional(*before) : std::nullopt;
     const std::string stamp = nowText();
     item->get_object()["read_at"] = stamp;
-    co_await HiveService::writeData(storageKey, list);
+    co_await HiveService::writeData(storageKey, list, work);
     QCoro::Task<bool> accepted = sendRead(base, id); // runs beside the refresh below
     if (self)
         detach(fetchNotifications());
-    co_await readCount(base);
+    co_await readCount(base, work);
     if (self)
         rebuild();
-    if (co_await accepted)
+    const bool marked = co_await accepted;
+    // After sign-out the list is the next user's: the previous user's item is not there to undo.
+    if (marked || work.ended())
         co_return;
 
     // The server refused the read mark: the item is unread again, here and in the stored list.
@@ -338,7 +345,7 @@ QCoro::Task<> NotificationDrawer::readNotificationById(QString id)
         object["read_at"] = *previous;
     else
         object.erase("read_at");
-    co_await HiveService::writeData(storageKey, list);
+    co_await HiveService::writeData(storageKey, list, work);
     if (!self)
         co_return;
     detach(fetchNotifications());
@@ -363,11 +370,14 @@ QCoro::Task<> NotificationDrawer::deleteNotificationById(boost::json::array list
 {
     QPointer<NotificationDrawer> self(this);
     const QString base = baseUrl_;
-    if (!co_await deleteNotification(index, list))
-        co_return;
-    co_await readCount(base);
+    const session::Work work = session::Work::now();
+    if (!co_await deleteNotification(index, list) || work.ended())
+        co_return; // after sign-out the stored list and the process-wide one are the next user's
+    co_await readCount(base, work);
     if (self)
         co_await fetchNotifications();
+    if (work.ended())
+        co_return;
 
     const auto matches = [&id](const boost::json::value& v) { return hasTextId(v, id); };
     list.erase(std::remove_if(list.begin(), list.end(), matches), list.end());
@@ -375,10 +385,10 @@ QCoro::Task<> NotificationDrawer::deleteNotificationById(boost::json::array list
     // "Mark All As Read" does not store it again.
     auto& all = constants::notifications;
     all.erase(std::remove_if(all.begin(), all.end(), matches), all.end());
-    co_await HiveService::writeData(storageKey, std::move(list));
+    co_await HiveService::writeData(storageKey, std::move(list), work);
     if (self)
         co_await fetchNotifications();
-    co_await readCount(base);
+    co_await readCount(base, work);
     if (self)
         rebuild();
 }
@@ -388,7 +398,10 @@ QCoro::Task<> NotificationDrawer::markAllAsRead()
     QPointer<NotificationDrawer> self(this);
     const QString base = baseUrl_;
     const QString path = QStringLiteral("markAllAsRead");
+    const session::Work work = session::Work::now();
     const net::HttpResponse response = co_await call("GET", base, path);
+    if (work.ended())
+        co_return; // the list is the next user's by now
     if (!response.isStatus(200)) {
         qCDebug(lcNotifications).noquote() << "Failed to mark all notifications as read:" << describe(response);
         co_return;
@@ -408,8 +421,8 @@ QCoro::Task<> NotificationDrawer::markAllAsRead()
     constants::notifications = std::move(marked);
     if (self)
         rebuild();
-    co_await HiveService::writeData(storageKey, constants::notifications);
-    co_await readCount(base);
+    co_await HiveService::writeData(storageKey, constants::notifications, work);
+    co_await readCount(base, work);
     if (self)
         co_await fetchNotifications();
 }
@@ -419,14 +432,17 @@ QCoro::Task<> NotificationDrawer::deleteAllNotification()
     QPointer<NotificationDrawer> self(this);
     const QString base = baseUrl_;
     const QString path = QStringLiteral("deleteAllNotifications");
+    const session::Work work = session::Work::now();
     const net::HttpResponse response = co_await call("GET", base, path);
+    if (work.ended())
+        co_return; // the list is the next user's by now
     if (!response.isStatus(200)) {
         qCDebug(lcNotifications).noquote() << "Failed to delete all notifications:" << describe(response);
         co_return;
     }
     constants::notifications.clear();
-    co_await HiveService::writeData(storageKey, boost::json::array());
-    co_await readCount(base);
+    co_await HiveService::writeData(storageKey, boost::json::array(), work);
+    co_await readCount(base, work);
     if (self)
         co_await fetchNotifications();
 }

@@ -153,7 +153,7 @@ QWidget* ProfileScreen::buildDetailsTab()
               .email = emailController->text(),
               .image = QStringLiteral("null")},
              {}); // runs on by itself
-        detach(CacheHelper::saveData(QStringLiteral("image"), QString()));
+        detach(CacheHelper::saveData(QStringLiteral("image"), QString(), session::Work::now()));
     });
     buttons->addWidget(change_);
     buttons->addWidget(remove_);

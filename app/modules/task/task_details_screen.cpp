@@ -342,7 +342,7 @@ QCoro::Task<> TaskDetailsScreen::fetchNotes(int page, bool append)
         loadingMore_ = true;
     const RecordMap query =
         ListQuery::child(QStringLiteral("TaskNote"), page, QStringLiteral("task_id"), json::textAt(record_, "id")).toMap();
-    ApiResult result = co_await CrudApi::getData(notesKey(page), query, token_);
+    ApiResult result = co_await CrudApi::getData(notesKey(page), query, token_, session::Work::now());
     if (!self || mine != generation_)
         co_return;
     loadingMore_ = false;

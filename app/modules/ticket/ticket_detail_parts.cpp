@@ -141,7 +141,7 @@ QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
     const QString idText = json::textOf(*id);
     const RecordMap query = ListQuery::child(QStringLiteral("TicketNote"), page, QStringLiteral("ticket_id"), idText).toMap();
     const QString key = ChildDataKey(QStringLiteral("TicketNote"), QStringLiteral("ticket_id"), idText, page);
-    ApiResult result = co_await CrudApi::getData(key, query, token);
+    ApiResult result = co_await CrudApi::getData(key, query, token, session::Work::now());
     if (result.statusCode != ApiResult::ok) {
         qCDebug(lcTickets).noquote() << QStringLiteral("Fetch-Error: status %1").arg(result.statusCode);
         read.hasError = true;

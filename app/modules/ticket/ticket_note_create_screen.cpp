@@ -115,6 +115,7 @@ void TicketNotesCreateScreen::setUploading(bool uploading)
 QCoro::Task<> TicketNotesCreateScreen::addNote()
 {
     QPointer<TicketNotesCreateScreen> self(this);
+    const session::Work work = session::Work::now();
     setUploading(true);
     CrudApi::Post write;
     write.path = QStringLiteral("addNote");
@@ -130,7 +131,7 @@ QCoro::Task<> TicketNotesCreateScreen::addNote()
         ui::showWriteOutcome(this, outcome, noteNotice());
         co_return;
     }
-    auto refresh = SyncCache::loadModulesData(notesModules(ticket_));
+    auto refresh = SyncCache::loadModulesData(notesModules(ticket_), work);
     co_await refresh;
     if (!self)
         co_return;

@@ -339,7 +339,7 @@ QCoro::Task<> NewAvailabilityRequestScreen::_loadTimeSheetData()
     bool answered = readable;
     if (readable) {
         const QString key = QStringLiteral("EmployeeAvailabilityFormDate") + (all ? QStringLiteral("All") : QStringLiteral("Me"));
-        auto loading = CrudApi::index(std::move(body), key, api::storedToken());
+        auto loading = CrudApi::index(std::move(body), key, api::storedToken(), session::Work::now());
         const RecordMap reply = co_await loading;
         if (!self || mine != generation_)
             co_return; // a later load counts

@@ -324,7 +324,7 @@ QCoro::Task<> VendorDetailsScreen::fetchData()
     const QString id = json::textOr(vendor_, "id");
     const QString key = ChildDataKey(QStringLiteral("VendorInvoices"), QStringLiteral("vendor_id"), id, page_);
     const RecordMap body = ListQuery::child(QStringLiteral("VendorInvoices"), page_, QStringLiteral("vendor_id"), id).toMap();
-    auto read = CrudApi::getData(key, body, token_);
+    auto read = CrudApi::getData(key, body, token_, session::Work::now());
     ApiResult result = co_await read;
     if (!self || reading != reads_)
         co_return; // a later read (the reload after a new invoice) decides what shows

@@ -126,7 +126,7 @@ QCoro::Task<ApiResult> RecordListLoader::read(int page)
     // The loader may be gone when the answer comes: nothing of it is touched after the wait.
     const auto arrange = options_.arrange;
     const bool anyStatus = options_.failureShowsEmpty;
-    auto request = CrudApi::getData(dataKey(page), query, token);
+    auto request = CrudApi::getData(dataKey(page), query, token, work);
     ApiResult result = co_await request;
     if (arrange && (anyStatus || isSuccess(result.statusCode)))
         arrange(result.data);

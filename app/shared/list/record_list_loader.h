@@ -20,6 +20,7 @@
 //     view->setModel(loader.model());     // or a RecordSearchProxy over it
 
 #include "core/json.h"
+#include "core/session_work.h"
 
 #include <QObject>
 #include <QString>
@@ -75,6 +76,7 @@ public:
     bool atEnd() const { return atEnd_; }
     // The bearer token; read from the preference "token" when the loader is made.
     QString token;
+    const session::Work work = session::Work::now(); // the session the loader was made in: its reads store for it only
 
     // Loads the first page (the current one without paging) in place of the loaded rows.
     QCoro::Task<> fetchData();

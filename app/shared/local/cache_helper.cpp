@@ -224,8 +224,10 @@ std::optional<bool> CacheHelper::getBool(const QString& key)
     return getAs<bool>(key);
 }
 
-QCoro::Task<bool> CacheHelper::saveData(QString key, Input input)
+QCoro::Task<bool> CacheHelper::saveData(QString key, Input input, session::Work work)
 {
+    if (work.ended())
+        co_return false;
     std::optional<Value> value = typed(input.json());
     if (!value)
         co_return false;
@@ -280,9 +282,9 @@ QCoro::Task<bool> removeKey(QString key)
 
 } // namespace
 
-QCoro::Task<bool> CacheHelper::removeData(QString key)
+QCoro::Task<bool> CacheHelper::removeData(QString key, session::Work work)
 {
-    if (!store().open)
+    if (work.ended() || !store().open)
         co_return false;
     const bool removed = co_await removeKey(key);
     if (removed)
@@ -290,22 +292,24 @@ QCoro::Task<bool> CacheHelper::removeData(QString key)
     co_return removed;
 }
 
-QCoro::Task<bool> CacheHelper::removeArrayData(QStringList keys)
+QCoro::Task<bool> CacheHelper::removeArrayData(QStringList keys, session::Work work)
 {
     if (!store().open)
         co_return false;
     bool all = true;
     for (const QString& key : keys) {
+        if (work.ended())
+            co_return false;
         all = co_await removeKey(key) && all;
         co_await AppLogger::log(QStringLiteral("Removed key from array: ") + key);
     }
     co_return all;
 }
 
-QCoro::Task<bool> CacheHelper::clearData()
+QCoro::Task<bool> CacheHelper::clearData(session::Work work)
 {
     Store& s = store();
-    if (!s.open)
+    if (work.ended() || !s.open)
         co_return false;
     s.values.clear();
     s.writes.clear();

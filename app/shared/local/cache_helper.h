@@ -4,6 +4,8 @@
 // folder. The credentials "token" and "chat_session_token" never reach that file: they are kept in the
 // operating system's credential store (or, when none can be reached, in memory for this run only).
 
+#include "core/session_work.h"
+
 #include <boost/json/value.hpp>
 
 #include <QString>
@@ -83,14 +85,18 @@ public:
     static std::optional<qint64> getInteger(const QString& key);
     static std::optional<bool> getBool(const QString& key);
 
+    // Every write takes the work it belongs to, taken when that work started (session::Work::now()
+    // before its first request; session::Work::device() for what outlives a sign-out): a write of work
+    // whose session has ended changes nothing and answers false.
+
     // Stores the value; true when it was written. The value is visible to getData at once.
-    static QCoro::Task<bool> saveData(QString key, Input value);
+    static QCoro::Task<bool> saveData(QString key, Input value, session::Work work);
     // Removes one key; true when the store reports it removed.
-    static QCoro::Task<bool> removeData(QString key);
+    static QCoro::Task<bool> removeData(QString key, session::Work work);
     // Removes the keys one after the other; true once all have been processed.
-    static QCoro::Task<bool> removeArrayData(QStringList keys);
+    static QCoro::Task<bool> removeArrayData(QStringList keys, session::Work work);
     // Removes every key.
-    static QCoro::Task<bool> clearData();
+    static QCoro::Task<bool> clearData(session::Work work);
 
     // The text form of a value: "5", "5.0", "true", "[a, b]".
     static QString textOf(const Value& value);

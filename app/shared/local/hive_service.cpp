@@ -363,9 +363,11 @@ QCoro::Task<> HiveService::deleteData(QString key, session::Work work)
         co_await reportFailure("deleting", error, key);
 }
 
-QCoro::Task<> HiveService::deleteAllData()
+QCoro::Task<> HiveService::deleteAllData(session::Work work)
 {
     Box& b = box();
+    if (work.ended())
+        co_return;
     if (!b.open) {
         co_await reportFailure("clearing", notOpen);
         co_return;

@@ -29,12 +29,13 @@ public:
 
     // The stored value (a copy), or none when the key is absent or the box is not open.
     static QCoro::Task<std::optional<boost::json::value>> readData(QString key);
-    // Every write takes the work it belongs to (by default the session now signed in): a write of
-    // work whose session has ended stores nothing (a sync or a read still running at sign-out).
+    // Every write takes the work it belongs to, taken when that work started (session::Work::now()
+    // before its first request; session::Work::device() for what outlives a sign-out): a write of work
+    // whose session has ended stores nothing (a sync, a read or a reply still running at sign-out).
 
     // Stores the value; visible to every later read at once. Never fails to the caller. The value is
     // written to the file on the disk thread (the interface thread does not serialise it).
-    static QCoro::Task<> writeData(QString key, boost::json::value value, session::Work work = {});
+    static QCoro::Task<> writeData(QString key, boost::json::value value, session::Work work);
 
     // One value of writeAll, with what changed in its rows when it is a cached list page.
     struct Write {
@@ -49,13 +50,13 @@ public:
     // the disk thread. True once they are in the file; false when the file refused them (memory then
     // holds the previous values again, unless a later write replaced them), the box is not open or the
     // work's session has ended.
-    static QCoro::Task<bool> writeAll(std::vector<Write> writes, session::Work work = {});
+    static QCoro::Task<bool> writeAll(std::vector<Write> writes, session::Work work);
     // True when the key is present; false when absent or the box is not open.
     static QCoro::Task<bool> isKeyFound(QString key);
     // Removes one key.
-    static QCoro::Task<> deleteData(QString key, session::Work work = {});
-    // Removes every key and logs that the box was cleared.
-    static QCoro::Task<> deleteAllData();
+    static QCoro::Task<> deleteData(QString key, session::Work work);
+    // Removes every key and logs that the box was cleared (nothing when the work's session has ended).
+    static QCoro::Task<> deleteAllData(session::Work work);
 
     static bool isOpen();
     // The stored value without a copy and without logging; nullptr when absent or the box is not open.

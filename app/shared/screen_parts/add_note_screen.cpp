@@ -103,6 +103,7 @@ bool AddNoteScreen::validate()
 QCoro::Task<WriteOutcome> AddNoteScreen::write()
 {
     const QString cacheKey = options_.cacheKey; // the form may be gone when the post answers
+    const session::Work work = session::Work::now();
     CrudApi::Post post;
     post.path = QStringLiteral("addNote");
     post.body = sending(body());
@@ -112,7 +113,7 @@ QCoro::Task<WriteOutcome> AddNoteScreen::write()
         co_return outcome;
     boost::json::array modules;
     modules.push_back(moduleMap(cacheKey));
-    auto refresh = SyncCache::loadModulesData(std::move(modules));
+    auto refresh = SyncCache::loadModulesData(std::move(modules), work);
     co_await refresh;
     co_return outcome;
 }

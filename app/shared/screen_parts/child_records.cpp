@@ -26,11 +26,11 @@ boost::json::object body(const Child& child)
     return out;
 }
 
-QCoro::Task<> refreshChildList(QString dataKey)
+QCoro::Task<> refreshChildList(QString dataKey, session::Work work)
 {
     boost::json::array modules;
     modules.push_back(boost::json::object{{"dataKey", dataKey.toStdString()}, {"lastUpdated", nullptr}});
-    auto load = SyncCache::loadModulesData(std::move(modules));
+    auto load = SyncCache::loadModulesData(std::move(modules), work);
     if (const std::optional<QString> error = co_await load)
         qCWarning(lcSync).noquote() << "Refreshing" << dataKey << "failed:" << *error;
 }
@@ -38,10 +38,11 @@ QCoro::Task<> refreshChildList(QString dataKey)
 QCoro::Task<WriteOutcome> create(Child child, QString token)
 {
     const QString dataKey = firstPageKey(child);
+    const session::Work work = session::Work::now();
     auto write = CrudApi::post(std::move(token), {.path = QStringLiteral("addNote"), .query = {}, .body = body(child)});
     WriteOutcome outcome = co_await write;
     if (outcome.stored()) {
-        auto refresh = refreshChildList(dataKey);
+        auto refresh = refreshChildList(dataKey, work);
         co_await refresh;
     }
     co_return outcome;

@@ -6,6 +6,7 @@
 // closes. A refused or failed write changes nothing.
 
 #include "Api/write_outcome.h"
+#include "core/session_work.h"
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -32,7 +33,8 @@ boost::json::object body(const Child& child);
 // Sends the child and, once stored, refreshes the cached first page of the parent's child list.
 QCoro::Task<WriteOutcome> create(Child child, QString token);
 
-// Brings the cached page under the key up to date from the server (a failure is logged).
-QCoro::Task<> refreshChildList(QString dataKey);
+// Brings the cached page under the key up to date from the server (a failure is logged), as part of
+// `work` (the write that changed it).
+QCoro::Task<> refreshChildList(QString dataKey, session::Work work);
 
 } // namespace childrecords

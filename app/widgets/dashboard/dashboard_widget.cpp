@@ -246,7 +246,7 @@ void CustomerDashboardWidget::seeMore()
 {
     const QString page = QStringLiteral("TicketCustomer");
     constants::setCurrentScreen(page);
-    CacheHelper::saveData(QStringLiteral("current_page"), page);
+    CacheHelper::saveData(QStringLiteral("current_page"), page, session::Work::now());
     if (options_.listScreenBuilder)
         components::navigateTo(this, options_.listScreenBuilder());
 }

@@ -408,7 +408,7 @@ void SideMenuDrawer::open(const MenuEntry& entry)
 {
     const QString key = QString::fromLatin1(entry.key);
     constants::setCurrentScreen(key);
-    detach(CacheHelper::saveData(QStringLiteral("current_page"), key));
+    detach(CacheHelper::saveData(QStringLiteral("current_page"), key, session::Work::now()));
 
     QWidget* screen = nullptr;
     if (key == QLatin1String("home"))
@@ -546,6 +546,7 @@ void SideMenuDrawer::showAvatar()
 QCoro::Task<> SideMenuDrawer::getUserImage()
 {
     QPointer<SideMenuDrawer> self(this);
+    const session::Work work = session::Work::now();
     const QString key = QStringLiteral("authUser");
     const std::optional<boost::json::value> user = co_await HiveService::readData(key);
     std::optional<QString> image;
@@ -553,8 +554,8 @@ QCoro::Task<> SideMenuDrawer::getUserImage()
         if (const auto* value = user->get_object().if_contains("image"))
             image = json::asString(*value);
     if (image)
-        detach(CacheHelper::saveData(QStringLiteral("image"), *image));
-    if (!self)
+        detach(CacheHelper::saveData(QStringLiteral("image"), *image, work));
+    if (!self || work.ended())
         co_return;
     userImage_ = image;
     showAvatar();

@@ -56,7 +56,8 @@ struct ChatFixture {
                 QStringLiteral("authUser"),
                 boost::json::object{{"id", 1},
                                     {"username", "admin"},
-                                    {"chat_client", boost::json::object{{"username", "admin"}, {"token", adminChatToken.toStdString()}}}}));
+                                    {"chat_client", boost::json::object{{"username", "admin"}, {"token", adminChatToken.toStdString()}}}},
+                session::Work::now()));
     }
     ~ChatFixture() { qunsetenv("QUENRIDGE_CHAT_ACCESS_TOKEN"); }
 

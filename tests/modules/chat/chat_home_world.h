@@ -32,9 +32,9 @@ public:
         : ChatWorld(user, locale, size)
     {
         qputenv("QUENRIDGE_CHAT_ACCESS_TOKEN", peer().accessToken().toUtf8());
-        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("chat_server"), peer().address()));
-        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("chat_server_ws"), QStringLiteral("chat/ws")));
-        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("chat_session_token")));
+        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("chat_server"), peer().address(), session::Work::now()));
+        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("chat_server_ws"), QStringLiteral("chat/ws"), session::Work::now()));
+        QCoro::waitFor(CacheHelper::removeData(QStringLiteral("chat_session_token"), session::Work::now()));
         manager = std::make_unique<WebSocketManager>(scaled());
     }
     ~ChatHomeWorld() { qunsetenv("QUENRIDGE_CHAT_ACCESS_TOKEN"); }

@@ -106,8 +106,8 @@ private slots:
     // From the preferences and the access token setting: the environment first, else the file.
     void chatSocketUrlReadsItsSettings()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("chat_server", "https://chat.example")));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("chat_server_ws", "chat/ws")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("chat_server", "https://chat.example", session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("chat_server_ws", "chat/ws", session::Work::now())));
         qputenv("QUENRIDGE_CHAT_ACCESS_TOKEN", "ENV");
         QCOMPARE(chatSocketUrl(), QString("wss://chat.example/chat/ws/?token=ENV"));
         qunsetenv("QUENRIDGE_CHAT_ACCESS_TOKEN");

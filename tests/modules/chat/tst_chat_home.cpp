@@ -207,7 +207,7 @@ private slots:
     void missingCredentials()
     {
         start();
-        QCoro::waitFor(HiveService::deleteData(QStringLiteral("authUser")));
+        QCoro::waitFor(HiveService::deleteData(QStringLiteral("authUser"), session::Work::now()));
         QElapsedTimer clock;
         clock.start();
         auto* home = chat->openHome({3000ms, 20ms, 20ms, 10ms, 5ms, 10ms});
@@ -267,7 +267,7 @@ private slots:
         start();
         QVERIFY(chat->connect("admin", adminChatToken));
         if (!tokenStored)
-            QCoro::waitFor(CacheHelper::removeData(QStringLiteral("chat_session_token")));
+            QCoro::waitFor(CacheHelper::removeData(QStringLiteral("chat_session_token"), session::Work::now()));
         QCOMPARE(chat->peer().connectionsAccepted(), 1);
         auto* home = new ChatListScreen(fastHome(), chat->manager.get());
         chat->open(home);

@@ -213,13 +213,13 @@ private slots:
         outsider->_leaveRoom();
         QTRY_VERIFY(chat->bars.contains("You can't leave a room you're not part of."));
         // No stored username: refused.
-        CacheHelper::removeData(QStringLiteral("username"));
+        CacheHelper::removeData(QStringLiteral("username"), session::Work::now());
         auto* nameless = openProfile();
         nameless->_leaveRoom();
         QTRY_VERIFY(chat->bars.contains("Username not found. Please try again."));
         QCOMPARE(chat->peer().received("LeaveRoom").size(), 0);
 
-        CacheHelper::saveData(QStringLiteral("username"), QStringLiteral("staff"));
+        CacheHelper::saveData(QStringLiteral("username"), QStringLiteral("staff"), session::Work::now());
         auto* profile = openProfile(members(), owners());
         QTest::mouseClick(profile->findChild<QWidget*>("leaveRoomRow"), Qt::LeftButton);
         testsupport::settle(300);

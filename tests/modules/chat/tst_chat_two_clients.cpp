@@ -120,9 +120,9 @@ bool signInAt(const QString& link, const QString& username, const QString& passw
         return false;
     const auto& data = body->get_object().at("data").as_object();
     const auto save = [](const char* key, CacheHelper::Input value) {
-        return QCoro::waitFor(CacheHelper::saveData(QString::fromLatin1(key), std::move(value)));
+        return QCoro::waitFor(CacheHelper::saveData(QString::fromLatin1(key), std::move(value), session::Work::now()));
     };
-    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), data));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), data, session::Work::now()));
     bool ok = save("link", link) && save("username", model->data->username) && save("id", model->data->id) &&
         save("token", model->data->token);
     ok = save("chat_server", json::string(data, "chat_server").value_or(QString())) && ok;

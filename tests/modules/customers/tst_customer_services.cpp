@@ -290,7 +290,7 @@ private slots:
     {
         testsupport::World world({.user = "customer"});
         QVERIFY(world.ready());
-        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33")));
+        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33"), session::Work::now()));
         auto root = testsupport::makeRoot(QSize(1000, 900));
         auto* screen = new CustomerInvoiceViewScreen;
         root->setHome(screen);
@@ -323,7 +323,7 @@ private slots:
     {
         testsupport::World world({.user = "customer"});
         QVERIFY(world.ready());
-        QCoro::waitFor(CacheHelper::removeData("customer_id"));
+        QCoro::waitFor(CacheHelper::removeData("customer_id", session::Work::now()));
         world.server().clearRequests();
         auto root = testsupport::makeRoot(QSize(1000, 900));
         auto* screen = new CustomerInvoiceViewScreen;
@@ -335,7 +335,7 @@ private slots:
         QVERIFY(screen->emptyView()->isVisible());
         QVERIFY(screen->searchField() && screen->searchField()->isVisible()); // the search stays over no invoices
 
-        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("32")));
+        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("32"), session::Work::now()));
         for (const char* path :
              {"api/fetchData", "api/getDataForChangedModels", "api/checkUpdatesSince", "api/isModulesUpdated", "api/getModulesData"})
             world.server().setOverride(path, {.status = 400, .body = "{}"});
@@ -362,7 +362,7 @@ private slots:
         QFETCH(QString, message);
         testsupport::World world({.user = "customer"});
         QVERIFY(world.ready());
-        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33")));
+        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33"), session::Work::now()));
         QTemporaryDir temp;
         invoicefiles::temporaryFolderOverride = [&temp] { return temp.path(); };
         if (status)
@@ -395,14 +395,14 @@ private slots:
         QFETCH(QString, locale);
         testsupport::World world({.user = "customer"});
         QVERIFY(world.ready());
-        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33")));
+        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33"), session::Work::now()));
         auto root = testsupport::makeRoot(QSize(1000, 800), locale);
         auto* screen = new CustomerInvoiceViewScreen;
         root->setHome(screen);
         QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle(200);
         QUENRIDGE_VERIFY_PICTURE(root.get(), "customer_invoices_" + locale, screen->grid()->cardAt(0), screen->grid()->cardAt(0));
-        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("32")));
+        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("32"), session::Work::now()));
         auto* empty = new CustomerInvoiceViewScreen;
         root->setHome(empty);
         QTRY_VERIFY(!empty->loader()->isLoading());

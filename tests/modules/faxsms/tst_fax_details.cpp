@@ -135,7 +135,7 @@ private slots:
         if (status > 0)
             session.server().setOverride("api/edit", {.status = status, .body = R"({"message":"The note is too long."})"});
         if (status < 0) {
-            QVERIFY(QCoro::waitFor(CacheHelper::removeData("token")));
+            QVERIFY(QCoro::waitFor(CacheHelper::removeData("token", session::Work::now())));
             constants::authToken = std::nullopt; // signed out: the session holds no token either
         }
 

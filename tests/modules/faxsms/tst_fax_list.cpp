@@ -132,13 +132,13 @@ private slots:
         QFETCH(bool, enabled);
         FaxSession session;
         if (faxEnable == "none") {
-            QCoro::waitFor(HiveService::deleteData("authUser"));
+            QCoro::waitFor(HiveService::deleteData("authUser", session::Work::now()));
         } else {
             auto user = QCoro::waitFor(HiveService::readData("authUser")).value().as_object();
             user.erase("fax_enable");
             if (!faxEnable.isEmpty())
                 user["fax_enable"] = *json::parse(std::string_view(faxEnable.toStdString()));
-            QCoro::waitFor(HiveService::writeData("authUser", user));
+            QCoro::waitFor(HiveService::writeData("authUser", user, session::Work::now()));
         }
         session.server().clearRequests();
         auto* screen = openList<FaxViewScreen>(session);
@@ -303,7 +303,7 @@ private slots:
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         if (path == "cache")
-            QCoro::waitFor(HiveService::writeData("FaxGroupF0P1", *json::parse(body)));
+            QCoro::waitFor(HiveService::writeData("FaxGroupF0P1", *json::parse(body), session::Work::now()));
         else
             session.server().setOverride(path, {.status = status, .body = body});
         auto* screen = openList<FaxViewScreen>(session);

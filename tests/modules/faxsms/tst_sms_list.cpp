@@ -74,7 +74,7 @@ private slots:
         user.erase("sms_chat");
         if (!smsChat.isEmpty())
             user["sms_chat"] = *json::parse(std::string_view(smsChat.toStdString()));
-        QCoro::waitFor(HiveService::writeData("authUser", user));
+        QCoro::waitFor(HiveService::writeData("authUser", user, session::Work::now()));
         session.server().clearRequests();
         auto* screen = openList<SmschatViewScreen>(session);
         QTRY_COMPARE(screen->isSmsEnabled, enabled);

@@ -250,7 +250,7 @@ private slots:
                                                {"notes", "<p>Note " + std::to_string(id) + "</p>"},
                                                {"created_at", "2026-03-07T10:15:00.000000Z"}});
         const QString key = ChildDataKey(QStringLiteral("LeadsNote"), QStringLiteral("leads_id"), QStringLiteral("1"), 1);
-        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr)));
+        QCoro::waitFor(HiveService::writeData(key, ModuleEntry::make(boost::json::object{{"data", rows}}, nullptr), session::Work::now()));
         auto shown = showLeadDetails(seededLead(world, 1));
         QTRY_VERIFY(!shown.screen->isLoading());
         QCOMPARE(shown.screen->noteCardCount(), 60);

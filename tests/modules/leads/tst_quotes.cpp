@@ -203,7 +203,7 @@ private slots:
         QTRY_COMPARE(shown->screen->loader()->model()->rowCount(), 6);
         QVERIFY(shown->screen->searchField()->isVisible());
         // The cached page can no longer be read: the refresh answers 400.
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("QuoteF0P1"), boost::json::value("broken")));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("QuoteF0P1"), boost::json::value("broken"), session::Work::now()));
         shown->screen->refresh();
         QTRY_VERIFY(shown->screen->errorPage() && shown->screen->errorPage()->isVisible());
     }

@@ -289,7 +289,8 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("permissions"), QStringLiteral("[35010,35070]"))));
+        QVERIFY(
+            QCoro::waitFor(CacheHelper::saveData(QStringLiteral("permissions"), QStringLiteral("[35010,35070]"), session::Work::now())));
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
         auto root = testsupport::makeRoot(QSize(900, 1000));
         auto* host = new ui::ScreenFrame;

@@ -271,7 +271,7 @@ private slots:
         boost::json::object edited = seededTicket(world, "5");
         edited["subject"] = "Drive mounted again";
         const boost::json::object page{{"data", boost::json::array{objectOf(R"({"id":4})"), edited}}};
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr)));
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr), session::Work::now()));
         QCoro::waitFor(s->getElement());
         QCOMPARE(s->shown("subject"), QStringLiteral("Drive mounted again"));
         QTRY_VERIFY(!s->isLoading());

@@ -113,8 +113,8 @@ private slots:
             world.server().setOverride("api/checkUpdatesSince", {.body = R"({"x":1})"});
         } else {
             // A cached page whose "data" is not a list.
-            QCoro::waitFor(
-                HiveService::writeData(model + QStringLiteral("F0P1"), boost::json::object{{"data", boost::json::object{{"data", 5}}}}));
+            QCoro::waitFor(HiveService::writeData(model + QStringLiteral("F0P1"),
+                                                  boost::json::object{{"data", boost::json::object{{"data", 5}}}}, session::Work::now()));
         }
         auto shown = showVendorLists(list, QSize(700, 800));
         ModuleListScreen* screen = shown.screen;

@@ -25,7 +25,7 @@ class TestAppLogger : public QObject {
     {
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
         for (const auto& entry : settings)
-            QCoro::waitFor(HiveService::writeData(QString::fromUtf8(entry.key()), entry.value()));
+            QCoro::waitFor(HiveService::writeData(QString::fromUtf8(entry.key()), entry.value(), session::Work::now()));
         diskqueue::drain();
         AppLogger::reset(); // the settings are read once per process: start the logger anew
         QDir(fixture->logs()).removeRecursively();

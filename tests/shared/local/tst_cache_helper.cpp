@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "store_fixture.h"
+#include "shared/local/hive_service.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ private slots:
 
     void writeIsReadBackAtOnceAndAfterRestart()
     {
-        auto pending = CacheHelper::saveData("lang", "en"); // not waited for
+        auto pending = CacheHelper::saveData("lang", "en", session::Work::now()); // not waited for
         QCOMPARE(CacheHelper::getString("lang"), QString("en"));
         QVERIFY(QCoro::waitFor(std::move(pending)));
 
@@ -52,7 +53,7 @@ private slots:
         QFETCH(boost::json::value, written);
         QFETCH(MaybeValue, stored);
 
-        QCOMPARE(QCoro::waitFor(CacheHelper::saveData("key", written)), stored.has_value());
+        QCOMPARE(QCoro::waitFor(CacheHelper::saveData("key", written, session::Work::now())), stored.has_value());
         QCOMPARE(CacheHelper::getData("key"), stored);
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
@@ -74,7 +75,7 @@ private slots:
     {
         QFETCH(QString, key);
         if (key != "missing")
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "value-7c1e")));
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "value-7c1e", session::Work::now())));
         QCOMPARE(CacheHelper::getString(key), key == "missing" ? std::nullopt : std::optional<QString>("value-7c1e"));
 
         const QString log = fixture->logText();
@@ -87,23 +88,23 @@ private slots:
     void removesKeys()
     {
         for (const char* key : {"id", "name", "token"})
-            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, key)));
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, key, session::Work::now())));
 
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("id")));
-        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "never-written", "token"})));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("id", session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"name", "never-written", "token"}, session::Work::now())));
         const QString log = fixture->logText();
         QVERIFY(log.contains("Removed data for key \"id\"\n"));
         for (const char* key : {"name", "never-written", "token"})
             QVERIFY(log.contains(QString("Removed key from array: %1\n").arg(key)));
 
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", "http://a/")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", "http://a/", session::Work::now())));
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         for (const char* key : {"id", "name", "token"})
             QVERIFY(!CacheHelper::getData(key));
         QCOMPARE(CacheHelper::getString("link"), QString("http://a/"));
 
-        QVERIFY(QCoro::waitFor(CacheHelper::clearData()));
+        QVERIFY(QCoro::waitFor(CacheHelper::clearData(session::Work::now())));
         QVERIFY(!CacheHelper::getData("link"));
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
@@ -111,9 +112,42 @@ private slots:
         QVERIFY(fixture->logText().contains("All preferences cleared\n"));
     }
 
+    // Work of a session that has ended changes nothing in either store, whatever the write; work of this
+    // computer outlives every sign-out. The token is a credential: kept apart, and refused all the same.
+    void writesOfAnEndedSessionAreDropped()
+    {
+        const session::Work ended = session::Work::now();
+        const session::Work device = session::Work::device();
+        for (const char* key : {"name", "token", "gone", "list"})
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(key, "first", ended)));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"name", "first"}}, ended));
+        session::Work::endAll();
+        const session::Work next = session::Work::now();
+
+        QVERIFY(!QCoro::waitFor(CacheHelper::saveData("name", "late", ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::saveData("token", "late", ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::removeData("gone", ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::removeArrayData({"list", "name"}, ended)));
+        QVERIFY(!QCoro::waitFor(CacheHelper::clearData(ended)));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"name", "late"}}, ended));
+        QCoro::waitFor(HiveService::writeAll({{"notifications", boost::json::array{1}, std::nullopt, {}}}, ended));
+        QCoro::waitFor(HiveService::deleteAllData(ended));
+        for (const char* key : {"name", "token", "gone", "list"})
+            QCOMPARE(CacheHelper::getString(key), QString("first"));
+        QCOMPARE(QCoro::waitFor(HiveService::readData("authUser")), boost::json::value(boost::json::object{{"name", "first"}}));
+        QVERIFY(!QCoro::waitFor(HiveService::isKeyFound("notifications")));
+
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("name", "next", next)));
+        QCOMPARE(CacheHelper::getString("name"), QString("next"));
+        session::Work::endAll();
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", "http://127.0.0.1/", device)));
+        QVERIFY(QCoro::waitFor(CacheHelper::clearData(device)));
+        QVERIFY(!CacheHelper::getData("name"));
+    }
+
     void unreadableFileIsMovedAsideAndStartsEmpty()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "ar")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "ar", session::Work::now())));
         StoreFixture::restart();
         const QString path = fixture->appData() + "/preferences.sqlite";
         for (const QString& name : {path, path + "-wal", path + "-shm"})
@@ -125,7 +159,7 @@ private slots:
 
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         QVERIFY(!CacheHelper::getData("lang"));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en", session::Work::now())));
         QVERIFY2(fixture->logText().contains("The preferences store could not be read"), qPrintable(fixture->logText()));
         const QStringList aside = QDir(fixture->appData()).entryList({"preferences.sqlite.unreadable-*"});
         QCOMPARE(aside.size(), 1);
@@ -145,8 +179,8 @@ private slots:
 
         QVERIFY(QCoro::waitFor(CacheHelper::init()));
         QVERIFY(!QCoro::waitFor(AppLogger::log("nowhere")));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en")));
-        QVERIFY(QCoro::waitFor(CacheHelper::removeData("lang")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "en", session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeData("lang", session::Work::now())));
     }
 };
 

@@ -44,9 +44,9 @@ private slots:
     void beforeTheBoxIsOpenEverythingAnswersNothing()
     {
         QVERIFY(!QCoro::waitFor(HiveService::readData("authUser")));
-        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"id", 1}}));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"id", 1}}, session::Work::now()));
         QVERIFY(!QCoro::waitFor(HiveService::isKeyFound("authUser")));
-        QCoro::waitFor(HiveService::deleteAllData());
+        QCoro::waitFor(HiveService::deleteAllData(session::Work::now()));
 
         const QString log = fixture->logText();
         QVERIFY2(log.contains(R"(Error reading data for key "authUser": the box "myBox" is not open)"), qPrintable(log));
@@ -71,7 +71,7 @@ private slots:
     {
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
         for (int i = 1; i <= 50; ++i)
-            HiveService::writeData("last_sync_time", i); // not waited for
+            HiveService::writeData("last_sync_time", i, session::Work::now()); // not waited for
         QCOMPARE(QCoro::waitFor(HiveService::readData("last_sync_time")), boost::json::value(50));
 
         StoreFixture::restart();
@@ -85,7 +85,7 @@ private slots:
         const char* text = R"({"z":1,"a":2.0,"m":{"list":[1,2.5,"3",null,true,[{"k":-7}]],"big":18446744073709551615},)"
                            R"("empty":{},"none":null,"arabic":"مرحبا","real":1E-3})";
         const boost::json::value written = parsed(text);
-        QCoro::waitFor(HiveService::writeData("TicketF0P1", written));
+        QCoro::waitFor(HiveService::writeData("TicketF0P1", written, session::Work::now()));
 
         StoreFixture::restart();
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
@@ -100,8 +100,8 @@ private slots:
     void deleteAllDataClearsTheFileToo()
     {
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
-        QCoro::waitFor(HiveService::writeData("notifications", boost::json::array{1}));
-        QCoro::waitFor(HiveService::deleteAllData());
+        QCoro::waitFor(HiveService::writeData("notifications", boost::json::array{1}, session::Work::now()));
+        QCoro::waitFor(HiveService::deleteAllData(session::Work::now()));
         QVERIFY(!QCoro::waitFor(HiveService::isKeyFound("notifications")));
         QVERIFY(fixture->logText().contains("Box \"myBox\" cleared\n"));
 
@@ -120,7 +120,7 @@ private slots:
 
         QVERIFY(QCoro::waitFor(HiveService::initHive()));
         QVERIFY(!QCoro::waitFor(HiveService::isKeyFound("authUser")));
-        QCoro::waitFor(HiveService::writeData("listModules", boost::json::array{}));
+        QCoro::waitFor(HiveService::writeData("listModules", boost::json::array{}, session::Work::now()));
         const QString log = fixture->logText();
         QVERIFY2(log.contains("The box \"myBox\" could not be read"), qPrintable(log));
         QCOMPARE(QDir(fixture->documents()).entryList({"myBox.sqlite.unreadable-*"}).size(), 1);
@@ -169,7 +169,7 @@ private slots:
             writes.push_back({QStringLiteral("TicketF0P%1").arg(page),
                               boost::json::object{{"data", boost::json::object{{"data", std::move(rows)}}}}, std::nullopt});
         }
-        QVERIFY(QCoro::waitFor(HiveService::writeAll(std::move(writes))));
+        QVERIFY(QCoro::waitFor(HiveService::writeAll(std::move(writes), session::Work::now())));
         diskqueue::drain();
         QVERIFY2(QFileInfo(path).size() > 6'000'000, qPrintable(QString::number(QFileInfo(path).size())));
 

@@ -34,10 +34,10 @@ private slots:
 
     void signInWritesKeepCredentialsOffDisk()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", token)));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("chat_session_token", chatSession)));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("name", "Ada")));
-        QCoro::waitFor(HiveService::writeData("authUser", authUser()));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", token, session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("chat_session_token", chatSession, session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("name", "Ada", session::Work::now())));
+        QCoro::waitFor(HiveService::writeData("authUser", authUser(), session::Work::now()));
 
         // The running process sees every credential.
         QCOMPARE(CacheHelper::getString("token"), QString(token));
@@ -66,14 +66,14 @@ private slots:
 
     void removedAndClearedCredentialsAreGone()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", token)));
-        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"id", "token"})));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", token, session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::removeArrayData({"id", "token"}, session::Work::now())));
         QVERIFY(!CacheHelper::getData("token"));
 
-        QCoro::waitFor(HiveService::writeData("authUser", authUser()));
-        QCoro::waitFor(HiveService::deleteAllData());
+        QCoro::waitFor(HiveService::writeData("authUser", authUser(), session::Work::now()));
+        QCoro::waitFor(HiveService::deleteAllData(session::Work::now()));
         QVERIFY(!QCoro::waitFor(HiveService::readData("authUser")));
-        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"id", 7}, {"token", nullptr}}));
+        QCoro::waitFor(HiveService::writeData("authUser", boost::json::object{{"id", 7}, {"token", nullptr}}, session::Work::now()));
         const auto user = QCoro::waitFor(HiveService::readData("authUser"));
         QCOMPARE(json::serialize(*user), std::string(R"({"id":7,"token":null})"));
     }

@@ -26,8 +26,8 @@ private slots:
 
     void postsToTheStoredLinkWithHeaders()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl())));
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "ar")));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl(), session::Work::now())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("lang", "ar", session::Work::now())));
         QCOMPARE(DioHelper::startBaseUrl(), server->apiUrl());
         QVERIFY(QCoro::waitFor(DioHelper(DioHelper::startBaseUrl()).init()));
         server->setOverride("api/updateLang", {.status = 200, .body = R"({"message":"ok","lang":"ar"})"});
@@ -59,7 +59,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(bool, ok);
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl(), session::Work::now())));
         server->setOverride("api/deleteUser", {.status = status, .body = R"({"message":"no"})"});
         const DioResponse response = QCoro::waitFor(DioHelper::postData({}, "t", "deleteUser"));
         QCOMPARE(response.ok, ok);
@@ -69,7 +69,7 @@ private slots:
 
     void refusedConnectionFails()
     {
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", testsupport::refusedBaseUrl())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", testsupport::refusedBaseUrl(), session::Work::now())));
         const DioResponse response = QCoro::waitFor(DioHelper::postData({}, "t", "deleteUser"));
         QVERIFY(!response.ok);
         QCOMPARE(response.statusCode, 0);
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(startServer->requestsTo("api/updateLang").size(), 1);
 
         // A sign-in stores its tenant's link: the token goes to that tenant only.
-        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl())));
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData("link", server->baseUrl(), session::Work::now())));
         QCoro::waitFor(DioHelper::postData({}, "secret", "updateLang"));
         QCOMPARE(startServer->requestsTo("api/updateLang").size(), 1);
         QCOMPARE(server->requestsTo("api/updateLang").size(), 1);

@@ -40,6 +40,7 @@ bool HomeScreen::customerView() const
 QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 {
     QPointer<HomeScreen> self(this);
+    const session::Work work = work_;
     if (RoleManager::hasRole(QStringLiteral("Customer"))) {
         co_await fetchCustomerId();
         if (!self)
@@ -67,7 +68,7 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
     co_await fetchNotifications();
     if (!self)
         co_return {};
-    if (const Fault fault = co_await SyncCache::loadModulesData(modules))
+    if (const Fault fault = co_await SyncCache::loadModulesData(modules, work))
         co_return fault;
 
     auto push = PushNotificationsService::init();
@@ -79,7 +80,7 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 
 QCoro::Task<Fault> HomeScreen::prepareListModules()
 {
-    co_await prepareModules();
+    co_await prepareModules(work_);
     co_return {};
 }
 

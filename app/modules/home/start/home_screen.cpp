@@ -53,6 +53,7 @@ QCoro::Task<> HomeScreen::_initializeApp()
 QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
 {
     QPointer<HomeScreen> self(this);
+    const session::Work work = work_;
     setState([this] { isLoading = true; });
 
     const InternetCheck check = co_await _checkInternetConnection();
@@ -91,7 +92,7 @@ QCoro::Task<Fault> HomeScreen::_initializeAsyncOperations()
         co_return {};
 
     fetchNotifications();
-    runDetached(SyncCache::loadModulesData(modules), "loadModulesData");
+    runDetached(SyncCache::loadModulesData(modules, work), "loadModulesData");
     _requestPermissionAndGetToken();
 
     setState([this] { isLoading = false; });
@@ -141,7 +142,7 @@ QCoro::Task<Fault> HomeScreen::_loadAdminData()
 
 QCoro::Task<> HomeScreen::_prepareListModules()
 {
-    return prepareModules();
+    return prepareModules(work_);
 }
 
 void HomeScreen::_startBackgroundTasks()

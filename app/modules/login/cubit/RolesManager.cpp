@@ -5,11 +5,11 @@
 #include "modules/login/cubit/stored_list.h"
 #include "shared/local/cache_helper.h"
 
-QCoro::Task<> RoleManager::saveRoles(LoginModel model)
+QCoro::Task<> RoleManager::saveRoles(LoginModel model, session::Work work)
 {
     if (!model.data)
         co_return;
-    co_await CacheHelper::saveData(QStringLiteral("roles_name"), QString::fromStdString(json::serialize(model.data->rolesName)));
+    co_await CacheHelper::saveData(QStringLiteral("roles_name"), QString::fromStdString(json::serialize(model.data->rolesName)), work);
 }
 
 QStringList RoleManager::getRoles()

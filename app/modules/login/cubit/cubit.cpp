@@ -98,7 +98,7 @@ void LoginCubit::changeRememberMe()
 {
     // The store reads the key after this call returns: it must outlive the statement.
     static const QString key = QStringLiteral("rememberMe");
-    detach(CacheHelper::saveData(key, !rememberMe_));
+    detach(CacheHelper::saveData(key, !rememberMe_, session::Work::now()));
     rememberMe_ = !rememberMe_;
     emitState(changeRememberMeState{});
 }
@@ -128,6 +128,9 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
 {
     QPointer<LoginCubit> self(this);
     QPointer<QWidget> where(context);
+    // The values of the session this sign-in opens; the server links are this computer's.
+    const session::Work work = session::Work::now();
+    const session::Work device = session::Work::device();
 
     const std::optional<QStringList> domains = co_await getDomains();
     if (!self || !domains)
@@ -135,7 +138,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     boost::json::array listed;
     for (const QString& domain : *domains)
         listed.push_back(json::toJson(domain));
-    co_await CacheHelper::saveData(QStringLiteral("links"), QString::fromStdString(json::serialize(listed)));
+    co_await CacheHelper::saveData(QStringLiteral("links"), QString::fromStdString(json::serialize(listed)), device);
     if (!self)
         co_return false;
 
@@ -172,7 +175,7 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
         const auto* data = body->get_object().if_contains("data");
         if (response.status != 200 || !data || data->is_null())
             continue;
-        detach(CacheHelper::saveData(QStringLiteral("link"), candidate)); // stored as the values below
+        detach(CacheHelper::saveData(QStringLiteral("link"), candidate, device)); // stored as the values below
         reply = std::move(body->get_object());
         break;
     }
@@ -189,23 +192,23 @@ QCoro::Task<bool> LoginCubit::attempt(QWidget* context, QString username, QStrin
     // The session's values, in this order. Nothing waits for the disk: each value reads back at once, and
     // the one disk thread writes them in the order issued (behind the link, ahead of the user's record
     // that the sign-in screen stores next).
-    detach(CacheHelper::saveData(QStringLiteral("image"), user.image.value_or(QString())));
-    detach(CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home")));
-    detach(PermissionManager::savePermissions(*model));
-    detach(RoleManager::saveRoles(*model));
-    detach(HiveService::writeData(QStringLiteral("authUser"), reply.at("data")));
-    detach(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs))));
-    detach(CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none"))));
-    detach(CacheHelper::saveData(QStringLiteral("username"), user.username));
-    detach(CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null"))));
+    detach(CacheHelper::saveData(QStringLiteral("image"), user.image.value_or(QString()), work));
+    detach(CacheHelper::saveData(QStringLiteral("current_page"), QStringLiteral("home"), work));
+    detach(PermissionManager::savePermissions(*model, work));
+    detach(RoleManager::saveRoles(*model, work));
+    detach(HiveService::writeData(QStringLiteral("authUser"), reply.at("data"), work));
+    detach(HiveService::writeData(QStringLiteral("last_sync_time"), json::toJson(Clock::nowUtc().toString(Qt::ISODateWithMs)), work));
+    detach(CacheHelper::saveData(QStringLiteral("organizationName"), user.organizationName.value_or(QStringLiteral("none")), work));
+    detach(CacheHelper::saveData(QStringLiteral("username"), user.username, work));
+    detach(CacheHelper::saveData(QStringLiteral("phone"), user.phone.value_or(QStringLiteral("null")), work));
     if (CacheHelper::getString(QStringLiteral("lang")) != user.lang) {
         const QString lang = user.lang.value_or(QStringLiteral("en"));
-        detach(CacheHelper::saveData(QStringLiteral("lang"), lang));
+        detach(CacheHelper::saveData(QStringLiteral("lang"), lang, work));
         constants::appLocale = lang;
         if (auto* root = ui::Root::of(where))
             root->setLocale(lang);
     }
 
-    emitState(LoginSuccessState{*model});
+    emitState(LoginSuccessState{*model, work});
     co_return true;
 }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-QCoro::Task<> PermissionManager::savePermissions(LoginModel model)
+QCoro::Task<> PermissionManager::savePermissions(LoginModel model, session::Work work)
 {
     if (!model.data)
         co_return;
-    co_await CacheHelper::saveData(QStringLiteral("permissions"), QString::fromStdString(json::serialize(model.data->permissions)));
+    co_await CacheHelper::saveData(QStringLiteral("permissions"), QString::fromStdString(json::serialize(model.data->permissions)), work);
 }
 
 std::vector<std::int64_t> PermissionManager::getPermissions()
