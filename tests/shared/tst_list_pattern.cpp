@@ -335,7 +335,7 @@ private slots:
         // answer replaces); paging goes on from the new page 1.
         QCoro::waitFor(loader.loadMore());
         QCOMPARE(loader.model()->rowCount(), 20);
-        QCoro::waitFor(HiveService::deleteData(loader.dataKey(1)));
+        QCoro::waitFor(HiveService::deleteData(loader.dataKey(1), session::Work::now()));
         world.server().hold(QStringLiteral("api/checkUpdatesSince"));
         auto reload = loader.reload();
         QTRY_VERIFY(world.server().heldCount(QStringLiteral("api/checkUpdatesSince")) > 0);
@@ -458,7 +458,7 @@ private slots:
             QVERIFY(screen->emptyView()->isVisible());
         }
 
-        QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+        QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1), session::Work::now()));
         world.server().setOverride(QStringLiteral("api/fetchData"), {.status = 200, .body = page(after)});
         world.server().hold(QStringLiteral("api/fetchData"));
         if (reload == QLatin1String("refresh")) {

@@ -261,13 +261,15 @@ private slots:
         QVERIFY(world.ready());
         QCoro::waitFor(HiveService::writeData(
             QStringLiteral("TaskF0P1"),
-            json::parse(std::string_view(R"({"data":{"data":[{"id":1,"title":"Call back","employees":[{"id":4}]}]}})")).value()));
+            json::parse(std::string_view(R"({"data":{"data":[{"id":1,"title":"Call back","employees":[{"id":4}]}]}})")).value(),
+            session::Work::now()));
         QCoro::waitFor(HiveService::writeData(
             QStringLiteral("TeamF0P1"),
             json::parse(
                 std::string_view(
                     R"({"data":{"data":[{"id":2,"name":"Sales"},{"id":1,"name":"Field","team description":"On site","employees":[]}]}})"))
-                .value()));
+                .value(),
+            session::Work::now()));
         const auto sent = testsupport::objectOf(R"({"name":"Field","team description":"On site","employees":[4]})");
         const auto row = forms::cachedRow({QStringLiteral("TaskF0P1"), QStringLiteral("TeamF0P1")}, QStringLiteral("1"), sent);
         QVERIFY(row);

@@ -123,7 +123,7 @@ QStringList pageKeys(ModuleListScreen* list)
 void dropPages(const QStringList& keys)
 {
     for (const QString& key : keys)
-        QCoro::waitFor(HiveService::deleteData(key));
+        QCoro::waitFor(HiveService::deleteData(key, session::Work::now()));
 }
 
 // A few characters of a shown record's value under the search's key: a search that finds it.
@@ -184,7 +184,8 @@ private slots:
         const screenwalk::SignedInFor signedIn(*world_, name);
         QVERIFY(signedIn.ready());
         if (screenwalk::portalScreen(name)) // as the home shell keeps it
-            QCoro::waitFor(CacheHelper::saveData(QStringLiteral("customer_id"), screenwalk::portalCustomerId(*world_)));
+            QCoro::waitFor(
+                CacheHelper::saveData(QStringLiteral("customer_id"), screenwalk::portalCustomerId(*world_), session::Work::now()));
         Shown shown = open(name);
         if (!shown.list) {
             shown.root.reset();

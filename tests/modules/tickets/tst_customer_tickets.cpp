@@ -193,7 +193,7 @@ private slots:
             const QString number = QStringLiteral("NEW-%1").arg(rows);
             world.server().store().create(QStringLiteral("Ticket"),
                                           {{"creator_id", 3}, {"ticket_number", number.toStdString()}, {"subject", "Reloaded"}});
-            QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1)));
+            QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1), session::Work::now()));
             QSignalSpy reloaded(screen->loader(), &RecordListLoader::reloaded);
             for (const QString& path : reads)
                 world.server().hold(path);
