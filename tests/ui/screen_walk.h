@@ -277,6 +277,8 @@ inline QString validValueFor(const QString& name)
         return QStringLiteral("walk@example.com");
     if (lower.contains(QLatin1String("phone")) || lower.contains(QLatin1String("fax")))
         return QStringLiteral("+14165550100");
+    if (lower.contains(QLatin1String("website")))
+        return QStringLiteral("https://example.com");
     for (const char* number : {"tax", "total", "shipping", "amount", "quantity", "price", "cost", "postal"})
         if (lower.contains(QLatin1String(number)))
             return QStringLiteral("1");
@@ -314,6 +316,16 @@ inline void fillForm(QWidget* form)
             box->setCurrentIndex(0);
             emit box->activated(0);
         }
+}
+
+// A data row named "name" for every registered screen and every form opened without a route.
+inline void addFormRows()
+{
+    QTest::addColumn<QString>("name");
+    for (const route::Route* route : route::all())
+        QTest::newRow(route->name.data()) << route->text();
+    for (const UnroutedForm& form : unroutedForms())
+        QTest::newRow(form.name) << QString::fromLatin1(form.name);
 }
 
 } // namespace screenwalk

@@ -50,43 +50,6 @@ namespace {
 const QStringList writePaths = {"api/create", "api/edit", "api/addNote",    "api/editNote", "api/sendMessageFromApp",
                                 "api/update", "api/note", "api/upload-file"};
 
-// A value the check of a field named so takes.
-QString valueFor(const QString& name)
-{
-    const QString lower = name.toLower();
-    if (lower.contains(QLatin1String("mail")))
-        return QStringLiteral("walk@example.com");
-    if (lower.contains(QLatin1String("phone")) || lower.contains(QLatin1String("fax")))
-        return QStringLiteral("+14165550100");
-    for (const char* number : {"tax", "total", "shipping", "amount", "quantity", "price", "cost", "postal"})
-        if (lower.contains(QLatin1String(number)))
-            return QStringLiteral("1");
-    return QStringLiteral("Walk");
-}
-
-// Fills what is empty: texts by their names, drop-downs with their first choice.
-void fill(QWidget* form)
-{
-    for (auto* field : form->findChildren<CustomTextFormField*>())
-        if (field->text().isEmpty() && field->controller()->isEnabled() && !field->controller()->isReadOnly())
-            field->setText(valueFor(field->controller()->accessibleName()));
-    for (auto* edit : form->findChildren<QLineEdit*>())
-        if (edit->text().isEmpty() && edit->isEnabled() && !edit->isReadOnly() && edit->isVisibleTo(form) &&
-            !qobject_cast<QComboBox*>(edit->parentWidget()))
-            edit->setText(valueFor(edit->accessibleName() + edit->objectName() + edit->placeholderText()));
-    for (auto* edit : form->findChildren<QPlainTextEdit*>())
-        if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
-            edit->setPlainText(QStringLiteral("Walk"));
-    for (auto* edit : form->findChildren<QTextEdit*>())
-        if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
-            edit->setPlainText(QStringLiteral("Walk"));
-    for (auto* box : form->findChildren<QComboBox*>())
-        if (box->currentIndex() < 0 && box->count() > 0 && box->isEnabled()) {
-            box->setCurrentIndex(0);
-            emit box->activated(0);
-        }
-}
-
 const QString longText = QString(150, u'a') + QString(150, u'b');
 
 // An edit form of the table: how it opens on a record, the seeded record it starts from, the text keys
@@ -361,7 +324,7 @@ int refillRequired(QWidget* form)
     }
     for (auto* field : form->findChildren<CustomTextFormField*>())
         if (!field->errorText().isEmpty() && field->text().isEmpty()) {
-            field->setText(valueFor(field->controller()->accessibleName()));
+            field->setText(screenwalk::validValueFor(field->controller()->accessibleName()));
             ++refilled;
         }
     return refilled;
@@ -656,9 +619,9 @@ private slots:
         root->navigator()->push(new CubitAppScope(screen));
         screenwalk::settleReads(*world_);
         QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
-        fill(form);
+        screenwalk::fillForm(form);
         testsupport::settle(50);
-        fill(form); // what the first choices showed
+        screenwalk::fillForm(form); // what the first choices showed
 
         for (const QString& path : writePaths)
             world_->server().hold(path);

@@ -37,29 +37,13 @@ void withoutRecord(devserver::Response& reply)
     reply.body = QByteArray::fromStdString(json::serialize(*answer));
 }
 
-// A value the check of a field named so takes.
-QString valueFor(const QString& name)
-{
-    const QString lower = name.toLower();
-    if (lower.contains(QLatin1String("mail")))
-        return QStringLiteral("walk@example.com");
-    if (lower.contains(QLatin1String("phone")) || lower.contains(QLatin1String("fax")))
-        return QStringLiteral("+14165550100");
-    if (lower.contains(QLatin1String("website")))
-        return QStringLiteral("https://example.com");
-    for (const char* number : {"tax", "total", "shipping", "amount", "quantity", "price", "cost", "postal"})
-        if (lower.contains(QLatin1String(number)))
-            return QStringLiteral("1");
-    return QStringLiteral("Walk");
-}
-
 // Fills what a seeded record leaves empty and the form requires: texts by their names, drop-downs with
 // their first choice. A record saved once holds them, so a later edit fills nothing.
 void fillEmpty(QWidget* form)
 {
     for (auto* field : form->findChildren<CustomTextFormField*>())
         if (field->text().isEmpty() && field->controller()->isEnabled() && !field->controller()->isReadOnly())
-            field->setText(valueFor(field->controller()->accessibleName()));
+            field->setText(screenwalk::validValueFor(field->controller()->accessibleName()));
     for (auto* edit : form->findChildren<QPlainTextEdit*>())
         if (edit->toPlainText().isEmpty() && !edit->isReadOnly())
             edit->setPlainText(QStringLiteral("Walk"));

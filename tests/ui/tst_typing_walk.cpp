@@ -144,14 +144,7 @@ private slots:
         world_.reset();
     }
 
-    void typedIsShownIsSent_data()
-    {
-        QTest::addColumn<QString>("name");
-        for (const route::Route* route : route::all())
-            QTest::newRow(route->name.data()) << route->text();
-        for (const screenwalk::UnroutedForm& form : screenwalk::unroutedForms())
-            QTest::newRow(form.name) << QString::fromLatin1(form.name);
-    }
+    void typedIsShownIsSent_data() { screenwalk::addFormRows(); }
     void typedIsShownIsSent()
     {
         QFETCH(QString, name);

@@ -92,14 +92,7 @@ private slots:
         world_.reset();
     }
 
-    void wheelLeavesClosedDropDowns_data()
-    {
-        QTest::addColumn<QString>("name");
-        for (const route::Route* route : route::all())
-            QTest::newRow(route->name.data()) << route->text();
-        for (const screenwalk::UnroutedForm& form : screenwalk::unroutedForms())
-            QTest::newRow(form.name) << QString::fromLatin1(form.name);
-    }
+    void wheelLeavesClosedDropDowns_data() { screenwalk::addFormRows(); }
     void wheelLeavesClosedDropDowns()
     {
         QFETCH(QString, name);
