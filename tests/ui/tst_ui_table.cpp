@@ -119,25 +119,25 @@ QRect cellInWindow(const GenericTableWidget& table, int row, int column)
     return cell.isEmpty() ? QRect() : QRect(view->viewport()->mapTo(&table, cell.topLeft()), cell.size());
 }
 
-// Cells written into a record as specs, "t" and a text for a text cell, "w" and a text for a label
+// Cells written into a record as codes, "t" and a text for a text cell, "w" and a text for a label
 // element with that text, "W" and a text for a label element with no text of its own.
-TableRow specCells(const object& record)
+TableRow codedCells(const object& record)
 {
     TableRow cells;
     for (const auto& value : record.at("cells").as_array()) {
-        const QString spec = QString::fromUtf8(value.as_string().c_str());
-        const QString text = spec.mid(1);
-        if (spec.startsWith(u't'))
+        const QString code = QString::fromUtf8(value.as_string().c_str());
+        const QString text = code.mid(1);
+        if (code.startsWith(u't'))
             cells.emplace_back(text);
         else
             cells.emplace_back([text] { return new QLabel(QStringLiteral("[") + text + QStringLiteral("]")); },
-                               spec.startsWith(u'w') ? text : QString());
+                               code.startsWith(u'w') ? text : QString());
     }
     return cells;
 }
 
-const QStringList specHeaders{QStringLiteral("Days"), QStringLiteral("Subject"), QStringLiteral("Owners"), QStringLiteral("By"),
-                              QStringLiteral("Actions")};
+const QStringList codedHeaders{QStringLiteral("Days"), QStringLiteral("Subject"), QStringLiteral("Owners"), QStringLiteral("By"),
+                               QStringLiteral("Actions")};
 
 QString randomSpec(std::mt19937& random)
 {
@@ -155,7 +155,7 @@ QString randomSpec(std::mt19937& random)
 object randomRecord(std::mt19937& random, int id)
 {
     array cells;
-    for (qsizetype column = 0; column < specHeaders.size(); ++column)
+    for (qsizetype column = 0; column < codedHeaders.size(); ++column)
         cells.push_back(boost::json::string(randomSpec(random).toStdString()));
     return object{{"id", id}, {"cells", std::move(cells)}};
 }
@@ -164,7 +164,7 @@ object randomRecord(std::mt19937& random, int id)
 // of its own.
 struct SpecTable {
     SpecTable(const array& rows, bool allow, Qt::LayoutDirection direction)
-        : table(specHeaders, specCells, 50, 45, allow)
+        : table(codedHeaders, codedCells, 50, 45, allow)
     {
         model.setRows(rows);
         search.setSourceModel(&model);
@@ -647,7 +647,7 @@ private slots:
         const auto n = cellTexts.size();
         for (qsizetype i = 0; i < n; ++i) {
             array cells;
-            for (qsizetype column = 0; column < specHeaders.size(); ++column)
+            for (qsizetype column = 0; column < codedHeaders.size(); ++column)
                 cells.push_back(boost::json::string((QStringLiteral("t") + cellTexts[(i + column) % n]).toStdString()));
             rows.push_back(object{{"id", i}, {"cells", std::move(cells)}});
         }
@@ -658,7 +658,7 @@ private slots:
         const QImage picture = shownPicture(&shown.table);
         const QFontMetrics metrics(view->font());
         for (int row = 0; row < int(n); ++row)
-            for (int column = 0; column < int(specHeaders.size()); ++column) {
+            for (int column = 0; column < int(codedHeaders.size()); ++column) {
                 const QRect rect = cellInWindow(shown.table, row, column);
                 QCOMPARE(rect.height(), 45);
                 const QString text = cellTexts[(row + column) % n];
@@ -671,7 +671,7 @@ private slots:
                     painter.setFont(view->font());
                     painter.setPen(ColorManager::black);
                     painter.setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-                    const bool actions = column == int(specHeaders.size()) - 1;
+                    const bool actions = column == int(codedHeaders.size()) - 1;
                     painter.drawText(area, int((actions ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignHCenter) | Qt::AlignVCenter), line);
                 }
                 QVERIFY2(
