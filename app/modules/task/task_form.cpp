@@ -317,7 +317,12 @@ boost::json::object TaskForm::body() const
     body["parent_id"] = value(Parent);
     body["task_type"] = value(Type);
     body["priority"] = value(Priority);
-    body["due_date"] = due_ ? boost::json::value(dueText(*due_).toStdString()) : boost::json::value(nullptr);
+    if (due_)
+        body["due_date"] = dueText(*due_).toStdString();
+    else if (const auto* stored = mode_ == Mode::Edit ? task().if_contains("due_date") : nullptr)
+        body["due_date"] = *stored; // a date the field cannot read shows its hint and goes back as stored
+    else
+        body["due_date"] = nullptr;
     if (mode_ == Mode::Create)
         return body;
     // The edit sends what the user cleared (a cleared description as "", the rest as null), and leaves

@@ -240,6 +240,37 @@ private slots:
         QCOMPARE(json::textOf(world.server().store().find("Task", "2")->at("description")), QString());
     }
 
+    // A stored due date the field cannot read shows the hint and goes back as stored, unless a day is
+    // picked; a stored null is not sent.
+    void editKeepsUnreadableDueDate_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("a word") << R"("soon")"
+                                << R"("soon")";
+        QTest::newRow("a number") << "20260315"
+                                  << "20260315";
+        QTest::newRow("an object") << R"({"day":15})"
+                                   << R"({"day":15})";
+        QTest::newRow("null") << "null" << QString();
+    }
+    void editKeepsUnreadableDueDate()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, sent);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto task = objectOf(R"({"id":2,"title":"Pack","state":"new","task_type":100})");
+        task["due_date"] = json::parse(stored.toStdString()).value();
+        auto shown = showTaskForm(new EditTaskScreen(task));
+        TaskForm* form = shown.screen;
+        QCOMPARE(form->dueDateText(), QStringLiteral("Select a due date"));
+        const auto body = form->body();
+        QCOMPARE(body.contains("due_date") ? QString::fromStdString(json::serialize(body.at("due_date"))) : QString(), sent);
+        form->setDueDate(QDate(2026, 3, 15));
+        QCOMPARE(json::textOf(form->body().at("due_date")), QStringLiteral("2026-03-15 00:00:00.000"));
+    }
+
     // The due-date picker opens on the held due date, else on today, both as local dates, and highlights
     // the very day it selected, whatever the screen's locale.
     void duePicker_data()
