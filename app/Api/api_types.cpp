@@ -1,5 +1,9 @@
 #include "Api/api_types.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 
 boost::json::string jsonText(const QString& text)
@@ -72,6 +76,33 @@ RecordMap ListQuery::toMap() const
 QString ListDataKey(const QString& model, const QString& filterId, int page)
 {
     return model + u'F' + filterId + u'P' + QString::number(page);
+}
+
+namespace {
+
+// Key forms of their own that screens use for a model's pages, after the model name. Known here, not
+// told by the screens, so that a change check made before any screen's code is loaded applies them.
+struct KeyForm {
+    QLatin1String model;
+    QLatin1String form;
+};
+constexpr KeyForm keyForms[] = {
+    // The time-off calendar's two modes: "EmployeeAvailabilityFormDateAll" and "…Me".
+    {QLatin1String("EmployeeAvailabilityForm"), QLatin1String("Date")},
+};
+
+} // namespace
+
+bool isPageOf(const QString& dataKey, const QString& model)
+{
+    static const QRegularExpression listRest(QStringLiteral("^F\\d+P\\d+$"));
+    if (!dataKey.startsWith(model))
+        return false;
+    const QStringView rest = QStringView(dataKey).mid(model.size());
+    if (rest.startsWith(QLatin1String("ModelId")) || listRest.match(rest.toString()).hasMatch())
+        return true;
+    return std::any_of(std::begin(keyForms), std::end(keyForms),
+                       [&](const KeyForm& form) { return form.model == model && rest.startsWith(form.form); });
 }
 
 QString ChildDataKey(const QString& childModel, const QString& parentAttribute, const QString& parentId, int page)

@@ -58,6 +58,9 @@ QString ListDataKey(const QString& model, const QString& filterId, int page);
 // The key of a cached child list page: child model + "ModelId" + parent attribute with a capital first
 // letter + parent id + "P" + page, "CustomerNoteModelIdCustomer_id12P1".
 QString ChildDataKey(const QString& childModel, const QString& parentAttribute, const QString& parentId, int page);
+// Whether the page key belongs to exactly this model: "<Model>F<filter>P<page>", "<Model>ModelId…" or
+// a key form of the model's own. "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds notes.
+bool isPageOf(const QString& dataKey, const QString& model);
 
 // The value stored under a page key: a map whose "data" is the server's page object, whose own "data" is
 // the list of rows. Readers use only "data"."data".

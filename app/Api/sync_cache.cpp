@@ -260,31 +260,6 @@ QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
     co_return all;
 }
 
-// Key forms of their own that screens use for a model's pages, after the model name. Known here, not
-// told by the screens, so that a change check made before any screen's code is loaded applies them.
-struct KeyForm {
-    QLatin1String model;
-    QLatin1String form;
-};
-constexpr KeyForm keyForms[] = {
-    // The time-off calendar's two modes: "EmployeeAvailabilityFormDateAll" and "…Me".
-    {QLatin1String("EmployeeAvailabilityForm"), QLatin1String("Date")},
-};
-
-// Whether the page key belongs to exactly this model: "<Model>F<filter>P<page>", "<Model>ModelId…" or
-// a key form of the model. "TicketNoteModelIdTicket_id2P1" begins with "Ticket" but holds ticket notes.
-bool isPageOf(const QString& dataKey, const QString& model)
-{
-    static const QRegularExpression listRest(QStringLiteral("^F\\d+P\\d+$"));
-    if (!dataKey.startsWith(model))
-        return false;
-    const QStringView rest = QStringView(dataKey).mid(model.size());
-    if (rest.startsWith(QLatin1String("ModelId")) || listRest.match(rest.toString()).hasMatch())
-        return true;
-    return std::any_of(std::begin(keyForms), std::end(keyForms),
-                       [&](const KeyForm& form) { return form.model == model && rest.startsWith(form.form); });
-}
-
 } // namespace
 
 QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules, session::Work work)

@@ -7,6 +7,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "shared/forms/form_screen.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/hive_service.h"
 #include "ui/navigator.h"
@@ -217,26 +218,29 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QByteArray>("reread"); // empty: no refreshed page holds the record
         QTest::addColumn<QByteArray>("shown");
+        QTest::addColumn<QByteArray>("known"); // the records the form knows
         const QByteArray team = R"({"id":1,"name":"Old","employees":[{"id":4,"name":"Ann"}]})";
         const QByteArray sent = R"({"name":"New","employees":[4,7]})";
         const QByteArray bare = R"({"status":true,"message":"Updated successfully"})";
         const QByteArray stored = R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7,"name":"Bo"}]})";
-        QTest::newRow("reply with the record") << team << sent << QByteArray(R"({"data":)" + stored + "}") << QByteArray() << stored;
-        QTest::newRow("reply that is the record") << team << sent << stored << QByteArray() << stored;
-        QTest::newRow("bare reply, refreshed row") << team << sent << bare << stored << stored;
+        QTest::newRow("reply with the record") << team << sent << QByteArray(R"({"data":)" + stored + "}") << QByteArray() << stored << QByteArray("[]");
+        QTest::newRow("reply that is the record") << team << sent << stored << QByteArray() << stored << QByteArray("[]");
+        QTest::newRow("bare reply, refreshed row") << team << sent << bare << stored << stored << QByteArray("[]");
         QTest::newRow("bare reply, no row: members as read")
-            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7}]})");
+            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7}]})") << QByteArray("[]");
+        QTest::newRow("bare reply, no row: a new member as the form knows it")
+            << team << sent << bare << QByteArray() << stored << QByteArray(R"([{"id":7,"name":"Bo"},{"id":8,"name":"Cy"}])");
         QTest::newRow("another shape: the value read stays")
             << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})") << QByteArray(R"({"files":"a.pdf"})") << bare << QByteArray()
-            << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})");
+            << QByteArray(R"({"id":1,"files":[{"file":"a.pdf"}]})") << QByteArray("[]");
         QTest::newRow("a text for a number") << QByteArray(R"({"id":1,"manager":2})") << QByteArray(R"({"manager":"5"})") << bare
-                                             << QByteArray() << QByteArray(R"({"id":1,"manager":"5"})");
+                                             << QByteArray() << QByteArray(R"({"id":1,"manager":"5"})") << QByteArray("[]");
         QTest::newRow("a flag for 1") << QByteArray(R"({"id":1,"active":1})") << QByteArray(R"({"active":false})") << bare << QByteArray()
-                                      << QByteArray(R"({"id":1,"active":0})");
+                                      << QByteArray(R"({"id":1,"active":0})") << QByteArray("[]");
         QTest::newRow("cleared") << QByteArray(R"({"id":1,"due":"2024-05-07"})") << QByteArray(R"({"due":null})") << bare << QByteArray()
-                                 << QByteArray(R"({"id":1,"due":null})");
+                                 << QByteArray(R"({"id":1,"due":null})") << QByteArray("[]");
         QTest::newRow("new record") << QByteArray("{}") << QByteArray(R"({"name":"New","tags":["a"]})") << bare << QByteArray()
-                                    << QByteArray(R"({"name":"New","tags":["a"]})");
+                                    << QByteArray(R"({"name":"New","tags":["a"]})") << QByteArray("[]");
     }
     void shownAfterWrite()
     {
@@ -245,16 +249,52 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, reread);
         QFETCH(QByteArray, shown);
+        QFETCH(QByteArray, known);
         const WriteOutcome outcome = WriteOutcome::storedWith(200, reply, testsupport::objectOf(reply.toStdString()));
         const std::optional<boost::json::object> row = reread.isEmpty() ? std::nullopt
                                                                         : std::optional(testsupport::objectOf(reread.toStdString()));
         const boost::json::object record = forms::shownAfterWrite(testsupport::objectOf(opened.toStdString()),
-                                                                  testsupport::objectOf(sent.toStdString()), outcome, row);
+                                                                  testsupport::objectOf(sent.toStdString()), outcome, row,
+                                                                  json::parse(known.toStdString()).value().as_array());
         QCOMPARE(json::serialize(boost::json::value(record)), json::serialize(json::parse(shown.toStdString()).value()));
     }
 
-    // Of the refreshed pages, the row with the record's id that holds what was sent: another model's row
-    // with the same id is not taken.
+    // A text a field sends as it sent right after the form was filled goes back as stored, whatever the
+    // field made of it; an edit, a value that is not a text and a stored null are sent as they are.
+    void keepUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QByteArray>("filled");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("line breaks given back as LF") << QByteArray(R"({"d":"a\r\nb\u2028c"})") << QByteArray(R"({"d":"a\nb\nc"})")
+                                                      << QByteArray(R"({"d":"a\nb\nc"})") << QByteArray(R"({"d":"a\r\nb\u2028c"})");
+        QTest::newRow("edited") << QByteArray(R"({"d":"a\u00a0b"})") << QByteArray(R"({"d":"a b"})") << QByteArray(R"({"d":"a b!"})")
+                                << QByteArray(R"({"d":"a b!"})");
+        QTest::newRow("an object shown as its text") << QByteArray(R"({"c":{"code":"V6B"}})") << QByteArray(R"({"c":"{code: V6B}"})")
+                                                     << QByteArray(R"({"c":"{code: V6B}"})") << QByteArray(R"({"c":{"code":"V6B"}})");
+        QTest::newRow("a flag stored as a text") << QByteArray(R"({"f":"1"})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":1})")
+                                                 << QByteArray(R"({"f":"1"})");
+        QTest::newRow("members sent as ids") << QByteArray(R"({"m":[{"id":1}]})") << QByteArray(R"({"m":[1]})") << QByteArray(R"({"m":[1]})")
+                                             << QByteArray(R"({"m":[1]})");
+        QTest::newRow("stored null") << QByteArray(R"({"n":null})") << QByteArray(R"({"n":""})") << QByteArray(R"({"n":""})")
+                                     << QByteArray(R"({"n":""})");
+        QTest::newRow("not stored") << QByteArray("{}") << QByteArray(R"({"x":"a"})") << QByteArray(R"({"x":"a"})")
+                                    << QByteArray(R"({"x":"a"})");
+    }
+    void keepUntouched()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, filled);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, sent);
+        boost::json::object fields = testsupport::objectOf(body.toStdString());
+        forms::keepUntouched(testsupport::objectOf(record.toStdString()), testsupport::objectOf(filled.toStdString()), fields);
+        QCOMPARE(json::serialize(boost::json::value(fields)), json::serialize(json::parse(sent.toStdString()).value()));
+    }
+
+    // Of the refreshed pages of the model written, the row with the record's id: another model's row with
+    // the same id is never taken, even when no page of the model was refreshed.
     void cachedRowOfTheModel()
     {
         testsupport::World world({.user = {}, .server = false});
@@ -271,11 +311,15 @@ private slots:
                 .value(),
             session::Work::now()));
         const auto sent = testsupport::objectOf(R"({"name":"Field","team description":"On site","employees":[4]})");
-        const auto row = forms::cachedRow({QStringLiteral("TaskF0P1"), QStringLiteral("TeamF0P1")}, QStringLiteral("1"), sent);
+        const QString team = QStringLiteral("Team");
+        const auto row = forms::cachedRow({QStringLiteral("TaskF0P1"), QStringLiteral("TeamF0P1")}, team, QStringLiteral("1"), sent);
         QVERIFY(row);
         QCOMPARE(json::textOf(row->at("name")), QStringLiteral("Field"));
-        QVERIFY(!forms::cachedRow({QStringLiteral("TeamF0P1")}, QStringLiteral("9"), sent));
-        QVERIFY(!forms::cachedRow({QStringLiteral("NoSuchPage")}, QStringLiteral("1"), sent));
+        QVERIFY(!forms::cachedRow({QStringLiteral("TeamF0P1")}, team, QStringLiteral("9"), sent));
+        QVERIFY(!forms::cachedRow({QStringLiteral("NoSuchPage")}, team, QStringLiteral("1"), sent));
+        // Only another model's page refreshed: its row 1 holds none of the sent keys, and is still not the team.
+        QVERIFY(!forms::cachedRow({QStringLiteral("TaskF0P1")}, team, QStringLiteral("1"), sent));
+        QVERIFY(!forms::cachedRow({QStringLiteral("TeamF0P1")}, QString(), QStringLiteral("1"), sent));
     }
 
     // One wheel step over an unfocused drop-down or spin box leaves its value; a focused one takes it.

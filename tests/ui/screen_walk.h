@@ -171,6 +171,7 @@ inline QString portalCustomerId(testsupport::World& world)
 } // namespace screenwalk
 
 // ---- Forms: opening a registered screen, telling a form, filling what it requires.
+#include "shared/forms/edit_forms.h"
 #include "shared/forms/form_screen.h"
 #include "widgets/filters/filter_editor_base.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -196,7 +197,7 @@ inline QString portalCustomerId(testsupport::World& world)
 namespace screenwalk {
 
 // The forms a list or a details screen opens itself, by no route: each opened over the first seeded
-// record of its model.
+// record of its model. The edit forms come from their registry (editFormsByName).
 struct UnroutedForm {
     const char* name;
     std::function<QWidget*(testsupport::World&)> open;
@@ -217,28 +218,12 @@ inline const QList<UnroutedForm>& unroutedForms()
              }
              return form;
          }},
-        {"quote", [](World& world) { return new QuoteEditScreen(firstRecord(world, QStringLiteral("Quote"))); }},
         {"new vendor", [](World&) { return new VendorCreateScreen; }},
-        {"vendor", [](World& world) { return new VendorEditScreen(firstRecord(world, QStringLiteral("VendorForm"))); }},
         {"new vendor invoice", [](World&) { return new VendorInvoiceCreateScreen(QStringLiteral("1"), nothing); }},
-        {"vendor invoice",
-         [](World& world) {
-             boost::json::object invoice = firstRecord(world, QStringLiteral("VendorInvoices"));
-             const QString id = json::textAt(invoice, "id");
-             return new VendorInvoiceEditScreen(id, std::move(invoice));
-         }},
         {"new service", [](World&) { return new ServiceCreateScreen(nothing); }},
-        {"service", [](World& world) { return new ServiceEditScreen(firstRecord(world, QStringLiteral("Service"))); }},
         {"new service contact", [](World&) { return new ServiceContactCreateScreen; }},
-        {"service contact",
-         [](World& world) { return new ServiceContactEditScreen(firstRecord(world, QStringLiteral("ServicesContacts"))); }},
         {"new employee", [](World&) { return new EmployeeFormScreen(QStringLiteral("New Employee"), std::nullopt); }},
-        {"employee",
-         [](World& world) {
-             return new EmployeeFormScreen(QStringLiteral("Edit Employee"), firstRecord(world, QStringLiteral("Employee")));
-         }},
         {"new team", [](World&) { return new TeamFormScreen(QStringLiteral("New Team"), std::nullopt); }},
-        {"team", [](World& world) { return new TeamFormScreen(QStringLiteral("Edit Team"), firstRecord(world, QStringLiteral("Team"))); }},
         {"customer note",
          [](World& world) {
              RecordMap customer = firstRecord(world, QStringLiteral("Customer"));
@@ -252,6 +237,25 @@ inline const QList<UnroutedForm>& unroutedForms()
     return forms;
 }
 
+// The registered edit forms that no route opens, by name.
+inline QStringList unroutedEditForms()
+{
+    QStringList names;
+    for (const forms::EditForm& form : forms::editForms())
+        if (!routeNamed(form.name))
+            names << form.name;
+    return names;
+}
+
+// The registered edit form of that name over the first seeded record of its model; none for another name.
+inline FormScreen* openEditForm(testsupport::World& world, const QString& name)
+{
+    for (const forms::EditForm& form : forms::editForms())
+        if (form.name == name)
+            return form.open(firstRecord(world, form.model));
+    return nullptr;
+}
+
 // A new screen for a registered name or for one of the unrouted forms.
 inline QWidget* openScreenOrForm(testsupport::World& world, const QString& name)
 {
@@ -260,7 +264,7 @@ inline QWidget* openScreenOrForm(testsupport::World& world, const QString& name)
     for (const UnroutedForm& form : unroutedForms())
         if (name == QLatin1String(form.name))
             return form.open(world);
-    return nullptr;
+    return openEditForm(world, name);
 }
 
 // Whether a screen is a form that writes: a FormScreen, or a saved-filter editor.
@@ -326,6 +330,8 @@ inline void addFormRows()
         QTest::newRow(route->name.data()) << route->text();
     for (const UnroutedForm& form : unroutedForms())
         QTest::newRow(form.name) << QString::fromLatin1(form.name);
+    for (const QString& name : unroutedEditForms())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 } // namespace screenwalk

@@ -2,29 +2,25 @@
 // - Closing: every form opened by name, filled where it requires input and saved while the server holds
 //   the reply back; the form is closed (Back) and only then does the reply come. The late reply must find
 //   nothing of the form it would touch: under the sanitizers a read of the freed form ends the run.
-// - Fill and send: every edit form opened on a record with 300-character texts and entries it cannot
-//   show, saved unchanged: the body holds every value as stored. The same forms with every removable row
-//   removed and every optional text cleared: the body holds none of them. And opened over values of a
-//   kind the form does not read (a number, an object, null where a text is read): none shows as "null",
-//   and each goes back as stored.
+// - Fill and send: every registered edit form (a form without a case fails) opened on a record with
+//   300-character texts and entries it cannot show, saved unchanged: the body holds every value as
+//   stored. The same forms with every removable row removed and every optional text cleared: the body
+//   holds none of them. And opened over values of a kind the form does not read (a number, an object,
+//   null where a text is read): none shows as "null", and each goes back as stored.
+// - Untouched goes back as stored: every text the form sends stored with a no-break space, CR, CRLF, a
+//   line separator, a tab, trailing spaces and HTML entities, and in turn as an object, a list and a
+//   number (every number as a text): saved untouched, each key holds exactly the stored value. And one
+//   text field edited at a time: only the key that carries the edit differs from the untouched save.
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
-#include "modules/customer/customer_edit_screen.h"
-#include "modules/customer/customer_service_screens.h"
-#include "modules/customer_ticket/customer_ticket_edit_screen.h"
-#include "modules/employee_team/team_form_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
-#include "modules/employees/employee_form_screen.h"
-#include "modules/leads/lead_form.h"
 #include "modules/leads/leads_create_filter_screen.h"
-#include "modules/services/service_form_screen.h"
 #include "modules/service_contact/service_contact_screens.h"
 #include "modules/task/task_create_filter_screen.h"
-#include "modules/task/task_form.h"
 #include "modules/ticket/ticket_edit_screen.h"
-#include "modules/vendor/vendor_forms.h"
 #include "modules/vendor/vendor_invoice_forms.h"
+#include "shared/forms/edit_forms.h"
 #include "shared/forms/form_screen.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -52,30 +48,30 @@ const QStringList writePaths = {"api/create", "api/edit", "api/addNote",    "api
 
 const QString longText = QString(150, u'a') + QString(150, u'b');
 
-// An edit form of the table: how it opens on a record, the seeded record it starts from, the text keys
-// made 300 characters long, other values set, and the keys it must send; every stored value it sends
-// must go back as stored.
+// The case of a registered edit form (by its name; it opens on the first seeded record of its model): the
+// text keys made 300 characters long, other values set, and the keys it must send; every stored value it
+// sends must go back as stored.
 // Cleared: what the form sends for each key named when every removable row is removed and every
 // optional value cleared (the body holds none of them; an entry no row shows stays in its place).
 // Odd: values of a kind the form does not read there (a number, an object, null where a text is read),
 // laid over the record; saved unchanged, each goes back as stored (null may go back as an empty text).
 struct EditCase {
     const char* name;
-    std::function<FormScreen*(boost::json::object)> open;
-    QString model;
     QStringList longKeys;
     const char* extra; // JSON object laid over the record
     QStringList kept;
     const char* cleared; // JSON object: key -> the value sent
     const char* odd;     // JSON object laid over the record
+    // Keys the untouched walk leaves as they are, each with why.
+    QStringList fixed = {};
+    // A key the form sends whose field shows another stored key: key -> the key shown.
+    QHash<QString, QString> shownFrom = {};
 };
 
 const QList<EditCase>& editCases()
 {
     static const QList<EditCase> cases = {
-        {"customer",
-         [](boost::json::object r) { return new CustomerEditScreen(std::move(r)); },
-         "Customer",
+        {"CustomerEditScreen",
          {"organization_name", "department", "name", "unit", "address", "city", "postal"},
          R"({"other_addresses":[{"prov":"ON","city":"LONG","country":"CA","unit":"2","address":"5 Bank St","postal":"K1P 1A1"},
              {"prov":"ON","city":"Ottawa","country":"CA","unit":"3","address":"7 Elgin St","postal":12345},
@@ -85,34 +81,27 @@ const QList<EditCase>& editCases()
          {"organization_name", "department", "name", "email", "phone", "unit", "address", "city", "postal", "other_addresses",
           "other_contacts"},
          R"({"other_addresses":[],"other_contacts":[],"username":""})",
-         R"({"is_business":0,"remote_access":0,"organization_name":5,"department":{"text":"Sales"},"username":null,"salutation":7,"prov":12,"billing_end_date":20250131})"},
-        {"task",
-         [](boost::json::object r) { return new EditTaskScreen(std::move(r)); },
-         "Task",
+         R"({"is_business":0,"remote_access":0,"organization_name":5,"department":{"text":"Sales"},"username":null,"salutation":7,"prov":12,"billing_end_date":20250131})",
+         {"language", "billing_frequency"}}, // a value the form does not offer asks for a pick
+        {"EditTaskScreen",
          {"title", "description"},
          "{}",
          {"title", "description", "state", "priority", "due_date"},
          R"({"description":""})",
          R"({"description":5})"},
-        {"team",
-         [](boost::json::object r) { return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(r)); },
-         "Team",
+        {"TeamEditScreen",
          {"name", "team description"},
          "{}",
          {"name", "team description", "manager"},
          "{}",
          R"({"team description":{"text":"Installations"}})"},
-        {"service",
-         [](boost::json::object r) { return new ServiceEditScreen(std::move(r)); },
-         "Service",
+        {"ServiceEditScreen",
          {"name", "category", "type"},
          "{}",
          {"name", "category", "type", "amount", "active"},
          R"({"description":"","invoice_footer_text":""})",
          R"({"category":5})"},
-        {"vendor",
-         [](boost::json::object r) { return new VendorEditScreen(std::move(r)); },
-         "VendorForm",
+        {"VendorEditScreen",
          {"name", "unit", "address", "city", "postal"},
          R"({"email":"sales1@cable.com","is_business":1,"prov":"ON","country":"CA",
             "other_contacts":[{"name":"LONG","email":"dana@cable.com","phone":"+14165550121"},
@@ -125,9 +114,7 @@ const QList<EditCase>& editCases()
           "other_addresses"},
          R"({"other_addresses":[null],"other_contacts":["Sam +14165550124"]})",
          R"({"unit":5,"postal":{"code":"V6B"}})"},
-        {"employee",
-         [](boost::json::object r) { return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(r)); },
-         "Employee",
+        {"EmployeeEditScreen",
          {"name", "personal_phone", "personal_email", "address", "city", "postal", "username", "email", "phone"},
          R"({"active":1,"Works_no_more":0,"start_date":"2024-01-15T08:30:00.000000Z","end_date":"2025-06-30T00:00:00.000000Z",
             "days_off":["Saturday","Sunday"],"remote_access":1,"email_two_factor_enabled":1,"manager":"2","supervisor":3,
@@ -135,9 +122,7 @@ const QList<EditCase>& editCases()
          {"name", "start_date", "end_date", "days_off", "manager", "supervisor", "roles", "language"},
          R"({"personal_phone":"","personal_email":"","address":"","city":"","postal":""})",
          R"({"address":5,"city":{"name":"Ottawa"},"postal":null})"},
-        {"lead",
-         [](boost::json::object r) { return new LeadsEditScreen(std::move(r)); },
-         "Leads",
+        {"LeadsEditScreen",
          {"name", "organization_name", "department", "email", "phone", "website", "leads_department", "unit", "branch", "city", "postal",
           "description"},
          R"({"is_business":1,"assign_type":"10","assign_to":["1",2],"status":"1","prov":"ON","country":"CA",
@@ -155,54 +140,74 @@ const QList<EditCase>& editCases()
           "contact_person"},
          R"({"description":"","file":[{"file":"leads/plan.pdf"},5],"others_address":["Depot"],"contact_person":[9]})",
          R"({"website":5,"branch":{"name":"West"},"description":null})"},
-        {"ticket",
-         [](boost::json::object r) { return new TicketEditScreen(std::move(r)); },
-         "Ticket",
+        {"TicketEditScreen",
          {"subject", "content"},
          R"({"images":["tickets/a.png",5],"video":[null,"tickets/clip.mp4"],"files":[7,{"file":"tickets/b.pdf","size":3},{"size":4}]})",
          {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority", "images", "video", "files"},
          R"({"images":[5],"video":[null],"files":[7,{"size":4}],"content":"<p></p>"})",
          R"({"content":{"html":"<p>Paper jam</p>"}})"},
-        {"portal ticket",
-         [](boost::json::object r) { return new CustomerTicketEditScreen(std::move(r)); },
-         "Ticket",
+        {"CustomerTicketEditScreen",
          {"subject", "content"},
          R"({"images":["tickets/a.png",5]})",
          {"subject", "content", "list_ticket_types", "priority", "images"},
          R"({"images":[5],"content":""})",
          R"({"content":5})"},
-        {"customer service",
-         [](boost::json::object r) {
-             const QString customer = json::textAt(r, "customer_id");
-             return new CustomerServiceEditScreen(customer, std::move(r));
-         },
-         "CustomerService",
+        {"CustomerServiceEditScreen",
          {},
          "{}",
          {"service_id", "repeat", "quantity", "amount", "start_date", "end_date"},
          R"({"amount":"","quantity":"","tax":"","total":""})",
          R"({"repeat":{"every":3}})"},
-        {"service contact",
-         [](boost::json::object r) { return new ServiceContactEditScreen(std::move(r)); },
-         "ServicesContacts",
+        {"ServiceContactEditScreen",
          {"company_name", "what_for", "contact_name", "address"},
          "{}",
          {"what_for", "company_name", "contact_name", "phone", "email", "address"},
          "{}",
          R"({"what_for":5,"contact_name":{"first":"Rita","last":"Gomez"},"address":{"line":"12 King St W"}})"},
-        {"vendor invoice",
-         [](boost::json::object r) {
-             const QString id = json::textAt(r, "id");
-             return new VendorInvoiceEditScreen(id, std::move(r));
-         },
-         "VendorInvoices",
+        {"VendorInvoiceEditScreen",
          {"invoice_number"},
          "{}",
          {"invoice_number", "tax", "total_before_tax", "shipping", "total", "files"},
          R"({"files":[]})",
          R"({"invoice_number":1001})"},
+        {"QuoteEditScreen",
+         {"name", "branch", "city", "unit"},
+         R"({"email":"orders@lakeside.example","postal":"M5V 2T6","prov":"ON","leads_department":"Stores","select_leads_or_add":"Custom",
+            "list_services":[{"name":"Lawn Care","service_id":"1","category":"Outdoor","description":"<p>Weekly&nbsp;<b>mowing</b> &amp; edging</p>\r\n<p>two</p>","amount":"45.00","quantity":"3"},
+             {"name":"Gutter Check","service_id":"4","category":"Maintenance","description":"Plain text","amount":80.5,"quantity":2}]})",
+         {"name", "email", "phone", "branch", "city", "postal", "prov", "unit", "quote_number", "state", "date", "select_leads_or_add",
+          "list_services", "country"},
+         R"({"list_services":[]})",
+         R"({"branch":{"code":"V6B"},"quote_number":"Q-4004","city":5,"postal":null})",
+         {},
+         {{"department", "leads_department"}}},
     };
     return cases;
+}
+
+// The case of a registered edit form; none when the table has no row for it.
+const EditCase* caseNamed(const QString& name)
+{
+    for (const EditCase& edit : editCases())
+        if (name == QLatin1String(edit.name))
+            return &edit;
+    return nullptr;
+}
+
+const forms::EditForm& registeredForm(const EditCase& edit)
+{
+    for (const forms::EditForm& form : forms::editForms())
+        if (form.name == QLatin1String(edit.name))
+            return form;
+    qFatal("%s has a case but is not a registered edit form", edit.name);
+}
+
+// A data row for every registered edit form.
+void addEditFormRows()
+{
+    QTest::addColumn<QString>("form");
+    for (const forms::EditForm& form : forms::editForms())
+        QTest::newRow(qPrintable(form.name)) << form.name;
 }
 
 // A date-time text as the moment it names; a date alone as its midnight. Invalid for any other text.
@@ -247,7 +252,7 @@ bool holdsStored(const boost::json::value& sent, const boost::json::value& store
 // stands for the long text too.
 boost::json::object caseRecord(testsupport::World& world, const EditCase& edit)
 {
-    boost::json::object record = screenwalk::firstRecord(world, edit.model);
+    boost::json::object record = screenwalk::firstRecord(world, registeredForm(edit).model);
     for (const QString& key : edit.longKeys)
         record[key.toStdString()] = longText.toStdString();
     QString extra = QString::fromUtf8(edit.extra);
@@ -310,24 +315,86 @@ void clearTexts(QWidget* form)
             edit->clear();
 }
 
-// Refills the texts whose checks failed; how many.
-int refillRequired(QWidget* form)
+// Refills the texts whose checks failed (`all`: also those that are not empty); the texts put in.
+QStringList refillRequired(QWidget* form, bool all = false)
 {
-    int refilled = 0;
+    QStringList refilled;
     if (auto* ticket = qobject_cast<TicketForm*>(form); ticket && !ticket->errorOf(QStringLiteral("Subject")).isEmpty()) {
         ticket->subjectField()->setText(QStringLiteral("Walk"));
-        ++refilled;
+        refilled << QStringLiteral("Walk");
     }
     if (auto* contact = qobject_cast<ServiceContactFormScreen*>(form); contact && contact->whatForError()->isVisibleTo(form)) {
         contact->whatForField()->setPlainText(QStringLiteral("Walk"));
-        ++refilled;
+        refilled << QStringLiteral("Walk");
     }
     for (auto* field : form->findChildren<CustomTextFormField*>())
-        if (!field->errorText().isEmpty() && field->text().isEmpty()) {
+        if (!field->errorText().isEmpty() && (all || field->text().isEmpty())) {
             field->setText(screenwalk::validValueFor(field->controller()->accessibleName()));
-            ++refilled;
+            refilled << field->text();
         }
     return refilled;
+}
+
+// A stored text with every kind of character a field may give back otherwise: a no-break space, CR,
+// CRLF, a line separator, a paragraph separator, a tab, HTML with entities, trailing spaces.
+QString trickyText(const QString& key)
+{
+    return key + QStringLiteral(" A\u00a0b\rc\r\nd\u2028e\u2029f\tg <p>x&nbsp;<b>y</b> &amp; z</p>  ");
+}
+
+// The value of `variant` for the stored text at `key`.
+boost::json::value variantOf(const QString& variant, const QString& key)
+{
+    if (variant == QLatin1String("object"))
+        return boost::json::object{{"text", key.toStdString()}};
+    if (variant == QLatin1String("list"))
+        return boost::json::array{key.toStdString()};
+    if (variant == QLatin1String("number"))
+        return 7;
+    return json::toJson(trickyText(key));
+}
+
+// The text fields a user can type in, in the order the form made them.
+QList<QWidget*> textFields(QWidget* form)
+{
+    QList<QWidget*> fields;
+    for (auto* edit : form->findChildren<QLineEdit*>())
+        if (edit->isVisibleTo(form) && edit->isEnabled() && !edit->isReadOnly() && !qobject_cast<QComboBox*>(edit->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            fields << edit;
+    for (auto* edit : form->findChildren<QPlainTextEdit*>())
+        if (edit->isVisibleTo(form) && !edit->isReadOnly())
+            fields << edit;
+    for (auto* edit : form->findChildren<QTextEdit*>())
+        if (edit->isVisibleTo(form) && !edit->isReadOnly())
+            fields << edit;
+    return fields;
+}
+
+// A value the check of a field named so takes, other than the one the walk refills it with.
+QString editedValueFor(const QString& name)
+{
+    const QString valid = screenwalk::validValueFor(name);
+    if (valid.contains(u'@'))
+        return QStringLiteral("edited@example.com");
+    if (valid.startsWith(u'+'))
+        return QStringLiteral("+14165550199");
+    if (valid.startsWith(QLatin1String("https:")))
+        return QStringLiteral("https://example.org");
+    return valid == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("Edited");
+}
+
+// Replaces what the field shows by `text`, as a user does: select all, type.
+void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        plain->selectAll();
+    else
+        static_cast<QTextEdit*>(field)->selectAll();
+    QTest::keyClicks(field, text);
 }
 
 // Whether an odd stored value went back as stored: the same value, a number as its text, null as null or
@@ -384,7 +451,7 @@ class TestFormWalks : public QObject {
     {
         Opened opened{testsupport::makeRoot(QSize(1280, 900)), nullptr};
         opened.root->setHome(new QWidget);
-        opened.form = edit.open(std::move(record));
+        opened.form = registeredForm(edit).open(std::move(record));
         opened.root->navigator()->push(new CubitAppScope(opened.form));
         screenwalk::settleReads(*world_);
         return opened;
@@ -430,32 +497,32 @@ private slots:
 
     void editSendsWhatItHolds_data()
     {
-        QTest::addColumn<int>("at");
-        for (int at = 0; at < editCases().size(); ++at)
-            QTest::newRow(editCases().at(at).name) << at;
+        addEditFormRows();
     }
     void editSendsWhatItHolds()
     {
-        QFETCH(int, at);
-        const EditCase& edit = editCases().at(at);
+        QFETCH(QString, form);
+        const EditCase* found = caseNamed(form);
+        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
+        const EditCase& edit = *found;
         const boost::json::object record = caseRecord(*world_, edit);
         auto root = testsupport::makeRoot(QSize(1280, 900));
         root->setHome(new QWidget);
-        QPointer<FormScreen> form = edit.open(record);
-        root->navigator()->push(new CubitAppScope(form));
+        QPointer<FormScreen> screen = registeredForm(edit).open(record);
+        root->navigator()->push(new CubitAppScope(screen));
         screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
         QHash<QString, qsizetype> before;
         for (const QString& path : writePaths)
             before[path] = world_->server().requestsTo(path).size();
-        detach(form->submit());
+        detach(screen->submit());
         const auto written = [&]() -> std::optional<boost::json::object> {
             for (const QString& path : writePaths)
                 if (const auto sent = world_->server().requestsTo(path); sent.size() > before.value(path) && sent.last().json())
                     return sent.last().json()->as_object();
             return std::nullopt;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(form)), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(screen)), 5000);
         const boost::json::object sent = written().value();
         // The kept keys and every other stored key the form sends.
         QStringList changed;
@@ -481,17 +548,19 @@ private slots:
     void clearedSendsNone_data() { editSendsWhatItHolds_data(); }
     void clearedSendsNone()
     {
-        QFETCH(int, at);
-        const EditCase& edit = editCases().at(at);
+        QFETCH(QString, form);
+        const EditCase* found = caseNamed(form);
+        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
+        const EditCase& edit = *found;
         const boost::json::object record = caseRecord(*world_, edit);
         Opened opened = openCase(edit, record);
-        QPointer<FormScreen> form = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
-        const int removed = removeRows(form);
-        clearTexts(form);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        const int removed = removeRows(screen);
+        clearTexts(screen);
         testsupport::settle(20);
-        const auto sent = submitted(form, [&form] { refillRequired(form); });
-        QVERIFY2(sent, qPrintable(errorsOf(form)));
+        const auto sent = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
         qInfo("%s: %d rows removed; sent %s", edit.name, removed, json::serialize(*sent).c_str());
         QStringList wrong;
         const boost::json::value expected = json::parse(std::string_view(edit.cleared)).value();
@@ -513,19 +582,21 @@ private slots:
     void oddValuesGoBack_data() { editSendsWhatItHolds_data(); }
     void oddValuesGoBack()
     {
-        QFETCH(int, at);
-        const EditCase& edit = editCases().at(at);
+        QFETCH(QString, form);
+        const EditCase* found = caseNamed(form);
+        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
+        const EditCase& edit = *found;
         boost::json::object record = caseRecord(*world_, edit);
         const boost::json::object odd = json::parse(std::string_view(edit.odd)).value().as_object();
         for (const auto& [key, value] : odd)
             record[key] = value;
         Opened opened = openCase(edit, record);
-        QPointer<FormScreen> form = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
-        const QStringList shown = nullsShown(form);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        const QStringList shown = nullsShown(screen);
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral("\n"))));
-        const auto sent = submitted(form);
-        QVERIFY2(sent, qPrintable(errorsOf(form)));
+        const auto sent = submitted(screen);
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
         QStringList changed;
         for (const auto& [key, stored] : odd) {
             const boost::json::value* got = sent->if_contains(key);
@@ -538,6 +609,131 @@ private slots:
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
         opened.root.reset();
         testsupport::settle(50);
+    }
+
+    // Every text the form sends stored in each odd way (the variants), opened and saved untouched: each
+    // goes back exactly as stored. A field the walk had to refill to get past a check is left out.
+    void untouchedGoesBackAsStored_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("variant");
+        for (const forms::EditForm& form : forms::editForms())
+            for (const char* variant : {"texts", "object", "list", "number", "numbers as texts"})
+                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(variant))) << form.name << QString::fromLatin1(variant);
+    }
+    void untouchedGoesBackAsStored()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, variant);
+        const EditCase* found = caseNamed(form);
+        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
+        const EditCase& edit = *found;
+        boost::json::object record = caseRecord(*world_, edit);
+        QStringList varied;
+        for (auto& [key, value] : record) {
+            const QString name = QString::fromStdString(std::string(key));
+            if (name == QLatin1String("id") || name == QLatin1String("model") || edit.fixed.contains(name))
+                continue;
+            if (variant == QLatin1String("numbers as texts")) {
+                if (!value.is_number())
+                    continue;
+                value = json::toJson(json::textOf(value));
+            } else {
+                if (!value.is_string())
+                    continue;
+                value = variantOf(variant, name);
+            }
+            varied << name;
+        }
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QStringList refilled;
+        const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList changed;
+        for (const QString& key : std::as_const(varied)) {
+            const boost::json::value* got = sent->if_contains(key.toStdString());
+            const boost::json::value& stored = record.at(edit.shownFrom.value(key, key).toStdString());
+            if (!got || *got == stored || (got->is_string() && refilled.contains(json::textOf(*got))))
+                continue;
+            changed << QStringLiteral("%1 sent as %2, stored as %3")
+                           .arg(key, QString::fromStdString(json::serialize(*got)), QString::fromStdString(json::serialize(stored)));
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // One text field edited at a time, over stored texts with every odd character: the key that carries
+    // the edit is the only one that differs from the untouched save.
+    void oneEditChangesOneKey_data() { addEditFormRows(); }
+    void oneEditChangesOneKey()
+    {
+        QFETCH(QString, form);
+        const EditCase* found = caseNamed(form);
+        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
+        const EditCase& edit = *found;
+        boost::json::object record = caseRecord(*world_, edit);
+        for (auto& [key, value] : record)
+            if (const QString name = QString::fromStdString(std::string(key));
+                value.is_string() && name != QLatin1String("id") && !edit.fixed.contains(name))
+                value = json::toJson(trickyText(name));
+        // Saves the form with the field at `at` (none: -1) edited; the body, the text typed and the
+        // field's name.
+        struct Saved {
+            std::optional<boost::json::object> body;
+            QString typed, field, errors;
+            int fields = 0;
+        };
+        const auto save = [&](int at) {
+            Saved saved;
+            Opened opened = openCase(edit, record);
+            QPointer<FormScreen> screen = opened.form;
+            if (!QTest::qWaitFor([&] { return screen->isReady(); }, 5000))
+                return saved;
+            const QList<QWidget*> fields = textFields(screen);
+            saved.fields = int(fields.size());
+            if (at >= 0 && at < fields.size()) {
+                QWidget* field = fields.at(at);
+                saved.field = QString::fromLatin1(field->metaObject()->className()) + QLatin1Char(' ') + screenwalk::fieldName(field);
+                saved.typed = editedValueFor(screenwalk::fieldName(field));
+                typeInto(field, saved.typed);
+            }
+            // Past the checks the stored values do not pass, in every save alike.
+            saved.body = submitted(screen, [&screen] { refillRequired(screen, true); });
+            if (!saved.body)
+                saved.errors = errorsOf(screen);
+            opened.root.reset();
+            testsupport::settle(50);
+            return saved;
+        };
+        const Saved untouched = save(-1);
+        QVERIFY2(untouched.body, qPrintable(untouched.errors));
+        QVERIFY(untouched.fields > 0);
+        QStringList wrong;
+        for (int at = 0; at < untouched.fields; ++at) {
+            const Saved edited = save(at);
+            if (!edited.body) {
+                wrong << QStringLiteral("%1: typed %2, %3").arg(edited.field, edited.typed, edited.errors);
+                continue;
+            }
+            QStringList differs;
+            bool carried = false;
+            for (const auto& [key, value] : *edited.body) {
+                const boost::json::value* before = untouched.body->if_contains(key);
+                if (before && *before == value)
+                    continue;
+                differs << QString::fromStdString(std::string(key));
+                carried = carried || QString::fromStdString(json::serialize(value)).contains(edited.typed);
+            }
+            for (const auto& [key, value] : *untouched.body)
+                if (!edited.body->contains(key))
+                    differs << QString::fromStdString(std::string(key));
+            if (differs.size() != 1 || !carried)
+                wrong << QStringLiteral("%1 typed %2: keys changed: %3").arg(edited.field, edited.typed, differs.join(QStringLiteral(", ")));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
     }
 
     void filterNameKeptWhole_data()
@@ -581,9 +777,9 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const route::Route* route : route::all())
             QTest::newRow(route->name.data()) << route->text();
-        // The edit forms the table opens without a route.
-        for (const EditCase& edit : editCases())
-            QTest::newRow(edit.name) << QString::fromLatin1(edit.name);
+        // The edit forms no route opens.
+        for (const QString& name : screenwalk::unroutedEditForms())
+            QTest::newRow(qPrintable(name)) << name;
         QTest::newRow("vendor invoice, new") << QStringLiteral("new vendor invoice");
     }
     void everyForm()
@@ -595,10 +791,9 @@ private slots:
                 return routes::create(*route, screenwalk::argumentsFor(*world_, name, QStringLiteral("Walk")));
             if (name == QLatin1String("new vendor invoice"))
                 return new VendorInvoiceCreateScreen(QStringLiteral("1"), []() -> QCoro::Task<> { co_return; });
-            for (const EditCase& edit : editCases())
-                if (name == QLatin1String(edit.name))
-                    return edit.open(caseRecord(*world_, edit));
-            return nullptr;
+            if (const EditCase* edit = caseNamed(name))
+                return registeredForm(*edit).open(caseRecord(*world_, *edit));
+            return screenwalk::openEditForm(*world_, name);
         };
         const screenwalk::SignedInFor signedIn(*world_, name);
         QVERIFY(signedIn.ready());

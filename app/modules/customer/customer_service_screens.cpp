@@ -411,6 +411,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
     fields_->repeatBox->setValue(fields_->repeat);
     fields_->overrideTaxBox->setChecked(isFlagSet(serviceLine_, "override_tax"));
     fields_->overrideAmountBox->setChecked(isFlagSet(serviceLine_, "override_amount"));
+    filled_ = fields_->body(customerId_);
 }
 
 QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
@@ -436,8 +437,8 @@ QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
     post.query.addQueryItem(QStringLiteral("id"),
                             serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
     RecordMap body = fields_->body(customerId_);
-    // A stored value the fields show as its text goes back as stored while it is unchanged.
-    forms::keepShown(serviceLine_, body, {"service_id", "total", "amount", "start_date", "end_date", "tax", "quantity", "repeat"});
+    // A stored value goes back as stored while its field shows what it showed when filled.
+    forms::keepUntouched(serviceLine_, filled_, body);
     post.body = sending(std::move(body));
     auto request = CrudApi::post(api::storedToken(), std::move(post));
     WriteOutcome outcome = co_await request;

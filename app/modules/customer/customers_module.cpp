@@ -10,6 +10,7 @@
 #include "modules/customer/customer_service_screens.h"
 #include "modules/customer/customer_view_screen.h"
 #include "modules/customer_invoices/customer_invoice_view_screen.h"
+#include "shared/forms/edit_forms.h"
 
 namespace customers {
 
@@ -19,8 +20,12 @@ void registerModule()
     routes::registerFactory(route::CustomerDetailsScreen,
                             [](const boost::json::value& record) { return new CustomerDetailsScreen(routes::args::record(record)); });
     routes::registerFactory(route::CustomerCreateScreen, [](const boost::json::value&) { return new CustomerCreateScreen; });
-    routes::registerFactory(route::CustomerEditScreen,
-                            [](const boost::json::value& record) { return new CustomerEditScreen(routes::args::record(record)); });
+    forms::registerEditForm({.name = route::CustomerEditScreen.text(),
+                             .model = QStringLiteral("Customer"),
+                             .open = [](boost::json::object record) { return new CustomerEditScreen(std::move(record)); }});
+    routes::registerFactory(route::CustomerEditScreen, [](const boost::json::value& record) {
+        return forms::openEdit(route::CustomerEditScreen.text(), routes::args::record(record));
+    });
     // The service-line forms close with true once they stored a line; their opener reloads then.
     const auto customerIdOf = [](const boost::json::value& arguments) {
         return routes::args::text(arguments, "customerId", QStringLiteral("null"));
@@ -28,6 +33,13 @@ void registerModule()
     routes::registerFactory(route::CustomerServiceCreateScreen, [customerIdOf](const boost::json::value& arguments) {
         return new CustomerServiceCreateScreen(customerIdOf(arguments), {});
     });
+    // The service line's edit, on its own: the customer is the line's "customer_id".
+    forms::registerEditForm({.name = route::CustomerServiceEditScreen.text(),
+                             .model = QStringLiteral("CustomerService"),
+                             .open = [](boost::json::object line) {
+                                 const QString customer = json::textOr(line, "customer_id", QStringLiteral("null"));
+                                 return new CustomerServiceEditScreen(customer, std::move(line));
+                             }});
     routes::registerFactory(route::CustomerServiceEditScreen, [customerIdOf](const boost::json::value& arguments) {
         return new CustomerServiceEditScreen(customerIdOf(arguments), routes::args::object(arguments, "serviceLine"));
     });

@@ -85,6 +85,7 @@ void TeamFormScreen::prepareData()
                     members.append(id);
     members_ = std::move(members);
     showMembers();
+    filled();
 }
 
 void TeamFormScreen::setMembers(QList<std::int64_t> members)
@@ -145,9 +146,6 @@ boost::json::object TeamFormScreen::body() const
     for (const std::int64_t id : members_)
         members.push_back(id);
     body["employees"] = std::move(members);
-    // A stored description that is not a text shows as its text and goes back as stored while unchanged.
-    if (edited())
-        forms::keepShown(*edited(), body, {"team description"});
     return body;
 }
 

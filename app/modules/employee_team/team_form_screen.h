@@ -51,6 +51,8 @@ signals:
 
 protected:
     bool validate() override;
+    // The employees lookup: a member added here shows by name after the save.
+    boost::json::array known() const override { return lookup_; }
 
 private:
     void prepareData();

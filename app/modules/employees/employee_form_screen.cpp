@@ -228,6 +228,7 @@ void EmployeeFormScreen::prepareData()
     }
     roles_->setSelectedIds(roleTexts);
     language_->setValue(textOrNone(stored, "language"));
+    filled();
 }
 
 QCoro::Task<> EmployeeFormScreen::prepareList()
@@ -319,8 +320,5 @@ boost::json::object EmployeeFormScreen::body() const
     body["phone"] = text(QStringLiteral("Work Phone"));
     body["roles"] = roleIds_;
     body["language"] = textOrNull(language_->value());
-    if (edited())
-        forms::keepShown(*edited(), body,
-                         {"name", "personal_phone", "personal_email", "address", "city", "postal", "username", "email", "phone"});
     return body;
 }

@@ -6,6 +6,7 @@
 #include "modules/employee_team/teams_view_screen.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/employees/image_detail_screen.h"
+#include "modules/employees/staff_routes.h"
 #include "modules/manager/teams_information_screen.h"
 
 namespace staff {
@@ -18,6 +19,7 @@ void registerModule()
     });
     routes::registerFactory(route::TeamsViewScreen, [](const boost::json::value&) { return new TeamsViewScreen; });
     routes::registerFactory(route::TeamsInformationScreen, [](const boost::json::value&) { return new TeamsInformationScreen; });
+    registerEditForms();
 }
 
 } // namespace staff

@@ -4,6 +4,7 @@
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/employees/employee_details_screen.h"
 #include "modules/employees/employee_form_screen.h"
+#include "shared/forms/edit_forms.h"
 
 #include <boost/json/object.hpp>
 
@@ -16,6 +17,8 @@ QWidget* employeeDetailsScreen(const boost::json::object& employee)
 
 QWidget* employeeFormScreen(const QString& title, const std::optional<boost::json::object>& employee)
 {
+    if (employee)
+        return forms::openEdit(u"EmployeeEditScreen", *employee);
     return new EmployeeFormScreen(title, employee);
 }
 
@@ -26,7 +29,21 @@ QWidget* teamDetailsScreen(const boost::json::object& team)
 
 QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::object>& team)
 {
+    if (team)
+        return forms::openEdit(u"TeamEditScreen", *team);
     return new TeamFormScreen(title, team);
+}
+
+void registerEditForms()
+{
+    forms::registerEditForm({.name = QStringLiteral("EmployeeEditScreen"),
+                             .model = QStringLiteral("Employee"),
+                             .open = [](boost::json::object record) {
+                                 return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(record));
+                             }});
+    forms::registerEditForm({.name = QStringLiteral("TeamEditScreen"),
+                             .model = QStringLiteral("Team"),
+                             .open = [](boost::json::object record) { return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(record)); }});
 }
 
 } // namespace staff

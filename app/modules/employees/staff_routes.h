@@ -15,5 +15,7 @@ QWidget* employeeDetailsScreen(const boost::json::object& employee);
 QWidget* employeeFormScreen(const QString& title, const std::optional<boost::json::object>& employee);
 QWidget* teamDetailsScreen(const boost::json::object& team);
 QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::object>& team);
+// Registers the employee and team edits (forms::registerEditForm), which the two form openers above make.
+void registerEditForms();
 
 } // namespace staff

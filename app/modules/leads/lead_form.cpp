@@ -322,6 +322,7 @@ void LeadForm::initializeFields()
     refreshChoice(assignType_, {}, assignTypeValue_);
     refreshOwners();
     refreshFiles();
+    filled_ = body();
     detach(loadProvinces(countryValue_.value_or(QString())));
 }
 
@@ -634,9 +635,7 @@ boost::json::object LeadForm::body() const
         contacts.push_back(forms::entryOf(block, block->value()));
     body["contact_person"] = forms::withUnshown(record_, "contact_person", std::move(contacts));
     if (mode() == Mode::Edit)
-        forms::keepShown(record_, body,
-                         {"organization_name", "department", "name", "email", "phone", "website", "leads_department", "unit", "branch",
-                          "city", "postal", "description"});
+        forms::keepUntouched(record_, filled_, body);
     return body;
 }
 

@@ -66,12 +66,10 @@ QLabel* caption(const QString& text, QWidget* parent)
 // while the line still shows its text; what the user typed or picked is sent as it stands.
 boost::json::object lineValue(const ServicesWidget* line)
 {
-    const boost::json::object values = line->value();
-    boost::json::object entry = forms::entryOf(line, values);
-    const boost::json::object stored = forms::entryOf(line, {}); // the stored line whole; none on a new line
-    if (const auto* description = stored.if_contains("description");
-        description && !description->is_null() && htmlDescriptionText(json::textOf(*description)) == json::textAt(values, "description"))
-        entry["description"] = *description;
+    boost::json::object entry = forms::entryOf(line, line->value());
+    // What the line still shows as it was made from the stored line goes back as stored (a description's
+    // formatting too).
+    forms::keepUntouched(forms::entryOf(line, {}), line->filled(), entry);
     return entry;
 }
 
@@ -434,6 +432,7 @@ QCoro::Task<> QuoteForm::startEdit()
     applyRecord();
     buildPartyFields();
     showRecord();
+    filled_ = record();
 }
 
 void QuoteForm::applyRecord()
@@ -535,6 +534,16 @@ boost::json::object QuoteForm::record() const
         record["state"] = status_.toStdString();
         record["unit"] = text("unit");
         record["list_services"] = std::move(lines);
+        // The number is never edited: it goes back as stored (a number the form cannot read too).
+        if (const auto* stored = quote_.if_contains("quote_number"); stored && !stored->is_null())
+            record["quote_number"] = *stored;
+        // What the form shows as it was filled goes back as stored; the contact's department is read
+        // from "leads_department".
+        boost::json::object shown = quote_;
+        shown.erase("department");
+        if (const auto* department = quote_.if_contains("leads_department"))
+            shown["department"] = *department;
+        forms::keepUntouched(shown, filled_, record);
     }
     return record;
 }

@@ -247,6 +247,7 @@ ServicesWidget::ServicesWidget(boost::json::array services, std::function<void()
         category_->setText(start->category);
         quantity_->setText(start->quantity);
         amount_->setText(start->amount);
+        filled_ = value();
     }
     auto* remove = new QPushButton(QStringLiteral("Remove Service"), this);
     remove->setObjectName(QStringLiteral("removeService"));

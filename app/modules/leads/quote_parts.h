@@ -104,6 +104,8 @@ public:
     QString quantity() const;
     // {"name", "service_id", "category", "description", "amount", "quantity"}.
     boost::json::object value() const;
+    // value() right after the line was made from a stored line; empty for a new line.
+    const boost::json::object& filled() const { return filled_; }
 
     // Picks the service whose "id" as text is the id, as the user does.
     void pickService(const QString& id);
@@ -113,6 +115,7 @@ public:
 private:
     boost::json::array services_;
     QString name_, serviceId_;
+    boost::json::object filled_;
     QComboBox* box_;
     quotes::CustomTextFormField* description_;
     quotes::CustomTextFormField* category_;

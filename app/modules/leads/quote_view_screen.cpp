@@ -11,6 +11,7 @@
 #include "shared/screen_parts/pdf_download.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/components.h"
+#include "shared/forms/edit_forms.h"
 #include "shared/forms/form_screen.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
@@ -279,7 +280,7 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
                                        .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
-                                       .editScreenBuilder = [this] { return new QuoteEditScreen(quote_); },
+                                       .editScreenBuilder = [this] { return forms::openEdit(u"QuoteEditScreen", quote_); },
                                        .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
     const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);

@@ -19,6 +19,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "shared/forms/edit_forms.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +49,7 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Service Contact Details"),
         .backScreenBuilder = [] { return new ServiceContactViewScreen; },
-        .editScreenBuilder = [this] { return new ServiceContactEditScreen(contact_); },
+        .editScreenBuilder = [this] { return forms::openEdit(u"ServiceContactEditScreen", contact_); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceContactDetailsScreen"), 18, ColorManager::white);
     const auto text = [this](const char* key, const QString& name, int weight = 500) {
@@ -150,6 +151,7 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
         email_->setText(json::textOr(contact, "email", QString()));
         phone_->setText(json::textOr(contact, "phone", QString()));
         address_->setText(json::textOr(contact, "address", QString()));
+        filled_ = record();
     }
 }
 
@@ -170,9 +172,9 @@ boost::json::object ServiceContactFormScreen::record() const
     record["phone"] = json::toJson(phone_->text());
     record["email"] = json::toJson(email_->text());
     record["address"] = json::toJson(address_->text());
-    // A stored value that is not a text shows as its text and goes back as stored while unchanged.
+    // An untouched field goes back as stored.
     if (editing_)
-        forms::keepShown(opened_, record, {"what_for", "company_name", "contact_name", "phone", "email", "address"});
+        forms::keepUntouched(opened_, filled_, record);
     return record;
 }
 

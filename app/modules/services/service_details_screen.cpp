@@ -9,6 +9,7 @@
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/html/note_html_view.h"
+#include "shared/forms/edit_forms.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Service Details"),
         .backScreenBuilder = [] { return new ServiceViewScreen; },
-        .editScreenBuilder = [this] { return new ServiceEditScreen(service_); },
+        .editScreenBuilder = [this] { return forms::openEdit(u"ServiceEditScreen", service_); },
         .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new ServiceDetailsScreen(stored, refresh_)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceDetailsScreen"), 16, ColorManager::white);

@@ -4,6 +4,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "Api/api_request.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -125,10 +126,9 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
             at = type_->count() - 1;
         }
         type_->setCurrentIndex(at);
-        descriptionShown_ = htmlToText(json::textOr(service, "description", QString()));
-        footerShown_ = htmlToText(json::textOr(service, "invoice_footer_text", QString()));
-        description_->setPlainText(descriptionShown_);
-        footer_->setPlainText(footerShown_);
+        description_->setPlainText(htmlToText(json::textOr(service, "description", QString())));
+        footer_->setPlainText(htmlToText(json::textOr(service, "invoice_footer_text", QString())));
+        filled_ = record();
     } else {
         type_->setCurrentIndex(-1);
     }
@@ -162,23 +162,16 @@ bool ServiceFormScreen::validate()
 
 boost::json::object ServiceFormScreen::record() const
 {
-    // An untouched long text goes back as stored: its plain text would lose the formatting.
-    const auto longValue = [this](QPlainTextEdit* edit, const QString& shown, const char* key) -> boost::json::value {
-        const QString text = edit->toPlainText();
-        if (mode_ == Mode::Edit && text == shown) {
-            if (const auto* stored = stored_.if_contains(key); stored && stored->is_string())
-                return *stored;
-        }
-        return json::toJson(text);
-    };
     boost::json::object record;
     record["name"] = json::toJson(name_->text());
     record["active"] = mode_ == Mode::Edit ? activeFlag_.value() : boost::json::value(active_->isChecked() ? 1 : 0);
-    record["description"] = longValue(description_, descriptionShown_, "description");
-    record["invoice_footer_text"] = longValue(footer_, footerShown_, "invoice_footer_text");
+    record["description"] = json::toJson(description_->toPlainText());
+    record["invoice_footer_text"] = json::toJson(footer_->toPlainText());
     record["type"] = json::toJson(chosenType().value_or(QString()));
     record["category"] = json::toJson(category_->text());
     record["amount"] = json::toJson(amount_->text());
+    // An untouched field goes back as stored: a long text's plain text would lose its formatting.
+    forms::keepUntouched(stored_, filled_, record);
     return record;
 }
 

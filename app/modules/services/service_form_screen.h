@@ -53,8 +53,7 @@ protected:
 private:
     Mode mode_;
     boost::json::object stored_; // the edited record; empty for a new one
-    QString descriptionShown_;   // the plain text the stored description became
-    QString footerShown_;
+    boost::json::object filled_; // what the edit sent right after it was filled
     FlagField activeFlag_;
     QCheckBox* active_;
     CustomTextFormField* name_;

@@ -183,6 +183,8 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     }
     choose(Type, fields_[Type]->value()); // shows Parent while the type is "10"
     setDueDate({});                       // shows the text
+    if (mode_ == Mode::Edit)
+        filled();
     setLoading(true);
     hold(QStringLiteral("employees")); // the edit's owners are sent from the employee list
     detach(fetchLookups());

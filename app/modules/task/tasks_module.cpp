@@ -3,6 +3,7 @@
 #include "core/route_args.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "shared/forms/edit_forms.h"
 #include "modules/task/task_details_screen.h"
 #include "modules/task/task_form.h"
 #include "modules/task/task_view_screen.h"
@@ -22,8 +23,12 @@ void registerModule()
         return new TaskProjectDetailsScreen(routes::args::object(arguments, "record"), routes::args::array(arguments, "subtasks"),
                                             routes::args::text(arguments, "owners", QStringLiteral("N/A")));
     });
-    routes::registerFactory(route::EditTaskScreen,
-                            [](const boost::json::value& record) { return new EditTaskScreen(routes::args::record(record)); });
+    forms::registerEditForm({.name = route::EditTaskScreen.text(),
+                             .model = QStringLiteral("Task"),
+                             .open = [](boost::json::object record) { return new EditTaskScreen(std::move(record)); }});
+    routes::registerFactory(route::EditTaskScreen, [](const boost::json::value& record) {
+        return forms::openEdit(route::EditTaskScreen.text(), routes::args::record(record));
+    });
     routes::registerFactory(route::CreateTaskScreen, [](const boost::json::value& arguments) {
         // A subtask form has its project as "parent".
         const auto* parent = routes::args::find(arguments, "parent");

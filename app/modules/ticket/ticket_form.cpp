@@ -351,6 +351,7 @@ TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
     if (editing()) {
         readTicket();
         addStoredRows();
+        filled_ = ticketRecord({});
     }
 }
 
@@ -394,10 +395,12 @@ void TicketForm::readTicket()
     // as opened, a save sends the stored value back (contentValue).
     const auto* content = ticket_.if_contains("content");
     if (content && content->is_string())
-        openedText_ = kind_ == Kind::StaffEdit ? htmlToText(json::textOf(*content)) : json::textOf(*content);
+        content_->setPlainText(kind_ == Kind::StaffEdit ? htmlToText(json::textOf(*content)) : json::textOf(*content));
     else
-        openedText_ = heldText(ticket_, "content").value_or(QString());
-    content_->setPlainText(openedText_);
+        content_->setPlainText(heldText(ticket_, "content").value_or(QString()));
+    // Read back: the field gives back another text than it was given (a no-break space as a space, CR
+    // and CRLF as LF), and only what it shows tells whether the user changed it.
+    openedText_ = content_->toPlainText();
     storedImages_ = storedTexts(ticket_, "images");
     if (kind_ != Kind::StaffEdit)
         return;
@@ -588,6 +591,8 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
                 record[key] = choice.unset == Unset::Blank ? " " : "";
         }
     }
+    if (editing())
+        forms::keepUntouched(ticket_, filled_, record);
     return record;
 }
 

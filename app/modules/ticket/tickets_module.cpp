@@ -12,6 +12,7 @@
 #include "modules/ticket/ticket_details_screen.h"
 #include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_view_screen.h"
+#include "shared/forms/edit_forms.h"
 
 namespace tickets {
 
@@ -24,11 +25,19 @@ void registerModule()
                             [](const boost::json::value& record) { return new TicketDetailsScreen(routes::args::record(record)); });
     routes::registerFactory(route::CustomerTicketViewScreen, [](const boost::json::value&) { return new CustomerTicketViewScreen; });
     routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
-    routes::registerFactory(route::TicketEditScreen,
-                            [](const boost::json::value& record) { return new TicketEditScreen(routes::args::record(record)); });
+    forms::registerEditForm({.name = route::TicketEditScreen.text(),
+                             .model = QStringLiteral("Ticket"),
+                             .open = [](boost::json::object record) { return new TicketEditScreen(std::move(record)); }});
+    routes::registerFactory(route::TicketEditScreen, [](const boost::json::value& record) {
+        return forms::openEdit(route::TicketEditScreen.text(), routes::args::record(record));
+    });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
-    routes::registerFactory(route::CustomerTicketEditScreen,
-                            [](const boost::json::value& record) { return new CustomerTicketEditScreen(routes::args::record(record)); });
+    forms::registerEditForm({.name = route::CustomerTicketEditScreen.text(),
+                             .model = QStringLiteral("Ticket"),
+                             .open = [](boost::json::object record) { return new CustomerTicketEditScreen(std::move(record)); }});
+    routes::registerFactory(route::CustomerTicketEditScreen, [](const boost::json::value& record) {
+        return forms::openEdit(route::CustomerTicketEditScreen.text(), routes::args::record(record));
+    });
 }
 
 } // namespace tickets

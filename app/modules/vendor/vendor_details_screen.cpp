@@ -26,6 +26,7 @@
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
+#include "shared/forms/edit_forms.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -235,7 +236,7 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Vendor Details"),
         .backScreenBuilder = [] { return new VendorViewScreen; },
-        .editScreenBuilder = [this] { return new VendorEditScreen(vendor_); },
+        .editScreenBuilder = [this] { return forms::openEdit(u"VendorEditScreen", vendor_); },
         .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new VendorDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("VendorDetailsScreen"), 16, ColorManager::material::pureWhite);
@@ -369,7 +370,7 @@ void VendorDetailsScreen::rebuildInvoices()
         invoiceColumn_->addSpacing(8);
         const boost::json::object record = *invoice;
         connect(frame, &TapCard::tapped, this,
-                [this, record] { detach(components::navigateTo(this, new VendorInvoiceEditScreen(json::textOr(record, "id"), record))); });
+                [this, record] { detach(components::navigateTo(this, forms::openEdit(u"VendorInvoiceEditScreen", record))); });
     }
     vendors::alignTextsToStart(invoiceColumn_->parentWidget());
 }

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/detach.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/hive_service.h"
 #include "ui/dialogs.h"
@@ -105,6 +106,11 @@ const boost::json::object& FormScreen::sending(boost::json::object fields, const
     return sending(std::move(fields));
 }
 
+void FormScreen::filled()
+{
+    filled_ = body();
+}
+
 void FormScreen::setRecordModel(QString model, std::optional<boost::json::object> edited)
 {
     model_ = std::move(model);
@@ -116,7 +122,9 @@ QCoro::Task<WriteOutcome> FormScreen::write()
     const QString token = api::storedToken();
     if (!edited_)
         return CrudApi::create(token, model_, sending(body()));
-    return CrudApi::edit(token, model_, json::textOr(*edited_, "id"), sending(body(), *edited_));
+    boost::json::object fields = body();
+    forms::keepUntouched(*edited_, filled_, fields);
+    return CrudApi::edit(token, model_, json::textOr(*edited_, "id"), sending(std::move(fields), *edited_));
 }
 
 ui::WriteNotice FormScreen::notice() const
@@ -165,9 +173,13 @@ QCoro::Task<> FormScreen::submit()
         id = sent_.if_contains("id");
     if ((!id || id->is_null()) && replied)
         id = replied->if_contains("id");
-    const std::optional<boost::json::object> reread = id && !id->is_null() ? forms::cachedRow(*refreshed, json::textOf(*id), sent_)
-                                                                           : std::nullopt;
-    boost::json::object record = forms::shownAfterWrite(opened_, sent_, outcome, reread);
+    // The model written: the form's own, else the one the sent record names.
+    QString model = model_.isEmpty() ? writtenModel_ : model_;
+    if (model.isEmpty())
+        model = json::textOr(sent_, "model", QString());
+    const std::optional<boost::json::object> reread =
+        id && !id->is_null() ? forms::cachedRow(*refreshed, model, json::textOf(*id), sent_) : std::nullopt;
+    boost::json::object record = forms::shownAfterWrite(opened_, sent_, outcome, reread, known());
     if (edited_)
         edited_ = record;
     finish(record);
@@ -250,8 +262,19 @@ Shape shapeOf(const boost::json::value& value)
     }
 }
 
-// Ids sent for a list read as records with an "id": each id as the record read with it, or {"id"} alone.
-std::optional<boost::json::array> asReadRecords(const boost::json::value& sent, const boost::json::value& read)
+// The record with the id among `records` (by the id's text).
+const boost::json::object* recordWithId(const boost::json::array& records, const QString& id)
+{
+    for (const auto& known : records)
+        if (const auto* object = known.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == id)
+            return object;
+    return nullptr;
+}
+
+// Ids sent for a list read as records with an "id": each id as the record read with it, else as the one
+// known with it, or {"id"} alone.
+std::optional<boost::json::array> asReadRecords(const boost::json::value& sent, const boost::json::value& read,
+                                                const boost::json::array& known)
 {
     const auto* ids = sent.if_array();
     const auto* records = read.if_array();
@@ -262,13 +285,10 @@ std::optional<boost::json::array> asReadRecords(const boost::json::value& sent, 
         if (id.is_structured() || id.is_null())
             return std::nullopt;
         const QString wanted = json::textOf(id);
-        boost::json::object entry{{"id", id}};
-        for (const auto& known : *records)
-            if (const auto* object = known.if_object(); object && object->contains("id") && json::textOf(object->at("id")) == wanted) {
-                entry = *object;
-                break;
-            }
-        shown.push_back(std::move(entry));
+        const boost::json::object* entry = recordWithId(*records, wanted);
+        if (!entry)
+            entry = recordWithId(known, wanted);
+        shown.push_back(entry ? *entry : boost::json::object{{"id", id}});
     }
     return shown;
 }
@@ -295,11 +315,14 @@ bool sameShape(const boost::json::value& sent, const boost::json::value& read)
     });
 }
 
-std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& id, const boost::json::object& sent)
+std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& model, const QString& id,
+                                             const boost::json::object& sent)
 {
     std::optional<boost::json::object> best;
     int bestScore = -1;
     for (const QString& key : keys) {
+        if (model.isEmpty() || !isPageOf(key, model))
+            continue; // another model's row may hold the same id
         const std::shared_ptr<const boost::json::value> entry = HiveService::shared(key);
         const auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
         if (!rows)
@@ -322,7 +345,7 @@ std::optional<boost::json::object> cachedRow(const QStringList& keys, const QStr
 }
 
 boost::json::object shownAfterWrite(const boost::json::object& opened, const boost::json::object& sent, const WriteOutcome& outcome,
-                                    const std::optional<boost::json::object>& reread)
+                                    const std::optional<boost::json::object>& reread, const boost::json::array& known)
 {
     boost::json::object record = opened;
     if (reread)
@@ -341,7 +364,7 @@ boost::json::object shownAfterWrite(const boost::json::object& opened, const boo
         // read as 1 or 0, records with an "id" sent as their ids); else the value read stays.
         if (value.is_bool() && (read->is_int64() || read->is_uint64()))
             record[key] = value.get_bool() ? 1 : 0;
-        else if (auto records = asReadRecords(value, *read))
+        else if (auto records = asReadRecords(value, *read, known))
             record[key] = std::move(*records);
     }
     if (replied)

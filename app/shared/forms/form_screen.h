@@ -45,6 +45,9 @@ public:
     // Checks the input and, when it passes and the form is ready, writes; the progress state lasts until
     // the outcome. A stored write ends in finish().
     QCoro::Task<> submit();
+    // The server model the form writes, where neither the form nor what it sends names it (an edit form
+    // made by forms::openEdit has it set): the saved record is read back only from that model's pages.
+    void setWrittenModel(QString model) { writtenModel_ = std::move(model); }
 
 signals:
     // The record as stored, in the shapes the screens read it in (forms::shownAfterWrite): what a
@@ -73,6 +76,10 @@ protected:
     const std::optional<boost::json::object>& edited() const { return edited_; }
     // The fields the record model's write sends.
     virtual boost::json::object body() const { return {}; }
+    // The fields of an edit are filled: what body() sends now is kept, and each text it still sends when
+    // saved goes back as the edited record stores it (forms::keepUntouched). Called right after the
+    // fields are filled, before anything is awaited.
+    void filled();
 
     // The input check; shows its messages. True when all pass.
     virtual bool validate() { return true; }
@@ -87,6 +94,10 @@ protected:
     virtual void finish(const boost::json::object& record);
     // Progress on or off: the save control and, by default, the form's fields.
     virtual void setSaving(bool saving);
+    // Records the form knows (a lookup's entries, {"id", "name", …}): a member it sends by id that the
+    // record it opened with does not hold is shown as the one known with that id
+    // (forms::shownAfterWrite). None by default.
+    virtual boost::json::array known() const { return {}; }
 
     // The record write() sends; write() calls it to remember what it sent (the base of the stored record).
     const boost::json::object& sending(boost::json::object record);
@@ -100,7 +111,9 @@ private:
     QSet<QString> pending_;
     bool saving_ = false;
     QString model_;
+    QString writtenModel_;
     std::optional<boost::json::object> edited_;
+    boost::json::object filled_;
     boost::json::object sent_;
     boost::json::object opened_;
     entity::SendButton* sendButton_ = nullptr;
@@ -124,17 +137,20 @@ const boost::json::object* replyRecord(const WriteOutcome& outcome);
 // as the screens read both as text), and for lists, entries of the same kind. Null or an empty list
 // read says nothing against it.
 bool sameShape(const boost::json::value& sent, const boost::json::value& read);
-// The row of the record with `id` among the cached pages under `keys`, as the store holds them now; of
-// rows of several models with that id, the one that holds most keys of `sent`. None when no page holds it.
-std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& id, const boost::json::object& sent);
+// The row of the record of `model` with `id` among the cached pages under `keys` that hold that model's
+// records, as the store holds them now; of several such rows, the one that holds most keys of `sent`.
+// None when no such page holds it (a row of another model with that id is never taken).
+std::optional<boost::json::object> cachedRow(const QStringList& keys, const QString& model, const QString& id,
+                                             const boost::json::object& sent);
 // The record a stored write leaves shown, in the shapes the screens read: `opened` (the record the form
 // opened with, empty for a new one), the row re-read from the cache the write refreshed (`reread`) laid
 // over it, then each sent field neither the reply nor that row carries, in the shape read where the two
 // differ (a flag read as 1 or 0; members sent as ids and read as {"id", "name"}: the members read with
-// those ids, {"id"} alone for a new one; any other: the value read stays), then the reply's record. So a
-// field never stays in the shape it was sent in where the screens read another.
+// those ids, else the `known` record with the id, {"id"} alone for one of neither; any other: the value
+// read stays), then the reply's record. So a field never stays in the shape it was sent in where the
+// screens read another.
 boost::json::object shownAfterWrite(const boost::json::object& opened, const boost::json::object& sent, const WriteOutcome& outcome,
-                                    const std::optional<boost::json::object>& reread);
+                                    const std::optional<boost::json::object>& reread, const boost::json::array& known = {});
 
 } // namespace forms
 

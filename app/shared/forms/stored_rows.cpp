@@ -75,13 +75,13 @@ boost::json::value withUnshown(const boost::json::object& record, std::string_vi
     return rows;
 }
 
-void keepShown(const boost::json::object& record, boost::json::object& body, std::initializer_list<std::string_view> keys)
+void keepUntouched(const boost::json::object& record, const boost::json::object& filled, boost::json::object& body)
 {
-    for (std::string_view key : keys) {
+    for (auto& [key, sent] : body) {
+        const auto* before = filled.if_contains(key);
         const auto* stored = record.if_contains(key);
-        auto* sent = body.if_contains(key);
-        if (stored && sent && !stored->is_null() && !stored->is_string() && sent->is_string() && shownText(*stored) == json::textOf(*sent))
-            *sent = *stored;
+        if (before && stored && !stored->is_null() && !before->is_structured() && sent == *before)
+            sent = *stored;
     }
 }
 

@@ -5,7 +5,8 @@
 //   over it (entryOf): members the row does not show go back, and a value the row shows as its text
 //   (a number, null) goes back as stored while the row still shows that text;
 // - a stored entry no row can show goes back unchanged in its place (withUnshown).
-// The record's own values that a field shows as their text go back the same way (keepShown).
+// The record's own values that a field shows as a text go back as stored while the field shows what it
+// showed right after the form was filled (keepUntouched).
 //
 //     for (const boost::json::object& entry : forms::rowEntries(record, "other_contacts"))
 //         forms::keepEntry(addContactRow(entry), entry);
@@ -41,9 +42,12 @@ using ShownEntry = bool (*)(const boost::json::value& entry);
 boost::json::value withUnshown(const boost::json::object& record, std::string_view key, boost::json::array rows,
                                ShownEntry shown = nullptr);
 
-// For each of `keys` whose stored value is not a text (a number, an object, a list, a flag) and that
-// `body` sends as the text its field shows of that value, unchanged: the stored value in its place.
-// A text the user changed, and a stored text or null, are sent as they are.
-void keepShown(const boost::json::object& record, boost::json::object& body, std::initializer_list<std::string_view> keys);
+// `filled` is what the form sent right after its fields were filled, read back from them. Each key that
+// sent a text, a number or a flag then and still sends the same, and that the record holds, goes back as
+// the record stores it: nobody touched its field, and a field may give back another text than it was
+// given (a multi-line field turns a no-break space into a space, CR and CRLF into LF), show a value that
+// is not a text as its text, or a flag stored as "1" as ticked. Lists and objects sent (ids of members,
+// rows), and what the form sends for a stored null, are the form's own.
+void keepUntouched(const boost::json::object& record, const boost::json::object& filled, boost::json::object& body);
 
 } // namespace forms

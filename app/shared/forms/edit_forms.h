@@ -1,0 +1,35 @@
+#pragma once
+// Every form that edits a stored record, by name: the modules register theirs when they register their
+// screens, and every opener makes the form through here, so that whatever walks over the edit forms
+// (the tests that save each one unchanged) reaches each of them.
+//
+//     forms::registerEditForm({.name = u"ServiceEditScreen"_s, .model = u"Service"_s,
+//                              .open = [](boost::json::object record) { return new ServiceEditScreen(std::move(record)); }});
+//     …
+//     QWidget* form = forms::openEdit(u"ServiceEditScreen", service_);
+
+#include <boost/json/object.hpp>
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class FormScreen;
+
+namespace forms {
+
+struct EditForm {
+    QString name;  // the opener's name for it
+    QString model; // the server model of the records it edits
+    std::function<FormScreen*(boost::json::object record)> open;
+};
+
+// Registers the form under its name (a second registration of a name replaces the first).
+void registerEditForm(EditForm form);
+// Every registered edit form, in the order registered.
+const QList<EditForm>& editForms();
+// A new form of that name editing `record`; none (logged) when nobody registered the name.
+FormScreen* openEdit(QStringView name, boost::json::object record);
+
+} // namespace forms
