@@ -52,19 +52,70 @@ const QFont& cachedTextFont()
     return font;
 }
 
+// The characters [start, end) of a text without the spaces they end with: spaces where a line was broken
+// are not drawn.
+QStringView withoutTrailingSpaces(const QString& text, qsizetype start, qsizetype end)
+{
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return QStringView(text).mid(start, end - start);
+}
+
+// A line feed, or a line or paragraph separator (as another client may send): the paragraph ends there.
+bool endsParagraph(QChar c)
+{
+    return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// A line of a bubble's text laid out on its own, the way the bubble paints it: the measure and the paint
+// both lay a line out here, so a line is painted exactly as wide as it was measured, shaped alone (a
+// letter at the end of a line takes its final form), in the direction of the whole text, from x = 0.
+QTextLine layOutBubbleLine(QTextLayout& layout, bool rightToLeft)
+{
+    layout.setFont(cachedTextFont());
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
+qreal paintedWidth(QStringView line, bool rightToLeft)
+{
+    if (line.isEmpty())
+        return 0;
+    QTextLayout layout(line.toString());
+    return layOutBubbleLine(layout, rightToLeft).naturalTextWidth();
+}
+
 // The lines of one paragraph [from, to) of a text that holds a word wider than a line, as a text layout
-// breaks them: at word boundaries, and anywhere inside a word longer than a line.
-void breakLongParagraph(const QString& text, qsizetype from, qsizetype to, int width, const auto& addLine)
+// breaks them: at word boundaries, and anywhere inside a word longer than a line. The layout measures a
+// line inside its paragraph, where the letters at a break keep their joined forms; alone a line may be
+// wider, and then it is broken a little earlier until it fits.
+void breakLongParagraph(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const auto& addLine)
 {
     QTextLayout layout(text.mid(from, to - from), cachedTextFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        addLine(from + line.textStart(), from + line.textStart() + line.textLength(), int(std::ceil(line.naturalTextWidth())));
+        for (qreal lineWidth = width;;) {
+            line.setLineWidth(lineWidth);
+            const qsizetype start = from + line.textStart();
+            const qsizetype end = start + line.textLength();
+            const qreal painted = paintedWidth(withoutTrailingSpaces(text, start, end), rightToLeft);
+            // At a width of nothing the layout still takes one letter: that line goes as it is.
+            if (painted <= width || lineWidth <= 0) {
+                addLine(start, end, painted);
+                break;
+            }
+            lineWidth -= std::max<qreal>(1, painted - width);
+        }
     }
     layout.endLayout();
 }
@@ -92,6 +143,7 @@ const QFont& smallFont()
 struct Metrics {
     QFontMetrics name{nameFont()};
     QFontMetrics text{cachedTextFont()};
+    QFontMetricsF textF{cachedTextFont()};
     QFontMetrics small{smallFont()};
 };
 
@@ -108,86 +160,121 @@ int bubbleTextLineHeight()
     return metrics().text.lineSpacing();
 }
 
+namespace {
+
+// Widths of texts, looked up by their hash and compared in place: no copy of a text already measured.
+// Emptied when it holds `limit` texts.
+class WidthCache {
+public:
+    explicit WidthCache(qsizetype limit)
+        : limit_(limit)
+    {
+    }
+    qreal width(QStringView text, bool rightToLeft, const auto& measure)
+    {
+        if (widths_.size() >= limit_)
+            widths_.clear();
+        const size_t key = qHash(text, rightToLeft);
+        const auto it = widths_.constFind(key);
+        if (it != widths_.constEnd() && it->text == text)
+            return it->width;
+        QString copy = text.toString();
+        const qreal w = measure(copy);
+        widths_.insert(key, {std::move(copy), w});
+        return w;
+    }
+
+private:
+    struct Entry {
+        QString text;
+        qreal width = 0;
+    };
+    QHash<size_t, Entry> widths_;
+    qsizetype limit_;
+};
+
+} // namespace
+
 // Greedy, word by word, with the advances of words cached: the list measures thousands of bubbles
-// before its first paint. A paragraph with a word wider than a line goes through a text layout.
+// before its first paint, and a line is laid out only where its words' advances cannot tell: a line is as
+// wide as its words and spaces added up but for what its shaping does at its end and across its spaces
+// (a pixel or so). A paragraph with a word wider than a line goes through a text layout.
 BubbleTextSize breakBubbleText(const QString& text, int width, std::vector<BubbleTextLine>* lines)
 {
-    // Words are looked up by their hash and compared in place: no copy of a word already measured.
-    struct Advance {
-        QString word;
-        int width = 0;
-    };
-    static QHash<size_t, Advance> advances;
-    if (advances.size() > 50'000)
-        advances.clear();
-    const QFontMetrics& fm = metrics().text;
+    // How far the sum of a line's word advances may be from the line's painted width.
+    constexpr qreal shapingSlack = 2;
+    const QFontMetricsF& fm = metrics().textF;
+    static WidthCache advances(50'000);
     const auto advance = [&](QStringView word) {
-        if (word.isEmpty())
-            return 0;
-        const size_t key = qHash(word);
-        const auto it = advances.constFind(key);
-        if (it != advances.constEnd() && it->word == word)
-            return it->width;
-        const QString copy = word.toString();
-        const int w = fm.horizontalAdvance(copy);
-        advances.insert(key, {copy, w});
-        return w;
+        return word.isEmpty() ? 0 : advances.width(word, false, [&](const QString& w) { return fm.horizontalAdvance(w); });
     };
-    const int space = fm.horizontalAdvance(QLatin1Char(' '));
+    const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
+    const bool rightToLeft = text.isRightToLeft();
+    // Lines measured as painted are kept too: a room measured again at a width it had meets them again.
+    static WidthCache lineWidths(5'000);
+    const auto lineWidth = [&](qsizetype start, qsizetype end) {
+        return lineWidths.width(withoutTrailingSpaces(text, start, end), rightToLeft,
+                                [&](const QString& line) { return paintedWidth(line, rightToLeft); });
+    };
     BubbleTextSize size;
-    const auto addLine = [&](qsizetype start, qsizetype end, int w) {
-        // Spaces where a line was broken are not drawn.
-        while (end > start && text.at(end - 1) == u' ')
-            --end;
+    const auto addLine = [&](qsizetype start, qsizetype end, qreal painted) {
         ++size.lines;
-        size.widest = std::max(size.widest, w);
+        size.widest = std::max(size.widest, int(std::ceil(painted)));
         if (lines)
-            lines->push_back({int(start), int(end - start)});
+            lines->push_back({int(start), int(withoutTrailingSpaces(text, start, end).size())});
     };
+    struct Word {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        qreal width = 0;
+    };
+    static std::vector<Word> words; // a paragraph's words, reused
     for (qsizetype from = 0;;) {
-        const qsizetype lineBreak = text.indexOf(u'\n', from);
-        qsizetype to = lineBreak < 0 ? text.size() : lineBreak;
+        const qsizetype lineBreak = std::find_if(text.cbegin() + from, text.cend(), endsParagraph) - text.cbegin();
+        qsizetype to = lineBreak;
         if (to > from && text.at(to - 1) == u'\r') // a Windows line break
             --to;
         // The paragraph's lines, kept until it is known to need no text layout.
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
-        bool started = false;
         bool tooWide = false;
-        int line = 0;
-        qsizetype lineStart = from;
-        qsizetype lineEnd = from;
+        words.clear();
         for (const QStringView word : QStringTokenizer(QStringView(text).mid(from, to - from), u' ')) {
-            const int w = advance(word);
+            const qreal w = advance(word);
             if (w > width) {
                 tooWide = true;
                 break;
             }
             const qsizetype start = word.data() - text.constData();
-            const qsizetype end = start + word.size();
-            if (!started) {
-                started = true;
-                line = w;
-                lineEnd = end;
-            } else if (line + space + w <= width) {
-                line += space + w;
-                lineEnd = end;
-            } else if (!word.isEmpty()) { // a run of spaces stays at the end of the line it ends
-                addLine(lineStart, lineEnd, line);
-                line = w;
-                lineStart = start;
-                lineEnd = end;
-            }
+            words.push_back({start, start + word.size(), w});
+        }
+        if (words.empty() && !tooWide)
+            addLine(from, to, 0);
+        for (std::size_t first = 0; first < words.size() && !tooWide;) {
+            // The words that fit by their advances; a run of spaces stays at the end of the line it ends.
+            std::size_t last = first;
+            qreal line = words[first].width;
+            while (last + 1 < words.size() && line + space + words[last + 1].width <= width)
+                line += space + words[++last].width;
+            // A line near the edge is measured as it is painted, and gives up words at its end while that is
+            // wider; a line well inside is taken as its words add up, and measured only for the box's width.
+            const bool nearEdge = line > width - shapingSlack;
+            qreal painted = nearEdge || lines ? lineWidth(words[first].start, words[last].end) : line;
+            while (nearEdge && painted > width && last > first)
+                painted = lineWidth(words[first].start, words[--last].end);
+            tooWide = painted > width;
+            if (!tooWide)
+                addLine(words[first].start, words[last].end, painted);
+            for (first = last + 1; first < words.size() && words[first].start == words[first].end;)
+                ++first;
         }
         if (tooWide) {
             size = before;
             if (lines)
                 lines->resize(linesBefore);
-            breakLongParagraph(text, from, to, width, addLine);
-        } else {
-            addLine(lineStart, lineEnd, line);
+            breakLongParagraph(text, from, to, width, rightToLeft, addLine);
         }
-        if (lineBreak < 0)
+        if (lineBreak == text.size())
             break;
         from = lineBreak + 1;
     }
@@ -572,19 +659,20 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
     }
     if (!l.text.isNull()) {
-        // The lines the row was measured with, each on its own line of the text's box.
-        painter->setFont(cachedTextFont());
+        // The lines the row was measured with, each laid out as it was measured, on its own line of the
+        // text's box. A line stands at the leading edge of the screen, the other edge for a right-to-left text.
         painter->setPen(ink);
-        QTextOption option(rtl ? Qt::AlignRight : Qt::AlignLeft);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(l.textValue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const bool rightToLeft = l.textValue.isRightToLeft();
+        const bool alignRight = rtl != rightToLeft;
         const QRect box = at(l.text);
         const int lineHeight = bubbleTextLineHeight();
         for (std::size_t i = 0; i < l.textLines.size(); ++i) {
             const BubbleTextLine& line = l.textLines[i];
-            if (line.length > 0)
-                painter->drawText(QRectF(box.x(), box.y() + int(i) * lineHeight, box.width(), lineHeight),
-                                  l.textValue.mid(line.start, line.length), option);
+            if (line.length == 0)
+                continue;
+            QTextLayout layout(l.textValue.mid(line.start, line.length));
+            const qreal lineWidth = layOutBubbleLine(layout, rightToLeft).naturalTextWidth();
+            layout.draw(painter, QPointF(alignRight ? box.x() + box.width() - lineWidth : box.x(), box.y() + int(i) * lineHeight));
         }
     }
     painter->setFont(smallFont());

@@ -446,13 +446,16 @@ private slots:
         QVERIFY(layout.text.height() >= 3 * QFontMetrics(font).lineSpacing()); // broken over lines
     }
 
-    // Whatever a text holds, the bubble measured for it holds every line it paints: each line's ink lies
-    // in the text's box, above the time and inside the bubble, as much ink as the text has, in both
-    // directions and at a wide and a narrow width; the list's row is as tall as the painted row.
+    // Whatever a text holds, the bubble measured for it holds every line it paints, to the pixel: the lines
+    // hold the whole text (a line or paragraph separator ends a line, as a line break does), each line drawn
+    // on its own fits the text's box and its line's height, and the row paints that ink, all of it and
+    // inside that box; in both directions and at several widths. The list's row is as tall as the painted row.
     void bubbleHoldsEveryPaintedLine()
     {
         const QString token = QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(18);
         const QString arabic = QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ");
+        const QString arabicWord = QStringLiteral("مكتبتنابنيت").repeated(30);
+        const QString persianWord = QStringLiteral("پیشبینیپذیر").repeated(30);
         const QList<std::pair<QString, QString>> texts{
             {"line break and a long token", "Here is the link:\n" + token + "\nthanks!"},
             {"line breaks", "one\ntwo\nthree\nfour"},
@@ -461,12 +464,21 @@ private slots:
             {"long paragraph", QStringLiteral("lorem ipsum dolor ").repeated(30) + "\nend"},
             {"Arabic", arabic.repeated(8) + QStringLiteral("\nشكرا")},
             {"Arabic long word", QStringLiteral("الرابط:\n") + QStringLiteral("مرحبا").repeated(40) + QStringLiteral("\nشكرا")},
+            {"long Arabic word", arabicWord},
+            {"Arabic words around a long one", QStringLiteral("الرابط ") + arabicWord + QStringLiteral(" شكرا لكم")},
+            {"long Persian word", QStringLiteral("پیوند: ") + persianWord},
             {"emoji", QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60) + QStringLiteral("\nbye 🚗")},
             {"empty lines", "first\n\n\nlast"},
             {"trailing line break", "done\n"},
             {"only line breaks", "\n\n\n"},
             {"Windows line breaks", "one\r\ntwo\r\nthree"},
             {"spaces where it breaks", "word" + QString(200, u' ') + "next"},
+            {"line separator", QStringLiteral("Meeting moved to 3 pm\u2028Room 4B, bring the contract")},
+            {"paragraph separator", QStringLiteral("First point\u2029Second point, ") + QStringLiteral("lorem ipsum ").repeated(12)},
+            {"separators in Arabic", QStringLiteral("نقل الاجتماع\u2028الغرفة ٤ب\u2029") + arabicWord},
+            {"mixed scripts", QStringLiteral("Invoice فاتورة رقم 4521 for شركة النور, total ١٢٣٤٥ SAR (paid) ").repeated(5)},
+            {"mixed scripts, Arabic first", QStringLiteral("فاتورة Invoice 4521 شركة النور total ١٢٣٤٥ SAR ").repeated(5)},
+            {"mixed scripts in one long word", QStringLiteral("order№فاتورة٤٥٢١invoiceپرداخت").repeated(12)},
         };
         auto* room = openRoom();
         QTRY_VERIFY(!room->isLoading());
@@ -478,6 +490,8 @@ private slots:
 
         QFont font = styles::dmSansFont(15);
         font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const QFontMetrics metrics(font);
+        const int lineHeight = metrics.lineSpacing();
         const QColor ground = ColorManager::material::grey200;
         const QColor ink = ColorManager::material::black87;
         const auto isInk = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100; };
@@ -488,6 +502,46 @@ private slots:
                     count += counted(x, y) && isInk(image.pixel(x, y));
             return count;
         };
+        // How much ink a part of a picture on the bubble's grey holds, in full pixels: the same wherever the
+        // edges of the letters fall between pixels.
+        const auto weightOf = [&](const QImage& image, const QRect& area) {
+            qint64 sum = 0;
+            for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+                for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+                    sum += std::max(0, qGray(ground.rgb()) - qGray(image.pixel(x, y)));
+            return double(sum) / qGray(ground.rgb());
+        };
+        // The ink of a line drawn on its own and unclipped in the text's direction, on the bubble's grey: how
+        // much, and where it lies from the line's top left.
+        struct LineInk {
+            double weight = 0;
+            QRect extent;
+        };
+        const auto inkOfLine = [&](const QString& line, bool rightToLeft) {
+            const int margin = 2 * lineHeight;
+            QImage image(metrics.horizontalAdvance(line) + 2 * margin, lineHeight + 2 * margin, QImage::Format_RGB32);
+            image.fill(ground);
+            {
+                QPainter painter(&image);
+                painter.setFont(font);
+                painter.setPen(ink);
+                painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+                painter.drawText(QPointF(margin, margin + metrics.ascent()), line);
+            }
+            LineInk out{weightOf(image, image.rect()), {}};
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (isInk(image.pixel(x, y)))
+                        out.extent |= QRect(x - margin, y - margin, 1, 1);
+            return out;
+        };
+        const auto isBreak = [](QChar c) {
+            return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        };
+        const auto onlySpacesAndBreaks = [&](QStringView gap) {
+            return std::all_of(gap.begin(), gap.end(), [&](QChar c) { return c == u' ' || isBreak(c); });
+        };
+
         for (int i = 0; i < texts.size(); ++i) {
             const auto& [name, text] = texts[i];
             const int row = rowOfId(room, 7000 + i);
@@ -495,34 +549,39 @@ private slots:
             // The list's row is the height the row is painted with.
             QCOMPARE(view->rowRect(row).height(), view->bubbleDelegate()->layoutFor(row, view->viewport()->width()).height);
 
-            // The ink of the text drawn unbroken, a paragraph a line, on the bubble's grey.
-            QStringList paragraphs = text.split(u'\n');
-            for (QString& p : paragraphs)
-                p.remove(u'\r');
-            const int lineSpacing = QFontMetrics(font).lineSpacing();
-            int widest = 0;
-            for (const QString& p : paragraphs)
-                widest = std::max(widest, QFontMetrics(font).horizontalAdvance(p));
-            QImage unbroken(widest + 40, int(paragraphs.size() + 1) * lineSpacing, QImage::Format_RGB32);
-            unbroken.fill(ground);
-            {
-                QPainter painter(&unbroken);
-                painter.setFont(font);
-                painter.setPen(ink);
-                for (int p = 0; p < paragraphs.size(); ++p)
-                    painter.drawText(QRect(10, p * lineSpacing, unbroken.width() - 20, lineSpacing), Qt::AlignLeft | Qt::TextSingleLine,
-                                     paragraphs[p]);
-            }
-            const int whole = inkOf(unbroken, [](int, int) { return true; });
+            for (const int width : {1000, 420, 360, 300}) {
+                const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
+                const QString at = QStringLiteral("%1, %2 px").arg(name).arg(width);
+                // Every character but spaces and line breaks is on a line, and no line holds a line break.
+                qsizetype next = 0;
+                double lineInk = 0;
+                for (std::size_t l = 0; l < layout.textLines.size(); ++l) {
+                    const BubbleTextLine& line = layout.textLines[l];
+                    const QString where = QStringLiteral("%1, line %2").arg(at).arg(l);
+                    QVERIFY2(line.start >= next && onlySpacesAndBreaks(QStringView(text).mid(next, line.start - next)), qPrintable(where));
+                    const QString shown = text.mid(line.start, line.length);
+                    QVERIFY2(std::none_of(shown.begin(), shown.end(), isBreak), qPrintable(where));
+                    next = line.start + line.length;
+                    // Drawn on its own, the line's ink fits the text's box and the line's height, to the pixel.
+                    const LineInk drawn = inkOfLine(shown, text.isRightToLeft());
+                    lineInk += drawn.weight;
+                    QVERIFY2(drawn.weight == 0 ||
+                                 (drawn.extent.width() <= layout.text.width() + 2 && drawn.extent.top() >= -1 &&
+                                  drawn.extent.bottom() <= lineHeight),
+                             qPrintable(QStringLiteral("%1: ink %2 px wide in a box %3 px wide, rows %4 to %5 of a %6 px line")
+                                            .arg(where)
+                                            .arg(drawn.extent.width())
+                                            .arg(layout.text.width())
+                                            .arg(drawn.extent.top())
+                                            .arg(drawn.extent.bottom())
+                                            .arg(lineHeight)));
+                }
+                QVERIFY2(onlySpacesAndBreaks(QStringView(text).mid(next)), qPrintable(at));
 
-            for (const int width : {1000, 420}) {
                 for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                    const QString where = QStringLiteral("%1, %2 px, %3")
-                                              .arg(name)
-                                              .arg(width)
-                                              .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right");
-                    const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
-                    const auto at = [&](const QRect& r) {
+                    const QString where = at +
+                        (direction == Qt::RightToLeft ? QStringLiteral(", mirrored") : QStringLiteral(", left to right"));
+                    const auto placed = [&](const QRect& r) {
                         return direction == Qt::RightToLeft ? QRect(width - r.x() - r.width(), r.y(), r.width(), r.height()) : r;
                     };
                     // The row painted on green with room below it, nothing clipped.
@@ -537,9 +596,9 @@ private slots:
                         option.direction = direction;
                         view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
                     }
-                    const QRect bubble = at(layout.bubble).adjusted(-1, -1, 1, 1);
-                    const QRect avatar = at(layout.avatar);
-                    const QRect separator = at(layout.separatorRect);
+                    const QRect bubble = placed(layout.bubble).adjusted(-1, -1, 1, 1);
+                    const QRect avatar = placed(layout.avatar);
+                    const QRect separator = placed(layout.separatorRect);
                     int outside = 0;
                     for (int y = 0; y < painted.height(); ++y)
                         for (int x = 0; x < width; ++x)
@@ -547,13 +606,16 @@ private slots:
                                 !separator.contains(x, y))
                                 ++outside;
                     QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1: %2 pixels painted outside the bubble").arg(where).arg(outside)));
-                    const QRect textBox = at(layout.text).adjusted(-2, -2, 2, 2);
+                    // The painted ink lies in the text's box, to the pixel, and is the lines' ink.
+                    const QRect textBox = placed(layout.text).adjusted(-1, -1, 1, 1);
                     const int stray = inkOf(painted, [&](int x, int y) { return !textBox.contains(x, y) && !avatar.contains(x, y); });
                     QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1: %2 text pixels outside the text's box").arg(where).arg(stray)));
                     QVERIFY2(layout.text.bottom() < layout.time.top(), qPrintable(where));
-                    const int inBox = inkOf(painted, [&](int x, int y) { return textBox.contains(x, y); });
-                    QVERIFY2(whole == 0 ? inBox == 0 : inBox > whole * 85 / 100 && inBox < whole * 115 / 100,
-                             qPrintable(QStringLiteral("%1: %2 text pixels painted of %3").arg(where).arg(inBox).arg(whole)));
+                    const double inBox = weightOf(painted, textBox);
+                    QVERIFY2(
+                        std::abs(inBox - lineInk) <= lineInk / 200,
+                        qPrintable(
+                            QStringLiteral("%1: %2 pixels of ink painted of %3").arg(where).arg(inBox, 0, 'f', 0).arg(lineInk, 0, 'f', 0)));
                 }
             }
         }
