@@ -310,6 +310,76 @@ private slots:
         QCOMPARE(profile->emailController->text(), email);
     }
 
+    // A second logout while the first waits for its answer does nothing: one request, one sign-out. The
+    // next user can sign out again.
+    void logoutTwice()
+    {
+        AppCubit::setLogoutTimeout(std::chrono::seconds(20));
+        s->server->hold("api/logout");
+        QCoro::Task<> first = s->cubit()->logout(s->top());
+        QTRY_COMPARE(s->server->heldCount("api/logout"), 1);
+        QCoro::Task<> second;
+        const QStringList states = recordStates([&] {
+            second = s->cubit()->logout(s->top());
+            QTest::qWait(100);
+        });
+        QVERIFY2(states.isEmpty(), qPrintable(states.join(", ")));
+        QCOMPARE(s->server->requestsTo("api/logout").size(), 1);
+        s->server->release("api/logout");
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QTRY_VERIFY(onSignIn());
+
+        QVERIFY(s->world.signIn(QStringLiteral("staff")));
+        QCoro::waitFor(s->cubit()->logout(s->top()));
+        QCOMPARE(s->server->requestsTo("api/logout").size(), 1); // the sign-in cleared the record
+        QVERIFY(!Session::instance().signedIn());
+        QVERIFY(!pref("token"));
+    }
+
+    // A sign-out whose answer is held while the session ends the other way (a deletion, a logout) and
+    // the next user signs in: the answer, when it comes, ends nothing of the next user's session.
+    void signOutAnsweredAfterTheNextSignIn_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("logout answered after a deletion") << "api/logout";
+        QTest::newRow("deletion confirmed after a logout") << "api/deleteUser";
+    }
+    void signOutAnsweredAfterTheNextSignIn()
+    {
+        QFETCH(QString, held);
+        AppCubit::setLogoutTimeout(std::chrono::seconds(20));
+        s->server->hold(held);
+        std::optional<QCoro::Task<>> logout;
+        if (held == "api/logout")
+            logout = s->cubit()->logout(s->top());
+        else
+            s->cubit()->deleteUser(s->top());
+        QTRY_COMPARE(s->server->heldCount(held), 1);
+        if (held == "api/logout")
+            s->cubit()->deleteUser(s->top());
+        else
+            QCoro::waitFor(s->cubit()->logout(s->top()));
+        QTRY_VERIFY(onSignIn());
+        QTRY_VERIFY(!Session::instance().signedIn());
+        QVERIFY(s->world.signIn(QStringLiteral("staff")));
+        const auto signedIn = storesNow();
+
+        const QStringList states = recordStates([&] {
+            s->server->release(held);
+            if (logout)
+                QCoro::waitFor(std::move(*logout));
+            QTest::qWait(200);
+            testsupport::World::settle();
+        });
+        QVERIFY2(states.isEmpty(), qPrintable(states.join(", ")));
+        QVERIFY(Session::instance().signedIn());
+        const auto after = storesNow();
+        for (auto it = signedIn.begin(); it != signedIn.end(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(it.key() + ": " + after.value(it.key()).value_or("none") + " instead of " + it.value().value_or("none")));
+    }
+
     // Only a confirmed deletion signs out, and then it clears both stores as logout does.
     void deletion_data()
     {

@@ -10,3 +10,6 @@ add_test(NAME tst_keyring_store
 set_tests_properties(tst_keyring_store PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1"
   TIMEOUT 300)
+# Whatever a command run on the private keyring leaves running ends with the run.
+add_test(NAME tst_with_keyring COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../support/tst_with_keyring.sh)
+set_tests_properties(tst_with_keyring PROPERTIES TIMEOUT 60)

@@ -5,7 +5,8 @@
 #     tests/support/with_keyring.sh <command> [arguments...]
 #
 # Nothing of it touches the user's own bus or keyring: the daemon keeps its keyring files in a scratch
-# home that is removed afterwards, and no prompt can reach a display. The command sees
+# home that is removed afterwards, and no prompt can reach a display. Whatever the command leaves running
+# (an accessibility bus whose launcher was killed, a daemon of its own) ends with the run. The command sees
 #   QUENRIDGE_TEST_KEYRING_BUS       the private bus's address (the client uses a credential store in a
 #                                    test run only on this bus)
 #   QUENRIDGE_TEST_KEYRING_PASSWORD  the keyring's password, to start the daemon again
@@ -20,7 +21,25 @@ if [ "${1:-}" != --inside ]; then
   done
   here=$(cd "$(dirname "$0")" && pwd)
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/quenridge-keyring.XXXXXX")
-  trap 'rm -rf "$scratch"' EXIT
+  # The processes of the run: every one started inside it inherits the run's XDG_RUNTIME_DIR.
+  leftovers() {
+    grep -lszxF -- "XDG_RUNTIME_DIR=$scratch/run" /proc/[0-9]*/environ | cut -d/ -f3 || true
+  }
+  end_run() {
+    local pids tries=0
+    pids=$(leftovers)
+    if [ -n "$pids" ]; then
+      kill -TERM $pids 2>/dev/null || true
+      while [ -n "$(leftovers)" ] && [ $tries -lt 20 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+      done
+      pids=$(leftovers)
+      [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+  }
+  trap end_run EXIT
   mkdir -m 700 "$scratch/home" "$scratch/run"
   status=0
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \

@@ -1,7 +1,8 @@
 // Every screen opened by name (and both home screens) with every reply it asks for held back; then its
 // user signs out, another user signs in and every reply is let through, to the screen still on show.
 // Nothing of the first user may reach either store or the process-wide values by then, and the second
-// user's side menu, account information and home show the second user only.
+// user's side menu, account information and home show the second user only. Logout tapped twice sends
+// one sign-out, and no answer of it ends the next user's session.
 #include "test_main.h"
 #include "core/session.h"
 #include "modules/AppCubit/app_cubit.h"
@@ -9,6 +10,7 @@
 #include "modules/home/signed_in/home_screen.h"
 #include "modules/home/start/home_screen.h"
 #include "modules/profile/profile_screen.h"
+#include "modules/settings/settings_screen.h"
 #include "shared/components/constants.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
@@ -21,6 +23,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 
 using namespace std::chrono_literals;
@@ -201,6 +204,59 @@ private slots:
         home::signed_in::HomeScreen::timing = signedInTiming_;
         home::start::HomeScreen::timing = startTiming_;
         world_.reset();
+    }
+
+    // Logout tapped twice on the settings screen while the first answer is held: the second tap sends
+    // nothing. Had it sent a request answered only after the next sign-in (here: never, until the
+    // time-out), that answer would end the next user's session; the next user stays signed in with
+    // everything of their own.
+    void logoutTappedTwice()
+    {
+        devserver::Server& server = world_->server();
+        QVERIFY(world_->signIn(QStringLiteral("admin")));
+        const Person first = person();
+        AppCubit::setLogoutTimeout(2s);
+        auto root = testsupport::makeRoot(QSize(1280, 860));
+        auto* settings = new SettingsScreen;
+        root->setHome(settings);
+        testsupport::settle(50);
+        const auto logoutButton = [settings] { return settings->findChild<QPushButton*>(QStringLiteral("logoutButton")); };
+        QVERIFY(logoutButton());
+        server.hold(QStringLiteral("api/logout"));
+        QTest::mouseClick(logoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(server.heldCount(QStringLiteral("api/logout")), 1);
+        server.setOverride(QStringLiteral("api/logout"), {.never = true});
+        QVERIFY(logoutButton());
+        QTest::mouseClick(logoutButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        const qsizetype requests = server.requestsTo(QStringLiteral("api/logout")).size();
+
+        server.release(QStringLiteral("api/logout"));
+        QTRY_VERIFY(!Session::instance().signedIn());
+        QVERIFY(world_->signIn(QStringLiteral("staff")));
+        const Person second = person();
+        const QStringList pages = registeredPages();
+        const auto signedIn = heldNow(pages);
+        QTest::qWait(2500); // past the time-out of a second sign-out
+        testsupport::World::settle();
+        server.clearOverride(QStringLiteral("api/logout"));
+        AppCubit::setLogoutTimeout(5s);
+
+        QStringList found;
+        if (requests != 1)
+            found << QStringLiteral("%1 sign-out requests were sent").arg(requests);
+        if (!Session::instance().signedIn())
+            found << QStringLiteral("the next user was signed out");
+        const auto after = heldNow(pages);
+        for (auto it = signedIn.begin(); it != signedIn.end(); ++it)
+            if (after.value(it.key()) != it.value())
+                found << QStringLiteral("%1 became %2 (was %3)")
+                             .arg(it.key(), after.value(it.key()).value_or(QStringLiteral("none")).left(200),
+                                  it.value().value_or(QStringLiteral("none")).left(200));
+        root.reset();
+        testsupport::settle(50);
+        found << secondUsersScreens(first, second);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
     }
 
     void everyScreen_data()

@@ -97,6 +97,8 @@ AppCubit::AppCubit(QObject* parent)
         if (MyApp* app = MyApp::of(nullptr))
             app->build();
     });
+    // The token goes at the end of every sign-out and changes when the next user signs in.
+    connect(&Session::instance(), &Session::tokenChanged, this, [this] { signingOut_ = false; });
 }
 
 AppCubit* AppCubit::get(const QWidget*)
@@ -149,6 +151,11 @@ void AppCubit::setLogoutTimeout(std::chrono::milliseconds timeout)
 
 QCoro::Task<> AppCubit::logout(const QWidget* context)
 {
+    if (signingOut_)
+        co_return;
+    signingOut_ = true;
+    // The session this sign-out ends, taken before its request.
+    const session::Work work = session::Work::now();
     QPointer<QWidget> anchor(ui::Root::of(context));
     QPointer<AppCubit> self(this);
     home::notificationCount = 0;
@@ -165,8 +172,8 @@ QCoro::Task<> AppCubit::logout(const QWidget* context)
         // A server that does not answer must not keep the user signed in.
         request.header("Content-Type", "application/json").bearer(*token).withTimeout(g_logoutTimeout);
         const net::HttpResponse reply = co_await net::send(std::move(request));
-        if (!self)
-            co_return;
+        if (!self || work.ended())
+            co_return; // that session has ended already; the one signed in now is not this sign-out's
         if (reply.isStatus(200)) {
             emitState(AppSuccessLogoutUserState{});
         } else if (reply.hasStatus()) {
@@ -184,6 +191,9 @@ QCoro::Task<> AppCubit::endSession(const QWidget* context)
 {
     QPointer<const QWidget> anchor(context);
     QPointer<AppCubit> self(this);
+    // No other sign-out starts while the stores are emptied: its answer could come after the next
+    // sign-in, under that session's work.
+    signingOut_ = true;
     // A sync, a list read or a write still running stores nothing from now on: the stores are
     // emptied for the next user.
     session::Work::endAll();
@@ -219,6 +229,7 @@ QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
 {
     QPointer<const QWidget> anchor(context);
     QPointer<AppCubit> self(this);
+    const session::Work work = session::Work::now();
     emitState(AppLoadingDeleteUserState{});
     boost::json::object body;
     if (const auto id = CacheHelper::getInteger(QStringLiteral("id")))
@@ -227,8 +238,8 @@ QCoro::Task<> AppCubit::runDeletion(const QWidget* context)
         body["id"] = nullptr;
     auto request = DioHelper::postData(std::move(body), constants::authToken.value_or(QString()), QStringLiteral("deleteUser"));
     const DioResponse reply = co_await std::move(request);
-    if (!self)
-        co_return;
+    if (!self || work.ended())
+        co_return; // signed out meanwhile: the session signed in now is not the deleted account's
 
     // Only a reply that confirms the deletion counts; a refusal (422, 403 …) keeps the account.
     QString why;

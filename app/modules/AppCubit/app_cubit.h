@@ -50,7 +50,9 @@ public:
     static AppCubit* get(const QWidget* context = nullptr);
 
     // Tells the server, then empties both stores except the server address and the organisation's
-    // name and logo, and shows the sign-in screen, whatever the server answered.
+    // name and logo, and shows the sign-in screen, whatever the server answered. One sign-out runs at a
+    // time: a second one while the first runs does nothing. An answer that comes after the session
+    // ended some other way (an account deletion) ends nothing: the next user may be signed in by then.
     QCoro::Task<> logout(const QWidget* context);
     // Starts the deletion and returns at once. Only a confirmed deletion signs out, clearing the
     // stores as logout does.
@@ -88,6 +90,8 @@ private:
     QCoro::Task<> endSession(const QWidget* anchor);
     void setChosenImage(const QString& path);
 
+    // A sign-out runs: from its start until the session's token is gone (or another one signed in).
+    bool signingOut_ = false;
     bool passwordHidden_ = true;
     std::optional<QString> chosenImage_;
     std::optional<QString> chosenFor_; // the token of the session the picture was chosen in
