@@ -99,6 +99,12 @@ void CustomerInvoiceViewScreen::showEvent(QShowEvent* event)
     ModuleListScreen::showEvent(event);
 }
 
+void CustomerInvoiceViewScreen::refresh()
+{
+    if (!loader()->isLoading())
+        detach(loader()->reload());
+}
+
 QString CustomerInvoiceViewScreen::totalOf(const boost::json::object& invoice)
 {
     const auto* summary = invoice.if_contains("invoice_total_summary");

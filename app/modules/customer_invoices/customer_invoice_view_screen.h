@@ -3,6 +3,7 @@
 // View), newest first, searched by invoice number. The list is page 1 of the customer's invoices through
 // the module cache; the status is not examined, so a failed read shows "You have no invoices yet.".
 // Nothing is read while no "customer_id" is stored. An invoice without a valid "created_at" sorts last.
+// The refresh is offered whatever the list shows.
 // View downloads the invoice and opens it in the PDF viewer.
 
 #include "shared/list/module_list_screen.h"
@@ -27,6 +28,10 @@ public:
     static void sortNewestFirst(boost::json::array& invoices);
 
     QCoro::Task<> _viewInvoice(QString invoiceId);
+
+    // The refresh action (F5, the bar's button): reads the invoices again, also over an empty list (no
+    // invoices yet, or a read that failed); the cards shown stay until the new list replaces them.
+    void refresh() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/task/task_create_filter_screen.h"
+#include "shared/list/entity_parts.h"
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_list.h"
 #include "shared/network/styles/style_sheet.h"
@@ -216,11 +217,10 @@ TaskCard::TaskCard(QWidget* parent)
     inner->setSpacing(8);
     column->addLayout(inner, 1);
 
-    title_ = ui::plainLabel({}, this);
-    title_->setObjectName(QStringLiteral("taskTitle"));
-    title_->setFont(styles::dmSansFont(17, 700));
+    // The title and the values below are one line each, cut with an ellipsis where they do not fit.
+    title_ = entity::cardText(this, 17, 700, QWIDGETSIZE_MAX, QStringLiteral("taskTitle"));
     title_->setAlignment(Qt::AlignCenter);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     inner->addWidget(title_);
 
     auto* boxes = new QHBoxLayout;
@@ -241,7 +241,7 @@ TaskCard::TaskCard(QWidget* parent)
     boxes->addStretch(1);
     inner->addLayout(boxes);
 
-    const auto attribute = [this](const QString& label, QLabel** value) {
+    const auto attribute = [this](const QString& label, const QString& name, entity::ElidedLabel** value) {
         auto* block = new QVBoxLayout;
         block->setSpacing(4);
         auto* caption = ui::plainLabel(label, this);
@@ -249,18 +249,17 @@ TaskCard::TaskCard(QWidget* parent)
         ui::setRole(caption, "task-caption");
         caption->setFont(styles::dmSansFont(11, 500));
         block->addWidget(caption);
-        *value = ui::plainLabel({}, this);
-        (*value)->setFont(styles::dmSansFont(14, 600));
-        (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        *value = entity::cardText(this, 14, 600, QWIDGETSIZE_MAX, name);
+        (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         block->addWidget(*value);
         return block;
     };
     auto* dates = new QHBoxLayout;
     dates->setSpacing(12);
-    dates->addLayout(attribute(QStringLiteral("Due date"), &due_), 1);
-    dates->addLayout(attribute(QStringLiteral("Last Update"), &updated_), 1);
+    dates->addLayout(attribute(QStringLiteral("Due date"), QStringLiteral("taskDueDate"), &due_), 1);
+    dates->addLayout(attribute(QStringLiteral("Last Update"), QStringLiteral("taskLastUpdate"), &updated_), 1);
     inner->addLayout(dates);
-    inner->addLayout(attribute(QStringLiteral("Owners"), &owners_));
+    inner->addLayout(attribute(QStringLiteral("Owners"), QStringLiteral("taskOwners"), &owners_));
     inner->addStretch(1);
 }
 
@@ -276,16 +275,25 @@ void TaskCard::bind(const boost::json::object& task, int position)
         ui::setPlainToolTip(label, text);
         label->setAccessibleName(text);
     };
-    set(title_, json::textOr(task, "title", QString()));
     set(state_, tasks::firstUpper(json::textOr(task, "state", QString())));
     const QString priority = json::textOr(task, "priority", QString());
     set(priority_, priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority));
-    set(due_, json::textOr(task, "due_date", QStringLiteral("N/A")));
-    set(updated_, TaskViewScreen::lastUpdateText(task));
-    set(owners_, TaskViewScreen::ownersText(task));
-    const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
-    for (QLabel* label : {due_, updated_, owners_})
-        label->setAlignment(start);
+    // One line each, laid out in the text's own direction (its ellipsis at its end) at the card's start
+    // edge, or centred; the whole text in the tooltip and the accessible name. Of a text of several lines
+    // the first shows, then "…".
+    const auto setLine = [](entity::ElidedLabel* label, const QString& text) {
+        const qsizetype lineEnd = text.indexOf(u'\n');
+        const QString line = lineEnd < 0 ? text : text.first(lineEnd) + QChar(0x2026);
+        label->label()->setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        label->setFullText(line);
+        ui::setPlainToolTip(label, text);
+        label->setAccessibleName(text);
+        label->label()->setAccessibleName(text);
+    };
+    setLine(title_, json::textOr(task, "title", QString()));
+    setLine(due_, json::textOr(task, "due_date", QStringLiteral("N/A")));
+    setLine(updated_, TaskViewScreen::lastUpdateText(task));
+    setLine(owners_, TaskViewScreen::ownersText(task));
 }
 
 QString TaskCard::band() const
@@ -294,7 +302,7 @@ QString TaskCard::band() const
 }
 QString TaskCard::title() const
 {
-    return title_->text();
+    return title_->accessibleName();
 }
 QString TaskCard::state() const
 {
@@ -306,13 +314,13 @@ QString TaskCard::priority() const
 }
 QString TaskCard::dueDate() const
 {
-    return due_->text();
+    return due_->accessibleName();
 }
 QString TaskCard::lastUpdate() const
 {
-    return updated_->text();
+    return updated_->accessibleName();
 }
 QString TaskCard::owners() const
 {
-    return owners_->text();
+    return owners_->accessibleName();
 }

@@ -14,6 +14,9 @@
 
 class QLabel;
 class SavedFilterList;
+namespace entity {
+class ElidedLabel;
+}
 
 class TaskViewScreen final : public ModuleListScreen {
     Q_OBJECT
@@ -61,6 +64,8 @@ public:
     void bind(const boost::json::object& task, int position);
 
     QString band() const;
+    // The title, the due date, the last update and the owners: the whole texts, of which the card shows
+    // one line each.
     QString title() const;
     QString state() const;
     QString priority() const;
@@ -70,10 +75,10 @@ public:
 
 private:
     QLabel* band_;
-    QLabel* title_;
+    entity::ElidedLabel* title_;
     QLabel* state_;
     QLabel* priority_;
-    QLabel* due_;
-    QLabel* updated_;
-    QLabel* owners_;
+    entity::ElidedLabel* due_;
+    entity::ElidedLabel* updated_;
+    entity::ElidedLabel* owners_;
 };

@@ -48,6 +48,17 @@ namespace {
 
 const QString invoiceModel = QStringLiteral("VendorInvoices");
 
+// A new invoice of the vendor, as the child record it is sent as.
+childrecords::Child newInvoice(const QString& vendorId, boost::json::object fields = {})
+{
+    childrecords::Child child;
+    child.model = invoiceModel;
+    child.parentKey = QStringLiteral("vendor_id");
+    child.parentId = json::toJson(vendorId);
+    child.fields = std::move(fields);
+    return child;
+}
+
 void snack(const QWidget* context, const QString& text)
 {
     ui::SnackBar bar;
@@ -442,6 +453,8 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
     const auto stopped = stopped_;
     const net::CancelHandle cancel = cancel_;
     const QPointer<QWidget> progress = progress_;
+    work_ = session::Work::now();
+    const session::Work work = work_;
     stopped->clear();
     // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
     boost::json::object body = creating ? ownFields({}) : record({});
@@ -484,13 +497,14 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
         sending(body);
     WriteOutcome outcome;
     if (creating) {
-        childrecords::Child child;
-        child.model = invoiceModel;
-        child.parentKey = QStringLiteral("vendor_id");
-        child.parentId = json::toJson(vendorId);
-        child.fields = std::move(body);
-        auto adding = childrecords::create(std::move(child), token);
+        const childrecords::Child child = newInvoice(vendorId, std::move(body));
+        auto adding = childrecords::send(child, token);
         outcome = co_await adding;
+        if (outcome.stored() && !self) {
+            // Nobody is left to say so: the vendor's cached invoices are brought up to date all the same.
+            auto caching = childrecords::refreshChildList(childrecords::firstPageKey(child), work);
+            co_await caching;
+        }
     } else {
         CrudApi::Post edit;
         edit.path = QStringLiteral("editNote");
@@ -522,8 +536,9 @@ void VendorInvoiceFormScreen::showOutcome(const WriteOutcome& outcome)
 
 void VendorInvoiceFormScreen::finish(const boost::json::object& record)
 {
-    // A new invoice: said stored first, then the vendor's invoices are shown again before the form closes.
-    if (mode_ == Mode::Create && refresh_) {
+    // A new invoice: said stored first, then the vendor's cached invoices are brought up to date and shown
+    // again before the form closes.
+    if (mode_ == Mode::Create) {
         detach(refreshAndClose(record));
         return;
     }
@@ -537,8 +552,12 @@ QCoro::Task<> VendorInvoiceFormScreen::refreshAndClose(boost::json::object recor
     // No second save while the invoices reload: the button keeps its ring, the upload dialog has gone.
     FormScreen::setSaving(true);
     const vendors::Refresh refresh = refresh_; // outlives the form while the reload runs
-    QCoro::Task<> refreshing = refresh();
-    co_await std::move(refreshing);
+    QCoro::Task<> caching = childrecords::refreshChildList(childrecords::firstPageKey(newInvoice(vendorId_)), work_);
+    co_await std::move(caching);
+    if (refresh) {
+        QCoro::Task<> refreshing = refresh();
+        co_await std::move(refreshing);
+    }
     if (!self)
         co_return;
     FormScreen::setSaving(false);

@@ -3,11 +3,13 @@
 // the invoice number, the invoice date (dd-MM-yyyy), four whole amounts and the attached files; a save
 // uploads the files picked in the form one by one ("upload-file"), then sends the invoice ("addNote" or
 // "editNote"). Only when every upload and the invoice were stored does the form say so and close (the
-// new-invoice form says so, then closes once the vendor's invoices are shown again); otherwise it says "Not created" or "Not
-// updated" and stays open with its input. A picked file deleted meanwhile is passed over. The one save path
-// is FormScreen's: write() uploads, then sends; the form may close meanwhile, the save runs to its end.
+// new-invoice form says so, then brings the vendor's cached invoices up to date, has them shown again and
+// closes); otherwise it says "Not created" or "Not updated" and stays open with its input. A picked file
+// deleted meanwhile is passed over. The one save path is FormScreen's: write() uploads, then sends; the
+// form may close meanwhile, the save runs to its end.
 
 #include "core/http.h"
+#include "core/session_work.h"
 #include "shared/forms/form_screen.h"
 
 #include <boost/json/object.hpp>
@@ -91,8 +93,8 @@ protected:
     VendorInvoiceFormScreen(Mode mode, const boost::json::object& invoice, QWidget* parent);
     // A failed check says "Not created" or "Not updated".
     bool validate() override;
-    // Uploads the picked files, sends the record and, once a new invoice is stored, refreshes the vendor's
-    // invoices. Touches the form only while it is there.
+    // Uploads the picked files and sends the record; a new invoice's cached list is refreshed by finish(),
+    // after the message (at once when the form has gone). Touches the form only while it is there.
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
@@ -109,7 +111,8 @@ private:
     boost::json::object ownFields(const QStringList& files) const;
     // The date field: the day, or its hint "Select a date" while it holds none.
     void showDate();
-    // The new-invoice form once stored: reloads the vendor's invoices, then closes.
+    // The new-invoice form once stored (and said so): refreshes the vendor's cached invoices, reloads the
+    // vendor's invoices, then closes.
     QCoro::Task<> refreshAndClose(boost::json::object record);
     void showFilesArea();
     void addFileRow(const Entry& entry);
@@ -117,7 +120,8 @@ private:
     Mode mode_;
     QString vendorId_;
     QString invoiceId_;
-    vendors::Refresh refresh_; // the new-invoice form: reloads the vendor's invoices
+    vendors::Refresh refresh_;                  // the new-invoice form: reloads the vendor's invoices
+    session::Work work_ = session::Work::now(); // the session of the last save, taken as it starts
     QString token_;
     QString storageBase_; // "link" + "storage/"
     QString date_;

@@ -35,11 +35,16 @@ QCoro::Task<> refreshChildList(QString dataKey, session::Work work)
         qCWarning(lcSync).noquote() << "Refreshing" << dataKey << "failed:" << *error;
 }
 
+QCoro::Task<WriteOutcome> send(const Child& child, QString token)
+{
+    return CrudApi::post(std::move(token), {.path = QStringLiteral("addNote"), .query = {}, .body = body(child)});
+}
+
 QCoro::Task<WriteOutcome> create(Child child, QString token)
 {
     const QString dataKey = firstPageKey(child);
     const session::Work work = session::Work::now();
-    auto write = CrudApi::post(std::move(token), {.path = QStringLiteral("addNote"), .query = {}, .body = body(child)});
+    auto write = send(child, std::move(token));
     WriteOutcome outcome = co_await write;
     if (outcome.stored()) {
         auto refresh = refreshChildList(dataKey, work);

@@ -3,7 +3,8 @@
 // "addNote" with {"model", <parent key>: <parent id as the record holds it>, own keys…} through the
 // shared JSON write. Only a stored child brings the parent's cached child list (page 1 of its
 // ChildDataKey) up to date, after the request has ended; the screen then runs its parent's reload and
-// closes. A refused or failed write changes nothing.
+// closes (a screen that confirms first sends alone and refreshes after). A refused or failed write
+// changes nothing.
 
 #include "Api/write_outcome.h"
 #include "core/session_work.h"
@@ -32,6 +33,9 @@ boost::json::object body(const Child& child);
 
 // Sends the child and, once stored, refreshes the cached first page of the parent's child list.
 QCoro::Task<WriteOutcome> create(Child child, QString token);
+// Sends the child alone, for a screen that says so before the cached list is refreshed: it then calls
+// refreshChildList(firstPageKey(child), work) itself, `work` taken before the send.
+QCoro::Task<WriteOutcome> send(const Child& child, QString token);
 
 // Brings the cached page under the key up to date from the server (a failure is logged), as part of
 // `work` (the write that changed it).

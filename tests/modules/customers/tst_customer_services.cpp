@@ -12,10 +12,12 @@
 #include "shared/components/pdf_viewer_screen.h"
 #include "shared/list/record_list_model.h"
 #include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
 #include "shared/screen_parts/invoice_file.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "ui/screen_frame.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 using boost::json::array;
@@ -343,6 +346,48 @@ private slots:
         root->setHome(failed);
         QTRY_VERIFY(!failed->loader()->isLoading());
         QTRY_VERIFY(failed->emptyView()->isVisible());
+    }
+
+    // The refresh is offered on an empty list too: an invoice stored since shows without reopening.
+    void invoiceRefreshOnEmptyList_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("refresh button") << true;
+        QTest::newRow("F5") << false;
+    }
+    void invoiceRefreshOnEmptyList()
+    {
+        QFETCH(bool, button);
+        testsupport::World world({.user = "customer"});
+        QVERIFY(world.ready());
+        // The signed-in customer (33) has no invoices yet.
+        boost::json::array& invoices = world.server().store().records(QStringLiteral("CustomerInvoice"));
+        boost::json::array others;
+        for (const auto& invoice : invoices)
+            if (json::textOf(invoice.at("customer_id")) != QLatin1String("33"))
+                others.push_back(invoice);
+        invoices = std::move(others);
+        QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33"), session::Work::now()));
+        auto root = testsupport::makeRoot(QSize(1000, 900));
+        auto* screen = new CustomerInvoiceViewScreen;
+        root->setHome(screen);
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        QTRY_VERIFY(screen->emptyView()->isVisible());
+        root->activateWindow(); // F5 reaches an active window
+        QVERIFY(QTest::qWaitForWindowActive(root.get()));
+        world.server().store().create(QStringLiteral("CustomerInvoice"),
+                                      {{"customer_id", 33}, {"invoice_id", "INV-0201"}, {"created_at", "2026-01-05T10:00:00.000Z"}});
+        QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1), session::Work::now()));
+        if (button)
+            screen->frame()->topBar()->findChild<QToolButton*>("refreshButton")->click();
+        else {
+            QWidget* search = screen->searchField()->findChild<QToolButton*>("searchButton");
+            search->setFocus(); // F5 is the screen's: something in it has the focus
+            QTRY_VERIFY(search->hasFocus());
+            QTest::keyClick(search, Qt::Key_F5);
+        }
+        QTRY_COMPARE(shownNumbers(screen), QStringList{"INV-0201"});
+        QTRY_VERIFY(!screen->emptyView()->isVisible());
     }
 
     void invoiceDownloads_data()

@@ -36,6 +36,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,8 @@
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -381,6 +384,57 @@ private slots:
         for (const TableCell& cell : TaskViewScreen::tableRow(record))
             texts << cell.text;
         QCOMPARE(texts, cells);
+    }
+
+    // A card's Owners block shows one line: further owners, and a line too long for the card, are cut
+    // with "…", whole characters only and nothing cut by the edge.
+    void taskCardOwnersOneLine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("employees");
+        QTest::addColumn<QString>("shown"); // empty: "1. " and the start of the name, then "…"
+        const QString five = R"([{"name":"anna Price"},{"name":"Bob Stone"},{"name":"Cleo"},{"name":"Dan"},{"name":"Eve"}])";
+        const QString longName = R"([{"name":"Maximiliana Alexandrovna Konstantinopolskaya-Featherstonehaugh of Llanfairpwllgwyngyll"}])";
+        for (const char* locale : {"en", "ar"}) {
+            QTest::addRow("one owner, %s", locale) << locale << R"([{"name":"anna Price"}])"
+                                                   << "1. anna Price";
+            QTest::addRow("five owners, %s", locale) << locale << five << "1. anna Price…";
+            QTest::addRow("long name, %s", locale) << locale << longName << "";
+        }
+    }
+    void taskCardOwnersOneLine()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, employees);
+        QFETCH(QString, shown);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        noActiveFilter(world);
+        for (auto& task : world.server().store().records("Task"))
+            task.as_object()["employees"] = json::parse(employees.toStdString()).value();
+        auto list = showLeadTaskLists("Task", QSize(700, 700), locale);
+        auto* screen = static_cast<TaskViewScreen*>(list.screen.data());
+        QTRY_VERIFY(!screen->loader()->isLoading());
+        testsupport::settle(100);
+        auto* card = static_cast<TaskCard*>(screen->grid()->cardAt(0));
+        QVERIFY(card);
+        QCOMPARE(card->owners(), TaskViewScreen::ownersText(screen->loader()->model()->record(0)));
+        QLabel* owners = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(QLatin1String("1. ")))
+                owners = label;
+        QVERIFY(owners);
+        const QString text = owners->text();
+        QVERIFY2(!text.contains(u'\n'), qPrintable(text));
+        if (shown.isEmpty())
+            QVERIFY2(text.startsWith(QLatin1String("1. Max")) && text.endsWith(QChar(0x2026)), qPrintable(text));
+        else
+            QCOMPARE(text, shown);
+        QVERIFY(owners->height() < 2 * owners->fontMetrics().lineSpacing());
+        QVERIFY2(std::ceil(QFontMetricsF(owners->font()).horizontalAdvance(text)) <= owners->contentsRect().width(), qPrintable(text));
+        // Nor is any other text of the card cut by an edge.
+        QUENRIDGE_VERIFY_PICTURE(list.root.get(), "task_card_" + QString(QTest::currentDataTag()).replace(", ", "_").replace(' ', '_'),
+                                 card);
     }
 
     // The task list: 1000 wide a grid of cards, 1001 the table; a project opens the project details

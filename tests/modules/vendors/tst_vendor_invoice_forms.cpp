@@ -536,6 +536,36 @@ private slots:
         QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
     }
 
+    // A new invoice says "Created successfully" as soon as it is stored; then the vendor's cached invoices
+    // are brought up to date, and only then does the vendor's invoice list reload; then the form closes.
+    void createSaysStoredBeforeCacheRefresh()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        const QString check = QStringLiteral("api/checkUpdatesSince");
+        world.server().hold(check);
+        int reloads = 0;
+        int heldAtReload = -1;
+        auto* form = new VendorInvoiceCreateScreen(QStringLiteral("1"), [&]() -> QCoro::Task<> {
+            ++reloads;
+            heldAtReload = world.server().heldCount(check);
+            co_return;
+        });
+        QPointer<VendorInvoiceCreateScreen> guard(form);
+        push(root.get(), form);
+        form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().heldCount(check), 1);
+        QTRY_COMPARE(shownBar(root.get()), QStringLiteral("Created successfully"));
+        QCOMPARE(reloads, 0);
+        QVERIFY(guard);
+        world.server().release(check);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(reloads, 1);
+        QCOMPARE(heldAtReload, 0);
+        QCOMPARE(world.server().requestsTo(check).size(), 1);
+    }
+
     // The form is closed (Back) while its save waits for the reply: the late reply finds no form to touch,
     // and the invoice is stored all the same.
     void closedWhileSaving_data()
