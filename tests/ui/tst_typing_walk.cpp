@@ -106,6 +106,12 @@ bool isWholeRun(const QString& text, const QString& head, const QString& charact
     return text.startsWith(head) && tail % character.size() == 0 && text.mid(head.size()) == character.repeated(tail / character.size());
 }
 
+// Copies of `character` enough to run past a 255-unit limit from the start.
+QString pastedRun(const QString& character)
+{
+    return character.repeated(300 / character.size() + 1);
+}
+
 void pasteOver(QWidget* field, const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -279,7 +285,7 @@ private slots:
                 if (!isWholeRun(typedText, start, character))
                     findings << QStringLiteral("%1: %2 typed across the limit left \"…%3\" (%4)")
                                     .arg(entry.name, character, typedText.right(6), typedText.right(6).toUtf8().toHex(' '));
-                pasteOver(field, entry.markers.at(1) + character.repeated(200));
+                pasteOver(field, entry.markers.at(1) + pastedRun(character));
                 const QString pasted = shownText(field);
                 if (pasted != typedText && !isWholeRun(pasted, entry.markers.at(1), character))
                     findings << QStringLiteral("%1: %2 pasted across the limit left \"…%3\" (%4)")
@@ -296,7 +302,7 @@ private slots:
                                     .arg(entry.name, character, shownText(field).right(6));
             }
             // Left to be sent: wide characters pasted past the limit, a kind for each field.
-            pasteOver(field, entry.markers.at(1) + wideCharacters.at(at % wideCharacters.size()).repeated(200));
+            pasteOver(field, entry.markers.at(1) + pastedRun(wideCharacters.at(at % wideCharacters.size())));
 
             for (const auto& connection : listening)
                 disconnect(connection);
