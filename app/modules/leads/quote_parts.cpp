@@ -166,6 +166,7 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
                 const int end = cursor.position();
                 const auto whole = int(wholeCharactersUpTo(text, end - excess));
                 cursor.joinPreviousEditBlock();
+                // Never before the edit: what was there before it stays.
                 cursor.setPosition(edited_ <= end - excess ? std::max(edited_, whole) : whole);
                 cursor.setPosition(end, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
