@@ -2,6 +2,9 @@
 // a user can type in, text is typed past the field's limit and a longer text is pasted over it. Every
 // textEdited and textChanged the field sends carries the text it then shows; the counter under a field
 // counts what it shows; and Save sends each free text as the field shows it, never a text it refused.
+// Characters of more than one unit (emoji, emoji sequences, letters with combining marks, Arabic) are
+// typed and pasted across the limit too: a field keeps them whole or not at all, undo after a cut paste
+// brings back the text before it, and what Save sends holds whole characters only.
 #include "test_main.h"
 #include "core/detach.h"
 #include "ui/navigator.h"
@@ -84,6 +87,36 @@ QLabel* counterOf(QWidget* field)
 QString markedText(const QString& marker, qsizetype size, QChar filler)
 {
     return marker + QString(std::max<qsizetype>(0, size - marker.size()), filler);
+}
+
+// Characters of more than one UTF-16 unit, each one character on screen.
+const QStringList wideCharacters = {
+    QStringLiteral("\U0001F600"),                                 // an emoji: a surrogate pair
+    QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), // emoji joined into one
+    QStringLiteral("\U0001F44D\U0001F3FD"),                       // an emoji with a skin tone
+    QStringLiteral("\U0001F1E9\U0001F1EA"),                       // a flag
+    QStringLiteral("e\u0301\u0323"),                              // a letter with two combining marks
+    QStringLiteral("\u0628\u0650\u0651"),                         // an Arabic letter with its marks
+};
+
+// Whether `text` is `head` followed by whole copies of `character` only.
+bool isWholeRun(const QString& text, const QString& head, const QString& character)
+{
+    const qsizetype tail = text.size() - head.size();
+    return text.startsWith(head) && tail % character.size() == 0 && text.mid(head.size()) == character.repeated(tail / character.size());
+}
+
+// Copies of `character` enough to run past a 255-unit limit from the start.
+QString pastedRun(const QString& character)
+{
+    return character.repeated(300 / character.size() + 1);
+}
+
+void pasteOver(QWidget* field, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(field, QKeySequence::SelectAll);
+    QTest::keySequence(field, QKeySequence::Paste);
 }
 
 // Every text in a body: the strings of a JSON body, the values of a form body.
@@ -215,30 +248,61 @@ private slots:
                                     .arg(QLatin1String(after));
             };
 
+            const auto setShown = [field](const QString& text) {
+                if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                    line->setText(text);
+                    line->end(false);
+                } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+                    plain->setPlainText(text);
+                    plain->moveCursor(QTextCursor::End);
+                } else {
+                    auto* rich = static_cast<QTextEdit*>(field);
+                    rich->setPlainText(text);
+                    rich->moveCursor(QTextCursor::End);
+                }
+            };
+
             // Typed past the limit: set to 245 characters, then 15 more typed at the end.
             field->setFocus(Qt::OtherFocusReason);
-            const QString start = markedText(entry.markers.at(0), 245, u'k');
-            if (auto* line = qobject_cast<QLineEdit*>(field)) {
-                line->setText(start);
-                line->end(false);
-            } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
-                plain->setPlainText(start);
-                plain->moveCursor(QTextCursor::End);
-            } else {
-                auto* rich = static_cast<QTextEdit*>(field);
-                rich->setPlainText(start);
-                rich->moveCursor(QTextCursor::End);
-            }
+            setShown(markedText(entry.markers.at(0), 245, u'k'));
             QTest::keyClicks(field, QString(15, u'k'));
             checkCounter("typing");
 
             // A longer text pasted over the whole text.
-            QGuiApplication::clipboard()->setText(markedText(entry.markers.at(1), 300, u'p'));
-            QTest::keySequence(field, QKeySequence::SelectAll);
-            QTest::keySequence(field, QKeySequence::Paste);
+            pasteOver(field, markedText(entry.markers.at(1), 300, u'p'));
             if (!shownText(field).startsWith(entry.markers.at(1)))
                 findings << QStringLiteral("%1: the paste did not reach it (it shows \"%2\")").arg(entry.name, shownText(field).left(20));
             checkCounter("a paste");
+
+            // Wide characters across the limit: typed (one key each, as an emoji picker types them) into a
+            // text 5 units short of it, and pasted over the whole text; then undo.
+            for (const QString& character : wideCharacters) {
+                const QString start = markedText(entry.markers.at(0), 250, u'k');
+                setShown(start);
+                for (int i = 0; i < 4; ++i)
+                    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, character, Qt::NoModifier);
+                const QString typedText = shownText(field);
+                if (!isWholeRun(typedText, start, character))
+                    findings << QStringLiteral("%1: %2 typed across the limit left \"…%3\" (%4)")
+                                    .arg(entry.name, character, typedText.right(6), typedText.right(6).toUtf8().toHex(' '));
+                pasteOver(field, entry.markers.at(1) + pastedRun(character));
+                const QString pasted = shownText(field);
+                if (pasted != typedText && !isWholeRun(pasted, entry.markers.at(1), character))
+                    findings << QStringLiteral("%1: %2 pasted across the limit left \"…%3\" (%4)")
+                                    .arg(entry.name, character, pasted.right(6), pasted.right(6).toUtf8().toHex(' '));
+                checkCounter("a paste of wide characters");
+                // (Qt keeps no undo steps for a hidden text.)
+                auto* line = qobject_cast<QLineEdit*>(field);
+                if (line && line->echoMode() != QLineEdit::Normal)
+                    continue;
+                QTest::keySequence(field, QKeySequence::Undo);
+                if (pasted != typedText && shownText(field) != typedText)
+                    findings << QStringLiteral(
+                                    "%1: undo after a paste of %2 does not bring back the text from before it (it shows \"…%3\")")
+                                    .arg(entry.name, character, shownText(field).right(6));
+            }
+            // Left to be sent: wide characters pasted past the limit, a kind for each field.
+            pasteOver(field, entry.markers.at(1) + pastedRun(wideCharacters.at(at % wideCharacters.size())));
 
             for (const auto& connection : listening)
                 disconnect(connection);

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -361,7 +362,9 @@ private slots:
 
     // What typing or a paste brings past the limit is taken back before anyone hears of it: a listener
     // connected before the limit and one connected after hear, on textEdited and textChanged alike, only
-    // texts the field shows, the last of them the text it keeps.
+    // texts the field shows, the last of them the text it keeps. The cut keeps whole characters (a
+    // surrogate pair, an emoji sequence, a letter with its marks), and undo then takes the edit back
+    // whole. Each key types one character, an emoji sequence as one (as an emoji picker does).
     void typingLimitTellsOnlyWhatTheFieldShows_data()
     {
         QTest::addColumn<QString>("start");
@@ -377,6 +380,24 @@ private slots:
                                        << a250.left(10) + QStringLiteral("01234") + a250.mid(10);
         QTest::newRow("typed into a longer stored text") << stored << 300 << QStringLiteral("xyz") << QString() << stored;
         QTest::newRow("pasted into a longer stored text") << stored << 0 << QString() << QStringLiteral("xyz") << stored;
+
+        const QString a254(254, u'a');
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");                        // with a skin tone
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // joined by ZWJ
+        const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
+        const QString accented = QStringLiteral("e\u0301");
+        const QString arabic = QStringLiteral("\u0628\u0650\u0651"); // a letter with two marks
+        QTest::newRow("an emoji typed across the limit") << a254 << 254 << emoji + emoji << QString() << a254;
+        QTest::newRow("an emoji sequence typed across the limit") << a250 << 250 << thumb + thumb << QString() << a250 + thumb;
+        QTest::newRow("emoji pasted across the limit") << a250 << 250 << QString() << emoji.repeated(5) << a250 + emoji.repeated(2);
+        QTest::newRow("an emoji sequence pasted across the limit") << a250 << 250 << QString() << family << a250;
+        QTest::newRow("flags pasted across the limit") << a250 << 250 << QString() << flag.repeated(3) << a250 + flag;
+        QTest::newRow("marked letters pasted across the limit")
+            << a250 << 250 << QString() << accented.repeated(3) << a250 + accented.repeated(2);
+        QTest::newRow("Arabic pasted inside") << a250 << 10 << QString() << arabic.repeated(3) << a250.left(10) + arabic + a250.mid(10);
+        QTest::newRow("emoji pasted over a longer stored text")
+            << stored << -1 << QString() << u'x' + emoji.repeated(200) << u'x' + emoji.repeated(149);
     }
     void typingLimitTellsOnlyWhatTheFieldShows()
     {
@@ -405,7 +426,9 @@ private slots:
             edit.selectAll();
         else
             edit.setCursorPosition(cursor);
-        QTest::keyClicks(&edit, typed);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, typed);
+        for (qsizetype at = 0, next; (next = characters.toNextBoundary()) > 0; at = next)
+            QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, typed.mid(at, next - at), Qt::NoModifier);
         if (!pasted.isEmpty()) {
             QGuiApplication::clipboard()->setText(pasted);
             QTest::keySequence(&edit, QKeySequence::Paste);
@@ -413,6 +436,9 @@ private slots:
         QCOMPARE(edit.text(), kept);
         QCOMPARE(heard, QStringList());
         QCOMPARE(lastHeard, kept);
+        QTest::keySequence(&edit, QKeySequence::Undo);
+        QCOMPARE(edit.text(), start);
+        QCOMPARE(heard, QStringList());
     }
 
     // The date picker's month arrows say what they do, and do it.

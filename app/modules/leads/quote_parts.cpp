@@ -153,17 +153,24 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent)
         const int fiveLines = area_->fontMetrics().lineSpacing() * 5 + 20;
         area_->setMinimumHeight(fiveLines);
         area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(area_->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) { edited_ = position; });
         connect(area_, &QPlainTextEdit::textChanged, this, [this, fiveLines] {
             // Refuses what is typed past the limit, as the one-line field does: the characters just
-            // inserted before the cursor go, the rest of the text stays as it was.
-            const int excess = int(area_->toPlainText().size()) - room_;
+            // inserted before the cursor go, as many whole characters as it takes, and the rest of the
+            // text stays as it was. The cut joins the edit's undo step, so that undo takes back both.
+            const QString text = area_->toPlainText();
+            const int excess = int(text.size()) - room_;
             if (excess > 0) {
                 const QSignalBlocker block(area_);
                 QTextCursor cursor = area_->textCursor();
                 const int end = cursor.position();
-                cursor.setPosition(std::max(0, end - excess));
+                const auto whole = int(wholeCharactersUpTo(text, end - excess));
+                cursor.joinPreviousEditBlock();
+                // Never before the edit: what was there before it stays.
+                cursor.setPosition(edited_ <= end - excess ? std::max(edited_, whole) : whole);
                 cursor.setPosition(end, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
+                cursor.endEditBlock();
                 area_->setTextCursor(cursor);
             }
             // Grows with the text, never below five lines.

@@ -79,6 +79,8 @@ private:
     QLabel* counter_ = nullptr;
     // The most characters typing may leave: the limit, or the length of a longer text set into the field.
     int room_ = maxLength;
+    // Where the last edit of the multi-line text began.
+    int edited_ = 0;
 };
 
 } // namespace quotes
