@@ -353,8 +353,10 @@ private slots:
         }
         qInfo("the reader heard %d events and walked the whole tree %d times (%lld objects read)", reader.heardCount(), reader.walkCount(),
               reader.nodesRead());
-        busLauncher.kill();
-        busLauncher.waitForFinished(2000);
+        // Ended as asked, the launcher ends its bus too; killed, it would leave the bus running.
+        busLauncher.terminate();
+        if (!busLauncher.waitForFinished(2000))
+            busLauncher.kill();
         QVERIFY2(ended, qPrintable(QStringLiteral("the program did not end after its walk; seed %1").arg(seed)));
         QVERIFY2(program.exitStatus() != QProcess::CrashExit, qPrintable(QStringLiteral("the program crashed; seed %1").arg(seed)));
         // A sanitizer's report ends the program with an exit code of its own.
