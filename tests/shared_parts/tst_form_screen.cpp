@@ -223,11 +223,13 @@ private slots:
         const QByteArray sent = R"({"name":"New","employees":[4,7]})";
         const QByteArray bare = R"({"status":true,"message":"Updated successfully"})";
         const QByteArray stored = R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7,"name":"Bo"}]})";
-        QTest::newRow("reply with the record") << team << sent << QByteArray(R"({"data":)" + stored + "}") << QByteArray() << stored << QByteArray("[]");
+        QTest::newRow("reply with the record") << team << sent << QByteArray(R"({"data":)" + stored + "}") << QByteArray() << stored
+                                               << QByteArray("[]");
         QTest::newRow("reply that is the record") << team << sent << stored << QByteArray() << stored << QByteArray("[]");
         QTest::newRow("bare reply, refreshed row") << team << sent << bare << stored << stored << QByteArray("[]");
         QTest::newRow("bare reply, no row: members as read")
-            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7}]})") << QByteArray("[]");
+            << team << sent << bare << QByteArray() << QByteArray(R"({"id":1,"name":"New","employees":[{"id":4,"name":"Ann"},{"id":7}]})")
+            << QByteArray("[]");
         QTest::newRow("bare reply, no row: a new member as the form knows it")
             << team << sent << bare << QByteArray() << stored << QByteArray(R"([{"id":7,"name":"Bo"},{"id":8,"name":"Cy"}])");
         QTest::newRow("another shape: the value read stays")
@@ -273,10 +275,10 @@ private slots:
                                 << QByteArray(R"({"d":"a b!"})");
         QTest::newRow("an object shown as its text") << QByteArray(R"({"c":{"code":"V6B"}})") << QByteArray(R"({"c":"{code: V6B}"})")
                                                      << QByteArray(R"({"c":"{code: V6B}"})") << QByteArray(R"({"c":{"code":"V6B"}})");
-        QTest::newRow("a flag stored as a text") << QByteArray(R"({"f":"1"})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":1})")
-                                                 << QByteArray(R"({"f":"1"})");
-        QTest::newRow("members sent as ids") << QByteArray(R"({"m":[{"id":1}]})") << QByteArray(R"({"m":[1]})") << QByteArray(R"({"m":[1]})")
-                                             << QByteArray(R"({"m":[1]})");
+        QTest::newRow("a flag stored as a text")
+            << QByteArray(R"({"f":"1"})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":"1"})");
+        QTest::newRow("members sent as ids") << QByteArray(R"({"m":[{"id":1}]})") << QByteArray(R"({"m":[1]})")
+                                             << QByteArray(R"({"m":[1]})") << QByteArray(R"({"m":[1]})");
         QTest::newRow("stored null") << QByteArray(R"({"n":null})") << QByteArray(R"({"n":""})") << QByteArray(R"({"n":""})")
                                      << QByteArray(R"({"n":""})");
         QTest::newRow("not stored") << QByteArray("{}") << QByteArray(R"({"x":"a"})") << QByteArray(R"({"x":"a"})")

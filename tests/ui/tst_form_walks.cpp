@@ -495,10 +495,7 @@ private slots:
         world_.reset();
     }
 
-    void editSendsWhatItHolds_data()
-    {
-        addEditFormRows();
-    }
+    void editSendsWhatItHolds_data() { addEditFormRows(); }
     void editSendsWhatItHolds()
     {
         QFETCH(QString, form);
@@ -619,7 +616,8 @@ private slots:
         QTest::addColumn<QString>("variant");
         for (const forms::EditForm& form : forms::editForms())
             for (const char* variant : {"texts", "object", "list", "number", "numbers as texts"})
-                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(variant))) << form.name << QString::fromLatin1(variant);
+                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(variant)))
+                    << form.name << QString::fromLatin1(variant);
     }
     void untouchedGoesBackAsStored()
     {
@@ -731,7 +729,8 @@ private slots:
                 if (!edited.body->contains(key))
                     differs << QString::fromStdString(std::string(key));
             if (differs.size() != 1 || !carried)
-                wrong << QStringLiteral("%1 typed %2: keys changed: %3").arg(edited.field, edited.typed, differs.join(QStringLiteral(", ")));
+                wrong
+                    << QStringLiteral("%1 typed %2: keys changed: %3").arg(edited.field, edited.typed, differs.join(QStringLiteral(", ")));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
     }

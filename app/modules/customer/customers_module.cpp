@@ -34,12 +34,11 @@ void registerModule()
         return new CustomerServiceCreateScreen(customerIdOf(arguments), {});
     });
     // The service line's edit, on its own: the customer is the line's "customer_id".
-    forms::registerEditForm({.name = route::CustomerServiceEditScreen.text(),
-                             .model = QStringLiteral("CustomerService"),
-                             .open = [](boost::json::object line) {
-                                 const QString customer = json::textOr(line, "customer_id", QStringLiteral("null"));
-                                 return new CustomerServiceEditScreen(customer, std::move(line));
-                             }});
+    forms::registerEditForm(
+        {.name = route::CustomerServiceEditScreen.text(), .model = QStringLiteral("CustomerService"), .open = [](boost::json::object line) {
+             const QString customer = json::textOr(line, "customer_id", QStringLiteral("null"));
+             return new CustomerServiceEditScreen(customer, std::move(line));
+         }});
     routes::registerFactory(route::CustomerServiceEditScreen, [customerIdOf](const boost::json::value& arguments) {
         return new CustomerServiceEditScreen(customerIdOf(arguments), routes::args::object(arguments, "serviceLine"));
     });

@@ -36,14 +36,14 @@ QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::o
 
 void registerEditForms()
 {
-    forms::registerEditForm({.name = QStringLiteral("EmployeeEditScreen"),
-                             .model = QStringLiteral("Employee"),
-                             .open = [](boost::json::object record) {
-                                 return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(record));
-                             }});
-    forms::registerEditForm({.name = QStringLiteral("TeamEditScreen"),
-                             .model = QStringLiteral("Team"),
-                             .open = [](boost::json::object record) { return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(record)); }});
+    forms::registerEditForm(
+        {.name = QStringLiteral("EmployeeEditScreen"), .model = QStringLiteral("Employee"), .open = [](boost::json::object record) {
+             return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(record));
+         }});
+    forms::registerEditForm(
+        {.name = QStringLiteral("TeamEditScreen"), .model = QStringLiteral("Team"), .open = [](boost::json::object record) {
+             return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(record));
+         }});
 }
 
 } // namespace staff

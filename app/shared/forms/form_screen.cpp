@@ -177,8 +177,8 @@ QCoro::Task<> FormScreen::submit()
     QString model = model_.isEmpty() ? writtenModel_ : model_;
     if (model.isEmpty())
         model = json::textOr(sent_, "model", QString());
-    const std::optional<boost::json::object> reread =
-        id && !id->is_null() ? forms::cachedRow(*refreshed, model, json::textOf(*id), sent_) : std::nullopt;
+    const std::optional<boost::json::object> reread = id && !id->is_null() ? forms::cachedRow(*refreshed, model, json::textOf(*id), sent_)
+                                                                           : std::nullopt;
     boost::json::object record = forms::shownAfterWrite(opened_, sent_, outcome, reread, known());
     if (edited_)
         edited_ = record;
