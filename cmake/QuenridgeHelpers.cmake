@@ -118,14 +118,15 @@ endfunction()
 
 # quenridge_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
 #                    [INCLUDES <folders...>] [DEFINITIONS <definitions...>] [DEPENDS <targets...>]
-#                    [STANDALONE])
+#                    [STANDALONE] [PARTS <part>:<function>,<function>... ...])
 # One Qt Test suite, registered with CTest as <name> and run offscreen. The suites of one fragment
 # (tests/cmake/<area>.cmake) share a program, tests_<area>, and its compiled units (see
 # quenridge_test_programs): a suite ends with QUENRIDGE_TEST_MAIN (tests/support/test_main.h) in
 # place of QTEST_MAIN. INCLUDES and DEPENDS apply to the whole program; a source with DEFINITIONS is
-# compiled on its own. A STANDALONE suite has a main function of its own and a program of its own.
+# compiled on its own. A STANDALONE suite has a main function of its own and a program of its own;
+# with PARTS its test functions run as one CTest test a part, <name>_<part>, each with its own time-out.
 function(quenridge_add_test name)
-  cmake_parse_arguments(T "STANDALONE" "" "SOURCES;LIBS;LABELS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "STANDALONE" "" "SOURCES;LIBS;LABELS;INCLUDES;DEFINITIONS;DEPENDS;PARTS" ${ARGN})
   set(libs Qt6::Test test_support ${T_LIBS})
   # Suites of the application's libraries get the test world (scratch stores, devserver, sign-in).
   if(T_LIBS MATCHES "(^|;)app_")
@@ -145,7 +146,17 @@ function(quenridge_add_test name)
   endif()
   if(T_STANDALONE)
     _quenridge_test_program(${name} "${sources}" "${libs}" "${T_INCLUDES}" "${T_DEPENDS}" FALSE)
-    _quenridge_add_suite(${name} ${name} "${T_LABELS}")
+    if(T_PARTS)
+      foreach(part IN LISTS T_PARTS)
+        string(REPLACE ":" ";" part ${part})
+        list(GET part 0 part_name)
+        list(GET part 1 functions)
+        string(REPLACE "," ";" functions ${functions})
+        _quenridge_add_suite(${name}_${part_name} ${name} "${T_LABELS}" ${functions})
+      endforeach()
+    else()
+      _quenridge_add_suite(${name} ${name} "${T_LABELS}")
+    endif()
   else()
     get_filename_component(area ${CMAKE_CURRENT_LIST_FILE} NAME_WE)
     if(area STREQUAL "CMakeLists")
@@ -163,8 +174,11 @@ function(quenridge_add_test name)
   endif()
 endfunction()
 
+# Any further arguments are the test functions the test runs (a part of a standalone suite).
 function(_quenridge_add_suite name program labels)
-  if(program STREQUAL name)
+  if(ARGN)
+    add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  elseif(program STREQUAL name)
     add_test(NAME ${name} COMMAND ${program})
   else()
     add_test(NAME ${name} COMMAND ${program} ${name})

@@ -276,7 +276,11 @@ private slots:
         QTest::newRow("an object shown as its text") << QByteArray(R"({"c":{"code":"V6B"}})") << QByteArray(R"({"c":"{code: V6B}"})")
                                                      << QByteArray(R"({"c":"{code: V6B}"})") << QByteArray(R"({"c":{"code":"V6B"}})");
         QTest::newRow("a flag stored as a text")
-            << QByteArray(R"({"f":"1"})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":"1"})");
+            << QByteArray(R"({"f":"1"})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":1})") << QByteArray(R"({"f":1})");
+        QTest::newRow("a number shown as something else") << QByteArray(R"({"d":7})") << QByteArray(R"({"d":"2026-12-16"})")
+                                                          << QByteArray(R"({"d":"2026-12-16"})") << QByteArray(R"({"d":7})");
+        QTest::newRow("a number sent as its text")
+            << QByteArray(R"({"n":5})") << QByteArray(R"({"n":"5"})") << QByteArray(R"({"n":"5"})") << QByteArray(R"({"n":"5"})");
         QTest::newRow("members sent as ids") << QByteArray(R"({"m":[{"id":1}]})") << QByteArray(R"({"m":[1]})")
                                              << QByteArray(R"({"m":[1]})") << QByteArray(R"({"m":[1]})");
         QTest::newRow("stored null") << QByteArray(R"({"n":null})") << QByteArray(R"({"n":""})") << QByteArray(R"({"n":""})")

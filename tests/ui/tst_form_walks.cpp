@@ -9,7 +9,8 @@
 //   null where a text is read): none shows as "null", and each goes back as stored.
 // - Untouched goes back as stored: every text the form sends stored with a no-break space, CR, CRLF, a
 //   line separator, a tab, trailing spaces and HTML entities, and in turn as an object, a list and a
-//   number (every number as a text): saved untouched, each key holds exactly the stored value. And one
+//   number (every number as a text): saved untouched, each key holds exactly the stored value (a number
+//   may go as its text, and a text of a number as the number). And one
 //   text field edited at a time: only the key that carries the edit differs from the untouched save.
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
@@ -88,7 +89,8 @@ const QList<EditCase>& editCases()
          "{}",
          {"title", "description", "state", "priority", "due_date"},
          R"({"description":""})",
-         R"({"description":5})"},
+         R"({"description":5})",
+         {"state"}}, // a state the form does not offer asks for a pick
         {"TeamEditScreen",
          {"name", "team description"},
          "{}",
@@ -202,6 +204,13 @@ const forms::EditForm& registeredForm(const EditCase& edit)
     qFatal("%s has a case but is not a registered edit form", edit.name);
 }
 
+// The case of the data row's registered edit form, as `edit`; the row fails when the table has none.
+#define FETCH_EDIT_CASE(edit)                                                                                                              \
+    QFETCH(QString, form);                                                                                                                 \
+    const EditCase* edit##Found = caseNamed(form);                                                                                         \
+    QVERIFY2(edit##Found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));                    \
+    const EditCase& edit = *edit##Found
+
 // A data row for every registered edit form.
 void addEditFormRows()
 {
@@ -250,9 +259,19 @@ bool holdsStored(const boost::json::value& sent, const boost::json::value& store
 
 // The record of a case: the first seeded one, its long texts, the extra values; "LONG" in a list entry
 // stands for the long text too.
+// The first seeded record of a model as it was before the walk saved anything (its saves change the
+// server's records).
+boost::json::object seededRecord(testsupport::World& world, const QString& model)
+{
+    static QHash<QString, boost::json::object> seeded;
+    if (!seeded.contains(model))
+        seeded.insert(model, screenwalk::firstRecord(world, model));
+    return seeded.value(model);
+}
+
 boost::json::object caseRecord(testsupport::World& world, const EditCase& edit)
 {
-    boost::json::object record = screenwalk::firstRecord(world, registeredForm(edit).model);
+    boost::json::object record = seededRecord(world, registeredForm(edit).model);
     for (const QString& key : edit.longKeys)
         record[key.toStdString()] = longText.toStdString();
     QString extra = QString::fromUtf8(edit.extra);
@@ -261,6 +280,24 @@ boost::json::object caseRecord(testsupport::World& world, const EditCase& edit)
     for (const auto& [key, value] : extras.as_object())
         record[key] = value;
     return record;
+}
+
+// Whether a number goes back as its text or a text of a number as the number, or a flag of 1 or 0 as true
+// or false: the forms send ids, flags and amounts in the shape their server takes, which reads both alike.
+bool sameNumber(const boost::json::value& sent, const boost::json::value& stored)
+{
+    if (sent.is_bool()) // a flag stored as 1 or 0, or as their texts
+        return json::textOf(stored) == (sent.get_bool() ? QLatin1String("1") : QLatin1String("0"));
+    return (sent.is_number() || stored.is_number()) && !sent.is_structured() && !stored.is_structured() &&
+        json::textOf(sent) == json::textOf(stored);
+}
+
+// A key sent otherwise than stored, for a failure's text.
+QString sentAs(const QString& key, const boost::json::value* sent, const boost::json::value& stored)
+{
+    return QStringLiteral("%1 sent as %2, stored as %3")
+        .arg(key, sent ? QString::fromStdString(json::serialize(*sent)) : QStringLiteral("nothing"),
+             QString::fromStdString(json::serialize(stored)));
 }
 
 // The messages the form's checks show, for a failure's text.
@@ -371,17 +408,31 @@ QList<QWidget*> textFields(QWidget* form)
     return fields;
 }
 
-// A value the check of a field named so takes, other than the one the walk refills it with.
-QString editedValueFor(const QString& name)
+// What a field shows.
+QString shownIn(QWidget* field)
 {
-    const QString valid = screenwalk::validValueFor(name);
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return plain->toPlainText();
+    return static_cast<QTextEdit*>(field)->toPlainText();
+}
+
+// A value the check of a field named so takes, other than the one the walk refills it with and than
+// the one it shows.
+QString editedValueFor(QWidget* field)
+{
+    const QString shown = shownIn(field);
+    const QString valid = screenwalk::validValueFor(screenwalk::fieldName(field));
+    if (valid == QLatin1String("1"))
+        return shown == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");
     if (valid.contains(u'@'))
         return QStringLiteral("edited@example.com");
     if (valid.startsWith(u'+'))
         return QStringLiteral("+14165550199");
     if (valid.startsWith(QLatin1String("https:")))
         return QStringLiteral("https://example.org");
-    return valid == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("Edited");
+    return shown == QLatin1String("Edited") ? QStringLiteral("Edited again") : QStringLiteral("Edited");
 }
 
 // Replaces what the field shows by `text`, as a user does: select all, type.
@@ -441,6 +492,7 @@ class TestFormWalks : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::World> world_;
     QStringList forms_;
+    bool walkedEveryForm_ = false;
 
     // The form of a case opened on `record` in a new root, ready to save.
     struct Opened {
@@ -485,23 +537,23 @@ private slots:
         world_ = std::make_unique<testsupport::World>();
         QVERIFY(world_->ready());
         QVERIFY(world_->signIn(QStringLiteral("admin")));
+        for (const forms::EditForm& form : forms::editForms())
+            seededRecord(*world_, form.model);
     }
 
     void cleanupTestCase()
     {
         qInfo("forms walked: %s", qPrintable(forms_.join(QStringLiteral(", "))));
         // The walk reaches the forms: a route that stops making a form shows here.
-        QVERIFY(forms_.size() >= 10);
+        if (walkedEveryForm_)
+            QVERIFY(forms_.size() >= 10);
         world_.reset();
     }
 
     void editSendsWhatItHolds_data() { addEditFormRows(); }
     void editSendsWhatItHolds()
     {
-        QFETCH(QString, form);
-        const EditCase* found = caseNamed(form);
-        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
-        const EditCase& edit = *found;
+        FETCH_EDIT_CASE(edit);
         const boost::json::object record = caseRecord(*world_, edit);
         auto root = testsupport::makeRoot(QSize(1280, 900));
         root->setHome(new QWidget);
@@ -531,9 +583,7 @@ private slots:
             const boost::json::value* value = sent.if_contains(key.toStdString());
             const boost::json::value& stored = record.at(key.toStdString());
             if (!value || !holdsStored(*value, stored))
-                changed << QStringLiteral("%1 sent as %2, stored as %3")
-                               .arg(key, value ? QString::fromStdString(json::serialize(*value)) : QStringLiteral("nothing"),
-                                    QString::fromStdString(json::serialize(stored)));
+                changed << sentAs(key, value, stored);
         }
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
         root.reset();
@@ -545,10 +595,7 @@ private slots:
     void clearedSendsNone_data() { editSendsWhatItHolds_data(); }
     void clearedSendsNone()
     {
-        QFETCH(QString, form);
-        const EditCase* found = caseNamed(form);
-        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
-        const EditCase& edit = *found;
+        FETCH_EDIT_CASE(edit);
         const boost::json::object record = caseRecord(*world_, edit);
         Opened opened = openCase(edit, record);
         QPointer<FormScreen> screen = opened.form;
@@ -579,10 +626,7 @@ private slots:
     void oddValuesGoBack_data() { editSendsWhatItHolds_data(); }
     void oddValuesGoBack()
     {
-        QFETCH(QString, form);
-        const EditCase* found = caseNamed(form);
-        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
-        const EditCase& edit = *found;
+        FETCH_EDIT_CASE(edit);
         boost::json::object record = caseRecord(*world_, edit);
         const boost::json::object odd = json::parse(std::string_view(edit.odd)).value().as_object();
         for (const auto& [key, value] : odd)
@@ -598,10 +642,7 @@ private slots:
         for (const auto& [key, stored] : odd) {
             const boost::json::value* got = sent->if_contains(key);
             if (!got || !keepsOdd(*got, stored))
-                changed << QStringLiteral("%1 sent as %2, stored as %3")
-                               .arg(QString::fromStdString(std::string(key)),
-                                    got ? QString::fromStdString(json::serialize(*got)) : QStringLiteral("nothing"),
-                                    QString::fromStdString(json::serialize(stored)));
+                changed << sentAs(QString::fromStdString(std::string(key)), got, stored);
         }
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
         opened.root.reset();
@@ -621,11 +662,8 @@ private slots:
     }
     void untouchedGoesBackAsStored()
     {
-        QFETCH(QString, form);
         QFETCH(QString, variant);
-        const EditCase* found = caseNamed(form);
-        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
-        const EditCase& edit = *found;
+        FETCH_EDIT_CASE(edit);
         boost::json::object record = caseRecord(*world_, edit);
         QStringList varied;
         for (auto& [key, value] : record) {
@@ -653,10 +691,9 @@ private slots:
         for (const QString& key : std::as_const(varied)) {
             const boost::json::value* got = sent->if_contains(key.toStdString());
             const boost::json::value& stored = record.at(edit.shownFrom.value(key, key).toStdString());
-            if (!got || *got == stored || (got->is_string() && refilled.contains(json::textOf(*got))))
+            if (!got || *got == stored || sameNumber(*got, stored) || (got->is_string() && refilled.contains(json::textOf(*got))))
                 continue;
-            changed << QStringLiteral("%1 sent as %2, stored as %3")
-                           .arg(key, QString::fromStdString(json::serialize(*got)), QString::fromStdString(json::serialize(stored)));
+            changed << sentAs(key, got, stored);
         }
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
         opened.root.reset();
@@ -668,10 +705,7 @@ private slots:
     void oneEditChangesOneKey_data() { addEditFormRows(); }
     void oneEditChangesOneKey()
     {
-        QFETCH(QString, form);
-        const EditCase* found = caseNamed(form);
-        QVERIFY2(found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));
-        const EditCase& edit = *found;
+        FETCH_EDIT_CASE(edit);
         boost::json::object record = caseRecord(*world_, edit);
         for (auto& [key, value] : record)
             if (const QString name = QString::fromStdString(std::string(key));
@@ -695,7 +729,7 @@ private slots:
             if (at >= 0 && at < fields.size()) {
                 QWidget* field = fields.at(at);
                 saved.field = QString::fromLatin1(field->metaObject()->className()) + QLatin1Char(' ') + screenwalk::fieldName(field);
-                saved.typed = editedValueFor(screenwalk::fieldName(field));
+                saved.typed = editedValueFor(field);
                 typeInto(field, saved.typed);
             }
             // Past the checks the stored values do not pass, in every save alike.
@@ -773,6 +807,7 @@ private slots:
 
     void everyForm_data()
     {
+        walkedEveryForm_ = true;
         QTest::addColumn<QString>("name");
         for (const route::Route* route : route::all())
             QTest::newRow(route->name.data()) << route->text();

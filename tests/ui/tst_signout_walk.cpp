@@ -78,6 +78,19 @@ class TestSignOutWalk : public QObject {
         return {json::textAt(user, "name"), json::textAt(user, "email"), json::textAt(user, "username"), world_->token()};
     }
 
+    // What changed under each key of `before` (heldNow) since.
+    static QStringList changedSince(const QMap<QString, std::optional<QString>>& before, const QStringList& pages)
+    {
+        QStringList changed;
+        const auto after = heldNow(pages);
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (after.value(it.key()) != it.value())
+                changed << QStringLiteral("%1 became %2 (was %3)")
+                               .arg(it.key(), after.value(it.key()).value_or(QStringLiteral("none")).left(200),
+                                    it.value().value_or(QStringLiteral("none")).left(200));
+        return changed;
+    }
+
     // What both stores and the process-wide values hold under every key a session writes; `pages` are
     // the cached pages the first session registered.
     static QMap<QString, std::optional<QString>> heldNow(const QStringList& pages)
@@ -247,12 +260,7 @@ private slots:
             found << QStringLiteral("%1 sign-out requests were sent").arg(requests);
         if (!Session::instance().signedIn())
             found << QStringLiteral("the next user was signed out");
-        const auto after = heldNow(pages);
-        for (auto it = signedIn.begin(); it != signedIn.end(); ++it)
-            if (after.value(it.key()) != it.value())
-                found << QStringLiteral("%1 became %2 (was %3)")
-                             .arg(it.key(), after.value(it.key()).value_or(QStringLiteral("none")).left(200),
-                                  it.value().value_or(QStringLiteral("none")).left(200));
+        found << changedSince(signedIn, pages);
         root.reset();
         testsupport::settle(50);
         found << secondUsersScreens(first, second);
@@ -324,12 +332,7 @@ private slots:
         screenwalk::settleReads(*world_);
         testsupport::World::settle();
         QStringList found;
-        const auto after = heldNow(pages);
-        for (auto it = signedIn.begin(); it != signedIn.end(); ++it)
-            if (after.value(it.key()) != it.value())
-                found << QStringLiteral("%1 became %2 (was %3)")
-                             .arg(it.key(), after.value(it.key()).value_or(QStringLiteral("none")).left(200),
-                                  it.value().value_or(QStringLiteral("none")).left(200));
+        found << changedSince(signedIn, pages);
         root.reset();
         signInRoot.reset();
         testsupport::settle(50);

@@ -195,6 +195,7 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
     lookups_->_selectedLanguageId = textField(r, "language");
     f.refreshLookups();
     filled_ = recordBody();
+    filled_.erase("billing_frequency"); // no billing type picked stands for "ondemand", whatever is stored
 
     const std::vector<boost::json::object> addresses = rowEntries(r, "other_addresses");
     const std::vector<boost::json::object> contacts = rowEntries(r, "other_contacts");

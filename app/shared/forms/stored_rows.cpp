@@ -80,7 +80,11 @@ void keepUntouched(const boost::json::object& record, const boost::json::object&
     for (auto& [key, sent] : body) {
         const auto* before = filled.if_contains(key);
         const auto* stored = record.if_contains(key);
-        if (before && stored && !stored->is_null() && !before->is_structured() && sent == *before)
+        if (!before || !stored || stored->is_null() || !before->is_string() || sent != *before)
+            continue;
+        // A number or flag the form sends as its text is the form's to send so.
+        const bool scalar = stored->is_number() || stored->is_bool();
+        if (!scalar || json::textOf(*stored) != json::textOf(*before))
             sent = *stored;
     }
 }

@@ -43,11 +43,12 @@ boost::json::value withUnshown(const boost::json::object& record, std::string_vi
                                ShownEntry shown = nullptr);
 
 // `filled` is what the form sent right after its fields were filled, read back from them. Each key that
-// sent a text, a number or a flag then and still sends the same, and that the record holds, goes back as
-// the record stores it: nobody touched its field, and a field may give back another text than it was
-// given (a multi-line field turns a no-break space into a space, CR and CRLF into LF), show a value that
-// is not a text as its text, or a flag stored as "1" as ticked. Lists and objects sent (ids of members,
-// rows), and what the form sends for a stored null, are the form's own.
+// sent a text then and still sends the same goes back as the record stores it: nobody touched its field,
+// and a field may give back another text than it was given (a multi-line field turns a no-break space
+// into a space, CR and CRLF into LF), show an object or a list as a text, or show something else where it
+// cannot read the value (today for a date it cannot read). A stored number or flag sent as its own text,
+// null, and values the form sends as anything but a text (flags as 1/0, ids of members, rows) are the
+// form's own.
 void keepUntouched(const boost::json::object& record, const boost::json::object& filled, boost::json::object& body);
 
 } // namespace forms
