@@ -526,7 +526,8 @@ class TestFormWalks : public QObject {
             beforeRetry();
             detach(form->submit());
         }
-        QTest::qWaitFor([&] { return bool(written()); }, 5000);
+        if (!QTest::qWaitFor([&] { return bool(written()); }, 5000))
+            return std::nullopt;
         return written();
     }
 
