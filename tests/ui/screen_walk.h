@@ -189,6 +189,7 @@ inline QString portalCustomerId(testsupport::World& world)
 #include "modules/vendor/vendor_forms.h"
 #include "modules/vendor/vendor_invoice_forms.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -271,6 +272,32 @@ inline QWidget* openScreenOrForm(testsupport::World& world, const QString& name)
 inline bool isForm(QWidget* screen)
 {
     return qobject_cast<FormScreen*>(screen) || qobject_cast<FilterEditorBase*>(screen);
+}
+
+// A text field a user types in: a line edit (not the entry of a drop-down or a spin box) or a multi-line
+// field, shown, enabled and editable.
+inline bool isTypedField(QWidget* widget, QWidget* form)
+{
+    if (!widget->isVisibleTo(form) || !widget->isEnabled())
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return !line->isReadOnly() && !qobject_cast<QComboBox*>(line->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(line->parentWidget());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// What a text field shows.
+inline QString shownText(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return plain->toPlainText();
+    return static_cast<QTextEdit*>(field)->toPlainText();
 }
 
 // A value the check of a field named so takes; "Walk" for a free text.

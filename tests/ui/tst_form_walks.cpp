@@ -395,34 +395,17 @@ boost::json::value variantOf(const QString& variant, const QString& key)
 QList<QWidget*> textFields(QWidget* form)
 {
     QList<QWidget*> fields;
-    for (auto* edit : form->findChildren<QLineEdit*>())
-        if (edit->isVisibleTo(form) && edit->isEnabled() && !edit->isReadOnly() && !qobject_cast<QComboBox*>(edit->parentWidget()) &&
-            !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
-            fields << edit;
-    for (auto* edit : form->findChildren<QPlainTextEdit*>())
-        if (edit->isVisibleTo(form) && !edit->isReadOnly())
-            fields << edit;
-    for (auto* edit : form->findChildren<QTextEdit*>())
-        if (edit->isVisibleTo(form) && !edit->isReadOnly())
-            fields << edit;
+    for (auto* widget : form->findChildren<QWidget*>())
+        if (screenwalk::isTypedField(widget, form))
+            fields << widget;
     return fields;
-}
-
-// What a field shows.
-QString shownIn(QWidget* field)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(field))
-        return line->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
-        return plain->toPlainText();
-    return static_cast<QTextEdit*>(field)->toPlainText();
 }
 
 // A value the check of a field named so takes, other than the one the walk refills it with and than
 // the one it shows.
 QString editedValueFor(QWidget* field)
 {
-    const QString shown = shownIn(field);
+    const QString shown = screenwalk::shownText(field);
     const QString valid = screenwalk::validValueFor(screenwalk::fieldName(field));
     if (valid == QLatin1String("1"))
         return shown == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");

@@ -30,31 +30,6 @@ namespace {
 const QStringList typedWritePaths = {"api/create", "api/edit", "api/addNote",    "api/editNote", "api/sendMessageFromApp",
                                      "api/update", "api/note", "api/upload-file"};
 
-// A text field a user types in: a line edit (not the entry of a drop-down or a spin box) or a multi-line
-// field, shown, enabled and editable.
-bool isTypedField(QWidget* widget, QWidget* form)
-{
-    if (!widget->isVisibleTo(form) || !widget->isEnabled())
-        return false;
-    if (auto* line = qobject_cast<QLineEdit*>(widget))
-        return !line->isReadOnly() && !qobject_cast<QComboBox*>(line->parentWidget()) &&
-            !qobject_cast<QAbstractSpinBox*>(line->parentWidget());
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
-        return !plain->isReadOnly();
-    if (auto* rich = qobject_cast<QTextEdit*>(widget))
-        return !rich->isReadOnly();
-    return false;
-}
-
-QString shownText(QWidget* field)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(field))
-        return line->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
-        return plain->toPlainText();
-    return static_cast<QTextEdit*>(field)->toPlainText();
-}
-
 // The layout under `layout` that holds `item` itself.
 QLayout* layoutWith(QLayout* layout, QWidget* item)
 {
@@ -207,14 +182,14 @@ private slots:
 
         QList<QPointer<QWidget>> fields;
         for (QWidget* widget : form->findChildren<QWidget*>())
-            if (isTypedField(widget, form))
+            if (screenwalk::isTypedField(widget, form))
                 fields << widget;
 
         QStringList findings;
         QList<TypedField> typed;
         for (int at = 0; at < fields.size(); ++at) {
             QWidget* field = fields.at(at);
-            if (!field || !isTypedField(field, form))
+            if (!field || !screenwalk::isTypedField(field, form))
                 continue;
             TypedField entry;
             entry.name = screenwalk::fieldName(field).simplified();
@@ -241,10 +216,10 @@ private slots:
                     return;
                 ++counters_;
                 const QString counts = counter->text().section(QLatin1Char('/'), 0, 0).trimmed();
-                if (counts.toInt() != shownText(field).size())
+                if (counts.toInt() != screenwalk::shownText(field).size())
                     findings << QStringLiteral("%1: the counter reads \"%2\" while %3 characters show, after %4")
                                     .arg(entry.name, counter->text())
-                                    .arg(shownText(field).size())
+                                    .arg(screenwalk::shownText(field).size())
                                     .arg(QLatin1String(after));
             };
 
@@ -270,8 +245,9 @@ private slots:
 
             // A longer text pasted over the whole text.
             pasteOver(field, markedText(entry.markers.at(1), 300, u'p'));
-            if (!shownText(field).startsWith(entry.markers.at(1)))
-                findings << QStringLiteral("%1: the paste did not reach it (it shows \"%2\")").arg(entry.name, shownText(field).left(20));
+            if (!screenwalk::shownText(field).startsWith(entry.markers.at(1)))
+                findings << QStringLiteral("%1: the paste did not reach it (it shows \"%2\")")
+                                .arg(entry.name, screenwalk::shownText(field).left(20));
             checkCounter("a paste");
 
             // Wide characters across the limit: typed (one key each, as an emoji picker types them) into a
@@ -281,12 +257,12 @@ private slots:
                 setShown(start);
                 for (int i = 0; i < 4; ++i)
                     QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, character, Qt::NoModifier);
-                const QString typedText = shownText(field);
+                const QString typedText = screenwalk::shownText(field);
                 if (!isWholeRun(typedText, start, character))
                     findings << QStringLiteral("%1: %2 typed across the limit left \"…%3\" (%4)")
                                     .arg(entry.name, character, typedText.right(6), typedText.right(6).toUtf8().toHex(' '));
                 pasteOver(field, entry.markers.at(1) + pastedRun(character));
-                const QString pasted = shownText(field);
+                const QString pasted = screenwalk::shownText(field);
                 if (pasted != typedText && !isWholeRun(pasted, entry.markers.at(1), character))
                     findings << QStringLiteral("%1: %2 pasted across the limit left \"…%3\" (%4)")
                                     .arg(entry.name, character, pasted.right(6), pasted.right(6).toUtf8().toHex(' '));
@@ -296,10 +272,10 @@ private slots:
                 if (line && line->echoMode() != QLineEdit::Normal)
                     continue;
                 QTest::keySequence(field, QKeySequence::Undo);
-                if (pasted != typedText && shownText(field) != typedText)
+                if (pasted != typedText && screenwalk::shownText(field) != typedText)
                     findings << QStringLiteral(
                                     "%1: undo after a paste of %2 does not bring back the text from before it (it shows \"…%3\")")
-                                    .arg(entry.name, character, shownText(field).right(6));
+                                    .arg(entry.name, character, screenwalk::shownText(field).right(6));
             }
             // Left to be sent: wide characters pasted past the limit, a kind for each field.
             pasteOver(field, entry.markers.at(1) + pastedRun(wideCharacters.at(at % wideCharacters.size())));
@@ -313,7 +289,7 @@ private slots:
                 if (auto* line = qobject_cast<QLineEdit*>(field))
                     line->setText(screenwalk::validValueFor(entry.name));
             }
-            entry.shown = shownText(field);
+            entry.shown = screenwalk::shownText(field);
             typed << entry;
         }
 
