@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
@@ -29,6 +31,14 @@ QString toolTipText(const QString& text)
 {
     // A tooltip guesses rich text on its own; the escaped form is rich text that shows the literal text.
     return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+QString firstLine(const QString& text)
+{
+    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    return end == text.cend() ? text : text.first(end - text.cbegin()) + QChar(0x2026);
 }
 
 void setPlainToolTip(QWidget* widget, const QString& text)

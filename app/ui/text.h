@@ -22,6 +22,10 @@ void setPlainToolTip(QWidget* widget, const QString& text);
 // empty for an empty text.
 QString toolTipText(const QString& text);
 
+// What a one-line place shows of a text: the text up to its first line break (LF, CR, a line or a
+// paragraph separator), then "…" when there is more.
+QString firstLine(const QString& text);
+
 // A screen's section heading: DM Sans bold in the dark main colour (18 px unless given), plain text.
 QLabel* heading(const QString& text, QWidget* parent = nullptr, int pixelSize = 18);
 // The small grey caption over a value or a box (12 px unless given), plain text.

@@ -194,8 +194,9 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
     f.cityField->setText(textField(r, "city"));
     lookups_->_selectedLanguageId = textField(r, "language");
     f.refreshLookups();
-    filled_ = recordBody();
-    filled_.erase("billing_frequency"); // no billing type picked stands for "ondemand", whatever is stored
+    RecordMap sent = recordBody();
+    sent.erase("billing_frequency"); // no billing type picked stands for "ondemand", whatever is stored
+    filled(std::move(sent));
 
     const std::vector<boost::json::object> addresses = rowEntries(r, "other_addresses");
     const std::vector<boost::json::object> contacts = rowEntries(r, "other_contacts");
@@ -227,7 +228,7 @@ RecordMap CustomerEditScreen::recordBody() const
         if (const auto* stored = customer_.if_contains("billing_frequency"); stored && !stored->is_null() && !stored->is_string())
             body["billing_frequency"] = *stored;
     keepUnshown(customer_, body, chosen_);
-    forms::keepUntouched(customer_, filled_, body);
+    keepUntouched(customer_, body);
     return body;
 }
 

@@ -70,5 +70,4 @@ private:
     QStackedLayout* saveSlot_;
     std::optional<std::int64_t> accountId_;
     QSet<QString> chosen_; // keys whose stored value the user replaced by a choice
-    RecordMap filled_;     // what the form sent right after it was filled
 };

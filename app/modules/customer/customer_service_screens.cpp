@@ -1,5 +1,4 @@
 #include "modules/customer/customer_service_screens.h"
-#include "shared/forms/stored_rows.h"
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "shared/assets/asset_names.h"
@@ -411,7 +410,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
     fields_->repeatBox->setValue(fields_->repeat);
     fields_->overrideTaxBox->setChecked(isFlagSet(serviceLine_, "override_tax"));
     fields_->overrideAmountBox->setChecked(isFlagSet(serviceLine_, "override_amount"));
-    filled_ = fields_->body(customerId_);
+    filled(fields_->body(customerId_));
 }
 
 QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
@@ -438,7 +437,7 @@ QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
                             serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
     RecordMap body = fields_->body(customerId_);
     // A stored value goes back as stored while its field shows what it showed when filled.
-    forms::keepUntouched(serviceLine_, filled_, body);
+    keepUntouched(serviceLine_, body);
     post.body = sending(std::move(body));
     auto request = CrudApi::post(api::storedToken(), std::move(post));
     WriteOutcome outcome = co_await request;

@@ -122,7 +122,6 @@ protected:
 private:
     QString customerId_;
     RecordMap serviceLine_;
-    RecordMap filled_; // what the form sent right after it was filled
     customers::ServiceLineFields* fields_;
     QPushButton* update_;
 };

@@ -5,7 +5,6 @@
 #include "core/json.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
-#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "ui/outcome_messages.h"
 #include "widgets/filters/multi_select_box.h"

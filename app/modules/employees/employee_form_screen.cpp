@@ -4,7 +4,6 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/staff_parts.h"
-#include "shared/forms/stored_rows.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/style_sheet.h"

@@ -322,7 +322,7 @@ void LeadForm::initializeFields()
     refreshChoice(assignType_, {}, assignTypeValue_);
     refreshOwners();
     refreshFiles();
-    filled_ = body();
+    filled();
     detach(loadProvinces(countryValue_.value_or(QString())));
 }
 
@@ -635,7 +635,7 @@ boost::json::object LeadForm::body() const
         contacts.push_back(forms::entryOf(block, block->value()));
     body["contact_person"] = forms::withUnshown(record_, "contact_person", std::move(contacts));
     if (mode() == Mode::Edit)
-        forms::keepUntouched(record_, filled_, body);
+        keepUntouched(record_, body);
     return body;
 }
 

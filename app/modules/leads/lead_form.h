@@ -87,7 +87,6 @@ private:
     void refreshFiles();
 
     boost::json::object record_;
-    boost::json::object filled_; // what the edit sent right after it was filled
     QString token_;
     QString storageUrl_;
     boost::json::object states_, employees_, teams_, countries_, provinces_;

@@ -432,7 +432,7 @@ QCoro::Task<> QuoteForm::startEdit()
     applyRecord();
     buildPartyFields();
     showRecord();
-    filled_ = record();
+    filled(record());
 }
 
 void QuoteForm::applyRecord()
@@ -543,7 +543,7 @@ boost::json::object QuoteForm::record() const
         shown.erase("department");
         if (const auto* department = quote_.if_contains("leads_department"))
             shown["department"] = *department;
-        forms::keepUntouched(shown, filled_, record);
+        keepUntouched(shown, record);
     }
     return record;
 }

@@ -85,7 +85,6 @@ private:
     void clearFields();
 
     boost::json::object quote_;
-    boost::json::object filled_; // what the edit sent right after it was filled
     QString quoteId_;
     std::optional<std::int64_t> quoteNumber_, nextLeadId_;
     std::int64_t storedLeadId_ = 1;

@@ -2,7 +2,6 @@
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "shared/forms/form_screen.h"
-#include "shared/forms/stored_rows.h"
 
 #include "Api/crud_api.h"
 #include "core/detach.h"
@@ -151,7 +150,7 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
         email_->setText(json::textOr(contact, "email", QString()));
         phone_->setText(json::textOr(contact, "phone", QString()));
         address_->setText(json::textOr(contact, "address", QString()));
-        filled_ = record();
+        filled(record());
     }
 }
 
@@ -174,7 +173,7 @@ boost::json::object ServiceContactFormScreen::record() const
     record["address"] = json::toJson(address_->text());
     // An untouched field goes back as stored.
     if (editing_)
-        forms::keepUntouched(opened_, filled_, record);
+        keepUntouched(opened_, record);
     return record;
 }
 

@@ -61,7 +61,6 @@ protected:
 private:
     bool editing_;
     boost::json::object opened_; // the stored record an edit starts from
-    boost::json::object filled_; // what the edit sent right after it was filled
     QString id_;
     std::optional<boost::json::object> answered_; // the stored answer's "data"
     CustomTextFormField* company_;

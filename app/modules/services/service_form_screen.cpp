@@ -4,7 +4,6 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "Api/api_request.h"
-#include "shared/forms/stored_rows.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -128,7 +127,7 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
         type_->setCurrentIndex(at);
         description_->setPlainText(htmlToText(json::textOr(service, "description", QString())));
         footer_->setPlainText(htmlToText(json::textOr(service, "invoice_footer_text", QString())));
-        filled_ = record();
+        filled(record());
     } else {
         type_->setCurrentIndex(-1);
     }
@@ -171,7 +170,7 @@ boost::json::object ServiceFormScreen::record() const
     record["category"] = json::toJson(category_->text());
     record["amount"] = json::toJson(amount_->text());
     // An untouched field goes back as stored: a long text's plain text would lose its formatting.
-    forms::keepUntouched(stored_, filled_, record);
+    keepUntouched(stored_, record);
     return record;
 }
 

@@ -53,7 +53,6 @@ protected:
 private:
     Mode mode_;
     boost::json::object stored_; // the edited record; empty for a new one
-    boost::json::object filled_; // what the edit sent right after it was filled
     FlagField activeFlag_;
     QCheckBox* active_;
     CustomTextFormField* name_;

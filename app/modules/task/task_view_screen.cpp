@@ -282,8 +282,7 @@ void TaskCard::bind(const boost::json::object& task, int position)
     // edge, or centred; the whole text in the tooltip and the accessible name. Of a text of several lines
     // the first shows, then "…".
     const auto setLine = [](entity::ElidedLabel* label, const QString& text) {
-        const qsizetype lineEnd = text.indexOf(u'\n');
-        const QString line = lineEnd < 0 ? text : text.first(lineEnd) + QChar(0x2026);
+        const QString line = ui::firstLine(text);
         label->label()->setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         label->setFullText(line);
         ui::setPlainToolTip(label, text);

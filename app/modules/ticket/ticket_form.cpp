@@ -351,7 +351,7 @@ TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
     if (editing()) {
         readTicket();
         addStoredRows();
-        filled_ = ticketRecord({});
+        filled(ticketRecord({}));
     }
 }
 
@@ -592,7 +592,7 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
         }
     }
     if (editing())
-        forms::keepUntouched(ticket_, filled_, record);
+        keepUntouched(ticket_, record);
     return record;
 }
 

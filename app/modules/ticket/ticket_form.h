@@ -151,7 +151,6 @@ private:
 
     Kind kind_;
     RecordMap ticket_;
-    RecordMap filled_; // what the edit sent right after it was filled
     QString openedText_;
     QLineEdit* subject_ = nullptr;
     QPlainTextEdit* content_ = nullptr;

@@ -368,7 +368,7 @@ boost::json::object VendorFormScreen::record() const
     }
     record["other_contacts"] = forms::withUnshown(vendor_, "other_contacts", std::move(contacts));
     if (mode_ == Mode::Edit)
-        forms::keepUntouched(vendor_, filled_, record);
+        keepUntouched(vendor_, record);
     return record;
 }
 
@@ -436,7 +436,7 @@ void VendorEditScreen::initializeFields()
         forms::keepEntry(addAddressWidget(&address), address);
     for (const boost::json::object& contact : forms::rowEntries(vendor_, "other_contacts"))
         forms::keepEntry(addContactPersonWidget(contact), contact);
-    filled_ = record();
+    filled(record());
     // The stored province shows once the stored country's provinces are here.
     if (selectedCountry && !selectedCountry->isEmpty())
         detach(fetchProvinces(*selectedCountry));

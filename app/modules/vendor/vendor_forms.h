@@ -130,7 +130,6 @@ private:
 
     Mode mode_;
     boost::json::object vendor_;
-    boost::json::object filled_; // what the edit sent right after it was filled
     boost::json::array countries_;
     boost::json::array provinces_;
     int provincesAsked_ = 0; // the latest provinces request; earlier answers are dropped

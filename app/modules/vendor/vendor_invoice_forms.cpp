@@ -9,7 +9,6 @@
 #include "modules/vendor/vendor_parts.h"
 #include "shared/components/tap_card.h"
 #include "shared/forms/form_screen.h"
-#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -271,7 +270,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         shipping_->setText(amount("shipping"));
         total_->setText(amount("total"));
         stored_ = invoice;
-        filled_ = ownFields({});
+        filled(ownFields({}));
         if (const auto* files = invoice.if_contains("files"); files && files->is_array())
             for (const auto& file : files->get_array())
                 if (file.is_string())
@@ -415,7 +414,7 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
     for (const QString& file : files)
         list.push_back(json::toJson(file));
     fields["files"] = std::move(list);
-    forms::keepUntouched(stored_, filled_, fields);
+    keepUntouched(stored_, fields);
     return fields;
 }
 

@@ -130,7 +130,6 @@ private:
     std::optional<boost::json::value> storedDate_;
     bool datePicked_ = false;
     boost::json::object stored_; // the edited invoice
-    boost::json::object filled_; // what the edit sent right after it was filled
     QList<Entry> entries_;
     QList<QWidget*> fileRows_; // one per entry, in order
     // Picked path -> stored path of the files an earlier attempt uploaded; shared with a save running.

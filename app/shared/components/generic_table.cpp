@@ -7,6 +7,7 @@
 #include "shared/list/record_list_model.h"
 #include "ui/direction.h"
 #include "ui/style_roles.h"
+#include "ui/text.h"
 
 #include <QAbstractTableModel>
 #include <QAccessible>
@@ -76,12 +77,6 @@ bool exposed(const QPainter* painter, const QRect& rect)
     return shown.isEmpty() || shown.intersects(painter->deviceTransform().mapRect(rect));
 }
 
-// Whether a character ends a line of text.
-bool breaksLine(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
 // One line of text in the area, centred vertically: the text up to its first line break, followed by
 // "…" when it has one, and cut with "…" where it does not fit. The lines of the cells painted last stay
 // laid out and shaped, so a repaint of a row lays out again only the texts that changed.
@@ -123,8 +118,7 @@ void Lines::draw(QPainter* painter, const QRect& area, Qt::Alignment alignment, 
     Key key{text, painter->font(), area.width(), int(alignment), painter->device()->logicalDpiY()};
     QTextLayout* layout = laidOut_.object(key);
     if (!layout) {
-        const auto end = std::find_if(text.cbegin(), text.cend(), breaksLine);
-        const QString first = end == text.cend() ? text : text.first(end - text.cbegin()) + QChar(0x2026);
+        const QString first = ui::firstLine(text);
         layout = new QTextLayout(first, painter->font(), painter->device());
         layout->setCacheEnabled(true); // shaped once, for the draw as well
         layOut(layout, alignment, area.width());

@@ -1,7 +1,8 @@
 #include "shared/forms/edit_forms.h"
 
-#include <QDebug>
 #include "shared/forms/form_screen.h"
+
+#include <QDebug>
 
 namespace {
 

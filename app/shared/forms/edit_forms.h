@@ -1,7 +1,8 @@
 #pragma once
 // Every form that edits a stored record, by name: the modules register theirs when they register their
-// screens, and every opener makes the form through here, so that whatever walks over the edit forms
-// (the tests that save each one unchanged) reaches each of them.
+// screens, and the openers that hold the record make the form through here, so that whatever walks over
+// the edit forms (the tests that save each one unchanged) reaches each of them. (The customer's service
+// line is opened by its route with the customer's id beside the line; it is registered all the same.)
 //
 //     forms::registerEditForm({.name = u"ServiceEditScreen"_s, .model = u"Service"_s,
 //                              .open = [](boost::json::object record) { return new ServiceEditScreen(std::move(record)); }});

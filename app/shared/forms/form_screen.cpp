@@ -108,7 +108,17 @@ const boost::json::object& FormScreen::sending(boost::json::object fields, const
 
 void FormScreen::filled()
 {
-    filled_ = body();
+    filled(body());
+}
+
+void FormScreen::filled(boost::json::object sent)
+{
+    filled_ = std::move(sent);
+}
+
+void FormScreen::keepUntouched(const boost::json::object& record, boost::json::object& fields) const
+{
+    forms::keepUntouched(record, filled_, fields);
 }
 
 void FormScreen::setRecordModel(QString model, std::optional<boost::json::object> edited)
@@ -123,7 +133,7 @@ QCoro::Task<WriteOutcome> FormScreen::write()
     if (!edited_)
         return CrudApi::create(token, model_, sending(body()));
     boost::json::object fields = body();
-    forms::keepUntouched(*edited_, filled_, fields);
+    keepUntouched(*edited_, fields);
     return CrudApi::edit(token, model_, json::textOr(*edited_, "id"), sending(std::move(fields), *edited_));
 }
 

@@ -76,10 +76,14 @@ protected:
     const std::optional<boost::json::object>& edited() const { return edited_; }
     // The fields the record model's write sends.
     virtual boost::json::object body() const { return {}; }
-    // The fields of an edit are filled: what body() sends now is kept, and each text it still sends when
-    // saved goes back as the edited record stores it (forms::keepUntouched). Called right after the
-    // fields are filled, before anything is awaited.
+    // The fields of an edit are filled: what the form sends now (`sent`; by default body()) is kept, and
+    // each text it still sends when saved goes back as the record stores it (keepUntouched). Called right
+    // after the fields are filled, before anything is awaited.
     void filled();
+    void filled(boost::json::object sent);
+    // `fields` with each text the form still sends as right after filled() as `record` stores it
+    // (forms::keepUntouched); as they are before filled().
+    void keepUntouched(const boost::json::object& record, boost::json::object& fields) const;
 
     // The input check; shows its messages. True when all pass.
     virtual bool validate() { return true; }
