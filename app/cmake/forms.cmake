@@ -3,4 +3,5 @@ quenridge_sources(app_shell
   shared/forms/form_screen
   shared/forms/stored_rows
   shared/forms/edit_forms
+  shared/forms/send_rules
 )

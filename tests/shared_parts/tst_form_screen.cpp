@@ -295,7 +295,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, sent);
         boost::json::object fields = testsupport::objectOf(body.toStdString());
-        forms::keepUntouched(testsupport::objectOf(record.toStdString()), testsupport::objectOf(filled.toStdString()), fields);
+        forms::keepUntouched({}, testsupport::objectOf(record.toStdString()), testsupport::objectOf(filled.toStdString()), fields);
         QCOMPARE(json::serialize(boost::json::value(fields)), json::serialize(json::parse(sent.toStdString()).value()));
     }
 

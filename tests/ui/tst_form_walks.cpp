@@ -228,7 +228,7 @@ QDateTime momentOf(const boost::json::value& value)
     text.replace(QLatin1Char(' '), QLatin1Char('T'));
     QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!moment.isValid())
-        moment = QDate::fromString(text, Qt::ISODate).startOfDay();
+        moment = QDate::fromString(text, QStringLiteral("yyyy-M-d")).startOfDay();
     return moment;
 }
 
@@ -250,9 +250,16 @@ bool holdsStored(const boost::json::value& sent, const boost::json::value& store
     if (sent.is_bool())
         return stored.is_int64() && stored.get_int64() == (sent.get_bool() ? 1 : 0);
     if (const auto* members = stored.if_array(); members && sent.is_array() && sent.get_array().size() == members->size())
-        return std::equal(members->begin(), members->end(), sent.get_array().begin(), [](const auto& member, const auto& id) {
-            return member.is_object() && member.get_object().contains("id") && !id.is_structured() &&
-                json::textOf(member.get_object().at("id")) == json::textOf(id);
+        return std::equal(members->begin(), members->end(), sent.get_array().begin(), [](const auto& member, const auto& item) {
+            if (!member.is_object())
+                return item == member;
+            if (const auto* entry = member.if_object(); entry && item.is_object()) // a row: each stored member held
+                return std::all_of(entry->begin(), entry->end(), [&item](const auto& kept) {
+                    const auto* value = item.get_object().if_contains(kept.key());
+                    return value && holdsStored(*value, kept.value());
+                });
+            return member.is_object() && member.get_object().contains("id") && !item.is_structured() &&
+                json::textOf(member.get_object().at("id")) == json::textOf(item);
         });
     return !stored.is_structured() && !sent.is_structured() && json::textOf(sent) == json::textOf(stored);
 }

@@ -114,6 +114,7 @@ CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
     , lookups_(new CustomerLookups(this))
     , form_(new CustomerForm(CustomerForm::Kind::Edit, lookups_))
 {
+    setSendRules(sendRules());
     setObjectName(QStringLiteral("CustomerEditScreen"));
     auto* slot = new QWidget;
     saveSlot_ = new QStackedLayout(slot);
@@ -194,9 +195,11 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
     f.cityField->setText(textField(r, "city"));
     lookups_->_selectedLanguageId = textField(r, "language");
     f.refreshLookups();
-    RecordMap sent = recordBody();
-    sent.erase("billing_frequency"); // no billing type picked stands for "ondemand", whatever is stored
-    filled(std::move(sent));
+    filled([this] {
+        RecordMap sent = recordBody();
+        sent.erase("billing_frequency"); // no billing type picked stands for "ondemand", whatever is stored
+        return sent;
+    });
 
     const std::vector<boost::json::object> addresses = rowEntries(r, "other_addresses");
     const std::vector<boost::json::object> contacts = rowEntries(r, "other_contacts");
@@ -280,4 +283,39 @@ void CustomerEditScreen::finish(const boost::json::object& record)
     navigator->removeRouteOf(this, forms::popValueOf(record));
     if (below && navigator->depth() > 1)
         navigator->removeRouteOf(below, forms::popValueOf(record));
+}
+
+const forms::SendRules& CustomerEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"id", forms::Sent::Own},
+        {"model", forms::Sent::Own},
+        {"account_id", forms::Sent::Choice},
+        {"is_business", forms::Sent::Flag},
+        {"organization_name", forms::Sent::Text},
+        {"department", forms::Sent::Text},
+        {"remote_access", forms::Sent::Flag},
+        {"username", forms::Sent::Text},
+        {"password", forms::Sent::Own, "the form never shows the stored one: an empty field sends none, so it stays"},
+        {"activate", forms::Sent::Flag},
+        {"billing_frequency", forms::Sent::Choice},
+        {"billing_start_date", forms::Sent::Text},
+        {"billing_end_date", forms::Sent::Text},
+        {"salutation", forms::Sent::Choice},
+        {"name", forms::Sent::Text},
+        {"email", forms::Sent::Text},
+        {"phone", forms::Sent::Text},
+        {"unit", forms::Sent::Text},
+        {"address", forms::Sent::Text},
+        {"city", forms::Sent::Text},
+        {"prov", forms::Sent::Choice},
+        {"country", forms::Sent::Choice},
+        {"postal", forms::Sent::Text},
+        {"language", forms::Sent::Choice},
+        {"other_addresses", forms::Sent::Own},
+        {"other_addresses.id", forms::Sent::Stored, "a row does not show it"},
+        {"other_contacts", forms::Sent::Own},
+        {"other_contacts.id", forms::Sent::Stored, "a row does not show it"},
+    };
+    return rules;
 }

@@ -37,6 +37,8 @@ class CustomerEditScreen final : public FormScreen {
     Q_OBJECT
 public:
     explicit CustomerEditScreen(RecordMap customer, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 
     customers::CustomerForm* form() const { return form_; }
     CustomerLookups* lookups() const { return lookups_; }

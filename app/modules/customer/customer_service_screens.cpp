@@ -383,6 +383,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
     , serviceLine_(std::move(serviceLine))
     , fields_(new ServiceLineFields(false))
 {
+    setSendRules(sendRules());
     setObjectName(QStringLiteral("CustomerServiceEditScreen"));
     update_ = components::defaultButton([this] { detach(updateCustomerService()); }, QStringLiteral("Update"),
                                         {.height = 50, .isUpperCase = false});
@@ -410,7 +411,7 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
     fields_->repeatBox->setValue(fields_->repeat);
     fields_->overrideTaxBox->setChecked(isFlagSet(serviceLine_, "override_tax"));
     fields_->overrideAmountBox->setChecked(isFlagSet(serviceLine_, "override_amount"));
-    filled(fields_->body(customerId_));
+    filled([this] { return fields_->body(customerId_); });
 }
 
 QCoro::Task<> CustomerServiceEditScreen::fetchCustomerService()
@@ -464,4 +465,15 @@ void CustomerServiceEditScreen::showOutcome(const WriteOutcome& outcome)
         customers::showOutcome(this, QStringLiteral("Customer Service is saved successfully"), false);
     else
         customers::showOutcome(this, QStringLiteral("Not updated"), true);
+}
+
+const forms::SendRules& CustomerServiceEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"model", forms::Sent::Own},         {"customer_id", forms::Sent::Choice},   {"override_amount", forms::Sent::Flag},
+        {"override_tax", forms::Sent::Flag}, {"service_id", forms::Sent::Choice}, {"total", forms::Sent::Text},
+        {"amount", forms::Sent::Text},       {"start_date", forms::Sent::Text},   {"end_date", forms::Sent::Text},
+        {"tax", forms::Sent::Text},          {"quantity", forms::Sent::Text},     {"repeat", forms::Sent::Choice},
+    };
+    return rules;
 }

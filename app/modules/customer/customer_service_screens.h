@@ -107,6 +107,8 @@ class CustomerServiceEditScreen final : public FormScreen {
     Q_OBJECT
 public:
     CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 
     customers::ServiceLineFields* fields() const { return fields_; }
     QPushButton* updateButton() const { return update_; }

@@ -22,7 +22,8 @@ void registerModule()
     routes::registerFactory(route::CustomerCreateScreen, [](const boost::json::value&) { return new CustomerCreateScreen; });
     forms::registerEditForm({.name = route::CustomerEditScreen.text(),
                              .model = QStringLiteral("Customer"),
-                             .open = [](boost::json::object record) { return new CustomerEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new CustomerEditScreen(std::move(record)); },
+                             .sent = CustomerEditScreen::sendRules()});
     routes::registerFactory(route::CustomerEditScreen, [](const boost::json::value& record) {
         return forms::openEdit(route::CustomerEditScreen.text(), routes::args::record(record));
     });
@@ -34,11 +35,14 @@ void registerModule()
         return new CustomerServiceCreateScreen(customerIdOf(arguments), {});
     });
     // The service line's edit, on its own: the customer is the line's "customer_id".
-    forms::registerEditForm(
-        {.name = route::CustomerServiceEditScreen.text(), .model = QStringLiteral("CustomerService"), .open = [](boost::json::object line) {
-             const QString customer = json::textOr(line, "customer_id", QStringLiteral("null"));
-             return new CustomerServiceEditScreen(customer, std::move(line));
-         }});
+    forms::registerEditForm({.name = route::CustomerServiceEditScreen.text(),
+                             .model = QStringLiteral("CustomerService"),
+                             .open =
+                                 [](boost::json::object line) {
+                                     const QString customer = json::textOr(line, "customer_id", QStringLiteral("null"));
+                                     return new CustomerServiceEditScreen(customer, std::move(line));
+                                 },
+                             .sent = CustomerServiceEditScreen::sendRules()});
     routes::registerFactory(route::CustomerServiceEditScreen, [customerIdOf](const boost::json::value& arguments) {
         return new CustomerServiceEditScreen(customerIdOf(arguments), routes::args::object(arguments, "serviceLine"));
     });

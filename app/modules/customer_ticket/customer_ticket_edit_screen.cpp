@@ -3,6 +3,7 @@
 CustomerTicketEditScreen::CustomerTicketEditScreen(RecordMap ticket, QWidget* parent)
     : TicketForm(Kind::CustomerEdit, std::move(ticket), parent)
 {
+    setSendRules(sendRules());
     setObjectName(QStringLiteral("CustomerTicketEditScreen"));
 }
 
@@ -16,4 +17,13 @@ QString CustomerTicketEditScreen::choiceNotice(const QString& label) const
 {
     const TicketChoice* list = choiceOf(label);
     return list ? list->message() : QString();
+}
+
+const forms::SendRules& CustomerTicketEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"subject", forms::Sent::Text},    {"content", forms::Sent::Text}, {"list_ticket_types", forms::Sent::Choice},
+        {"priority", forms::Sent::Choice}, {"images", forms::Sent::Own},
+    };
+    return rules;
 }

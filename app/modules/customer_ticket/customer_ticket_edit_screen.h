@@ -16,6 +16,8 @@ class CustomerTicketEditScreen final : public TicketForm, public ui::BackRequest
     Q_OBJECT
 public:
     explicit CustomerTicketEditScreen(RecordMap ticket, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 
     using TicketForm::ticket;
     // "Types" or "Priority".

@@ -25,6 +25,7 @@ TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object>
     : StaffForm(QStringLiteral("Team"), QStringLiteral("Creating Team..."), title, std::move(team), QStringLiteral("TeamFormScreen"),
                 parent)
 {
+    setSendRules(sendRules());
     QVBoxLayout* column = this->column();
     const auto field = [](const QString& label) {
         auto* field = new Field({.label = label, .validator = entity::required(QStringLiteral("required"))});
@@ -152,4 +153,15 @@ bool TeamFormScreen::validate()
 {
     // Every check shows its message.
     return CustomTextFormField::validateForm(this) & manager_->validate();
+}
+
+const forms::SendRules& TeamFormScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"name", forms::Sent::Text},
+        {"team description", forms::Sent::Text},
+        {"manager", forms::Sent::Choice},
+        {"employees", forms::Sent::Own},
+    };
+    return rules;
 }

@@ -29,6 +29,10 @@ public:
 
     TeamFormScreen(QString title, std::optional<boost::json::object> team, QWidget* parent = nullptr);
 
+    // How the edit sends each key of the record.
+
+    static const forms::SendRules& sendRules();
+
     QCoro::Task<> prepareList();
     boost::json::object body() const override;
 

@@ -48,6 +48,7 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
     : StaffForm(QStringLiteral("Employee"), QStringLiteral("Saving..."), title, std::move(employee), QStringLiteral("EmployeeFormScreen"),
                 parent)
 {
+    setSendRules(sendRules());
     QVBoxLayout* column = this->column();
 
     column->addWidget(textField(QStringLiteral("Name"), true));
@@ -320,4 +321,32 @@ boost::json::object EmployeeFormScreen::body() const
     body["roles"] = roleIds_;
     body["language"] = textOrNull(language_->value());
     return body;
+}
+
+const forms::SendRules& EmployeeFormScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"name", forms::Sent::Text},
+        {"personal_phone", forms::Sent::Text},
+        {"personal_email", forms::Sent::Text},
+        {"address", forms::Sent::Text},
+        {"city", forms::Sent::Text},
+        {"postal", forms::Sent::Text},
+        {"active", forms::Sent::Flag},
+        {"Works_no_more", forms::Sent::Flag},
+        {"start_date", forms::Sent::DateTime},
+        {"end_date", forms::Sent::DateTime},
+        {"days_off", forms::Sent::List},
+        {"remote_access", forms::Sent::Flag},
+        {"email_two_factor_enabled", forms::Sent::Flag},
+        {"username", forms::Sent::Text},
+        {"password", forms::Sent::Own},
+        {"manager", forms::Sent::Choice},
+        {"supervisor", forms::Sent::Choice},
+        {"email", forms::Sent::Text},
+        {"phone", forms::Sent::Text},
+        {"roles", forms::Sent::Own},
+        {"language", forms::Sent::Choice},
+    };
+    return rules;
 }

@@ -33,6 +33,10 @@ public:
 
     EmployeeFormScreen(QString title, std::optional<boost::json::object> employee, QWidget* parent = nullptr);
 
+    // How the edit sends each key of the record.
+
+    static const forms::SendRules& sendRules();
+
     QCoro::Task<> prepareList();
     boost::json::object body() const override;
 

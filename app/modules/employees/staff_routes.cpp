@@ -37,13 +37,15 @@ QWidget* teamFormScreen(const QString& title, const std::optional<boost::json::o
 void registerEditForms()
 {
     forms::registerEditForm(
-        {.name = QStringLiteral("EmployeeEditScreen"), .model = QStringLiteral("Employee"), .open = [](boost::json::object record) {
-             return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(record));
-         }});
+        {.name = QStringLiteral("EmployeeEditScreen"),
+         .model = QStringLiteral("Employee"),
+         .open = [](boost::json::object record) { return new EmployeeFormScreen(QStringLiteral("Edit Employee"), std::move(record)); },
+         .sent = EmployeeFormScreen::sendRules()});
     forms::registerEditForm(
-        {.name = QStringLiteral("TeamEditScreen"), .model = QStringLiteral("Team"), .open = [](boost::json::object record) {
-             return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(record));
-         }});
+        {.name = QStringLiteral("TeamEditScreen"),
+         .model = QStringLiteral("Team"),
+         .open = [](boost::json::object record) { return new TeamFormScreen(QStringLiteral("Edit Team"), std::move(record)); },
+         .sent = TeamFormScreen::sendRules()});
 }
 
 } // namespace staff

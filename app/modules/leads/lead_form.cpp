@@ -303,8 +303,9 @@ void LeadForm::initializeFields()
     owners_ids_ = listAt(record_, "assign_to"); // a copy: the record stays as it was
     statusValue_ = optionalText(record_, "status");
     assignTypeValue_ = optionalText(record_, "assign_type");
-    countryValue_ = optionalText(record_, "country");
-    provinceValue_ = optionalText(record_, "prov");
+    // No country or province stored is the empty text, which goes back as it is.
+    countryValue_ = optionalText(record_, "country").value_or(QString());
+    provinceValue_ = optionalText(record_, "prov").value_or(QString());
     for (const auto& entry : listAt(record_, "file"))
         if (isFilePath(entry))
             attachments_.push_back(entry);
@@ -601,13 +602,17 @@ void LeadForm::refreshFiles()
 
 boost::json::object LeadForm::body() const
 {
+    // An edit sends its choices as they stand ("N/A" and the empty text too); null only for none.
+    const auto choice = [this](const std::optional<QString>& value) {
+        return mode() == Mode::Edit && value ? boost::json::value(value->toStdString()) : choiceValue(value);
+    };
     boost::json::object body;
     if (mode() == Mode::Create)
         body["model"] = "Leads";
     body["is_business"] = business_->isChecked() ? 1 : 0;
-    body["assign_type"] = choiceValue(assignTypeValue_);
+    body["assign_type"] = choice(assignTypeValue_);
     body["assign_to"] = owners_ids_;
-    body["status"] = choiceValue(statusValue_);
+    body["status"] = choice(statusValue_);
     const auto text = [this](const char* name) { return boost::json::value(field(QString::fromLatin1(name))->text().toStdString()); };
     body["organization_name"] = text("Organization name");
     body["department"] = text("businessDepartment");
@@ -619,8 +624,8 @@ boost::json::object LeadForm::body() const
     body["unit"] = text("Unit");
     body["branch"] = text("Branch");
     body["city"] = text("City");
-    body["prov"] = choiceValue(provinceValue_);
-    body["country"] = choiceValue(countryValue_);
+    body["prov"] = choice(provinceValue_);
+    body["country"] = choice(countryValue_);
     body["postal"] = text("Postal");
     body["description"] = description_->toPlainText().toStdString();
     // What the form cannot show of the stored lists goes back as stored.
@@ -730,5 +735,36 @@ LeadsCreateScreen::LeadsCreateScreen(QWidget* parent)
 LeadsEditScreen::LeadsEditScreen(boost::json::object lead, QWidget* parent)
     : LeadForm(Mode::Edit, std::move(lead), parent)
 {
+    setSendRules(sendRules());
     setObjectName(QStringLiteral("LeadsEditScreen"));
+}
+
+const forms::SendRules& LeadsEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"is_business", forms::Sent::Flag},
+        {"assign_type", forms::Sent::Choice},
+        {"assign_to", forms::Sent::Own},
+        {"status", forms::Sent::Choice},
+        {"organization_name", forms::Sent::Text},
+        {"department", forms::Sent::Text},
+        {"name", forms::Sent::Text},
+        {"email", forms::Sent::Text},
+        {"phone", forms::Sent::Text},
+        {"website", forms::Sent::Text},
+        {"leads_department", forms::Sent::Text},
+        {"unit", forms::Sent::Text},
+        {"branch", forms::Sent::Text},
+        {"city", forms::Sent::Text},
+        {"prov", forms::Sent::Choice},
+        {"country", forms::Sent::Choice},
+        {"postal", forms::Sent::Text},
+        {"description", forms::Sent::Text},
+        {"file", forms::Sent::Own},
+        {"others_address", forms::Sent::Own},
+        {"others_address.id", forms::Sent::Stored, "a row does not show it"},
+        {"contact_person", forms::Sent::Own},
+        {"contact_person.id", forms::Sent::Stored, "a row does not show it"},
+    };
+    return rules;
 }

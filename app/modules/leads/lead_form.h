@@ -124,4 +124,6 @@ class LeadsEditScreen final : public LeadForm {
     Q_OBJECT
 public:
     explicit LeadsEditScreen(boost::json::object lead, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 };

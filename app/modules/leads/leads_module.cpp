@@ -20,13 +20,15 @@ void registerModule()
                             [](const boost::json::value& record) { return new LeadsDetailsScreen(routes::args::record(record)); });
     forms::registerEditForm({.name = route::LeadsEditScreen.text(),
                              .model = QStringLiteral("Leads"),
-                             .open = [](boost::json::object record) { return new LeadsEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new LeadsEditScreen(std::move(record)); },
+                             .sent = LeadsEditScreen::sendRules()});
     routes::registerFactory(route::LeadsEditScreen, [](const boost::json::value& record) {
         return forms::openEdit(route::LeadsEditScreen.text(), routes::args::record(record));
     });
     forms::registerEditForm({.name = QStringLiteral("QuoteEditScreen"),
                              .model = QStringLiteral("Quote"),
-                             .open = [](boost::json::object record) { return new QuoteEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new QuoteEditScreen(std::move(record)); },
+                             .sent = QuoteEditScreen::sendRules()});
     routes::registerFactory(route::LeadsCreateScreen, [](const boost::json::value&) { return new LeadsCreateScreen; });
 }
 

@@ -64,12 +64,12 @@ QLabel* caption(const QString& text, QWidget* parent)
 // What a line sends: its values over the stored line it was made from, whose other members go back as
 // stored. The description shows as plain text, so a stored one (markup included) goes back as stored
 // while the line still shows its text; what the user typed or picked is sent as it stands.
-boost::json::object lineValue(const ServicesWidget* line)
+boost::json::object lineValue(const ServicesWidget* line, const forms::SendRules& rules)
 {
-    boost::json::object entry = forms::entryOf(line, line->value());
-    // What the line still shows as it was made from the stored line goes back as stored (a description's
-    // formatting too).
-    forms::keepUntouched(forms::entryOf(line, {}), line->filled(), entry);
+    boost::json::object entry = forms::entryOf(line, line->value(), rules);
+    // What the line still shows as it was made from the stored line goes by the rules of a line (a
+    // description's formatting goes back as stored).
+    forms::keepUntouched(rules, forms::entryOf(line, {}), line->filled(), entry);
     return entry;
 }
 
@@ -432,7 +432,7 @@ QCoro::Task<> QuoteForm::startEdit()
     applyRecord();
     buildPartyFields();
     showRecord();
-    filled(record());
+    filled([this] { return record(); });
 }
 
 void QuoteForm::applyRecord()
@@ -491,8 +491,9 @@ boost::json::object QuoteForm::record() const
 {
     const auto text = [this](const char* key) { return boost::json::value(contact_.value(QString::fromLatin1(key)).toStdString()); };
     boost::json::array lines;
+    const forms::SendRules lineRules = forms::entryRules(sendRules(), "list_services");
     for (const ServicesWidget* line : lines_)
-        lines.push_back(lineValue(line));
+        lines.push_back(lineValue(line, lineRules));
     boost::json::object record;
     record["branch"] = text("branch");
     record["city"] = text("city");
@@ -530,7 +531,8 @@ boost::json::object QuoteForm::record() const
         record["list_services"] = std::move(lines);
         record["date"] = quotes::wireDate(date_).toStdString();
     } else {
-        record["date"] = quotes::wireDate(date_).toStdString();
+        // The edit writes the day without zero padding (2026-5-3).
+        record["date"] = QStringLiteral("%1-%2-%3").arg(date_.year()).arg(date_.month()).arg(date_.day()).toStdString();
         record["state"] = status_.toStdString();
         record["unit"] = text("unit");
         record["list_services"] = std::move(lines);
@@ -617,5 +619,35 @@ QuoteCreateScreen::QuoteCreateScreen(QWidget* parent)
 QuoteEditScreen::QuoteEditScreen(boost::json::object quote, QWidget* parent)
     : QuoteForm(Mode::Edit, std::move(quote), parent)
 {
+    setSendRules(sendRules());
     setObjectName(QStringLiteral("QuoteEditScreen"));
+}
+
+const forms::SendRules& QuoteEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"branch", forms::Sent::Text},
+        {"city", forms::Sent::Text},
+        {"country", forms::Sent::Choice},
+        {"department", forms::Sent::Text},
+        {"email", forms::Sent::Text},
+        {"leads_id", forms::Sent::Choice},
+        {"name", forms::Sent::Text},
+        {"phone", forms::Sent::Text},
+        {"postal", forms::Sent::Text},
+        {"prov", forms::Sent::Text},
+        {"quote_number", forms::Sent::Stored, "the form never edits the number; one it cannot read as a number would change"},
+        {"select_leads_or_add", forms::Sent::Choice},
+        {"date", forms::Sent::Day},
+        {"state", forms::Sent::Choice},
+        {"unit", forms::Sent::Text},
+        {"list_services", forms::Sent::Own},
+        {"list_services.name", forms::Sent::Text},
+        {"list_services.service_id", forms::Sent::Choice},
+        {"list_services.category", forms::Sent::Text},
+        {"list_services.description", forms::Sent::Stored, "the line shows the formatting as plain text"},
+        {"list_services.amount", forms::Sent::Text},
+        {"list_services.quantity", forms::Sent::Text},
+    };
+    return rules;
 }

@@ -118,4 +118,6 @@ class QuoteEditScreen final : public QuoteForm {
     Q_OBJECT
 public:
     explicit QuoteEditScreen(boost::json::object quote, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 };

@@ -143,14 +143,18 @@ ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::js
     column->addStretch(1);
 
     if (editing) {
-        // An absent value is left empty, so that its check asks for it.
-        company_->setText(json::textOr(contact, "company_name", QString()));
-        whatFor_->setPlainText(json::textOr(contact, "what_for", QString()));
-        contact_->setText(json::textOr(contact, "contact_name", QString()));
-        email_->setText(json::textOr(contact, "email", QString()));
-        phone_->setText(json::textOr(contact, "phone", QString()));
-        address_->setText(json::textOr(contact, "address", QString()));
-        filled(record());
+        // An absent value shows as a single space, which passes its check and goes back as it is.
+        const auto text = [&contact](std::string_view key) {
+            const auto* value = contact.if_contains(key);
+            return !value || value->is_null() ? QStringLiteral(" ") : json::textOf(*value);
+        };
+        company_->setText(text("company_name"));
+        whatFor_->setPlainText(text("what_for"));
+        contact_->setText(text("contact_name"));
+        email_->setText(text("email"));
+        phone_->setText(text("phone"));
+        address_->setText(text("address"));
+        filled([this] { return record(); });
     }
 }
 
@@ -231,9 +235,19 @@ ServiceContactEditScreen::ServiceContactEditScreen(boost::json::object contact, 
     : ServiceContactFormScreen(true, contact, parent)
     , record_(std::move(contact))
 {
+    setSendRules(sendRules());
 }
 
 QCoro::Task<> ServiceContactEditScreen::editContactService()
 {
     return send(json::textOr(record_, "id", QString()));
+}
+
+const forms::SendRules& ServiceContactEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"what_for", forms::Sent::Text}, {"company_name", forms::Sent::Text}, {"contact_name", forms::Sent::Text},
+        {"phone", forms::Sent::Text},    {"email", forms::Sent::Text},        {"address", forms::Sent::Text},
+    };
+    return rules;
 }

@@ -84,6 +84,8 @@ class ServiceContactEditScreen final : public ServiceContactFormScreen {
     Q_OBJECT
 public:
     explicit ServiceContactEditScreen(boost::json::object contact, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
     QCoro::Task<> editContactService();
 
 private:

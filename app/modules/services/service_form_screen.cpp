@@ -127,7 +127,7 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
         type_->setCurrentIndex(at);
         description_->setPlainText(htmlToText(json::textOr(service, "description", QString())));
         footer_->setPlainText(htmlToText(json::textOr(service, "invoice_footer_text", QString())));
-        filled(record());
+        filled([this] { return record(); });
     } else {
         type_->setCurrentIndex(-1);
     }
@@ -225,6 +225,7 @@ ServiceEditScreen::ServiceEditScreen(boost::json::object service, QWidget* paren
     : ServiceFormScreen(Mode::Edit, service, parent)
     , service_(std::move(service))
 {
+    setSendRules(sendRules());
 }
 
 QCoro::Task<WriteOutcome> ServiceEditScreen::write()
@@ -247,4 +248,18 @@ void ServiceEditScreen::showOutcome(const WriteOutcome& outcome)
     bar.text = QStringLiteral("Service updated successfully");
     bar.duration = std::chrono::seconds(4);
     ui::showSnackBar(this, std::move(bar));
+}
+
+const forms::SendRules& ServiceEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"name", forms::Sent::Text},
+        {"active", forms::Sent::Flag},
+        {"description", forms::Sent::Stored, "the field shows the formatting as plain text"},
+        {"invoice_footer_text", forms::Sent::Stored, "the field shows the formatting as plain text"},
+        {"type", forms::Sent::Text},
+        {"category", forms::Sent::Text},
+        {"amount", forms::Sent::Text},
+    };
+    return rules;
 }

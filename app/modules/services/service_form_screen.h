@@ -86,6 +86,8 @@ class ServiceEditScreen final : public ServiceFormScreen {
     Q_OBJECT
 public:
     explicit ServiceEditScreen(boost::json::object service, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 
     QCoro::Task<> editService() { return submit(); }
 

@@ -403,5 +403,16 @@ CreateTaskScreen::CreateTaskScreen(std::optional<boost::json::object> parentTask
 EditTaskScreen::EditTaskScreen(boost::json::object task, QWidget* parent)
     : TaskForm(Mode::Edit, std::move(task), std::nullopt, parent)
 {
+    setSendRules(sendRules());
     setObjectName(QStringLiteral("EditTaskScreen"));
+}
+
+const forms::SendRules& EditTaskScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"title", forms::Sent::Text},      {"description", forms::Sent::Text},  {"state", forms::Sent::Choice},
+        {"employees", forms::Sent::Own},   {"parent_id", forms::Sent::Choice},  {"task_type", forms::Sent::Choice},
+        {"priority", forms::Sent::Choice}, {"due_date", forms::Sent::DateTime},
+    };
+    return rules;
 }

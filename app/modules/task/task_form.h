@@ -105,4 +105,6 @@ class EditTaskScreen final : public TaskForm {
     Q_OBJECT
 public:
     explicit EditTaskScreen(boost::json::object task, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 };

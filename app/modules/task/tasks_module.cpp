@@ -23,9 +23,10 @@ void registerModule()
         return new TaskProjectDetailsScreen(routes::args::object(arguments, "record"), routes::args::array(arguments, "subtasks"),
                                             routes::args::text(arguments, "owners", QStringLiteral("N/A")));
     });
-    forms::registerEditForm({.name = route::EditTaskScreen.text(), .model = QStringLiteral("Task"), .open = [](boost::json::object record) {
-                                 return new EditTaskScreen(std::move(record));
-                             }});
+    forms::registerEditForm({.name = route::EditTaskScreen.text(),
+                             .model = QStringLiteral("Task"),
+                             .open = [](boost::json::object record) { return new EditTaskScreen(std::move(record)); },
+                             .sent = EditTaskScreen::sendRules()});
     routes::registerFactory(route::EditTaskScreen, [](const boost::json::value& record) {
         return forms::openEdit(route::EditTaskScreen.text(), routes::args::record(record));
     });

@@ -19,6 +19,8 @@ class TicketEditScreen final : public TicketForm {
     Q_OBJECT
 public:
     explicit TicketEditScreen(RecordMap ticketRecord, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
 
     // "Employee", "Team", "Status", "Types", "Priority".
     TicketChoice* choice(const QString& label) const { return choiceOf(label); }

@@ -351,7 +351,7 @@ TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
     if (editing()) {
         readTicket();
         addStoredRows();
-        filled(ticketRecord({}));
+        filled([this] { return ticketRecord({}); });
     }
 }
 

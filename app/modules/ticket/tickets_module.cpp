@@ -27,14 +27,16 @@ void registerModule()
     routes::registerFactory(route::TicketCreateScreen, [](const boost::json::value&) { return new TicketCreateScreen; });
     forms::registerEditForm({.name = route::TicketEditScreen.text(),
                              .model = QStringLiteral("Ticket"),
-                             .open = [](boost::json::object record) { return new TicketEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new TicketEditScreen(std::move(record)); },
+                             .sent = TicketEditScreen::sendRules()});
     routes::registerFactory(route::TicketEditScreen, [](const boost::json::value& record) {
         return forms::openEdit(route::TicketEditScreen.text(), routes::args::record(record));
     });
     routes::registerFactory(route::CustomerTicketCreateScreen, [](const boost::json::value&) { return new CustomerTicketCreateScreen; });
     forms::registerEditForm({.name = route::CustomerTicketEditScreen.text(),
                              .model = QStringLiteral("Ticket"),
-                             .open = [](boost::json::object record) { return new CustomerTicketEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new CustomerTicketEditScreen(std::move(record)); },
+                             .sent = CustomerTicketEditScreen::sendRules()});
     routes::registerFactory(route::CustomerTicketEditScreen, [](const boost::json::value& record) {
         return forms::openEdit(route::CustomerTicketEditScreen.text(), routes::args::record(record));
     });

@@ -415,6 +415,7 @@ QCoro::Task<> VendorCreateScreen::create()
 VendorEditScreen::VendorEditScreen(boost::json::object vendor, QWidget* parent)
     : VendorFormScreen(Mode::Edit, std::move(vendor), parent)
 {
+    setSendRules(sendRules());
     initializeFields();
 }
 
@@ -436,7 +437,7 @@ void VendorEditScreen::initializeFields()
         forms::keepEntry(addAddressWidget(&address), address);
     for (const boost::json::object& contact : forms::rowEntries(vendor_, "other_contacts"))
         forms::keepEntry(addContactPersonWidget(contact), contact);
-    filled(record());
+    filled([this] { return record(); });
     // The stored province shows once the stored country's provinces are here.
     if (selectedCountry && !selectedCountry->isEmpty())
         detach(fetchProvinces(*selectedCountry));
@@ -445,4 +446,18 @@ void VendorEditScreen::initializeFields()
 QCoro::Task<> VendorEditScreen::update()
 {
     return submit();
+}
+
+const forms::SendRules& VendorEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"is_business", forms::Sent::Flag},    {"name", forms::Sent::Text},
+        {"email", forms::Sent::Text},          {"phone", forms::Sent::Text},
+        {"unit", forms::Sent::Text},           {"address", forms::Sent::Text},
+        {"city", forms::Sent::Text},           {"prov", forms::Sent::Choice},
+        {"country", forms::Sent::Choice},      {"postal", forms::Sent::Text},
+        {"other_addresses", forms::Sent::Own}, {"other_addresses.id", forms::Sent::Stored, "a row does not show it"},
+        {"other_contacts", forms::Sent::Own},  {"other_contacts.id", forms::Sent::Stored, "a row does not show it"},
+    };
+    return rules;
 }

@@ -164,6 +164,8 @@ class VendorEditScreen final : public VendorFormScreen {
     Q_OBJECT
 public:
     explicit VendorEditScreen(boost::json::object vendor, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
     QCoro::Task<> update();
 
 private:

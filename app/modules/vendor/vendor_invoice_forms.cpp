@@ -270,7 +270,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         shipping_->setText(amount("shipping"));
         total_->setText(amount("total"));
         stored_ = invoice;
-        filled(ownFields({}));
+        filled([this] { return ownFields({}); });
         if (const auto* files = invoice.if_contains("files"); files && files->is_array())
             for (const auto& file : files->get_array())
                 if (file.is_string())
@@ -401,8 +401,9 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
 {
     boost::json::object fields;
     fields["invoice_number"] = json::toJson(number_->text());
-    // The day shown is sent once picked (a new invoice's too); until then the edit sends the stored value.
-    if (mode_ == Mode::Create || datePicked_)
+    // The day shown is sent (a stored clock time goes back as stored while untouched); a stored date the
+    // field cannot show goes back as stored.
+    if (mode_ == Mode::Create || datePicked_ || !date_.isEmpty())
         fields["invoice_date"] = json::toJson(isoDate(date_));
     else if (storedDate_)
         fields["invoice_date"] = *storedDate_;
@@ -641,10 +642,21 @@ QCoro::Task<> VendorInvoiceCreateScreen::addInvoice()
 VendorInvoiceEditScreen::VendorInvoiceEditScreen(QString invoiceId, boost::json::object invoice, QWidget* parent)
     : VendorInvoiceFormScreen(Mode::Edit, invoice, parent)
 {
+    setSendRules(sendRules());
     invoiceId_ = std::move(invoiceId);
 }
 
 QCoro::Task<> VendorInvoiceEditScreen::updateInvoice()
 {
     return submit();
+}
+
+const forms::SendRules& VendorInvoiceEditScreen::sendRules()
+{
+    static const forms::SendRules rules = {
+        {"model", forms::Sent::Own},        {"id", forms::Sent::Own},     {"invoice_number", forms::Sent::Text},
+        {"invoice_date", forms::Sent::Day}, {"tax", forms::Sent::Text},   {"total_before_tax", forms::Sent::Text},
+        {"shipping", forms::Sent::Text},    {"total", forms::Sent::Text}, {"files", forms::Sent::Own},
+    };
+    return rules;
 }

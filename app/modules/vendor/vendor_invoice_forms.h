@@ -165,5 +165,7 @@ class VendorInvoiceEditScreen final : public VendorInvoiceFormScreen {
     Q_OBJECT
 public:
     VendorInvoiceEditScreen(QString invoiceId, boost::json::object invoice, QWidget* parent = nullptr);
+    // How the edit sends each key of the record.
+    static const forms::SendRules& sendRules();
     QCoro::Task<> updateInvoice();
 };

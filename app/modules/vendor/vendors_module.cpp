@@ -21,19 +21,24 @@ void registerModule()
     routes::registerFactory(route::ServiceContactViewScreen, [](const boost::json::value&) { return new ServiceContactViewScreen; });
     forms::registerEditForm({.name = QStringLiteral("VendorEditScreen"),
                              .model = QStringLiteral("VendorForm"),
-                             .open = [](boost::json::object record) { return new VendorEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new VendorEditScreen(std::move(record)); },
+                             .sent = VendorEditScreen::sendRules()});
     forms::registerEditForm({.name = QStringLiteral("VendorInvoiceEditScreen"),
                              .model = QStringLiteral("VendorInvoices"),
-                             .open = [](boost::json::object record) {
-                                 const QString id = json::textOr(record, "id");
-                                 return new VendorInvoiceEditScreen(id, std::move(record));
-                             }});
+                             .open =
+                                 [](boost::json::object record) {
+                                     const QString id = json::textOr(record, "id");
+                                     return new VendorInvoiceEditScreen(id, std::move(record));
+                                 },
+                             .sent = VendorInvoiceEditScreen::sendRules()});
     forms::registerEditForm({.name = QStringLiteral("ServiceEditScreen"),
                              .model = QStringLiteral("Service"),
-                             .open = [](boost::json::object record) { return new ServiceEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new ServiceEditScreen(std::move(record)); },
+                             .sent = ServiceEditScreen::sendRules()});
     forms::registerEditForm({.name = QStringLiteral("ServiceContactEditScreen"),
                              .model = QStringLiteral("ServicesContacts"),
-                             .open = [](boost::json::object record) { return new ServiceContactEditScreen(std::move(record)); }});
+                             .open = [](boost::json::object record) { return new ServiceContactEditScreen(std::move(record)); },
+                             .sent = ServiceContactEditScreen::sendRules()});
 }
 
 } // namespace vendors

@@ -5,9 +5,12 @@
 // line is opened by its route with the customer's id beside the line; it is registered all the same.)
 //
 //     forms::registerEditForm({.name = u"ServiceEditScreen"_s, .model = u"Service"_s,
-//                              .open = [](boost::json::object record) { return new ServiceEditScreen(std::move(record)); }});
+//                              .open = [](boost::json::object record) { return new ServiceEditScreen(std::move(record)); },
+//                              .sent = ServiceEditScreen::sendRules()});
 //     …
 //     QWidget* form = forms::openEdit(u"ServiceEditScreen", service_);
+
+#include "shared/forms/send_rules.h"
 
 #include <boost/json/object.hpp>
 
@@ -24,6 +27,7 @@ struct EditForm {
     QString name;  // the opener's name for it
     QString model; // the server model of the records it edits
     std::function<FormScreen*(boost::json::object record)> open;
+    SendRules sent; // how it sends each key of the record (the form's own rules)
 };
 
 // Registers the form under its name (a second registration of a name replaces the first).

@@ -108,17 +108,19 @@ const boost::json::object& FormScreen::sending(boost::json::object fields, const
 
 void FormScreen::filled()
 {
-    filled(body());
+    filled([this] { return body(); });
 }
 
-void FormScreen::filled(boost::json::object sent)
+void FormScreen::filled(std::function<boost::json::object()> read)
 {
-    filled_ = std::move(sent);
+    read_ = std::move(read);
+    filled_ = {}; // what the form sends now, as it is
+    filled_ = read_();
 }
 
 void FormScreen::keepUntouched(const boost::json::object& record, boost::json::object& fields) const
 {
-    forms::keepUntouched(record, filled_, fields);
+    forms::keepUntouched(rules_, record, filled_, fields);
 }
 
 void FormScreen::setRecordModel(QString model, std::optional<boost::json::object> edited)
@@ -192,6 +194,9 @@ QCoro::Task<> FormScreen::submit()
     boost::json::object record = forms::shownAfterWrite(opened_, sent_, outcome, reread, known());
     if (edited_)
         edited_ = record;
+    // A form that stays open edits the record as now stored, and what it shows now is untouched.
+    if (read_)
+        filled(read_);
     finish(record);
 }
 

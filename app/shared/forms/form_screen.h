@@ -10,6 +10,7 @@
 // A closed drop-down never takes the mouse wheel, a spin box only when focused (ui::WheelGuard).
 
 #include "Api/write_outcome.h"
+#include "shared/forms/send_rules.h"
 #include "ui/outcome_messages.h"
 
 #include <boost/json/object.hpp>
@@ -76,15 +77,17 @@ protected:
     const std::optional<boost::json::object>& edited() const { return edited_; }
     // The fields the record model's write sends.
     virtual boost::json::object body() const { return {}; }
-    // The fields of an edit are filled: what the form sends now (`sent`; by default body()) is kept, and
-    // each text it still sends when saved goes back as the record stores it (keepUntouched). Called right
-    // after the fields are filled, before anything is awaited.
+    // How the form sends each key of the record it edits (its registration names the same rules).
+    void setSendRules(const forms::SendRules& rules) { rules_ = rules; }
+    const forms::SendRules& sendRules() const { return rules_; }
+    // The fields of an edit are filled: what the form sends now (`read`; by default body()) is kept as
+    // untouched, and read again after each stored save, so a form that stays open counts what it then
+    // shows as untouched. Called right after the fields are filled, before anything is awaited.
     void filled();
-    void filled(boost::json::object sent);
-    // `fields` with each text the form still sends as right after filled() as `record` stores it
-    // (forms::keepUntouched); as they are before filled().
+    void filled(std::function<boost::json::object()> read);
+    // `fields` with each key the form still sends as when last counted untouched, sent by its rule: in
+    // the form's own form where that keeps all `record` stores, else as stored (forms::keepUntouched).
     void keepUntouched(const boost::json::object& record, boost::json::object& fields) const;
-
     // The input check; shows its messages. True when all pass.
     virtual bool validate() { return true; }
     // The one write; the record it sends is kept in sent_ by the form (see sending()). By default the
@@ -117,6 +120,8 @@ private:
     QString model_;
     QString writtenModel_;
     std::optional<boost::json::object> edited_;
+    forms::SendRules rules_;
+    std::function<boost::json::object()> read_;
     boost::json::object filled_;
     boost::json::object sent_;
     boost::json::object opened_;

@@ -41,7 +41,7 @@ void keepEntry(QWidget* row, boost::json::object entry)
     row->setProperty(storedEntry, QVariant::fromValue(std::move(entry)));
 }
 
-boost::json::object entryOf(const QWidget* row, const boost::json::object& values)
+boost::json::object entryOf(const QWidget* row, const boost::json::object& values, const SendRules& rules)
 {
     const QVariant kept = row->property(storedEntry);
     if (!kept.isValid())
@@ -52,7 +52,8 @@ boost::json::object entryOf(const QWidget* row, const boost::json::object& value
         const auto* before = stored.if_contains(key);
         const bool unchanged = before &&
             (value.is_null() ? before->is_null() : value.is_string() && shownText(*before) == json::textOf(value));
-        entry[key] = unchanged ? *before : value;
+        const SendRule* rule = ruleOf(rules, key);
+        entry[key] = unchanged && !keepsWhole(rule ? rule->sent : Sent::Text, *before, value) ? *before : value;
     }
     for (const auto& [key, value] : stored)
         if (!entry.contains(key))
@@ -73,20 +74,6 @@ boost::json::value withUnshown(const boost::json::object& record, std::string_vi
         if (!isShown(list[at]))
             rows.insert(rows.begin() + std::ptrdiff_t(std::min(at, rows.size())), list[at]);
     return rows;
-}
-
-void keepUntouched(const boost::json::object& record, const boost::json::object& filled, boost::json::object& body)
-{
-    for (auto& [key, sent] : body) {
-        const auto* before = filled.if_contains(key);
-        const auto* stored = record.if_contains(key);
-        if (!before || !stored || stored->is_null() || !before->is_string() || sent != *before)
-            continue;
-        // A number or flag the form sends as its text is the form's to send so.
-        const bool scalar = stored->is_number() || stored->is_bool();
-        if (!scalar || json::textOf(*stored) != json::textOf(*before))
-            sent = *stored;
-    }
 }
 
 } // namespace forms
