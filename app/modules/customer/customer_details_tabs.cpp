@@ -11,6 +11,7 @@
 #include "Api/api_request.h"
 #include "modules/customer/customer_detail_parts.h"
 #include "modules/customer/customer_note_create_screen.h"
+#include "modules/customer/customer_service_screens.h"
 #include "modules/overview_widget/invoice_card_overview.h"
 #include "shared/components/components.h"
 #include "shared/components/tap_card.h"
@@ -302,14 +303,24 @@ void CustomerDetailsScreen::openNoteForm()
 void CustomerDetailsScreen::openServiceForm(const boost::json::object* line)
 {
     boost::json::object arguments{{"customerId", customer_.contains("id") ? json::stdTextOf(customer_.at("id")) : "null"}};
-    if (line)
-        arguments["serviceLine"] = *line;
-    QWidget* screen = routes::create(line ? route::CustomerServiceEditScreen : route::CustomerServiceCreateScreen, arguments);
     QPointer<CustomerDetailsScreen> self(this);
+    if (!line) {
+        // The new line's form reloads the tab itself once the cached lines were refreshed, left or not.
+        auto* form = new CustomerServiceCreateScreen(json::textOf(arguments.at("customerId")), [self]() -> QCoro::Task<> {
+            if (self) {
+                auto reload = self->fetchServices();
+                co_await reload;
+            }
+        });
+        detach(components::navigateTo(this, new CubitAppScope(form)));
+        return;
+    }
+    arguments["serviceLine"] = *line;
+    QWidget* screen = routes::create(route::CustomerServiceEditScreen, arguments);
     detach([](QPointer<CustomerDetailsScreen> self, QWidget* screen) -> QCoro::Task<> {
         auto shown = components::navigateTo(self, new CubitAppScope(screen));
         const QVariant closedWith = co_await shown;
-        // A form closes with the line once it stored it: the tab then shows the cached list anew.
+        // The edit closes with the line once it stored it: the tab then shows the cached list anew.
         if (self && forms::storedRecord(closedWith)) {
             auto reload = self->fetchServices();
             co_await reload;

@@ -249,6 +249,21 @@ RecordMap ServiceLineFields::body(const QString& customerId) const
 
 } // namespace customers
 
+namespace {
+
+// Outlives the create form: the customer's cached lines, then the opener's reload.
+QCoro::Task<> refreshThenCallBack(QString dataKey, session::Work work, CustomerServiceCreateScreen::Callback onCreated)
+{
+    auto refresh = childrecords::refreshChildList(std::move(dataKey), work);
+    co_await refresh;
+    if (onCreated) {
+        auto reload = onCreated();
+        co_await reload;
+    }
+}
+
+} // namespace
+
 using customers::ServiceLineFields;
 using customers::showOutcome;
 
@@ -305,7 +320,6 @@ void CustomerServiceCreateScreen::setSaving(bool saving)
 
 QCoro::Task<WriteOutcome> CustomerServiceCreateScreen::write()
 {
-    QPointer<CustomerServiceCreateScreen> self(this);
     RecordMap body = sending(fields_->body(customerId_));
     childrecords::Child line;
     line.model = QStringLiteral("CustomerService");
@@ -314,18 +328,19 @@ QCoro::Task<WriteOutcome> CustomerServiceCreateScreen::write()
     for (const auto& [key, value] : body)
         if (key != "model" && key != "customer_id")
             line.fields[key] = value;
-    auto write = childrecords::create(std::move(line), api::storedToken());
+    // The form may be gone when the post answers: what comes after it is copied now.
+    const QString dataKey = childrecords::firstPageKey(line);
+    const session::Work work = session::Work::now();
+    Callback onCreated = onCreated_;
+    auto write = childrecords::send(line, api::storedToken());
     WriteOutcome outcome = co_await write;
     qCDebug(lcCustomers).noquote() << outcome.bodyText();
-    if (!outcome.stored()) {
+    if (!outcome.stored())
         qCDebug(lcCustomers).noquote() << QStringLiteral("Not created: ") +
                 (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
-        co_return outcome;
-    }
-    if (self && self->onCreated_) {
-        auto reload = self->onCreated_();
-        co_await reload;
-    }
+    // Whatever the outcome, the customer's cached lines are refreshed and the opener reloads; the form
+    // answers and closes meanwhile, so this runs on its own.
+    detach(refreshThenCallBack(dataKey, work, std::move(onCreated)));
     co_return outcome;
 }
 

@@ -5,9 +5,10 @@
 // and tax percentage, and the two override boxes. The texts go as typed; the flags as 1 or 0.
 //
 // A refused or failed request shows "Not created" / "Not updated" (white on red, 4 s) and keeps the form
-// open with everything typed. A stored line closes the form with true: the create form after the
-// customer's cached service lines were refreshed and `onCreated` ran; the details screen reloads its
-// Services tab after an update. Update is disabled while its request runs.
+// open with everything typed. A stored line closes the form as soon as the server answered. After every
+// create, stored or not, the customer's cached service lines are refreshed and `onCreated` runs, even
+// when the form was left meanwhile; the details screen reloads its Services tab after an update. Update
+// is disabled while its request runs.
 
 #include "core/json.h"
 #include "shared/forms/form_screen.h"
@@ -89,7 +90,7 @@ public:
 
 protected:
     bool validate() override;
-    // Sends the line; a stored one runs onCreated before it is reported.
+    // Sends the line; once the request ended, refreshes the cached lines and runs onCreated on its own.
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;

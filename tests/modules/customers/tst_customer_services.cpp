@@ -95,7 +95,8 @@ private slots:
             std::string(
                 R"({"model":"CustomerService","customer_id":"35","override_amount":0,"override_tax":1,"service_id":"5",)"
                 R"("total":"3.25","amount":"25","start_date":"2026-05-04","end_date":"2026-05-05","tax":"13","quantity":"2","repeat":"1"})"));
-        // A refused create keeps the form open with its input; a stored one refreshes, reloads, closes.
+        // A refused or failed create keeps the form open with its input, a stored one closes it; every
+        // create, stored or not, is followed by the opener's reload.
         QStringList bars;
         connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
         world.server().setOverride("api/addNote", {.status = 500, .body = R"({"message":"Server Error"})"});
@@ -103,14 +104,15 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(f->quantityField->text(), QStringLiteral("2"));
         QTRY_COMPARE(bars, QStringList{"Not created"});
-        QCOMPARE(reloads, 0);
+        QTRY_COMPARE(reloads, 1);
         world.server().setOverride("api/addNote", {.closeWithoutReply = -1});
         QCoro::waitFor(screen->create());
         QVERIFY(screen);
+        QTRY_COMPARE(reloads, 2);
         world.server().clearOverrides();
         QCoro::waitFor(screen->create());
         QTRY_VERIFY(!screen);
-        QCOMPARE(reloads, 1);
+        QTRY_COMPARE(reloads, 3);
         const auto sent = world.server().requestsTo("api/addNote");
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent.last().json()->as_object().at("customer_id"), boost::json::value("35"));
@@ -287,6 +289,54 @@ private slots:
         auto* quantity = details->tabPage(CustomerDetailsScreen::ServicesTab)->findChild<QLabel*>("Quantity");
         QVERIFY(quantity);
         QCOMPARE(quantity->text(), QStringLiteral("7"));
+    }
+
+    // A new line's form answers and closes as soon as the server stored the line, while the customer's
+    // cached lines are still being refreshed; the Services tab then shows the new line, also when the
+    // form was left while it was sending.
+    void createClosesBeforeTheTabReloads_data()
+    {
+        QTest::addColumn<bool>("left");
+        QTest::newRow("answered") << false;
+        QTest::newRow("left while sending") << true;
+    }
+    void createClosesBeforeTheTabReloads()
+    {
+        QFETCH(bool, left);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(1000, 900));
+        auto* details = new CustomerDetailsScreen(*world.server().store().find("Customer", "35"));
+        root->setHome(new CubitAppScope(details));
+        QTRY_VERIFY(!details->services.empty() && details->serviceNames.size() == 3);
+        details->tabs()->setCurrentIndex(CustomerDetailsScreen::ServicesTab);
+        const auto cards = [details] {
+            return details->tabPage(CustomerDetailsScreen::ServicesTab)->findChildren<QWidget*>("serviceCard").size();
+        };
+        const qsizetype before = cards();
+        QStringList bars;
+        connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        auto* add = details->tabPage(CustomerDetailsScreen::ServicesTab)->findChild<QPushButton*>("addService");
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QPointer<CustomerServiceCreateScreen> form = root->navigator()->topScreen()->findChild<CustomerServiceCreateScreen*>();
+        QVERIFY(form);
+        QTRY_COMPARE(form->fields()->services.size(), std::size_t(3));
+        form->fields()->chooseService("5");
+        fill(form->fields(), "4", "25", "0", "0");
+        const QString held = left ? QStringLiteral("api/addNote") : QStringLiteral("api/checkUpdatesSince");
+        world.server().hold(held);
+        form->findChild<QPushButton*>("createButton")->click();
+        QTRY_COMPARE(world.server().heldCount(held), 1);
+        if (left)
+            root->navigator()->pop();
+        QTRY_VERIFY(!form);
+        QCOMPARE(bars, left ? QStringList() : QStringList{"Customer Service is created successfully"});
+        QCOMPARE(cards(), before);
+        world.server().release(held);
+        QTRY_COMPARE(cards(), before + 1);
+        QCOMPARE(bars.size(), left ? 0 : 1);
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
     }
 
     void invoiceOrderTotalsAndSearch()
