@@ -6,4 +6,5 @@ get_property(walk_modules GLOBAL PROPERTY QUENRIDGE_MODULES)
 quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot
   PARTS stored:editSendsWhatItHolds,clearedSendsNone,oddValuesGoBack,filterNameKeptWhole,everyForm
-        untouched:untouchedGoesBackAsStored edits:oneEditChangesOneKey)
+        untouched:untouchedGoesBackAsStored edits:oneEditChangesOneKey
+        rules:everyKeyHasARule,untouchedGoesOutByItsRule)

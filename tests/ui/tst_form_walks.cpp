@@ -67,6 +67,9 @@ struct EditCase {
     QStringList fixed = {};
     // A key the form sends whose field shows another stored key: key -> the key shown.
     QHash<QString, QString> shownFrom = {};
+    // Where the form's own value for a stored shape differs from its rule's: shape -> key -> what goes
+    // out (as in the shapes table; "untried": the shape is not stored there).
+    QHash<QString, QHash<QString, const char*>> shaped = {};
 };
 
 const QList<EditCase>& editCases()
@@ -83,7 +86,9 @@ const QList<EditCase>& editCases()
           "other_contacts"},
          R"({"other_addresses":[],"other_contacts":[],"username":""})",
          R"({"is_business":0,"remote_access":0,"organization_name":5,"department":{"text":"Sales"},"username":null,"salutation":7,"prov":12,"billing_end_date":20250131})",
-         {"language", "billing_frequency"}}, // a value the form does not offer asks for a pick
+         {"language", "billing_frequency"}, // a value the form does not offer asks for a pick
+         {},
+         {{"absent", {{"salutation", R"("")"}}}}}, // no salutation is the empty text
         {"EditTaskScreen",
          {"title", "description"},
          "{}",
@@ -96,7 +101,10 @@ const QList<EditCase>& editCases()
          "{}",
          {"name", "team description", "manager"},
          "{}",
-         R"({"team description":{"text":"Installations"}})"},
+         R"({"team description":{"text":"Installations"}})",
+         {},
+         {},
+         {{"absent", {{"manager", "untried"}}}}}, // no pick asks for one
         {"ServiceEditScreen",
          {"name", "category", "type"},
          "{}",
@@ -123,7 +131,10 @@ const QList<EditCase>& editCases()
             "roles":["1",7],"language":"en"})",
          {"name", "start_date", "end_date", "days_off", "manager", "supervisor", "roles", "language"},
          R"({"personal_phone":"","personal_email":"","address":"","city":"","postal":""})",
-         R"({"address":5,"city":{"name":"Ottawa"},"postal":null})"},
+         R"({"address":5,"city":{"name":"Ottawa"},"postal":null})",
+         {},
+         {},
+         {{"absent", {{"manager", "untried"}, {"supervisor", "untried"}, {"language", "untried"}}}}}, // no pick asks for one
         {"LeadsEditScreen",
          {"name", "organization_name", "department", "email", "phone", "website", "leads_department", "unit", "branch", "city", "postal",
           "description"},
@@ -147,19 +158,28 @@ const QList<EditCase>& editCases()
          R"({"images":["tickets/a.png",5],"video":[null,"tickets/clip.mp4"],"files":[7,{"file":"tickets/b.pdf","size":3},{"size":4}]})",
          {"subject", "content", "employee_id", "team_id", "list_status", "list_ticket_types", "priority", "images", "video", "files"},
          R"({"images":[5],"video":[null],"files":[7,{"size":4}],"content":"<p></p>"})",
-         R"({"content":{"html":"<p>Paper jam</p>"}})"},
+         R"({"content":{"html":"<p>Paper jam</p>"}})",
+         {},
+         {},
+         {{"absent", {{"list_status", R"(" ")"}, {"list_ticket_types", R"(" ")"}}}}},
         {"CustomerTicketEditScreen",
          {"subject", "content"},
          R"({"images":["tickets/a.png",5]})",
          {"subject", "content", "list_ticket_types", "priority", "images"},
          R"({"images":[5],"content":""})",
-         R"({"content":5})"},
+         R"({"content":5})",
+         {},
+         {},
+         {{"absent", {{"list_ticket_types", R"("")"}, {"priority", R"("")"}}}}},
         {"CustomerServiceEditScreen",
          {},
          "{}",
          {"service_id", "repeat", "quantity", "amount", "start_date", "end_date"},
          R"({"amount":"","quantity":"","tax":"","total":""})",
-         R"({"repeat":{"every":3}})"},
+         R"({"repeat":{"every":3}})",
+         {},
+         {},
+         {{"absent", {{"repeat", R"("")"}}}}}, // the repeat code as text
         {"ServiceContactEditScreen",
          {"company_name", "what_for", "contact_name", "address"},
          "{}",
@@ -171,7 +191,10 @@ const QList<EditCase>& editCases()
          "{}",
          {"invoice_number", "tax", "total_before_tax", "shipping", "total", "files"},
          R"({"files":[]})",
-         R"({"invoice_number":1001})"},
+         R"({"invoice_number":1001})",
+         {},
+         {},
+         {{"absent", {{"tax", R"("0")"}, {"total_before_tax", R"("0")"}, {"shipping", R"("0")"}, {"total", R"("0")"}}}}}, // amounts start at 0
         {"QuoteEditScreen",
          {"name", "branch", "city", "unit"},
          R"({"email":"orders@lakeside.example","postal":"M5V 2T6","prov":"ON","leads_department":"Stores","select_leads_or_add":"Custom",
@@ -182,7 +205,16 @@ const QList<EditCase>& editCases()
          R"({"list_services":[]})",
          R"({"branch":{"code":"V6B"},"quote_number":"Q-4004","city":5,"postal":null})",
          {},
-         {{"department", "leads_department"}}},
+         {{"department", "leads_department"}},
+         // A quote without them is for a lead, lead 1, new, in Canada; a line's service id is a text; a
+         // line's number is sent as its text.
+         {{"absent",
+           {{"country", R"("Canada")"},
+            {"leads_id", R"("1")"},
+            {"select_leads_or_add", R"("Leads")"},
+            {"state", R"("new")"},
+            {"list_services.service_id", R"("")"}}},
+          {"number", {{"list_services.amount", R"("7")"}, {"list_services.quantity", R"("7")"}, {"list_services.service_id", R"("7")"}}}}},
     };
     return cases;
 }
@@ -476,6 +508,109 @@ int heldReplies(testsupport::World& world)
     return held;
 }
 
+
+// ---- The send rules: stored values in each shape a rule names, and what goes out for each untouched.
+
+// A stored shape and, by rule, what an untouched field sends for it: a value (compared as JSON), "its
+// text" (a number as its text, or as stored where the form does not show it), "stored"
+// (exactly the stored value), "unsent" (no key), "blank" (a text of spaces, or no key), "null" (null or
+// no key), "set"/"unset" (a flag as true/1 or false/0). A rule the shape does not name is not tried.
+struct Shape {
+    const char* name;
+    const char* stored; // JSON; null here: the key is absent
+    QHash<forms::Sent, const char*> sent;
+};
+
+const QList<Shape>& shapes()
+{
+    using S = forms::Sent;
+    static const QList<Shape> table = {
+        {"date", R"("2025-03-07")",
+         {{S::DateTime, R"("2025-03-07 00:00:00.000")"}, {S::Day, R"("2025-3-7")"}, {S::IsoDay, R"("2025-03-07T00:00:00.000")"}}},
+        {"midnight", R"("2025-03-07T00:00:00")",
+         {{S::DateTime, R"("2025-03-07 00:00:00.000")"}, {S::Day, R"("2025-3-7")"}, {S::IsoDay, R"("2025-03-07T00:00:00.000")"}}},
+        {"date-time Z", R"("2025-03-07T14:30:00Z")",
+         {{S::DateTime, R"("2025-03-07 14:30:00.000Z")"}, {S::Day, "stored"}, {S::IsoDay, "stored"}}},
+        {"date-time Z microseconds", R"("2025-03-07T14:30:00.000000Z")",
+         {{S::DateTime, R"("2025-03-07 14:30:00.000Z")"}, {S::Day, "stored"}, {S::IsoDay, "stored"}}},
+        {"local time", R"("2025-03-07 10:15:00")",
+         {{S::DateTime, R"("2025-03-07 10:15:00.000")"}, {S::Day, "stored"}, {S::IsoDay, "stored"}}},
+        {"finer than milliseconds", R"("2025-03-07T14:30:00.123456Z")", {{S::DateTime, "stored"}}},
+        {"list", R"(["Sat","Sun"])", {{S::List, R"("Sat, Sun")"}}},
+        {"number", "7", {{S::Text, "its text"}, {S::Choice, "its text"}, {S::List, "its text"}}},
+        {"N/A", R"("N/A")", {{S::Text, R"("N/A")"}, {S::Choice, R"("N/A")"}, {S::List, R"("N/A")"}}},
+        {"absent", nullptr,
+         {{S::Text, "blank"}, {S::Choice, "null"}, {S::List, R"("")"}, {S::DateTime, "unsent"}, {S::Flag, "unset"}}},
+        {"object", R"({"text":"Sales"})",
+         {{S::Text, "stored"},
+          {S::Choice, "stored"},
+          {S::List, "stored"},
+          {S::Stored, "stored"},
+          {S::DateTime, "stored"},
+          {S::Day, "stored"},
+          {S::IsoDay, "stored"}}},
+        {"formatted text", R"("A\u00a0b\rc\r\nd\u2028e\u2029f\tg <p>x&nbsp;<b>y</b> &amp; z</p>  ")",
+         {{S::Text, "stored"}, {S::Stored, "stored"}}},
+        {"flag 1", "1", {{S::Flag, "set"}}},
+        {"flag 0", "0", {{S::Flag, "unset"}}},
+        {"flag as a text", R"("1")", {{S::Flag, "stored"}}},
+        {"flag as true", "true", {{S::Flag, "stored"}}},
+    };
+    return table;
+}
+
+// Where a rule's key lies in a record: a key of the record, or "list.key" a key of the list's first entry.
+boost::json::object* holderOf(boost::json::object& record, std::string_view& key)
+{
+    const std::size_t dot = key.find('.');
+    if (dot == std::string_view::npos)
+        return &record;
+    auto* list = record.if_contains(key.substr(0, dot));
+    key = key.substr(dot + 1);
+    if (!list || !list->is_array() || list->get_array().empty() || !list->get_array().front().is_object())
+        return nullptr;
+    return &list->get_array().front().get_object();
+}
+
+const boost::json::value* valueAt(const boost::json::object& record, std::string_view key)
+{
+    const std::size_t dot = key.find('.');
+    if (dot == std::string_view::npos)
+        return record.if_contains(key);
+    const auto* list = record.if_contains(key.substr(0, dot));
+    if (!list || !list->is_array() || list->get_array().empty() || !list->get_array().front().is_object())
+        return nullptr;
+    return list->get_array().front().get_object().if_contains(key.substr(dot + 1));
+}
+
+// Why what went out for an untouched key breaks its rule; empty when it keeps it.
+QString brokenRule(const char* expected, const boost::json::value* stored, const boost::json::value* sent)
+{
+    const QString want = QString::fromLatin1(expected);
+    const auto shown = [](const boost::json::value* value) {
+        return value ? QString::fromStdString(json::serialize(*value)) : QStringLiteral("nothing");
+    };
+    bool kept = false;
+    if (want == QLatin1String("stored"))
+        kept = sent && stored && *sent == *stored;
+    else if (want == QLatin1String("unsent"))
+        kept = !sent;
+    else if (want == QLatin1String("blank"))
+        kept = !sent || (sent->is_string() && json::textOf(*sent).trimmed().isEmpty());
+    else if (want == QLatin1String("null"))
+        kept = !sent || sent->is_null();
+    else if (want == QLatin1String("its text")) // or the number itself, where the form does not show it
+        kept = sent && stored && (*sent == *stored || *sent == boost::json::value(json::textOf(*stored).toStdString()));
+    else if (want == QLatin1String("set"))
+        kept = sent && (*sent == boost::json::value(true) || *sent == boost::json::value(1));
+    else if (want == QLatin1String("unset"))
+        kept = sent && (*sent == boost::json::value(false) || *sent == boost::json::value(0));
+    else
+        kept = sent && *sent == json::parse(std::string_view(expected)).value();
+    if (kept)
+        return {};
+    return QStringLiteral("stored %1, sent %2, not %3").arg(shown(stored), shown(sent), want);
+}
 } // namespace
 
 class TestFormWalks : public QObject {
@@ -659,7 +794,9 @@ private slots:
         QStringList varied;
         for (auto& [key, value] : record) {
             const QString name = QString::fromStdString(std::string(key));
-            if (name == QLatin1String("id") || name == QLatin1String("model") || edit.fixed.contains(name))
+            const forms::SendRule* rule = forms::ruleOf(registeredForm(edit).sent, std::string_view(key));
+            if (name == QLatin1String("id") || name == QLatin1String("model") || edit.fixed.contains(name) ||
+                (rule && rule->sent == forms::Sent::Own))
                 continue;
             if (variant == QLatin1String("numbers as texts")) {
                 if (!value.is_number())
@@ -758,6 +895,94 @@ private slots:
                     << QStringLiteral("%1 typed %2: keys changed: %3").arg(edited.field, edited.typed, differs.join(QStringLiteral(", ")));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+    }
+
+    // Every key an edit form sends has a send rule in its registration.
+    void everyKeyHasARule_data() { addEditFormRows(); }
+    void everyKeyHasARule()
+    {
+        FETCH_EDIT_CASE(edit);
+        const forms::EditForm& registered = registeredForm(edit);
+        Opened opened = openCase(edit, caseRecord(*world_, edit));
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        const auto sent = submitted(screen, [&screen] { refillRequired(screen, true); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList unruled;
+        for (const auto& [key, value] : *sent) {
+            if (!forms::ruleOf(registered.sent, key))
+                unruled << QString::fromStdString(std::string(key));
+            if (const auto* rows = value.if_array())
+                for (const auto& row : *rows)
+                    if (const auto* entry = row.if_object(); entry && forms::ruleOf(registered.sent, key)->sent != forms::Sent::Own)
+                        for (const auto& member : *entry)
+                            if (!forms::ruleOf(registered.sent, std::string(key) + "." + std::string(member.key())))
+                                unruled << QString::fromStdString(std::string(key) + "." + std::string(member.key()));
+        }
+        QVERIFY2(unruled.isEmpty(), qPrintable(QStringLiteral("%1 sends without a rule: %2").arg(edit.name, unruled.join(QStringLiteral(", ")))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every key of every registered edit form stored in each shape its rule names, opened and saved
+    // untouched: the request carries the rule's form of it, or the stored value where that form would
+    // lose some of it.
+    void untouchedGoesOutByItsRule_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("shape");
+        for (const forms::EditForm& form : forms::editForms())
+            for (int at = 0; at < shapes().size(); ++at) {
+                bool named = false;
+                for (const forms::SendRule& rule : form.sent)
+                    named = named || shapes().at(at).sent.contains(rule.sent);
+                if (named)
+                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name))) << form.name << at;
+            }
+    }
+    void untouchedGoesOutByItsRule()
+    {
+        QFETCH(int, shape);
+        FETCH_EDIT_CASE(edit);
+        const Shape& stored = shapes().at(shape);
+        boost::json::object record = caseRecord(*world_, edit);
+        const QHash<QString, const char*> own = edit.shaped.value(QString::fromLatin1(stored.name));
+        QList<const forms::SendRule*> tried;
+        for (const forms::SendRule& rule : registeredForm(edit).sent) {
+            std::string_view key = rule.key;
+            const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+            if (!stored.sent.contains(rule.sent) || edit.fixed.contains(name) || edit.shownFrom.contains(name) ||
+                (own.contains(name) && std::string_view(own.value(name)) == "untried"))
+                continue;
+            boost::json::object* holder = holderOf(record, key);
+            if (!holder)
+                continue;
+            if (stored.stored)
+                (*holder)[key] = json::parse(std::string_view(stored.stored)).value();
+            else
+                holder->erase(key);
+            tried << &rule;
+        }
+        QVERIFY(!tried.isEmpty());
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QStringList refilled;
+        const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList broken;
+        for (const forms::SendRule* rule : std::as_const(tried)) {
+            const boost::json::value* got = valueAt(*sent, rule->key);
+            if (got && got->is_string() && refilled.contains(json::textOf(*got)))
+                continue; // past a check the stored value does not pass
+            const QString name = QString::fromUtf8(rule->key.data(), qsizetype(rule->key.size()));
+            if (const QString why = brokenRule(own.value(name, stored.sent.value(rule->sent)), valueAt(record, rule->key), got);
+                !why.isEmpty())
+                broken << name + QStringLiteral(": ") + why;
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
     }
 
     void filterNameKeptWhole_data()

@@ -485,7 +485,7 @@ void CustomerServiceEditScreen::showOutcome(const WriteOutcome& outcome)
 const forms::SendRules& CustomerServiceEditScreen::sendRules()
 {
     static const forms::SendRules rules = {
-        {"model", forms::Sent::Own},         {"customer_id", forms::Sent::Choice},   {"override_amount", forms::Sent::Flag},
+        {"model", forms::Sent::Own},         {"customer_id", forms::Sent::Own},   {"override_amount", forms::Sent::Flag},
         {"override_tax", forms::Sent::Flag}, {"service_id", forms::Sent::Choice}, {"total", forms::Sent::Text},
         {"amount", forms::Sent::Text},       {"start_date", forms::Sent::Text},   {"end_date", forms::Sent::Text},
         {"tax", forms::Sent::Text},          {"quantity", forms::Sent::Text},     {"repeat", forms::Sent::Choice},

@@ -304,10 +304,15 @@ boost::json::object EmployeeFormScreen::body() const
     body["postal"] = text(QStringLiteral("Postal"));
     body["active"] = active_->isChecked();
     body["Works_no_more"] = worksNoMore_->isChecked();
-    if (start_)
-        body["start_date"] = staff::sentDate(*start_).toStdString();
-    if (end_)
-        body["end_date"] = staff::sentDate(*end_).toStdString();
+    // A stored date the form cannot read goes back as stored.
+    const auto date = [&body, this](const char* key, const std::optional<QDateTime>& day) {
+        if (day)
+            body[key] = staff::sentDate(*day).toStdString();
+        else if (const auto* stored = edited() ? edited()->if_contains(key) : nullptr; stored && !stored->is_null())
+            body[key] = *stored;
+    };
+    date("start_date", start_);
+    date("end_date", end_);
     body["days_off"] = text(QStringLiteral("Days Off"));
     body["remote_access"] = remote_->isChecked();
     body["email_two_factor_enabled"] = twoFactor_->isChecked();

@@ -71,7 +71,8 @@ bool keepsWhole(Sent rule, const boost::json::value& stored, const boost::json::
         const QDateTime was = momentOf(stored);
         return was.isValid() && was == momentOf(sent);
     }
-    case Sent::Day: {
+    case Sent::Day:
+    case Sent::IsoDay: {
         const QDateTime was = momentOf(stored);
         return was.isValid() && was.timeSpec() == Qt::LocalTime && was.time() == QTime(0, 0);
     }

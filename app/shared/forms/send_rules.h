@@ -29,11 +29,12 @@ namespace forms {
 
 // The form's own form of a key's value.
 enum class Sent {
-    Text,     // the field's text; a text or number shown whole, nothing as ""
-    Choice,   // an id or code picked from a list as its text, or null for none
-    Flag,     // true or false; only the number 1 reads as set, so only a stored 0 or 1 is kept whole
-    DateTime, // a date-time text of the form's: kept whole when it names the same moment to the millisecond
-    Day,      // a day in the form's date text: kept whole while the stored value has no clock time
+    Text,     // a text as the form holds it: a text or number shown whole, nothing stored as a blank text
+    Choice,   // an id or code picked from a list as its text, nothing picked as null
+    Flag,     // set or not (true/false, or 1/0); only the number 1 reads as set, so only a stored 0 or 1 is kept whole
+    DateTime, // "2025-03-07 14:30:00.000", with a Z for a UTC time: kept whole when it names the same moment
+    Day,      // the day as year-month-day without zero padding (2026-5-3): kept whole while no clock time is stored
+    IsoDay,   // the day at local midnight in ISO 8601 without a zone (2024-05-07T00:00:00.000): likewise
     List,     // a list of texts shown and sent as one text, its entries joined by ", "
     Own,      // the form's own value whatever was stored (ids of members, rows it builds, a fixed value)
     Stored,   // exactly as stored while untouched: the form's form would lose something (see why)
