@@ -194,7 +194,8 @@ const QList<EditCase>& editCases()
          R"({"invoice_number":1001})",
          {},
          {},
-         {{"absent", {{"tax", R"("0")"}, {"total_before_tax", R"("0")"}, {"shipping", R"("0")"}, {"total", R"("0")"}}}}}, // amounts start at 0
+         {{"absent",
+           {{"tax", R"("0")"}, {"total_before_tax", R"("0")"}, {"shipping", R"("0")"}, {"total", R"("0")"}}}}}, // amounts start at 0
         {"QuoteEditScreen",
          {"name", "branch", "city", "unit"},
          R"({"email":"orders@lakeside.example","postal":"M5V 2T6","prov":"ON","leads_department":"Stores","select_leads_or_add":"Custom",
@@ -508,7 +509,6 @@ int heldReplies(testsupport::World& world)
     return held;
 }
 
-
 // ---- The send rules: stored values in each shape a rule names, and what goes out for each untouched.
 
 // A stored shape and, by rule, what an untouched field sends for it: a value (compared as JSON), "its
@@ -525,23 +525,28 @@ const QList<Shape>& shapes()
 {
     using S = forms::Sent;
     static const QList<Shape> table = {
-        {"date", R"("2025-03-07")",
+        {"date",
+         R"("2025-03-07")",
          {{S::DateTime, R"("2025-03-07 00:00:00.000")"}, {S::Day, R"("2025-3-7")"}, {S::IsoDay, R"("2025-03-07T00:00:00.000")"}}},
-        {"midnight", R"("2025-03-07T00:00:00")",
+        {"midnight",
+         R"("2025-03-07T00:00:00")",
          {{S::DateTime, R"("2025-03-07 00:00:00.000")"}, {S::Day, R"("2025-3-7")"}, {S::IsoDay, R"("2025-03-07T00:00:00.000")"}}},
-        {"date-time Z", R"("2025-03-07T14:30:00Z")",
+        {"date-time Z",
+         R"("2025-03-07T14:30:00Z")",
          {{S::DateTime, R"("2025-03-07 14:30:00.000Z")"}, {S::Day, "stored"}, {S::IsoDay, "stored"}}},
-        {"date-time Z microseconds", R"("2025-03-07T14:30:00.000000Z")",
+        {"date-time Z microseconds",
+         R"("2025-03-07T14:30:00.000000Z")",
          {{S::DateTime, R"("2025-03-07 14:30:00.000Z")"}, {S::Day, "stored"}, {S::IsoDay, "stored"}}},
-        {"local time", R"("2025-03-07 10:15:00")",
+        {"local time",
+         R"("2025-03-07 10:15:00")",
          {{S::DateTime, R"("2025-03-07 10:15:00.000")"}, {S::Day, "stored"}, {S::IsoDay, "stored"}}},
         {"finer than milliseconds", R"("2025-03-07T14:30:00.123456Z")", {{S::DateTime, "stored"}}},
         {"list", R"(["Sat","Sun"])", {{S::List, R"("Sat, Sun")"}}},
         {"number", "7", {{S::Text, "its text"}, {S::Choice, "its text"}, {S::List, "its text"}}},
         {"N/A", R"("N/A")", {{S::Text, R"("N/A")"}, {S::Choice, R"("N/A")"}, {S::List, R"("N/A")"}}},
-        {"absent", nullptr,
-         {{S::Text, "blank"}, {S::Choice, "null"}, {S::List, R"("")"}, {S::DateTime, "unsent"}, {S::Flag, "unset"}}},
-        {"object", R"({"text":"Sales"})",
+        {"absent", nullptr, {{S::Text, "blank"}, {S::Choice, "null"}, {S::List, R"("")"}, {S::DateTime, "unsent"}, {S::Flag, "unset"}}},
+        {"object",
+         R"({"text":"Sales"})",
          {{S::Text, "stored"},
           {S::Choice, "stored"},
           {S::List, "stored"},
@@ -549,7 +554,8 @@ const QList<Shape>& shapes()
           {S::DateTime, "stored"},
           {S::Day, "stored"},
           {S::IsoDay, "stored"}}},
-        {"formatted text", R"("A\u00a0b\rc\r\nd\u2028e\u2029f\tg <p>x&nbsp;<b>y</b> &amp; z</p>  ")",
+        {"formatted text",
+         R"("A\u00a0b\rc\r\nd\u2028e\u2029f\tg <p>x&nbsp;<b>y</b> &amp; z</p>  ")",
          {{S::Text, "stored"}, {S::Stored, "stored"}}},
         {"flag 1", "1", {{S::Flag, "set"}}},
         {"flag 0", "0", {{S::Flag, "unset"}}},
@@ -919,7 +925,8 @@ private slots:
                             if (!forms::ruleOf(registered.sent, std::string(key) + "." + std::string(member.key())))
                                 unruled << QString::fromStdString(std::string(key) + "." + std::string(member.key()));
         }
-        QVERIFY2(unruled.isEmpty(), qPrintable(QStringLiteral("%1 sends without a rule: %2").arg(edit.name, unruled.join(QStringLiteral(", ")))));
+        QVERIFY2(unruled.isEmpty(),
+                 qPrintable(QStringLiteral("%1 sends without a rule: %2").arg(edit.name, unruled.join(QStringLiteral(", ")))));
         opened.root.reset();
         testsupport::settle(50);
     }
@@ -981,6 +988,65 @@ private slots:
                 broken << name + QStringLiteral(": ") + why;
         }
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // A form that stays open after a save: a field changed, saved, put back and saved again sends what
+    // it shows the second time; after a refused first save, what it shows or the value as stored.
+    void secondSaveSendsWhatItShows_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("refused");
+        for (const forms::EditForm& form : forms::editForms())
+            for (const bool refused : {false, true})
+                QTest::newRow(qPrintable(form.name + (refused ? QStringLiteral(" refused first") : QString()))) << form.name << refused;
+    }
+    void secondSaveSendsWhatItShows()
+    {
+        QFETCH(bool, refused);
+        FETCH_EDIT_CASE(edit);
+        const boost::json::object record = caseRecord(*world_, edit);
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        const QList<QWidget*> fields = textFields(screen);
+        QVERIFY(!fields.isEmpty());
+        QPointer<QWidget> field = fields.first();
+        const QString shown = screenwalk::shownText(field);
+        const QString typed = editedValueFor(field);
+        const auto clearRefusals = [this] {
+            for (const QString& path : writePaths)
+                world_->server().clearOverride(path);
+        };
+        const auto cleared = qScopeGuard(clearRefusals);
+        if (refused)
+            for (const QString& path : writePaths)
+                world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Not now."})"});
+        typeInto(field, typed);
+        const auto first = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(first, qPrintable(errorsOf(screen)));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isSaving(), 5000);
+        testsupport::settle(50);
+        if (!screen || !screen->isVisible() || !field)
+            QSKIP("the form closes after a save");
+        clearRefusals();
+        // The key that carried the edit.
+        QString key;
+        for (const auto& [name, value] : *first)
+            if (QString::fromStdString(json::serialize(value)).contains(typed))
+                key = QString::fromStdString(std::string(name));
+        QVERIFY2(!key.isEmpty(), "the edit went out under no key");
+        typeInto(field, shown);
+        const auto second = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(second, qPrintable(errorsOf(screen)));
+        const boost::json::value* sent = second->if_contains(key.toStdString());
+        QVERIFY2(sent, qPrintable(key + QStringLiteral(" not sent the second time")));
+        const boost::json::value* stored = record.if_contains(key.toStdString());
+        const bool carried = (sent->is_string() && json::textOf(*sent) == shown) || (refused && stored && *sent == *stored);
+        QVERIFY2(carried,
+                 qPrintable(QStringLiteral("%1 sent as %2 the second time; the field shows %3")
+                                .arg(key, QString::fromStdString(json::serialize(*sent)), shown.left(80))));
         opened.root.reset();
         testsupport::settle(50);
     }
