@@ -22,6 +22,7 @@ quenridge_sources(app_ui
   ui/placeholder_screen
   ui/outcome_messages
   ui/text
+  ui/bubble_text
   ui/accessibility
   ui/style_roles
   ui/page_parts

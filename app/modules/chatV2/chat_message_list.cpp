@@ -8,6 +8,7 @@
 #include "modules/chatV2/windows_audio_player_widget.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/bubble_text.h"
 #include "ui/style_roles.h"
 
 #include <QApplication>
@@ -19,8 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QStringTokenizer>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -52,72 +51,11 @@ const QFont& cachedTextFont()
     return font;
 }
 
-// The characters [start, end) of a text without the spaces they end with: spaces where a line was broken
-// are not drawn.
-QStringView withoutTrailingSpaces(const QString& text, qsizetype start, qsizetype end)
+// The bubble's text in its font: its lines as measured are the lines painted.
+const ui::BubbleText& bubbleText()
 {
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return QStringView(text).mid(start, end - start);
-}
-
-// A line feed, or a line or paragraph separator (as another client may send): the paragraph ends there.
-bool endsParagraph(QChar c)
-{
-    return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
-// A line of a bubble's text laid out on its own, the way the bubble paints it: the measure and the paint
-// both lay a line out here, so a line is painted exactly as wide as it was measured, shaped alone (a
-// letter at the end of a line takes its final form), in the direction of the whole text, from x = 0.
-QTextLine layOutBubbleLine(QTextLayout& layout, bool rightToLeft)
-{
-    layout.setFont(cachedTextFont());
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    return line;
-}
-
-qreal paintedWidth(QStringView line, bool rightToLeft)
-{
-    if (line.isEmpty())
-        return 0;
-    QTextLayout layout(line.toString());
-    return layOutBubbleLine(layout, rightToLeft).naturalTextWidth();
-}
-
-// The lines of one paragraph [from, to) of a text that holds a word wider than a line, as a text layout
-// breaks them: at word boundaries, and anywhere inside a word longer than a line. The layout measures a
-// line inside its paragraph, where the letters at a break keep their joined forms; alone a line may be
-// wider, and then it is broken a little earlier until it fits.
-void breakLongParagraph(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const auto& addLine)
-{
-    QTextLayout layout(text.mid(from, to - from), cachedTextFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        for (qreal lineWidth = width;;) {
-            line.setLineWidth(lineWidth);
-            const qsizetype start = from + line.textStart();
-            const qsizetype end = start + line.textLength();
-            const qreal painted = paintedWidth(withoutTrailingSpaces(text, start, end), rightToLeft);
-            // At a width of nothing the layout still takes one letter: that line goes as it is.
-            if (painted <= width || lineWidth <= 0) {
-                addLine(start, end, painted);
-                break;
-            }
-            lineWidth -= std::max<qreal>(1, painted - width);
-        }
-    }
-    layout.endLayout();
+    static const ui::BubbleText text(cachedTextFont());
+    return text;
 }
 
 QFont makeNameFont()
@@ -142,8 +80,6 @@ const QFont& smallFont()
 // The metrics of the bubble fonts, made once.
 struct Metrics {
     QFontMetrics name{nameFont()};
-    QFontMetrics text{cachedTextFont()};
-    QFontMetricsF textF{cachedTextFont()};
     QFontMetrics small{smallFont()};
 };
 
@@ -157,128 +93,7 @@ const Metrics& metrics()
 
 int bubbleTextLineHeight()
 {
-    return metrics().text.lineSpacing();
-}
-
-namespace {
-
-// Widths of texts, looked up by their hash and compared in place: no copy of a text already measured.
-// Emptied when it holds `limit` texts.
-class WidthCache {
-public:
-    explicit WidthCache(qsizetype limit)
-        : limit_(limit)
-    {
-    }
-    qreal width(QStringView text, bool rightToLeft, const auto& measure)
-    {
-        if (widths_.size() >= limit_)
-            widths_.clear();
-        const size_t key = qHash(text, rightToLeft);
-        const auto it = widths_.constFind(key);
-        if (it != widths_.constEnd() && it->text == text)
-            return it->width;
-        QString copy = text.toString();
-        const qreal w = measure(copy);
-        widths_.insert(key, {std::move(copy), w});
-        return w;
-    }
-
-private:
-    struct Entry {
-        QString text;
-        qreal width = 0;
-    };
-    QHash<size_t, Entry> widths_;
-    qsizetype limit_;
-};
-
-} // namespace
-
-// Greedy, word by word, with the advances of words cached: the list measures thousands of bubbles
-// before its first paint, and a line is laid out only where its words' advances cannot tell: a line is as
-// wide as its words and spaces added up but for what its shaping does at its end and across its spaces
-// (a pixel or so). A paragraph with a word wider than a line goes through a text layout.
-BubbleTextSize breakBubbleText(const QString& text, int width, std::vector<BubbleTextLine>* lines)
-{
-    // How far the sum of a line's word advances may be from the line's painted width.
-    constexpr qreal shapingSlack = 2;
-    const QFontMetricsF& fm = metrics().textF;
-    static WidthCache advances(50'000);
-    const auto advance = [&](QStringView word) {
-        return word.isEmpty() ? 0 : advances.width(word, false, [&](const QString& w) { return fm.horizontalAdvance(w); });
-    };
-    const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
-    const bool rightToLeft = text.isRightToLeft();
-    // Lines measured as painted are kept too: a room measured again at a width it had meets them again.
-    static WidthCache lineWidths(5'000);
-    const auto lineWidth = [&](qsizetype start, qsizetype end) {
-        return lineWidths.width(withoutTrailingSpaces(text, start, end), rightToLeft,
-                                [&](const QString& line) { return paintedWidth(line, rightToLeft); });
-    };
-    BubbleTextSize size;
-    const auto addLine = [&](qsizetype start, qsizetype end, qreal painted) {
-        ++size.lines;
-        size.widest = std::max(size.widest, int(std::ceil(painted)));
-        if (lines)
-            lines->push_back({int(start), int(withoutTrailingSpaces(text, start, end).size())});
-    };
-    struct Word {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        qreal width = 0;
-    };
-    static std::vector<Word> words; // a paragraph's words, reused
-    for (qsizetype from = 0;;) {
-        const qsizetype lineBreak = std::find_if(text.cbegin() + from, text.cend(), endsParagraph) - text.cbegin();
-        qsizetype to = lineBreak;
-        if (to > from && text.at(to - 1) == u'\r') // a Windows line break
-            --to;
-        // The paragraph's lines, kept until it is known to need no text layout.
-        const BubbleTextSize before = size;
-        const std::size_t linesBefore = lines ? lines->size() : 0;
-        bool tooWide = false;
-        words.clear();
-        for (const QStringView word : QStringTokenizer(QStringView(text).mid(from, to - from), u' ')) {
-            const qreal w = advance(word);
-            if (w > width) {
-                tooWide = true;
-                break;
-            }
-            const qsizetype start = word.data() - text.constData();
-            words.push_back({start, start + word.size(), w});
-        }
-        if (words.empty() && !tooWide)
-            addLine(from, to, 0);
-        for (std::size_t first = 0; first < words.size() && !tooWide;) {
-            // The words that fit by their advances; a run of spaces stays at the end of the line it ends.
-            std::size_t last = first;
-            qreal line = words[first].width;
-            while (last + 1 < words.size() && line + space + words[last + 1].width <= width)
-                line += space + words[++last].width;
-            // A line near the edge is measured as it is painted, and gives up words at its end while that is
-            // wider; a line well inside is taken as its words add up, and measured only for the box's width.
-            const bool nearEdge = line > width - shapingSlack;
-            qreal painted = nearEdge || lines ? lineWidth(words[first].start, words[last].end) : line;
-            while (nearEdge && painted > width && last > first)
-                painted = lineWidth(words[first].start, words[--last].end);
-            tooWide = painted > width;
-            if (!tooWide)
-                addLine(words[first].start, words[last].end, painted);
-            for (first = last + 1; first < words.size() && words[first].start == words[first].end;)
-                ++first;
-        }
-        if (tooWide) {
-            size = before;
-            if (lines)
-                lines->resize(linesBefore);
-            breakLongParagraph(text, from, to, width, rightToLeft, addLine);
-        }
-        if (lineBreak == text.size())
-            break;
-        from = lineBreak + 1;
-    }
-    return size;
+    return bubbleText().lineHeight();
 }
 
 namespace {
@@ -523,7 +338,7 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
     }
     l.textValue = body.text();
     if (!l.textValue.isEmpty()) {
-        const BubbleTextSize needed = breakBubbleText(l.textValue, content, heightOnly ? nullptr : &l.textLines);
+        const ui::BubbleTextSize needed = bubbleText().breakText(l.textValue, content, heightOnly ? nullptr : &l.textLines);
         l.text = place(std::min(content, needed.widest + 2), needed.lines * bubbleTextLineHeight());
     }
     const QFontMetrics& small = metrics().small;
@@ -659,21 +474,9 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
     }
     if (!l.text.isNull()) {
-        // The lines the row was measured with, each laid out as it was measured, on its own line of the
-        // text's box. A line stands at the leading edge of the screen, the other edge for a right-to-left text.
+        // The lines the row was measured with, each at the leading edge of the screen.
         painter->setPen(ink);
-        const bool rightToLeft = l.textValue.isRightToLeft();
-        const bool alignRight = rtl != rightToLeft;
-        const QRect box = at(l.text);
-        const int lineHeight = bubbleTextLineHeight();
-        for (std::size_t i = 0; i < l.textLines.size(); ++i) {
-            const BubbleTextLine& line = l.textLines[i];
-            if (line.length == 0)
-                continue;
-            QTextLayout layout(l.textValue.mid(line.start, line.length));
-            const qreal lineWidth = layOutBubbleLine(layout, rightToLeft).naturalTextWidth();
-            layout.draw(painter, QPointF(alignRight ? box.x() + box.width() - lineWidth : box.x(), box.y() + int(i) * lineHeight));
-        }
+        bubbleText().paint(painter, l.textValue, l.textLines, at(l.text), option.direction);
     }
     painter->setFont(smallFont());
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);

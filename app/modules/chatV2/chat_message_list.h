@@ -4,6 +4,8 @@
 // the shared bounded cache) and a view that turns taps, long presses and the context-menu key into the
 // room's actions. Rows off screen cost no layout beyond their cached height.
 
+#include "ui/bubble_text.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
@@ -57,21 +59,6 @@ private:
     bool spinner_ = false;
 };
 
-// One line of a bubble's text: its characters [start, start + length) of the text.
-struct BubbleTextLine {
-    int start = 0;
-    int length = 0;
-};
-
-// The lines of a bubble's text for a width: a line at each line break, then at spaces, and inside a word
-// only when the word is wider than a line. The row's height is measured from these lines and the paint
-// draws these lines, one under another, so a bubble holds every line it draws. `lines` (when given)
-// receives each line; the result is the number of lines and the widest line's width.
-struct BubbleTextSize {
-    int lines = 0;
-    int widest = 0;
-};
-BubbleTextSize breakBubbleText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr);
 // The height of each line of a bubble's text.
 int bubbleTextLineHeight();
 
@@ -99,7 +86,7 @@ struct BubbleLayout {
     QString audioUrl;
     QRect text;
     QString textValue;
-    std::vector<BubbleTextLine> textLines; // drawn from text's top, bubbleTextLineHeight() apart
+    std::vector<ui::BubbleTextLine> textLines; // drawn from text's top, bubbleTextLineHeight() apart
     QRect time;
     QString timeText;
 };

@@ -11,6 +11,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
+#include "ui/bubble_text.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/screen_frame.h"
@@ -123,6 +124,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static QFont textFont() { return styles::dmSansFont(14, 400); }
+    // The text's lines: broken by the rule of the chat's bubbles.
+    static const ui::BubbleText& bubbleText()
+    {
+        static const ui::BubbleText text(textFont());
+        return text;
+    }
     static QFont metaFont() { return styles::dmSansFont(11, 400); }
 
     struct Geometry {
@@ -130,31 +137,31 @@ public:
         QRect text;
         QRect state;
         QRect date;
+        std::vector<ui::BubbleTextLine> lines;
     };
 
-    static Geometry geometry(const QStyleOptionViewItem& option, const QModelIndex& index)
+    // Without `withLines` just the heights (no lines, and the text's width as its words add up).
+    static Geometry geometry(const QStyleOptionViewItem& option, const QModelIndex& index, bool withLines = true)
     {
         const int screen = option.rect.width();
         const int maxWidth = int(screen * 0.7);
         const int meta = int(screen * 0.3);
         const QString text = index.data(SmsMessageModel::TextRole).toString();
-        const QFontMetrics fm(textFont());
-        // One line needs no wrapping layout: most messages are short, and a conversation can hold
-        // thousands.
-        const int oneLine = text.contains(QLatin1Char('\n')) ? -1 : fm.horizontalAdvance(text);
-        const QRect textBounds = oneLine >= 0 && oneLine <= maxWidth - 2 * padding
-            ? QRect(0, 0, oneLine, fm.height())
-            : fm.boundingRect(QRect(0, 0, maxWidth - 2 * padding, 1 << 20), Qt::TextWordWrap, text);
+        // The lines are kept for the paint: the bubble paints the lines its row was measured with.
+        std::vector<ui::BubbleTextLine> lines;
+        const ui::BubbleTextSize needed = bubbleText().breakText(text, maxWidth - 2 * padding, withLines ? &lines : nullptr);
+        const int textHeight = std::max(needed.lines, 1) * bubbleText().lineHeight();
         const int metaHeight = QFontMetrics(metaFont()).height();
-        const int width = std::min(maxWidth, std::max(textBounds.width(), 2 * meta) + 2 * padding);
-        const int height = padding + std::max(textBounds.height(), fm.height()) + 4 + metaHeight + padding;
+        const int width = std::min(maxWidth, std::max(needed.widest + 1, 2 * meta) + 2 * padding);
+        const int height = padding + textHeight + 4 + metaHeight + padding;
         const bool own = index.data(SmsMessageModel::OwnSideRole).toBool();
         // The own side sits at the end edge: the right in a left-to-right window.
         const bool atRight = own != (option.direction == Qt::RightToLeft);
         const int x = atRight ? option.rect.right() - outer - width + 1 : option.rect.left() + outer;
         Geometry g;
         g.bubble = QRect(x, option.rect.top() + gap / 2, width, height);
-        g.text = QRect(x + padding, g.bubble.top() + padding, width - 2 * padding, std::max(textBounds.height(), fm.height()));
+        g.text = QRect(x + padding, g.bubble.top() + padding, width - 2 * padding, textHeight);
+        g.lines = std::move(lines);
         const int metaTop = g.text.bottom() + 5;
         const int metaWidth = std::min(meta, (width - 2 * padding) / 2);
         g.state = QRect(x + padding, metaTop, metaWidth, metaHeight);
@@ -180,7 +187,7 @@ public:
         if (row >= heights_.size())
             heights_.resize(row + 1, 0);
         if (heights_[row] == 0)
-            heights_[row] = geometry(opt, index).bubble.height() + gap;
+            heights_[row] = geometry(opt, index, false).bubble.height() + gap;
         return QSize(opt.rect.width(), heights_[row]);
     }
 
@@ -203,12 +210,8 @@ public:
         painter->setPen(QPen(ColorManager::mainColor, 1));
         painter->drawPath(path.simplified());
         painter->setPen(ColorManager::black);
-        painter->setFont(textFont());
+        bubbleText().paint(painter, index.data(SmsMessageModel::TextRole).toString(), g.lines, g.text, option.direction);
         const Qt::Alignment start = (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-        // A text reads in its own direction (its punctuation stays at its end) at the window's start edge.
-        const QString text = index.data(SmsMessageModel::TextRole).toString();
-        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        painter->drawText(g.text, int(start | Qt::AlignTop | Qt::TextWordWrap), text);
         painter->setLayoutDirection(Qt::LeftToRight); // states and dates read left to right
         painter->setFont(metaFont());
         painter->setPen(ColorManager::material::black54);

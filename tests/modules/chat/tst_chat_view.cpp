@@ -3,6 +3,7 @@
 // devserver and its chat peer, opening documents, and pictures of the room in English and Arabic.
 #include "test_main.h"
 #include "chat_world.h"
+#include "bubble_texts.h"
 
 #include "core/clock.h"
 #include "core/route_names.h"
@@ -449,37 +450,43 @@ private slots:
     // Whatever a text holds, the bubble measured for it holds every line it paints, to the pixel: the lines
     // hold the whole text (a line or paragraph separator ends a line, as a line break does), each line drawn
     // on its own fits the text's box and its line's height, and the row paints that ink, all of it and
-    // inside that box; in both directions and at several widths. The list's row is as tall as the painted row.
+    // inside that box; in both directions and at several widths. The list's row is as tall as the painted
+    // row: nothing is painted beyond it, and its bubble reaches its end. Over fixed and seeded random texts.
     void bubbleHoldsEveryPaintedLine()
     {
         const QString token = QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(18);
         const QString arabic = QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ");
         const QString arabicWord = QStringLiteral("مكتبتنابنيت").repeated(30);
         const QString persianWord = QStringLiteral("پیشبینیپذیر").repeated(30);
-        const QList<std::pair<QString, QString>> texts{
-            {"line break and a long token", "Here is the link:\n" + token + "\nthanks!"},
-            {"line breaks", "one\ntwo\nthree\nfour"},
-            {"long token", token},
-            {"words around a long token", "see " + token + " and reply"},
-            {"long paragraph", QStringLiteral("lorem ipsum dolor ").repeated(30) + "\nend"},
-            {"Arabic", arabic.repeated(8) + QStringLiteral("\nشكرا")},
-            {"Arabic long word", QStringLiteral("الرابط:\n") + QStringLiteral("مرحبا").repeated(40) + QStringLiteral("\nشكرا")},
-            {"long Arabic word", arabicWord},
-            {"Arabic words around a long one", QStringLiteral("الرابط ") + arabicWord + QStringLiteral(" شكرا لكم")},
-            {"long Persian word", QStringLiteral("پیوند: ") + persianWord},
-            {"emoji", QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60) + QStringLiteral("\nbye 🚗")},
-            {"empty lines", "first\n\n\nlast"},
-            {"trailing line break", "done\n"},
-            {"only line breaks", "\n\n\n"},
-            {"Windows line breaks", "one\r\ntwo\r\nthree"},
-            {"spaces where it breaks", "word" + QString(200, u' ') + "next"},
-            {"line separator", QStringLiteral("Meeting moved to 3 pm\u2028Room 4B, bring the contract")},
-            {"paragraph separator", QStringLiteral("First point\u2029Second point, ") + QStringLiteral("lorem ipsum ").repeated(12)},
-            {"separators in Arabic", QStringLiteral("نقل الاجتماع\u2028الغرفة ٤ب\u2029") + arabicWord},
-            {"mixed scripts", QStringLiteral("Invoice فاتورة رقم 4521 for شركة النور, total ١٢٣٤٥ SAR (paid) ").repeated(5)},
-            {"mixed scripts, Arabic first", QStringLiteral("فاتورة Invoice 4521 شركة النور total ١٢٣٤٥ SAR ").repeated(5)},
-            {"mixed scripts in one long word", QStringLiteral("order№فاتورة٤٥٢١invoiceپرداخت").repeated(12)},
-        };
+        const QList<std::pair<QString, QString>> texts =
+            QList<std::pair<QString, QString>>{
+                {"line break and a long token", "Here is the link:\n" + token + "\nthanks!"},
+                {"line breaks", "one\ntwo\nthree\nfour"},
+                {"long token", token},
+                {"words around a long token", "see " + token + " and reply"},
+                {"long paragraph", QStringLiteral("lorem ipsum dolor ").repeated(30) + "\nend"},
+                {"Arabic", arabic.repeated(8) + QStringLiteral("\nشكرا")},
+                {"Arabic long word", QStringLiteral("الرابط:\n") + QStringLiteral("مرحبا").repeated(40) + QStringLiteral("\nشكرا")},
+                {"long Arabic word", arabicWord},
+                {"Arabic words around a long one", QStringLiteral("الرابط ") + arabicWord + QStringLiteral(" شكرا لكم")},
+                {"long Persian word", QStringLiteral("پیوند: ") + persianWord},
+                {"emoji", QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60) + QStringLiteral("\nbye 🚗")},
+                {"empty lines", "first\n\n\nlast"},
+                {"trailing line break", "done\n"},
+                {"only line breaks", "\n\n\n"},
+                {"Windows line breaks", "one\r\ntwo\r\nthree"},
+                {"spaces where it breaks", "word" + QString(200, u' ') + "next"},
+                {"line separator", QStringLiteral("Meeting moved to 3 pm\u2028Room 4B, bring the contract")},
+                {"paragraph separator", QStringLiteral("First point\u2029Second point, ") + QStringLiteral("lorem ipsum ").repeated(12)},
+                {"separators in Arabic", QStringLiteral("نقل الاجتماع\u2028الغرفة ٤ب\u2029") + arabicWord},
+                {"mixed scripts", QStringLiteral("Invoice فاتورة رقم 4521 for شركة النور, total ١٢٣٤٥ SAR (paid) ").repeated(5)},
+                {"mixed scripts, Arabic first", QStringLiteral("فاتورة Invoice 4521 شركة النور total ١٢٣٤٥ SAR ").repeated(5)},
+                {"mixed scripts in one long word", QStringLiteral("order№فاتورة٤٥٢١invoiceپرداخت").repeated(12)},
+                {"tabs", "Name: Li Wei\tPhone: 555 1234\tEmail: john.smith@example.com"},
+                {"lone carriage returns", "line one\rline two\r\rline four"},
+
+            } +
+            bubbletest::randomTexts(20260610, 16);
         auto* room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         ChatMessageView* view = room->messageView();
@@ -497,18 +504,22 @@ private slots:
         const auto isInk = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100; };
         const auto inkOf = [&](const QImage& image, const std::function<bool(int, int)>& counted) {
             int count = 0;
-            for (int y = 0; y < image.height(); ++y)
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
                 for (int x = 0; x < image.width(); ++x)
-                    count += counted(x, y) && isInk(image.pixel(x, y));
+                    count += isInk(line[x]) && counted(x, y);
+            }
             return count;
         };
         // How much ink a part of a picture on the bubble's grey holds, in full pixels: the same wherever the
         // edges of the letters fall between pixels.
         const auto weightOf = [&](const QImage& image, const QRect& area) {
             qint64 sum = 0;
-            for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+            for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
                 for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
-                    sum += std::max(0, qGray(ground.rgb()) - qGray(image.pixel(x, y)));
+                    sum += std::max(0, qGray(ground.rgb()) - qGray(line[x]));
+            }
             return double(sum) / qGray(ground.rgb());
         };
         // The ink of a line drawn on its own and unclipped in the text's direction, on the bubble's grey: how
@@ -529,10 +540,12 @@ private slots:
                 painter.drawText(QPointF(margin, margin + metrics.ascent()), line);
             }
             LineInk out{weightOf(image, image.rect()), {}};
-            for (int y = 0; y < image.height(); ++y)
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
                 for (int x = 0; x < image.width(); ++x)
-                    if (isInk(image.pixel(x, y)))
+                    if (isInk(row[x]))
                         out.extent |= QRect(x - margin, y - margin, 1, 1);
+            }
             return out;
         };
         const auto isBreak = [](QChar c) {
@@ -546,17 +559,17 @@ private slots:
             const auto& [name, text] = texts[i];
             const int row = rowOfId(room, 7000 + i);
             QVERIFY2(row >= 0, qPrintable(name));
-            // The list's row is the height the row is painted with.
-            QCOMPARE(view->rowRect(row).height(), view->bubbleDelegate()->layoutFor(row, view->viewport()->width()).height);
-
-            for (const int width : {1000, 420, 360, 300}) {
+            for (const int width : {view->viewport()->width(), 1000, 420, 360, 300}) {
+                // The height the list gives the row: as it lies in the list, and as the list asks it at other widths.
+                const int rowHeight = width == view->viewport()->width() ? view->rowRect(row).height()
+                                                                         : view->bubbleDelegate()->heightFor(row, width);
                 const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
                 const QString at = QStringLiteral("%1, %2 px").arg(name).arg(width);
                 // Every character but spaces and line breaks is on a line, and no line holds a line break.
                 qsizetype next = 0;
                 double lineInk = 0;
                 for (std::size_t l = 0; l < layout.textLines.size(); ++l) {
-                    const BubbleTextLine& line = layout.textLines[l];
+                    const auto& line = layout.textLines[l];
                     const QString where = QStringLiteral("%1, line %2").arg(at).arg(l);
                     QVERIFY2(line.start >= next && onlySpacesAndBreaks(QStringView(text).mid(next, line.start - next)), qPrintable(where));
                     const QString shown = text.mid(line.start, line.length);
@@ -600,12 +613,22 @@ private slots:
                     const QRect avatar = placed(layout.avatar);
                     const QRect separator = placed(layout.separatorRect);
                     int outside = 0;
-                    for (int y = 0; y < painted.height(); ++y)
-                        for (int x = 0; x < width; ++x)
-                            if (painted.pixel(x, y) != green && !bubble.contains(x, y) && !avatar.contains(x, y) &&
-                                !separator.contains(x, y))
+                    int lowest = -1;
+                    for (int y = 0; y < painted.height(); ++y) {
+                        const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                        for (int x = 0; x < width; ++x) {
+                            if (line[x] == green)
+                                continue;
+                            lowest = y;
+                            if (!bubble.contains(x, y) && !avatar.contains(x, y) && !separator.contains(x, y))
                                 ++outside;
+                        }
+                    }
                     QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1: %2 pixels painted outside the bubble").arg(where).arg(outside)));
+                    QVERIFY2(
+                        lowest < rowHeight && lowest >= rowHeight - 6,
+                        qPrintable(
+                            QStringLiteral("%1: the bubble painted down to %2 in a row %3 px high").arg(where).arg(lowest).arg(rowHeight)));
                     // The painted ink lies in the text's box, to the pixel, and is the lines' ink.
                     const QRect textBox = placed(layout.text).adjusted(-1, -1, 1, 1);
                     const int stray = inkOf(painted, [&](int x, int y) { return !textBox.contains(x, y) && !avatar.contains(x, y); });
@@ -618,6 +641,115 @@ private slots:
                             QStringLiteral("%1: %2 pixels of ink painted of %3").arg(where).arg(inBox, 0, 'f', 0).arg(lineInk, 0, 'f', 0)));
                 }
             }
+        }
+    }
+
+    // Every kind of line break ends a line as a line feed does: the bubble of "A" CR "B" (or CRLF, a line or
+    // a paragraph separator between them) is painted pixel for pixel as the bubble of "A" LF "B".
+    void everyLineBreakEndsALine()
+    {
+        const QList<std::pair<QString, QString>> pairs{
+            {QStringLiteral("line one"), QStringLiteral("line two")},
+            {QStringLiteral("Meeting moved to 3 pm"), QStringLiteral("Room 4B, bring the contract")},
+            {QStringLiteral("نقل الاجتماع إلى الساعة ٣"), QStringLiteral("الغرفة ٤ب")},
+        };
+        const QStringList breaks{"\n", "\r", "\r\n", QStringLiteral("\u2028"), QStringLiteral("\u2029")};
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        ChatMessageView* view = room->messageView();
+        const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
+        for (int p = 0; p < pairs.size(); ++p)
+            for (int b = 0; b < breaks.size(); ++b)
+                deliver(room, 7100 + 10 * p + b, "staff", {{"text", (pairs[p].first + breaks[b] + pairs[p].second).toStdString()}}, now);
+        testsupport::settle(100);
+        const auto bubbleAt = [&](int id, int width, Qt::LayoutDirection direction) {
+            const int row = rowOfId(room, id);
+            const BubbleLayout& layout = view->bubbleDelegate()->layoutFor(row, width);
+            QImage painted(width, layout.height, QImage::Format_RGB32);
+            painted.fill(Qt::white);
+            QPainter painter(&painted);
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.rect = painted.rect();
+            option.direction = direction;
+            view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
+            const QRect bubble = layout.bubble;
+            return painted.copy(direction == Qt::RightToLeft
+                                    ? QRect(width - bubble.x() - bubble.width(), bubble.y(), bubble.width(), bubble.height())
+                                    : bubble);
+        };
+        for (int p = 0; p < pairs.size(); ++p)
+            for (const int width : {1000, 300})
+                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    const QImage lineFeed = bubbleAt(7100 + 10 * p, width, direction);
+                    for (int b = 1; b < breaks.size(); ++b)
+                        QVERIFY2(bubbleAt(7100 + 10 * p + b, width, direction) == lineFeed,
+                                 qPrintable(QStringLiteral("%1 and U+%2, %3 px, %4")
+                                                .arg(pairs[p].first)
+                                                .arg(breaks[b].back().unicode(), 4, 16, QLatin1Char('0'))
+                                                .arg(width)
+                                                .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right")));
+                }
+    }
+
+    // Each line of a message starts at the leading edge of its text's box for the screen's direction: the
+    // left in English, the right in Arabic, whatever the text's own direction; a short last line too.
+    void linesStartAtTheLeadingEdge()
+    {
+        const QStringList texts{
+            QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(5) + QStringLiteral("شكرا"),
+            QStringLiteral("مرحبا، هذه رسالة من فريق الدعم\nشكرا"),
+            QStringLiteral("lorem ipsum dolor sit amet ").repeated(6) + QStringLiteral("end"),
+            QStringLiteral("Invoice فاتورة رقم 4521 for شركة النور, total ١٢٣٤٥ SAR ").repeated(3) + QStringLiteral("paid"),
+        };
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        ChatMessageView* view = room->messageView();
+        const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
+        for (int i = 0; i < texts.size(); ++i)
+            deliver(room, 7200 + i, "staff", {{"text", texts[i].toStdString()}}, now);
+        testsupport::settle(100);
+        const int lineHeight = bubbleTextLineHeight();
+        const auto isInk = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100; };
+        for (int i = 0; i < texts.size(); ++i) {
+            const int row = rowOfId(room, 7200 + i);
+            for (const int width : {1000, 420})
+                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    const BubbleLayout& layout = view->bubbleDelegate()->layoutFor(row, width);
+                    QImage painted(width, layout.height, QImage::Format_RGB32);
+                    painted.fill(Qt::white);
+                    {
+                        QPainter painter(&painted);
+                        QStyleOptionViewItem option;
+                        option.initFrom(view->viewport());
+                        option.rect = painted.rect();
+                        option.direction = direction;
+                        view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
+                    }
+                    const bool rtl = direction == Qt::RightToLeft;
+                    const QRect box = rtl
+                        ? QRect(width - layout.text.x() - layout.text.width(), layout.text.y(), layout.text.width(), layout.text.height())
+                        : layout.text;
+                    QVERIFY(box.height() >= 2 * lineHeight);
+                    for (int top = box.top(); top + lineHeight <= box.bottom() + 1; top += lineHeight) {
+                        // The line's ink nearest the leading edge.
+                        int edge = -1;
+                        for (int y = top; y < top + lineHeight; ++y)
+                            for (int x = box.left() - 2; x <= box.right() + 2; ++x)
+                                if (isInk(painted.pixel(x, y)))
+                                    edge = edge < 0 ? x : rtl ? std::max(edge, x) : std::min(edge, x);
+                        const QString where = QStringLiteral("text %1, %2 px, %3, line at %4: ink from %5 in a box %6 to %7")
+                                                  .arg(i)
+                                                  .arg(width)
+                                                  .arg(rtl ? "mirrored" : "left to right")
+                                                  .arg(top - box.top())
+                                                  .arg(edge)
+                                                  .arg(box.left())
+                                                  .arg(box.right());
+                        QVERIFY2(edge >= 0, qPrintable(where));
+                        QVERIFY2(std::abs(edge - (rtl ? box.right() : box.left())) <= 3, qPrintable(where));
+                    }
+                }
         }
     }
 

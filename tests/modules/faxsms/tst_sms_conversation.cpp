@@ -3,6 +3,7 @@
 
 #include "test_main.h"
 #include "faxsms_fixture.h"
+#include "bubble_texts.h"
 
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QVariantAnimation>
 #include <QListView>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QToolButton>
@@ -51,6 +54,40 @@ void choose(QComboBox* box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// A conversation of these texts, the client's and the own side's in turn.
+RecordMap conversationOf(const QStringList& texts)
+{
+    boost::json::array messages;
+    for (int i = 0; i < texts.size(); ++i)
+        messages.push_back(boost::json::object{{"msg", faxsms::stringToBase64Url.encode(texts[i]).toStdString()},
+                                               {"msg_status", 30},
+                                               {"created_at", "2026-11-01T08:00:00Z"},
+                                               {"by", i % 2}});
+    return RecordMap{{"id", 1}, {"client_name", "Grace Okafor"}, {"status", 0}, {"chatmsgs", std::move(messages)}};
+}
+
+// A row of the list as its delegate paints it, on green, with room below the height the list gives it.
+QImage paintedRow(QListView* list, int row, int room = 0)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    const int height = list->sizeHintForIndex(index).height();
+    QImage painted(list->viewport()->width(), height + room, QImage::Format_RGB32);
+    painted.fill(QColor(0, 255, 0));
+    QPainter painter(&painted);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.rect = QRect(0, 0, painted.width(), height);
+    option.direction = list->layoutDirection();
+    list->itemDelegate()->paint(&painter, option, index);
+    return painted;
+}
+
+bool isTextInk(QRgb p)
+{
+    return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100;
 }
 
 } // namespace
@@ -309,6 +346,120 @@ private slots:
         QVERIFY(!screen->bubbleText(last.row()));
         QVERIFY(screen->bubbleText(0));
         QTRY_COMPARE(list->findChildren<QLabel*>("bubbleText").size(), 1);
+    }
+
+    // Whatever a text holds, its bubble is measured as it is painted: nothing is painted beyond the row the
+    // list gives it, the bubble reaches the row's end, and the text's ink stays inside the bubble; at
+    // several widths, in both languages, over fixed and seeded random texts.
+    void bubblesHoldTheirLines_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void bubblesHoldTheirLines()
+    {
+        QFETCH(QString, locale);
+        QStringList texts{
+            QStringLiteral("Meeting moved to 3 pm\u2028Room 4B, bring the contract"),
+            QStringLiteral("First point\u2029Second point, ") + QStringLiteral("lorem ipsum ").repeated(12),
+            QStringLiteral("one\rtwo\r\nthree\u2028four\u2029five\nsix"),
+            QStringLiteral("Name: Li Wei\tPhone: 555 1234\tEmail: john.smith@example.com"),
+            QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(30),
+            QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(6) + QStringLiteral("\u2028شكرا"),
+            QStringLiteral("پیشبینیپذیر").repeated(30),
+            QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60),
+            QStringLiteral("done\n"),
+        };
+        for (const auto& [name, text] : bubbletest::randomTexts(20261101, 16))
+            texts << text;
+        FaxSession session(locale);
+        int refreshes = 0;
+        auto* screen = openChat(session, conversationOf(texts), &refreshes);
+        QListView* list = screen->messageList();
+        QCOMPARE(list->model()->rowCount(), texts.size());
+        for (const int width : {1000, 640, 420}) {
+            session.root->resize(width, 760);
+            testsupport::settle(50);
+            for (int row = 0; row < texts.size(); ++row) {
+                const int height = list->sizeHintForIndex(list->model()->index(row, 0)).height();
+                const QImage painted = paintedRow(list, row, 400);
+                QRect bubble;
+                QRect ink;
+                for (int y = 0; y < painted.height(); ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                    for (int x = 0; x < painted.width(); ++x) {
+                        if (line[x] != qRgb(0, 255, 0))
+                            bubble |= QRect(x, y, 1, 1);
+                        if (isTextInk(line[x]))
+                            ink |= QRect(x, y, 1, 1);
+                    }
+                }
+                const QString where = QStringLiteral("text %1, %2 px: a row %3 px high, the bubble %4 to %5, ink %6 to %7")
+                                          .arg(row)
+                                          .arg(width)
+                                          .arg(height)
+                                          .arg(bubble.top())
+                                          .arg(bubble.bottom())
+                                          .arg(ink.top())
+                                          .arg(ink.bottom());
+                QVERIFY2(bubble.bottom() < height && bubble.bottom() >= height - 6, qPrintable(where));
+                QVERIFY2(ink.isNull() || bubble.adjusted(3, 3, -3, -3).contains(ink), qPrintable(where));
+            }
+        }
+    }
+
+    // Every kind of line break ends a line as a line feed does: the bubble of "A" CR "B" (or CRLF, a line or
+    // a paragraph separator between them) is painted pixel for pixel as the bubble of "A" LF "B", its lines
+    // one under another, each starting at the bubble's leading edge.
+    void everyLineBreakEndsALine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void everyLineBreakEndsALine()
+    {
+        QFETCH(QString, locale);
+        const QList<std::pair<QString, QString>> pairs{
+            {QStringLiteral("Meeting moved to 3 pm"), QStringLiteral("Room 4B, bring the contract")},
+            {QStringLiteral("نقل الاجتماع إلى الساعة ٣ مساء"), QStringLiteral("شكرا")},
+        };
+        const QStringList breaks{"\n", QStringLiteral("\u2028"), QStringLiteral("\u2029"), "\r", "\r\n"};
+        // Each text twice in a row: once as the own side's message, once as the client's.
+        QStringList texts;
+        for (const auto& [first, second] : pairs)
+            for (const QString& lineBreak : breaks)
+                texts << first + lineBreak + second << first + lineBreak + second;
+        FaxSession session(locale);
+        int refreshes = 0;
+        auto* screen = openChat(session, conversationOf(texts), &refreshes);
+        QListView* list = screen->messageList();
+        const bool rtl = locale == QLatin1String("ar");
+        for (int p = 0; p < pairs.size(); ++p)
+            for (int side = 0; side < 2; ++side) {
+                const int row = p * 2 * breaks.size() + side;
+                const QImage lineFeed = paintedRow(list, row);
+                // The lines of ink, top to bottom (rows of ink a few rows apart belong to one line), each with
+                // its last row and its edge nearest the screen's leading side.
+                QList<std::pair<int, int>> lines;
+                for (int y = 0; y < lineFeed.height(); ++y)
+                    for (int x = 0; x < lineFeed.width(); ++x) {
+                        if (!isTextInk(lineFeed.pixel(x, y)))
+                            continue;
+                        if (lines.isEmpty() || y > lines.back().first + 3)
+                            lines.push_back({y, x});
+                        lines.back().first = y;
+                        lines.back().second = rtl ? std::max(lines.back().second, x) : std::min(lines.back().second, x);
+                    }
+                const QString where = QStringLiteral("%1, side %2").arg(texts[row]).arg(side);
+                QVERIFY2(lines.size() == 2, qPrintable(QStringLiteral("%1: %2 lines of ink").arg(where).arg(lines.size())));
+                QVERIFY2(std::abs(lines[0].second - lines[1].second) <= 3,
+                         qPrintable(QStringLiteral("%1: lines start at %2 and %3").arg(where).arg(lines[0].second).arg(lines[1].second)));
+                for (int b = 1; b < breaks.size(); ++b)
+                    QVERIFY2(paintedRow(list, row + 2 * b) == lineFeed,
+                             qPrintable(QStringLiteral("%1: U+%2").arg(where).arg(breaks[b].back().unicode(), 4, 16, QLatin1Char('0'))));
+            }
     }
 
     void send_data()
