@@ -1,6 +1,7 @@
 #include "ui/text.h"
 
 #include "shared/network/styles/style_sheet.h"
+#include "ui/bubble_text.h"
 #include "ui/style_roles.h"
 
 #include <QLabel>
@@ -35,9 +36,7 @@ QString toolTipText(const QString& text)
 
 QString firstLine(const QString& text)
 {
-    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
+    const auto end = std::find_if(text.cbegin(), text.cend(), isLineBreak);
     return end == text.cend() ? text : text.first(end - text.cbegin()) + QChar(0x2026);
 }
 
