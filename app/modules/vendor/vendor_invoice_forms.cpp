@@ -654,9 +654,9 @@ QCoro::Task<> VendorInvoiceEditScreen::updateInvoice()
 const forms::SendRules& VendorInvoiceEditScreen::sendRules()
 {
     static const forms::SendRules rules = {
-        {"model", forms::Sent::Own},        {"id", forms::Sent::Own},     {"invoice_number", forms::Sent::Text},
+        {"model", forms::Sent::Own},           {"id", forms::Sent::Own},     {"invoice_number", forms::Sent::Text},
         {"invoice_date", forms::Sent::IsoDay}, {"tax", forms::Sent::Text},   {"total_before_tax", forms::Sent::Text},
-        {"shipping", forms::Sent::Text},    {"total", forms::Sent::Text}, {"files", forms::Sent::Own},
+        {"shipping", forms::Sent::Text},       {"total", forms::Sent::Text}, {"files", forms::Sent::Own},
     };
     return rules;
 }

@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("is_business text") << R"({"id":5,"account_id":1,"is_business":"1"})"
                                           << "business=1";
         QTest::newRow("text flags survive an edit") << R"({"id":5,"account_id":1,"is_business":"1","activate":"1","remote_access":"1"})"
-                                                    << R"(body:activate=1;is_business=1;remote_access=1)";
+                                                    << R"(body:activate="1";is_business="1";remote_access="1")";
         QTest::newRow("activate 0 saved unchanged") << R"({"id":5,"account_id":1,"is_business":1,"activate":0})"
                                                     << R"(body:activate=0;is_business=1)";
         QTest::newRow("end date round trip") << R"({"id":5,"account_id":1,"billing_end_date":"2025-01-31"})"
@@ -240,18 +240,32 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         DebugLines debug;
+        const bool body = check.startsWith("body:");
+        // A saved row goes over a stored customer, so that the save passes its checks.
+        object shown = objectOf(record.toStdString());
+        if (body) {
+            object stored = *world.server().store().find("Customer", "4");
+            for (const auto& [key, value] : shown)
+                stored[key] = value;
+            shown = stored;
+        }
         auto root = testsupport::makeRoot(QSize(900, 900));
-        auto* screen = new CustomerEditScreen(objectOf(record.toStdString()));
+        auto* screen = new CustomerEditScreen(shown);
         root->setHome(screen);
         QTRY_VERIFY(!screen->lookups()->countries.empty() && !screen->lookups()->languages.empty());
         testsupport::settle(50);
         CustomerForm* form = screen->form();
-        const bool body = check.startsWith("body:");
+        object sent;
+        if (body) {
+            QCoro::waitFor(screen->save());
+            QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+            sent = world.server().requestsTo("api/edit").last().json()->as_object();
+        }
         for (const QString& pair : check.mid(body ? 5 : 0).split(';')) {
             const QString key = pair.section('=', 0, 0);
             const QString want = pair.section('=', 1);
             if (body)
-                QCOMPARE(QString::fromStdString(json::serialize(screen->recordBody().at(key.toStdString()))), want);
+                QCOMPARE(QString::fromStdString(json::serialize(sent.at(key.toStdString()))), want);
             else if (key == "business")
                 QCOMPARE(form->isBusiness(), want == "1");
             else if (key == "salutations")

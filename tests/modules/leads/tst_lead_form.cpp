@@ -189,7 +189,13 @@ private slots:
         QCOMPARE(form->assignTypeBox()->currentText(), QStringLiteral("Employee"));
         QCOMPARE(form->assignTypeBox()->count(), 3);
         QTRY_COMPARE(form->provinceBox()->currentText(), QStringLiteral("Ontario"));
-        const auto body = form->body();
+        form->chooseCountry("US");
+        form->field("addressDepartment")->setText("Stores"); // required, empty in the seed
+
+        const int depth = shown.root->navigator()->depth();
+        QCoro::waitFor(form->send());
+        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
+        const auto body = world.server().requestsTo("api/edit").last().json()->as_object();
         QStringList keys;
         for (const auto& member : body)
             keys << QString::fromStdString(std::string(member.key()));
@@ -198,9 +204,10 @@ private slots:
                                     "leads_department", "unit",        "branch",      "city",   "prov",
                                     "country",          "postal",      "description", "file",   "others_address",
                                     "contact_person"}));
-        QCOMPARE(json::serialize(body.at("is_business")), std::string("1"));
+        QCOMPARE(json::serialize(body.at("is_business")), std::string("true"));
         QCOMPARE(json::serialize(body.at("status")), std::string(R"("9")"));
         QCOMPARE(json::serialize(body.at("assign_type")), std::string(R"("5")"));
+        QCOMPARE(json::serialize(body.at("prov")), std::string("null"));
         QCOMPARE(json::serialize(body.at("file")), std::string(R"(["leads/lakeside brief.pdf"])"));
         QCOMPARE(
             json::serialize(body.at("others_address")),
@@ -208,14 +215,6 @@ private slots:
                 R"([{"prov":"BC","city":"Vancouver","country":"CA","unit":"3","department":"Stores","branch":"West","postal":"V6B 1A1"}])"));
         QCOMPARE(json::serialize(body.at("contact_person")),
                  std::string(R"([{"name":"Nadia Roy","email":"nadia@lakeside.example","title":"Manager","phone":"+1 647 555 0140"}])"));
-        form->chooseCountry("US");
-        QCOMPARE(json::serialize(form->body().at("prov")), std::string("null"));
-        form->field("addressDepartment")->setText("Stores"); // required, empty in the seed
-
-        const int depth = shown.root->navigator()->depth();
-        QCoro::waitFor(form->send());
-        QTRY_COMPARE(shown.root->navigator()->depth(), depth - 1);
-        QCOMPARE(world.server().store().find("Leads", "1")->at("is_business"), boost::json::value(1));
         QCOMPARE(json::textOf(world.server().store().find("Leads", "1")->at("country")), QStringLiteral("US"));
     }
 

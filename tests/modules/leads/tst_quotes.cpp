@@ -580,7 +580,7 @@ private slots:
     // ---- Edit
 
     // The round trip of a Custom record: the fields from the record, the body in the edit's order with
-    // "leads_id" as text and the date zero-padded; a mode change keeps the values; "Please select an
+    // "leads_id" as text and the date without zero padding; a mode change keeps the values; "Please select an
     // email"; lines from the stored ones, the middle one removed.
     void editRoundTrip()
     {
@@ -604,12 +604,17 @@ private slots:
         QCOMPARE(form->lines().size(), 2);
         QCOMPARE(form->lines()[0]->description(), QStringLiteral("Inside & out"));
         QCOMPARE(form->lines()[1]->serviceBox()->currentIndex(), -1);
-        const auto body = form->record();
+        // Saved as loaded (and refused, so the form stays).
+        world.server().setOverride("api/edit", {.status = 422, .body = R"({"message":"Nope"})"});
+        QCoro::waitFor(form->submit());
+        QCOMPARE(world.server().requestsTo("api/edit").size(), 1);
+        world.server().clearOverrides();
+        const auto body = lastBody(world, "api/edit");
         QCOMPARE(keysOf(body),
                  (QStringList{"branch", "city", "country", "department", "email", "leads_id", "name", "phone", "postal", "prov",
                               "quote_number", "select_leads_or_add", "date", "state", "unit", "list_services"}));
         QCOMPARE(json::serialize(body.at("leads_id")), std::string(R"("0")"));
-        QCOMPARE(json::serialize(body.at("date")), std::string(R"("2026-05-03")"));
+        QCOMPARE(json::serialize(body.at("date")), std::string(R"("2026-5-3")"));
         QCOMPARE(json::serialize(body.at("country")), std::string(R"("USA")"));
         const auto& storedLines = body.at("list_services").as_array();
         QCOMPARE(json::textOf(storedLines[0].at("description")), QStringLiteral("<p>Inside &amp; out</p>"));
@@ -622,7 +627,7 @@ private slots:
         form->field("Email")->setText("");
         QCoro::waitFor(form->submit());
         QCOMPARE(form->field("Email")->errorText(), QStringLiteral("Please select an email"));
-        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+        QCOMPARE(world.server().requestsTo("api/edit").size(), 1);
         form->field("Email")->setText("new@pine.example");
         QTest::keyClicks(form->field("Name")->controller(), "!"); // typing in Name empties the chosen lead
         form->addService();
@@ -700,6 +705,8 @@ private slots:
         auto& second = record.at("list_services").as_array().at(1).as_object();
         second["description"] = objectOf(R"({"html":"<b>Kept</b>"})");
         second["amount"] = 10.5;
+        boost::json::object secondSent = second;
+        secondSent["amount"] = "10.5"; // a number shown as text goes as its text
         auto shown = show(new QuoteEditScreen(record));
         QuoteForm* form = shown->screen;
         QTRY_VERIFY(form->isReady());
@@ -716,7 +723,7 @@ private slots:
         const auto& lines = body.at("list_services").as_array();
         QCOMPARE(lines.size(), std::size_t(2));
         QCOMPARE(QString::fromStdString(json::serialize(lines[0].at("description"))), sent);
-        QCOMPARE(json::serialize(lines[1]), json::serialize(second));
+        QCOMPARE(json::serialize(lines[1]), json::serialize(secondSent));
     }
 
     // After an edit from the details, details of the quote as stored take their place.
@@ -747,11 +754,8 @@ private slots:
         auto shown = show(new QuoteEditScreen(quote(world, 2)));
         QuoteForm* form = shown->screen;
         QTRY_VERIFY(!form->isLoading());
-        QCOMPARE(json::serialize(form->record().at("name")), std::string(R"("35")"));
         QCOMPARE(form->chosenCustomer(), QStringLiteral("35"));
         form->chooseCustomer("34");
-        QCOMPARE(json::serialize(form->record().at("name")), std::string(R"("34")"));
-        QCOMPARE(json::serialize(form->record().at("leads_id")), std::string(R"("0")"));
         auto picking = form->selectDate();
         testsupport::settle();
         auto* calendar = shown->root->findChild<QCalendarWidget*>("quoteDatePicker");
@@ -761,7 +765,12 @@ private slots:
         QCOMPARE(calendar->maximumDate(), QDate(3000, 1, 1));
         ui::closePopup(calendar, QDate(2027, 2, 9));
         QCoro::waitFor(picking);
-        QCOMPARE(json::serialize(form->record().at("date")), std::string(R"("2027-02-09")"));
+        QCoro::waitFor(form->submit());
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+        const auto sent = lastBody(world, "api/edit");
+        QCOMPARE(json::serialize(sent.at("name")), std::string(R"("34")"));
+        QCOMPARE(json::serialize(sent.at("leads_id")), std::string(R"("0")"));
+        QCOMPARE(json::serialize(sent.at("date")), std::string(R"("2027-2-9")"));
     }
 
     // ---- Pictures

@@ -437,7 +437,8 @@ private slots:
         QCOMPARE(form->companyField()->text(), QStringLiteral("Acme"));
     }
 
-    // A contact without "email" cannot be saved unchanged; a refused edit opens nothing.
+    // A contact without "email" or "company_name" shows a single space in each, which passes its check
+    // and is sent; emptied, they fail their checks; a refused edit opens nothing.
     void contactEdit()
     {
         testsupport::World world;
@@ -447,17 +448,28 @@ private slots:
         const auto contact = *world.server().store().find("ServicesContacts", "3");
         auto* form = new ServiceContactEditScreen(contact);
         push(root.get(), form);
-        QCOMPARE(form->emailField()->text(), QString());
+        QCOMPARE(form->emailField()->text(), QStringLiteral(" "));
+        QCOMPARE(form->companyField()->text(), QStringLiteral(" "));
+        world.server().setOverride("api/edit", {.status = 422, .body = R"({"message":"Invalid."})"});
+        form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+        QTRY_VERIFY(!form->isSaving());
+        const auto unchanged = lastBody(world, "api/edit");
+        QCOMPARE(unchanged.at("email"), boost::json::value(" "));
+        QCOMPARE(unchanged.at("company_name"), boost::json::value(" "));
+
+        form->emailField()->setText(QString());
+        form->companyField()->setText(QString());
         form->sendButton()->button()->click();
         testsupport::settle();
         QCOMPARE(form->emailField()->errorText(), QStringLiteral("Please enter an Email"));
         QCOMPARE(form->companyField()->errorText(), QStringLiteral("Please enter a Company name"));
-        QVERIFY(world.server().requestsTo("api/edit").isEmpty());
+        QCOMPARE(world.server().requestsTo("api/edit").size(), 1);
 
         form->emailField()->setText(QStringLiteral("mina@example.com"));
         form->companyField()->setText(QStringLiteral("Lift Co"));
-        world.server().setOverride("api/edit", {.status = 422, .body = R"({"message":"Invalid."})"});
         form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 2);
         QTRY_VERIFY(!form->isSaving());
         testsupport::settle();
         QCOMPARE(root->navigator()->topScreen(), form);

@@ -235,27 +235,46 @@ private slots:
         QCOMPARE(create.phoneField()->errorText().isEmpty(), !phone.isEmpty());
     }
 
+    // The flag goes back as stored while untouched; only a stored number 0 or 1 is the form's own, and
+    // nothing stored is sent as 0.
     void isBusiness_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("sent");
-        QTest::newRow("number 1") << "1" << 1;
-        QTest::newRow("text 1") << "\"1\"" << 1;
-        QTest::newRow("true") << "true" << 1;
-        QTest::newRow("number 0") << "0" << 0;
-        QTest::newRow("false") << "false" << 0;
-        QTest::newRow("text yes") << "\"yes\"" << 0;
-        QTest::newRow("null") << "null" << 0;
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("number 1") << "1"
+                                  << "1";
+        QTest::newRow("text 1") << "\"1\""
+                                << "\"1\"";
+        QTest::newRow("true") << "true"
+                              << "true";
+        QTest::newRow("number 0") << "0"
+                                  << "0";
+        QTest::newRow("false") << "false"
+                               << "false";
+        QTest::newRow("text yes") << "\"yes\""
+                                  << "\"yes\"";
+        QTest::newRow("null") << "null"
+                              << "0";
+        QTest::newRow("absent") << QString() << "0";
     }
     void isBusiness()
     {
         QFETCH(QString, value);
-        QFETCH(int, sent);
-        testsupport::World world({.user = {}, .server = false});
-        VendorEditScreen edit(objectOf(("{\"id\":1,\"is_business\":" + value + "}").toStdString()));
-        QCOMPARE(edit.record().at("is_business").as_int64(), sent);
-        VendorEditScreen absent(objectOf(R"({"id":1})"));
-        QCOMPARE(absent.record().at("is_business").as_int64(), 0);
+        QFETCH(QString, sent);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto stored = *world.server().store().find("VendorForm", "2");
+        stored.erase("is_business");
+        if (!value.isEmpty())
+            stored["is_business"] = boost::json::parse(value.toStdString());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        auto* form = new VendorEditScreen(stored);
+        push(root.get(), form);
+        QTRY_VERIFY(!form->isLoading());
+        form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 1);
+        const auto body = world.server().requestsTo("api/edit").last().json()->as_object();
+        QCOMPARE(QString::fromStdString(json::serialize(body.at("is_business"))), sent);
     }
 
     // The edit form of a seeded vendor: the fields, the rows, the stored province shown once its country's

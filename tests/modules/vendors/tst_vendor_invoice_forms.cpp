@@ -469,9 +469,10 @@ private slots:
         QTest::newRow("absent") << QByteArray(R"({"id":1,"invoice_number":"INV-1"})") << false << "Select a date" << QByteArray();
         QTest::newRow("a word, today picked") << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":"next week"})") << true
                                               << "09-01-2025" << QByteArray(R"("2025-01-09T00:00:00.000")");
+        // Picking the day already shown changes nothing: the stored clock time goes back as stored.
         QTest::newRow("stored today, today picked")
             << QByteArray(R"({"id":1,"invoice_number":"INV-1","invoice_date":"2025-01-09T15:00:00.000000Z"})") << true << "09-01-2025"
-            << QByteArray(R"("2025-01-09T00:00:00.000")");
+            << QByteArray(R"("2025-01-09T15:00:00.000000Z")");
     }
     void editDateSentAsShown()
     {
