@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStringTokenizer>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -34,6 +35,33 @@ QTextLine layOutLine(QTextLayout& layout, const QFont& font, bool rightToLeft)
     const QTextLine line = layout.createLine();
     layout.endLayout();
     return line;
+}
+
+// A character beside which no line may break but after a space: a letter, digit or mark of the Latin or
+// Arabic scripts, a digit, or punctuation that holds to its neighbours.
+bool holdsToItsNeighbours(QChar c)
+{
+    if (c.isDigit())
+        return true;
+    if (c.isLetter() || c.isMark()) {
+        const QChar::Script script = c.script();
+        return script == QChar::Script_Latin || script == QChar::Script_Arabic || script == QChar::Script_Inherited;
+    }
+    return QStringView(u".,:;'\"()").contains(c);
+}
+
+// Whether a paragraph may break only after its spaces, as the word-by-word path breaks it: emoji and
+// ideographs may break between themselves, and a word after a hyphen, a slash or an exclamation mark,
+// which only the text layout's rules tell.
+bool breaksOnlyAtSpaces(QStringView paragraph)
+{
+    if (std::all_of(paragraph.begin(), paragraph.end(), [](QChar c) { return c == u' ' || holdsToItsNeighbours(c); }))
+        return true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < paragraph.size(); at = finder.toNextBoundary())
+        if (paragraph.at(at - 1) != u' ')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -105,9 +133,20 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
 // Greedy, word by word, with the advances of words cached; a line is laid out only where its words'
 // advances cannot tell: a line is as wide as its words and spaces added up but for what its shaping does
 // at its end and across its spaces (a pixel or so). A paragraph with a tab (whose width depends on where
-// it stands) or with a word wider than a line goes through a text layout. Whether the lines are asked
+// it stands), with a word wider than a line, or that may break elsewhere than after its spaces goes
+// through a text layout (every paragraph does, for layOutText). Whether the lines are asked
 // for or not, the same lines come out: a row is as tall as the lines it paints.
 BubbleTextSize BubbleText::breakText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
+{
+    return breakLines(text, width, lines, true);
+}
+
+BubbleTextSize BubbleText::layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
+{
+    return breakLines(text, width, lines, false);
+}
+
+BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, bool wordByWord) const
 {
     // How far the sum of a line's word advances may be from the line's painted width.
     constexpr qreal shapingSlack = 2;
@@ -140,7 +179,7 @@ BubbleTextSize BubbleText::breakText(const QString& text, int width, std::vector
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
-        bool byLayout = paragraph.contains(u'\t');
+        bool byLayout = !wordByWord || paragraph.contains(u'\t') || !breaksOnlyAtSpaces(paragraph);
         words.clear();
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             if (byLayout)

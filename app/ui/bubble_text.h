@@ -45,6 +45,9 @@ public:
     // The lines of `text` in a box `width` wide; `lines` (when given) receives each line. The lines are
     // the same whether or not they are asked for.
     BubbleTextSize breakText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr) const;
+    // The same, every paragraph broken by a text layout: the lines breakText's word-by-word path, kept for
+    // speed, must give alike.
+    BubbleTextSize layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
     // edge for `screenDirection` (the left in a left-to-right screen).
@@ -71,6 +74,7 @@ private:
         qsizetype limit_;
     };
 
+    BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, bool wordByWord) const;
     qreal paintedWidth(QStringView line, bool rightToLeft) const;
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const AddLine& addLine) const;

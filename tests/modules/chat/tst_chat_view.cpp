@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "chat_world.h"
 #include "bubble_texts.h"
+#include "ui/bubble_text.h"
 
 #include "core/clock.h"
 #include "core/route_names.h"
@@ -641,6 +642,51 @@ private slots:
                             QStringLiteral("%1: %2 pixels of ink painted of %3").arg(where).arg(inBox, 0, 'f', 0).arg(lineInk, 0, 'f', 0)));
                 }
             }
+        }
+    }
+
+    // The bubble breaks its text word by word where it can, for speed, and by a text layout where it must:
+    // over seeded random texts (tabs, every line break, Arabic, Persian, emoji, over-wide words), in the
+    // chat's font and a smaller one, at widths from 90 to 700 px, the lines it paints are the lines the
+    // layout gives every paragraph, pixel for pixel.
+    void wordByWordBreaksAsTheLayout()
+    {
+        QFont chat = styles::dmSansFont(15);
+        chat.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const QList<std::pair<QString, QString>> texts = bubbletest::randomTexts(20261216, 30);
+        for (const auto& [fontName, font] : {std::pair{"the chat's font", chat}, std::pair{"a smaller font", styles::dmSansFont(13)}}) {
+            const ui::BubbleText bubble(font);
+            const auto painted = [&](const QString& text, const std::vector<ui::BubbleTextLine>& lines, int width) {
+                QImage image(width, int(lines.size()) * bubble.lineHeight(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                bubble.paint(&painter, text, lines, image.rect(), Qt::LeftToRight);
+                return image;
+            };
+            for (const auto& [name, text] : texts)
+                for (int width = 90; width <= 700; width += 37) {
+                    std::vector<ui::BubbleTextLine> fast;
+                    std::vector<ui::BubbleTextLine> laidOut;
+                    bubble.breakText(text, width, &fast);
+                    bubble.layOutText(text, width, &laidOut);
+                    if (painted(text, fast, width) == painted(text, laidOut, width))
+                        continue;
+                    std::size_t at = 0;
+                    while (at < fast.size() && at < laidOut.size() && fast[at].start == laidOut[at].start &&
+                           fast[at].length == laidOut[at].length)
+                        ++at;
+                    const auto lineOf = [&text](const std::vector<ui::BubbleTextLine>& lines, std::size_t i) {
+                        return i < lines.size() ? text.mid(lines[i].start, lines[i].length) : QStringLiteral("(none)");
+                    };
+                    QFAIL(qPrintable(QStringLiteral("%1, %2 px, %3: line %4 is \"%5\", the layout's \"%6\"")
+                                         .arg(name)
+                                         .arg(width)
+                                         .arg(QLatin1String(fontName))
+                                         .arg(at)
+                                         .arg(lineOf(fast, at), lineOf(laidOut, at))));
+                }
         }
     }
 
