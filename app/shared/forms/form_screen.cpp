@@ -114,6 +114,11 @@ void FormScreen::filled()
 void FormScreen::filled(std::function<boost::json::object()> read)
 {
     read_ = std::move(read);
+    countUntouched();
+}
+
+void FormScreen::countUntouched()
+{
     filled_ = {}; // what the form sends now, as it is
     filled_ = read_();
 }
@@ -196,7 +201,7 @@ QCoro::Task<> FormScreen::submit()
         edited_ = record;
     // A form that stays open edits the record as now stored, and what it shows now is untouched.
     if (read_)
-        filled(read_);
+        countUntouched();
     finish(record);
 }
 

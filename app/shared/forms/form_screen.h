@@ -114,6 +114,8 @@ protected:
 
 private:
     void updateSaveControl();
+    // What the form sends now counts as untouched.
+    void countUntouched();
 
     QSet<QString> pending_;
     bool saving_ = false;

@@ -23,7 +23,7 @@ QDateTime momentOf(const boost::json::value& value)
     static const QRegularExpression fraction(QStringLiteral("\\.(\\d+)"));
     if (const auto match = fraction.match(text); match.hasMatch()) {
         const QString digits = match.captured(1);
-        if (digits.size() > 3 && digits.mid(3).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        if (std::any_of(digits.begin() + std::min<qsizetype>(3, digits.size()), digits.end(), [](QChar c) { return c != u'0'; }))
             return {};
         text.replace(match.capturedStart(1), digits.size(), digits.left(3).leftJustified(3, u'0'));
     }
