@@ -80,7 +80,11 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
 
         if (work.ended())
             co_return ApiResult::failure(ApiResult::otherStatus); // signed out meanwhile: no list fetch
-        co_await index(std::move(query), dataKey, std::move(token), work);
+        // The rows as fetched, not read back: a sync that ran meanwhile may have replaced or dropped the
+        // page stored, and the list shows what this read fetched. (A failure's "data" is a list, not a page.)
+        boost::json::value fetched = co_await index(std::move(query), dataKey, std::move(token), work);
+        if (auto* rows = ModuleEntry::rows(fetched))
+            co_return ApiResult{ApiResult::ok, std::move(*rows)};
         entry = co_await HiveService::readData(dataKey);
         if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
             co_return ApiResult{ApiResult::ok, std::move(*rows)};

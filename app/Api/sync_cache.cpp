@@ -186,10 +186,19 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
     co_return co_await HiveService::writeAll(std::move(writes), work);
 }
 
+// The pages as stored when a refetch was asked for, by key.
+using AskedPages = QHash<QString, std::shared_ptr<const boost::json::value>>;
+
 // Drops a page that the server cannot answer: from the cache and from the registry, so it is fetched
-// afresh when a screen opens it and no later run asks for it again.
-QCoro::Task<> dropPage(QString key, session::Work work)
+// afresh when a screen opens it and no later run asks for it again. A page stored after the refetch was
+// asked for (a list read that fetched it meanwhile) is newer than the refusal: it stays.
+QCoro::Task<> dropPage(QString key, std::shared_ptr<const boost::json::value> asked, session::Work work)
 {
+    if (HiveService::shared(key) != asked) {
+        api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
+                     QString::fromUtf8(" was stored anew meanwhile; it is kept"));
+        co_return;
+    }
     api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
                  QString::fromUtf8(" cannot be refetched; it is dropped from the cache"));
     co_await HiveService::deleteData(key, work);
@@ -212,13 +221,20 @@ QCoro::Task<> dropPage(QString key, session::Work work)
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
+    AskedPages asked;
+    for (const auto& module : modules) {
+        const QString key = dataKeyOf(module);
+        asked.insert(key, HiveService::shared(key));
+    }
     Refetch pages = co_await refetch(modules);
     if (pages.records)
         co_return co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds);
     if (!pages.answered)
         co_return false;
     if (modules.size() == 1) {
-        co_await dropPage(dataKeyOf(modules.front()), work);
+        const QString key = dataKeyOf(modules.front());
+        auto before = asked.value(key);
+        co_await dropPage(key, std::move(before), work);
         co_return true;
     }
     for (const auto& module : modules) {
@@ -228,10 +244,13 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         if (page.records) {
             if (!co_await storePages(std::move(*page.records), lastUpdated, work, changedIds))
                 co_return false;
-        } else if (!page.answered)
+        } else if (!page.answered) {
             co_return false;
-        else
-            co_await dropPage(dataKeyOf(module), work);
+        } else {
+            const QString key = dataKeyOf(module);
+            auto before = asked.value(key);
+            co_await dropPage(key, std::move(before), work);
+        }
     }
     co_return true;
 }

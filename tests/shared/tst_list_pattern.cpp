@@ -12,6 +12,7 @@
 #include "shared/list/record_list_model.h"
 #include "shared/list/saved_filter_strip.h"
 #include "shared/components/generic_table.h"
+#include "shared/local/disk_queue.h"
 #include "shared/local/hive_service.h"
 #include "core/detach.h"
 #include "widgets/search/search_field_with_filter.h"
@@ -30,9 +31,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotask.h>
 
@@ -479,8 +483,10 @@ private slots:
         if (keeps && !before.isEmpty())
             QCOMPARE(screen->proxy()->rowCount(), 2);
 
+        // The reload's answer, once the page is stored (its writes reach the disk first).
+        QSignalSpy reloaded(screen->loader(), &RecordListLoader::reloaded);
         world.server().release(QStringLiteral("api/fetchData"));
-        QTRY_VERIFY(!screen->loader()->isLoading() && HiveService::shared(screen->loader()->dataKey(1)));
+        QTRY_COMPARE(reloaded.count(), 1);
         testsupport::settle();
         QVERIFY(!screen->placeholder()->isVisible());
         // The whole new page in place of the search result; the field keeps its text.
@@ -489,6 +495,58 @@ private slots:
         QCOMPARE(screen->emptyView()->isVisible(), after.isEmpty());
         QCOMPARE(search->isVisible(), searchAlways || !after.isEmpty());
         QCOMPARE(search->searchText(), typed);
+    }
+
+    // A sync whose refetch the server refuses, answered while a list read's page is on its way to the
+    // disk (held here), takes neither the fetched rows from the list nor the page from the cache.
+    void screen_showsWhatItFetchedWhileASyncIsRefused()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const QString key = QStringLiteral("CustomerF0P1");
+        const QString fetchData = QStringLiteral("api/fetchData");
+        const QString refetch = QStringLiteral("api/getDataForChangedModels");
+        world.server().setOverride(QStringLiteral("api/checkUpdatesSince"), {.status = 500});
+        world.server().setOverride(refetch, {.status = 500});
+        world.server().setOverride(fetchData, {.status = 200, .body = R"({"data":{"data":[{"id":1,"name":"a1"},{"id":2,"name":"a2"}]}})"});
+        world.server().hold(fetchData);
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        const auto open = [] { return new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()}); };
+        auto* screen = open();
+        root->setHome(screen);
+        QSignalSpy loaded(screen->loader(), &RecordListLoader::reloaded);
+        screen->start();
+        QTRY_COMPARE(world.server().heldCount(fetchData), 1);
+
+        // The home screen's sync asks for the page while the read waits for it...
+        world.server().hold(refetch);
+        auto sync = SyncCache::loadModulesData(boost::json::array{moduleMap(key)}, session::Work::now());
+        QTRY_COMPARE(world.server().heldCount(refetch), 1);
+        // ... the read stores the page, its writes held on the disk thread ...
+        QSemaphore disk;
+        const auto releaseDisk = qScopeGuard([&disk] {
+            disk.release();
+            diskqueue::drain();
+        });
+        (void)QtConcurrent::run(diskqueue::pool(), [&disk] { disk.acquire(); });
+        world.server().release(fetchData);
+        QTRY_VERIFY(HiveService::shared(key));
+        // ... and the sync's refusal comes before the read is done.
+        world.server().release(refetch);
+        QTRY_VERIFY(sync.isReady() || !HiveService::shared(key));
+        disk.release();
+        QTRY_COMPARE(loaded.count(), 1);
+        testsupport::settle();
+        QCOMPARE(keysOf(*screen->proxy()), QStringLiteral("1,2"));
+        QVERIFY(!screen->emptyView()->isVisible());
+
+        // The page stays cached: the list opened again shows it without asking the server.
+        world.server().clearRequests();
+        auto* again = open();
+        root->setHome(again);
+        again->start();
+        QTRY_COMPARE(keysOf(*again->proxy()), QStringLiteral("1,2"));
+        QVERIFY(world.server().requestsTo(fetchData).isEmpty());
     }
 
     // A cached first page goes in after the screen's first paint, not while the screen is made: until

@@ -379,7 +379,8 @@ void LeadsDetailsScreen::buildRest()
                     return;
                 }
                 detach([](QUrl address) -> QCoro::Task<> {
-                    if (!co_await platform::openWebAddress(address))
+                    const bool opened = co_await platform::openWebAddress(address);
+                    if (!opened)
                         qCDebug(lcLeads).noquote() << QStringLiteral("Could not open the file.");
                 }(address));
             });

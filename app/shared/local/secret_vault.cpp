@@ -24,9 +24,9 @@ class SystemCredentialStore final : public SecretVault::CredentialStore {
 public:
     std::chrono::milliseconds timeout{5000};
 
-    QCoro::Task<Answer> read(QString entry) override { co_return co_await run(Action::Read, entry, {}); }
+    QCoro::Task<Answer> read(QString entry) override { co_return co_await run(Action::Read, entry, QByteArray()); }
     QCoro::Task<Answer> write(QString entry, QByteArray data) override { co_return co_await run(Action::Write, entry, data); }
-    QCoro::Task<Answer> remove(QString entry) override { co_return co_await run(Action::Remove, entry, {}); }
+    QCoro::Task<Answer> remove(QString entry) override { co_return co_await run(Action::Remove, entry, QByteArray()); }
 
 private:
     enum class Action { Read, Write, Remove };

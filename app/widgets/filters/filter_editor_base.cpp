@@ -61,7 +61,8 @@ QCoro::Task<> showEmptyNameDialog(const QWidget* context)
     ok->setFlat(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { ui::closePopup(dialog); });
     dialog->addAction(ok);
-    co_await ui::showDialog(context, dialog, {.barrierDismissible = false});
+    const ui::DialogOptions options{.barrierDismissible = false};
+    co_await ui::showDialog(context, dialog, options);
 }
 
 void showSaveToast(const QString& text, bool success)
