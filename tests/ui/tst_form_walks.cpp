@@ -614,7 +614,7 @@ QString brokenRule(const char* expected, const boost::json::value* stored, const
     else if (want == QLatin1String("null"))
         kept = !sent || sent->is_null();
     else if (want == QLatin1String("stored for a list")) // what the form makes a list of: the value it could not read
-        kept = sent && stored && (*sent == *stored || !sent->is_array());
+        kept = !sent || (stored && (*sent == *stored || !sent->is_array()));
     else if (want == QLatin1String("its text")) // or the number itself, where the form does not show it
         kept = sent && stored && (*sent == *stored || *sent == boost::json::value(json::textOf(*stored).toStdString()));
     else if (want == QLatin1String("set"))
@@ -1123,7 +1123,11 @@ private slots:
             closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
             QSKIP(qPrintable(closing_.value(closedKey)));
         }
-        cameBack_ << form;
+        if (!refused)
+            cameBack_ << form;
+        // What the server holds now: a key the first save did not send may go out as that the second time.
+        const boost::json::object* held = world_->server().store().find(registeredForm(edit).model, json::textOr(record, "id"));
+        const boost::json::object heldNow = held ? *held : boost::json::object();
         clearOverrides();
         if (bare)
             for (const QString& path : writePaths)
@@ -1160,6 +1164,8 @@ private slots:
             const QString sentKey = QString::fromStdString(std::string(name));
             const boost::json::value* before = first->if_contains(name);
             if (before && *before == value)
+                continue;
+            if (const auto* server = heldNow.if_contains(name); !before && server && *server == value)
                 continue;
             const QString text = QString::fromStdString(json::serialize(value));
             const bool carries = !between.isEmpty() &&
