@@ -92,8 +92,10 @@ QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
     if (mode == Mode::Edit) {
         // The contact's department is read from "leads_department", and sent as "department".
         quote.erase("department");
-        if (const auto* department = quote.if_contains("leads_department"))
-            quote["department"] = *department;
+        if (const auto* stored = quote.if_contains("leads_department")) {
+            boost::json::value department = *stored; // a copy: the insertion may move the record's values
+            quote["department"] = std::move(department);
+        }
         setEdited(std::move(quote));
     }
     build();
