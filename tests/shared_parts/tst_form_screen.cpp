@@ -74,6 +74,37 @@ public:
     QString token;
 };
 
+// A note form whose save throws: in its check, while it builds the record (a stored number read as a
+// conversion that throws), or once the reply came.
+class ThrowingNote : public NoteForm {
+public:
+    QString throwsIn;
+
+protected:
+    bool validate() override
+    {
+        if (throwsIn == QLatin1String("check"))
+            throw std::runtime_error("check");
+        return true;
+    }
+    QCoro::Task<WriteOutcome> write() override
+    {
+        if (throwsIn == QLatin1String("build"))
+            Q_UNUSED(boost::json::value(18446744073709551615ULL).to_number<std::int64_t>());
+        return sendThenThrow();
+    }
+
+private:
+    QCoro::Task<WriteOutcome> sendThenThrow()
+    {
+        QCoro::Task<WriteOutcome> posting = NoteForm::write();
+        WriteOutcome outcome = co_await std::move(posting);
+        if (throwsIn == QLatin1String("reply"))
+            throw std::runtime_error("reply");
+        co_return outcome;
+    }
+};
+
 void wheel(QWidget* widget, int delta)
 {
     QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -156,6 +187,45 @@ private slots:
         const auto record = forms::storedRecord(*popped);
         QVERIFY(record);
         QCOMPARE(json::textOf(record->at("notes")), QStringLiteral("Kept text"));
+    }
+
+    // A save that throws, while checking, building or after the reply: the form is usable again, its
+    // progress gone and its input kept, and it says the record was not sent.
+    void saveThatThrows_data()
+    {
+        QTest::addColumn<QString>("throwsIn");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("check") << QStringLiteral("check") << 0;
+        QTest::newRow("build") << QStringLiteral("build") << 0;
+        QTest::newRow("reply") << QStringLiteral("reply") << 1;
+    }
+    void saveThatThrows()
+    {
+        QFETCH(QString, throwsIn);
+        QFETCH(int, requests);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        root->setHome(new QWidget);
+        auto* form = new ThrowingNote;
+        form->token = world.token();
+        form->throwsIn = throwsIn;
+        root->navigator()->push(form);
+        testsupport::settle();
+        form->text->setText(QStringLiteral("Kept text"));
+        form->save->button()->click();
+        const auto said = [&root] {
+            QStringList texts;
+            for (const auto* text : root->findChildren<QLabel*>(QStringLiteral("messageBarText")))
+                texts << text->text();
+            return texts.join(QStringLiteral(" | "));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(said().contains(QStringLiteral("could not send")), qPrintable(said()), 5000);
+        QVERIFY(!form->isSaving());
+        QVERIFY(form->save->button()->isEnabled());
+        QCOMPARE(form->text->text(), QStringLiteral("Kept text"));
+        QCOMPARE(root->navigator()->topScreen(), form);
+        QCOMPARE(world.server().requestsTo("api/addNote").size(), requests);
     }
 
     // The opener follows: a list bar's create form that stores hands its record to onCreated (the list
@@ -287,6 +357,16 @@ private slots:
                                      << QByteArray(R"({"n":""})");
         QTest::newRow("not stored") << QByteArray("{}") << QByteArray(R"({"x":"a"})") << QByteArray(R"({"x":"a"})")
                                     << QByteArray(R"({"x":"a"})");
+        // A value of any size is read without a conversion that throws; a flag the form cannot show goes
+        // back as stored.
+        for (const char* number : {"1e30", "18446744073709551615", "-9223372036854775808", "-1", "2.5", "1.0"})
+            QTest::newRow(qPrintable(QStringLiteral("a flag stored as %1").arg(QLatin1String(number)))) << QByteArray(R"({"g":)") + number +
+                    "}" << QByteArray(R"({"g":0})") << QByteArray(R"({"g":0})") << QByteArray(R"({"g":)") + number + "}";
+        // A list the form makes of a stored value that is no list: it could read none of it.
+        QTest::newRow("a list stored as a text")
+            << QByteArray(R"({"l":"1, 2"})") << QByteArray(R"({"l":[]})") << QByteArray(R"({"l":[]})") << QByteArray(R"({"l":"1, 2"})");
+        QTest::newRow("a list stored as a list")
+            << QByteArray(R"({"l":[{"id":1}]})") << QByteArray(R"({"l":[1]})") << QByteArray(R"({"l":[1]})") << QByteArray(R"({"l":[1]})");
     }
     void keepUntouched()
     {
@@ -295,7 +375,10 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, sent);
         boost::json::object fields = testsupport::objectOf(body.toStdString());
-        forms::keepUntouched({}, testsupport::objectOf(record.toStdString()), testsupport::objectOf(filled.toStdString()), fields);
+        static const forms::SendRules rules = {{"d", forms::Sent::Text}, {"c", forms::Sent::Text}, {"g", forms::Sent::Flag},
+                                               {"n", forms::Sent::Text}, {"m", forms::Sent::Own},  {"x", forms::Sent::Text},
+                                               {"l", forms::Sent::Own},  {"f", forms::Sent::Own}};
+        forms::keepUntouched(rules, testsupport::objectOf(record.toStdString()), testsupport::objectOf(filled.toStdString()), fields);
         QCOMPARE(json::serialize(boost::json::value(fields)), json::serialize(json::parse(sent.toStdString()).value()));
     }
 

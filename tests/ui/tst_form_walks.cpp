@@ -200,10 +200,11 @@ const QList<EditCase>& editCases()
          {"name", "branch", "city", "unit"},
          R"({"email":"orders@lakeside.example","postal":"M5V 2T6","prov":"ON","leads_department":"Stores","select_leads_or_add":"Custom",
             "list_services":[{"name":"Lawn Care","service_id":"1","category":"Outdoor","description":"<p>Weekly&nbsp;<b>mowing</b> &amp; edging</p>\r\n<p>two</p>","amount":"45.00","quantity":"3"},
-             {"name":"Gutter Check","service_id":"4","category":"Maintenance","description":"Plain text","amount":80.5,"quantity":2}]})",
+             {"name":"Gutter Check","service_id":"4","category":"Maintenance","description":"Plain text","amount":80.5,"quantity":2},
+             "Window wash, phoned in"]})",
          {"name", "email", "phone", "branch", "city", "postal", "prov", "unit", "quote_number", "state", "date", "select_leads_or_add",
           "list_services", "country"},
-         R"({"list_services":[]})",
+         R"({"list_services":["Window wash, phoned in"]})",
          R"({"branch":{"code":"V6B"},"quote_number":"Q-4004","city":5,"postal":null})",
          {},
          {{"department", "leads_department"}},
@@ -561,6 +562,13 @@ const QList<Shape>& shapes()
         {"flag 0", "0", {{S::Flag, "unset"}}},
         {"flag as a text", R"("1")", {{S::Flag, "stored"}}},
         {"flag as true", "true", {{S::Flag, "stored"}}},
+        {"huge number", "1e30", {{S::Text, "its text"}, {S::Choice, "its text"}, {S::List, "its text"}, {S::Flag, "stored"}}},
+        {"huge unsigned number",
+         "18446744073709551615",
+         {{S::Text, "its text"}, {S::Choice, "its text"}, {S::List, "its text"}, {S::Flag, "stored"}}},
+        {"negative number", "-3", {{S::Text, "its text"}, {S::Choice, "its text"}, {S::List, "its text"}, {S::Flag, "stored"}}},
+        {"fractional number", "2.5", {{S::Text, "its text"}, {S::Choice, "its text"}, {S::List, "its text"}, {S::Flag, "stored"}}},
+        {"list as a text", R"("Sat, Sun")", {{S::List, R"("Sat, Sun")"}, {S::Own, "stored for a list"}}},
     };
     return table;
 }
@@ -605,6 +613,8 @@ QString brokenRule(const char* expected, const boost::json::value* stored, const
         kept = !sent || (sent->is_string() && json::textOf(*sent).trimmed().isEmpty());
     else if (want == QLatin1String("null"))
         kept = !sent || sent->is_null();
+    else if (want == QLatin1String("stored for a list")) // what the form makes a list of: the value it could not read
+        kept = !sent || (stored && (*sent == *stored || !sent->is_array()));
     else if (want == QLatin1String("its text")) // or the number itself, where the form does not show it
         kept = sent && stored && (*sent == *stored || *sent == boost::json::value(json::textOf(*stored).toStdString()));
     else if (want == QLatin1String("set"))
@@ -617,6 +627,56 @@ QString brokenRule(const char* expected, const boost::json::value* stored, const
         return {};
     return QStringLiteral("stored %1, sent %2, not %3").arg(shown(stored), shown(sent), want);
 }
+
+// Drops the stored record from a write's reply: {"status", "message"} is all that comes back.
+void withoutRecord(devserver::Response& reply)
+{
+    auto answer = json::parse(reply.body.toStdString());
+    if (!answer || !answer->is_object())
+        return;
+    answer->as_object().erase("data");
+    reply.body = QByteArray::fromStdString(json::serialize(*answer));
+}
+
+// Whether the form's route is on the navigator's stack, shown or covered by others.
+bool onStack(const ui::Navigator* navigator, const QWidget* form)
+{
+    if (!form)
+        return false;
+    const QList<QWidget*> screens = navigator->screens();
+    return std::any_of(screens.begin(), screens.end(), [form](const QWidget* route) { return route == form || route->isAncestorOf(form); });
+}
+
+// Whether one of the form's rules names a stored shape.
+bool namesShape(const forms::EditForm& form, const Shape& shape)
+{
+    return std::any_of(form.sent.begin(), form.sent.end(),
+                       [&shape](const forms::SendRule& rule) { return shape.sent.contains(rule.sent); });
+}
+
+// `record` with every key whose rule the shape names stored in that shape (the keys the case leaves as
+// they are aside); the rules of the keys stored so.
+QList<const forms::SendRule*> shapedRecord(const EditCase& edit, const Shape& stored, boost::json::object& record)
+{
+    const QHash<QString, const char*> own = edit.shaped.value(QString::fromLatin1(stored.name));
+    QList<const forms::SendRule*> tried;
+    for (const forms::SendRule& rule : registeredForm(edit).sent) {
+        std::string_view key = rule.key;
+        const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        if (!stored.sent.contains(rule.sent) || edit.fixed.contains(name) || edit.shownFrom.contains(name) ||
+            (own.contains(name) && std::string_view(own.value(name)) == "untried"))
+            continue;
+        boost::json::object* holder = holderOf(record, key);
+        if (!holder)
+            continue;
+        if (stored.stored)
+            (*holder)[key] = json::parse(std::string_view(stored.stored)).value();
+        else
+            holder->erase(key);
+        tried << &rule;
+    }
+    return tried;
+}
 } // namespace
 
 class TestFormWalks : public QObject {
@@ -624,6 +684,17 @@ class TestFormWalks : public QObject {
     std::unique_ptr<testsupport::World> world_;
     QStringList forms_;
     bool walkedEveryForm_ = false;
+    // The second saves: the forms come back to, and the forms seen to close after an accepted save (by
+    // form, and " bare" for a reply without a record) with why.
+    QSet<QString> cameBack_;
+    QHash<QString, QString> closing_;
+    QSet<QString> closingForms() const
+    {
+        QSet<QString> names;
+        for (const QString& key : closing_.keys())
+            names << key.section(QLatin1Char(' '), 0, 0);
+        return names - cameBack_;
+    }
 
     // The form of a case opened on `record` in a new root, ready to save.
     struct Opened {
@@ -954,22 +1025,7 @@ private slots:
         const Shape& stored = shapes().at(shape);
         boost::json::object record = caseRecord(*world_, edit);
         const QHash<QString, const char*> own = edit.shaped.value(QString::fromLatin1(stored.name));
-        QList<const forms::SendRule*> tried;
-        for (const forms::SendRule& rule : registeredForm(edit).sent) {
-            std::string_view key = rule.key;
-            const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
-            if (!stored.sent.contains(rule.sent) || edit.fixed.contains(name) || edit.shownFrom.contains(name) ||
-                (own.contains(name) && std::string_view(own.value(name)) == "untried"))
-                continue;
-            boost::json::object* holder = holderOf(record, key);
-            if (!holder)
-                continue;
-            if (stored.stored)
-                (*holder)[key] = json::parse(std::string_view(stored.stored)).value();
-            else
-                holder->erase(key);
-            tried << &rule;
-        }
+        const QList<const forms::SendRule*> tried = shapedRecord(edit, stored, record);
         QVERIFY(!tried.isEmpty());
         Opened opened = openCase(edit, record);
         QPointer<FormScreen> screen = opened.form;
@@ -992,22 +1048,51 @@ private slots:
         testsupport::settle(50);
     }
 
-    // A form that stays open after a save: a field changed, saved, put back and saved again sends what
-    // it shows the second time; after a refused first save, what it shows or the value as stored.
+    // Every registered edit form saved once with its first text field changed; a form still on the
+    // navigator's stack after an accepted save (shown, or covered by what the save opened) is come back
+    // to and saved again: with the change left in place, after another field changed, with the value put
+    // back, and after a refused first save. The second request holds every key as the first did, but for
+    // the key of the field changed in between, which carries what the field shows. Over the case's record
+    // and over every stored shape the form's send rules name, with a reply that holds the stored record
+    // and one that does not. A form that closes after a save is not come back to: that it is gone is
+    // asserted before it is skipped.
     void secondSaveSendsWhatItShows_data()
     {
         QTest::addColumn<QString>("form");
-        QTest::addColumn<bool>("refused");
-        for (const forms::EditForm& form : forms::editForms())
-            for (const bool refused : {false, true})
-                QTest::newRow(qPrintable(form.name + (refused ? QStringLiteral(" refused first") : QString()))) << form.name << refused;
+        QTest::addColumn<int>("shape"); // -1: the case's record
+        QTest::addColumn<QString>("second");
+        for (const forms::EditForm& form : forms::editForms()) {
+            for (const char* second : {"left in place", "another field", "put back"})
+                for (const char* reply : {"", ", reply without a record"})
+                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(second) + QLatin1String(reply)))
+                        << form.name << -1 << QString::fromLatin1(second) + QLatin1String(reply);
+            QTest::newRow(qPrintable(form.name + QStringLiteral(" refused first"))) << form.name << -1 << QStringLiteral("refused first");
+            for (int at = 0; at < shapes().size(); ++at) {
+                if (!namesShape(form, shapes().at(at)))
+                    continue;
+                for (const char* reply : {"", ", reply without a record"})
+                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name) + QLatin1String(reply)))
+                        << form.name << at << QStringLiteral("left in place") + QLatin1String(reply);
+            }
+        }
     }
     void secondSaveSendsWhatItShows()
     {
-        QFETCH(bool, refused);
+        QFETCH(int, shape);
+        QFETCH(QString, second);
         FETCH_EDIT_CASE(edit);
-        const boost::json::object record = caseRecord(*world_, edit);
+        const bool refused = second == QLatin1String("refused first");
+        const bool bare = second.endsWith(QLatin1String(", reply without a record"));
+        second.remove(QStringLiteral(", reply without a record"));
+        // A form seen to close after an accepted save is not opened again for each stored shape.
+        const QString closedKey = form + (bare ? QStringLiteral(" bare") : QString());
+        if (!refused && closing_.contains(closedKey))
+            QSKIP(qPrintable(closing_.value(closedKey)));
+        boost::json::object record = caseRecord(*world_, edit);
+        if (shape >= 0)
+            QVERIFY(!shapedRecord(edit, shapes().at(shape), record).isEmpty());
         Opened opened = openCase(edit, record);
+        ui::Navigator* navigator = opened.root->navigator();
         QPointer<FormScreen> screen = opened.form;
         QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
         const QList<QWidget*> fields = textFields(screen);
@@ -1015,40 +1100,100 @@ private slots:
         QPointer<QWidget> field = fields.first();
         const QString shown = screenwalk::shownText(field);
         const QString typed = editedValueFor(field);
-        const auto clearRefusals = [this] {
+        const auto clearOverrides = [this] {
             for (const QString& path : writePaths)
                 world_->server().clearOverride(path);
         };
-        const auto cleared = qScopeGuard(clearRefusals);
-        if (refused)
-            for (const QString& path : writePaths)
+        const auto cleared = qScopeGuard(clearOverrides);
+        for (const QString& path : writePaths) {
+            if (refused)
                 world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Not now."})"});
+            else if (bare)
+                world_->server().setOverride(path, {.reshape = withoutRecord});
+        }
         typeInto(field, typed);
         const auto first = submitted(screen, [&screen] { refillRequired(screen); });
         QVERIFY2(first, qPrintable(errorsOf(screen)));
         QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isSaving(), 5000);
         testsupport::settle(50);
-        if (!screen || !screen->isVisible() || !field)
-            QSKIP("the form closes after a save");
-        clearRefusals();
+        if (!onStack(navigator, screen)) {
+            // Gone for good: the user cannot come back to it. A refused save never closes a form.
+            QVERIFY2(!refused, "a refused save closed the form");
+            QTRY_VERIFY2_WITH_TIMEOUT(!screen, "the form left the navigator but lives on", 5000);
+            closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
+            QSKIP(qPrintable(closing_.value(closedKey)));
+        }
+        if (!refused)
+            cameBack_ << form;
+        // What the server holds now: a key the first save did not send may go out as that the second time.
+        const boost::json::object* held = world_->server().store().find(registeredForm(edit).model, json::textOr(record, "id"));
+        const boost::json::object heldNow = held ? *held : boost::json::object();
+        clearOverrides();
+        if (bare)
+            for (const QString& path : writePaths)
+                world_->server().setOverride(path, {.reshape = withoutRecord});
+        // Back over whatever the save opened on top of the form.
+        while (screen && !navigator->isCurrent(screen) && navigator->pop()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            testsupport::settle(20);
+        }
+        QVERIFY2(screen && navigator->isCurrent(screen), "the form cannot be come back to");
+        QVERIFY(field);
         // The key that carried the edit.
         QString key;
         for (const auto& [name, value] : *first)
             if (QString::fromStdString(json::serialize(value)).contains(typed))
                 key = QString::fromStdString(std::string(name));
         QVERIFY2(!key.isEmpty(), "the edit went out under no key");
-        typeInto(field, shown);
-        const auto second = submitted(screen, [&screen] { refillRequired(screen); });
-        QVERIFY2(second, qPrintable(errorsOf(screen)));
-        const boost::json::value* sent = second->if_contains(key.toStdString());
-        QVERIFY2(sent, qPrintable(key + QStringLiteral(" not sent the second time")));
-        const boost::json::value* stored = record.if_contains(key.toStdString());
-        const bool carried = (sent->is_string() && json::textOf(*sent) == shown) || (refused && stored && *sent == *stored);
-        QVERIFY2(carried,
-                 qPrintable(QStringLiteral("%1 sent as %2 the second time; the field shows %3")
-                                .arg(key, QString::fromStdString(json::serialize(*sent)), shown.left(80))));
+        // What changes before the second save, and the text it shows.
+        QString between;
+        if (second == QLatin1String("put back")) {
+            typeInto(field, shown);
+            between = shown;
+        } else if (second == QLatin1String("another field")) {
+            const QList<QWidget*> now = textFields(screen);
+            if (now.size() < 2)
+                QSKIP("the form has one text field");
+            between = editedValueFor(now.at(1));
+            typeInto(now.at(1), between);
+        }
+        const auto again = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(again, qPrintable(errorsOf(screen)));
+        QStringList wrong;
+        for (const auto& [name, value] : *again) {
+            const QString sentKey = QString::fromStdString(std::string(name));
+            const boost::json::value* before = first->if_contains(name);
+            if (before && *before == value)
+                continue;
+            if (const auto* server = heldNow.if_contains(name); !before && server && *server == value)
+                continue;
+            const QString text = QString::fromStdString(json::serialize(value));
+            const bool carries = !between.isEmpty() &&
+                (value.is_structured() ? text.contains(QString::fromStdString(json::serialize(boost::json::value(between.toStdString()))))
+                                       : json::textOf(value) == between);
+            if (!carries || (second == QLatin1String("put back") && sentKey != key))
+                wrong << QStringLiteral("%1 sent as %2 the second time, %3 the first")
+                             .arg(sentKey, text.left(120),
+                                  before ? QString::fromStdString(json::serialize(*before)).left(120) : QStringLiteral("not sent"));
+        }
+        for (const auto& [name, value] : *first)
+            if (!again->contains(name))
+                wrong << QStringLiteral("%1 not sent the second time").arg(QString::fromStdString(std::string(name)));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QStringLiteral("%1 typed into %2 (%3 shown at first):\n").arg(typed, key, shown.left(60)) +
+                            wrong.join(QStringLiteral("\n"))));
         opened.root.reset();
         testsupport::settle(50);
+    }
+
+    // The second saves came back to a form: a walk that finds none has lost its way.
+    void secondSaveCameBack()
+    {
+        if (cameBack_.isEmpty())
+            QSKIP("run with secondSaveSendsWhatItShows");
+        qInfo("came back to: %s", qPrintable(QStringList(cameBack_.begin(), cameBack_.end()).join(QStringLiteral(", "))));
+        qInfo("closed: %s", qPrintable(closing_.values().join(QStringLiteral("; "))));
+        QCOMPARE(int(cameBack_.size() + closingForms().size()), int(forms::editForms().size()));
     }
 
     void filterNameKeptWhole_data()

@@ -109,11 +109,11 @@ void showFailure(const QWidget* context, const QString& text)
 
 CustomerEditScreen::CustomerEditScreen(RecordMap customer, QWidget* parent)
     : FormScreen(parent)
-    , customer_(std::move(customer))
     , token_(api::storedToken())
     , lookups_(new CustomerLookups(this))
     , form_(new CustomerForm(CustomerForm::Kind::Edit, lookups_))
 {
+    setEdited(std::move(customer));
     setSendRules(sendRules());
     setObjectName(QStringLiteral("CustomerEditScreen"));
     auto* slot = new QWidget;
@@ -161,7 +161,7 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
 {
     QPointer<CustomerEditScreen> self(this);
     CustomerForm& f = *form_;
-    const RecordMap& r = customer_;
+    const RecordMap& r = *edited();
     if (const auto* account = r.if_contains("account_id"); account && account->is_int64()) {
         accountId_ = account->get_int64();
         f.accountIdField->setText(QString::number(*accountId_));
@@ -219,19 +219,20 @@ QCoro::Task<> CustomerEditScreen::initializeFields()
 RecordMap CustomerEditScreen::recordBody() const
 {
     RecordMap body;
-    const auto* id = customer_.if_contains("id");
+    const RecordMap& customer = *edited();
+    const auto* id = customer.if_contains("id");
     body["id"] = id ? json::stdTextOf(*id) : std::string("null");
     body["model"] = "Customer";
-    const auto* stored = customer_.if_contains("account_id");
+    const auto* stored = customer.if_contains("account_id");
     const boost::json::value account = accountId_ ? boost::json::value(*accountId_) : stored ? *stored : boost::json::value(nullptr);
     for (auto& [key, value] : form_->customerRecord(account))
         body[key] = std::move(value);
     // No billing type picked stands for "ondemand"; a stored one the form could not read goes back.
     if (form_->billingFrequency.isEmpty())
-        if (const auto* stored = customer_.if_contains("billing_frequency"); stored && !stored->is_null() && !stored->is_string())
+        if (const auto* stored = customer.if_contains("billing_frequency"); stored && !stored->is_null() && !stored->is_string())
             body["billing_frequency"] = *stored;
-    keepUnshown(customer_, body, chosen_);
-    keepUntouched(customer_, body);
+    keepUnshown(customer, body, chosen_);
+    keepUntouched(body);
     return body;
 }
 

@@ -64,7 +64,6 @@ protected:
     void setSaving(bool saving) override;
 
 private:
-    RecordMap customer_;
     QString token_;
     CustomerLookups* lookups_;
     customers::CustomerForm* form_;

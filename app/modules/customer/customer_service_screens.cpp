@@ -395,9 +395,9 @@ protected:
 CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordMap serviceLine, QWidget* parent)
     : FormScreen(parent)
     , customerId_(std::move(customerId))
-    , serviceLine_(std::move(serviceLine))
     , fields_(new ServiceLineFields(false))
 {
+    setEdited(std::move(serviceLine));
     setSendRules(sendRules());
     setObjectName(QStringLiteral("CustomerServiceEditScreen"));
     update_ = components::defaultButton([this] { detach(updateCustomerService()); }, QStringLiteral("Update"),
@@ -413,19 +413,20 @@ CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, RecordM
                                           }),
                              fields_, update_);
     detach(fetchCustomerService());
-    const auto text = [this](std::string_view key) { return customers::textOf(serviceLine_, key); };
+    const RecordMap& line = *edited();
+    const auto text = [&line](std::string_view key) { return customers::textOf(line, key); };
     fields_->startDateField->setText(text("start_date"));
     fields_->endDateField->setText(text("end_date"));
     fields_->quantityField->setText(text("quantity"));
     fields_->amountField->setText(text("amount"));
     fields_->taxField->setText(text("total"));
     fields_->taxPercentageField->setText(text("tax"));
-    if (serviceLine_.contains("service_id"))
+    if (line.contains("service_id"))
         fields_->serviceId = text("service_id");
     fields_->repeat = text("repeat");
     fields_->repeatBox->setValue(fields_->repeat);
-    fields_->overrideTaxBox->setChecked(isFlagSet(serviceLine_, "override_tax"));
-    fields_->overrideAmountBox->setChecked(isFlagSet(serviceLine_, "override_amount"));
+    fields_->overrideTaxBox->setChecked(isFlagSet(line, "override_tax"));
+    fields_->overrideAmountBox->setChecked(isFlagSet(line, "override_amount"));
     filled([this] { return fields_->body(customerId_); });
 }
 
@@ -449,11 +450,11 @@ QCoro::Task<WriteOutcome> CustomerServiceEditScreen::write()
     const session::Work work = session::Work::now();
     CrudApi::Post post;
     post.path = QStringLiteral("editNote");
-    post.query.addQueryItem(QStringLiteral("id"),
-                            serviceLine_.contains("id") ? json::textOf(serviceLine_.at("id")) : QStringLiteral("null"));
+    const RecordMap& serviceLine = *edited();
+    post.query.addQueryItem(QStringLiteral("id"), serviceLine.contains("id") ? json::textOf(serviceLine.at("id")) : QStringLiteral("null"));
     RecordMap body = fields_->body(customerId_);
     // A stored value goes back as stored while its field shows what it showed when filled.
-    keepUntouched(serviceLine_, body);
+    keepUntouched(body);
     post.body = sending(std::move(body));
     auto request = CrudApi::post(api::storedToken(), std::move(post));
     WriteOutcome outcome = co_await request;

@@ -124,7 +124,6 @@ protected:
 
 private:
     QString customerId_;
-    RecordMap serviceLine_;
     customers::ServiceLineFields* fields_;
     QPushButton* update_;
 };

@@ -22,8 +22,11 @@ QString CustomerTicketEditScreen::choiceNotice(const QString& label) const
 const forms::SendRules& CustomerTicketEditScreen::sendRules()
 {
     static const forms::SendRules rules = {
-        {"subject", forms::Sent::Text},    {"content", forms::Sent::Text}, {"list_ticket_types", forms::Sent::Choice},
-        {"priority", forms::Sent::Choice}, {"images", forms::Sent::Own},
+        {"subject", forms::Sent::Text},
+        {"content", forms::Sent::Stored, "a plain-text field gives back line breaks, and a number as its text, otherwise"},
+        {"list_ticket_types", forms::Sent::Choice},
+        {"priority", forms::Sent::Choice},
+        {"images", forms::Sent::Own},
     };
     return rules;
 }

@@ -124,10 +124,11 @@ boost::json::value choiceValue(const std::optional<QString>& value)
 
 LeadForm::LeadForm(Mode mode, boost::json::object record, QWidget* parent)
     : RecordForm(mode, QStringLiteral("Leads"), mode == Mode::Create ? QStringLiteral("New Leads") : QStringLiteral("Edit Leads"), parent)
-    , record_(std::move(record))
     , token_(api::storedToken())
     , storageUrl_(CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/"))
 {
+    if (mode == Mode::Edit)
+        setEdited(std::move(record));
     build();
     // The edit's stored lead goes into the fields once the lists are in.
     detach(initializeFunctions());
@@ -296,27 +297,28 @@ QCoro::Task<> LeadForm::initializeFunctions()
 
 void LeadForm::initializeFields()
 {
-    business_->setChecked(isFlagSet(record_, "is_business"));
+    const boost::json::object& stored = *edited();
+    business_->setChecked(isFlagSet(stored, "is_business"));
     for (const FieldDef& def : fieldDefs)
-        field(QString::fromLatin1(def.name))->setText(json::textAt(record_, def.key));
-    description_->setPlainText(json::textAt(record_, "description"));
-    owners_ids_ = listAt(record_, "assign_to"); // a copy: the record stays as it was
-    statusValue_ = optionalText(record_, "status");
-    assignTypeValue_ = optionalText(record_, "assign_type");
+        field(QString::fromLatin1(def.name))->setText(json::textAt(stored, def.key));
+    description_->setPlainText(json::textAt(stored, "description"));
+    owners_ids_ = listAt(stored, "assign_to"); // a copy: the record stays as it was
+    statusValue_ = optionalText(stored, "status");
+    assignTypeValue_ = optionalText(stored, "assign_type");
     // No country or province stored is the empty text, which goes back as it is.
-    countryValue_ = optionalText(record_, "country").value_or(QString());
-    provinceValue_ = optionalText(record_, "prov").value_or(QString());
-    for (const auto& entry : listAt(record_, "file"))
+    countryValue_ = optionalText(stored, "country").value_or(QString());
+    provinceValue_ = optionalText(stored, "prov").value_or(QString());
+    for (const auto& entry : listAt(stored, "file"))
         if (isFilePath(entry))
             attachments_.push_back(entry);
-    for (const boost::json::object& address : forms::rowEntries(record_, "others_address")) {
+    for (const boost::json::object& address : forms::rowEntries(stored, "others_address")) {
         lastBlockCountry_ = optionalText(address, "country");
         lastBlockProvince_ = optionalText(address, "prov");
         forms::keepEntry(addAddressWidget(address), address);
     }
     lastBlockCountry_.reset();
     lastBlockProvince_.reset();
-    for (const boost::json::object& contact : forms::rowEntries(record_, "contact_person"))
+    for (const boost::json::object& contact : forms::rowEntries(stored, "contact_person"))
         forms::keepEntry(addContactPersonWidget(contact), contact);
     refreshChoice(status_, states_, statusValue_);
     refreshChoice(country_, countries_, countryValue_);
@@ -629,18 +631,19 @@ boost::json::object LeadForm::body() const
     body["postal"] = text("Postal");
     body["description"] = description_->toPlainText().toStdString();
     // What the form cannot show of the stored lists goes back as stored.
+    static const boost::json::object none;
+    const boost::json::object& stored = edited() ? *edited() : none;
     if (mode() == Mode::Edit || !attachments_.empty())
-        body["file"] = forms::withUnshown(record_, "file", attachments_, isFilePath);
+        body["file"] = forms::withUnshown(stored, "file", attachments_, isFilePath);
     boost::json::array addresses;
     for (const AddressLeadsWidget* block : addresses_)
         addresses.push_back(forms::entryOf(block, block->value()));
-    body["others_address"] = forms::withUnshown(record_, "others_address", std::move(addresses));
+    body["others_address"] = forms::withUnshown(stored, "others_address", std::move(addresses));
     boost::json::array contacts;
     for (const ContactPersonWidget* block : contacts_)
         contacts.push_back(forms::entryOf(block, block->value()));
-    body["contact_person"] = forms::withUnshown(record_, "contact_person", std::move(contacts));
-    if (mode() == Mode::Edit)
-        keepUntouched(record_, body);
+    body["contact_person"] = forms::withUnshown(stored, "contact_person", std::move(contacts));
+    keepUntouched(body);
     return body;
 }
 
@@ -703,8 +706,9 @@ QCoro::Task<WriteOutcome> LeadForm::write()
         auto posting = CrudApi::post(token_, std::move(request));
         co_return co_await std::move(posting);
     }
-    const auto* id = record_.if_contains("id");
-    auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), id ? json::textOf(*id) : QString(), sending(body(), record_));
+    const auto* id = edited()->if_contains("id");
+    const QString leadId = id ? json::textOf(*id) : QString();
+    auto editing = CrudApi::edit(token_, QStringLiteral("Leads"), leadId, sending(body()));
     co_return co_await std::move(editing);
 }
 

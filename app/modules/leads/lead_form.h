@@ -86,7 +86,6 @@ private:
     void refreshChoice(QComboBox* box, const boost::json::object& items, const std::optional<QString>& value);
     void refreshFiles();
 
-    boost::json::object record_;
     QString token_;
     QString storageUrl_;
     boost::json::object states_, employees_, teams_, countries_, provinces_;

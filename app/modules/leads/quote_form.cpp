@@ -87,9 +87,17 @@ QuoteForm::QuoteForm(Mode mode, boost::json::object quote, QWidget* parent)
     : RecordForm(mode, QStringLiteral("Quote"),
                  mode == Mode::Create ? QStringLiteral("New Quote") : QStringLiteral("Quote ") + json::textAt(quote, "quote_number"),
                  parent)
-    , quote_(std::move(quote))
     , date_(Clock::now().date())
 {
+    if (mode == Mode::Edit) {
+        // The contact's department is read from "leads_department", and sent as "department".
+        quote.erase("department");
+        if (const auto* stored = quote.if_contains("leads_department")) {
+            boost::json::value department = *stored; // a copy: the insertion may move the record's values
+            quote["department"] = std::move(department);
+        }
+        setEdited(std::move(quote));
+    }
     build();
     // The edit's fields show, and Save works, once the stored quote has been applied.
     detach(mode == Mode::Create ? startCreate() : startEdit());
@@ -437,7 +445,8 @@ QCoro::Task<> QuoteForm::startEdit()
 
 void QuoteForm::applyRecord()
 {
-    quoteId_ = json::textAt(quote_, "id");
+    const boost::json::object& stored = *edited();
+    quoteId_ = json::textAt(stored, "id");
     for (const auto& [key, from] : {std::pair{"branch", "branch"},
                                     {"city", "city"},
                                     {"email", "email"},
@@ -447,30 +456,30 @@ void QuoteForm::applyRecord()
                                     {"prov", "prov"},
                                     {"unit", "unit"},
                                     {"department", "leads_department"}})
-        contact_[QString::fromLatin1(key)] = json::textAt(quote_, from);
-    const QString country = json::textAt(quote_, "country");
-    country_ = quote_.contains("country") && !quote_.at("country").is_null() ? country : QStringLiteral("Canada");
+        contact_[QString::fromLatin1(key)] = json::textAt(stored, from);
+    const QString country = json::textAt(stored, "country");
+    country_ = stored.contains("country") && !stored.at("country").is_null() ? country : QStringLiteral("Canada");
     bool ok = false;
-    const std::int64_t leadId = json::textAt(quote_, "leads_id").toLongLong(&ok, 10);
+    const std::int64_t leadId = json::textAt(stored, "leads_id").toLongLong(&ok, 10);
     storedLeadId_ = ok ? leadId : 1;
-    const std::int64_t number = json::textAt(quote_, "quote_number").toLongLong(&ok, 10);
+    const std::int64_t number = json::textAt(stored, "quote_number").toLongLong(&ok, 10);
     quoteNumber_ = ok ? number : 4000;
-    party_ = quote_.contains("select_leads_or_add") && !quote_.at("select_leads_or_add").is_null()
-        ? json::textAt(quote_, "select_leads_or_add")
+    party_ = stored.contains("select_leads_or_add") && !stored.at("select_leads_or_add").is_null()
+        ? json::textAt(stored, "select_leads_or_add")
         : QStringLiteral("Leads");
-    if (const auto parsed = quotes::parseDate(json::textAt(quote_, "date")))
+    if (const auto parsed = quotes::parseDate(json::textAt(stored, "date")))
         date_ = parsed->date();
     refreshDate();
-    status_ = quote_.contains("state") && !quote_.at("state").is_null() ? json::textAt(quote_, "state") : QStringLiteral("new");
+    status_ = stored.contains("state") && !stored.at("state").is_null() ? json::textAt(stored, "state") : QStringLiteral("new");
     chosenLead_ = QString::number(storedLeadId_);
-    chosenCustomer_ = json::textAt(quote_, "customer_id");
-    if (const auto* stored = json::array(quote_, "list_services")) {
+    chosenCustomer_ = json::textAt(stored, "customer_id");
+    if (const auto* lines = json::array(stored, "list_services")) {
         for (ServicesWidget* line : lines_) {
             line->hide();
             line->deleteLater();
         }
         lines_.clear();
-        for (const auto& entry : *stored) {
+        for (const auto& entry : *lines) {
             const auto* line = entry.if_object();
             if (!line)
                 continue;
@@ -535,17 +544,13 @@ boost::json::object QuoteForm::record() const
         record["date"] = QStringLiteral("%1-%2-%3").arg(date_.year()).arg(date_.month()).arg(date_.day()).toStdString();
         record["state"] = status_.toStdString();
         record["unit"] = text("unit");
-        record["list_services"] = std::move(lines);
+        // A line the form cannot show goes back in its place, and a stored value that is no list as it is.
+        record["list_services"] = forms::withUnshown(*edited(), "list_services", std::move(lines));
         // The number is never edited: it goes back as stored (a number the form cannot read too).
-        if (const auto* stored = quote_.if_contains("quote_number"); stored && !stored->is_null())
+        if (const auto* stored = edited()->if_contains("quote_number"); stored && !stored->is_null())
             record["quote_number"] = *stored;
-        // What the form shows as it was filled goes back as stored; the contact's department is read
-        // from "leads_department".
-        boost::json::object shown = quote_;
-        shown.erase("department");
-        if (const auto* department = quote_.if_contains("leads_department"))
-            shown["department"] = *department;
-        keepUntouched(shown, record);
+        // What the form shows as it was filled goes back as stored.
+        keepUntouched(record);
     }
     return record;
 }
@@ -597,7 +602,7 @@ QCoro::Task<WriteOutcome> QuoteForm::write()
         auto creating = CrudApi::create(token, QStringLiteral("Quote"), sending(record()));
         co_return co_await std::move(creating);
     }
-    auto editing = CrudApi::edit(token, QStringLiteral("Quote"), quoteId_, sending(record(), quote_));
+    auto editing = CrudApi::edit(token, QStringLiteral("Quote"), quoteId_, sending(record()));
     co_return co_await std::move(editing);
 }
 

@@ -84,7 +84,6 @@ private:
     void refreshDate();
     void clearFields();
 
-    boost::json::object quote_;
     QString quoteId_;
     std::optional<std::int64_t> quoteNumber_, nextLeadId_;
     std::int64_t storedLeadId_ = 1;

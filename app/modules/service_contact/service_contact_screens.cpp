@@ -93,9 +93,10 @@ QString ServiceContactDetailsScreen::shown(const QString& caption) const
 ServiceContactFormScreen::ServiceContactFormScreen(bool editing, const boost::json::object& contact, QWidget* parent)
     : FormScreen(parent)
     , editing_(editing)
-    , opened_(editing ? contact : boost::json::object())
     , id_(editing ? json::textOr(contact, "id", QString()) : QString())
 {
+    if (editing)
+        setEdited(contact);
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Service Contact") : QStringLiteral("New Service Contact"));
     QVBoxLayout* column = entity::scrollingPage(
         this, bar, editing ? QStringLiteral("ServiceContactEditScreen") : QStringLiteral("ServiceContactCreateScreen"));
@@ -176,8 +177,7 @@ boost::json::object ServiceContactFormScreen::record() const
     record["email"] = json::toJson(email_->text());
     record["address"] = json::toJson(address_->text());
     // An untouched field goes back as stored.
-    if (editing_)
-        keepUntouched(opened_, record);
+    keepUntouched(record);
     return record;
 }
 
@@ -233,14 +233,13 @@ QCoro::Task<> ServiceContactCreateScreen::createContactService()
 
 ServiceContactEditScreen::ServiceContactEditScreen(boost::json::object contact, QWidget* parent)
     : ServiceContactFormScreen(true, contact, parent)
-    , record_(std::move(contact))
 {
     setSendRules(sendRules());
 }
 
 QCoro::Task<> ServiceContactEditScreen::editContactService()
 {
-    return send(json::textOr(record_, "id", QString()));
+    return send(json::textOr(*edited(), "id", QString()));
 }
 
 const forms::SendRules& ServiceContactEditScreen::sendRules()

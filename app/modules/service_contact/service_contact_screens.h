@@ -60,7 +60,6 @@ protected:
 
 private:
     bool editing_;
-    boost::json::object opened_; // the stored record an edit starts from
     QString id_;
     std::optional<boost::json::object> answered_; // the stored answer's "data"
     CustomTextFormField* company_;
@@ -87,7 +86,4 @@ public:
     // How the edit sends each key of the record.
     static const forms::SendRules& sendRules();
     QCoro::Task<> editContactService();
-
-private:
-    boost::json::object record_;
 };

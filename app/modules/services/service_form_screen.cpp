@@ -47,10 +47,11 @@ ServiceFormScreen::ServiceFormScreen(Mode mode, const boost::json::object& servi
     : FormScreen(parent)
     , token_(api::storedToken())
     , mode_(mode)
-    , stored_(service)
     , activeFlag_(service, "active")
 {
     const bool editing = mode == Mode::Edit;
+    if (editing)
+        setEdited(service);
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit") : QStringLiteral("New Service"));
     QVBoxLayout* column = entity::scrollingPage(this, bar,
                                                 editing ? QStringLiteral("ServiceEditScreen") : QStringLiteral("ServiceCreateScreen"));
@@ -170,7 +171,7 @@ boost::json::object ServiceFormScreen::record() const
     record["category"] = json::toJson(category_->text());
     record["amount"] = json::toJson(amount_->text());
     // An untouched field goes back as stored: a long text's plain text would lose its formatting.
-    keepUntouched(stored_, record);
+    keepUntouched(record);
     return record;
 }
 
@@ -223,15 +224,14 @@ ui::BackRequestHandler::Answer ServiceCreateScreen::backRequested()
 
 ServiceEditScreen::ServiceEditScreen(boost::json::object service, QWidget* parent)
     : ServiceFormScreen(Mode::Edit, service, parent)
-    , service_(std::move(service))
 {
     setSendRules(sendRules());
 }
 
 QCoro::Task<WriteOutcome> ServiceEditScreen::write()
 {
-    const QString id = entity::textOr(service_, "id", QString());
-    return CrudApi::edit(token_, QStringLiteral("Service"), id, sending(record(), service_));
+    const QString id = entity::textOr(*edited(), "id", QString());
+    return CrudApi::edit(token_, QStringLiteral("Service"), id, sending(record()));
 }
 
 ui::WriteNotice ServiceEditScreen::notice() const

@@ -52,7 +52,6 @@ protected:
 
 private:
     Mode mode_;
-    boost::json::object stored_; // the edited record; empty for a new one
     FlagField activeFlag_;
     QCheckBox* active_;
     CustomTextFormField* name_;
@@ -95,7 +94,4 @@ protected:
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
     void showOutcome(const WriteOutcome& outcome) override;
-
-private:
-    boost::json::object service_;
 };

@@ -310,10 +310,11 @@ QWidget* pictureLine(const QUrl& address, const QString& name, bool stored, std:
 TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
     : FormScreen(parent)
     , kind_(kind)
-    , ticket_(std::move(ticket))
 {
     const bool creating = !editing();
-    const QString title = creating ? QStringLiteral("New Ticket") : QStringLiteral("Edit ") + textAt(ticket_, "ticket_number");
+    if (!creating)
+        setEdited(std::move(ticket));
+    const QString title = creating ? QStringLiteral("New Ticket") : QStringLiteral("Edit ") + textAt(this->ticket(), "ticket_number");
     // The portal's new ticket lines its two columns up at their bottom edges.
     const FormPage page = formPage(this, title, kind_ == Kind::CustomerCreate ? Qt::AlignBottom : Qt::AlignTop);
     subject_ = page.texts.subject;
@@ -325,7 +326,7 @@ TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
         const QString label = QString::fromLatin1(choice.label);
         auto* list = new TicketChoice({.label = label,
                                        .showsLookup = !creating,
-                                       .held = creating ? std::nullopt : heldText(ticket_, choice.key),
+                                       .held = creating ? std::nullopt : heldText(this->ticket(), choice.key),
                                        .appendsHeld = choice.appendsHeld},
                                       page.choices);
         choices_.append(list);
@@ -386,26 +387,30 @@ void TicketForm::buildMedia(QWidget* media, QLayout* column)
     column->addWidget(borderedBox(scroll, QStringLiteral("mediaBox"), media));
 }
 
+const RecordMap& TicketForm::ticket() const
+{
+    static const RecordMap none;
+    return edited() ? *edited() : none;
+}
+
 void TicketForm::readTicket()
 {
+    const RecordMap& stored = ticket();
     // Each value is read on its own: one of an unexpected kind is reported and leaves the others as they
     // are, so that a save does not drop what could not be shown.
-    subject_->setText(heldText(ticket_, "subject").value_or(QString()));
+    subject_->setText(heldText(stored, "subject").value_or(QString()));
     // Content: a number shows as its text, a list or an object as nothing (reported); while the text is
-    // as opened, a save sends the stored value back (contentValue).
-    const auto* content = ticket_.if_contains("content");
+    // as opened, a save sends the stored value back (the send rules).
+    const auto* content = stored.if_contains("content");
     if (content && content->is_string())
         content_->setPlainText(kind_ == Kind::StaffEdit ? htmlToText(json::textOf(*content)) : json::textOf(*content));
     else
-        content_->setPlainText(heldText(ticket_, "content").value_or(QString()));
-    // Read back: the field gives back another text than it was given (a no-break space as a space, CR
-    // and CRLF as LF), and only what it shows tells whether the user changed it.
-    openedText_ = content_->toPlainText();
-    storedImages_ = storedTexts(ticket_, "images");
+        content_->setPlainText(heldText(stored, "content").value_or(QString()));
+    storedImages_ = storedTexts(stored, "images");
     if (kind_ != Kind::StaffEdit)
         return;
-    storedVideos_ = storedTexts(ticket_, "video");
-    if (const auto* files = ticket_.if_contains("files"); files && files->is_array()) {
+    storedVideos_ = storedTexts(stored, "video");
+    if (const auto* files = stored.if_contains("files"); files && files->is_array()) {
         for (const auto& entry : files->get_array()) {
             // Kept as the ticket holds it ("file", "size", "mime_type" …); a bare path is its "file".
             if (entry.is_string())
@@ -536,22 +541,7 @@ QString TicketForm::_convertToHtml(const QString& text)
 QString TicketForm::contentHtml() const
 {
     const QString text = content_->toPlainText();
-    if (kind_ != Kind::StaffEdit)
-        return text;
-    if (text != openedText_)
-        return _convertToHtml(text);
-    // Unchanged: the formatting the ticket has is kept.
-    const auto* stored = ticket_.if_contains("content");
-    return stored && !stored->is_null() ? json::textOf(*stored) : _convertToHtml(QString());
-}
-
-boost::json::value TicketForm::contentValue() const
-{
-    // A stored content that is not a text goes back as it is while its field shows it unchanged.
-    const auto* stored = ticket_.if_contains("content");
-    if (editing() && stored && !stored->is_null() && !stored->is_string() && content_->toPlainText() == openedText_)
-        return *stored;
-    return boost::json::value(contentHtml().toStdString());
+    return kind_ == Kind::StaffEdit ? _convertToHtml(text) : text;
 }
 
 RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& uploaded) const
@@ -570,13 +560,13 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
     };
     // A stored entry the form does not list goes back as it is, in its place.
     RecordMap record;
-    record["images"] = forms::withUnshown(ticket_, "images", withNew(textsOf(storedImages_), 0), isText);
+    record["images"] = forms::withUnshown(ticket(), "images", withNew(textsOf(storedImages_), 0), isText);
     if (kind_ == Kind::StaffCreate || kind_ == Kind::StaffEdit) {
-        record["video"] = forms::withUnshown(ticket_, "video", withNew(textsOf(storedVideos_), 1), isText);
-        record["files"] = forms::withUnshown(ticket_, "files", withNew(storedFiles_, 2), isListedFile);
+        record["video"] = forms::withUnshown(ticket(), "video", withNew(textsOf(storedVideos_), 1), isText);
+        record["files"] = forms::withUnshown(ticket(), "files", withNew(storedFiles_, 2), isListedFile);
     }
     record["subject"] = subject_->text().toStdString();
-    record["content"] = contentValue();
+    record["content"] = contentHtml().toStdString();
     for (const char* key : setup().sent) {
         for (qsizetype i = 0; i < choices_.size(); ++i) {
             const ChoiceSetup& choice = setup().choices[std::size_t(i)];
@@ -591,8 +581,9 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
                 record[key] = choice.unset == Unset::Blank ? " " : "";
         }
     }
-    if (editing())
-        keepUntouched(ticket_, record);
+    // An untouched value goes back as stored (the stored content's formatting, or a content that is no
+    // text, while the field shows it as opened).
+    keepUntouched(record);
     return record;
 }
 
@@ -677,7 +668,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
         delete progress;
     const RecordMap& record = sending(ticketRecord(pass.results));
     const QString model = QString::fromLatin1(kind.model);
-    QCoro::Task<WriteOutcome> writing = editing() ? CrudApi::edit(token, model, textAt(ticket_, "id"), record)
+    QCoro::Task<WriteOutcome> writing = editing() ? CrudApi::edit(token, model, textAt(ticket(), "id"), record)
                                                   : CrudApi::create(token, model, record);
     WriteOutcome outcome = co_await std::move(writing);
     // The user left meanwhile: the outcome shows on the screen left behind.

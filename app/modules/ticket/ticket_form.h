@@ -106,12 +106,9 @@ public:
 
     // "<p>" + the text, HTML-escaped, + "</p>".
     static QString _convertToHtml(const QString& text);
-    // The content sent: the text as typed; on the staff edit form the stored HTML while the text is as
-    // it was opened (with none stored, "<p></p>"), else _convertToHtml of the text.
+    // The content the form sends for its text: the text as typed; on the staff edit form
+    // _convertToHtml of the text (an untouched one goes back as stored: see the send rules).
     QString contentHtml() const;
-    // The "content" sent: contentHtml(), or on an edit the stored value when it is not a text and the
-    // field shows it as opened.
-    boost::json::value contentValue() const;
     // The record sent, given what the uploads stored (one list per step of ticketparts::pickedUploads):
     // the attachments (an edit's kept ones first), "subject", "content", then the choices in the kind's
     // order.
@@ -128,7 +125,8 @@ protected:
     TicketForm(Kind kind, RecordMap ticket, QWidget* parent);
 
     QPushButton* saveControl() const { return button_; }
-    const RecordMap& ticket() const { return ticket_; }
+    // The stored ticket an edit edits (edited()); empty for a new one.
+    const RecordMap& ticket() const;
 
     bool validate() override;
     QCoro::Task<WriteOutcome> write() override;
@@ -150,8 +148,6 @@ private:
     WriteOutcome uploadFailed(const ticketparts::UploadPass& pass);
 
     Kind kind_;
-    RecordMap ticket_;
-    QString openedText_;
     QLineEdit* subject_ = nullptr;
     QPlainTextEdit* content_ = nullptr;
     QLabel* subjectError_ = nullptr;

@@ -136,9 +136,10 @@ VendorFormScreen::VendorFormScreen(Mode mode, boost::json::object vendor, QWidge
     : FormScreen(parent)
     , token_(api::storedToken())
     , mode_(mode)
-    , vendor_(std::move(vendor))
 {
     const bool editing = mode == Mode::Edit;
+    if (editing)
+        setEdited(std::move(vendor));
     auto* bar = new EditAppBar(editing ? QStringLiteral("Edit Vendor") : QStringLiteral("New Vendor"));
     QVBoxLayout* column = entity::scrollingPage(this, bar,
                                                 editing ? QStringLiteral("VendorEditScreen") : QStringLiteral("VendorCreateScreen"), 16,
@@ -318,6 +319,12 @@ QCoro::Task<> VendorFormScreen::fetchProvinces(QString countryId)
     emit listsChanged();
 }
 
+const boost::json::object& VendorFormScreen::vendor() const
+{
+    static const boost::json::object none;
+    return edited() ? *edited() : none;
+}
+
 void VendorFormScreen::changeCountry(std::optional<QString> country)
 {
     selectedCountry = country;
@@ -357,7 +364,7 @@ boost::json::object VendorFormScreen::record() const
         entry["postal"] = json::toJson(row->postalController()->text());
         addresses.push_back(forms::entryOf(row, entry));
     }
-    record["other_addresses"] = forms::withUnshown(vendor_, "other_addresses", std::move(addresses));
+    record["other_addresses"] = forms::withUnshown(vendor(), "other_addresses", std::move(addresses));
     boost::json::array contacts;
     for (const vendors::ContactPersonWidget* row : contactRows_) {
         boost::json::object entry;
@@ -366,16 +373,15 @@ boost::json::object VendorFormScreen::record() const
         entry["phone"] = json::toJson(row->phone());
         contacts.push_back(forms::entryOf(row, entry));
     }
-    record["other_contacts"] = forms::withUnshown(vendor_, "other_contacts", std::move(contacts));
-    if (mode_ == Mode::Edit)
-        keepUntouched(vendor_, record);
+    record["other_contacts"] = forms::withUnshown(vendor(), "other_contacts", std::move(contacts));
+    keepUntouched(record);
     return record;
 }
 
 QCoro::Task<WriteOutcome> VendorFormScreen::write()
 {
     if (mode_ == Mode::Edit)
-        return CrudApi::edit(token_, vendorModel, vendors::textOf(vendor_, "id"), sending(record(), vendor_));
+        return CrudApi::edit(token_, vendorModel, vendors::textOf(vendor(), "id"), sending(record()));
     return CrudApi::create(token_, vendorModel, sending(record()));
 }
 
@@ -421,21 +427,22 @@ VendorEditScreen::VendorEditScreen(boost::json::object vendor, QWidget* parent)
 
 void VendorEditScreen::initializeFields()
 {
-    isBusiness = isFlagSet(vendor_, "is_business");
-    selectedCountry = codeOf(vendor_, "country");
-    selectedProv = codeOf(vendor_, "prov");
+    const boost::json::object& stored = vendor();
+    isBusiness = isFlagSet(stored, "is_business");
+    selectedCountry = codeOf(stored, "country");
+    selectedProv = codeOf(stored, "prov");
     countryBox()->setValue(selectedCountry);
     provBox()->setValue(selectedProv);
-    nameField()->setText(json::textOr(vendor_, "name"));
-    emailField()->setText(json::textOr(vendor_, "email"));
-    phoneField()->setText(json::textOr(vendor_, "phone"));
-    unitField()->setText(json::textOr(vendor_, "unit"));
-    addressField()->setText(json::textOr(vendor_, "address"));
-    postalField()->setText(json::textOr(vendor_, "postal"));
-    cityField()->setText(json::textOr(vendor_, "city"));
-    for (const boost::json::object& address : forms::rowEntries(vendor_, "other_addresses"))
+    nameField()->setText(json::textOr(stored, "name"));
+    emailField()->setText(json::textOr(stored, "email"));
+    phoneField()->setText(json::textOr(stored, "phone"));
+    unitField()->setText(json::textOr(stored, "unit"));
+    addressField()->setText(json::textOr(stored, "address"));
+    postalField()->setText(json::textOr(stored, "postal"));
+    cityField()->setText(json::textOr(stored, "city"));
+    for (const boost::json::object& address : forms::rowEntries(stored, "other_addresses"))
         forms::keepEntry(addAddressWidget(&address), address);
-    for (const boost::json::object& contact : forms::rowEntries(vendor_, "other_contacts"))
+    for (const boost::json::object& contact : forms::rowEntries(stored, "other_contacts"))
         forms::keepEntry(addContactPersonWidget(contact), contact);
     filled([this] { return record(); });
     // The stored province shows once the stored country's provinces are here.

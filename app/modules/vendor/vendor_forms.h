@@ -73,7 +73,7 @@ public:
 
     Mode mode() const { return mode_; }
     // The stored vendor of the edit form; empty in the new-vendor form.
-    const boost::json::object& vendor() const { return vendor_; }
+    const boost::json::object& vendor() const;
     CustomTextFormField* nameField() const { return name_; }
     CustomTextFormField* emailField() const { return email_; }
     CustomTextFormField* phoneField() const { return phone_; }
@@ -129,7 +129,6 @@ private:
     void refreshEmptyBoxes();
 
     Mode mode_;
-    boost::json::object vendor_;
     boost::json::array countries_;
     boost::json::array provinces_;
     int provincesAsked_ = 0; // the latest provinces request; earlier answers are dropped

@@ -9,6 +9,7 @@
 #include "modules/vendor/vendor_parts.h"
 #include "shared/components/tap_card.h"
 #include "shared/forms/form_screen.h"
+#include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -46,6 +47,12 @@
 namespace {
 
 const QString invoiceModel = QStringLiteral("VendorInvoices");
+
+// A stored file the form shows as a row: a path.
+bool isPath(const boost::json::value& entry)
+{
+    return entry.is_string();
+}
 
 // A new invoice of the vendor, as the child record it is sent as.
 childrecords::Child newInvoice(const QString& vendorId, boost::json::object fields = {})
@@ -256,7 +263,6 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         number_->setText(json::textOr(invoice, "invoice_number"));
         // A stored date the form cannot read leaves the field on its hint and goes back as stored.
         if (const auto* date = invoice.if_contains("invoice_date")) {
-            storedDate_ = *date;
             if (const QDateTime stored = date->is_string() ? vendors::dateTimeAsWritten(json::textOf(*date)) : QDateTime();
                 stored.isValid())
                 date_ = dateText(stored.date());
@@ -269,7 +275,7 @@ VendorInvoiceFormScreen::VendorInvoiceFormScreen(Mode mode, const boost::json::o
         totalBeforeTax_->setText(amount("total_before_tax"));
         shipping_->setText(amount("shipping"));
         total_->setText(amount("total"));
-        stored_ = invoice;
+        setEdited(invoice);
         filled([this] { return ownFields({}); });
         if (const auto* files = invoice.if_contains("files"); files && files->is_array())
             for (const auto& file : files->get_array())
@@ -405,8 +411,8 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
     // field cannot show goes back as stored.
     if (mode_ == Mode::Create || datePicked_ || !date_.isEmpty())
         fields["invoice_date"] = json::toJson(isoDate(date_));
-    else if (storedDate_)
-        fields["invoice_date"] = *storedDate_;
+    else if (const auto* stored = edited() ? edited()->if_contains("invoice_date") : nullptr)
+        fields["invoice_date"] = *stored;
     fields["tax"] = json::toJson(tax_->text());
     fields["total_before_tax"] = json::toJson(totalBeforeTax_->text());
     fields["shipping"] = json::toJson(shipping_->text());
@@ -415,7 +421,7 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
     for (const QString& file : files)
         list.push_back(json::toJson(file));
     fields["files"] = std::move(list);
-    keepUntouched(stored_, fields);
+    keepUntouched(fields);
     return fields;
 }
 
@@ -456,6 +462,7 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
     work_ = session::Work::now();
     const session::Work work = work_;
     stopped->clear();
+    const boost::json::object edited = creating ? boost::json::object() : *this->edited();
     // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
     boost::json::object body = creating ? ownFields({}) : record({});
     boost::json::array files;
@@ -491,7 +498,8 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
         uploaded->insert(entry.path, writes::storedPath(outcome));
         files.push_back(json::toJson(writes::storedPath(outcome)));
     }
-    body["files"] = std::move(files);
+    // A stored entry no row shows goes back in its place, and a stored value that is no list as it is.
+    body["files"] = creating ? boost::json::value(std::move(files)) : forms::withUnshown(edited, "files", std::move(files), isPath);
     uploads::endCancel(progress);
     if (self)
         sending(body);

@@ -125,11 +125,7 @@ private:
     QString token_;
     QString storageBase_; // "link" + "storage/"
     QString date_;
-    // The edit form's stored "invoice_date" (none when the record has none): sent back as stored until a
-    // day is picked (the form shows a day, the record may hold a time too, or a value it cannot read).
-    std::optional<boost::json::value> storedDate_;
     bool datePicked_ = false;
-    boost::json::object stored_; // the edited invoice
     QList<Entry> entries_;
     QList<QWidget*> fileRows_; // one per entry, in order
     // Picked path -> stored path of the files an earlier attempt uploaded; shared with a save running.

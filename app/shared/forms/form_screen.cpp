@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDebug>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -100,12 +101,6 @@ const boost::json::object& FormScreen::sending(boost::json::object record)
     return sent_;
 }
 
-const boost::json::object& FormScreen::sending(boost::json::object fields, const boost::json::object& opened)
-{
-    opened_ = opened;
-    return sending(std::move(fields));
-}
-
 void FormScreen::filled()
 {
     filled([this] { return body(); });
@@ -123,15 +118,23 @@ void FormScreen::countUntouched()
     filled_ = read_();
 }
 
-void FormScreen::keepUntouched(const boost::json::object& record, boost::json::object& fields) const
+void FormScreen::keepUntouched(boost::json::object& fields) const
 {
-    forms::keepUntouched(rules_, record, filled_, fields);
+    if (edited_)
+        forms::keepUntouched(rules_, *edited_, filled_, fields);
 }
 
 void FormScreen::setRecordModel(QString model, std::optional<boost::json::object> edited)
 {
     model_ = std::move(model);
-    edited_ = std::move(edited);
+    if (edited)
+        setEdited(std::move(*edited));
+}
+
+void FormScreen::setEdited(boost::json::object record)
+{
+    shown_ = record;
+    edited_ = std::move(record);
 }
 
 QCoro::Task<WriteOutcome> FormScreen::write()
@@ -140,8 +143,8 @@ QCoro::Task<WriteOutcome> FormScreen::write()
     if (!edited_)
         return CrudApi::create(token, model_, sending(body()));
     boost::json::object fields = body();
-    keepUntouched(*edited_, fields);
-    return CrudApi::edit(token, model_, json::textOr(*edited_, "id"), sending(std::move(fields), *edited_));
+    keepUntouched(fields);
+    return CrudApi::edit(token, model_, json::textOr(*edited_, "id"), sending(std::move(fields)));
 }
 
 ui::WriteNotice FormScreen::notice() const
@@ -161,22 +164,54 @@ void FormScreen::finish(const boost::json::object& record)
         navigator->removeRouteOf(this, forms::popValueOf(record));
 }
 
+namespace {
+
+// A save that could not be made: what the user is told, and the log.
+WriteOutcome notSent(const char* what)
+{
+    qWarning().noquote() << QStringLiteral("A form could not send its record: %1").arg(QString::fromUtf8(what));
+    return WriteOutcome::notReachedFor(QStringLiteral("the form could not send it. Please try again."));
+}
+
+} // namespace
+
 QCoro::Task<> FormScreen::submit()
 {
-    if (saving_ || !isReady() || !validate())
+    if (saving_ || !isReady())
         co_return;
     QPointer<FormScreen> self(this);
+    // Whatever a check, the building of the record or its sending throws ends the save as not sent: the
+    // form stays usable with its input, and says so.
+    std::optional<WriteOutcome> failed;
+    try {
+        if (!validate())
+            co_return;
+    } catch (const std::exception& error) {
+        failed = notSent(error.what());
+    } catch (...) {
+        failed = notSent("unknown error");
+    }
+    if (failed) {
+        showOutcome(*failed);
+        co_return;
+    }
     setSaving(true);
     sent_ = {};
-    opened_ = {};
     // The cached pages the write brings up to date once stored: where the record is read back as stored.
     auto refreshed = std::make_shared<QStringList>();
     const QMetaObject::Connection watching = connect(&CacheEvents::instance(), &CacheEvents::stored, this, [refreshed](const QString& key) {
         if (!refreshed->contains(key))
             refreshed->append(key);
     });
-    QCoro::Task<WriteOutcome> writing = write();
-    const WriteOutcome outcome = co_await std::move(writing);
+    WriteOutcome outcome;
+    try {
+        QCoro::Task<WriteOutcome> writing = write();
+        outcome = co_await std::move(writing);
+    } catch (const std::exception& error) {
+        outcome = notSent(error.what());
+    } catch (...) {
+        outcome = notSent("unknown error");
+    }
     if (!self)
         co_return;
     disconnect(watching);
@@ -185,7 +220,7 @@ QCoro::Task<> FormScreen::submit()
     if (!outcome.stored())
         co_return;
     const auto* replied = forms::replyRecord(outcome);
-    const boost::json::value* id = opened_.if_contains("id");
+    const boost::json::value* id = shown_.if_contains("id");
     if (!id || id->is_null())
         id = sent_.if_contains("id");
     if ((!id || id->is_null()) && replied)
@@ -196,9 +231,13 @@ QCoro::Task<> FormScreen::submit()
         model = json::textOr(sent_, "model", QString());
     const std::optional<boost::json::object> reread = id && !id->is_null() ? forms::cachedRow(*refreshed, model, json::textOf(*id), sent_)
                                                                            : std::nullopt;
-    boost::json::object record = forms::shownAfterWrite(opened_, sent_, outcome, reread, known());
-    if (edited_)
-        edited_ = record;
+    boost::json::object record = forms::shownAfterWrite(shown_, sent_, outcome, reread, known());
+    if (edited_) {
+        // What the server now holds: each key the reply's record names as it names it, else as sent.
+        for (auto& [key, value] : forms::storedFrom(sent_, outcome))
+            (*edited_)[key] = std::move(value);
+        shown_ = record;
+    }
     // A form that stays open edits the record as now stored, and what it shows now is untouched.
     if (read_)
         countUntouched();

@@ -72,26 +72,33 @@ protected:
 
     // A form that stores one record of the server model `model`: a new one, or the edit of `edited` (a
     // stored record, by its "id"). write() then sends body() as that create or edit, and notice() names
-    // the model; once an edit is stored, edited() is the stored record.
+    // the model.
     void setRecordModel(QString model, std::optional<boost::json::object> edited = std::nullopt);
+    // The form edits `record`, a stored record (a form that writes it in its own way: see write()).
+    void setEdited(boost::json::object record);
+    // The record the form edits as the server holds it, the one record the form compares what it sends
+    // with: the record it opened with, and after each accepted save each key the save sent as the reply's
+    // record names it, else as sent. A refused or failed save moves nothing. None for a new record.
     const std::optional<boost::json::object>& edited() const { return edited_; }
     // The fields the record model's write sends.
     virtual boost::json::object body() const { return {}; }
     // How the form sends each key of the record it edits (its registration names the same rules).
     void setSendRules(const forms::SendRules& rules) { rules_ = rules; }
     const forms::SendRules& sendRules() const { return rules_; }
-    // The fields of an edit are filled: what the form sends now (`read`; by default body()) is kept as
-    // untouched, and read again after each stored save, so a form that stays open counts what it then
-    // shows as untouched. Called right after the fields are filled, before anything is awaited.
+    // The fields of an edit are filled from edited(): what the form sends now (`read`; by default
+    // body()) is kept as untouched, and read again after each stored save, so a form that stays open
+    // counts what it then shows as untouched. Called right after the fields are filled, before anything
+    // is awaited.
     void filled();
     void filled(std::function<boost::json::object()> read);
     // `fields` with each key the form still sends as when last counted untouched, sent by its rule: in
-    // the form's own form where that keeps all `record` stores, else as stored (forms::keepUntouched).
-    void keepUntouched(const boost::json::object& record, boost::json::object& fields) const;
+    // the form's own form where that keeps all the edited record stores (edited()), else as stored
+    // (forms::keepUntouched). Nothing changes for a new record.
+    void keepUntouched(boost::json::object& fields) const;
     // The input check; shows its messages. True when all pass.
     virtual bool validate() { return true; }
     // The one write; the record it sends is kept in sent_ by the form (see sending()). By default the
-    // create or edit of the record model.
+    // create or edit of the record model. Whatever it throws ends the save as not sent, with a message.
     virtual QCoro::Task<WriteOutcome> write();
     // The words of the default showOutcome's messages: "created" or "updated" the record model.
     virtual ui::WriteNotice notice() const;
@@ -106,11 +113,10 @@ protected:
     // (forms::shownAfterWrite). None by default.
     virtual boost::json::array known() const { return {}; }
 
-    // The record write() sends; write() calls it to remember what it sent (the base of the stored record).
+    // The record write() sends; write() calls it to remember what it sent. An edit may send only some
+    // fields of its record: the record shown after the save is the edited one with the fields as stored
+    // laid over it (forms::shownAfterWrite).
     const boost::json::object& sending(boost::json::object record);
-    // An edit sends `fields` of the record the form opened with: the stored record is `opened` with the
-    // record as stored laid over it (forms::shownAfterWrite). Answers the fields.
-    const boost::json::object& sending(boost::json::object fields, const boost::json::object& opened);
 
 private:
     void updateSaveControl();
@@ -121,12 +127,14 @@ private:
     bool saving_ = false;
     QString model_;
     QString writtenModel_;
+    // What the server holds (see edited()).
     std::optional<boost::json::object> edited_;
+    // The edited record in the shapes the screens read it: as opened, then as shown after each save.
+    boost::json::object shown_;
     forms::SendRules rules_;
     std::function<boost::json::object()> read_;
     boost::json::object filled_;
     boost::json::object sent_;
-    boost::json::object opened_;
     entity::SendButton* sendButton_ = nullptr;
     QAbstractButton* button_ = nullptr;
 };

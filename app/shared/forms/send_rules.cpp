@@ -60,13 +60,13 @@ SendRules entryRules(const SendRules& rules, std::string_view list)
 bool keepsWhole(Sent rule, const boost::json::value& stored, const boost::json::value& sent)
 {
     switch (rule) {
-    case Sent::Own:
-        return true;
+    case Sent::Own: // a list the form makes of a stored value that is no list: it could read none of it
+        return !sent.is_array() || stored.is_array();
     case Sent::Stored:
         return stored == sent;
-    case Sent::Flag:
-        return (stored.is_int64() || stored.is_uint64()) &&
-            (stored.to_number<std::int64_t>() == 0 || stored.to_number<std::int64_t>() == 1);
+    case Sent::Flag: // read as it is: a number of any size is no conversion away from a throw
+        return (stored.is_int64() && (stored.get_int64() == 0 || stored.get_int64() == 1)) ||
+            (stored.is_uint64() && stored.get_uint64() <= 1);
     case Sent::DateTime: {
         const QDateTime was = momentOf(stored);
         return was.isValid() && was == momentOf(sent);

@@ -36,7 +36,8 @@ enum class Sent {
     Day,      // the day as year-month-day without zero padding (2026-5-3): kept whole while no clock time is stored
     IsoDay,   // the day at local midnight in ISO 8601 without a zone (2024-05-07T00:00:00.000): likewise
     List,     // a list of texts shown and sent as one text, its entries joined by ", "
-    Own,      // the form's own value whatever was stored (ids of members, rows it builds, a fixed value)
+    Own,      // the form's own value whatever was stored (ids of members, rows it builds, a fixed value),
+              // save a list made where a value that is no list is stored: the form read none of it
     Stored,   // exactly as stored while untouched: the form's form would lose something (see why)
 };
 
