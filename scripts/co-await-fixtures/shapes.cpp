@@ -13,8 +13,8 @@ QCoro::Task<> conditionals(bool wide, QString name)
 
 QCoro::Task<> lambdas(Record record, int count)
 {
-    co_await run([record] { return record.size(); });                // refused
-    co_await run([=] { return count; });                              // refused
+    co_await run([record] { return record.size(); });                     // refused
+    co_await run([=] { return count; });                                  // refused
     co_await run([copy = std::move(record)]() mutable { copy.clear(); }); // refused
     co_await run([this, &record] { use(record); });
     co_await run([&] { return count; });
@@ -26,8 +26,8 @@ QCoro::Task<> lambdas(Record record, int count)
 QCoro::Task<> braced(QWidget* dialog, QString key)
 {
     co_await showDialog(dialog, {.barrierDismissible = false}); // refused
-    co_await store(key, Entry{key, 1});                          // refused
-    co_await store(key, {});                                     // refused
+    co_await store(key, Entry{key, 1});                         // refused
+    co_await store(key, {});                                    // refused
     const DialogOptions options{.barrierDismissible = false};
     co_await showDialog(dialog, options);
     Entry entry{key, 1};
