@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <cmath>
@@ -730,7 +731,21 @@ void ChatMessageView::keyPressEvent(QKeyEvent* event)
 
 void ChatMessageView::resizeEvent(QResizeEvent* event)
 {
+    // At another width the bubbles break their texts anew: the rows are laid out again at once, so that
+    // each starts where the one above ends; the list at its end stays there, else the row at the top keeps
+    // its place.
+    const bool widthChanged = event->oldSize().width() != event->size().width();
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const Anchor kept = widthChanged && !atEnd ? anchor() : Anchor();
     QListView::resizeEvent(event);
+    if (widthChanged) {
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+        if (atEnd)
+            scrollToBottom();
+        else
+            restore(kept);
+    }
     placeAudioPlayers();
 }
 
