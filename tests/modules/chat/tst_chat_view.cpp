@@ -485,6 +485,11 @@ private slots:
                 {"mixed scripts in one long word", QStringLiteral("order№فاتورة٤٥٢١invoiceپرداخت").repeated(12)},
                 {"tabs", "Name: Li Wei\tPhone: 555 1234\tEmail: john.smith@example.com"},
                 {"lone carriage returns", "line one\rline two\r\rline four"},
+                {"a script without a font", QStringLiteral("नमस्ते दुनिया आप कैसे हैं धन्यवाद ").repeated(8)},
+                {"another script without a font", QStringLiteral("வணக்கம் உலகம் நன்றி ").repeated(10)},
+                {"stacked marks", QStringLiteral("Vie\u0323\u0302t Nguye\u0302\u0303n ba\u0306\u0323ng ").repeated(8)},
+                {"punctuation before digits", QStringLiteral("Total:120 Ref:(4) a.(b) 1,250.00 item)1 ").repeated(8)},
+                {"a byte order mark first", QStringLiteral("\uFEFFHello, the visit is at 3 pm ").repeated(4)},
 
             } +
             bubbletest::randomTexts(20260610, 16);

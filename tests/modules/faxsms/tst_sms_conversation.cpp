@@ -111,6 +111,11 @@ QStringList bubbleTexts()
         QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60),
         QStringLiteral("done\n"),
         QStringLiteral("Line %1 of the delivery notes for the visit\n").repeated(10).arg(1).trimmed(),
+        QStringLiteral("नमस्ते दुनिया आप कैसे हैं धन्यवाद ").repeated(8),
+        QStringLiteral("வணக்கம் உலகம் நன்றி ").repeated(10),
+        QStringLiteral("Vie\u0323\u0302t Nguye\u0302\u0303n ba\u0306\u0323ng ").repeated(8),
+        QStringLiteral("Total:120 Ref:(4) a.(b) 1,250.00 item)1 ").repeated(8),
+        QStringLiteral("\uFEFFHello, the visit is at 3 pm ").repeated(4),
     };
     for (const auto& [name, text] : bubbletest::randomTexts(20261101, 16))
         texts << text;
