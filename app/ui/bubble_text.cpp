@@ -158,15 +158,20 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
 // for or not, the same lines come out: a row is as tall as the lines it paints.
 BubbleTextSize BubbleText::breakText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
 {
-    return breakLines(text, width, lines, true);
+    return breakLines(text, width, lines, Breaking::Measured);
 }
 
 BubbleTextSize BubbleText::layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
 {
-    return breakLines(text, width, lines, false);
+    return breakLines(text, width, lines, Breaking::LaidOut);
 }
 
-BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, bool wordByWord) const
+BubbleTextSize BubbleText::estimateText(const QString& text, int width) const
+{
+    return breakLines(text, width, nullptr, Breaking::Estimated);
+}
+
+BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const
 {
     const auto advance = [&](QStringView word) {
         return word.isEmpty() ? 0 : advances_.width(word, false, [&](const QString& w) { return metricsF_.horizontalAdvance(w); });
@@ -197,7 +202,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
-        bool byLayout = !wordByWord || paragraph.contains(u'\t') || !breaksOnlyAtSpaces(paragraph);
+        bool byLayout = breaking == Breaking::LaidOut || paragraph.contains(u'\t') || !breaksOnlyAtSpaces(paragraph);
         words.clear();
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             if (byLayout)
@@ -216,8 +221,9 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
             while (last + 1 < words.size() && line + space + words[last + 1].width <= width)
                 line += space + words[++last].width;
             // The line is kept as it is painted: measured so, it gives up words at its end while that is wider.
-            qreal painted = lineWidth(words[first].start, words[last].end);
-            while (painted > width && last > first)
+            const bool measured = breaking == Breaking::Measured;
+            qreal painted = measured ? lineWidth(words[first].start, words[last].end) : line;
+            while (measured && painted > width && last > first)
                 painted = lineWidth(words[first].start, words[--last].end);
             byLayout = painted > width;
             if (!byLayout)

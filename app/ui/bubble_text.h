@@ -49,6 +49,9 @@ public:
     // The same, every paragraph broken by a text layout: the lines breakText's word-by-word path, kept for
     // speed, must give alike.
     BubbleTextSize layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr) const;
+    // How many lines `text` likely takes, from its words' advances alone, none of its lines measured as it
+    // is painted: for a list to size rows it does not show; the rows it shows take breakText's lines.
+    BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
     // edge for `screenDirection` (the left in a left-to-right screen).
@@ -80,7 +83,8 @@ private:
         qsizetype limit_;
     };
 
-    BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, bool wordByWord) const;
+    enum class Breaking { Measured, Estimated, LaidOut };
+    BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const;
     qreal paintedWidth(QStringView line, bool rightToLeft) const;
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const AddLine& addLine) const;

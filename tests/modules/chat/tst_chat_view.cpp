@@ -566,10 +566,13 @@ private slots:
             const int row = rowOfId(room, 7000 + i);
             QVERIFY2(row >= 0, qPrintable(name));
             for (const int width : {view->viewport()->width(), 1000, 420, 360, 300}) {
-                // The height the list gives the row: as it lies in the list, and as the list asks it at other widths.
+                // The height the list gives the row: as it lies in the list once in view, and as the list asks
+                // it at other widths once the row is laid out there.
+                const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
+                if (width == view->viewport()->width())
+                    view->scrollTo(view->messageModel()->index(row));
                 const int rowHeight = width == view->viewport()->width() ? view->rowRect(row).height()
                                                                          : view->bubbleDelegate()->heightFor(row, width);
-                const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
                 const QString at = QStringLiteral("%1, %2 px").arg(name).arg(width);
                 // The bubble's text is the message's (the room reads a message's JSON without a byte order mark
                 // that starts its text: a character that draws nothing).
