@@ -685,6 +685,7 @@ private slots:
         for (const int width : {1000, 420, 1000, 640, 360, 800}) {
             chat->root->resize(width, 760);
             testsupport::settle(50);
+            testsupport::capture(chat->root.get(), QStringLiteral("chat_room_%1").arg(width));
             for (const int at : {bar->maximum(), bar->maximum() / 2, 0}) {
                 bar->setValue(at);
                 testsupport::settle(10);

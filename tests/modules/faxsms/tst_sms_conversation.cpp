@@ -496,6 +496,7 @@ private slots:
         for (const int width : {1000, 420, 1000, 640, 360, 800}) {
             session.root->resize(width, 760);
             testsupport::settle(50);
+            testsupport::capture(session.root.get(), QStringLiteral("sms_conversation_%1_%2").arg(width).arg(locale));
             for (const int at : {list->verticalScrollBar()->maximum(), list->verticalScrollBar()->maximum() / 2, 0}) {
                 list->verticalScrollBar()->setValue(at);
                 testsupport::settle(10);
