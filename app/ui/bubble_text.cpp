@@ -152,10 +152,10 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
 // Greedy, word by word, with the advances of words cached: they choose where a line may end, and the line
 // is then measured as it is painted (a script drawn by another font, or marks, may make it wider than its
 // words add up), giving up words at its end while it is too wide; the widths of lines are cached too. A
-// paragraph with a tab (whose width depends on where
-// it stands), with a word wider than a line, or that may break elsewhere than after its spaces goes
-// through a text layout (every paragraph does, for layOutText). Whether the lines are asked
-// for or not, the same lines come out: a row is as tall as the lines it paints.
+// paragraph with a tab (whose width depends on where it stands), with a word wider than a line, or that
+// may break elsewhere than after its spaces goes through a text layout (every paragraph does, for
+// layOutText). Whether the lines are asked for or not, the same lines come out: a row is as tall as the
+// lines it paints. An estimate takes each line as its words add up, measuring none.
 BubbleTextSize BubbleText::breakText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
 {
     return breakLines(text, width, lines, Breaking::Measured);
