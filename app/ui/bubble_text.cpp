@@ -155,7 +155,7 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
 // paragraph with a tab (whose width depends on where it stands), with a word wider than a line, or that
 // may break elsewhere than after its spaces goes through a text layout (every paragraph does, for
 // layOutText). Whether the lines are asked for or not, the same lines come out: a row is as tall as the
-// lines it paints. An estimate takes each line as its words add up, measuring none.
+// lines it paints. An estimate takes a line as its words add up, measuring only one they bring to the edge.
 BubbleTextSize BubbleText::breakText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
 {
     return breakLines(text, width, lines, Breaking::Measured);
@@ -221,7 +221,8 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
             while (last + 1 < words.size() && line + space + words[last + 1].width <= width)
                 line += space + words[++last].width;
             // The line is kept as it is painted: measured so, it gives up words at its end while that is wider.
-            const bool measured = breaking == Breaking::Measured;
+            // An estimate measures only a line its words bring to the edge, where shaping (a pixel or so) tells.
+            const bool measured = breaking == Breaking::Measured || line > width - 2;
             qreal painted = measured ? lineWidth(words[first].start, words[last].end) : line;
             while (measured && painted > width && last > first)
                 painted = lineWidth(words[first].start, words[--last].end);

@@ -49,8 +49,9 @@ public:
     // The same, every paragraph broken by a text layout: the lines breakText's word-by-word path, kept for
     // speed, must give alike.
     BubbleTextSize layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr) const;
-    // How many lines `text` likely takes, from its words' advances alone, none of its lines measured as it
-    // is painted: for a list to size rows it does not show; the rows it shows take breakText's lines.
+    // How many lines `text` likely takes, from its words' advances, only a line they bring to the edge
+    // measured as it is painted: for a list to size rows it does not show; the rows it shows take
+    // breakText's lines.
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
