@@ -96,6 +96,16 @@ bool isTextInk(QRgb p)
     return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100;
 }
 
+// Where a picture's text ink lies: black where it does, white elsewhere.
+QImage inkOf(const QImage& picture)
+{
+    QImage ink(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink.setPixel(x, y, isTextInk(picture.pixel(x, y)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return ink;
+}
+
 // The texts of the bubble tests: every kind of line break, tabs, long tokens and words, Arabic, Persian,
 // emoji, and seeded random texts.
 QStringList bubbleTexts()
@@ -472,6 +482,8 @@ private slots:
                 const QRect inRow = text->geometry().translated(-rowBox.topLeft());
                 const QImage painted = paintedRow(list, row, 0, rowBox.height()).copy(inRow);
                 const QImage laidOver = text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                // The same lines at the same places, whatever the fill; then the very same pixels.
+                QVERIFY2(inkOf(laidOver) == inkOf(painted), qPrintable(where + QStringLiteral(": the text's ink lies elsewhere")));
                 QVERIFY2(laidOver == painted, qPrintable(where));
             }
         }
