@@ -1,5 +1,11 @@
 #include "ui/bubble_text.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStringTokenizer>
 #include <QTextBoundaryFinder>
@@ -51,11 +57,24 @@ bool holdsToItsNeighbours(QChar c)
 }
 
 // Whether a paragraph may break only after its spaces, as the word-by-word path breaks it: emoji and
-// ideographs may break between themselves, and a word after a hyphen, a slash or an exclamation mark,
-// which only the text layout's rules tell.
+// ideographs may break between themselves, a word after a hyphen, a slash or an exclamation mark, and a
+// digit or an opening parenthesis after ".", ",", ":", ";" or ")" ("Total:120", "a.(b)"), which only
+// the text layout's rules tell.
 bool breaksOnlyAtSpaces(QStringView paragraph)
 {
-    if (std::all_of(paragraph.begin(), paragraph.end(), [](QChar c) { return c == u' ' || holdsToItsNeighbours(c); }))
+    const auto plain = [&](qsizetype at) {
+        const QChar c = paragraph.at(at);
+        if (c == u' ')
+            return true;
+        if (!holdsToItsNeighbours(c))
+            return false;
+        const QChar next = at + 1 < paragraph.size() ? paragraph.at(at + 1) : QChar(u' ');
+        return !(QStringView(u".,:;)").contains(c) && (next.isDigit() || next == u'('));
+    };
+    bool allPlain = true;
+    for (qsizetype at = 0; at < paragraph.size() && allPlain; ++at)
+        allPlain = plain(at);
+    if (allPlain)
         return true;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
     for (qsizetype at = finder.toNextBoundary(); at > 0 && at < paragraph.size(); at = finder.toNextBoundary())
@@ -130,26 +149,30 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
     layout.endLayout();
 }
 
-// Greedy, word by word, with the advances of words cached; a line is laid out only where its words'
-// advances cannot tell: a line is as wide as its words and spaces added up but for what its shaping does
-// at its end and across its spaces (a pixel or so). A paragraph with a tab (whose width depends on where
-// it stands), with a word wider than a line, or that may break elsewhere than after its spaces goes
-// through a text layout (every paragraph does, for layOutText). Whether the lines are asked
-// for or not, the same lines come out: a row is as tall as the lines it paints.
+// Greedy, word by word, with the advances of words cached: they choose where a line may end, and the line
+// is then measured as it is painted (a script drawn by another font, or marks, may make it wider than its
+// words add up), giving up words at its end while it is too wide; the widths of lines are cached too. A
+// paragraph with a tab (whose width depends on where it stands), with a word wider than a line, or that
+// may break elsewhere than after its spaces goes through a text layout (every paragraph does, for
+// layOutText). Whether the lines are asked for or not, the same lines come out: a row is as tall as the
+// lines it paints. An estimate takes a line as its words add up, measuring only one they bring to the edge.
 BubbleTextSize BubbleText::breakText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
 {
-    return breakLines(text, width, lines, true);
+    return breakLines(text, width, lines, Breaking::Measured);
 }
 
 BubbleTextSize BubbleText::layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines) const
 {
-    return breakLines(text, width, lines, false);
+    return breakLines(text, width, lines, Breaking::LaidOut);
 }
 
-BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, bool wordByWord) const
+BubbleTextSize BubbleText::estimateText(const QString& text, int width) const
 {
-    // How far the sum of a line's word advances may be from the line's painted width.
-    constexpr qreal shapingSlack = 2;
+    return breakLines(text, width, nullptr, Breaking::Estimated);
+}
+
+BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const
+{
     const auto advance = [&](QStringView word) {
         return word.isEmpty() ? 0 : advances_.width(word, false, [&](const QString& w) { return metricsF_.horizontalAdvance(w); });
     };
@@ -179,7 +202,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
-        bool byLayout = !wordByWord || paragraph.contains(u'\t') || !breaksOnlyAtSpaces(paragraph);
+        bool byLayout = breaking == Breaking::LaidOut || paragraph.contains(u'\t') || !breaksOnlyAtSpaces(paragraph);
         words.clear();
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             if (byLayout)
@@ -197,15 +220,15 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
             qreal line = words[first].width;
             while (last + 1 < words.size() && line + space + words[last + 1].width <= width)
                 line += space + words[++last].width;
-            // A line near the edge is measured as it is painted, and gives up words at its end while that is
-            // wider; a line well inside is taken as its words add up, and measured only for the box's width.
-            const bool nearEdge = line > width - shapingSlack;
-            qreal painted = nearEdge ? lineWidth(words[first].start, words[last].end) : line;
-            while (nearEdge && painted > width && last > first)
+            // The line is kept as it is painted: measured so, it gives up words at its end while that is wider.
+            // An estimate measures only a line its words bring to the edge, where shaping (a pixel or so) tells.
+            const bool measured = breaking == Breaking::Measured || line > width - 2;
+            qreal painted = measured ? lineWidth(words[first].start, words[last].end) : line;
+            while (measured && painted > width && last > first)
                 painted = lineWidth(words[first].start, words[--last].end);
             byLayout = painted > width;
             if (!byLayout)
-                addLine(words[first].start, words[last].end, lines && !nearEdge ? lineWidth(words[first].start, words[last].end) : painted);
+                addLine(words[first].start, words[last].end, painted);
             for (first = last + 1; first < words.size() && words[first].start == words[first].end;)
                 ++first;
         }
@@ -224,7 +247,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
 }
 
 void BubbleText::paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
-                       Qt::LayoutDirection screenDirection) const
+                       Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette) const
 {
     const bool rightToLeft = text.isRightToLeft();
     const int height = lineHeight();
@@ -235,8 +258,185 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
         QTextLayout layout(text.mid(line.start, line.length));
         const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
         const qreal x = screenDirection == Qt::RightToLeft ? box.x() + box.width() - width : box.x();
-        layout.draw(painter, QPointF(x, box.y() + int(i) * height));
+        QList<QTextLayout::FormatRange> selection;
+        const int from = std::max(selectionStart, line.start);
+        const int to = std::min(selectionEnd, line.start + line.length);
+        if (palette && from < to) {
+            QTextLayout::FormatRange range;
+            range.start = from - line.start;
+            range.length = to - from;
+            range.format.setBackground(palette->brush(QPalette::Highlight));
+            range.format.setForeground(palette->brush(QPalette::HighlightedText));
+            selection << range;
+        }
+        layout.draw(painter, QPointF(x, box.y() + int(i) * height), selection);
     }
+}
+
+int BubbleText::positionAt(const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
+                           Qt::LayoutDirection screenDirection, const QPoint& point) const
+{
+    if (lines.empty())
+        return 0;
+    const int below = point.y() - box.y();
+    const BubbleTextLine& line = lines[std::size_t(std::clamp(below < 0 ? 0 : below / lineHeight(), 0, int(lines.size()) - 1))];
+    if (line.length == 0)
+        return line.start;
+    QTextLayout layout(text.mid(line.start, line.length));
+    const QTextLine laidOut = layOutLine(layout, font_, text.isRightToLeft());
+    const qreal x = screenDirection == Qt::RightToLeft ? box.x() + box.width() - laidOut.naturalTextWidth() : box.x();
+    return line.start + laidOut.xToCursor(point.x() - x);
+}
+
+// ---- selectable text ------------------------------------------------------------------------------------
+
+SelectableBubbleText::SelectableBubbleText(const BubbleText& bubble, QWidget* parent)
+    : QWidget(parent)
+    , bubble_(bubble)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void SelectableBubbleText::setColours(const QColor& fill, const QColor& ink)
+{
+    fill_ = fill;
+    ink_ = ink;
+    update();
+}
+
+void SelectableBubbleText::setText(const QString& text, std::vector<BubbleTextLine> lines, Qt::LayoutDirection screenDirection)
+{
+    if (text != text_)
+        anchor_ = cursor_ = 0;
+    text_ = text;
+    lines_ = std::move(lines);
+    screenDirection_ = screenDirection;
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+}
+
+void SelectableBubbleText::setSelection(int start, int length)
+{
+    select(start, start + length);
+}
+
+QString SelectableBubbleText::selectedText() const
+{
+    const int from = std::min(anchor_, cursor_);
+    return text_.mid(from, std::max(anchor_, cursor_) - from);
+}
+
+QSize SelectableBubbleText::sizeHint() const
+{
+    return QSize(width(), int(lines_.size()) * bubble_.lineHeight());
+}
+
+void SelectableBubbleText::select(int anchor, int cursor)
+{
+    anchor_ = std::clamp(anchor, 0, int(text_.size()));
+    cursor_ = std::clamp(cursor, 0, int(text_.size()));
+    update();
+}
+
+void SelectableBubbleText::copy() const
+{
+    if (const QString selected = selectedText(); !selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+}
+
+int SelectableBubbleText::positionAt(const QPoint& point) const
+{
+    return bubble_.positionAt(text_, lines_, rect(), screenDirection_, point);
+}
+
+void SelectableBubbleText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), fill_);
+    painter.setPen(ink_);
+    const QPalette colours = palette();
+    bubble_.paint(&painter, text_, lines_, rect(), screenDirection_, std::min(anchor_, cursor_), std::max(anchor_, cursor_), &colours);
+}
+
+void SelectableBubbleText::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const int at = positionAt(event->position().toPoint());
+    select(event->modifiers() & Qt::ShiftModifier ? anchor_ : at, at);
+}
+
+void SelectableBubbleText::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        select(anchor_, positionAt(event->position().toPoint()));
+}
+
+void SelectableBubbleText::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The word under the pointer.
+    const int at = positionAt(event->position().toPoint());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text_);
+    words.setPosition(at);
+    const qsizetype start = words.isAtBoundary() && words.boundaryReasons() & QTextBoundaryFinder::StartOfItem ? at
+                                                                                                               : words.toPreviousBoundary();
+    words.setPosition(at);
+    const qsizetype end = words.toNextBoundary();
+    select(int(std::max<qsizetype>(0, start)), int(end < 0 ? text_.size() : end));
+}
+
+void SelectableBubbleText::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        select(0, int(text_.size()));
+        return;
+    }
+    // The arrows move by a letter in the reading order of the text; with Shift they stretch the selection.
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool forward = event->key() == (text_.isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+    int to = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text_);
+        letters.setPosition(cursor_);
+        const qsizetype next = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
+        to = next < 0 ? cursor_ : int(next);
+        break;
+    }
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = int(text_.size());
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    select(shift ? anchor_ : to, to);
+}
+
+void SelectableBubbleText::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* copying = menu.addAction(tr("Copy"), this, &SelectableBubbleText::copy);
+    copying->setEnabled(anchor_ != cursor_);
+    menu.addAction(tr("Select All"), this, [this] { select(0, int(text_.size())); });
+    menu.exec(event->globalPos());
 }
 
 } // namespace ui

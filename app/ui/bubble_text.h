@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <QWidget>
 
 #include <vector>
 
@@ -48,11 +49,20 @@ public:
     // The same, every paragraph broken by a text layout: the lines breakText's word-by-word path, kept for
     // speed, must give alike.
     BubbleTextSize layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr) const;
+    // How many lines `text` likely takes, from its words' advances, only a line they bring to the edge
+    // measured as it is painted: for a list to size rows it does not show; the rows it shows take
+    // breakText's lines.
+    BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
     // edge for `screenDirection` (the left in a left-to-right screen).
+    // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight.
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
-               Qt::LayoutDirection screenDirection) const;
+               Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr) const;
+    // The place in `text` (between two characters) nearest `point`, for lines painted in `box` as paint()
+    // paints them.
+    int positionAt(const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection screenDirection,
+                   const QPoint& point) const;
 
 private:
     // Widths of texts, looked up by their hash and compared in place: no copy of a text already
@@ -74,7 +84,8 @@ private:
         qsizetype limit_;
     };
 
-    BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, bool wordByWord) const;
+    enum class Breaking { Measured, Estimated, LaidOut };
+    BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const;
     qreal paintedWidth(QStringView line, bool rightToLeft) const;
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const AddLine& addLine) const;
@@ -84,6 +95,50 @@ private:
     QFontMetricsF metricsF_;
     mutable WidthCache advances_{50'000};
     mutable WidthCache lineWidths_{5'000};
+};
+
+// A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the
+// same way one under another at the same pitch, on the bubble's fill, so that laying it over
+// the bubble changes nothing but what is selected. The pointer selects (a double click a word), and so
+// does the keyboard (Shift with the arrows, Home and End; Select All); Copy copies, and the context menu
+// offers both.
+class SelectableBubbleText final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectableBubbleText(const BubbleText& bubble, QWidget* parent = nullptr);
+
+    // The bubble's fill and the text's colour.
+    void setColours(const QColor& fill, const QColor& ink);
+    // The text and the lines its bubble paints, for a screen of `screenDirection`.
+    void setText(const QString& text, std::vector<BubbleTextLine> lines, Qt::LayoutDirection screenDirection);
+    const QString& text() const { return text_; }
+    // The characters [start, start + length) selected.
+    void setSelection(int start, int length);
+    QString selectedText() const;
+    // As tall as the lines, as wide as the widest.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int positionAt(const QPoint& point) const;
+    void select(int anchor, int cursor);
+    void copy() const;
+
+    const BubbleText& bubble_;
+    QString text_;
+    std::vector<BubbleTextLine> lines_;
+    Qt::LayoutDirection screenDirection_ = Qt::LeftToRight;
+    QColor fill_ = Qt::white;
+    QColor ink_ = Qt::black;
+    int anchor_ = 0;
+    int cursor_ = 0;
 };
 
 } // namespace ui

@@ -1,8 +1,9 @@
 #pragma once
 // Texts a peer can send to a chat or an SMS bubble, for the tests that paint them: words in English,
-// Arabic and Persian, numbers and emoji, between spaces, tabs and every kind of line break (LF, CR,
-// CRLF, U+2028, U+2029), now and then a word wider than any bubble. Made from a seed, so a failing
-// text is made again by its name.
+// Arabic and Persian, numbers and emoji, punctuation before a digit or a parenthesis ("Total:120"), words
+// of scripts no installed font draws (Devanagari, Tamil), letters under stacked marks, between spaces, tabs
+// and every kind of line break (LF, CR, CRLF, U+2028, U+2029), now and then a word wider than any bubble,
+// and now and then a byte order mark first. Made from a seed, so a failing text is made again by its name.
 
 #include <QList>
 #include <QRandomGenerator>
@@ -22,6 +23,11 @@ inline QList<std::pair<QString, QString>> randomTexts(quint32 seed, int count)
                              "فاتورة", "رقم", "٤٥٢١",  "شكرا",  "الغرفة", "نقل",  "الاجتماع"};
     const QStringList persian{"پیشبینی", "پرداخت", "گزارش", "سپاس", "پیوند:", "ساعت", "۱۲۳۴"};
     const QStringList emoji{"👍", "🎉", "😀", "🚗🚗", "Thanks!👍"};
+    const QStringList punctuated{"Total:120", "a.(b)", "x;(y)", "1,250.00", "(a)(b)", "3.5", "item)1", "see.(note)", "Ref:(4)", "Qty,2;3"};
+    const QStringList unfonted{QStringLiteral("नमस्ते"), QStringLiteral("धन्यवाद"), QStringLiteral("बैठक"), QStringLiteral("வணக்கம்"),
+                               QStringLiteral("நன்றி")};
+    const QStringList marked{QStringLiteral("Vie\u0323\u0302t"), QStringLiteral("Nguye\u0302\u0303n"), QStringLiteral("ba\u0306\u0323ng"),
+                             QStringLiteral("o\u031B\u0303i"),   QStringLiteral("ب\u0651\u0650ر"),     QStringLiteral("ca\u0302\u0300u")};
     // Mostly spaces, so paragraphs run over several lines.
     QStringList gaps(24, QStringLiteral(" "));
     gaps << "  "
@@ -41,12 +47,20 @@ inline QList<std::pair<QString, QString>> randomTexts(quint32 seed, int count)
         for (int w = 0; w < words; ++w) {
             if (w > 0)
                 text += pick(gaps);
-            const int kind = random.bounded(10);
-            QString word = pick(kind < 6 ? main : kind < 8 ? english : kind < 9 ? arabic : emoji);
+            const int kind = random.bounded(13);
+            QString word = pick(kind < 6        ? main
+                                    : kind < 8  ? english
+                                    : kind < 9  ? arabic
+                                    : kind < 10 ? emoji
+                                    : kind < 11 ? punctuated
+                                    : kind < 12 ? unfonted
+                                                : marked);
             if (random.bounded(25) == 0)
                 word = word.repeated(12 + random.bounded(20));
             text += word;
         }
+        if (random.bounded(6) == 0)
+            text.prepend(QChar(0xFEFF));
         texts.push_back({QStringLiteral("random text %1 of seed %2").arg(i).arg(seed), text});
     }
     return texts;

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <cmath>
@@ -229,6 +230,8 @@ const BubbleLayout& ChatBubbleDelegate::layoutFor(int row, int width) const
     BubbleLayout& l = layouts_[entry->rowKey];
     if (l.width != width || l.separator != separator || l.height == 0) {
         l = makeLayout(*entry, separator, width);
+        // The row is as tall as the lines it paints from now on.
+        heights_[entry->rowKey] = {width, separator, l.height};
     } else if (l.separator) {
         // "Today" and "Yesterday" name the day the label is read on, not the day it was made.
         const QDateTime now = screen_->now();
@@ -338,7 +341,8 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
     }
     l.textValue = body.text();
     if (!l.textValue.isEmpty()) {
-        const ui::BubbleTextSize needed = bubbleText().breakText(l.textValue, content, heightOnly ? nullptr : &l.textLines);
+        const ui::BubbleTextSize needed = heightOnly ? bubbleText().estimateText(l.textValue, content)
+                                                     : bubbleText().breakText(l.textValue, content, &l.textLines);
         l.text = place(std::min(content, needed.widest + 2), needed.lines * bubbleTextLineHeight());
     }
     const QFontMetrics& small = metrics().small;
@@ -528,6 +532,7 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
                 delegate_->forget(entry->rowKey);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        measureRowsInView();
         placeAudioPlayers();
         screen_->onScrollPosition(value);
     });
@@ -730,12 +735,58 @@ void ChatMessageView::keyPressEvent(QKeyEvent* event)
 
 void ChatMessageView::resizeEvent(QResizeEvent* event)
 {
+    // At another width the bubbles break their texts anew: the rows are laid out again at once, so that
+    // each starts where the one above ends; the list at its end stays there, else the row at the top keeps
+    // its place.
+    const bool widthChanged = event->oldSize().width() != event->size().width();
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const Anchor kept = widthChanged && !atEnd ? anchor() : Anchor();
     QListView::resizeEvent(event);
+    if (widthChanged) {
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+        if (atEnd)
+            scrollToBottom();
+        else
+            restore(kept);
+    }
     placeAudioPlayers();
 }
 
 void ChatMessageView::updateGeometries()
 {
     QListView::updateGeometries();
+    measureRowsInView();
     placeAudioPlayers();
+}
+
+void ChatMessageView::measureRowsInView()
+{
+    if (measuring_ || !isVisible())
+        return;
+    measuring_ = true;
+    const int width = viewport()->width();
+    // Laying the rows out again moves others into view: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        const QModelIndex top = indexAt(QPoint(4, 0));
+        bool changed = false;
+        for (int row = top.isValid() ? top.row() : 0; row < model_->rowCount(); ++row) {
+            const QRect box = rowRect(row);
+            if (box.top() >= viewport()->height())
+                break;
+            if (model_->entryAt(row) && delegate_->layoutFor(row, width).height != box.height())
+                changed = true;
+        }
+        if (!changed)
+            break;
+        const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+        const Anchor kept = atEnd ? Anchor() : anchor();
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+        if (atEnd)
+            scrollToBottom();
+        else
+            restore(kept);
+    }
+    measuring_ = false;
 }

@@ -102,7 +102,9 @@ public:
     // The row's layout for a view width: made once per entry and width, then cached (a new date
     // separator above the entry makes it anew). Only rows on screen need one.
     const BubbleLayout& layoutFor(int row, int width) const;
-    // The row's height for a view width, cached the same way; the list asks it of every row.
+    // The row's height for a view width, cached the same way; the list asks it of every row. Until the row's
+    // layout is made it is an estimate from its words' advances (the rows of a room of thousands are sized
+    // without measuring each line as it is painted); from then on it is the height of the lines it paints.
     int heightFor(int row, int width) const;
     // An entry left the list or changed: its layout goes.
     void forget(quint64 rowKey);
@@ -167,6 +169,9 @@ protected:
 
 private:
     void placeAudioPlayers(); // the voice players follow the rows on screen
+    // The rows in view take their layouts, so that each is as tall as the lines it paints; where one was
+    // sized by an estimate, the rows are laid out again, the row at the top (or the end) keeping its place.
+    void measureRowsInView();
     void repaintAtMidnight(); // the date labels name the new day
     bool hits(int row, const QRect& part, const QPoint& point) const;
     void requestActionsAt(const QPoint& point);
@@ -179,4 +184,5 @@ private:
     bool longPressed_ = false;
     QTimer midnight_;
     QHash<quint64, QPointer<WindowsAudioPlayerWidget>> players_; // voice players by row key
+    bool measuring_ = false;
 };

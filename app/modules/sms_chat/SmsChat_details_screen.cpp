@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -224,42 +225,27 @@ public:
         painter->restore();
     }
 
-    // The bubble's text as selectable text, laid over the painted one on the bubble's own fill.
+    // The bubble's text as selectable text, laid over the painted one on the bubble's own fill: the lines the
+    // bubble paints, at the same pitch.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        auto* label = ui::plainLabel({}, parent);
-        label->setObjectName(QStringLiteral("bubbleText"));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setFont(textFont());
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        label->setContextMenuPolicy(Qt::DefaultContextMenu);
-        label->setCursor(Qt::IBeamCursor);
-        label->setContentsMargins(0, 0, 0, 0);
-        label->setIndent(0);
-        label->setMargin(0);
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window,
-                         index.data(SmsMessageModel::OwnSideRole).toBool() ? ColorManager::secondColor : ColorManager::white);
-        palette.setColor(QPalette::WindowText, ColorManager::black);
-        label->setPalette(palette);
-        return label;
+        auto* text = new ui::SelectableBubbleText(bubbleText(), parent);
+        text->setObjectName(QStringLiteral("bubbleText"));
+        text->setColours(index.data(SmsMessageModel::OwnSideRole).toBool() ? ColorManager::secondColor : ColorManager::white,
+                         ColorManager::black);
+        return text;
     }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* label = static_cast<QLabel*>(editor);
-        const QString text = index.data(SmsMessageModel::TextRole).toString();
-        label->setText(text);
-        const bool rtlWindow = editor->parentWidget() && editor->parentWidget()->layoutDirection() == Qt::RightToLeft;
-        label->setAlignment((rtlWindow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
-    }
+    // The text and its lines come with the geometry, which knows the width.
+    void setEditorData(QWidget*, const QModelIndex&) const override { }
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { }
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt(option);
         opt.direction = editor->parentWidget() ? editor->parentWidget()->layoutDirection() : Qt::LeftToRight;
-        editor->setGeometry(geometry(opt, index).text);
+        Geometry g = geometry(opt, index);
+        editor->setGeometry(g.text);
+        static_cast<ui::SelectableBubbleText*>(editor)->setText(index.data(SmsMessageModel::TextRole).toString(), std::move(g.lines),
+                                                                opt.direction);
     }
 
 private:
@@ -289,6 +275,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QListView::resizeEvent(event);
+        // At another width the bubbles break their texts anew: the rows are laid out again at once, so that
+        // each starts where the one above ends.
+        if (event->oldSize().width() != event->size().width()) {
+            scheduleDelayedItemsLayout();
+            executeDelayedItemsLayout();
+        }
         keepAtEnd();
     }
 
@@ -530,12 +522,12 @@ void SmschatDetailsScreen::setInputLines(int lines, bool animated)
                                        ColorManager::mainColorDark, QSize(22, 22)));
 }
 
-QLabel* SmschatDetailsScreen::bubbleText(int row) const
+ui::SelectableBubbleText* SmschatDetailsScreen::bubbleText(int row) const
 {
     const QModelIndex index = model_->index(row, 0);
     if (!index.isValid() || openText_ != index || !list_->isPersistentEditorOpen(index))
         return nullptr;
-    return qobject_cast<QLabel*>(list_->indexWidget(index));
+    return qobject_cast<ui::SelectableBubbleText*>(list_->indexWidget(index));
 }
 
 void SmschatDetailsScreen::openBubbleText(int row)

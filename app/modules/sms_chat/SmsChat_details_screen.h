@@ -30,7 +30,8 @@ class QVariantAnimation;
 
 namespace ui {
 class ScreenFrame;
-}
+class SelectableBubbleText;
+} // namespace ui
 
 namespace faxsms {
 
@@ -116,7 +117,7 @@ public:
     QVariantAnimation* sendAnimation() const { return sendAnimation_; }
     // The selectable text over the bubble of a row (opened when the pointer or the keyboard reaches
     // it); nullptr while none is open there.
-    QLabel* bubbleText(int row) const;
+    ui::SelectableBubbleText* bubbleText(int row) const;
     void openBubbleText(int row);
 
     // The information panel, while open; its parts by object name ("statusChooser", "ownerChooser",

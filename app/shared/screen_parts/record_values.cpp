@@ -2,6 +2,8 @@
 
 #include "core/json.h"
 
+#include <QStringDecoder>
+
 // ---- Flags ------------------------------------------------------------------------------------------
 
 bool isFlagSet(const boost::json::value* value)
@@ -76,9 +78,11 @@ std::optional<QString> decodeBase64Text(const QString& encoded)
     const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), options);
     if (!decoded)
         return std::nullopt;
-    // Strict UTF-8: a text that does not survive the round trip holds invalid sequences.
-    const QString text = QString::fromUtf8(*decoded);
-    if (text.toUtf8() != *decoded)
+    // Strict UTF-8: a malformed sequence is an error, not a replacement character. A byte order mark is a
+    // character of the text like any other (QString::fromUtf8 would drop one at the start).
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(*decoded);
+    if (utf8.hasError())
         return std::nullopt;
     return text;
 }

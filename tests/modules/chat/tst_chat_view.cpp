@@ -485,6 +485,11 @@ private slots:
                 {"mixed scripts in one long word", QStringLiteral("order№فاتورة٤٥٢١invoiceپرداخت").repeated(12)},
                 {"tabs", "Name: Li Wei\tPhone: 555 1234\tEmail: john.smith@example.com"},
                 {"lone carriage returns", "line one\rline two\r\rline four"},
+                {"a script without a font", QStringLiteral("नमस्ते दुनिया आप कैसे हैं धन्यवाद ").repeated(8)},
+                {"another script without a font", QStringLiteral("வணக்கம் உலகம் நன்றி ").repeated(10)},
+                {"stacked marks", QStringLiteral("Vie\u0323\u0302t Nguye\u0302\u0303n ba\u0306\u0323ng ").repeated(8)},
+                {"punctuation before digits", QStringLiteral("Total:120 Ref:(4) a.(b) 1,250.00 item)1 ").repeated(8)},
+                {"a byte order mark first", QStringLiteral("\uFEFFHello, the visit is at 3 pm ").repeated(4)},
 
             } +
             bubbletest::randomTexts(20260610, 16);
@@ -557,15 +562,22 @@ private slots:
         };
 
         for (int i = 0; i < texts.size(); ++i) {
-            const auto& [name, text] = texts[i];
+            const auto& [name, sent] = texts[i];
             const int row = rowOfId(room, 7000 + i);
             QVERIFY2(row >= 0, qPrintable(name));
             for (const int width : {view->viewport()->width(), 1000, 420, 360, 300}) {
-                // The height the list gives the row: as it lies in the list, and as the list asks it at other widths.
+                // The height the list gives the row: as it lies in the list once in view, and as the list asks
+                // it at other widths once the row is laid out there.
+                const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
+                if (width == view->viewport()->width())
+                    view->scrollTo(view->messageModel()->index(row));
                 const int rowHeight = width == view->viewport()->width() ? view->rowRect(row).height()
                                                                          : view->bubbleDelegate()->heightFor(row, width);
-                const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
                 const QString at = QStringLiteral("%1, %2 px").arg(name).arg(width);
+                // The bubble's text is the message's (the room reads a message's JSON without a byte order mark
+                // that starts its text: a character that draws nothing).
+                const QString& text = layout.textValue;
+                QVERIFY2(text == sent || (sent.startsWith(QChar(0xFEFF)) && text == sent.mid(1)), qPrintable(at));
                 // Every character but spaces and line breaks is on a line, and no line holds a line break.
                 qsizetype next = 0;
                 double lineInk = 0;
@@ -641,6 +653,104 @@ private slots:
                         qPrintable(
                             QStringLiteral("%1: %2 pixels of ink painted of %3").arg(where).arg(inBox, 0, 'f', 0).arg(lineInk, 0, 'f', 0)));
                 }
+            }
+        }
+    }
+
+    // The rows of a room stack at every width the window takes, narrower and wider again, wherever the list
+    // is scrolled: each row starts where the one above ends and is as tall as what it paints (its bubble
+    // ends in its last few pixels), and on screen no text lies outside the bubble of the row it is in.
+    void rowsStackAtEveryWidth()
+    {
+        auto* room = openRoom();
+        QTRY_VERIFY(!room->isLoading());
+        ChatMessageView* view = room->messageView();
+        const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
+        const QStringList texts{
+            QStringLiteral("lorem ipsum dolor sit amet ").repeated(9) + QStringLiteral("end"),
+            QStringLiteral("Line one of the notes\nLine two of the notes\nLine three"),
+            QStringLiteral("short"),
+            QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(5) + QStringLiteral("شكرا"),
+            QStringLiteral("Invoice 4521 for the visit, total 1,250.00 (paid) ").repeated(4),
+            QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(12),
+            QStringLiteral("ok"),
+            QStringLiteral("the meeting moved to 3 pm, Room 4B, bring the contract ").repeated(3),
+        };
+        for (int i = 0; i < texts.size(); ++i)
+            deliver(room, 7300 + i, i % 2 ? "admin" : "staff", {{"text", texts[i].toStdString()}}, now);
+        testsupport::settle(100);
+        QScrollBar* bar = view->verticalScrollBar();
+        const auto isInk = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100; };
+        const QRgb green = qRgb(0, 255, 0);
+        for (const int width : {1000, 420, 1000, 640, 360, 800}) {
+            chat->root->resize(width, 760);
+            testsupport::settle(50);
+            testsupport::capture(chat->root.get(), QStringLiteral("chat_room_%1").arg(width));
+            for (const int at : {bar->maximum(), bar->maximum() / 2, 0}) {
+                bar->setValue(at);
+                testsupport::settle(10);
+                const QString where = QStringLiteral("%1 px, scrolled to %2").arg(width).arg(at);
+                ChatMessageModel* model = view->messageModel();
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QRect box = view->rowRect(row);
+                    if (row + 1 < model->rowCount())
+                        QVERIFY2(view->rowRect(row + 1).top() == box.bottom() + 1,
+                                 qPrintable(QStringLiteral("%1: row %2").arg(where).arg(row)));
+                    if (!model->entryAt(row))
+                        continue;
+                    // The row as its delegate paints it at the list's width, on green with room below.
+                    QImage painted(box.width(), box.height() + 400, QImage::Format_RGB32);
+                    painted.fill(green);
+                    {
+                        QPainter painter(&painted);
+                        QStyleOptionViewItem option;
+                        option.initFrom(view->viewport());
+                        option.rect = QRect(0, 0, box.width(), box.height());
+                        view->bubbleDelegate()->paint(&painter, option, model->index(row));
+                    }
+                    int lowest = -1;
+                    for (int y = 0; y < painted.height(); ++y) {
+                        const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                        for (int x = 0; x < painted.width(); ++x)
+                            if (line[x] != green)
+                                lowest = y;
+                    }
+                    QVERIFY2(lowest < box.height() && lowest >= box.height() - 6,
+                             qPrintable(QStringLiteral("%1: row %2 is %3 px high, its bubble ends at %4")
+                                            .arg(where)
+                                            .arg(row)
+                                            .arg(box.height())
+                                            .arg(lowest)));
+                }
+                // What the window shows of the list: the text's ink of each row lies inside that row's bubble
+                // (or its avatar).
+                const QPoint origin = view->viewport()->mapTo(view->window(), QPoint(0, 0));
+                const QImage shown =
+                    view->window()->grab(QRect(origin, view->viewport()->size())).toImage().convertToFormat(QImage::Format_RGB32);
+                int stray = 0;
+                QPoint first;
+                for (int y = 0; y < shown.height(); ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                    for (int x = 0; x < shown.width(); ++x) {
+                        if (!isInk(line[x]))
+                            continue;
+                        const QModelIndex index = view->indexAt(QPoint(x, y));
+                        bool inside = false;
+                        if (index.isValid() && model->entryAt(index.row())) {
+                            const BubbleLayout& layout = view->bubbleDelegate()->layoutFor(index.row(), view->viewport()->width());
+                            inside = view->placed(index.row(), layout.bubble).contains(x, y) ||
+                                view->placed(index.row(), layout.avatar).contains(x, y);
+                        }
+                        if (!inside && stray++ == 0)
+                            first = QPoint(x, y);
+                    }
+                }
+                QVERIFY2(stray == 0,
+                         qPrintable(QStringLiteral("%1: %2 pixels of text outside their bubbles, the first at %3,%4")
+                                        .arg(where)
+                                        .arg(stray)
+                                        .arg(first.x())
+                                        .arg(first.y())));
             }
         }
     }

@@ -7,9 +7,13 @@
 
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
+#include "ui/bubble_text.h"
 #include "ui/screen_frame.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QVariantAnimation>
 #include <QListView>
@@ -68,13 +72,15 @@ RecordMap conversationOf(const QStringList& texts)
     return RecordMap{{"id", 1}, {"client_name", "Grace Okafor"}, {"status", 0}, {"chatmsgs", std::move(messages)}};
 }
 
-// A row of the list as its delegate paints it, on green, with room below the height the list gives it.
-QImage paintedRow(QListView* list, int row, int room = 0)
+// A row of the list as its delegate paints it, on green (or `ground`), with room below the height the list
+// gives it (`height`, or the height its delegate measures).
+QImage paintedRow(QListView* list, int row, int room = 0, int height = -1, QColor ground = QColor(0, 255, 0))
 {
     const QModelIndex index = list->model()->index(row, 0);
-    const int height = list->sizeHintForIndex(index).height();
+    if (height < 0)
+        height = list->sizeHintForIndex(index).height();
     QImage painted(list->viewport()->width(), height + room, QImage::Format_RGB32);
-    painted.fill(QColor(0, 255, 0));
+    painted.fill(ground);
     QPainter painter(&painted);
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
@@ -88,6 +94,79 @@ QImage paintedRow(QListView* list, int row, int room = 0)
 bool isTextInk(QRgb p)
 {
     return std::max({qRed(p), qGreen(p), qBlue(p)}) < 100;
+}
+
+// Where a picture's text ink lies: black where it does, white elsewhere.
+QImage inkOf(const QImage& picture)
+{
+    QImage ink(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink.setPixel(x, y, isTextInk(picture.pixel(x, y)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return ink;
+}
+
+// The texts of the bubble tests: every kind of line break, tabs, long tokens and words, Arabic, Persian,
+// emoji, and seeded random texts.
+QStringList bubbleTexts()
+{
+    QStringList texts{
+        QStringLiteral("Meeting moved to 3 pm\u2028Room 4B, bring the contract"),
+        QStringLiteral("First point\u2029Second point, ") + QStringLiteral("lorem ipsum ").repeated(12),
+        QStringLiteral("one\rtwo\r\nthree\u2028four\u2029five\nsix"),
+        QStringLiteral("Name: Li Wei\tPhone: 555 1234\tEmail: john.smith@example.com"),
+        QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(30),
+        QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(6) + QStringLiteral("\u2028شكرا"),
+        QStringLiteral("پیشبینیپذیر").repeated(30),
+        QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60),
+        QStringLiteral("done\n"),
+        QStringLiteral("Line %1 of the delivery notes for the visit\n").repeated(10).arg(1).trimmed(),
+        QStringLiteral("नमस्ते दुनिया आप कैसे हैं धन्यवाद ").repeated(8),
+        QStringLiteral("வணக்கம் உலகம் நன்றி ").repeated(10),
+        QStringLiteral("Vie\u0323\u0302t Nguye\u0302\u0303n ba\u0306\u0323ng ").repeated(8),
+        QStringLiteral("Total:120 Ref:(4) a.(b) 1,250.00 item)1 ").repeated(8),
+        QStringLiteral("\uFEFFHello, the visit is at 3 pm ").repeated(4),
+    };
+    for (const auto& [name, text] : bubbletest::randomTexts(20261101, 16))
+        texts << text;
+    return texts;
+}
+
+// Where each row of the list lies, and whether the rows stack: each starts where the one above ends, and
+// each is as tall as what its delegate paints (its bubble ends in the row's last few pixels). On screen,
+// each row in view shows just what its delegate paints: nothing of a neighbour spills into it.
+QString rowsOutOfPlace(QListView* list)
+{
+    // What the window shows of the list.
+    const QImage shown = list->window()
+                             ->grab(QRect(list->viewport()->mapTo(list->window(), QPoint(0, 0)), list->viewport()->size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    // The list's own ground, left of every bubble.
+    const QColor ground = shown.pixelColor(1, shown.height() / 2);
+    const int rows = list->model()->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QRect box = list->visualRect(list->model()->index(row, 0));
+        if (row + 1 < rows && list->visualRect(list->model()->index(row + 1, 0)).top() != box.bottom() + 1)
+            return QStringLiteral("row %1 ends at %2, the next starts at %3")
+                .arg(row)
+                .arg(box.bottom())
+                .arg(list->visualRect(list->model()->index(row + 1, 0)).top());
+        const QImage painted = paintedRow(list, row, 400, box.height());
+        int lowest = -1;
+        for (int y = 0; y < painted.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+            for (int x = 0; x < painted.width(); ++x)
+                if (line[x] != qRgb(0, 255, 0))
+                    lowest = y;
+        }
+        if (lowest >= box.height() || lowest < box.height() - 6)
+            return QStringLiteral("row %1 is %2 px high, its bubble ends at %3").arg(row).arg(box.height()).arg(lowest);
+        if (box.top() >= 0 && box.bottom() < shown.height() &&
+            shown.copy(box) != paintedRow(list, row, 0, box.height(), ground).copy(0, 0, box.width(), box.height()))
+            return QStringLiteral("row %1 on screen is not the row its delegate paints").arg(row);
+    }
+    return {};
 }
 
 } // namespace
@@ -331,21 +410,112 @@ private slots:
         testsupport::settle(50);
         QTest::mouseMove(list->viewport(), list->visualRect(last).center());
         emit list->entered(last); // offscreen windows get no hover events from a moved pointer
-        QLabel* text = screen->bubbleText(last.row());
+        ui::SelectableBubbleText* text = screen->bubbleText(last.row());
         QVERIFY(text);
         QCOMPARE(text->text(), last.data().toString());
-        QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(text->isVisible());
+        QVERIFY(!text->accessibleName().isEmpty());
         QVERIFY(list->visualRect(last).contains(text->geometry()));
         QUENRIDGE_VERIFY_PICTURE(session.root.get(), "sms_conversation_selectable_" + locale, text);
-        // Selecting all of it and copying puts the text on the clipboard.
-        text->setSelection(0, int(text->text().size()));
+        // The pointer drawn across it from its start selects its text; the copy key puts it on the clipboard.
+        const QRect box = text->rect();
+        const bool rtl = locale == QLatin1String("ar");
+        const QPoint from(rtl ? box.right() : 0, 2);
+        const QPoint to(rtl ? 0 : box.right(), box.bottom());
+        QTest::mousePress(text, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, text->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &move);
+        QTest::mouseRelease(text, Qt::LeftButton, {}, to);
         QCOMPARE(text->selectedText(), last.data().toString());
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(text, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), last.data().toString());
+        // Shift with an arrow gives a letter back; Select All takes all again.
+        QTest::keySequence(text, QKeySequence::SelectAll);
+        QCOMPARE(text->selectedText(), last.data().toString());
+        QTest::keyClick(text, last.data().toString().isRightToLeft() ? Qt::Key_Right : Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(text->selectedText(), last.data().toString().chopped(1));
         // Another bubble takes the selectable text over.
         screen->openBubbleText(0);
         QVERIFY(!screen->bubbleText(last.row()));
         QVERIFY(screen->bubbleText(0));
-        QTRY_COMPARE(list->findChildren<QLabel*>("bubbleText").size(), 1);
+        QTRY_COMPARE(list->findChildren<QWidget*>("bubbleText").size(), 1);
+    }
+
+    // The selectable text laid over a bubble is the bubble's text as it is painted: for every text of the
+    // bubble tests, at several widths, in both languages, the text laid over each bubble shows the very
+    // pixels of the text the bubble paints, every line of it inside its box, and reads as the message.
+    void selectableTextIsThePaintedText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void selectableTextIsThePaintedText()
+    {
+        QFETCH(QString, locale);
+        const QStringList texts = bubbleTexts();
+        FaxSession session(locale);
+        int refreshes = 0;
+        auto* screen = openChat(session, conversationOf(texts), &refreshes);
+        QListView* list = screen->messageList();
+        QCOMPARE(list->model()->rowCount(), texts.size());
+        for (const int width : {1000, 420}) {
+            session.root->resize(width, 760);
+            testsupport::settle(50);
+            for (int row = 0; row < texts.size(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                QCOMPARE(index.data().toString(), texts[row]);
+                screen->openBubbleText(row);
+                QWidget* text = list->indexWidget(index);
+                QVERIFY(text);
+                const QRect rowBox = list->visualRect(index);
+                const QString where = QStringLiteral("text %1, %2 px: laid over %3,%4 %5x%6 in a row %7 px high")
+                                          .arg(row)
+                                          .arg(width)
+                                          .arg(text->x())
+                                          .arg(text->y())
+                                          .arg(text->width())
+                                          .arg(text->height())
+                                          .arg(rowBox.height());
+                QVERIFY2(rowBox.contains(text->geometry()), qPrintable(where));
+                const QRect inRow = text->geometry().translated(-rowBox.topLeft());
+                const QImage painted = paintedRow(list, row, 0, rowBox.height()).copy(inRow);
+                const QImage laidOver = text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                // The same lines at the same places, whatever the fill; then the very same pixels.
+                QVERIFY2(inkOf(laidOver) == inkOf(painted), qPrintable(where + QStringLiteral(": the text's ink lies elsewhere")));
+                QVERIFY2(laidOver == painted, qPrintable(where));
+            }
+        }
+    }
+
+    // The rows of a conversation stack at every width the window takes, narrower and wider again: each row
+    // starts where the one above ends and is as tall as its bubble, and on screen each row shows just what
+    // its bubble paints.
+    void rowsStackAtEveryWidth_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void rowsStackAtEveryWidth()
+    {
+        QFETCH(QString, locale);
+        FaxSession session(locale);
+        int refreshes = 0;
+        auto* screen = openChat(session, conversationOf(bubbleTexts().mid(0, 12)), &refreshes);
+        QListView* list = screen->messageList();
+        for (const int width : {1000, 420, 1000, 640, 360, 800}) {
+            session.root->resize(width, 760);
+            testsupport::settle(50);
+            testsupport::capture(session.root.get(), QStringLiteral("sms_conversation_%1_%2").arg(width).arg(locale));
+            for (const int at : {list->verticalScrollBar()->maximum(), list->verticalScrollBar()->maximum() / 2, 0}) {
+                list->verticalScrollBar()->setValue(at);
+                testsupport::settle(10);
+                const QString wrong = rowsOutOfPlace(list);
+                QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 px, scrolled to %2: %3").arg(width).arg(at).arg(wrong)));
+            }
+        }
     }
 
     // Whatever a text holds, its bubble is measured as it is painted: nothing is painted beyond the row the
@@ -360,19 +530,7 @@ private slots:
     void bubblesHoldTheirLines()
     {
         QFETCH(QString, locale);
-        QStringList texts{
-            QStringLiteral("Meeting moved to 3 pm\u2028Room 4B, bring the contract"),
-            QStringLiteral("First point\u2029Second point, ") + QStringLiteral("lorem ipsum ").repeated(12),
-            QStringLiteral("one\rtwo\r\nthree\u2028four\u2029five\nsix"),
-            QStringLiteral("Name: Li Wei\tPhone: 555 1234\tEmail: john.smith@example.com"),
-            QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(30),
-            QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(6) + QStringLiteral("\u2028شكرا"),
-            QStringLiteral("پیشبینیپذیر").repeated(30),
-            QStringLiteral("Thanks! 👍🎉\n") + QStringLiteral("😀").repeated(60),
-            QStringLiteral("done\n"),
-        };
-        for (const auto& [name, text] : bubbletest::randomTexts(20261101, 16))
-            texts << text;
+        const QStringList texts = bubbleTexts();
         FaxSession session(locale);
         int refreshes = 0;
         auto* screen = openChat(session, conversationOf(texts), &refreshes);

@@ -29,6 +29,14 @@ private slots:
         QTest::newRow("malformed UTF-8") << "//4=" << false << "";
         QTest::newRow("both alphabets") << "+-8=" << false << "";
         QTest::newRow("empty") << "" << true << "";
+        // A byte order mark is a character like any other: first, alone or inside the text, it is kept.
+        QTest::newRow("byte order mark first") << "77u_SGVsbG8=" << true << QStringLiteral("\uFEFFHello");
+        QTest::newRow("a byte order mark alone") << "77u_" << true << QStringLiteral("\uFEFF");
+        QTest::newRow("a byte order mark inside") << "SGkg77u_dGhlcmU=" << true << QStringLiteral("Hi \uFEFFthere");
+        QTest::newRow("byte order mark, then malformed UTF-8") << "77u__w==" << false << "";
+        QTest::newRow("overlong UTF-8") << "wK8=" << false << "";
+        QTest::newRow("UTF-8 of a surrogate") << "7aCA" << false << "";
+        QTest::newRow("cut UTF-8") << "4oI=" << false << "";
     }
     void codec()
     {
