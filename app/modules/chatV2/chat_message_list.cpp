@@ -742,14 +742,8 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     const Anchor kept = widthChanged && !atEnd ? anchor() : Anchor();
     QListView::resizeEvent(event);
-    if (widthChanged) {
-        scheduleDelayedItemsLayout();
-        executeDelayedItemsLayout();
-        if (atEnd)
-            scrollToBottom();
-        else
-            restore(kept);
-    }
+    if (widthChanged)
+        layOutAgain(atEnd, kept);
     placeAudioPlayers();
 }
 
@@ -780,13 +774,17 @@ void ChatMessageView::measureRowsInView()
         if (!changed)
             break;
         const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-        const Anchor kept = atEnd ? Anchor() : anchor();
-        scheduleDelayedItemsLayout();
-        executeDelayedItemsLayout();
-        if (atEnd)
-            scrollToBottom();
-        else
-            restore(kept);
+        layOutAgain(atEnd, atEnd ? Anchor() : anchor());
     }
     measuring_ = false;
+}
+
+void ChatMessageView::layOutAgain(bool atEnd, const Anchor& kept)
+{
+    scheduleDelayedItemsLayout();
+    executeDelayedItemsLayout();
+    if (atEnd)
+        scrollToBottom();
+    else
+        restore(kept);
 }

@@ -172,6 +172,8 @@ private:
     // The rows in view take their layouts, so that each is as tall as the lines it paints; where one was
     // sized by an estimate, the rows are laid out again, the row at the top (or the end) keeping its place.
     void measureRowsInView();
+    // The rows laid out again now: the list at its end stays there, else the row `kept` names keeps its place.
+    void layOutAgain(bool atEnd, const Anchor& kept);
     void repaintAtMidnight(); // the date labels name the new day
     bool hits(int row, const QRect& part, const QPoint& point) const;
     void requestActionsAt(const QPoint& point);

@@ -169,6 +169,14 @@ QString rowsOutOfPlace(QListView* list)
     return {};
 }
 
+// The rows of a test run once in English and once in Arabic (column "locale").
+void bothLanguages()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en") << "en";
+    QTest::newRow("ar") << "ar";
+}
+
 } // namespace
 
 class TestSmsConversation : public QObject {
@@ -390,12 +398,7 @@ private slots:
     }
 
     // A bubble's text can be selected: the pointer over a bubble lays selectable text over it.
-    void selectableBubbles_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
-    }
+    void selectableBubbles_data() { bothLanguages(); }
     void selectableBubbles()
     {
         QFETCH(QString, locale);
@@ -445,12 +448,7 @@ private slots:
     // The selectable text laid over a bubble is the bubble's text as it is painted: for every text of the
     // bubble tests, at several widths, in both languages, the text laid over each bubble shows the very
     // pixels of the text the bubble paints, every line of it inside its box, and reads as the message.
-    void selectableTextIsThePaintedText_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
-    }
+    void selectableTextIsThePaintedText_data() { bothLanguages(); }
     void selectableTextIsThePaintedText()
     {
         QFETCH(QString, locale);
@@ -492,12 +490,7 @@ private slots:
     // The rows of a conversation stack at every width the window takes, narrower and wider again: each row
     // starts where the one above ends and is as tall as its bubble, and on screen each row shows just what
     // its bubble paints.
-    void rowsStackAtEveryWidth_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
-    }
+    void rowsStackAtEveryWidth_data() { bothLanguages(); }
     void rowsStackAtEveryWidth()
     {
         QFETCH(QString, locale);
@@ -521,12 +514,7 @@ private slots:
     // Whatever a text holds, its bubble is measured as it is painted: nothing is painted beyond the row the
     // list gives it, the bubble reaches the row's end, and the text's ink stays inside the bubble; at
     // several widths, in both languages, over fixed and seeded random texts.
-    void bubblesHoldTheirLines_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
-    }
+    void bubblesHoldTheirLines_data() { bothLanguages(); }
     void bubblesHoldTheirLines()
     {
         QFETCH(QString, locale);
@@ -570,12 +558,7 @@ private slots:
     // Every kind of line break ends a line as a line feed does: the bubble of "A" CR "B" (or CRLF, a line or
     // a paragraph separator between them) is painted pixel for pixel as the bubble of "A" LF "B", its lines
     // one under another, each starting at the bubble's leading edge.
-    void everyLineBreakEndsALine_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
-    }
+    void everyLineBreakEndsALine_data() { bothLanguages(); }
     void everyLineBreakEndsALine()
     {
         QFETCH(QString, locale);
