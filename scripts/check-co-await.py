@@ -295,7 +295,7 @@ def check(path):
 def self_test(root):
     """Every line marked "// refused" in the fixtures is reported, and no other."""
     failures = 0
-    for path in sorted((root / "scripts" / "co-await-fixtures").glob("*.cpp")):
+    for path in sorted((root / "scripts" / "co-await-fixtures").glob("*.cpp.in")):
         lines = path.read_text(encoding="utf-8").splitlines()
         marked = {n for n, line in enumerate(lines, 1) if "// refused" in line}
         reported = {line for line, _, _ in check(path)}
