@@ -173,6 +173,8 @@ BubbleTextSize BubbleText::estimateText(const QString& text, int width) const
 
 BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const
 {
+    // How far the sum of a line's word advances may be from the line's painted width.
+    constexpr qreal shapingSlack = 2;
     const auto advance = [&](QStringView word) {
         return word.isEmpty() ? 0 : advances_.width(word, false, [&](const QString& w) { return metricsF_.horizontalAdvance(w); });
     };
@@ -222,7 +224,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
                 line += space + words[++last].width;
             // The line is kept as it is painted: measured so, it gives up words at its end while that is wider.
             // An estimate measures only a line its words bring to the edge, where shaping (a pixel or so) tells.
-            const bool measured = breaking == Breaking::Measured || line > width - 2;
+            const bool measured = breaking == Breaking::Measured || line > width - shapingSlack;
             qreal painted = measured ? lineWidth(words[first].start, words[last].end) : line;
             while (measured && painted > width && last > first)
                 painted = lineWidth(words[first].start, words[--last].end);

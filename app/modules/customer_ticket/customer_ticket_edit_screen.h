@@ -19,7 +19,6 @@ public:
     // How the edit sends each key of the record.
     static const forms::SendRules& sendRules();
 
-    using TicketForm::ticket;
     // "Types" or "Priority".
     QComboBox* choiceField(const QString& label) const;
     // What a choice list shows in place of its list ("Error: …", "No data found"); empty while it shows

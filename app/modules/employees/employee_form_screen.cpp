@@ -308,7 +308,7 @@ boost::json::object EmployeeFormScreen::body() const
     const auto date = [&body, this](const char* key, const std::optional<QDateTime>& day) {
         if (day)
             body[key] = staff::sentDate(*day).toStdString();
-        else if (const auto* stored = edited() ? edited()->if_contains(key) : nullptr; stored && !stored->is_null())
+        else if (const auto* stored = storedRecord().if_contains(key); stored && !stored->is_null())
             body[key] = *stored;
     };
     date("start_date", start_);

@@ -631,8 +631,7 @@ boost::json::object LeadForm::body() const
     body["postal"] = text("Postal");
     body["description"] = description_->toPlainText().toStdString();
     // What the form cannot show of the stored lists goes back as stored.
-    static const boost::json::object none;
-    const boost::json::object& stored = edited() ? *edited() : none;
+    const boost::json::object& stored = storedRecord();
     if (mode() == Mode::Edit || !attachments_.empty())
         body["file"] = forms::withUnshown(stored, "file", attachments_, isFilePath);
     boost::json::array addresses;

@@ -314,7 +314,7 @@ TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
     const bool creating = !editing();
     if (!creating)
         setEdited(std::move(ticket));
-    const QString title = creating ? QStringLiteral("New Ticket") : QStringLiteral("Edit ") + textAt(this->ticket(), "ticket_number");
+    const QString title = creating ? QStringLiteral("New Ticket") : QStringLiteral("Edit ") + textAt(storedRecord(), "ticket_number");
     // The portal's new ticket lines its two columns up at their bottom edges.
     const FormPage page = formPage(this, title, kind_ == Kind::CustomerCreate ? Qt::AlignBottom : Qt::AlignTop);
     subject_ = page.texts.subject;
@@ -326,7 +326,7 @@ TicketForm::TicketForm(Kind kind, RecordMap ticket, QWidget* parent)
         const QString label = QString::fromLatin1(choice.label);
         auto* list = new TicketChoice({.label = label,
                                        .showsLookup = !creating,
-                                       .held = creating ? std::nullopt : heldText(this->ticket(), choice.key),
+                                       .held = creating ? std::nullopt : heldText(storedRecord(), choice.key),
                                        .appendsHeld = choice.appendsHeld},
                                       page.choices);
         choices_.append(list);
@@ -387,15 +387,9 @@ void TicketForm::buildMedia(QWidget* media, QLayout* column)
     column->addWidget(borderedBox(scroll, QStringLiteral("mediaBox"), media));
 }
 
-const RecordMap& TicketForm::ticket() const
-{
-    static const RecordMap none;
-    return edited() ? *edited() : none;
-}
-
 void TicketForm::readTicket()
 {
-    const RecordMap& stored = ticket();
+    const RecordMap& stored = storedRecord();
     // Each value is read on its own: one of an unexpected kind is reported and leaves the others as they
     // are, so that a save does not drop what could not be shown.
     subject_->setText(heldText(stored, "subject").value_or(QString()));
@@ -560,10 +554,10 @@ RecordMap TicketForm::ticketRecord(const std::vector<boost::json::array>& upload
     };
     // A stored entry the form does not list goes back as it is, in its place.
     RecordMap record;
-    record["images"] = forms::withUnshown(ticket(), "images", withNew(textsOf(storedImages_), 0), isText);
+    record["images"] = forms::withUnshown(storedRecord(), "images", withNew(textsOf(storedImages_), 0), isText);
     if (kind_ == Kind::StaffCreate || kind_ == Kind::StaffEdit) {
-        record["video"] = forms::withUnshown(ticket(), "video", withNew(textsOf(storedVideos_), 1), isText);
-        record["files"] = forms::withUnshown(ticket(), "files", withNew(storedFiles_, 2), isListedFile);
+        record["video"] = forms::withUnshown(storedRecord(), "video", withNew(textsOf(storedVideos_), 1), isText);
+        record["files"] = forms::withUnshown(storedRecord(), "files", withNew(storedFiles_, 2), isListedFile);
     }
     record["subject"] = subject_->text().toStdString();
     record["content"] = contentHtml().toStdString();
@@ -668,7 +662,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
         delete progress;
     const RecordMap& record = sending(ticketRecord(pass.results));
     const QString model = QString::fromLatin1(kind.model);
-    QCoro::Task<WriteOutcome> writing = editing() ? CrudApi::edit(token, model, textAt(ticket(), "id"), record)
+    QCoro::Task<WriteOutcome> writing = editing() ? CrudApi::edit(token, model, textAt(storedRecord(), "id"), record)
                                                   : CrudApi::create(token, model, record);
     WriteOutcome outcome = co_await std::move(writing);
     // The user left meanwhile: the outcome shows on the screen left behind.

@@ -125,8 +125,6 @@ protected:
     TicketForm(Kind kind, RecordMap ticket, QWidget* parent);
 
     QPushButton* saveControl() const { return button_; }
-    // The stored ticket an edit edits (edited()); empty for a new one.
-    const RecordMap& ticket() const;
 
     bool validate() override;
     QCoro::Task<WriteOutcome> write() override;

@@ -319,12 +319,6 @@ QCoro::Task<> VendorFormScreen::fetchProvinces(QString countryId)
     emit listsChanged();
 }
 
-const boost::json::object& VendorFormScreen::vendor() const
-{
-    static const boost::json::object none;
-    return edited() ? *edited() : none;
-}
-
 void VendorFormScreen::changeCountry(std::optional<QString> country)
 {
     selectedCountry = country;
@@ -364,7 +358,7 @@ boost::json::object VendorFormScreen::record() const
         entry["postal"] = json::toJson(row->postalController()->text());
         addresses.push_back(forms::entryOf(row, entry));
     }
-    record["other_addresses"] = forms::withUnshown(vendor(), "other_addresses", std::move(addresses));
+    record["other_addresses"] = forms::withUnshown(storedRecord(), "other_addresses", std::move(addresses));
     boost::json::array contacts;
     for (const vendors::ContactPersonWidget* row : contactRows_) {
         boost::json::object entry;
@@ -373,7 +367,7 @@ boost::json::object VendorFormScreen::record() const
         entry["phone"] = json::toJson(row->phone());
         contacts.push_back(forms::entryOf(row, entry));
     }
-    record["other_contacts"] = forms::withUnshown(vendor(), "other_contacts", std::move(contacts));
+    record["other_contacts"] = forms::withUnshown(storedRecord(), "other_contacts", std::move(contacts));
     keepUntouched(record);
     return record;
 }
@@ -381,7 +375,7 @@ boost::json::object VendorFormScreen::record() const
 QCoro::Task<WriteOutcome> VendorFormScreen::write()
 {
     if (mode_ == Mode::Edit)
-        return CrudApi::edit(token_, vendorModel, vendors::textOf(vendor(), "id"), sending(record()));
+        return CrudApi::edit(token_, vendorModel, vendors::textOf(storedRecord(), "id"), sending(record()));
     return CrudApi::create(token_, vendorModel, sending(record()));
 }
 
@@ -427,7 +421,7 @@ VendorEditScreen::VendorEditScreen(boost::json::object vendor, QWidget* parent)
 
 void VendorEditScreen::initializeFields()
 {
-    const boost::json::object& stored = vendor();
+    const boost::json::object& stored = storedRecord();
     isBusiness = isFlagSet(stored, "is_business");
     selectedCountry = codeOf(stored, "country");
     selectedProv = codeOf(stored, "prov");

@@ -72,8 +72,6 @@ public:
     static bool isPhone(const QString& text);
 
     Mode mode() const { return mode_; }
-    // The stored vendor of the edit form; empty in the new-vendor form.
-    const boost::json::object& vendor() const;
     CustomTextFormField* nameField() const { return name_; }
     CustomTextFormField* emailField() const { return email_; }
     CustomTextFormField* phoneField() const { return phone_; }

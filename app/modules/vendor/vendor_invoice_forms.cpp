@@ -411,7 +411,7 @@ boost::json::object VendorInvoiceFormScreen::ownFields(const QStringList& files)
     // field cannot show goes back as stored.
     if (mode_ == Mode::Create || datePicked_ || !date_.isEmpty())
         fields["invoice_date"] = json::toJson(isoDate(date_));
-    else if (const auto* stored = edited() ? edited()->if_contains("invoice_date") : nullptr)
+    else if (const auto* stored = storedRecord().if_contains("invoice_date"))
         fields["invoice_date"] = *stored;
     fields["tax"] = json::toJson(tax_->text());
     fields["total_before_tax"] = json::toJson(totalBeforeTax_->text());
@@ -462,7 +462,7 @@ QCoro::Task<WriteOutcome> VendorInvoiceFormScreen::write()
     work_ = session::Work::now();
     const session::Work work = work_;
     stopped->clear();
-    const boost::json::object edited = creating ? boost::json::object() : *this->edited();
+    const boost::json::object edited = storedRecord();
     // The create form's own keys go after the parent's (the child write puts "model" and "vendor_id" first).
     boost::json::object body = creating ? ownFields({}) : record({});
     boost::json::array files;

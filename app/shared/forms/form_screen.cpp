@@ -131,6 +131,12 @@ void FormScreen::setRecordModel(QString model, std::optional<boost::json::object
         setEdited(std::move(*edited));
 }
 
+const boost::json::object& FormScreen::storedRecord() const
+{
+    static const boost::json::object none;
+    return edited_ ? *edited_ : none;
+}
+
 void FormScreen::setEdited(boost::json::object record)
 {
     shown_ = record;
@@ -166,10 +172,17 @@ void FormScreen::finish(const boost::json::object& record)
 
 namespace {
 
-// A save that could not be made: what the user is told, and the log.
-WriteOutcome notSent(const char* what)
+// A save that could not be made for the exception being handled: what the user is told, and the log.
+WriteOutcome notSent()
 {
-    qWarning().noquote() << QStringLiteral("A form could not send its record: %1").arg(QString::fromUtf8(what));
+    QString what = QStringLiteral("unknown error");
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        what = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    qWarning().noquote() << QStringLiteral("A form could not send its record: %1").arg(what);
     return WriteOutcome::notReachedFor(QStringLiteral("the form could not send it. Please try again."));
 }
 
@@ -182,17 +195,11 @@ QCoro::Task<> FormScreen::submit()
     QPointer<FormScreen> self(this);
     // Whatever a check, the building of the record or its sending throws ends the save as not sent: the
     // form stays usable with its input, and says so.
-    std::optional<WriteOutcome> failed;
     try {
         if (!validate())
             co_return;
-    } catch (const std::exception& error) {
-        failed = notSent(error.what());
     } catch (...) {
-        failed = notSent("unknown error");
-    }
-    if (failed) {
-        showOutcome(*failed);
+        showOutcome(notSent());
         co_return;
     }
     setSaving(true);
@@ -207,10 +214,8 @@ QCoro::Task<> FormScreen::submit()
     try {
         QCoro::Task<WriteOutcome> writing = write();
         outcome = co_await std::move(writing);
-    } catch (const std::exception& error) {
-        outcome = notSent(error.what());
     } catch (...) {
-        outcome = notSent("unknown error");
+        outcome = notSent();
     }
     if (!self)
         co_return;

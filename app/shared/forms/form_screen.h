@@ -80,6 +80,8 @@ protected:
     // with: the record it opened with, and after each accepted save each key the save sent as the reply's
     // record names it, else as sent. A refused or failed save moves nothing. None for a new record.
     const std::optional<boost::json::object>& edited() const { return edited_; }
+    // edited(), or an empty record for a new one.
+    const boost::json::object& storedRecord() const;
     // The fields the record model's write sends.
     virtual boost::json::object body() const { return {}; }
     // How the form sends each key of the record it edits (its registration names the same rules).
