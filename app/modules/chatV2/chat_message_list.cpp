@@ -230,8 +230,6 @@ const BubbleLayout& ChatBubbleDelegate::layoutFor(int row, int width) const
     BubbleLayout& l = layouts_[entry->rowKey];
     if (l.width != width || l.separator != separator || l.height == 0) {
         l = makeLayout(*entry, separator, width);
-        // The row is as tall as the lines it paints from now on.
-        heights_[entry->rowKey] = {width, separator, l.height};
     } else if (l.separator) {
         // "Today" and "Yesterday" name the day the label is read on, not the day it was made.
         const QDateTime now = screen_->now();
@@ -250,9 +248,34 @@ int ChatBubbleDelegate::heightFor(int row, int width) const
         return spinnerRow;
     const bool separator = screen_->_shouldShowDateSeparator(model_->messageIndex(row));
     Measure& m = heights_[entry->rowKey];
-    if (m.height == 0 || m.width != width || m.separator != separator)
-        m = {width, separator, makeLayout(*entry, separator, width, true).height};
+    if (m.height == 0 || m.width != width || m.separator != separator) {
+        const auto made = layouts_.find(entry->rowKey);
+        if (made != layouts_.end() && made->second.height > 0 && made->second.width == width && made->second.separator == separator)
+            m = {width, separator, made->second.height, true};
+        else
+            m = {width, separator, makeLayout(*entry, separator, width, true).height, false};
+    }
     return m.height;
+}
+
+bool ChatBubbleDelegate::settle(int row, int width) const
+{
+    const ChatMessageEntry* entry = model_->entryAt(row);
+    if (!entry)
+        return false;
+    const BubbleLayout& l = layoutFor(row, width);
+    Measure& m = heights_[entry->rowKey];
+    const bool changed = m.height != l.height || m.width != width || m.separator != l.separator;
+    m = {width, l.separator, l.height, true};
+    return changed;
+}
+
+bool ChatBubbleDelegate::settled(int row, int width) const
+{
+    const ChatMessageEntry* entry = model_->entryAt(row);
+    const auto m = entry ? heights_.find(entry->rowKey) : heights_.end();
+    return m != heights_.end() && m->second.painted && m->second.width == width &&
+        m->second.separator == screen_->_shouldShowDateSeparator(model_->messageIndex(row));
 }
 
 void ChatBubbleDelegate::forget(quint64 rowKey)
@@ -728,6 +751,12 @@ void ChatMessageView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         scrollToBottom();
         break;
+    case Qt::Key_PageUp:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
     default:
         QListView::keyPressEvent(event);
     }
@@ -760,21 +789,30 @@ void ChatMessageView::measureRowsInView()
         return;
     measuring_ = true;
     const int width = viewport()->width();
+    const int rows = model_->rowCount();
     // Laying the rows out again moves others into view: a few rounds settle it.
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const QModelIndex top = indexAt(QPoint(4, 0));
+        const int first = top.isValid() ? top.row() : 0;
+        int last = first;
+        while (last + 1 < rows && rowRect(last + 1).top() < viewport()->height())
+            ++last;
+        // The row that keeps its place: the first in view, else the one below or above the view, that is laid out
+        // by its painted height already; else the row at the top.
+        const auto settled = [&](int row) { return row >= 0 && row < rows && delegate_->settled(row, width); };
+        int keptRow = -1;
+        for (int row = first; row <= last + 1 && keptRow < 0; ++row)
+            keptRow = settled(row) ? row : -1;
+        if (keptRow < 0 && settled(first - 1))
+            keptRow = first - 1;
+        const ChatMessageEntry* keptEntry = keptRow >= 0 ? model_->entryAt(keptRow) : nullptr;
+        const Anchor kept = keptEntry ? Anchor{keptEntry->rowKey, keptEntry->sentAt, rowRect(keptRow).bottom()} : anchor();
         bool changed = false;
-        for (int row = top.isValid() ? top.row() : 0; row < model_->rowCount(); ++row) {
-            const QRect box = rowRect(row);
-            if (box.top() >= viewport()->height())
-                break;
-            if (model_->entryAt(row) && delegate_->layoutFor(row, width).height != box.height())
-                changed = true;
-        }
+        for (int row = first; row <= last && row < rows; ++row)
+            changed = delegate_->settle(row, width) || changed;
         if (!changed)
             break;
-        const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-        layOutAgain(atEnd, atEnd ? Anchor() : anchor());
+        layOutAgain(verticalScrollBar()->value() >= verticalScrollBar()->maximum(), kept);
     }
     measuring_ = false;
 }

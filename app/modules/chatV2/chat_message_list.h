@@ -100,12 +100,20 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The row's layout for a view width: made once per entry and width, then cached (a new date
-    // separator above the entry makes it anew). Only rows on screen need one.
+    // separator above the entry makes it anew). Only rows on screen and near it need one. Making it changes
+    // nothing the list lays the rows out by: a player or a hit test may measure a row the list still places
+    // by its estimate.
     const BubbleLayout& layoutFor(int row, int width) const;
-    // The row's height for a view width, cached the same way; the list asks it of every row. Until the row's
-    // layout is made it is an estimate from its words' advances (the rows of a room of thousands are sized
-    // without measuring each line as it is painted); from then on it is the height of the lines it paints.
+    // The height the list lays the row out by at a view width, kept until the width or the row's date
+    // separator changes; the list asks it of every row. Asked first, it is the height of the lines the row
+    // paints when its layout at that width is made already, else an estimate from its words' advances (the
+    // rows of a room of thousands are sized without measuring each line as it is painted).
     int heightFor(int row, int width) const;
+    // The row is laid out by the height of the lines it paints from now on: true when that is another height
+    // than the list laid it out by, which the list must then lay its rows out again for.
+    bool settle(int row, int width) const;
+    // Whether the list lays the row out by the height it paints at that width already.
+    bool settled(int row, int width) const;
     // An entry left the list or changed: its layout goes.
     void forget(quint64 rowKey);
     void clearCache();
@@ -119,6 +127,7 @@ private:
         int width = 0;
         bool separator = false;
         int height = 0;
+        bool painted = false; // the painted lines' height, not an estimate
     };
 
     ChatScreen* screen_;
@@ -169,8 +178,10 @@ protected:
 
 private:
     void placeAudioPlayers(); // the voice players follow the rows on screen
-    // The rows in view take their layouts, so that each is as tall as the lines it paints; where one was
-    // sized by an estimate, the rows are laid out again, the row at the top (or the end) keeping its place.
+    // The rows in view are laid out by the height of the lines they paint; where one was sized by an estimate,
+    // the rows are laid out again. The list at its end stays there; else a row that was laid out so already
+    // (what was in view before the list moved, in view or next to it) keeps its place, failing that the row
+    // at the top.
     void measureRowsInView();
     // The rows laid out again now: the list at its end stays there, else the row `kept` names keeps its place.
     void layOutAgain(bool atEnd, const Anchor& kept);

@@ -24,6 +24,9 @@
 
 #include <QAccessible>
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
@@ -36,6 +39,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace chattest;
 using namespace std::chrono_literals;
@@ -134,6 +138,109 @@ private:
         if (out.open(QIODevice::WriteOnly))
             out.write(bytes);
         return path;
+    }
+
+    // Texts of a room in English and Arabic, short and over several lines, whose rows are sized as painted.
+    static QStringList latinAndArabicTexts()
+    {
+        return {
+            QStringLiteral("lorem ipsum dolor sit amet ").repeated(9) + QStringLiteral("end"),
+            QStringLiteral("Line one of the notes\nLine two of the notes\nLine three"),
+            QStringLiteral("short"),
+            QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(5) + QStringLiteral("شكرا"),
+            QStringLiteral("Invoice 4521 for the visit, total 1,250.00 (paid) ").repeated(4),
+            QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(12),
+            QStringLiteral("ok"),
+            QStringLiteral("the meeting moved to 3 pm, Room 4B, bring the contract ").repeated(3),
+        };
+    }
+
+    // A room of the given texts, oldest first, a minute apart, handed to it as its newest-messages answer;
+    // the peer answers no request for older ones.
+    ChatScreen* roomOf(const QStringList& texts)
+    {
+        const auto quiet = chat->peer().generateRoom("Long room", {"admin", "staff"}, 0);
+        chat->peer().setSilentOn("GetPrevMessagesInRoom");
+        auto* room = openRoom(QString::number(quiet), QStringLiteral("Long room"));
+        if (!QTest::qWaitFor([room] { return !room->isLoading(); }, 5000))
+            return nullptr;
+        const qint64 start = Clock::nowUtc().toMSecsSinceEpoch() - qint64(texts.size() + 1) * 60'000;
+        boost::json::array page;
+        for (int i = 0; i < texts.size(); ++i) {
+            const boost::json::object body{{"text", texts[i].toStdString()}};
+            page.push_back(boost::json::object{{"id", 20'000 + i},
+                                               {"room_id", quiet},
+                                               {"username", i % 3 ? "staff" : "admin"},
+                                               {"message", QByteArray::fromStdString(json::serialize(body)).toBase64().toStdString()},
+                                               {"created_at", start + i * 60'000}});
+        }
+        room->_handleWebSocketMessage(boost::json::object{{"event", "last_messages_in_room"}, {"data", std::move(page)}});
+        testsupport::settle(100);
+        return room;
+    }
+
+    // The rows in view, top to bottom.
+    static QList<int> rowsInView(ChatMessageView* view)
+    {
+        QList<int> rows;
+        const QModelIndex top = view->indexAt(QPoint(4, 0));
+        for (int row = top.isValid() ? top.row() : 0; row < view->messageModel()->rowCount(); ++row) {
+            if (view->rowRect(row).top() >= view->viewport()->height())
+                break;
+            rows << row;
+        }
+        return rows;
+    }
+
+    // Empty when every row in view starts where the row above it ends and is as tall as the row it paints;
+    // else what is wrong.
+    static QString rowsInViewMeet(ChatMessageView* view)
+    {
+        const QList<int> rows = rowsInView(view);
+        if (rows.isEmpty())
+            return QStringLiteral("no row in view");
+        for (int i = 0; i < rows.size(); ++i) {
+            const QRect box = view->rowRect(rows[i]);
+            if (i > 0 && box.top() != view->rowRect(rows[i - 1]).bottom() + 1)
+                return QStringLiteral("row %1 starts at %2, the row above it ends at %3")
+                    .arg(rows[i])
+                    .arg(box.top())
+                    .arg(view->rowRect(rows[i - 1]).bottom());
+            if (!view->messageModel()->entryAt(rows[i]))
+                continue;
+            const int painted = view->bubbleDelegate()->layoutFor(rows[i], view->viewport()->width()).height;
+            if (box.height() != painted)
+                return QStringLiteral("row %1 is %2 px high and paints %3 px").arg(rows[i]).arg(box.height()).arg(painted);
+        }
+        return {};
+    }
+
+    // Where the rows in view stand, by their entries.
+    static QHash<quint64, int> placesInView(ChatMessageView* view)
+    {
+        QHash<quint64, int> places;
+        for (const int row : rowsInView(view))
+            if (const ChatMessageEntry* entry = view->messageModel()->entryAt(row))
+                places.insert(entry->rowKey, view->rowRect(row).top());
+        return places;
+    }
+
+    // How far the rows that were in view moved, the same for all of them; INT_MIN when they moved apart or are
+    // gone.
+    static int movedBy(ChatMessageView* view, const QHash<quint64, int>& before)
+    {
+        std::optional<int> moved;
+        ChatMessageModel* model = view->messageModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const ChatMessageEntry* entry = model->entryAt(row);
+            if (!entry || !before.contains(entry->rowKey))
+                continue;
+            const int by = view->rowRect(row).top() - before.value(entry->rowKey);
+            if (moved && *moved != by)
+                return INT_MIN;
+            moved = by;
+        }
+        return moved.value_or(INT_MIN);
     }
 
 private slots:
@@ -666,16 +773,7 @@ private slots:
         QTRY_VERIFY(!room->isLoading());
         ChatMessageView* view = room->messageView();
         const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
-        const QStringList texts{
-            QStringLiteral("lorem ipsum dolor sit amet ").repeated(9) + QStringLiteral("end"),
-            QStringLiteral("Line one of the notes\nLine two of the notes\nLine three"),
-            QStringLiteral("short"),
-            QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ").repeated(5) + QStringLiteral("شكرا"),
-            QStringLiteral("Invoice 4521 for the visit, total 1,250.00 (paid) ").repeated(4),
-            QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(12),
-            QStringLiteral("ok"),
-            QStringLiteral("the meeting moved to 3 pm, Room 4B, bring the contract ").repeated(3),
-        };
+        const QStringList texts = latinAndArabicTexts();
         for (int i = 0; i < texts.size(); ++i)
             deliver(room, 7300 + i, i % 2 ? "admin" : "staff", {{"text", texts[i].toStdString()}}, now);
         testsupport::settle(100);
@@ -753,6 +851,168 @@ private slots:
                                         .arg(first.y())));
             }
         }
+    }
+
+    // Texts in scripts no installed font draws (Devanagari, Tamil, Bengali, Khmer), whose rows the list sizes
+    // by an estimate until they show: every fifth of the shared random texts becomes one, some over many lines.
+    static QStringList withUnfontedTexts(const QList<std::pair<QString, QString>>& texts, quint32 seed)
+    {
+        const QStringList words{QStringLiteral("नमस्ते"),  QStringLiteral("धन्यवाद"), QStringLiteral("बैठक"),    QStringLiteral("दुनिया"),
+                                QStringLiteral("வணக்கம்"), QStringLiteral("நன்றி"),   QStringLiteral("ধন্যবাদ"), QStringLiteral("নমস্কার"),
+                                QStringLiteral("សួស្តី"),   QStringLiteral("អរគុណ")};
+        QRandomGenerator random(seed);
+        QStringList out;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (i % 5 != 2) {
+                out << texts[i].second;
+                continue;
+            }
+            QString text;
+            for (int w = 0, count = 4 + random.bounded(60); w < count; ++w)
+                text += (w == 0                        ? QString()
+                             : random.bounded(15) == 0 ? QStringLiteral("\n")
+                                                       : QStringLiteral(" ")) +
+                    words.at(random.bounded(int(words.size())));
+            out << text;
+        }
+        return out;
+    }
+
+    // From the end of a room, up in wheel steps, a page and a line at a time from the keyboard and down again,
+    // and at other widths: the rows in view meet and each is as tall as the row it paints, however a row
+    // was measured first (sized by an estimate, then by the voice players' pass over the rows near the view,
+    // a hit test, or scrolling into view); what was in view moves by the step taken, no more, no less.
+    void rowsMeetWhereverTheyWereFirstMeasured_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("measuredFirst"); // every row measured (as a hit test does) before it shows
+        QTest::addColumn<int>("wheelSteps");
+        const QStringList latin = latinAndArabicTexts();
+        QStringList plain;
+        for (int i = 0; i < 40; ++i)
+            plain << latin[i % latin.size()];
+        QStringList oneLong = plain;
+        oneLong[25] = QStringLiteral("नमस्ते दुनिया, आप कैसे हैं? बैठक कल सुबह दस बजे है। धन्यवाद! ").repeated(8);
+        QTest::newRow("Latin and Arabic") << plain << false << 40;
+        QTest::newRow("one long Devanagari message among Latin ones") << oneLong << false << 40;
+        QTest::newRow("a fifth unfonted, every row measured first")
+            << withUnfontedTexts(bubbletest::randomTexts(20261217, 80), 17) << true << 200;
+        QTest::newRow("1,000 messages, a fifth unfonted") << withUnfontedTexts(bubbletest::randomTexts(20261218, 1000), 18) << false << 60;
+    }
+    void rowsMeetWhereverTheyWereFirstMeasured()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, measuredFirst);
+        QFETCH(int, wheelSteps);
+        auto* room = roomOf(texts);
+        QVERIFY(room);
+        ChatMessageView* view = room->messageView();
+        ChatMessageModel* model = view->messageModel();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2 * view->viewport()->height());
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        view->setFocus();
+        if (measuredFirst)
+            for (int row = 0; row < model->rowCount(); ++row)
+                view->bubbleDelegate()->layoutFor(row, view->viewport()->width());
+        QString wrong = rowsInViewMeet(view);
+        QVERIFY2(wrong.isEmpty(), qPrintable("at the end: " + wrong));
+
+        // The position a move asked the scroll bar for (a wheel's or a page step's).
+        std::optional<int> asked;
+        connect(bar, &QAbstractSlider::actionTriggered, view, [&] { asked = bar->sliderPosition(); });
+        // One move: afterwards the rows in view meet, and those that were in view moved as far as the move
+        // asked, unless the list reached either end or the spinner row came or went.
+        const auto move = [&](const QString& what, const std::function<void()>& act, int askedBy = 0) {
+            const QHash<quint64, int> before = placesInView(view);
+            const int from = bar->value();
+            const bool spinner = model->hasSpinnerRow();
+            asked.reset();
+            act();
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1, from %2 to %3 of %4").arg(what).arg(from).arg(bar->value()).arg(bar->maximum());
+            const QString wrong = rowsInViewMeet(view);
+            if (!wrong.isEmpty())
+                return where + ": " + wrong;
+            const int expected = asked ? from - *asked : askedBy;
+            if (bar->value() > 0 && bar->value() < bar->maximum() && spinner == model->hasSpinnerRow() && movedBy(view, before) != expected)
+                return QStringLiteral("%1: what was in view moved by %2 px, not %3").arg(where).arg(movedBy(view, before)).arg(expected);
+            return QString();
+        };
+        // A wheel that turns the list by 120 px a step.
+        const int notch = QApplication::wheelScrollLines() * bar->singleStep();
+        const auto wheelUp = [&] {
+            const QPointF at = view->viewport()->rect().center();
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, 120 * 120 / notch), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+        };
+        const auto key = [&](Qt::Key k) { return [view, k] { QTest::keyClick(view, k); }; };
+
+        for (int step = 0; step < wheelSteps && bar->value() > 0; ++step)
+            if (const QString wrong = move(QStringLiteral("wheel step %1").arg(step), wheelUp); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+        // At another width no row is measured yet: the pages go over rows sized by their estimates.
+        QTest::keyClick(view, Qt::Key_End);
+        chat->root->resize(900, 760);
+        testsupport::settle(20);
+        QCOMPARE(bar->value(), bar->maximum());
+        for (int press = 0; press < 8 && bar->value() > 0; ++press)
+            if (const QString wrong = move(QStringLiteral("Page Up %1").arg(press), key(Qt::Key_PageUp)); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+        for (int press = 0; press < 3; ++press)
+            if (const QString wrong = move(QStringLiteral("Up %1").arg(press), key(Qt::Key_Up), 40); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+        for (int press = 0; press < 3; ++press)
+            if (const QString wrong = move(QStringLiteral("Down %1").arg(press), key(Qt::Key_Down), -40); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+        for (int press = 0; press < 10 && bar->value() < bar->maximum(); ++press)
+            if (const QString wrong = move(QStringLiteral("Page Down %1").arg(press), key(Qt::Key_PageDown)); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+
+        // Other widths, in the middle of the room and at its end, which stays there.
+        for (const bool atEnd : {false, true})
+            for (const int width : {420, 1000, 360, 800}) {
+                bar->setValue(atEnd ? bar->maximum() : bar->maximum() / 2);
+                QCoreApplication::processEvents();
+                chat->root->resize(width, 760);
+                testsupport::settle(20);
+                wrong = rowsInViewMeet(view);
+                QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 px%2: %3").arg(width).arg(atEnd ? ", at the end" : "").arg(wrong)));
+                if (atEnd)
+                    QCOMPARE(bar->value(), bar->maximum());
+            }
+    }
+
+    // Page Up and Page Down scroll the room by the scroll bar's page step, from the end to the top and back.
+    void pageKeysPageThroughTheRoom()
+    {
+        QStringList texts;
+        for (int i = 0; i < 30; ++i)
+            texts << QStringLiteral("Message %1 ").arg(i) + QStringLiteral("lorem ipsum ").repeated(i % 13);
+        auto* room = roomOf(texts);
+        QVERIFY(room);
+        ChatMessageView* view = room->messageView();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 3 * bar->pageStep());
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        view->setFocus();
+        const int end = bar->maximum();
+        const int page = bar->pageStep();
+        QCOMPARE(page, view->viewport()->height());
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), end - page);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), end - 2 * page);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), end - page);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), end);
+        // Less than a page from the top, a page up reaches it.
+        bar->setValue(page / 2);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), 0);
     }
 
     // The bubble breaks its text word by word where it can, for speed, and by a text layout where it must:
