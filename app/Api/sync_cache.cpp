@@ -215,8 +215,8 @@ QCoro::Task<> unregisterPage(QString key, std::shared_ptr<const boost::json::val
 
 // Refetches the pages and stores them. When the server refuses the whole set, each page is asked for
 // on its own, so one page that can never be answered does not hold back the others: such a page leaves
-// the registry (nothing cached is deleted). False when the server could not be reached (time-out, no connection): the changes are
-// still to be applied and the caller keeps the cursor.
+// the registry (nothing cached is deleted). False when the server could not be reached (time-out, no
+// connection): the changes are still to be applied and the caller keeps the cursor.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
