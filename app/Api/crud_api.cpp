@@ -2,10 +2,12 @@
 
 #include "Api/api_request.h"
 #include "Api/sync_cache.h"
+#include "core/detach.h"
 #include "shared/local/hive_service.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -64,8 +66,10 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
     try {
         if (co_await useCache(dataKey)) {
             auto entry = co_await HiveService::readData(dataKey);
-            if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
+            if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr) {
+                keepRegistered(dataKey, work);
                 co_return ApiResult{ApiResult::ok, std::move(*rows)};
+            }
             api::log(QString::fromUtf8("⚠️ Unexpected cache format: ") + json::textOf(entry.value_or(nullptr)));
             co_return ApiResult::failure(ApiResult::failed);
         }
@@ -80,13 +84,14 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
 
         if (work.ended())
             co_return ApiResult::failure(ApiResult::otherStatus); // signed out meanwhile: no list fetch
-        // The rows as fetched, not read back: a sync that ran meanwhile may have replaced or dropped the
-        // page stored, and the list shows what this read fetched. (A failure's "data" is a list, not a page.)
         boost::json::value fetched = co_await index(std::move(query), dataKey, std::move(token), work);
-        if (auto* rows = ModuleEntry::rows(fetched))
-            co_return ApiResult{ApiResult::ok, std::move(*rows)};
+        // Read back: a sync that stored the page meanwhile is newer than this fetch, and every reader
+        // of the page then shows one answer.
         entry = co_await HiveService::readData(dataKey);
         if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
+            co_return ApiResult{ApiResult::ok, std::move(*rows)};
+        // The file refused the page: the rows as fetched. (A failure's "data" is a list, not a page.)
+        if (auto* rows = ModuleEntry::rows(fetched))
             co_return ApiResult{ApiResult::ok, std::move(*rows)};
         api::log(QString::fromUtf8("⚠️ Unexpected cache format:  ") + json::textOf(entry.value_or(nullptr)));
         co_return ApiResult::failure(ApiResult::otherStatus);
@@ -98,6 +103,17 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
 QCoro::Task<bool> CrudApi::useCache(QString dataKey)
 {
     co_return co_await HiveService::isKeyFound(dataKey);
+}
+
+void CrudApi::keepRegistered(const QString& dataKey, session::Work work)
+{
+    if (const auto registry = HiveService::shared(listModules); registry && registry->is_array()) {
+        const auto& modules = registry->get_array();
+        if (std::any_of(modules.begin(), modules.end(),
+                        [&dataKey](const boost::json::value& module) { return dataKeyOf(module) == dataKey; }))
+            return;
+    }
+    detach(registerKey(dataKey, work));
 }
 
 QCoro::Task<RecordMap> CrudApi::index(RecordMap query, QString dataKey, QString token, session::Work work)

@@ -24,11 +24,14 @@ public:
 
     // One page of rows under `dataKey`: from the cache when it holds the page, without a request;
     // otherwise the page is registered, brought in by the change-log synchroniser or, failing that, by
-    // a list fetch with `query` (a ListQuery map), and read back from the cache. Stores nothing once
-    // the session of `work` has ended.
+    // a list fetch with `query` (a ListQuery map), and read back from the cache (the rows as fetched
+    // only when the file refused them). Stores nothing once the session of `work` has ended.
     static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token, session::Work work);
     // Whether the cache holds the key.
     static QCoro::Task<bool> useCache(QString dataKey);
+    // A cached page being read is put back into the registry when it is not there (a refetch the server
+    // refused took it out), so that later syncs keep it up to date again. No request; not waited for.
+    static void keepRegistered(const QString& dataKey, session::Work work);
     // The list fetch: stores the reply under `dataKey`, registers the key and answers the reply with
     // "statusCode" 200 added; on failure an ApiResult map with 300 or 400.
     static QCoro::Task<RecordMap> index(RecordMap query, QString dataKey, QString token, session::Work work);

@@ -189,19 +189,18 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 // The pages as stored when a refetch was asked for, by key.
 using AskedPages = QHash<QString, std::shared_ptr<const boost::json::value>>;
 
-// Drops a page that the server cannot answer: from the cache and from the registry, so it is fetched
-// afresh when a screen opens it and no later run asks for it again. A page stored after the refetch was
-// asked for (a list read that fetched it meanwhile) is newer than the refusal: it stays.
-QCoro::Task<> dropPage(QString key, std::shared_ptr<const boost::json::value> asked, session::Work work)
+// Takes a page that the server refused out of the registry, so that no later run asks for it again; its
+// cached rows stay, and a screen that reads it puts it back. A page stored after the refetch was asked
+// for (a list read that fetched it meanwhile) was answered since: it stays registered.
+QCoro::Task<> unregisterPage(QString key, std::shared_ptr<const boost::json::value> asked, session::Work work)
 {
     if (HiveService::shared(key) != asked) {
         api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
-                     QString::fromUtf8(" was stored anew meanwhile; it is kept"));
+                     QString::fromUtf8(" was stored anew meanwhile; it stays registered"));
         co_return;
     }
     api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
-                 QString::fromUtf8(" cannot be refetched; it is dropped from the cache"));
-    co_await HiveService::deleteData(key, work);
+                 QString::fromUtf8(" cannot be refetched; it leaves the registry, its cached rows stay"));
     auto registry = co_await HiveService::readData(listModules);
     if (!registry || !registry->is_array())
         co_return;
@@ -215,9 +214,9 @@ QCoro::Task<> dropPage(QString key, std::shared_ptr<const boost::json::value> as
 }
 
 // Refetches the pages and stores them. When the server refuses the whole set, each page is asked for
-// on its own, so one page that can never be answered does not hold back the others: such a page is
-// dropped. False when the server could not be reached (time-out, no connection): the changes are
-// still to be applied and the caller keeps the cursor.
+// on its own, so one page that can never be answered does not hold back the others: such a page leaves
+// the registry (nothing cached is deleted). False when the server could not be reached (time-out, no
+// connection): the changes are still to be applied and the caller keeps the cursor.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
@@ -234,7 +233,7 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
     if (modules.size() == 1) {
         const QString key = dataKeyOf(modules.front());
         auto before = asked.value(key);
-        co_await dropPage(key, std::move(before), work);
+        co_await unregisterPage(key, std::move(before), work);
         co_return true;
     }
     for (const auto& module : modules) {
@@ -249,7 +248,7 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         } else {
             const QString key = dataKeyOf(module);
             auto before = asked.value(key);
-            co_await dropPage(key, std::move(before), work);
+            co_await unregisterPage(key, std::move(before), work);
         }
     }
     co_return true;

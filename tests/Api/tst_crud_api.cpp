@@ -36,12 +36,18 @@ private slots:
         QCOMPARE(json::serialize(ListQuery::list("Ticket", 1).toMap()), std::string(R"({"model":"Ticket","page":1})"));
     }
 
+    // A cached page is served without a request, and is registered again when the registry lost it
+    // (a refused refetch takes a page out), so that later syncs keep it up to date; once only.
     void cachedPageIsServedWithoutRequest()
     {
         write("TicketF0P1", parse(R"({"data":{"data":[{"id":1,"title":"a"},{"id":2}],"total":2},"lastUpdated":null})"));
-        const ApiResult result = getData("TicketF0P1", ListQuery::list("Ticket", 1));
-        QCOMPARE(result.statusCode, 200);
-        QCOMPARE(json::serialize(result.data), std::string(R"([{"id":1,"title":"a"},{"id":2}])"));
+        write(listModules, modules({"TaskF0P1"}));
+        for (int read = 0; read < 2; ++read) {
+            const ApiResult result = getData("TicketF0P1", ListQuery::list("Ticket", 1));
+            QCOMPARE(result.statusCode, 200);
+            QCOMPARE(json::serialize(result.data), std::string(R"([{"id":1,"title":"a"},{"id":2}])"));
+            QCOMPARE(registryKeys(), (QStringList{"TaskF0P1", "TicketF0P1"}));
+        }
         QVERIFY(server().requests().isEmpty());
     }
 

@@ -247,14 +247,16 @@ private slots:
     }
 
     // A run whose refetch is not answered keeps the cursor, so the next run applies the same changes.
-    // A page that the server refuses is dropped (it is fetched afresh when opened) and the cursor
-    // moves on.
+    // A page that the server refuses keeps its cached rows and leaves the registry (no later run asks
+    // for it), and the cursor moves on.
     void failedRefetchKeepsTheCursor_data()
     {
         QTest::addColumn<devserver::Override>("answer");
         QTest::addColumn<QString>("log");
         QTest::addColumn<bool>("answered");
         QTest::newRow("500") << devserver::Override{.status = 500, .body = "busy"} << "❗ Server Error: busy" << true;
+        QTest::newRow("429") << devserver::Override{.status = 429, .body = "slow down"} << "❗ Server Error: slow down" << true;
+        QTest::newRow("503") << devserver::Override{.status = 503, .body = "down"} << "❗ Server Error: down" << true;
         QTest::newRow("time-out") << devserver::Override{.never = true}
                                   << "getDataForChangedModels : Timeout: Server took too long to respond" << false;
     }
@@ -265,22 +267,38 @@ private slots:
         QFETCH(bool, answered);
         SyncCache::refetchTimeout = 200ms;
         write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"old"})"}).toStdString()));
+        write(listModules, modules({"TaskF0P1", "LeadsF0P1"}));
         const auto before = startCursorNow();
         server().store().edit("Task", "1", {{"name", "new"}});
 
         server().setOverride("api/getDataForChangedModels", answer);
         QVERIFY(!sync({"TaskF0P1"}));
         QCOMPARE(read("last_sync_time").value_or(nullptr) == before, !answered);
-        if (answered)
-            QVERIFY(!read("TaskF0P1"));
-        else
-            QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"old"}])"));
+        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"old"}])"));
+        QCOMPARE(registryKeys(), answered ? QStringList{"LeadsF0P1"} : (QStringList{"TaskF0P1", "LeadsF0P1"}));
         QVERIFY(logText().contains(log));
 
         server().clearOverrides();
         QVERIFY(!sync({"TaskF0P1"}));
         QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
         QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+    }
+
+    // A page stored while its refetch was on its way to a refusal (a list read fetched it meanwhile) was
+    // answered since: it stays registered.
+    void pageStoredDuringARefusedRefetchStaysRegistered()
+    {
+        const QString refetch = "api/getDataForChangedModels";
+        write(listModules, modules({"TaskF0P1"}));
+        server().setOverride(refetch, {.status = 500});
+        server().hold(refetch);
+        auto run = SyncCache::loadModulesData(modules({"TaskF0P1"}), session::Work::now());
+        QTRY_COMPARE(server().heldCount(refetch), 1);
+        write("TaskF0P1", parse(pageJson({R"({"id":1})"}).toStdString()));
+        server().release(refetch);
+        QVERIFY(!QCoro::waitFor(std::move(run)));
+        QCOMPARE(registryKeys(), QStringList{"TaskF0P1"});
+        QCOMPARE(idsOf(cachedRows("TaskF0P1")), QStringList{"1"});
     }
 
     // A run started for one new page applies its check to every registered page: deletions reach a

@@ -67,6 +67,64 @@ QString keysOf(const QAbstractItemModel& model)
     return keys.join(QLatin1Char(','));
 }
 
+// The customer list's first page, and the two requests that fill it when it is not cached.
+const QString customerPage = QStringLiteral("CustomerF0P1");
+const QString fetchDataPath = QStringLiteral("api/fetchData");
+const QString refetchPath = QStringLiteral("api/getDataForChangedModels");
+
+// The list's page as the cache holds it now.
+boost::json::value cachedPage(const QString& key)
+{
+    const auto entry = HiveService::shared(key);
+    const auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
+    return rows ? boost::json::value(*rows) : boost::json::value();
+}
+
+// Holds every store write from now on back on the disk thread, until release() or the end of the scope.
+class DiskHold {
+public:
+    DiskHold()
+    {
+        (void)QtConcurrent::run(diskqueue::pool(), [gate = gate_] { gate->acquire(); });
+    }
+    ~DiskHold() { release(); }
+    DiskHold(const DiskHold&) = delete;
+    DiskHold& operator=(const DiskHold&) = delete;
+
+    void release()
+    {
+        if (!std::exchange(released_, true))
+            gate_->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    bool released_ = false;
+};
+
+// The registry of cached pages that syncs keep up to date.
+boost::json::array registry()
+{
+    const auto stored = HiveService::shared(listModules);
+    return stored && stored->is_array() ? stored->get_array() : boost::json::array();
+}
+
+bool isRegistered(const QString& key)
+{
+    const auto modules = registry();
+    return std::any_of(modules.begin(), modules.end(), [&key](const auto& module) { return dataKeyOf(module) == key; });
+}
+
+// The ids of a list of rows, as texts.
+QStringList idsOf(const boost::json::value& rows)
+{
+    QStringList out;
+    if (rows.is_array())
+        for (const auto& row : rows.get_array())
+            out << json::textOf(row.at("id"));
+    return out;
+}
+
 // A label card that shows the record's name.
 CardGridView::Options labelGrid()
 {
@@ -498,47 +556,42 @@ private slots:
     }
 
     // A sync whose refetch the server refuses, answered while a list read's page is on its way to the
-    // disk (held here), takes neither the fetched rows from the list nor the page from the cache.
+    // disk (held here), takes neither the rows from the list nor the page from the cache, and the page
+    // the read stored meanwhile stays registered.
     void screen_showsWhatItFetchedWhileASyncIsRefused()
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        const QString key = QStringLiteral("CustomerF0P1");
-        const QString fetchData = QStringLiteral("api/fetchData");
-        const QString refetch = QStringLiteral("api/getDataForChangedModels");
         world.server().setOverride(QStringLiteral("api/checkUpdatesSince"), {.status = 500});
-        world.server().setOverride(refetch, {.status = 500});
-        world.server().setOverride(fetchData, {.status = 200, .body = R"({"data":{"data":[{"id":1,"name":"a1"},{"id":2,"name":"a2"}]}})"});
-        world.server().hold(fetchData);
+        world.server().setOverride(refetchPath, {.status = 500});
+        world.server().setOverride(fetchDataPath,
+                                   {.status = 200, .body = R"({"data":{"data":[{"id":1,"name":"a1"},{"id":2,"name":"a2"}]}})"});
+        world.server().hold(fetchDataPath);
         auto root = testsupport::makeRoot(QSize(1000, 700));
         const auto open = [] { return new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()}); };
         auto* screen = open();
         root->setHome(screen);
         QSignalSpy loaded(screen->loader(), &RecordListLoader::reloaded);
         screen->start();
-        QTRY_COMPARE(world.server().heldCount(fetchData), 1);
+        QTRY_COMPARE(world.server().heldCount(fetchDataPath), 1);
 
         // The home screen's sync asks for the page while the read waits for it...
-        world.server().hold(refetch);
-        auto sync = SyncCache::loadModulesData(boost::json::array{moduleMap(key)}, session::Work::now());
-        QTRY_COMPARE(world.server().heldCount(refetch), 1);
+        world.server().hold(refetchPath);
+        auto sync = SyncCache::loadModulesData(boost::json::array{moduleMap(customerPage)}, session::Work::now());
+        QTRY_COMPARE(world.server().heldCount(refetchPath), 1);
         // ... the read stores the page, its writes held on the disk thread ...
-        QSemaphore disk;
-        const auto releaseDisk = qScopeGuard([&disk] {
-            disk.release();
-            diskqueue::drain();
-        });
-        (void)QtConcurrent::run(diskqueue::pool(), [&disk] { disk.acquire(); });
-        world.server().release(fetchData);
-        QTRY_VERIFY(HiveService::shared(key));
+        DiskHold disk;
+        world.server().release(fetchDataPath);
+        QTRY_VERIFY(HiveService::shared(customerPage));
         // ... and the sync's refusal comes before the read is done.
-        world.server().release(refetch);
-        QTRY_VERIFY(sync.isReady() || !HiveService::shared(key));
+        world.server().release(refetchPath);
+        QTRY_VERIFY(sync.isReady());
         disk.release();
         QTRY_COMPARE(loaded.count(), 1);
         testsupport::settle();
         QCOMPARE(keysOf(*screen->proxy()), QStringLiteral("1,2"));
         QVERIFY(!screen->emptyView()->isVisible());
+        QVERIFY(isRegistered(customerPage));
 
         // The page stays cached: the list opened again shows it without asking the server.
         world.server().clearRequests();
@@ -546,7 +599,123 @@ private slots:
         root->setHome(again);
         again->start();
         QTRY_COMPARE(keysOf(*again->proxy()), QStringLiteral("1,2"));
-        QVERIFY(world.server().requestsTo(fetchData).isEmpty());
+        QVERIFY(world.server().requestsTo(fetchDataPath).isEmpty());
+    }
+
+    // A sync stores the page while a list read's writes are on their way to the disk (held here): the
+    // change log deletes one row of it, and the refetch renames another. The list shows the page as the
+    // cache holds it, not the rows its read fetched before them.
+    void screen_showsTheCacheWhenASyncStoresDuringTheRead()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        devserver::Store& store = world.server().store();
+        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
+                                              boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
+                                              session::Work::now()));
+        // The read's own sync fills nothing: the read fetches the page.
+        world.server().setOverride(refetchPath, {.status = 500});
+        world.server().hold(fetchDataPath);
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        auto* screen = new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()});
+        root->setHome(screen);
+        QSignalSpy loaded(screen->loader(), &RecordListLoader::reloaded);
+        screen->start();
+        QTRY_COMPARE(world.server().heldCount(fetchDataPath), 1);
+        world.server().clearOverride(refetchPath);
+        QVERIFY(store.edit(QStringLiteral("Customer"), QStringLiteral("35"), {{"name", "Renamed"}}));
+        QVERIFY(store.remove(QStringLiteral("Customer"), QStringLiteral("34")));
+
+        std::optional<DiskHold> second;
+        DiskHold first;
+        world.server().release(fetchDataPath);
+        QTRY_VERIFY(HiveService::shared(customerPage));
+        QVERIFY(idsOf(cachedPage(customerPage)).contains(QStringLiteral("34")));
+        auto sync = SyncCache::loadModulesData(boost::json::array{moduleMap(customerPage)}, session::Work::now());
+        QTRY_VERIFY(!idsOf(cachedPage(customerPage)).contains(QStringLiteral("34"))); // the deletion, in memory
+        second.emplace();
+        first.release();
+        QTRY_VERIFY(json::serialize(cachedPage(customerPage)).find("Renamed") != std::string::npos); // the refetch
+        QCOMPARE(loaded.count(), 0);
+        second->release();
+        QTRY_COMPARE(loaded.count(), 1);
+        QTRY_VERIFY(sync.isReady());
+        testsupport::settle();
+        QCOMPARE(boost::json::value(screen->loader()->model()->toArray()), cachedPage(customerPage));
+        QCOMPARE(idsOf(cachedPage(customerPage)).size(), 10);
+    }
+
+    // Two lists read one page at once, and the server's page changes between their fetches: once both
+    // have stored it, both show the page as cached.
+    void loader_twoReadsOfOnePageShowOneAnswer()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride(QStringLiteral("api/getDataForChangedModels"), {.status = 500});
+        world.server().hold(fetchDataPath);
+        RecordListLoader first({.model = QStringLiteral("Customer")});
+        RecordListLoader second({.model = QStringLiteral("Customer")});
+        QSignalSpy firstLoaded(&first, &RecordListLoader::reloaded);
+        QSignalSpy secondLoaded(&second, &RecordListLoader::reloaded);
+        first.fetchData();
+        QTRY_COMPARE(world.server().heldCount(fetchDataPath), 1);
+        QVERIFY(world.server().store().edit(QStringLiteral("Customer"), QStringLiteral("35"), {{"name", "Renamed"}}));
+        second.fetchData();
+        QTRY_COMPARE(world.server().heldCount(fetchDataPath), 2);
+
+        int stores = 0;
+        const auto counting = connect(&CacheEvents::instance(), &CacheEvents::stored, this,
+                                      [&](const QString& stored) { stores += stored == customerPage; });
+        DiskHold disk;
+        world.server().release(fetchDataPath);
+        QTRY_COMPARE(stores, 2);
+        disconnect(counting);
+        disk.release();
+        QTRY_COMPARE(firstLoaded.count(), 1);
+        QTRY_COMPARE(secondLoaded.count(), 1);
+        testsupport::settle();
+        const boost::json::value cached = cachedPage(customerPage);
+        QCOMPARE(idsOf(cached).size(), 10);
+        QCOMPARE(boost::json::value(first.model()->toArray()), cached);
+        QCOMPARE(boost::json::value(second.model()->toArray()), cached);
+    }
+
+    // The server refuses everything (503) during a sync: the page stays cached, and the list opened then
+    // shows it without asking the server. Opened, the page is kept up to date again: the next sync that
+    // the server answers reaches it.
+    void screen_opensFromTheCacheAfterARefusedSync()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(1000, 700));
+        const auto open = [] { return new ModuleListScreen({.loader = {.model = QStringLiteral("Customer")}, .grid = labelGrid()}); };
+        auto* screen = open();
+        root->setHome(screen);
+        screen->start();
+        QTRY_COMPARE(screen->loader()->model()->rowCount(), 10);
+        const boost::json::value rows = cachedPage(customerPage);
+        QVERIFY(isRegistered(customerPage));
+
+        for (const char* path : {"api/checkUpdatesSince", "api/getDataForChangedModels", "api/fetchData"})
+            world.server().setOverride(QString::fromLatin1(path), {.status = 503, .body = R"({"message":"Service Unavailable"})"});
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
+        QCOMPARE(cachedPage(customerPage), rows);
+        QVERIFY(!isRegistered(customerPage)); // no later run asks the server for it
+
+        world.server().clearRequests();
+        auto* again = open();
+        root->setHome(again);
+        again->start();
+        QTRY_COMPARE(boost::json::value(again->loader()->model()->toArray()), rows);
+        testsupport::settle();
+        QVERIFY(!again->emptyView()->isVisible());
+        QVERIFY(world.server().requests().isEmpty());
+        QVERIFY(isRegistered(customerPage));
+
+        world.server().clearOverrides();
+        QVERIFY(world.server().store().edit(QStringLiteral("Customer"), QStringLiteral("35"), {{"name", "Renamed"}}));
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
+        QTRY_VERIFY(json::serialize(boost::json::value(again->loader()->model()->toArray())).find("Renamed") != std::string::npos);
     }
 
     // A cached first page goes in after the screen's first paint, not while the screen is made: until

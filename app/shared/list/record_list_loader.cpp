@@ -158,8 +158,10 @@ QCoro::Task<> RecordListLoader::fetchFirst(bool keepShown)
     const int page = options_.paging ? 1 : page_;
     // A cached page shows as stored, its records shared with the store: no copy, no request.
     if (!options_.arrange && (!options_.canRead || options_.canRead())) {
-        const auto entry = HiveService::shared(dataKey(page));
+        const QString key = dataKey(page);
+        const auto entry = HiveService::shared(key);
         if (const boost::json::array* rows = entry ? ModuleEntry::rows(*entry) : nullptr) {
+            CrudApi::keepRegistered(key, work);
             page_ = page;
             atEnd_ = false;
             isLoading_ = false;

@@ -10,9 +10,10 @@
 //    answer is dropped whenever it arrives.
 //  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
 //    rows; an empty page ends paging until the next fetchData().
-//  - When the change log rewrites a loaded page in the cache, the rows follow it: the rows it names
-//    (CacheEvents::rowsChanged) change, come or go alone; any other write of a loaded page is read
-//    again and followed row by row.
+//  - A read answers the page as cached when it ends (CrudApi::getData reads it back), so a store of the
+//    page while it loads, a sync's included, is in its rows. When the change log rewrites a loaded page
+//    in the cache, the rows follow it: the rows it names (CacheEvents::rowsChanged) change, come or go
+//    alone; any other write of a loaded page is read again and followed row by row.
 //
 //     RecordListLoader loader({.model = "Customer", .paging = true});
 //     connect(&loader, &RecordListLoader::changed, screen, &Screen::rebuild);

@@ -551,7 +551,12 @@ private slots:
             if (request.path == QLatin1String("api/fetchData") || (answers && request.body.contains(key)))
                 ++pageReads;
         }
-        QCOMPARE(pageReads, 1);
+        // The lead form brings the cache up to date through the change-log sync: with its refetch refused,
+        // the page stays as cached (the rows are never dropped) and is not read from the server.
+        const bool refusedSync = !changeLog && model == QLatin1String("Leads");
+        QCOMPARE(pageReads, refusedSync ? 0 : 1);
+        if (refusedSync)
+            QVERIFY(shown.screen->loader()->model()->rowCount() > 0);
         // The list reads its page once (the empty list follows the cache the write brought up to date).
         QCOMPARE(reads.size(), empty ? 0 : 1);
     }
