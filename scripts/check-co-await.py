@@ -5,20 +5,25 @@ Usage: check-co-await.py [ROOT [BUILD]]   (BUILD defaults to ROOT/build; it must
        check-co-await.py --self-test [ROOT]
 
 A co_await is refused when its full-expression (the whole statement, or a variable's whole
-initialiser) also makes one of these, wherever in it:
-- a conditional (?:) whose value is a class-type temporary: g++ evaluates both branches and destroys
-  what they made twice (a conditional of two lvalues, or of scalars, is sound);
-- an aggregate initialisation ({...}, Type{...}, {.member = ...}, an array's {...}) of a type with a
-  non-trivial destructor: its members are destroyed twice, whether they were temporaries or copies;
-- a lambda whose closure has a non-trivial destructor (it captures such a value by copy): the
-  captured copies are destroyed twice.
+initialiser) also holds, wherever in it:
+- a conditional (?:), whatever its type;
+- braces that make an object of class or array type ({...}, Type{...}, {.member = ...}, a {} passed
+  as an argument), an aggregate or a constructor's call, with a destructor or without one;
+- a lambda that captures by copy (a name, '=', an init-capture, '*this'); '&', '&name' and 'this'
+  are allowed;
+- && or || inside a co_await's operand (co_await ready() && wide is allowed).
+The braces that make a variable itself (T x{...}, T x = {...}) are allowed when each of their
+elements is a scalar (Point point{1, co_await read(2)}), and refused when one is of class or array
+type (Record direct{key, co_await read(2)}).
 And a co_await in the condition of an if, while, for, do or switch is refused in a coroutine that
-declares no variable of its own (a variable declared in a condition counts): the coroutine resumes
-through a garbage handle.
+declares no variable of its own (a variable declared in a condition counts, as in
+while (auto x = co_await f())).
 
-A class built by a constructor ({...} included), a call's temporaries, && and ||, and a lambda that
-captures by reference or only scalars are sound. Compute a refused value into a named local, in a
-statement of its own, before the co_await (which also gives the coroutine a local).
+g++ 12 has been seen to miscompile some of these (a double free, a read of freed memory, both
+branches of a conditional run, a resume through a garbage handle); the rest are their kin, refused
+because whether g++ miscompiles one depends on the types, the optimisation and the context. Compute a
+refused value into a named local, in a statement of its own, before the co_await (which also gives
+the coroutine a local).
 
 Only the files that contain "co_await" are parsed (with libclang, python3-clang-14), each with the
 include paths and definitions of the build's compile_commands.json and a precompiled header of the
@@ -56,76 +61,60 @@ K = ci.CursorKind
 FUNCTIONS = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION,
              K.FUNCTION_TEMPLATE, K.LAMBDA_EXPR}
 CONDITIONS = {K.IF_STMT, K.WHILE_STMT, K.FOR_STMT, K.DO_STMT, K.SWITCH_STMT}
+CANDIDATES = {K.CONDITIONAL_OPERATOR, K.INIT_LIST_EXPR, K.CALL_EXPR, K.BINARY_OPERATOR}  # and lambdas
+LOGICAL = {"&&", "||", "operator&&", "operator||"}  # the built-in operators and overloaded ones
+DEPENDENT = {ci.TypeKind.UNEXPOSED, ci.TypeKind.DEPENDENT}
 ARRAYS = {ci.TypeKind.CONSTANTARRAY, ci.TypeKind.INCOMPLETEARRAY, ci.TypeKind.VARIABLEARRAY,
           ci.TypeKind.DEPENDENTSIZEDARRAY}
-GLVALUES = {K.DECL_REF_EXPR, K.MEMBER_REF_EXPR, K.ARRAY_SUBSCRIPT_EXPR, K.STRING_LITERAL}
 
 
-class Destructors:
-    """Whether a type's destructor does anything (a class's own, a base's or a member's)."""
-
-    def __init__(self):
-        self.known = {}
-
-    def nontrivial(self, type_):
-        t = type_.get_canonical()
-        while t.kind in ARRAYS:
-            t = t.element_type.get_canonical()
-        if t.kind != ci.TypeKind.RECORD:
-            return False
-        key = t.spelling
-        if key not in self.known:
-            self.known[key] = False  # a type that holds itself through a pointer
-            self.known[key] = self._record(t)
-        return self.known[key]
-
-    def _record(self, t):
-        decl = t.get_declaration()
-        children = list(decl.get_children())
-        if not children and t.get_num_template_arguments() > 0:
-            # An instantiated template shows neither its members nor its bases: read its pattern's
-            # destructor and its instantiated fields; one that has neither is taken as non-trivial
-            # unless it is plain data.
-            pattern = ci.conf.lib.clang_getSpecializedCursorTemplate(decl)
-            if pattern and any(c.kind == K.DESTRUCTOR and not c.is_default_method()
-                               for c in pattern.get_children()):
-                return True
-            if any(self.nontrivial(f.type) for f in t.get_fields()):
-                return True
-            return not t.is_pod()
-        for c in children:
-            if c.kind == K.DESTRUCTOR and not c.is_default_method():
-                return True
-            if c.kind == K.CXX_BASE_SPECIFIER and self.nontrivial(c.type):
-                return True
-        return any(self.nontrivial(f.type) for f in t.get_fields())
+def class_or_array(type_):
+    """Whether a type is a class or an array, or may be one (a template's, known once instantiated)."""
+    t = type_.get_canonical()
+    return t.kind == ci.TypeKind.RECORD or t.kind in ARRAYS or t.kind in DEPENDENT
 
 
-def strip(cursor):
-    """The expression under parentheses and implicit conversions that keep its value category."""
-    while cursor.kind in (K.PAREN_EXPR, K.UNEXPOSED_EXPR):
-        children = list(cursor.get_children())
-        if len(children) != 1 or children[0].kind == K.CALL_EXPR:
-            break
-        cursor = children[0]
-    return cursor
+def braced(cursor):
+    """Whether an expression builds an object of class or array type from braces: {...}, Type{...},
+    {.member = ...}, {} (an aggregate's initialisation, or a constructor's call in braces)."""
+    if cursor.kind == K.INIT_LIST_EXPR:  # typed void in a template, until instantiated
+        return class_or_array(cursor.type) or cursor.type.kind == ci.TypeKind.VOID
+    if cursor.kind != K.CALL_EXPR or not class_or_array(cursor.type):
+        return False
+    tokens = [token.spelling for token in cursor.get_tokens()]
+    # A call ends with ')'; a lambda converted to a class (std::function) starts with '['.
+    return bool(tokens) and tokens[-1] == "}" and tokens[0] != "["
 
 
-def glvalue(cursor):
-    """Whether an expression names an object (an lvalue or an xvalue) rather than making a value."""
-    cursor = strip(cursor)
-    if cursor.kind in GLVALUES:
-        return True
-    if cursor.kind == K.UNARY_OPERATOR:
-        tokens = [t.spelling for t in cursor.get_tokens()]
-        return bool(tokens) and tokens[0] in ("*", "++", "--")
-    if cursor.kind == K.CONDITIONAL_OPERATOR:
-        return all(glvalue(c) for c in list(cursor.get_children())[1:])
-    if cursor.kind == K.CALL_EXPR:
-        function = cursor.referenced
-        return function is not None and function.kind != K.CONSTRUCTOR and \
-            function.result_type.kind in (ci.TypeKind.LVALUEREFERENCE, ci.TypeKind.RVALUEREFERENCE)
-    return False
+def copies(lambda_):
+    """Whether a lambda captures anything by copy: a name, '=', an init-capture or '*this'."""
+    tokens = [t.spelling for t in lambda_.get_tokens()]
+    depth, item, items = 0, [], []
+    for token in tokens[1:]:
+        if token in ("(", "[", "{", "<"):
+            depth += 1
+        elif token in (")", "]", "}", ">"):
+            if depth == 0:
+                break
+            depth -= 1
+        if token == "," and depth == 0:
+            items.append(item)
+            item = []
+        else:
+            item.append(token)
+    items.append(item)
+    return any(item and item[0] not in ("&", "&&") and item != ["this"] for item in items)
+
+
+def operator(cursor):
+    """The spelling of a binary operator's operator: the last token before its right operand (a
+    co_await's extent may end at its keyword, its start is right)."""
+    children = list(cursor.get_children())
+    if not children:
+        return None
+    start = children[-1].extent.start.offset
+    before = [t.spelling for t in cursor.get_tokens() if t.extent.start.offset < start]
+    return before[-1] if before else None
 
 
 def condition_tokens(statement):
@@ -176,15 +165,45 @@ class Function:
 
 
 class Expression:
-    def __init__(self):
+    """A full-expression: whether it awaits, the cursors that may be refused (each with whether it is
+    inside a co_await's operand) and, in a variable's initialiser, the braces that make the variable."""
+
+    def __init__(self, own=None):
         self.awaits = False
-        self.shapes = []
+        self.operands = 0  # how many co_await operands the walk is inside
+        self.candidates = []
+        self.own = own
+
+    def refused(self):
+        for cursor, in_operand in self.candidates:
+            kind = cursor.kind
+            if kind == K.CONDITIONAL_OPERATOR:
+                yield cursor, "a conditional (?:) in a co_await's full-expression"
+            elif kind == K.LAMBDA_EXPR:
+                if copies(cursor):
+                    yield cursor, "a lambda capturing by copy in a co_await's full-expression"
+            elif in_operand and (operator(cursor) if kind == K.BINARY_OPERATOR else cursor.spelling) in LOGICAL:
+                yield cursor, "'&&' or '||' inside a co_await's operand"
+            elif self.own is not None and cursor == self.own:
+                if any(c.kind.is_expression() and class_or_array(c.type) for c in cursor.get_children()):
+                    yield cursor, "a co_await in a variable's braced initialiser that holds a class-type value"
+            elif braced(cursor):
+                yield cursor, "braces making a class or array in a co_await's full-expression"
+
+
+def own_braces(cursor, variable):
+    """The braces that initialise a variable itself (T x{...}, T x = {...}), if its initialiser is that."""
+    while cursor.kind == K.UNEXPOSED_EXPR and len(list(cursor.get_children())) == 1:
+        cursor = next(cursor.get_children())
+    if not braced(cursor):
+        return None
+    tokens = [t.spelling for t in cursor.get_tokens()]
+    return cursor if tokens[:1] == ["{"] or tokens[:2] == [variable.spelling, "{"] else None
 
 
 class FileCheck:
     def __init__(self, tu, path):
         self.path = path
-        self.destructors = Destructors()
         self.found = set()
         self.coroutine_tokens = {}
         for token in tu.cursor.get_tokens():
@@ -208,13 +227,13 @@ class FileCheck:
                 self.walk(cursor, None, None)
         return sorted(self.found)
 
-    def walk(self, cursor, expression, function):
+    def walk(self, cursor, expression, function, variable=None):
         if cursor.kind.is_expression() and expression is None:
-            expression = Expression()
+            expression = Expression(own_braces(cursor, variable) if variable is not None else None)
             self.visit(cursor, expression, function)
             if expression.awaits:
-                for shape, what in expression.shapes:
-                    self.report(shape, what + " in a co_await's full-expression")
+                for shape, what in expression.refused():
+                    self.report(shape, what)
         else:
             self.visit(cursor, expression, function)
 
@@ -222,8 +241,8 @@ class FileCheck:
         kind = cursor.kind
         if kind in FUNCTIONS:
             return self.function(cursor, expression, function)
-        if kind.is_expression():
-            self.shape(cursor, expression)
+        if kind in CANDIDATES:
+            expression.candidates.append((cursor, expression.operands > 0))
         elif kind in (K.VAR_DECL, K.UNEXPOSED_DECL) and function is not None:
             function.has_local = True
         if kind in CONDITIONS and function is not None:
@@ -242,16 +261,22 @@ class FileCheck:
         # A co_await's operand is followed by the calls the compiler makes of its awaiter, a co_return's
         # value by the promise's call, and a coroutine's body by the promise's set-up: each repeats
         # the operand or is the compiler's own.
+        operand = keyword == "co_await" and len(children) > 1 and cursor.kind == K.UNEXPOSED_EXPR
         if keyword and len(children) > 1 and cursor.kind in (K.UNEXPOSED_EXPR, K.UNEXPOSED_STMT):
             children = children[:1]
         elif cursor.kind == K.UNEXPOSED_STMT and children and children[0].kind == K.COMPOUND_STMT:
             children = children[:1]
+        variable = cursor if cursor.kind == K.VAR_DECL else None
+        if operand and expression is not None:
+            expression.operands += 1
         for child in children:
-            self.walk(child, expression, function)
+            self.walk(child, expression, function, variable)
+        if operand and expression is not None:
+            expression.operands -= 1
 
     def function(self, cursor, expression, outer):
         if cursor.kind == K.LAMBDA_EXPR and expression is not None:
-            self.shape(cursor, expression)
+            expression.candidates.append((cursor, expression.operands > 0))
         start, end = cursor.extent.start.offset, cursor.extent.end.offset
         if cursor.extent.start.file is None or cursor.extent.start.file.name != self.path or \
                 not any(start <= offset < end for offset in self.coroutine_tokens):
@@ -271,20 +296,6 @@ class FileCheck:
             for statement, line in function.conditions:
                 keyword = statement.kind.name.split("_")[0].lower()
                 self.found.add((line, f"co_await in the condition of '{keyword}' in a coroutine without locals"))
-
-    def shape(self, cursor, expression):
-        kind = cursor.kind
-        if kind == K.CONDITIONAL_OPERATOR:
-            if cursor.type.get_canonical().kind == ci.TypeKind.RECORD and \
-                    not all(glvalue(c) for c in list(cursor.get_children())[1:]):
-                expression.shapes.append((cursor, "a conditional making a class-type temporary"))
-        elif kind == K.INIT_LIST_EXPR:
-            t = cursor.type.get_canonical()
-            if (t.kind == ci.TypeKind.RECORD or t.kind in ARRAYS) and self.destructors.nontrivial(t):
-                expression.shapes.append((cursor, "an aggregate initialisation with a destructor"))
-        elif kind == K.LAMBDA_EXPR:
-            if any(self.destructors.nontrivial(f.type) for f in cursor.type.get_fields()):
-                expression.shapes.append((cursor, "a lambda capturing by copy a value with a destructor"))
 
 
 def parse(index, path, args):
