@@ -1,295 +1,392 @@
 #!/usr/bin/env python3
-"""Finds the shapes that g++ 12 miscompiles around a co_await.
+"""Finds the shapes that g++ 12 miscompiles around a co_await, reading the code as a compiler does.
 
-Inside a co_await statement (a statement runs to its ';', or to a '{' or '}' outside parentheses):
-- a conditional (?:): both branches are evaluated when they make class-type temporaries; && and ||
-  inside a co_await's operand build and destroy temporaries the same way;
-- a lambda that captures by value: the closure's copies are destroyed twice;
-- a braced or designated temporary ({...}, Type{...}, {.member = ...}): an aggregate's non-trivial
-  members are destroyed twice.
-And a co_await in the condition of an if, while or switch, in a coroutine that declares no local
-variable: the coroutine resumes through a garbage handle.
+Usage: check-co-await.py [ROOT [BUILD]]   (BUILD defaults to ROOT/build; it must be configured)
+       check-co-await.py --self-test [ROOT]
 
-Each value is computed into a named local, in a statement of its own, before the co_await (which also
-gives the coroutine a local). `--self-test` runs the check over the fixtures in co-await-fixtures/:
-every line marked "// refused" there must be reported, and no other.
+A co_await is refused when its full-expression (the whole statement, or a variable's whole
+initialiser) also holds, wherever in it:
+- a conditional (?:), whatever its type;
+- braces that make an object of class or array type ({...}, Type{...}, {.member = ...}, a {} passed
+  as an argument), an aggregate or a constructor's call, with a destructor or without one;
+- a lambda that captures by copy (a name, '=', an init-capture, '*this'); '&', '&name' and 'this'
+  are allowed;
+- && or || inside a co_await's operand (co_await ready() && wide is allowed).
+The braces that make a variable itself (T x{...}, T x = {...}) are allowed when each of their
+elements is a scalar (Point point{1, co_await read(2)}), and refused when one is of class or array
+type (Record direct{key, co_await read(2)}).
+And a co_await in the condition of an if, while, for, do or switch is refused in a coroutine that
+declares no variable of its own (a variable declared in a condition counts, as in
+while (auto x = co_await f())).
+
+g++ 12 has been seen to miscompile some of these (a double free, a read of freed memory, both
+branches of a conditional run, a resume through a garbage handle); the rest are their kin, refused
+because whether g++ miscompiles one depends on the types, the optimisation and the context. Compute a
+refused value into a named local, in a statement of its own, before the co_await (which also gives
+the coroutine a local).
+
+Only the files that contain "co_await" are parsed (with libclang, python3-clang-14), each with the
+include paths and definitions of the build's compile_commands.json and a precompiled header of the
+project's common headers. A file libclang cannot compile is reported too, since a shape in it could
+be missed. `--self-test` checks the fixtures in co-await-fixtures/ (self-contained C++ that needs no
+build): every line marked "// refused" must be reported, and no other.
 """
+import concurrent.futures
+import glob
+import json
+import os
 import pathlib
 import re
+import shlex
 import sys
+import tempfile
+
+try:
+    import clang.cindex as ci
+except ImportError:  # an interpreter of its own (pyenv, a venv) does not see the distribution's packages
+    sys.path.extend(sorted(glob.glob("/usr/lib/python3*/dist-packages")))
+    try:
+        import clang.cindex as ci
+    except ImportError:
+        sys.exit("check-co-await: libclang's Python binding is missing: install python3-clang-14 "
+                 "(bash scripts/setup-deps.sh).")
 
 FOLDERS = ["app", "host", "engine", "plugins", "devserver", "tests", "bench"]
 SUFFIXES = {".cpp", ".h", ".hpp", ".cc", ".inl"}
+# The project's common headers and Qt's (a file compiled in a batch may lean on another's includes),
+# precompiled once so that each file parses only its own part.
+PRECOMPILED = ["cmake/pch_test.h", "QtWidgets/QtWidgets", "QtNetwork/QtNetwork", "QtTest/QtTest"]
+
+K = ci.CursorKind
+FUNCTIONS = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION,
+             K.FUNCTION_TEMPLATE, K.LAMBDA_EXPR}
+CONDITIONS = {K.IF_STMT, K.WHILE_STMT, K.FOR_STMT, K.DO_STMT, K.SWITCH_STMT}
+CANDIDATES = {K.CONDITIONAL_OPERATOR, K.INIT_LIST_EXPR, K.CALL_EXPR, K.BINARY_OPERATOR}  # and lambdas
+LOGICAL = {"&&", "||", "operator&&", "operator||"}  # the built-in operators and overloaded ones
+DEPENDENT = {ci.TypeKind.UNEXPOSED, ci.TypeKind.DEPENDENT}
+ARRAYS = {ci.TypeKind.CONSTANTARRAY, ci.TypeKind.INCOMPLETEARRAY, ci.TypeKind.VARIABLEARRAY,
+          ci.TypeKind.DEPENDENTSIZEDARRAY}
 
 
-def blank_out(text):
-    """The text with comments, string and character literals replaced by spaces (newlines kept)."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == '"' or c == "'":
-            m = re.search(r'R$', text[max(0, i - 3):i]) if c == '"' else None
-            if m:
-                delim_end = text.find("(", i)
-                delim = text[i + 1:delim_end]
-                close = text.find(")" + delim + '"', delim_end)
-                j = n if close < 0 else close + len(delim) + 2
-            else:
-                j = i + 1
-                while j < n and text[j] != c:
-                    j += 2 if text[j] == "\\" else 1
-                j += 1
-                # A digit separator (1'000) is no character literal.
-                if c == "'" and re.search(r"\b[0-9][0-9a-fA-FxXbB']*$", text[max(0, i - 40):i]):
-                    out.append(" ")
-                    i += 1
-                    continue
-            out.append(c + re.sub(r"[^\n]", " ", text[i + 1:j - 1]) + c)
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+def class_or_array(type_):
+    """Whether a type is a class or an array, or may be one (a template's, known once instantiated)."""
+    t = type_.get_canonical()
+    return t.kind == ci.TypeKind.RECORD or t.kind in ARRAYS or t.kind in DEPENDENT
 
 
-def closing(text, i):
-    """The index of the brace that closes the one at i."""
-    depth = 0
-    for j in range(i, len(text)):
-        if text[j] == "{":
-            depth += 1
-        elif text[j] == "}":
-            depth -= 1
-            if depth == 0:
-                return j
-    return len(text)
-
-
-def statements(text, a=0, b=None):
-    """(start, text) of every statement of text[a:b]. A braced body with statements of its own inside
-    parentheses (a lambda's) is a block of its own, left out of the statement that holds it."""
-    b = len(text) if b is None else b
-    depth = 0
-    start = a
-    masks = []
-    i = a
-    while i < b:
-        c = text[i]
-        if c in "([":
-            depth += 1
-        elif c in ")]":
-            depth = max(0, depth - 1)
-        elif c == "{" and depth > 0:
-            j = closing(text, i)
-            if ";" in text[i + 1:j]:
-                yield from statements(text, i + 1, j)
-                masks.append((i + 1, j))
-            i = j + 1
-            continue
-        elif depth == 0 and c in ";{}":
-            yield start, masked(text, start, i, masks)
-            start = i + 1
-            masks = []
-        i += 1
-    yield start, masked(text, start, b, masks)
-
-
-def masked(text, a, b, masks):
-    chars = list(text[a:b])
-    for m, n in masks:
-        for k in range(m, n):
-            if chars[k - a] != "\n":
-                chars[k - a] = " "
-    return "".join(chars)
-
-
-def depths(statement):
-    """The parenthesis depth at each character."""
-    out, depth = [], 0
-    for c in statement:
-        if c in "([":
-            depth += 1
-        out.append(depth)
-        if c in ")]":
-            depth = max(0, depth - 1)
-    return out
-
-
-def operand_spans(statement, level):
-    """(start, end) of each co_await's operand: to where its parentheses close, or the statement ends."""
-    for match in re.finditer(r"\bco_await\b", statement):
-        at = level[match.start()]
-        end = match.end()
-        while end < len(statement) and not (statement[end] in ")]," and level[end] <= at):
-            end += 1
-        yield match.end(), end, at
-
-
-def lambda_bodies(statement):
-    """(introducer start, introducer end, body brace or -1) of every lambda in the statement."""
-    for m in re.finditer(r"\[", statement):
-        k = m.start()
-        if statement.startswith("[[", k) or (k > 0 and statement[k - 1] == "["):
-            continue  # an attribute
-        before = statement[:k].rstrip()
-        if before and (before[-1].isalnum() or before[-1] in "_)]>\"'"):
-            continue  # a subscript
-        if re.search(r"\b(delete|new)$", before):
-            continue
-        end = statement.find("]", k)
-        if end < 0:
-            continue
-        rest = statement[end + 1:]
-        head = re.match(r"\s*(\((?:[^()]|\([^()]*\))*\))?\s*(mutable|constexpr|noexcept|\s)*(->[^{;]*)?\{", rest)
-        yield k, end, (end + 1 + head.end() - 1) if head else -1
-
-
-def by_value_captures(captures):
-    """The captures of a capture list that copy: names, init-captures, '=', '*this'."""
-    depth, item, items = 0, "", []
-    for c in captures:
-        if c in "([{<":
-            depth += 1
-        elif c in ")]}>":
-            depth -= 1
-        if c == "," and depth == 0:
-            items.append(item)
-            item = ""
-        else:
-            item += c
-    items.append(item)
-    return [i.strip() for i in items if i.strip() and not i.strip().startswith("&") and i.strip() != "this"]
-
-
-def statement_findings(statement):
-    """(offset, what) of every refused shape in a co_await statement."""
-    level = depths(statement)
-    found = [(m.start(), "'?'") for m in re.finditer(r"\?", statement)]
-    # && and || inside the operand of a co_await (its call's arguments).
-    for a, b, at in operand_spans(statement, level):
-        for m in re.finditer(r"&&|\|\|", statement[a:b]):
-            k = a + m.start()
-            if level[k] <= at:
-                continue
-            # "&&" after a type, before a name (a forwarding reference) is no operator.
-            if m.group() == "&&" and re.search(r"(auto|[A-Za-z_>])\s*$", statement[:k]) \
-                    and re.match(r"\s*[A-Za-z_]\w*\s*[,)=]", statement[k + 2:]):
-                continue
-            found.append((k, f"'{m.group()}'"))
-    bodies = set()
-    for start, end, body in lambda_bodies(statement):
-        if body >= 0:
-            bodies.add(body)
-        if by_value_captures(statement[start + 1:end]):
-            found.append((start, "a lambda capturing by value"))
-    for m in re.finditer(r"\{", statement):
-        if m.start() not in bodies and level[m.start()] > 0:
-            found.append((m.start(), "a braced temporary"))
-    return found
-
-
-KEYWORDS = {"return", "co_return", "co_await", "co_yield", "else", "delete", "throw", "new", "case", "goto",
-            "emit", "Q_EMIT", "do", "typedef", "using", "if", "while", "for", "switch", "sizeof", "not",
-            "default", "break", "continue", "try", "catch", "public", "private", "protected"}
-DECLARATION = re.compile(
-    r"(?:(?:const|constexpr|static|volatile|thread_local)\s+)*"
-    r"(?P<type>[A-Za-z_]\w*(?:::[A-Za-z_]\w*)*(?:\s*<[^;{}]*>)?(?:::[A-Za-z_]\w*)*)"
-    r"(?:\s*(?:\*|&&|&|\bconst\b))*\s*(?:(?<=[\s*&])(?P<name>[A-Za-z_]\w*)|(?P<binding>\[))")
-
-
-def declares_local(body):
-    """Whether a function body (its nested lambdas blanked) declares a variable of its own."""
-    starts = [0] + [m.end() for m in re.finditer(r"[;{}]", body)]
-    starts += [m.end() for m in re.finditer(r"\b(?:for|if|switch)\s*\(", body)]
-    for k in starts:
-        m = DECLARATION.match(body, k + len(body[k:]) - len(body[k:].lstrip()))
-        if not m or m.group("type").split("::")[0].split("<")[0].strip() in KEYWORDS:
-            continue
-        if m.group("binding") is not None or m.group("name") not in KEYWORDS:
-            return True
-    return False
-
-
-def braces(text):
-    """{open: close} of every brace pair."""
-    pairs, stack = {}, []
-    for i, c in enumerate(text):
-        if c == "{":
-            stack.append(i)
-        elif c == "}" and stack:
-            pairs[stack.pop()] = i
-    return pairs
-
-
-def opens_function(text, i):
-    """Whether the brace at i opens the body of a function or a lambda."""
-    before = text[:i].rstrip()
-    before = re.sub(r"(?:\b(?:const|mutable|noexcept|override|final|constexpr)\s*)*$", "", before).rstrip()
-    trailing = re.search(r"\)\s*(?:(?:mutable|noexcept|const)\s*)*->[^;{}()]*$", before)
-    if trailing:
-        before = before[:trailing.start() + 1]
-    if before.endswith("]"):
-        return True
-    if not before.endswith(")"):
+def braced(cursor):
+    """Whether an expression builds an object of class or array type from braces: {...}, Type{...},
+    {.member = ...}, {} (an aggregate's initialisation, or a constructor's call in braces)."""
+    if cursor.kind == K.INIT_LIST_EXPR:  # typed void in a template, until instantiated
+        return class_or_array(cursor.type) or cursor.type.kind == ci.TypeKind.VOID
+    if cursor.kind != K.CALL_EXPR or not class_or_array(cursor.type):
         return False
-    depth = 0
-    for j in range(len(before) - 1, -1, -1):
-        depth += {")": 1, "(": -1}.get(before[j], 0)
-        if depth == 0:
-            return not re.search(r"\b(if|for|while|switch|catch)\s*$", before[:j])
-    return False
+    tokens = [token.spelling for token in cursor.get_tokens()]
+    # A call ends with ')'; a lambda converted to a class (std::function) starts with '['.
+    return bool(tokens) and tokens[-1] == "}" and tokens[0] != "["
 
 
-def conditions_in_bare_coroutines(text):
-    """(offset, what) of a co_await in an if, while or switch condition of a coroutine without locals."""
-    pairs = braces(text)
-    functions = sorted((a, b) for a, b in pairs.items() if opens_function(text, a))
-    found = []
-    for m in re.finditer(r"\b(if|while|switch)\s*\(", text):
-        depth, j = 0, m.end() - 1
-        for j in range(m.end() - 1, len(text)):
-            depth += {"(": 1, ")": -1}.get(text[j], 0)
+def copies(lambda_):
+    """Whether a lambda captures anything by copy: a name, '=', an init-capture or '*this'."""
+    tokens = [t.spelling for t in lambda_.get_tokens()]
+    depth, item, items = 0, [], []
+    for token in tokens[1:]:
+        if token in ("(", "[", "{", "<"):
+            depth += 1
+        elif token in (")", "]", "}", ">"):
             if depth == 0:
                 break
-        if not re.search(r"\bco_await\b", text[m.end():j]):
-            continue
-        enclosing = [(a, b) for a, b in functions if a < m.start() < b]
-        if not enclosing:
-            continue
-        a, b = enclosing[-1]
-        body = list(text[a + 1:b])
-        for c, d in functions:
-            if a < c and d < b:
-                body[c - a:d - a - 1] = " " * (d - c - 1)
-        if not declares_local("".join(body)):
-            found.append((m.start(), f"co_await in the condition of '{m.group(1)}' in a coroutine without locals"))
-    return found
+            depth -= 1
+        if token == "," and depth == 0:
+            items.append(item)
+            item = []
+        else:
+            item.append(token)
+    items.append(item)
+    return any(item and item[0] not in ("&", "&&") and item != ["this"] for item in items)
 
 
-def check(path):
-    text = blank_out(path.read_text(encoding="utf-8", errors="replace"))
-    found = []
-    for start, statement in statements(text):
-        if not re.search(r"\bco_await\b", statement):
-            continue
-        for offset, what in statement_findings(statement):
-            line = text.count("\n", 0, start + offset) + 1
-            found.append((line, what, " ".join(statement.split())[:200]))
-    for offset, what in conditions_in_bare_coroutines(text):
-        line = text.count("\n", 0, offset) + 1
-        found.append((line, what, text[offset:text.find("\n", offset)].strip()[:200]))
-    return sorted(set(found))
+def operator(cursor):
+    """The spelling of a binary operator's operator: the last token before its right operand (a
+    co_await's extent may end at its keyword, its start is right)."""
+    children = list(cursor.get_children())
+    if not children:
+        return None
+    start = children[-1].extent.start.offset
+    before = [t.spelling for t in cursor.get_tokens() if t.extent.start.offset < start]
+    return before[-1] if before else None
+
+
+def condition_tokens(statement):
+    """The tokens of an if/while/for/do/switch statement's condition (for a for: between its ';')."""
+    tokens = list(statement.get_tokens())
+    spelled = [t.spelling for t in tokens]
+    if "(" not in spelled:  # a macro's expansion
+        return []
+    if statement.kind == K.DO_STMT:
+        close = len(spelled) - 1 - spelled[::-1].index(")")
+        depth = 0
+        for open_ in range(close, -1, -1):
+            depth += {")": 1, "(": -1}.get(spelled[open_], 0)
+            if depth == 0:
+                return tokens[open_ + 1:close]
+        return []
+    open_ = spelled.index("(")
+    depth, parts, part = 0, [], []
+    for token in tokens[open_:]:
+        if token.spelling in "([{":
+            depth += 1
+        elif token.spelling in ")]}":
+            depth -= 1
+        if depth == 0:
+            break
+        if depth == 1 and token.spelling == ";":
+            parts.append(part)
+            part = []
+        elif token is not tokens[open_]:
+            part.append(token)
+    parts.append(part)
+    if statement.kind == K.FOR_STMT:
+        return parts[1] if len(parts) > 1 else []
+    return parts[-1]
+
+
+ci.conf.lib.clang_Location_isFromMainFile.argtypes = [ci.SourceLocation]
+
+
+def from_main_file(cursor):
+    return bool(ci.conf.lib.clang_Location_isFromMainFile(ci.conf.lib.clang_getCursorLocation(cursor)))
+
+
+class Function:
+    def __init__(self):
+        self.has_local = False
+        self.conditions = []
+
+
+class Expression:
+    """A full-expression: whether it awaits, the cursors that may be refused (each with whether it is
+    inside a co_await's operand) and, in a variable's initialiser, the braces that make the variable."""
+
+    def __init__(self, own=None):
+        self.awaits = False
+        self.operands = 0  # how many co_await operands the walk is inside
+        self.candidates = []
+        self.own = own
+
+    def refused(self):
+        for cursor, in_operand in self.candidates:
+            kind = cursor.kind
+            if kind == K.CONDITIONAL_OPERATOR:
+                yield cursor, "a conditional (?:) in a co_await's full-expression"
+            elif kind == K.LAMBDA_EXPR:
+                if copies(cursor):
+                    yield cursor, "a lambda capturing by copy in a co_await's full-expression"
+            elif in_operand and (operator(cursor) if kind == K.BINARY_OPERATOR else cursor.spelling) in LOGICAL:
+                yield cursor, "'&&' or '||' inside a co_await's operand"
+            elif self.own is not None and cursor == self.own:
+                if any(c.kind.is_expression() and class_or_array(c.type) for c in cursor.get_children()):
+                    yield cursor, "a co_await in a variable's braced initialiser that holds a class-type value"
+            elif braced(cursor):
+                yield cursor, "braces making a class or array in a co_await's full-expression"
+
+
+def own_braces(cursor, variable):
+    """The braces that initialise a variable itself (T x{...}, T x = {...}), if its initialiser is that."""
+    while cursor.kind == K.UNEXPOSED_EXPR and len(list(cursor.get_children())) == 1:
+        cursor = next(cursor.get_children())
+    if not braced(cursor):
+        return None
+    tokens = [t.spelling for t in cursor.get_tokens()]
+    return cursor if tokens[:1] == ["{"] or tokens[:2] == [variable.spelling, "{"] else None
+
+
+class FileCheck:
+    def __init__(self, tu, path):
+        self.path = path
+        self.found = set()
+        self.coroutine_tokens = {}
+        for token in tu.cursor.get_tokens():
+            if token.spelling in ("co_await", "co_return", "co_yield") and token.location.file \
+                    and token.location.file.name == path:
+                self.coroutine_tokens[token.location.offset] = token.spelling
+
+    def coroutine_keyword(self, cursor):
+        """co_await, co_return or co_yield when the cursor starts with one, else None."""
+        start = cursor.extent.start
+        if start.offset not in self.coroutine_tokens or start.file is None or start.file.name != self.path:
+            return None
+        return self.coroutine_tokens[start.offset]
+
+    def report(self, cursor, what):
+        self.found.add((cursor.extent.start.line, what))
+
+    def run(self, tu):
+        for cursor in tu.cursor.get_children():
+            if from_main_file(cursor):
+                self.walk(cursor, None, None)
+        return sorted(self.found)
+
+    def walk(self, cursor, expression, function, variable=None):
+        if cursor.kind.is_expression() and expression is None:
+            expression = Expression(own_braces(cursor, variable) if variable is not None else None)
+            self.visit(cursor, expression, function)
+            if expression.awaits:
+                for shape, what in expression.refused():
+                    self.report(shape, what)
+        else:
+            self.visit(cursor, expression, function)
+
+    def visit(self, cursor, expression, function):
+        kind = cursor.kind
+        if kind in FUNCTIONS:
+            return self.function(cursor, expression, function)
+        if kind in CANDIDATES:
+            expression.candidates.append((cursor, expression.operands > 0))
+        elif kind in (K.VAR_DECL, K.UNEXPOSED_DECL) and function is not None:
+            function.has_local = True
+        if kind in CONDITIONS and function is not None:
+            condition = condition_tokens(cursor)
+            if any(t.spelling == "co_await" for t in condition):
+                function.conditions.append((cursor, condition[0].location.line))
+        if kind.is_statement() or kind.is_declaration():
+            expression = None
+        self.children(cursor, expression, function)
+
+    def children(self, cursor, expression, function):
+        children = list(cursor.get_children())
+        keyword = self.coroutine_keyword(cursor)
+        if keyword == "co_await" and expression is not None:
+            expression.awaits = True
+        # A co_await's operand is followed by the calls the compiler makes of its awaiter, a co_return's
+        # value by the promise's call, and a coroutine's body by the promise's set-up: each repeats
+        # the operand or is the compiler's own.
+        operand = keyword == "co_await" and len(children) > 1 and cursor.kind == K.UNEXPOSED_EXPR
+        if keyword and len(children) > 1 and cursor.kind in (K.UNEXPOSED_EXPR, K.UNEXPOSED_STMT):
+            children = children[:1]
+        elif cursor.kind == K.UNEXPOSED_STMT and children and children[0].kind == K.COMPOUND_STMT:
+            children = children[:1]
+        variable = cursor if cursor.kind == K.VAR_DECL else None
+        if operand and expression is not None:
+            expression.operands += 1
+        for child in children:
+            self.walk(child, expression, function, variable)
+        if operand and expression is not None:
+            expression.operands -= 1
+
+    def function(self, cursor, expression, outer):
+        if cursor.kind == K.LAMBDA_EXPR and expression is not None:
+            expression.candidates.append((cursor, expression.operands > 0))
+        start, end = cursor.extent.start.offset, cursor.extent.end.offset
+        if cursor.extent.start.file is None or cursor.extent.start.file.name != self.path or \
+                not any(start <= offset < end for offset in self.coroutine_tokens):
+            # Neither a coroutine nor one's caller: its lambda's captures still belong to the expression.
+            if cursor.kind == K.LAMBDA_EXPR:
+                for child in cursor.get_children():
+                    if child.kind.is_expression():
+                        self.walk(child, expression, outer)
+            return
+        function = Function()
+        for child in cursor.get_children():
+            if child.kind == K.COMPOUND_STMT or child.kind == K.UNEXPOSED_STMT:
+                self.walk(child, None, function)
+            elif child.kind.is_expression():  # a lambda's captures belong to the enclosing expression
+                self.walk(child, expression, outer)
+        if not function.has_local:
+            for statement, line in function.conditions:
+                keyword = statement.kind.name.split("_")[0].lower()
+                self.found.add((line, f"co_await in the condition of '{keyword}' in a coroutine without locals"))
+
+
+def parse(index, path, args):
+    """The translation unit of path, the program's moc outputs (which only the build has) empty."""
+    text = pathlib.Path(path).read_text(encoding="utf-8", errors="replace")
+    unsaved = [(os.path.join(os.path.dirname(path), name), "")
+               for name in re.findall(r'#\s*include\s*"([^"/]+\.moc)"', text)]
+    return index.parse(path, args=args, unsaved_files=unsaved)
+
+
+def errors(tu):
+    return [d for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
+
+
+def check(path, args):
+    """(line, what) of every refused shape in a file, and the compiler's errors, if any."""
+    tu = parse(ci.Index.create(), path, args)
+    problems = [f"{d.location.line}: {d.spelling}" for d in errors(tu)]
+    return FileCheck(tu, path).run(tu), problems
+
+
+def _check_one(job):
+    path, args = job
+    return path, *check(path, args)
+
+
+def build_flags(root, build):
+    """The include paths and definitions of every unit of the build, in the order they first appear."""
+    commands = pathlib.Path(build) / "compile_commands.json"
+    if not commands.is_file():
+        sys.exit(f"check-co-await: {commands} is missing: configure first (cmake -S {root} -B {build}).")
+    flags, seen = ["-x", "c++", "-std=c++20"], set()
+    for entry in json.loads(commands.read_text()):
+        words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        for i, word in enumerate(words):
+            if word == "-isystem" and i + 1 < len(words):
+                flag = ("-isystem", words[i + 1])
+            elif word.startswith("-I") or word.startswith("-D"):
+                flag = (word,)
+            else:
+                continue
+            key = flag[0].split("=")[0] if word.startswith("-D") else flag
+            if key not in seen:
+                seen.add(key)
+                flags.extend(flag)
+    return flags
+
+
+def precompile(root, args, folder):
+    """A precompiled header of the project's common headers, made with the same flags."""
+    header = os.path.join(folder, "common.h")
+    pathlib.Path(header).write_text(f'#include "{pathlib.Path(root, PRECOMPILED[0]).resolve()}"\n' +
+                                    "".join(f"#include <{name}>\n" for name in PRECOMPILED[1:]))
+    header_args = ["-x", "c++-header"] + args[2:] + ["-fpch-instantiate-templates"]
+    tu = ci.Index.create().parse(header, args=header_args, options=ci.TranslationUnit.PARSE_INCOMPLETE)
+    if errors(tu):
+        return []
+    pch = os.path.join(folder, "common.pch")
+    tu.save(pch)
+    return ["-include-pch", pch]
+
+
+def sources(root):
+    for folder in FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix in SUFFIXES and path.is_file() and \
+                    re.search(r"\bco_await\b", path.read_text(encoding="utf-8", errors="replace")):
+                yield str(path.resolve())
+
+
+def check_tree(root, build):
+    args = build_flags(root, build)
+    files = list(sources(root))
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="co-await-check-") as folder:
+        args += precompile(root, args, folder)
+        with concurrent.futures.ProcessPoolExecutor(os.cpu_count()) as pool:
+            for path, found, problems in pool.map(_check_one, [(f, args) for f in files]):
+                shown = os.path.relpath(path, root)
+                lines = pathlib.Path(path).read_text(encoding="utf-8", errors="replace").splitlines()
+                for line, what in found:
+                    print(f"{shown}:{line}: {what}: {lines[line - 1].strip()}")
+                    failures += 1
+                for problem in problems[:5]:
+                    print(f"{shown}:{problem} (the check cannot read this file as the compiler does)")
+                failures += len(problems)
+    if failures:
+        print(f"{failures} problem(s) in {len(files)} file(s) with a co_await: compute a refused value into a "
+              "named local in a statement of its own before the co_await.")
+        return 1
+    return 0
 
 
 def self_test(root):
@@ -298,12 +395,15 @@ def self_test(root):
     for path in sorted((root / "scripts" / "co-await-fixtures").glob("*.cpp.in")):
         lines = path.read_text(encoding="utf-8").splitlines()
         marked = {n for n, line in enumerate(lines, 1) if "// refused" in line}
-        reported = {line for line, _, _ in check(path)}
+        found, problems = check(str(path.resolve()), ["-x", "c++", "-std=c++20"])
+        reported = {line for line, _ in found}
+        for problem in problems:
+            print(f"{path.relative_to(root)}:{problem}")
         for line in sorted(marked - reported):
             print(f"{path.relative_to(root)}:{line}: not reported: {lines[line - 1].strip()}")
         for line in sorted(reported - marked):
             print(f"{path.relative_to(root)}:{line}: reported, but allowed: {lines[line - 1].strip()}")
-        failures += len(marked ^ reported)
+        failures += len(marked ^ reported) + len(problems)
     return 1 if failures else 0
 
 
@@ -312,19 +412,7 @@ def main():
     root = pathlib.Path(args[0] if args else ".")
     if "--self-test" in sys.argv:
         return self_test(root)
-    failures = 0
-    for folder in FOLDERS:
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in SUFFIXES or not path.is_file():
-                continue
-            for line, what, statement in check(path):
-                print(f"{path.relative_to(root)}:{line}: {what} in a co_await statement: {statement}")
-                failures += 1
-    if failures:
-        print(f"{failures} shape(s) that g++ 12 miscompiles around a co_await: compute the value into a named "
-              "local in a statement of its own before the co_await.")
-        return 1
-    return 0
+    return check_tree(root, pathlib.Path(args[1]) if len(args) > 1 else root / "build")
 
 
 if __name__ == "__main__":

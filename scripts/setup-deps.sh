@@ -9,6 +9,8 @@ packages=(
   qt6-qpa-plugins qcoro-qt6-dev libboost-json1.81-dev libsqlite3-dev libzip-dev libfontconfig-dev
   qtkeychain-qt6-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core fonts-noto-color-emoji unicode-data xvfb xauth
+  # The co_await check reads the sources through libclang.
+  python3-clang-14 libclang1-14
   # The program's start test on Wayland: a headless compositor and the toolkit's Wayland plugin.
   weston qt6-wayland
   # The credential store tests: a private session bus with gnome-keyring's Secret Service, reached

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Set-up, build and every test (the command CI runs): the co_await check, the format of every
-# source (scripts/check-format.sh), the suite, then the screen suites again under
-# AddressSanitizer and UBSan (scripts/test-asan.sh).
+# Set-up, build and every test (the command CI runs): the format of every source
+# (scripts/check-format.sh), the co_await check once configured, the suite, then the screen
+# suites again under AddressSanitizer and UBSan (scripts/test-asan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh
-python3 scripts/check-co-await.py .
 bash scripts/check-format.sh
 build=${QUENRIDGE_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
+# The co_await check parses the sources with the include paths the configured build lists.
+python3 scripts/check-co-await.py . "$build"
 cmake --build "$build"
 # A crashing test leaves a core file; a failing run prints a backtrace of each.
 ulimit -c unlimited
