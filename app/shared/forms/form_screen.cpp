@@ -251,9 +251,9 @@ QCoro::Task<> FormScreen::submit()
         for (auto& [key, value] : forms::storedFrom(sent_, outcome))
             if (key != "id")
                 (*edited_)[key] = std::move(value);
-        if (const auto* opened = edited_->if_contains("id"))
-            record["id"] = *opened;
         shown_ = record;
+        if (const auto* opened = edited_->if_contains("id"))
+            shown_["id"] = *opened;
     }
     // A form that stays open edits the record as now stored, and what this save sent is untouched.
     if (sentAsShown)
