@@ -1058,10 +1058,10 @@ private slots:
     // back, after a field changed while the first save's reply was held, and after a refused first save
     // (then changed, or changed while the refusal was held). The second request holds every key as the
     // first did, but for the key of the field changed in between, which carries what the field shows.
-    // Each form as the user it is for; a form counts as come back to only once its first save was stored. Over the case's record
-    // and over every stored shape the form's send rules name, with a reply that holds the stored record
-    // and one that does not. A form that closes after a save is not come back to: that it is gone is
-    // asserted before it is skipped.
+    // Over the case's record and over every stored shape the form's send rules name, with a reply that
+    // holds the stored record and one that does not; each form as the user it is for, and counted as come
+    // back to only once the server holds its first save. A form that closes after a save is not come back
+    // to: that it is gone is asserted before it is skipped.
     void secondSaveSendsWhatItShows_data()
     {
         QTest::addColumn<QString>("form");
