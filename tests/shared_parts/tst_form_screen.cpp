@@ -105,6 +105,40 @@ private:
     }
 };
 
+// An edit of a stored contact's company and address that stays open after it stores, written by the
+// kit's own edit write.
+class ContactEdit : public FormScreen {
+public:
+    explicit ContactEdit(const boost::json::object& contact)
+    {
+        QVBoxLayout* column = page(new EditAppBar(QStringLiteral("Edit Contact")), QStringLiteral("ContactEdit"));
+        company = new QLineEdit(json::textOr(contact, "company_name", QString()));
+        company->setAccessibleName(QStringLiteral("Company"));
+        column->addWidget(company);
+        address = new QLineEdit(json::textOr(contact, "address", QString()));
+        address->setAccessibleName(QStringLiteral("Address"));
+        column->addWidget(address);
+        save = new entity::SendButton(QStringLiteral("Save"), [this] { detach(submit()); });
+        setSaveControl(save);
+        column->addWidget(save);
+        static const forms::SendRules rules = {{"company_name", forms::Sent::Text}, {"address", forms::Sent::Text}};
+        setSendRules(rules);
+        setRecordModel(QStringLiteral("ServicesContacts"), contact);
+        filled();
+    }
+
+    QLineEdit* company;
+    QLineEdit* address;
+    entity::SendButton* save;
+
+protected:
+    boost::json::object body() const override
+    {
+        return {{"company_name", company->text().toStdString()}, {"address", address->text().toStdString()}};
+    }
+    void finish(const boost::json::object& record) override { emit stored(record); }
+};
+
 void wheel(QWidget* widget, int delta)
 {
     QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -277,6 +311,73 @@ private slots:
         QCOMPARE(followed.has_value(), save);
         if (save)
             QCOMPARE(json::textOf(followed->at("notes")), QStringLiteral("Followed"));
+    }
+
+    // An edit that stays open saved twice, the company renamed for the first save and the address
+    // corrected before the second: while the first save's reply is on its way, or after it came. Stored
+    // (with the record in the reply or without it), refused, or answered with a record of another id: the
+    // second save goes to the contact opened and sends what each field shows.
+    void secondSaveSendsWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("whileHeld");
+        for (const char* reply : {"with the record", "without the record", "refused", "of another id"})
+            for (const bool whileHeld : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1, typed %2").arg(QLatin1String(reply), whileHeld ? "while held" : "after")))
+                    << QString::fromLatin1(reply) << whileHeld;
+    }
+    void secondSaveSendsWhatIsShown()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, whileHeld);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        root->setHome(new QWidget);
+        const QString model = QStringLiteral("ServicesContacts");
+        const boost::json::object other = *world.server().store().find(model, QStringLiteral("2"));
+        auto* form = new ContactEdit(*world.server().store().find(model, QStringLiteral("1")));
+        root->navigator()->push(form);
+        testsupport::settle();
+        QCOMPARE(form->address->text(), QStringLiteral("12 King St W"));
+
+        if (reply == QLatin1String("refused"))
+            world.server().setOverride("api/edit", {.status = 422, .body = R"({"message":"Not now."})"});
+        else if (reply == QLatin1String("without the record"))
+            world.server().setOverride("api/edit", {.reshape = [](devserver::Response& answer) {
+                                           answer.body = R"({"status":true,"message":"Updated successfully"})";
+                                       }});
+        else if (reply == QLatin1String("of another id"))
+            world.server().setOverride("api/edit", {.reshape = [](devserver::Response& answer) {
+                                           auto data = testsupport::objectOf(answer.body.toStdString());
+                                           data["data"].as_object()["id"] = 2;
+                                           answer.body = QByteArray::fromStdString(json::serialize(boost::json::value(data)));
+                                       }});
+        world.server().hold("api/edit");
+        form->company->setText(QStringLiteral("Acme Alarms"));
+        form->save->button()->click();
+        QTRY_COMPARE(world.server().heldCount("api/edit"), 1);
+        const QString corrected = QStringLiteral("12 King St West");
+        if (whileHeld)
+            form->address->setText(corrected);
+        world.server().release("api/edit");
+        QTRY_VERIFY(!form->isSaving());
+        testsupport::settle();
+        if (!whileHeld)
+            form->address->setText(corrected);
+        world.server().clearOverride("api/edit");
+        form->save->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 2);
+        QTRY_VERIFY(!form->isSaving());
+        const auto second = world.server().requestsTo("api/edit").last();
+        QCOMPARE(second.query.queryItemValue(QStringLiteral("id")), QStringLiteral("1"));
+        const boost::json::object sent = second.json()->as_object();
+        QCOMPARE(json::textOr(sent, "company_name", QString()), QStringLiteral("Acme Alarms"));
+        QCOMPARE(json::textOr(sent, "address", QString()), corrected);
+        const boost::json::object& held = *world.server().store().find(model, QStringLiteral("1"));
+        QCOMPARE(json::textOr(held, "company_name", QString()), QStringLiteral("Acme Alarms"));
+        QCOMPARE(json::textOr(held, "address", QString()), corrected);
+        QCOMPARE(*world.server().store().find(model, QStringLiteral("2")), other);
     }
 
     // The record shown after a stored write: the reply's record first, else the row the cache refresh

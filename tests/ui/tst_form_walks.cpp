@@ -12,6 +12,10 @@
 //   number (every number as a text): saved untouched, each key holds exactly the stored value (a number
 //   may go as its text, and a text of a number as the number). And one
 //   text field edited at a time: only the key that carries the edit differs from the untouched save.
+// - Second saves: every edit form still open after an accepted save (walked as the user it is for, and
+//   come back to only once the server holds its first save) saved again: the change left in place,
+//   another field changed, the value put back, a field changed while the first save's reply was held,
+//   and after a refused first save; each key carries what its field shows.
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
@@ -1051,11 +1055,13 @@ private slots:
     // Every registered edit form saved once with its first text field changed; a form still on the
     // navigator's stack after an accepted save (shown, or covered by what the save opened) is come back
     // to and saved again: with the change left in place, after another field changed, with the value put
-    // back, and after a refused first save. The second request holds every key as the first did, but for
-    // the key of the field changed in between, which carries what the field shows. Over the case's record
-    // and over every stored shape the form's send rules name, with a reply that holds the stored record
-    // and one that does not. A form that closes after a save is not come back to: that it is gone is
-    // asserted before it is skipped.
+    // back, after a field changed while the first save's reply was held, and after a refused first save
+    // (then changed, or changed while the refusal was held). The second request holds every key as the
+    // first did, but for the key of the field changed in between, which carries what the field shows.
+    // Over the case's record and over every stored shape the form's send rules name, with a reply that
+    // holds the stored record and one that does not; each form as the user it is for, and counted as come
+    // back to only once the server holds its first save. A form that closes after a save is not come back
+    // to: that it is gone is asserted before it is skipped.
     void secondSaveSendsWhatItShows_data()
     {
         QTest::addColumn<QString>("form");
@@ -1066,7 +1072,12 @@ private slots:
                 for (const char* reply : {"", ", reply without a record"})
                     QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(second) + QLatin1String(reply)))
                         << form.name << -1 << QString::fromLatin1(second) + QLatin1String(reply);
-            QTest::newRow(qPrintable(form.name + QStringLiteral(" refused first"))) << form.name << -1 << QStringLiteral("refused first");
+            for (const char* reply : {"", ", reply without a record"})
+                QTest::newRow(qPrintable(form.name + QStringLiteral(" typed while held") + QLatin1String(reply)))
+                    << form.name << -1 << QStringLiteral("typed while held") + QLatin1String(reply);
+            for (const char* second : {"", ", another field", ", typed while held"})
+                QTest::newRow(qPrintable(form.name + QStringLiteral(" refused first") + QLatin1String(second)))
+                    << form.name << -1 << QStringLiteral("refused first") + QLatin1String(second);
             for (int at = 0; at < shapes().size(); ++at) {
                 if (!namesShape(form, shapes().at(at)))
                     continue;
@@ -1081,13 +1092,20 @@ private slots:
         QFETCH(int, shape);
         QFETCH(QString, second);
         FETCH_EDIT_CASE(edit);
-        const bool refused = second == QLatin1String("refused first");
+        const bool refused = second.startsWith(QLatin1String("refused first"));
         const bool bare = second.endsWith(QLatin1String(", reply without a record"));
         second.remove(QStringLiteral(", reply without a record"));
+        second.remove(QRegularExpression(QStringLiteral("^refused first(, )?")));
+        if (second.isEmpty())
+            second = QStringLiteral("left in place");
+        const bool whileHeld = second == QLatin1String("typed while held");
         // A form seen to close after an accepted save is not opened again for each stored shape.
         const QString closedKey = form + (bare ? QStringLiteral(" bare") : QString());
         if (!refused && closing_.contains(closedKey))
             QSKIP(qPrintable(closing_.value(closedKey)));
+        // As the user the form is for: a portal form as the customer whose ticket it is.
+        const screenwalk::SignedInFor signedIn(*world_, form);
+        QVERIFY(signedIn.ready());
         boost::json::object record = caseRecord(*world_, edit);
         if (shape >= 0)
             QVERIFY(!shapedRecord(edit, shapes().at(shape), record).isEmpty());
@@ -1105,7 +1123,13 @@ private slots:
                 world_->server().clearOverride(path);
         };
         const auto cleared = qScopeGuard(clearOverrides);
+        const auto released = qScopeGuard([this] {
+            for (const QString& path : writePaths)
+                world_->server().release(path);
+        });
         for (const QString& path : writePaths) {
+            if (whileHeld)
+                world_->server().hold(path);
             if (refused)
                 world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Not now."})"});
             else if (bare)
@@ -1114,6 +1138,30 @@ private slots:
         typeInto(field, typed);
         const auto first = submitted(screen, [&screen] { refillRequired(screen); });
         QVERIFY2(first, qPrintable(errorsOf(screen)));
+        // The key that carried the edit.
+        QString key;
+        for (const auto& [name, value] : *first)
+            if (QString::fromStdString(json::serialize(value)).contains(typed))
+                key = QString::fromStdString(std::string(name));
+        QVERIFY2(!key.isEmpty(), "the edit went out under no key");
+        // What changes before the second save: the field changed (and what it showed before) and the text
+        // it shows.
+        QPointer<QWidget> changed;
+        QString changedFrom, between;
+        const auto change = [&](QWidget* next) {
+            changed = next;
+            changedFrom = screenwalk::shownText(next);
+            typeInto(next, editedValueFor(next));
+        };
+        if (whileHeld) {
+            // Another field (the one there is, where there is one) changed while the reply is on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(heldReplies(*world_) > 0, 5000);
+            QVERIFY(screen && screen->isSaving());
+            const QList<QWidget*> now = textFields(screen);
+            change(now.size() > 1 ? now.at(1) : now.at(0));
+            for (const QString& path : writePaths)
+                world_->server().release(path);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isSaving(), 5000);
         testsupport::settle(50);
         if (!onStack(navigator, screen)) {
@@ -1123,11 +1171,17 @@ private slots:
             closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
             QSKIP(qPrintable(closing_.value(closedKey)));
         }
-        if (!refused)
-            cameBack_ << form;
         // What the server holds now: a key the first save did not send may go out as that the second time.
         const boost::json::object* held = world_->server().store().find(registeredForm(edit).model, json::textOr(record, "id"));
         const boost::json::object heldNow = held ? *held : boost::json::object();
+        // A form is come back to after an accepted save only once the server holds what it sent.
+        if (!refused) {
+            const boost::json::value* stored = heldNow.if_contains(key.toStdString());
+            QVERIFY2(stored && QString::fromStdString(json::serialize(*stored)).contains(typed),
+                     qPrintable(QStringLiteral("the first save was not stored: %1 held as %2")
+                                    .arg(key, stored ? QString::fromStdString(json::serialize(*stored)) : QStringLiteral("nothing"))));
+            cameBack_ << form;
+        }
         clearOverrides();
         if (bare)
             for (const QString& path : writePaths)
@@ -1139,14 +1193,6 @@ private slots:
         }
         QVERIFY2(screen && navigator->isCurrent(screen), "the form cannot be come back to");
         QVERIFY(field);
-        // The key that carried the edit.
-        QString key;
-        for (const auto& [name, value] : *first)
-            if (QString::fromStdString(json::serialize(value)).contains(typed))
-                key = QString::fromStdString(std::string(name));
-        QVERIFY2(!key.isEmpty(), "the edit went out under no key");
-        // What changes before the second save, and the text it shows.
-        QString between;
         if (second == QLatin1String("put back")) {
             typeInto(field, shown);
             between = shown;
@@ -1154,24 +1200,33 @@ private slots:
             const QList<QWidget*> now = textFields(screen);
             if (now.size() < 2)
                 QSKIP("the form has one text field");
-            between = editedValueFor(now.at(1));
-            typeInto(now.at(1), between);
+            change(now.at(1));
         }
+        if (changed)
+            between = screenwalk::shownText(changed);
+        // Whether a value sent carries the text changed in between (a field may send it as markup).
+        const auto carries = [&between](const boost::json::value& value) {
+            if (between.isEmpty())
+                return false;
+            if (!value.is_structured())
+                return json::textOf(value).contains(between);
+            return QString::fromStdString(json::serialize(value))
+                .contains(QString::fromStdString(json::serialize(boost::json::value(between.toStdString()))));
+        };
         const auto again = submitted(screen, [&screen] { refillRequired(screen); });
         QVERIFY2(again, qPrintable(errorsOf(screen)));
         QStringList wrong;
+        bool carried = false; // a key sent otherwise than the first time carries the change
         for (const auto& [name, value] : *again) {
             const QString sentKey = QString::fromStdString(std::string(name));
             const boost::json::value* before = first->if_contains(name);
             if (before && *before == value)
                 continue;
+            carried = carried || carries(value);
             if (const auto* server = heldNow.if_contains(name); !before && server && *server == value)
                 continue;
             const QString text = QString::fromStdString(json::serialize(value));
-            const bool carries = !between.isEmpty() &&
-                (value.is_structured() ? text.contains(QString::fromStdString(json::serialize(boost::json::value(between.toStdString()))))
-                                       : json::textOf(value) == between);
-            if (!carries || (second == QLatin1String("put back") && sentKey != key))
+            if (!carries(value) || (second == QLatin1String("put back") && sentKey != key))
                 wrong << QStringLiteral("%1 sent as %2 the second time, %3 the first")
                              .arg(sentKey, text.left(120),
                                   before ? QString::fromStdString(json::serialize(*before)).left(120) : QStringLiteral("not sent"));
@@ -1179,6 +1234,9 @@ private slots:
         for (const auto& [name, value] : *first)
             if (!again->contains(name))
                 wrong << QStringLiteral("%1 not sent the second time").arg(QString::fromStdString(std::string(name)));
+        // The field changed in between goes out as it shows.
+        if (changed && between != changedFrom && !carried)
+            wrong << QStringLiteral("%1 (%2) sent under no key the second time").arg(between, screenwalk::fieldName(changed));
         QVERIFY2(wrong.isEmpty(),
                  qPrintable(QStringLiteral("%1 typed into %2 (%3 shown at first):\n").arg(typed, key, shown.left(60)) +
                             wrong.join(QStringLiteral("\n"))));

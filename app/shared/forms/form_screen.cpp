@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -109,13 +110,15 @@ void FormScreen::filled()
 void FormScreen::filled(std::function<boost::json::object()> read)
 {
     read_ = std::move(read);
-    countUntouched();
+    filled_ = shownNow();
 }
 
-void FormScreen::countUntouched()
+boost::json::object FormScreen::shownNow()
 {
-    filled_ = {}; // what the form sends now, as it is
-    filled_ = read_();
+    // As the fields hold it: no key goes back as stored while this is read.
+    boost::json::object counted = std::exchange(filled_, {});
+    const auto restore = qScopeGuard([this, &counted] { filled_ = std::move(counted); });
+    return read_();
 }
 
 void FormScreen::keepUntouched(boost::json::object& fields) const
@@ -204,6 +207,9 @@ QCoro::Task<> FormScreen::submit()
     }
     setSaving(true);
     sent_ = {};
+    // What this save sends as the fields hold it: untouched once stored. Whatever is typed from now on is
+    // a change the next save sends.
+    std::optional<boost::json::object> sentAsShown;
     // The cached pages the write brings up to date once stored: where the record is read back as stored.
     auto refreshed = std::make_shared<QStringList>();
     const QMetaObject::Connection watching = connect(&CacheEvents::instance(), &CacheEvents::stored, this, [refreshed](const QString& key) {
@@ -212,6 +218,8 @@ QCoro::Task<> FormScreen::submit()
     });
     WriteOutcome outcome;
     try {
+        if (read_)
+            sentAsShown = shownNow();
         QCoro::Task<WriteOutcome> writing = write();
         outcome = co_await std::move(writing);
     } catch (...) {
@@ -238,14 +246,18 @@ QCoro::Task<> FormScreen::submit()
                                                                            : std::nullopt;
     boost::json::object record = forms::shownAfterWrite(shown_, sent_, outcome, reread, known());
     if (edited_) {
-        // What the server now holds: each key the reply's record names as it names it, else as sent.
+        // What the server now holds: each key the reply's record names as it names it, else as sent; the
+        // id stays the one opened, whatever the reply names (the form edits the record it was opened on).
         for (auto& [key, value] : forms::storedFrom(sent_, outcome))
-            (*edited_)[key] = std::move(value);
+            if (key != "id")
+                (*edited_)[key] = std::move(value);
         shown_ = record;
+        if (const auto* opened = edited_->if_contains("id"))
+            shown_["id"] = *opened;
     }
-    // A form that stays open edits the record as now stored, and what it shows now is untouched.
-    if (read_)
-        countUntouched();
+    // A form that stays open edits the record as now stored, and what this save sent is untouched.
+    if (sentAsShown)
+        filled_ = std::move(*sentAsShown);
     finish(record);
 }
 

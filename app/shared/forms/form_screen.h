@@ -78,7 +78,8 @@ protected:
     void setEdited(boost::json::object record);
     // The record the form edits as the server holds it, the one record the form compares what it sends
     // with: the record it opened with, and after each accepted save each key the save sent as the reply's
-    // record names it, else as sent. A refused or failed save moves nothing. None for a new record.
+    // record names it, else as sent; its "id" stays the one it opened with (a reply never moves the form
+    // to another record). A refused or failed save moves nothing. None for a new record.
     const std::optional<boost::json::object>& edited() const { return edited_; }
     // edited(), or an empty record for a new one.
     const boost::json::object& storedRecord() const;
@@ -88,9 +89,10 @@ protected:
     void setSendRules(const forms::SendRules& rules) { rules_ = rules; }
     const forms::SendRules& sendRules() const { return rules_; }
     // The fields of an edit are filled from edited(): what the form sends now (`read`; by default
-    // body()) is kept as untouched, and read again after each stored save, so a form that stays open
-    // counts what it then shows as untouched. Called right after the fields are filled, before anything
-    // is awaited.
+    // body()) is kept as untouched. Each save reads it again as it starts, and once that save is stored
+    // what it read is untouched, so a form that stays open counts what it sent as untouched and anything
+    // typed while the save was on its way as a change; a refused or failed save moves nothing. Called
+    // right after the fields are filled, before anything is awaited.
     void filled();
     void filled(std::function<boost::json::object()> read);
     // `fields` with each key the form still sends as when last counted untouched, sent by its rule: in
@@ -122,8 +124,8 @@ protected:
 
 private:
     void updateSaveControl();
-    // What the form sends now counts as untouched.
-    void countUntouched();
+    // What the form sends now as its fields hold it (read_), no key gone back as stored.
+    boost::json::object shownNow();
 
     QSet<QString> pending_;
     bool saving_ = false;

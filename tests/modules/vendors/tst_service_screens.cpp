@@ -482,6 +482,44 @@ private slots:
         QCOMPARE(details->shown("Email"), QStringLiteral("mina@example.com"));
     }
 
+    // Saved with the company renamed; while the reply is on its way (naming another contact) the address
+    // is corrected; back from the details the save opened, saved again: the second save goes to the
+    // contact opened and the server holds both changes. The other contact is left as it was.
+    void contactSecondSave()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(800, 900));
+        root->setHome(new ServiceContactViewScreen);
+        const boost::json::object other = *world.server().store().find("ServicesContacts", "2");
+        auto* form = new ServiceContactEditScreen(*world.server().store().find("ServicesContacts", "1"));
+        push(root.get(), form);
+        QCOMPARE(form->addressField()->text(), QStringLiteral("12 King St W"));
+        world.server().setOverride("api/edit", {.reshape = [](devserver::Response& answer) {
+                                       auto reply = objectOf(answer.body.toStdString());
+                                       reply["data"].as_object()["id"] = 2;
+                                       answer.body = QByteArray::fromStdString(json::serialize(boost::json::value(reply)));
+                                   }});
+        world.server().hold("api/edit");
+        form->companyField()->setText(QStringLiteral("Acme Alarms"));
+        form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().heldCount("api/edit"), 1);
+        form->addressField()->setText(QStringLiteral("12 King St West"));
+        world.server().release("api/edit");
+        QTRY_VERIFY(qobject_cast<CubitAppScope*>(root->navigator()->topScreen()));
+        root->navigator()->pop();
+        QTRY_COMPARE(root->navigator()->topScreen(), form);
+        world.server().clearOverride("api/edit");
+        form->sendButton()->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/edit").size(), 2);
+        QTRY_VERIFY(!form->isSaving());
+        QCOMPARE(world.server().requestsTo("api/edit").last().query.queryItemValue("id"), QStringLiteral("1"));
+        const boost::json::object& held = *world.server().store().find("ServicesContacts", "1");
+        QCOMPARE(json::textOr(held, "company_name", QString()), QStringLiteral("Acme Alarms"));
+        QCOMPARE(json::textOr(held, "address", QString()), QStringLiteral("12 King St West"));
+        QCOMPARE(*world.server().store().find("ServicesContacts", "2"), other);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("screen");
