@@ -167,7 +167,7 @@ void ChatCreateScreen::_scheduleReconnect()
 
 bool ChatCreateScreen::requestOut() const
 {
-    return creating_ || (groupScreen_ && groupScreen_->isCreating());
+    return awaitsRoom() || (groupScreen_ && groupScreen_->awaitsRoom());
 }
 
 void ChatCreateScreen::_handleWebSocketMessage(const boost::json::object& frame)
@@ -195,11 +195,15 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         error_.reset();
         emit stateChanged();
     } else if (event == QLatin1String("update_or_make_room")) {
-        // Only a request of this screen, or of the group screen above it, opens a room.
+        // Only a request of this screen, or of the group screen above it, opens a room; one that timed
+        // out too, as long as its answer may still come.
         if (!requestOut()) {
             trace(QStringLiteral("🚫 [ChatCreate] A room reply nobody here asked for"));
             return;
         }
+        roomRequest_.settle();
+        if (groupScreen_)
+            groupScreen_->roomAnswered();
         creationTimer_->stop();
         creating_ = false;
         emit stateChanged();
@@ -215,8 +219,6 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         trace(QStringLiteral("🏠 [ChatCreate] Opening room %1").arg(room));
         auto* screen = new ChatScreen(room, name, chat::preference("username"), *sessionToken_, json::textAt(*reply, "description"),
                                       ChatScreen::Timings{}, manager_);
-        if (groupScreen_)
-            groupScreen_->setProperty("roomOpened", true);
         if (auto* navigator = ui::Navigator::of(this))
             detach(navigator->pushReplacement(screen));
         else
@@ -233,6 +235,15 @@ QCoro::Task<> ChatCreateScreen::_createDirectMessage(QString username)
 {
     if (creating_)
         co_return;
+    if (awaitsRoom()) {
+        // The room asked for earlier may still come: wait for it again rather than ask for a second one.
+        trace(QStringLiteral("⏳ [ChatCreate] Waiting again for the room asked for earlier"));
+        creating_ = true;
+        error_.reset();
+        emit stateChanged();
+        creationTimer_->start(timings_.creationTimeout);
+        co_return;
+    }
     QPointer<ChatCreateScreen> self(this);
     if (!manager_->isConnected() || !sessionToken_) {
         auto connecting = _connect();
@@ -267,7 +278,7 @@ QCoro::Task<> ChatCreateScreen::_createDirectMessage(QString username)
     boost::json::object frame;
     frame["event"] = "UpdateOrMakeRoom";
     frame["data"] = std::move(request);
-    manager_->send(frame);
+    roomRequest_.send(*manager_, frame);
 }
 
 void ChatCreateScreen::fail(const QString& prefix, const QString& description, bool snackBar)

@@ -6,6 +6,8 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "modules/chatV2/websocket_manager.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +25,6 @@ class QTimer;
 class QToolButton;
 class QVariantAnimation;
 class ChatListUsers;
-class WebSocketManager;
 
 class ChatCreateScreen final : public QWidget {
     Q_OBJECT
@@ -55,6 +56,8 @@ public:
     bool isSearching() const { return searching_; }
     bool isConnected() const { return connected_; }
     bool isCreating() const { return creating_; }
+    // A room this screen asked for may still be answered (its time-out may have passed).
+    bool awaitsRoom() const { return roomRequest_.mayStillCome(*manager_); }
     std::optional<QString> errorText() const { return error_; }
 
     // ---- the view ----
@@ -97,6 +100,7 @@ private:
     bool searching_ = false;
     bool connected_ = false;
     bool creating_ = false;
+    ChatRequest roomRequest_;
     std::optional<QString> error_;
     int reconnectAttempts_ = 0;
     QTimer* searchTimer_;

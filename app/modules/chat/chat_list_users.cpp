@@ -146,6 +146,14 @@ void ChatListUsers::submit()
 
 void ChatListUsers::createChatRoom()
 {
+    if (awaitsRoom()) {
+        // The room asked for earlier may still come: wait for it again rather than ask for a second one.
+        trace(QStringLiteral("⏳ [ChatListUsers] Waiting again for the room asked for earlier"));
+        creating_ = true;
+        emit stateChanged();
+        creationTimer_->start(timings_.creationTimeout);
+        return;
+    }
     if (selection_.size() <= 2) {
         snack(QStringLiteral("Please select at least two users"));
         return;
@@ -173,7 +181,7 @@ void ChatListUsers::createChatRoom()
     request["users"] = std::move(users);
     request["description"] = "Group chat";
     trace(QStringLiteral("📤 [ChatListUsers] Asking for the group room %1").arg(name));
-    manager_->send(boost::json::object{{"event", "UpdateOrMakeRoom"}, {"data", std::move(request)}});
+    roomRequest_.send(*manager_, boost::json::object{{"event", "UpdateOrMakeRoom"}, {"data", std::move(request)}});
 }
 
 void ChatListUsers::_handleWebSocketMessage(const boost::json::object& frame)

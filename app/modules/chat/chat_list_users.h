@@ -5,6 +5,8 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "modules/chatV2/websocket_manager.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -19,7 +21,6 @@ class QListView;
 class QStandardItemModel;
 class QTimer;
 class QToolButton;
-class WebSocketManager;
 class ChatSpinner;
 
 class ChatListUsers final : public QWidget {
@@ -47,6 +48,10 @@ public:
     const boost::json::array& shownUsers() const { return shownUsers_; }
     bool isLoading() const { return loading_; }
     bool isCreating() const { return creating_; }
+    // The room this screen asked for may still be answered (its time-out may have passed).
+    bool awaitsRoom() const { return roomRequest_.mayStillCome(*manager_); }
+    // The screen beneath opened a room for a request of these screens.
+    void roomAnswered() { roomRequest_.settle(); }
     bool isConnected() const { return connected_; }
 
     // ---- the view ----
@@ -84,6 +89,7 @@ private:
     QStringList selection_;
     bool loading_ = true;
     bool creating_ = false;
+    ChatRequest roomRequest_;
     bool connected_ = false;
     QTimer* creationTimer_;
 

@@ -57,6 +57,19 @@ std::pair<int, int> momentRange(const QList<ChatMessageEntry>& list, qint64 sent
     return {int(first - list.begin()), int(last - list.begin())};
 }
 
+// The room an answer names in its "data" ("room_id", else "room"); none when it names none.
+std::optional<QString> roomOfAnswer(const boost::json::object& frame)
+{
+    const auto* data = frame.if_contains("data");
+    const auto* answer = data ? data->if_object() : nullptr;
+    if (!answer)
+        return std::nullopt;
+    for (const std::string_view key : {"room_id", "room"})
+        if (const auto* room = answer->if_contains(key); room && !room->is_null())
+            return json::textOf(*room);
+    return std::nullopt;
+}
+
 QList<ChatMessageEntry> parseMessages(const boost::json::array& list)
 {
     QList<ChatMessageEntry> out;
@@ -265,11 +278,7 @@ void ChatScreen::_handleNewMessage(const boost::json::value* data)
         replaceEntryAt(listed, entry);
     } else {
         // The own user's message stands in for the oldest own pending entry.
-        if (pendingCount_ > 0 && isOwn(entry)) {
-            auto pending = std::find_if(_messages.begin(), _messages.end(), [&](const auto& e) { return e.isPending() && isOwn(e); });
-            if (pending != _messages.end())
-                removeEntryAt(int(pending - _messages.begin()));
-        }
+        standInForPending(entry, false);
         insertEntry(entry);
     }
     _isSending = false;
@@ -282,8 +291,34 @@ void ChatScreen::_handleNewMessage(const boost::json::value* data)
     _markMessageAsSeen(entry);
 }
 
+bool ChatScreen::answersAnotherRoom(const boost::json::object& frame) const
+{
+    const std::optional<QString> room = roomOfAnswer(frame);
+    // This room's requests name it as a number: an answer may name it either way.
+    if (!room || *room == roomIdText || *room == QString::number(chatRoomNumber(roomIdText)))
+        return false;
+    trace(QStringLiteral("⚠️ [ChatScreen] Answer for room %1, not this one").arg(*room));
+    return true;
+}
+
+bool ChatScreen::standInForPending(const ChatMessageEntry& entry, bool sameTextOnly)
+{
+    if (pendingCount_ == 0 || !isOwn(entry))
+        return false;
+    const QString text = entry.message.text();
+    const auto pending = std::find_if(_messages.begin(), _messages.end(), [&](const ChatMessageEntry& e) {
+        return e.isPending() && isOwn(e) && (!sameTextOnly || e.message.text() == text);
+    });
+    if (pending == _messages.end())
+        return false;
+    removeEntryAt(int(pending - _messages.begin()));
+    return true;
+}
+
 void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
 {
+    if (answersAnotherRoom(frame))
+        return;
     const bool status = json::boolean(frame, "status").value_or(false);
     const auto* msgid = frame.if_contains("msgid");
     _isSending = false;
@@ -399,9 +434,13 @@ void ChatScreen::mergeById(QList<ChatMessageEntry> page)
         if (listed >= 0) {
             overlaps = true;
             replaceEntryAt(listed, std::move(entry));
-        } else {
-            insertEntry(std::move(entry));
+            continue;
         }
+        // An own message whose answer was lost with the connection: the stored copy stands in for its
+        // pending entry, and the send it belongs to is over.
+        if (standInForPending(entry, true))
+            _isSending = false;
+        insertEntry(std::move(entry));
     }
     _isLoading = false;
     emit messagesChanged();
@@ -619,6 +658,8 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
 
 void ChatScreen::_handleDeleteMessageResponse(const boost::json::object& frame)
 {
+    if (answersAnotherRoom(frame))
+        return;
     const bool success = json::boolean(frame, "success").value_or(false);
     QList<PendingDeletion> answered;
     if (!pendingDeletions_.empty()) {

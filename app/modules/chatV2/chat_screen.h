@@ -186,6 +186,11 @@ private:
     void _handleConnectionStatus(const boost::json::value* data);
     void _handleRoomUsers(const boost::json::object& frame);
     void _handleUserStatusResponse(const boost::json::object& frame);
+    // True when the answer's "data" names a room other than this one: only that room acts on it.
+    bool answersAnotherRoom(const boost::json::object& frame) const;
+    // The own user's message from the server takes the place of the oldest own pending entry (with the
+    // same text, when asked); true when one was replaced.
+    bool standInForPending(const ChatMessageEntry& entry, bool sameTextOnly);
     void _markMessageAsSeen(const ChatMessageEntry& entry);
     void _markLastMessageAsSeen();
     void _reconnectWebSocket();

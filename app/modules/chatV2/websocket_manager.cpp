@@ -155,6 +155,7 @@ void WebSocketManager::open(const QString& url, Origin origin)
     // A channel that is being replaced is closed once its handlers are gone.
     detachChannel(true);
     _channel = new ChatChannel(this);
+    ++channelNumber_;
     QObject::connect(_channel, &ChatChannel::opened, this, &WebSocketManager::onOpened);
     QObject::connect(_channel, &ChatChannel::textReceived, this, &WebSocketManager::onMessage);
     QObject::connect(_channel, &ChatChannel::failed, this, [this](const QString& error) {

@@ -63,6 +63,9 @@ public:
     void dispose();
     bool isConnected() const;
 
+    // The number of the channel now held (each new channel takes the next one); 0 without a channel.
+    // A frame handed to a channel is answered on that channel or not at all.
+    quint64 channelNumber() const { return _channel ? channelNumber_ : 0; }
     std::optional<QString> sessionToken() const { return _sessionToken; }
     int reconnectAttempts() const { return _reconnectAttempts; }
     QStringList listenerKeys() const;
@@ -115,6 +118,26 @@ private:
     QTimer registerRetryTimer_;          // the paced "Register" after a refusal
     ChatCredentials retryCredentials_;
     int registerRefusals_ = 0;
+    quint64 channelNumber_ = 0;
     bool registerOnOpen_ = false; // a reconnect: register again once the handshake completes
     bool awaitingReregistration_ = false;
+};
+
+// A request whose answer is awaited. The answer comes on the channel that carried the request, so it
+// may still come, after any time-out of the screen that asked, for as long as that channel is held.
+class ChatRequest {
+public:
+    // Sends the frame; the request is out when the frame was handed to a channel.
+    bool send(WebSocketManager& manager, const boost::json::object& frame)
+    {
+        const bool handed = manager.send(frame);
+        channel_ = handed ? manager.channelNumber() : 0;
+        return handed;
+    }
+    bool mayStillCome(const WebSocketManager& manager) const { return channel_ != 0 && channel_ == manager.channelNumber(); }
+    // Answered, or given up.
+    void settle() { channel_ = 0; }
+
+private:
+    quint64 channel_ = 0;
 };

@@ -239,6 +239,68 @@ private slots:
         QCOMPARE(chat->navigator()->topScreen(), group);
     }
 
+    // A room request that timed out may still be answered on the connection that carried it: a tap
+    // then waits for it again rather than ask for a second room, and its late answer opens the room.
+    // Once that connection is gone, a tap asks anew.
+    void lateRoomAnswer_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("tapAgain");
+        QTest::addColumn<bool>("connectionLost");
+        QTest::newRow("direct") << false << true << false;
+        QTest::newRow("group") << true << true << false;
+        QTest::newRow("direct, no second tap") << false << false << false;
+        QTest::newRow("group, no second tap") << true << false << false;
+        QTest::newRow("direct, connection lost") << false << true << true;
+    }
+    void lateRoomAnswer()
+    {
+        QFETCH(bool, group);
+        QFETCH(bool, tapAgain);
+        QFETCH(bool, connectionLost);
+        start();
+        chat->peer().setSilentOn("UpdateOrMakeRoom");
+        auto* create = readyCreate(300ms);
+        ChatListUsers* groupScreen = group ? openGroup(create) : nullptr;
+        if (group) {
+            QVERIFY(groupScreen);
+            groupScreen->channelField()->setText("Ops");
+            QVERIFY(ChatHomeWorld::tapRow(groupScreen->userList(), "staff"));
+            QVERIFY(ChatHomeWorld::tapRow(groupScreen->userList(), "customer"));
+        }
+        const auto ask = [&] {
+            if (group)
+                QTest::mouseClick(groupScreen->createButton(), Qt::LeftButton);
+            else
+                ChatHomeWorld::tapRow(create->userList(), "staff");
+        };
+        const auto creating = [&] { return group ? groupScreen->isCreating() : create->isCreating(); };
+        ask();
+        QTRY_COMPARE(roomRequests().size(), 1);
+        QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
+        QVERIFY(!creating());
+        if (connectionLost) {
+            const int accepted = chat->peer().connectionsAccepted();
+            chat->peer().dropConnections();
+            QTRY_VERIFY(chat->peer().connectionsAccepted() > accepted && chat->manager->isConnected());
+        }
+        if (tapAgain) {
+            ask();
+            QTRY_VERIFY(creating());
+            QTest::qWait(100);
+        }
+        QCOMPARE(roomRequests().size(), connectionLost ? 2 : 1);
+        const QString name = json::textOf(roomRequests().last().at("name"));
+        chat->peer().push(boost::json::object{
+            {"event", "update_or_make_room"},
+            {"data",
+             boost::json::object{{"room", 3}, {"name", name.toStdString()}, {"description", group ? "Group chat" : "Direct message"}}}});
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+        QCOMPARE(static_cast<ChatScreen*>(chat->navigator()->topScreen())->roomTitle, name);
+        QCOMPARE(chat->navigator()->depth(), group ? 3 : 2); // in the place of the screen that asked
+        QCOMPARE(roomRequests().size(), connectionLost ? 2 : 1);
+    }
+
     // A contact's picture: its stored image, else the avatar service with the percent-encoded name, else
     // none (the initials are drawn here).
     void avatarAddresses_data()

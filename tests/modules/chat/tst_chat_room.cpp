@@ -1,6 +1,7 @@
 // The room's message flow: message bodies, timestamps and the delete rule, then the room screen against
 // the devserver's chat peer: the newest page, replies of other rooms, pending entries and their
-// confirmation, paging, deletion, the members request and catching up after a reconnect.
+// confirmation, answers that name their room, paging, deletion, the members request and catching up
+// after a reconnect.
 #include "test_main.h"
 #include "chat_fixture.h"
 
@@ -9,6 +10,8 @@
 #include "modules/chatV2/chat_message.h"
 #include "modules/chatV2/chat_screen.h"
 
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QWebSocket>
 
@@ -39,13 +42,19 @@ public:
         });
         socket_.open(QUrl(peer.socketUrl()));
     }
+    bool opened()
+    {
+        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
     bool signIn()
     {
-        if (!QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000))
+        if (!opened())
             return false;
         socket_.sendTextMessage(QStringLiteral("{\"event\":\"Register\",\"username\":\"staff\",\"token\":\"chat-staff-8c2a\"}"));
         return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
     }
+    // A frame as it stands (its session token decides whose it is).
+    void sendRaw(const QString& text) { socket_.sendTextMessage(text); }
     void post(int room, const QString& text)
     {
         const auto body = ChatMessageBody::make(std::nullopt, {}, {}, text).encode();
@@ -81,6 +90,19 @@ QList<ChatMessageEntry> ownEntries(const ChatScreen& room)
 int countOfText(const QList<ChatMessageEntry>& list, const QString& text)
 {
     return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.message.text() == text; }));
+}
+
+// The chat server's answer to a send: confirmed with the stored record, or refused; the record names
+// the room.
+boost::json::object sendAnswer(std::optional<std::int64_t> id, int room)
+{
+    boost::json::object record{{"room_id", room}, {"username", "admin"}};
+    if (id)
+        record["id"] = *id;
+    return {{"event", "broadcast_message_response"},
+            {"msgid", id ? boost::json::value(*id) : boost::json::value()},
+            {"status", id.has_value()},
+            {"data", std::move(record)}};
 }
 
 boost::json::object chatMessage(std::int64_t id, const char* user, const QString& text, int room = 1)
@@ -330,6 +352,111 @@ private slots:
         fixture->peer->push(chatMessage(904, "staff", "elsewhere", 2));
         QTest::qWait(50);
         QCOMPARE(countOfId(room->messages(), 904), 0);
+    }
+
+    // Room 1 sends, the user opens room 2 and sends there, and the two answers come in either order:
+    // each acts on the room its data names only. Room 2's entry takes its own id, a refusal for room 1
+    // says nothing in room 2, and room 2's deletion names its own message; a deletion's answer for room
+    // 1 leaves room 2's deletion waiting for its own.
+    void answersActOnTheirOwnRoom_data()
+    {
+        QTest::addColumn<bool>("otherRoomFirst");
+        QTest::newRow("room 1's answer first") << true;
+        QTest::newRow("room 2's answer first") << false;
+    }
+    void answersActOnTheirOwnRoom()
+    {
+        QFETCH(bool, otherRoomFirst);
+        connectAdmin();
+        fixture->peer->setSilentOn("BroadcastMessage");
+        auto first = openRoom("1");
+        QTRY_VERIFY(!first->isLoading());
+        first->messageField()->setPlainText("for room one");
+        first->_sendMessage();
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
+        auto second = openRoom("2");
+        QTRY_VERIFY(!second->isLoading());
+        QSignalSpy notices(second.get(), &ChatScreen::noticeShown);
+        QSignalSpy banners(second.get(), &ChatScreen::deletedBanner);
+        second->messageField()->setPlainText("for room two");
+        second->_sendMessage();
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
+        QVERIFY(second->isSending());
+
+        if (otherRoomFirst) {
+            fixture->peer->push(sendAnswer(9001, 1));
+            QTest::qWait(50);
+            QVERIFY(second->messages().constLast().isPending());
+            QVERIFY(second->isSending()); // its own time-out still speaks for it
+        }
+        fixture->peer->push(sendAnswer(9002, 2));
+        if (!otherRoomFirst)
+            fixture->peer->push(sendAnswer(9001, 1));
+        fixture->peer->push(sendAnswer(std::nullopt, 1));
+        QTRY_COMPARE(countOfId(second->messages(), 9002), 1);
+        QTest::qWait(50);
+        QCOMPARE(countOfId(second->messages(), 9001), 0);
+        QVERIFY(!second->messages().constLast().isPending());
+        QVERIFY(!second->isSending());
+        QCOMPARE(notices.size(), 0);
+
+        fixture->peer->setSilentOn("DeleteMessageInRoom");
+        const ChatMessageEntry own = second->messages().constLast();
+        QVERIFY(second->_canDeleteMessage(own));
+        second->_deleteMessage(own);
+        QTRY_COMPARE(fixture->peer->received("DeleteMessageInRoom").size(), 1);
+        const auto sent = json::parse(fixture->peer->received("DeleteMessageInRoom").constLast().toUtf8())->as_object().at("data");
+        QCOMPARE(json::textOf(sent.at("room")), QStringLiteral("2"));
+        QCOMPARE(json::textOf(sent.at("msg_id")), QStringLiteral("9002"));
+        fixture->peer->push(jsonValue("{\"event\":\"delete_messages_in_room\",\"success\":true,\"data\":{\"room_id\":1}}").as_object());
+        fixture->peer->push(jsonValue("{\"event\":\"delete_messages_in_room\",\"success\":false,\"data\":{\"room\":\"1\"}}").as_object());
+        QTest::qWait(50);
+        QCOMPARE(banners.size(), 0);
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(countOfId(second->messages(), 9002), 0);
+        // Room 2's own answer (without data: the open room's) refuses: the entry comes back.
+        fixture->peer->push(jsonValue("{\"event\":\"delete_messages_in_room\",\"success\":false}").as_object());
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "Failed to delete message");
+        QCOMPARE(countOfId(second->messages(), 9002), 1);
+    }
+
+    // A message the server stored whose answer was lost with the connection: after the reconnect's
+    // catch-up it shows once, nothing is left pending and its send does not time out.
+    void lostAnswerShowsOnce()
+    {
+        connectAdmin(1h); // no reconnect of its own: the test resumes the connection
+        auto room = std::make_unique<ChatScreen>("1", "Support team", "admin", "", "Group chat",
+                                                 ChatScreen::Timings{10ms, 300ms, 10ms, 60s, 4s}, manager.get());
+        QTRY_VERIFY(!room->isLoading());
+        QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        const QString text = QStringLiteral("stored, answer lost");
+        fixture->peer->setSilentOn("BroadcastMessage");
+        room->messageField()->setPlainText(text);
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        room->_sendMessage();
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
+        QVERIFY(room->isSending());
+        fixture->peer->setSilentOn("BroadcastMessage", false);
+        fixture->peer->dropConnections();
+        QTRY_VERIFY(!manager->isConnected());
+        // The frame reached the server and was stored; its answer went with the connection.
+        OtherUser resent(*fixture->peer);
+        QVERIFY(resent.opened());
+        resent.sendRaw(fixture->peer->received("BroadcastMessage").first());
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
+
+        const auto seen = fixture->peer->received("LastSeenMsg").size();
+        manager->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture->peer->received("LastSeenMsg").size() > seen, 5000); // caught up
+        QCOMPARE(countOfText(room->messages(), text), 1);
+        QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
+        QCOMPARE(room->messages().size(), before + 1);
+        QVERIFY(!room->isSending());
+        QTest::qWait(int(std::max<qint64>(0, 4200 - sinceSent.elapsed()))); // past the send time-out
+        QCOMPARE(notices.size(), 0);
     }
 
     void failedConfirmationKeepsTheEntry_data()
