@@ -280,7 +280,8 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
                                        .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
-                                       .editScreenBuilder = [this] { return forms::openEdit(u"QuoteEditScreen", quote_); },
+                                       .record = quote_,
+                                       .editForm = [](const boost::json::object& quote) { return forms::openEdit(u"QuoteEditScreen", quote); },
                                        .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                                       this));
     const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
