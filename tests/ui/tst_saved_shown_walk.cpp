@@ -13,6 +13,7 @@
 #include "ui/root.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/text_custom_field.h"
 
 #include "screen_walk.h"
 
@@ -84,12 +85,12 @@ QString difference(const QStringList& was, const QStringList& is)
     return lines.join(u'\n');
 }
 
-// The typed fields of a form that hold a free text already (a stored value), in order.
-QList<QWidget*> storedFreeTexts(QWidget* form)
+// The typed fields of a form that take a free text, in order.
+QList<QWidget*> freeTexts(QWidget* form)
 {
     QList<QWidget*> fields;
     for (QWidget* widget : form->findChildren<QWidget*>()) {
-        if (!screenwalk::isTypedField(widget, form) || screenwalk::shownText(widget).trimmed().isEmpty())
+        if (!screenwalk::isTypedField(widget, form))
             continue;
         const QString name = screenwalk::fieldName(widget);
         if (screenwalk::validValueFor(name) != QLatin1String("Walk") || name.contains(QLatin1String("date"), Qt::CaseInsensitive))
@@ -109,6 +110,27 @@ void appendText(QWidget* field, const QString& text)
         plain->setPlainText(plain->toPlainText() + text);
     else if (auto* rich = qobject_cast<QTextEdit*>(field))
         rich->setPlainText(rich->toPlainText() + text);
+}
+
+// Every text a screen shows: its labels, its read-only fields and its value boxes.
+QString everyText(QWidget* screen)
+{
+    QStringList texts;
+    for (QWidget* widget : screen->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(screen))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        else if (auto* line = qobject_cast<QLineEdit*>(widget))
+            texts << line->text();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+            texts << plain->toPlainText();
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            texts << rich->toPlainText();
+        else if (auto* field = qobject_cast<TextCustomfield*>(widget))
+            texts << field->value();
+    }
+    return texts.join(u'\n');
 }
 
 // Every cached list page goes, and the registry that keeps them: the record shown is then on none.
@@ -230,6 +252,7 @@ private slots:
     {
         qInfo("details walked: %s", qPrintable(walked_.join(QStringLiteral(", "))));
         qInfo("details edited off every page: %s", qPrintable(walkedOff_.join(QStringLiteral(", "))));
+        QVERIFY(walkedOff_.size() >= 6);
         // The walk reaches the details: a list that stops leading to them shows here.
         QVERIFY(walked_.size() >= 6);
         world_.reset();
@@ -330,9 +353,9 @@ private slots:
         const QString firstChange = QStringLiteral(" Alpha");
         const QString secondChange = QStringLiteral(" Bravo");
         const Saved first = editAndSave(navigator, [&](FormScreen* form) {
-            const QList<QWidget*> fields = storedFreeTexts(form);
+            const QList<QWidget*> fields = freeTexts(form);
             if (fields.size() < 2)
-                return QStringLiteral("fewer than two stored free texts");
+                return QStringLiteral("fewer than two free texts");
             appendText(fields[0], firstChange);
             return QString();
         });
@@ -341,14 +364,14 @@ private slots:
         QVERIFY2(first.failure.isEmpty(), qPrintable(first.failure));
         if (!navigator->topScreen()->findChild<QAbstractButton*>(QStringLiteral("editButton")))
             QSKIP("the edit leads back to the list, not to details");
-        QVERIFY2(first.shown.join(u'\n').contains(firstChange),
-                 qPrintable(QStringLiteral("%1 does not show the edit:\n%2").arg(detailsName, first.shown.join(u'\n'))));
+        const QString shownFirst = everyText(navigator->topScreen());
+        QVERIFY2(shownFirst.contains(firstChange), qPrintable(QStringLiteral("%1 does not show the edit:\n%2").arg(detailsName, shownFirst)));
 
         QString opened;
         const Saved second = editAndSave(navigator, [&](FormScreen* form) {
-            const QList<QWidget*> fields = storedFreeTexts(form);
+            const QList<QWidget*> fields = freeTexts(form);
             if (fields.size() < 2)
-                return QStringLiteral("fewer than two stored free texts the second time");
+                return QStringLiteral("fewer than two free texts the second time");
             opened = screenwalk::shownText(fields[0]);
             appendText(fields[1], secondChange);
             return QString();
@@ -357,7 +380,7 @@ private slots:
         QVERIFY2(opened.contains(firstChange), qPrintable(QStringLiteral("%1's next edit opened on \"%2\"").arg(detailsName, opened)));
         const QString sent = QString::fromStdString(json::serialize(second.body));
         QVERIFY2(sent.contains(firstChange) && sent.contains(secondChange), qPrintable(detailsName + QStringLiteral(" sent ") + sent));
-        QVERIFY2(second.shown.join(u'\n').contains(firstChange), qPrintable(second.shown.join(u'\n')));
+        QVERIFY2(everyText(navigator->topScreen()).contains(firstChange), qPrintable(everyText(navigator->topScreen())));
         walkedOff_ << detailsName;
         root.reset();
         testsupport::settle(50);
