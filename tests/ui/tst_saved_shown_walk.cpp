@@ -365,7 +365,8 @@ private slots:
         if (!navigator->topScreen()->findChild<QAbstractButton*>(QStringLiteral("editButton")))
             QSKIP("the edit leads back to the list, not to details");
         const QString shownFirst = everyText(navigator->topScreen());
-        QVERIFY2(shownFirst.contains(firstChange), qPrintable(QStringLiteral("%1 does not show the edit:\n%2").arg(detailsName, shownFirst)));
+        QVERIFY2(shownFirst.contains(firstChange),
+                 qPrintable(QStringLiteral("%1 does not show the edit:\n%2").arg(detailsName, shownFirst)));
 
         QString opened;
         const Saved second = editAndSave(navigator, [&](FormScreen* form) {

@@ -87,7 +87,8 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
         .title = QStringLiteral("Employee Details"),
         .backScreenBuilder = [] { return new EmployeesViewScreen; },
         .record = employee_,
-        .editForm = [](const boost::json::object& employee) { return staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee); },
+        .editForm =
+            [](const boost::json::object& employee) { return staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee); },
         .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new EmployeeDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);

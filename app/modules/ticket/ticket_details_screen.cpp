@@ -99,9 +99,8 @@ private:
 } // namespace
 
 TicketDetailsScreen::TicketDetailsScreen(RecordMap ticketRecord, QWidget* parent)
-    : TicketDetailsPage(
-          {.portal = false, .list = &route::TicketViewScreen, .edit = &route::TicketEditScreen},
-          std::move(ticketRecord), parent)
+    : TicketDetailsPage({.portal = false, .list = &route::TicketViewScreen, .edit = &route::TicketEditScreen}, std::move(ticketRecord),
+                        parent)
 {
     setObjectName(QStringLiteral("TicketDetailsScreen"));
     open();
