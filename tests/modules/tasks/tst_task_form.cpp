@@ -9,6 +9,7 @@
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/dropdown_field.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include "screenshot.h"
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showTaskForm(new EditTaskScreen(objectOf(R"({"id":1,"name":"Quarterly server patching"})")));
         QPointer<TaskForm> form = shown.screen.data();
-        QTRY_VERIFY(form->isReady() && form->choiceBox(TaskForm::State)->count() > 0);
+        QTRY_VERIFY(form->isReady() && form->field(TaskForm::State)->itemCount() > 0);
         std::optional<boost::json::object> followed;
         connect(form, &FormScreen::stored, this, [&followed](const boost::json::object& record) { followed = record; });
         form->subject()->setText(QStringLiteral("Patch the servers"));

@@ -12,6 +12,7 @@
 #include "modules/schedule/schedule_view_screen.h"
 #include "modules/task/task_details_screen.h"
 #include "modules/task/task_form.h"
+#include "widgets/formFields/dropdown_field.h"
 #include "modules/task/tasks_module.h"
 #include "modules/timeoff/availability_request_dialog.h"
 #include "modules/timeoff/new_availability_request_screen.h"
@@ -264,7 +265,7 @@ private slots:
             world.server().clearOverride(path);
         details->findChild<QToolButton*>("editButton")->click();
         QPointer<TaskForm> form;
-        QTRY_VERIFY((form = shown.root->findChild<EditTaskScreen*>()) && form->isReady());
+        QTRY_VERIFY((form = shown.root->findChild<EditTaskScreen*>()) && form->isReady() && form->field(TaskForm::State)->itemCount() > 0);
         form->subject()->setText(QStringLiteral("Patch the servers"));
         form->choose(TaskForm::State, QStringLiteral("in_progress"));
         QCoro::waitFor(form->save());
