@@ -107,9 +107,6 @@ public:
     };
     explicit DetailsAppBar(Options options, QWidget* parent = nullptr);
 
-    // The record as the bar holds it: as shown at first, then as each edit stored it.
-    const boost::json::object& record() const { return options_.record; }
-
 private:
     // Puts a new list screen in place of the details screen. When the route below is a list screen of
     // the same kind, it goes too, so going back and forth does not pile up list screens.
