@@ -291,7 +291,8 @@ private slots:
         };
         const auto follow = [&](const boost::json::object& record) { followed = record; };
         QWidget* bar = details
-            ? static_cast<QWidget*>(new DetailsAppBar({.title = QStringLiteral("Note"), .editScreenBuilder = build, .onEdited = follow}))
+            ? static_cast<QWidget*>(new DetailsAppBar(
+                  {.title = QStringLiteral("Note"), .editForm = [&](const boost::json::object&) { return build(); }, .onEdited = follow}))
             : new CustomScreenBar({.addScreenBuilder = build, .onCreated = follow, .showAddButton = true});
         column->addWidget(bar);
         root->setHome(home);

@@ -105,8 +105,8 @@ private slots:
         int edits = 0;
         auto* bar = new DetailsAppBar({.title = QStringLiteral("Team Details"),
                                        .backScreenBuilder = [] { return new QWidget; },
-                                       .editScreenBuilder =
-                                           [&edits] {
+                                       .editForm =
+                                           [&edits](const boost::json::object&) {
                                                ++edits;
                                                return namedScreen(QStringLiteral("TeamEditScreen"));
                                            }});

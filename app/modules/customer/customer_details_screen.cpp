@@ -134,11 +134,12 @@ CustomerDetailsScreen::CustomerDetailsScreen(RecordMap customer, QWidget* parent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const RecordMap record = customer_;
+    // A stored edit closes these details with the form, back to the list.
     column->addWidget(new DetailsAppBar({
         .title = QStringLiteral("Customer Details"),
         .backScreenBuilder = [] { return routes::create(route::CustomerViewScreen); },
-        .editScreenBuilder = [record] { return routes::create(route::CustomerEditScreen, record); },
+        .record = customer_,
+        .editForm = [](const RecordMap& customer) { return routes::create(route::CustomerEditScreen, customer); },
         .showEditButton = true,
     }));
 

@@ -3,8 +3,7 @@
 // has none), HTML description, pictures, status, priority ("Loading" until its name is known), type,
 // dates and notes. The bar leads back to a new portal list and to the edit form; "+" beside "Notes" opens
 // the add-note screen; a picture opens MediaImageScreen. Pictures inside notes are shown but open
-// nothing. When the edit form closes, the record is read again from the cached first page of the
-// customer's tickets.
+// nothing. After an edit the ticket as the form stored it is shown.
 
 #include "modules/ticket/ticket_details_page.h"
 

@@ -1,5 +1,6 @@
 #include "modules/employee_team/team_details_screen.h"
 #include "modules/employees/staff_parts.h"
+#include "shared/forms/form_screen.h"
 
 #include "Api/get_list_api.h"
 #include "core/detach.h"
@@ -23,11 +24,9 @@ TeamDetailsScreen::TeamDetailsScreen(boost::json::object team, QWidget* parent)
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Team Details"),
         .backScreenBuilder = [] { return new TeamsViewScreen; },
-        .editScreenBuilder =
-            [this] {
-                return staff::followEdits(this, staff::teamFormScreen(QStringLiteral("Edit Team"), team_),
-                                          [](const boost::json::object& stored) { return new TeamDetailsScreen(stored); });
-            },
+        .record = team_,
+        .editForm = [](const boost::json::object& team) { return staff::teamFormScreen(QStringLiteral("Edit Team"), team); },
+        .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new TeamDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("TeamDetailsScreen"), 16, ColorManager::white);
     column->setSpacing(16);

@@ -86,11 +86,10 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(boost::json::object employee, QWidg
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Employee Details"),
         .backScreenBuilder = [] { return new EmployeesViewScreen; },
-        .editScreenBuilder =
-            [this] {
-                return staff::followEdits(this, staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee_),
-                                          [](const boost::json::object& stored) { return new EmployeeDetailsScreen(stored); });
-            },
+        .record = employee_,
+        .editForm =
+            [](const boost::json::object& employee) { return staff::employeeFormScreen(QStringLiteral("Edit Employee"), employee); },
+        .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new EmployeeDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("EmployeeDetailsScreen"), 16, ColorManager::white);
     column->setSpacing(10);

@@ -129,21 +129,6 @@ void closeProgress(const QPointer<QWidget>& dialog)
         ui::closePopup(dialog);
 }
 
-QWidget* followEdits(QWidget* details, QWidget* form, std::function<QWidget*(const boost::json::object&)> fresh)
-{
-    auto* edit = qobject_cast<FormScreen*>(form);
-    if (!details || !edit)
-        return form;
-    auto last = std::make_shared<std::optional<boost::json::object>>();
-    QObject::connect(edit, &FormScreen::stored, details, [last](const boost::json::object& record) { *last = record; });
-    QPointer<QWidget> shown(details);
-    QObject::connect(edit, &QObject::destroyed, details, [shown, last, fresh = std::move(fresh)] {
-        if (shown && *last)
-            forms::showFresh(shown, fresh(**last));
-    });
-    return form;
-}
-
 std::optional<QDateTime> parseDate(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -45,10 +45,6 @@ QList<LookupOption> selectionOptions(const boost::json::array& lookup);
 QPointer<QWidget> showProgress(const QWidget* context, const QString& text);
 void closeProgress(const QPointer<QWidget>& dialog);
 
-// An edit form opened from details: each record it stores is remembered, and once the form has gone,
-// details built by `fresh` from the last stored record take the place of `details`. Answers the form.
-QWidget* followEdits(QWidget* details, QWidget* form, std::function<QWidget*(const boost::json::object&)> fresh);
-
 // An ISO 8601 date or date-time text; none when it does not parse. A UTC value stays UTC.
 std::optional<QDateTime> parseDate(const QString& text);
 // "2024-03-05 00:00:00.000", with "Z" at the end for a UTC value.

@@ -113,7 +113,8 @@ LeadsDetailsScreen::LeadsDetailsScreen(boost::json::object lead, QWidget* parent
         this,
         new DetailsAppBar({.title = QStringLiteral("Leads Details"),
                            .backScreenBuilder = [] { return routes::create(route::LeadsViewScreen); },
-                           .editScreenBuilder = [this] { return routes::create(route::LeadsEditScreen, lead_); },
+                           .record = lead_,
+                           .editForm = [](const boost::json::object& lead) { return routes::create(route::LeadsEditScreen, lead); },
                            .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                           this));
     pages_ = page.pages;

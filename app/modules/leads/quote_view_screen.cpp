@@ -278,11 +278,13 @@ QuoteDetailScreen::QuoteDetailScreen(boost::json::object quote, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
-                                       .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
-                                       .editScreenBuilder = [this] { return forms::openEdit(u"QuoteEditScreen", quote_); },
-                                       .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
-                                      this));
+    page->addWidget(
+        new DetailsAppBar({.title = QStringLiteral("Quote ") + json::textAt(quote_, "quote_number"),
+                           .backScreenBuilder = [] { return routes::create(route::QuoteViewScreen); },
+                           .record = quote_,
+                           .editForm = [](const boost::json::object& quote) { return forms::openEdit(u"QuoteEditScreen", quote); },
+                           .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
+                          this));
     const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
     QVBoxLayout* column = scrolling.column;
     QWidget* body = column->parentWidget();

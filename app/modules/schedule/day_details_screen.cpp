@@ -1,5 +1,8 @@
 #include "modules/schedule/day_details_screen.h"
 
+#include "Api/api_request.h"
+#include "Api/api_types.h"
+#include "Api/crud_api.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "core/route_names.h"
@@ -95,6 +98,42 @@ QWidget* linkPage(const QString& url)
         }(page, url));
     });
     return page;
+}
+
+// The record of `model` a reminder leads to, whole: a reminder holds only a part of it ({"id", "name"}),
+// which the details would show and an edit from them would send back as if it were all. Read by its id
+// from the cache, else from the server; the part itself when neither answers with it.
+QCoro::Task<boost::json::object> wholeRecord(QString model, boost::json::object part)
+{
+    const auto* id = part.if_contains("id");
+    if (!id || id->is_null())
+        co_return part;
+    const QString idText = json::textOf(*id);
+    const QString key = ChildDataKey(model, QStringLiteral("id"), idText, 1);
+    const RecordMap query = ListQuery::child(model, 1, QStringLiteral("id"), idText).toMap();
+    auto reading = CrudApi::getData(key, query, api::storedToken(), session::Work::now());
+    const ApiResult result = co_await std::move(reading);
+    for (const auto& row : result.data)
+        if (const auto* record = row.if_object(); record && record->contains("id") && json::textOf(record->at("id")) == idText)
+            co_return *record;
+    co_return part;
+}
+
+// A reminder's button: the screen it leads to, on the whole record; the button rests meanwhile.
+QCoro::Task<> openReminder(QPointer<QWidget> screen, QPointer<QPushButton> button, boost::json::object data)
+{
+    if (const auto* item = data.if_contains("item"); item && item->is_object()) {
+        button->setEnabled(false);
+        const QString model = json::textAt(data, "model") == QLatin1String("Task") ? QStringLiteral("Task") : QStringLiteral("Ticket");
+        auto reading = wholeRecord(model, item->get_object());
+        boost::json::object whole = co_await std::move(reading);
+        if (!screen)
+            co_return;
+        if (button)
+            button->setEnabled(true);
+        data["item"] = std::move(whole);
+    }
+    detach(components::navigateTo(screen, DayDetailsScreen::reminderTarget(data)));
 }
 
 } // namespace
@@ -239,6 +278,6 @@ QWidget* DayDetailsScreen::getReminderCart(const boost::json::object& data)
     ui::setRole(button, "schedule-reminder-button");
     column->addWidget(button);
     column->addWidget(ui::plainLabel(QStringLiteral("Remind at ") + json::textAt(data, "remind_at_date"), end));
-    connect(button, &QPushButton::clicked, this, [this, values = data] { detach(components::navigateTo(this, reminderTarget(values))); });
+    connect(button, &QPushButton::clicked, this, [this, button, values = data] { detach(openReminder(this, button, values)); });
     return card("reminder", json::textAt(data, "model") + QStringLiteral(" Reminder"), json::textAt(data, "description"), end, this);
 }

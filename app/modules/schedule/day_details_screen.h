@@ -1,7 +1,9 @@
 #pragma once
 // The schedule from a chosen day onward: the events grouped by day (days before the chosen one left
 // out, the rest in ascending order), each day under its "EEEE, MMMM d" band, one card per event: a
-// shift, a time off, or a reminder that leads to its task, its ticket or its link.
+// shift, a time off, or a reminder that leads to its task, its ticket or its link. A reminder holds only
+// a part of its task or ticket: the whole record is read (from the cache, else the server) before its
+// details open, so that they show it and an edit from them edits all of it.
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -25,7 +27,7 @@ public:
     // The days shown, in order.
     QList<QDate> days() const { return days_; }
 
-    // The screen a reminder's button opens.
+    // The screen a reminder's button opens, on the record the reminder's data holds.
     static QWidget* reminderTarget(const boost::json::object& data);
 
 protected:

@@ -48,7 +48,9 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(boost::json::object con
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Service Contact Details"),
         .backScreenBuilder = [] { return new ServiceContactViewScreen; },
-        .editScreenBuilder = [this] { return forms::openEdit(u"ServiceContactEditScreen", contact_); },
+        .record = contact_,
+        .editForm = [](const boost::json::object& contact) { return forms::openEdit(u"ServiceContactEditScreen", contact); },
+        .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new ServiceContactDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceContactDetailsScreen"), 18, ColorManager::white);
     const auto text = [this](const char* key, const QString& name, int weight = 500) {

@@ -39,7 +39,8 @@ ServiceDetailsScreen::ServiceDetailsScreen(boost::json::object service, services
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Service Details"),
         .backScreenBuilder = [] { return new ServiceViewScreen; },
-        .editScreenBuilder = [this] { return forms::openEdit(u"ServiceEditScreen", service_); },
+        .record = service_,
+        .editForm = [](const boost::json::object& service) { return forms::openEdit(u"ServiceEditScreen", service); },
         .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new ServiceDetailsScreen(stored, refresh_)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("ServiceDetailsScreen"), 16, ColorManager::white);

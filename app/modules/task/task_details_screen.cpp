@@ -74,7 +74,8 @@ QWidget* TaskDetailsScreen::bar()
 {
     return new DetailsAppBar({.title = json::textAt(record_, "title"),
                               .backScreenBuilder = [] { return routes::create(route::TaskViewScreen); },
-                              .editScreenBuilder = [this] { return routes::create(route::EditTaskScreen, record_); },
+                              .record = record_,
+                              .editForm = [](const boost::json::object& task) { return routes::create(route::EditTaskScreen, task); },
                               .onEdited = [this](const boost::json::object& stored) { showStored(stored); }},
                              this);
 }

@@ -173,6 +173,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
                 if (const auto* object = employee.if_object(); object && object->contains("id"))
                     ids << json::textOf(object->at("id"));
         employees_->setSelectedIds(ids);
+        ownersKnown_ = task().contains("employees");
         if (const auto due = optionalText(task(), "due_date")) {
             const QDateTime parsed = parseDue(*due);
             if (parsed.isValid())
@@ -185,6 +186,8 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     setDueDate({});                       // shows the text
     if (mode_ == Mode::Edit)
         filled();
+    // Owners the user sets are known, whatever the record held.
+    connect(employees_, &MultiSelectBox::selectionChanged, this, [this] { ownersKnown_ = true; });
     setLoading(true);
     hold(QStringLiteral("employees")); // the edit's owners are sent from the employee list
     detach(fetchLookups());
@@ -338,6 +341,10 @@ boost::json::object TaskForm::body() const
         if (!before || before->trimmed().isEmpty() || key == std::string_view("title"))
             body.erase(key);
     }
+    // A record without its owners (a reminder's task is such a part of one) was not read for them: they
+    // go only once the user set them, so the stored owners stay.
+    if (!ownersKnown_)
+        body.erase("employees");
     return body;
 }
 
@@ -378,8 +385,13 @@ void TaskForm::setSaving(bool saving)
 
 void TaskForm::finish(const boost::json::object& record)
 {
-    // The owners as the details show them: each chosen employee with its name.
+    // The owners as the details show them: each chosen employee with its name. Owners not sent stay as
+    // the record holds them.
     boost::json::object task = record;
+    if (!ownersKnown_) {
+        FormScreen::finish(task);
+        return;
+    }
     boost::json::array owners;
     for (const QString& id : employees()) {
         QString name;

@@ -82,6 +82,8 @@ private:
     const boost::json::object& task() const { return *edited(); }
 
     Mode mode_;
+    // The owners are sent: a new task's, an edited record's that holds them, or once the user set them.
+    bool ownersKnown_ = true;
     std::optional<QDateTime> due_;
     bool loading_ = true;
     QPointer<QWidget> progressDialog_; // the new task's "Creating Task..." while it is sent

@@ -116,22 +116,6 @@ QString storageUrl()
     return CacheHelper::getString(QStringLiteral("link")).value_or(QString()) + QStringLiteral("storage/");
 }
 
-QCoro::Task<std::optional<RecordMap>> cachedEntry(QString pageKey, RecordMap record)
-{
-    const auto* id = record.if_contains("id");
-    if (!id || id->is_null())
-        co_return std::nullopt;
-    const QString idText = json::textOf(*id);
-    auto read = HiveService::readData(pageKey);
-    const std::optional<boost::json::value> entry = co_await read;
-    const auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
-    if (rows)
-        for (const auto& row : *rows)
-            if (const auto* ticket = row.if_object(); ticket && ticket->contains("id") && json::textOf(ticket->at("id")) == idText)
-                co_return *ticket;
-    co_return std::nullopt;
-}
-
 QCoro::Task<NotesRead> fetchNotes(RecordMap ticket, int page, QString token)
 {
     NotesRead read;

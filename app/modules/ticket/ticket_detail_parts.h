@@ -52,10 +52,6 @@ QStringList texts(const RecordMap& record, std::string_view key);
 // The preference "link" followed by "storage/".
 QString storageUrl();
 
-// The entry of a cached list page whose "id" reads as the record's; none when the page or the entry is
-// not there.
-QCoro::Task<std::optional<RecordMap>> cachedEntry(QString pageKey, RecordMap record);
-
 // One read of a ticket's notes (first page): the rows, and whether the notice shows in their place
 // (a status other than 200, or a failed read). A record without "id" reads nothing and has no notes.
 struct NotesRead {

@@ -56,17 +56,17 @@ QString TicketDetailsPage::shown(const QString& caption) const
 
 void TicketDetailsPage::build()
 {
-    // The bar belongs to the record shown: built again with it.
-    delete bar_;
+    // The bar belongs to the record shown: built again with it. The former one goes once its edit has
+    // ended.
+    if (bar_) {
+        bar_->hide();
+        bar_->deleteLater();
+    }
     bar_ = new DetailsAppBar({.title = textAt(record_, "ticket_number"),
                               .backScreenBuilder = [list = look_.list] { return routes::create(*list); },
-                              .editScreenBuilder =
-                                  [this] {
-                                      QWidget* form = routes::create(*look_.edit, record_);
-                                      if (form)
-                                          followEdits(form);
-                                      return form;
-                                  }},
+                              .record = record_,
+                              .editForm = [edit = look_.edit](const RecordMap& record) { return routes::create(*edit, record); },
+                              .onEdited = [this](const RecordMap& stored) { showStored(stored); }},
                              this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar_);
 
@@ -194,14 +194,10 @@ void TicketDetailsPage::refreshValues()
     priority_->setText(capitalize(getNameById(priority ? json::textOf(*priority) : QString())));
 }
 
-void TicketDetailsPage::followEdits(QWidget* form)
+void TicketDetailsPage::showStored(const RecordMap& stored)
 {
-    // Once the form has closed, the record shown is read again.
-    QPointer<TicketDetailsPage> self(this);
-    connect(form, &QObject::destroyed, this, [self] {
-        if (self)
-            detach(self->reloadRecord());
-    });
+    record_ = stored;
+    build();
 }
 
 QCoro::Task<> TicketDetailsPage::fetchData()
@@ -229,17 +225,6 @@ QCoro::Task<> TicketDetailsPage::fetchPriorityTicket()
         co_return;
     priorityNames = std::move(*names);
     refreshValues();
-}
-
-QCoro::Task<> TicketDetailsPage::reloadRecord()
-{
-    QPointer<TicketDetailsPage> self(this);
-    auto read = cachedEntry(look_.listPage, record_);
-    std::optional<RecordMap> fresh = co_await read;
-    if (!self || !fresh)
-        co_return;
-    record_ = std::move(*fresh);
-    build();
 }
 
 QWidget* TicketDetailsPage::openNoteScreen()

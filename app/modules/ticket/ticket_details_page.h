@@ -3,9 +3,9 @@
 // details bar (back to a new list, edit to the form): its subject, its HTML description, the "Media
 // Support" column beside the status, priority, type and dates, and the notes with "+" to add one. The
 // notes and the priority names load when the screen opens; each answer updates what it feeds, and a
-// superseded notes answer is dropped. After an edit the entry with the same "id" of the cached first
-// list page takes the place of the record shown. The staff screen adds its videos, files, owners and
-// the names it looks up (the hooks below).
+// superseded notes answer is dropped. After an edit the ticket as the form stored it takes the place of
+// the record shown (the details bar's rule). The staff screen adds its videos, files, owners and the
+// names it looks up (the hooks below).
 
 #include "Api/api_types.h"
 
@@ -53,9 +53,8 @@ public:
 
     // Reads the notes again (also what the add-note screen runs once a note is stored).
     QCoro::Task<> fetchData();
-    // The entry with the same "id" of the cached first list page, when it is there, takes the place of
-    // the record shown; the screen is built again.
-    QCoro::Task<> reloadRecord();
+    // The ticket as its edit form stored it: shown in place of the former one, the page built again.
+    void showStored(const RecordMap& stored);
 
     QWidget* openNoteScreen();
     QWidget* openImage(int index);
@@ -66,7 +65,6 @@ protected:
         bool portal;
         const route::Route* list; // what the bar's back opens
         const route::Route* edit; // what its edit opens
-        QString listPage;         // the cache key of the list's first page
     };
     TicketDetailsPage(Look look, RecordMap ticketRecord, QWidget* parent);
 
@@ -77,8 +75,6 @@ protected:
     virtual void addMedia(QVBoxLayout* media, QWidget* parent);
     virtual void addBelowColumns(QVBoxLayout* column, QWidget* parent);
     virtual void refreshValues();
-    // The edit form was made: the record shown follows a stored edit.
-    virtual void followEdits(QWidget* form);
 
 private:
     // Builds the page for the record shown (again after a reload).

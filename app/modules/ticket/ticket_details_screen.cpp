@@ -6,7 +6,6 @@
 #include "core/logging.h"
 #include "core/route_names.h"
 #include "modules/ticket/ticket_detail_parts.h"
-#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_lookups.h"
 #include "modules/ticket/ticket_media_screens.h"
 #include "shared/components/components.h"
@@ -100,9 +99,8 @@ private:
 } // namespace
 
 TicketDetailsScreen::TicketDetailsScreen(RecordMap ticketRecord, QWidget* parent)
-    : TicketDetailsPage(
-          {.portal = false, .list = &route::TicketViewScreen, .edit = &route::TicketEditScreen, .listPage = QStringLiteral("TicketF0P1")},
-          std::move(ticketRecord), parent)
+    : TicketDetailsPage({.portal = false, .list = &route::TicketViewScreen, .edit = &route::TicketEditScreen}, std::move(ticketRecord),
+                        parent)
 {
     setObjectName(QStringLiteral("TicketDetailsScreen"));
     open();
@@ -123,13 +121,6 @@ QString TicketDetailsScreen::getTeamName(const QString& id) const
 QString TicketDetailsScreen::getUserNameById(std::int64_t id) const
 {
     return nameIn(employees, QString::number(id)).value_or(QStringLiteral("N/A"));
-}
-
-void TicketDetailsScreen::followEdits(QWidget* form)
-{
-    // A stored edit shows the ticket as the refreshed cache holds it.
-    if (auto* edit = qobject_cast<TicketEditScreen*>(form))
-        connect(edit, &TicketEditScreen::saved, this, [this] { detach(reloadRecord()); });
 }
 
 void TicketDetailsScreen::addMedia(QVBoxLayout* media, QWidget* parent)

@@ -29,16 +29,12 @@ public:
     // The employee's name for an integer id, "N/A" when none.
     QString getUserNameById(std::int64_t id) const;
 
-    // After the edit form saved: the entry with the same "id" of the cached first ticket page, when it
-    // is there, takes the place of the record shown; the screen is built again.
-    QCoro::Task<> getElement() { return reloadRecord(); }
     QWidget* openVideo(int index);
 
 protected:
     void addMedia(QVBoxLayout* media, QWidget* parent) override;
     void addBelowColumns(QVBoxLayout* column, QWidget* parent) override;
     void refreshValues() override;
-    void followEdits(QWidget* form) override;
 
 private:
     QCoro::Task<> fetchEmployees();

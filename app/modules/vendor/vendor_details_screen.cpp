@@ -236,7 +236,8 @@ VendorDetailsScreen::VendorDetailsScreen(boost::json::object vendor, QWidget* pa
     auto* bar = new DetailsAppBar({
         .title = QStringLiteral("Vendor Details"),
         .backScreenBuilder = [] { return new VendorViewScreen; },
-        .editScreenBuilder = [this] { return forms::openEdit(u"VendorEditScreen", vendor_); },
+        .record = vendor_,
+        .editForm = [](const boost::json::object& vendor) { return forms::openEdit(u"VendorEditScreen", vendor); },
         .onEdited = [this](const boost::json::object& stored) { forms::showFresh(this, new VendorDetailsScreen(stored)); },
     });
     QVBoxLayout* column = entity::scrollingPage(this, bar, QStringLiteral("VendorDetailsScreen"), 16, ColorManager::material::pureWhite);

@@ -23,6 +23,9 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // Opens a form; once it stored a record, the opener follows it.
@@ -255,12 +258,8 @@ DetailsAppBar::DetailsAppBar(Options options, QWidget* parent)
     , options_(std::move(options))
 {
     QList<QWidget*> end;
-    if (options_.showEditButton) {
-        end.append(addIconButton(QStringLiteral("editButton"), assets::icons::write, QStringLiteral("Edit"), [this] {
-            if (options_.editScreenBuilder)
-                detach(openForm(this, options_.editScreenBuilder(), options_.onEdited));
-        }));
-    }
+    if (options_.showEditButton)
+        end.append(addIconButton(QStringLiteral("editButton"), assets::icons::write, QStringLiteral("Edit"), [this] { detach(edit()); }));
     arrange({addBackButton([this] { backToList(); })}, new BarTitle(options_.title.toUpper(), detailsTitleSize, this), end, true);
 }
 
@@ -277,6 +276,37 @@ void DetailsAppBar::backToList()
         navigator->removeRouteOf(*(mine - 1));
     // The details screen, and this bar with it, goes away here.
     navigator->pushReplacement(list);
+}
+
+QCoro::Task<> DetailsAppBar::edit()
+{
+    QWidget* form = options_.editForm ? options_.editForm(options_.record) : nullptr;
+    if (!form)
+        co_return;
+    QPointer<DetailsAppBar> self(this);
+    // The last record the form stored: a form that stays open after a save closes without one.
+    auto last = std::make_shared<std::optional<boost::json::object>>();
+    auto* writer = qobject_cast<FormScreen*>(form);
+    if (!writer)
+        writer = form->findChild<FormScreen*>();
+    if (writer)
+        connect(writer, &FormScreen::stored, this, [last](const boost::json::object& record) { *last = record; });
+    auto opening = components::navigateTo(this, form);
+    const QVariant closedWith = co_await std::move(opening);
+    if (!self)
+        co_return;
+    std::optional<boost::json::object> stored = forms::storedRecord(closedWith);
+    if (!stored)
+        stored = std::move(*last);
+    if (!stored)
+        co_return; // nothing stored: the record stays as shown
+    for (const auto& [key, value] : *stored)
+        options_.record[key] = value;
+    // Showing the record may put a new bar in place of this one: what it needs is taken first.
+    const auto show = options_.onEdited;
+    const boost::json::object record = options_.record;
+    if (show)
+        show(record);
 }
 
 // ---- EditAppBar

@@ -22,6 +22,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 class NotificationIconWithCount;
 class QToolButton;
 
@@ -84,15 +86,23 @@ private:
     Options options_;
 };
 
+// The bar holds the record its details screen shows, and every edit follows one rule: the edit form
+// opens on that record; each record the form stores (whether it closes with it or stays open) is laid
+// over it, so that the bar then holds what the server holds; once the form has gone, `onEdited` hands
+// that record to the details screen to show, and the next edit opens on it. Nothing is read back from
+// a cached list page, which a record opened under a filter, from the schedule or from a link is not on.
 class DetailsAppBar final : public ScreenBar {
     Q_OBJECT
 public:
     struct Options {
         QString title;                   // shown upper-cased
         ScreenBuilder backScreenBuilder; // the module's list screen, shown when the user goes back
-        ScreenBuilder editScreenBuilder; // the record's edit form
+        boost::json::object record;      // the record shown
+        // The record's edit form, made on the record as the bar holds it at the tap.
+        std::function<QWidget*(const boost::json::object&)> editForm;
         bool showEditButton = true;
-        // Once the edit form stored the record (its pop value): the details screen re-reads it.
+        // An edit stored the record and its form has gone: the record as now stored, for the details
+        // screen to show in place of the former one.
         std::function<void(const boost::json::object&)> onEdited;
     };
     explicit DetailsAppBar(Options options, QWidget* parent = nullptr);
@@ -101,6 +111,8 @@ private:
     // Puts a new list screen in place of the details screen. When the route below is a list screen of
     // the same kind, it goes too, so going back and forth does not pile up list screens.
     void backToList();
+    // Opens the edit form on the record and follows what it stores.
+    QCoro::Task<> edit();
 
     Options options_;
 };

@@ -9,6 +9,7 @@
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/filters/multi_select_box.h"
+#include "widgets/formFields/dropdown_field.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include "screenshot.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
@@ -238,6 +240,43 @@ private slots:
         QCOMPARE(json::serialize(sent.at("description")), std::string(R"("")"));
         QCOMPARE(json::serialize(sent.at("parent_id")), std::string("null"));
         QCOMPARE(json::textOf(world.server().store().find("Task", "2")->at("description")), QString());
+    }
+
+    // An edit opened on a part of a task without its owners (a reminder's {"id", "name"}): a subject and
+    // a status sent leave the stored owners as they are, and so does the details' record that follows;
+    // an owner the user chooses is sent.
+    void partialRecordKeepsItsOwners_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QString>("ownersAfter");
+        QTest::newRow("owners untouched") << QStringList() << R"([{"id":3,"name":"anna Price"},{"id":5,"name":"Bob Stone"}])";
+        QTest::newRow("an owner chosen") << QStringList{"5"} << R"([{"id":"5","name":"Grace Chen"}])";
+    }
+    void partialRecordKeepsItsOwners()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, ownersAfter);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto shown = showTaskForm(new EditTaskScreen(objectOf(R"({"id":1,"name":"Quarterly server patching"})")));
+        QPointer<TaskForm> form = shown.screen.data();
+        QTRY_VERIFY(form->isReady() && form->field(TaskForm::State)->itemCount() > 0);
+        std::optional<boost::json::object> followed;
+        connect(form, &FormScreen::stored, this, [&followed](const boost::json::object& record) { followed = record; });
+        form->subject()->setText(QStringLiteral("Patch the servers"));
+        form->choose(TaskForm::State, QStringLiteral("in_progress"));
+        if (!chosen.isEmpty())
+            form->employeeBox()->setSelectedIds(chosen);
+        QCoro::waitFor(form->save());
+        QTRY_VERIFY(followed);
+        const auto sent = json::parse(world.server().requestsTo("api/edit").constLast().body).value().as_object();
+        QCOMPARE(sent.contains("employees"), !chosen.isEmpty());
+        const auto* task = world.server().store().find("Task", "1");
+        QCOMPARE(QString::fromStdString(json::serialize(task->at("employees"))), ownersAfter);
+        QCOMPARE(json::textOf(task->at("title")), QStringLiteral("Patch the servers"));
+        // The record handed on never claims the task has no owners.
+        if (const auto* owners = followed->if_contains("employees"))
+            QCOMPARE(owners->as_array().size(), chosen.isEmpty() ? std::size_t(2) : std::size_t(1));
     }
 
     // A stored due date the field cannot read shows the hint and goes back as stored, unless a day is

@@ -10,6 +10,9 @@
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/schedule/day_details_screen.h"
 #include "modules/schedule/schedule_view_screen.h"
+#include "modules/task/task_details_screen.h"
+#include "modules/task/task_form.h"
+#include "widgets/formFields/dropdown_field.h"
 #include "modules/task/tasks_module.h"
 #include "modules/timeoff/availability_request_dialog.h"
 #include "modules/timeoff/new_availability_request_screen.h"
@@ -38,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
@@ -226,6 +230,52 @@ private slots:
 
         auto none = showTimeScreens(new DayDetailsScreen(QDate(2025, 2, 1), events));
         QVERIFY(none.screen->findChild<QLabel*>("noUpcoming"));
+    }
+
+    // A reminder holds only a part of its task ({"id", "name"}): the details open on the whole task read
+    // by its id, or on the part where that read is refused; a subject edited from them leaves the task's
+    // owners at the server either way.
+    void reminderTaskKeepsItsOwners_data()
+    {
+        QTest::addColumn<bool>("readRefused");
+        QTest::newRow("read whole") << false;
+        QTest::newRow("read refused") << true;
+    }
+    void reminderTaskKeepsItsOwners()
+    {
+        QFETCH(bool, readRefused);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        const QStringList reads{"api/fetchData", "api/getDataForChangedModels"};
+        if (readRefused)
+            for (const QString& path : reads)
+                world.server().setOverride(path, {.status = 500});
+        const auto events = parsed(R"([{"date":"2026-12-15","type":"reminder","data":{"model":"Task","description":"Patch",)"
+                                   R"("remind_at_date":"2026-12-15 08:30","item":{"id":1,"name":"Quarterly server patching"}}}])")
+                                .as_array();
+        auto shown = showTimeScreens(new DayDetailsScreen(QDate(2026, 12, 15), events));
+        ui::Navigator* navigator = shown.root->navigator();
+        QWidget* day = navigator->topScreen();
+        shown.screen->findChild<QPushButton*>("reminderButton")->click();
+        QTRY_VERIFY(navigator->topScreen() != day);
+        QPointer<TaskDetailsScreen> details = navigator->topScreen()->findChild<TaskDetailsScreen*>();
+        QVERIFY(details);
+        QCOMPARE(details->record().contains("employees"), !readRefused);
+        for (const QString& path : reads)
+            world.server().clearOverride(path);
+        details->findChild<QToolButton*>("editButton")->click();
+        QPointer<TaskForm> form;
+        QTRY_VERIFY((form = shown.root->findChild<EditTaskScreen*>()) && form->isReady() && form->field(TaskForm::State)->itemCount() > 0);
+        form->subject()->setText(QStringLiteral("Patch the servers"));
+        form->choose(TaskForm::State, QStringLiteral("in_progress"));
+        QCoro::waitFor(form->save());
+        QTRY_VERIFY(!form);
+        const auto* task = world.server().store().find("Task", "1");
+        QCOMPARE(json::textOf(task->at("title")), QStringLiteral("Patch the servers"));
+        QCOMPARE(task->at("employees").as_array().size(), std::size_t(2));
+        QTRY_COMPARE(details->findChild<QLabel*>("taskTitle")->text(), QStringLiteral("Patch the servers"));
+        if (!readRefused)
+            QCOMPARE(TaskDetailsScreen::ownerLines(details->record()), QStringLiteral("1. Anna Price\n2. Bob Stone"));
     }
 
     // The list newest first (no date last), the search "week", the empty view for no hits; the calendar

@@ -1,11 +1,12 @@
 // The staff ticket details against the devserver: how the record's values read (dates, status, names,
 // files), the notes area and its status rule, the lookups, pictures in notes and in the media column,
-// the record read again after an edit, and a record without anything in it.
+// the record shown after an edit, and a record without anything in it.
 #include "test_main.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "modules/ticket/ticket_details_screen.h"
+#include "modules/ticket/ticket_edit_screen.h"
 #include "modules/ticket/ticket_media_screens.h"
 #include "modules/ticket/tickets_module.h"
 #include "shared/local/hive_service.h"
@@ -20,7 +21,9 @@
 
 #include <devserver.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -260,21 +263,56 @@ private slots:
         QCOMPARE(s->notesPanel()->cardCount(), 0);
     }
 
-    // After an edit the record with the same id on the cached first page is shown.
-    void recordAfterEdit()
+    // A ticket on no cached page (as one opened under a saved filter is): an edit of its subject shows at
+    // once, the next edit opens on it, and an edit of the priority alone then keeps the new subject at
+    // the server.
+    void editsFollowTheStoredTicket()
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        auto shown = showTicketDetails(seededTicket(world, "5"));
-        auto* s = shown.screen.data();
-        QTRY_VERIFY(!s->isLoading());
-        boost::json::object edited = seededTicket(world, "5");
-        edited["subject"] = "Drive mounted again";
-        const boost::json::object page{{"data", boost::json::array{objectOf(R"({"id":4})"), edited}}};
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("TicketF0P1"), ModuleEntry::make(page, nullptr), session::Work::now()));
-        QCoro::waitFor(s->getElement());
-        QCOMPARE(s->shown("subject"), QStringLiteral("Drive mounted again"));
-        QTRY_VERIFY(!s->isLoading());
+        QVERIFY(world.signIn(QStringLiteral("staff")));
+        auto root = testsupport::makeRoot(QSize(1000, 1100));
+        root->setHome(new QWidget);
+        QPointer<TicketDetailsScreen> details = new TicketDetailsScreen(seededTicket(world, "1"));
+        QCoro::Task<QVariant> pushed = root->navigator()->push(details);
+        Q_UNUSED(pushed);
+        QTRY_VERIFY(loaded(details));
+        QVERIFY(!HiveService::peek(QStringLiteral("TicketF0P1")));
+        const auto openEdit = [&]() -> TicketEditScreen* {
+            details->findChild<QToolButton*>("editButton")->click();
+            TicketEditScreen* form = nullptr;
+            if (!QTest::qWaitFor([&] { return (form = root->findChild<TicketEditScreen*>()) && form->isReady(); }, 5000))
+                return nullptr;
+            for (const char* label : {"Employee", "Team", "Status", "Types", "Priority"})
+                if (!QTest::qWaitFor([&] { return !form->choice(QString::fromLatin1(label))->isPending(); }, 5000))
+                    return nullptr;
+            return form;
+        };
+
+        QPointer<TicketEditScreen> form = openEdit();
+        QVERIFY(form);
+        QCOMPARE(form->subjectField()->text(), QStringLiteral("Printer offline on floor 2"));
+        form->subjectField()->setText(QStringLiteral("Printer back on floor 2"));
+        QCoro::waitFor(form->updateTicket());
+        QTRY_VERIFY(!form);
+        QTRY_COMPARE(details->shown("subject"), QStringLiteral("Printer back on floor 2"));
+
+        form = openEdit();
+        QVERIFY(form);
+        QCOMPARE(form->subjectField()->text(), QStringLiteral("Printer back on floor 2"));
+        QComboBox* priority = form->choice("Priority")->comboBox();
+        const int other = priority->currentIndex() == 0 ? 1 : 0;
+        QVERIFY(priority->count() > 1);
+        priority->setCurrentIndex(other);
+        emit priority->activated(other);
+        const QString chosen = priority->currentData().toString();
+        QCoro::waitFor(form->updateTicket());
+        QTRY_VERIFY(!form);
+        const auto* stored = world.server().store().find(QStringLiteral("Ticket"), QStringLiteral("1"));
+        QVERIFY(stored);
+        QCOMPARE(json::textAt(*stored, "subject"), QStringLiteral("Printer back on floor 2"));
+        QCOMPARE(json::textAt(*stored, "priority"), chosen);
+        QTRY_COMPARE(details->shown("subject"), QStringLiteral("Printer back on floor 2"));
     }
 
     void arabic()
