@@ -72,6 +72,14 @@ const QString customerPage = QStringLiteral("CustomerF0P1");
 const QString fetchDataPath = QStringLiteral("api/fetchData");
 const QString refetchPath = QStringLiteral("api/getDataForChangedModels");
 
+// The change-log cursor as a signed-in client holds it: the server's time now, so only later changes count.
+void startCursorAt(devserver::Store& store)
+{
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
+                                          boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
+                                          session::Work::now()));
+}
+
 // The list's page as the cache holds it now.
 boost::json::value cachedPage(const QString& key)
 {
@@ -610,9 +618,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         devserver::Store& store = world.server().store();
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                              boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
-                                              session::Work::now()));
+        startCursorAt(store);
         // The read's own sync fills nothing: the read fetches the page.
         world.server().setOverride(refetchPath, {.status = 500});
         world.server().hold(fetchDataPath);
@@ -745,9 +751,7 @@ private slots:
         QCOMPARE(notes.model()->rowCount(), 3);
         for (const QString& key : {filtered.dataKey(1), paged.dataKey(2), notes.dataKey(1)})
             QVERIFY2(isRegistered(key), qPrintable(key));
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                              boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
-                                              session::Work::now()));
+        startCursorAt(store);
         const boost::json::array registered = registry();
         const auto pages = [&] {
             return json::serialize(
@@ -788,9 +792,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         devserver::Store& store = world.server().store();
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                              boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
-                                              session::Work::now()));
+        startCursorAt(store);
         const auto open = [] {
             auto loader = std::make_unique<RecordListLoader>(RecordListLoader::Options{.model = QStringLiteral("Customer")});
             loader->setFilterId(QStringLiteral("9"));
