@@ -3,6 +3,7 @@
 
 Usage: check-co-await.py [ROOT [BUILD]]   (BUILD defaults to ROOT/build; it must be configured)
        check-co-await.py --self-test [ROOT]
+       check-co-await.py --help
 
 A co_await is refused when its full-expression (the whole statement, or a variable's whole
 initialiser) also holds, wherever in it:
@@ -18,6 +19,15 @@ type (Record direct{key, co_await read(2)}).
 And a co_await in the condition of an if, while, for, do or switch is refused in a coroutine that
 declares no variable of its own (a variable declared in a condition counts, as in
 while (auto x = co_await f())).
+A full-expression is also read where libclang lists no child for it: the init-statement of a switch
+or of a range-for (switch (int n = co_await f(); n), for (auto all = co_await f(); int v : all)) is
+read as a statement of its own before the switch or the for. A co_await that a macro spells (in its
+body or in its argument) is refused, as what surrounds it in the macro is not in the source: spell
+co_await in the source. A default argument that the call does not spell is read from the callee's
+declaration: braces in it that make an aggregate of a class with a destructor (Options options = {}
+with a member that frees) are refused; a constructor's braces (QString name = {}) and an aggregate
+with nothing to destroy are allowed, as g++ 12 was seen to run them clean. The default arguments of
+a call through a pointer to a function are not inspected (its declaration gives none).
 
 g++ 12 has been seen to miscompile some of these (a double free, a read of freed memory, both
 branches of a conditional run, a resume through a garbage handle); the rest are their kin, refused
@@ -84,6 +94,67 @@ def braced(cursor):
     tokens = [token.spelling for token in cursor.get_tokens()]
     # A call ends with ')'; a lambda converted to a class (std::function) starts with '['.
     return bool(tokens) and tokens[-1] == "}" and tokens[0] != "["
+
+
+def destroys(type_, seen=None):
+    """Whether destroying a value of the type runs code: a class with a destructor of its own, or with
+    a base or member that has one, or an array of such (a template's type counts, until instantiated)."""
+    t = type_.get_canonical()
+    while t.kind in ARRAYS:
+        t = t.element_type.get_canonical()
+    if t.kind in DEPENDENT:
+        return True
+    if t.kind != ci.TypeKind.RECORD:
+        return False
+    declaration = t.get_declaration()
+    seen = seen if seen is not None else set()
+    if declaration.hash in seen:
+        return False
+    seen.add(declaration.hash)
+    for child in declaration.get_children():
+        if child.kind == K.DESTRUCTOR:
+            return True
+        if child.kind in (K.FIELD_DECL, K.CXX_BASE_SPECIFIER) and destroys(child.type, seen):
+            return True
+    return False
+
+
+def braced_default(call):
+    """Whether a call takes a default argument whose braces make an aggregate of a class that has a
+    destructor (Options options = {}): the call site does not spell it, the callee's declaration does.
+    g++ 12 frees such an aggregate twice; a constructor's braces (QString name = {}) and an aggregate
+    with nothing to destroy were seen to run clean, and are allowed."""
+    arguments = list(call.get_arguments())
+    if not any(a.extent.start.file is None for a in arguments):
+        return False
+    callee = call.referenced
+    parameters = list(callee.get_arguments()) if callee is not None else []
+    for argument, parameter in zip(arguments, parameters):
+        if argument.extent.start.file is not None or not destroys(parameter.type):
+            continue
+        pending = [c for c in parameter.get_children() if c.kind.is_expression()]
+        while pending:
+            default = pending.pop()
+            if default.kind == K.INIT_LIST_EXPR and destroys(default.type):
+                return True
+            pending.extend(default.get_children())
+    return False
+
+
+def awaits(cursor):
+    """Whether an expression is a co_await as the compiler sees it (its operand, then the awaiter's
+    await_ready, await_suspend and await_resume), wherever its keyword is spelt."""
+    if cursor.kind != K.UNEXPOSED_EXPR:
+        return False
+    children = list(cursor.get_children())
+    if len(children) < 3:
+        return False
+    for child in children[1:]:
+        inner = list(child.get_children()) if child.kind == K.UNEXPOSED_EXPR else []
+        for call in [child] + inner:
+            if call.kind == K.CALL_EXPR and call.spelling == "await_ready":
+                return True
+    return False
 
 
 def copies(lambda_):
@@ -189,6 +260,8 @@ class Expression:
                     yield cursor, "a co_await in a variable's braced initialiser that holds a class-type value"
             elif braced(cursor):
                 yield cursor, "braces making a class or array in a co_await's full-expression"
+            elif kind == K.CALL_EXPR and braced_default(cursor):
+                yield cursor, "a default argument whose braces make an aggregate with a destructor, in a co_await's full-expression"
 
 
 def own_braces(cursor, variable):
@@ -256,6 +329,10 @@ class FileCheck:
     def children(self, cursor, expression, function):
         children = list(cursor.get_children())
         keyword = self.coroutine_keyword(cursor)
+        if keyword is None and awaits(cursor):
+            # A co_await that a macro spells: the check cannot tell its full-expression from the macro's.
+            self.report(cursor, "a co_await that comes from a macro expansion (write co_await in the source)")
+            keyword = "co_await"
         if keyword == "co_await" and expression is not None:
             expression.awaits = True
         # A co_await's operand is followed by the calls the compiler makes of its awaiter, a co_return's
@@ -277,10 +354,10 @@ class FileCheck:
     def function(self, cursor, expression, outer):
         if cursor.kind == K.LAMBDA_EXPR and expression is not None:
             expression.candidates.append((cursor, expression.operands > 0))
-        start, end = cursor.extent.start.offset, cursor.extent.end.offset
-        if cursor.extent.start.file is None or cursor.extent.start.file.name != self.path or \
-                not any(start <= offset < end for offset in self.coroutine_tokens):
-            # Neither a coroutine nor one's caller: its lambda's captures still belong to the expression.
+        # Every function of the file is read, a coroutine or not: a co_await that a macro spells leaves
+        # no keyword in the file to tell a coroutine by.
+        if cursor.extent.start.file is None or cursor.extent.start.file.name != self.path:
+            # Another file's: its lambda's captures still belong to the expression.
             if cursor.kind == K.LAMBDA_EXPR:
                 for child in cursor.get_children():
                     if child.kind.is_expression():
@@ -298,12 +375,95 @@ class FileCheck:
                 self.found.add((line, f"co_await in the condition of '{keyword}' in a coroutine without locals"))
 
 
-def parse(index, path, args):
-    """The translation unit of path, the program's moc outputs (which only the build has) empty."""
-    text = pathlib.Path(path).read_text(encoding="utf-8", errors="replace")
+def parse(index, path, args, text=None):
+    """The translation unit of path (or of text in its place), the program's moc outputs (which only the
+    build has) empty."""
+    source = text if text is not None else pathlib.Path(path).read_bytes()
     unsaved = [(os.path.join(os.path.dirname(path), name), "")
-               for name in re.findall(r'#\s*include\s*"([^"/]+\.moc)"', text)]
+               for name in re.findall(r'#\s*include\s*"([^"/]+\.moc)"', source.decode("utf-8", "replace"))]
+    if text is not None:
+        unsaved.append((path, text))
     return index.parse(path, args=args, unsaved_files=unsaved)
+
+
+def init_statement(tokens, open_):
+    """The tokens of a switch's or range-for's init-statement (switch (init; n), for (init; x : all)),
+    the statement's '(' at tokens[open_]; with the index of its ';'. None when it has none (a plain for
+    has two ';')."""
+    depth, semicolons, colon = 0, [], False
+    for i in range(open_, len(tokens)):
+        spelling = tokens[i].spelling
+        if spelling in ("(", "[", "{"):
+            depth += 1
+        elif spelling in (")", "]", "}"):
+            depth -= 1
+            if depth == 0:
+                break
+        elif depth == 1 and spelling == ";":
+            semicolons.append(i)
+        elif depth == 1 and spelling == ":" and semicolons:
+            colon = True
+    if len(semicolons) != 1 or (tokens[open_ - 1].spelling == "for" and not colon):
+        return None
+    return tokens[open_ + 1:semicolons[0]], semicolons[0]
+
+
+def statement_end(statement, tokens):
+    """The offset after a statement's last token. Its extent may end at a co_await's keyword, so the end
+    is found from the tokens: a body in braces ends at its '}', any other at its first ';' outside
+    brackets."""
+    leaf = statement
+    while leaf.kind in (K.IF_STMT, K.FOR_STMT, K.WHILE_STMT, K.CXX_FOR_RANGE_STMT, K.SWITCH_STMT):
+        children = list(leaf.get_children())
+        if not children:
+            break
+        leaf = children[-1]
+    if leaf.kind == K.COMPOUND_STMT:
+        return leaf.extent.end.offset
+    depth = 0
+    for token in tokens:
+        if token.extent.start.offset < leaf.extent.start.offset:
+            continue
+        if token.spelling in ("(", "[", "{"):
+            depth += 1
+        elif token.spelling in (")", "]", "}"):
+            depth -= 1
+        elif token.spelling == ";" and depth <= 0:
+            return token.extent.end.offset
+    return statement.extent.end.offset
+
+
+def hoisted_inits(tu, path):
+    """The file's text with the init-statement of each switch and range-for moved before it, in a block
+    of its own (switch (init; n) {...} reads {init; switch (n) {...}}), on the same line; None when it
+    has none. libclang lists no child for these init-statements, although the compiler keeps them."""
+    tokens = [t for t in tu.cursor.get_tokens() if t.location.file and t.location.file.name == path]
+    edits, moved = [], []
+    for i, token in enumerate(tokens[:-1]):
+        if token.spelling not in ("switch", "for") or tokens[i + 1].spelling != "(":
+            continue
+        found = init_statement(tokens, i + 1)
+        statement = ci.Cursor.from_location(tu, token.location)
+        if found is None or statement.kind not in (K.SWITCH_STMT, K.CXX_FOR_RANGE_STMT) or \
+                statement.extent.start.offset != token.location.offset:
+            continue
+        init, semicolon = found
+        start, end = tokens[i + 1].extent.end.offset, tokens[semicolon].extent.end.offset
+        if any(a <= token.location.offset < b for a, b in moved):
+            continue  # inside another's init-statement (a lambda's), which moves with it
+        moved.append((start, end))
+        close = statement_end(statement, tokens)
+        text = " ".join(t.spelling for t in init).encode()
+        edits += [(token.location.offset, 0, b"{ " + text + b"; "), (start, end - start, None), (close, 0, b" }")]
+    if not edits:
+        return None
+    data = bytearray(pathlib.Path(path).read_bytes())
+    for offset, length, insert in sorted(edits, key=lambda edit: edit[0], reverse=True):
+        if insert is None:  # blanked, its line breaks kept
+            data[offset:offset + length] = bytes(b if b == ord("\n") else ord(" ") for b in data[offset:offset + length])
+        else:
+            data[offset:offset] = insert
+    return bytes(data)
 
 
 def errors(tu):
@@ -312,8 +472,13 @@ def errors(tu):
 
 def check(path, args):
     """(line, what) of every refused shape in a file, and the compiler's errors, if any."""
-    tu = parse(ci.Index.create(), path, args)
+    index = ci.Index.create()
+    tu = parse(index, path, args)
     problems = [f"{d.location.line}: {d.spelling}" for d in errors(tu)]
+    hoisted = hoisted_inits(tu, path)
+    if hoisted is not None:
+        tu = parse(index, path, args, hoisted)
+        problems += [f"{d.location.line}: {d.spelling} (with its init-statements moved)" for d in errors(tu)]
     return FileCheck(tu, path).run(tu), problems
 
 
@@ -408,6 +573,14 @@ def self_test(root):
 
 
 def main():
+    if any(a in ("-h", "--help") for a in sys.argv[1:]):
+        print(__doc__.strip())
+        return 0
+    unknown = [a for a in sys.argv[1:] if a.startswith("-") and a != "--self-test"]
+    if unknown:
+        print(f"check-co-await: unknown option {unknown[0]}\n\n{__doc__.splitlines()[2]}\n{__doc__.splitlines()[3]}",
+              file=sys.stderr)
+        return 2
     args = [a for a in sys.argv[1:] if a != "--self-test"]
     root = pathlib.Path(args[0] if args else ".")
     if "--self-test" in sys.argv:

@@ -1,5 +1,6 @@
 #include "Api/api_request.h"
 
+#include "Api/rate_limit.h"
 #include "core/session.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
@@ -38,7 +39,7 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
     case net::HttpResponse::Outcome::Status:
         if (response.status != 200) {
             log(texts.otherStatus + QString::fromUtf8(response.body));
-            co_return ListReply{std::nullopt, 300, true};
+            co_return ListReply{std::nullopt, 300, true, isBusy(response)};
         }
         if (auto reply = response.json(); !reply) {
             error = QString::fromUtf8("The reply is not JSON");
@@ -54,7 +55,18 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
         break;
     }
     log(texts.exception + error);
-    co_return ListReply{std::nullopt, 400, response.outcome == net::HttpResponse::Outcome::Status};
+    const bool answered = response.outcome == net::HttpResponse::Outcome::Status;
+    co_return ListReply{std::nullopt, 400, answered, isBusy(response)};
+}
+
+bool isBusy(const net::HttpResponse& response)
+{
+    if (response.outcome != net::HttpResponse::Outcome::Status)
+        return false;
+    if (response.status == 503)
+        return true;
+    const auto reply = response.json();
+    return isRateLimited(response.status, reply ? *reply : boost::json::value());
 }
 
 QString storedToken()

@@ -32,8 +32,13 @@ struct ListReply {
     std::optional<boost::json::array> list;
     int failureStatus = 400;
     bool answered = false; // the server answered (with any status), as opposed to a time-out or no connection
+    bool busy = false;     // the server said it is busy (isBusy): nothing more should be asked of it for now
 };
 QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout, ListCallTexts texts);
+
+// Whether a reply says the server is busy: a refused burst (isRateLimited: 429, or "Too Many Attempts"
+// in the reply, whatever the status) or 503.
+bool isBusy(const net::HttpResponse& response);
 
 // The preference "token"; empty when none is stored.
 QString storedToken();

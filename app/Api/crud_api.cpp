@@ -65,11 +65,11 @@ QCoro::Task<ApiResult> CrudApi::getData(QString dataKey, RecordMap query, QStrin
     };
     try {
         if (co_await useCache(dataKey)) {
+            // Whatever the entry holds, a page or not, the next sync refetches it.
+            keepRegistered(dataKey, work);
             auto entry = co_await HiveService::readData(dataKey);
-            if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr) {
-                keepRegistered(dataKey, work);
+            if (auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
                 co_return ApiResult{ApiResult::ok, std::move(*rows)};
-            }
             api::log(QString::fromUtf8("⚠️ Unexpected cache format: ") + json::textOf(entry.value_or(nullptr)));
             co_return ApiResult::failure(ApiResult::failed);
         }

@@ -29,8 +29,9 @@ public:
     static QCoro::Task<ApiResult> getData(QString dataKey, RecordMap query, QString token, session::Work work);
     // Whether the cache holds the key.
     static QCoro::Task<bool> useCache(QString dataKey);
-    // A cached page being read is put back into the registry when it is not there (a refetch the server
-    // refused took it out), so that later syncs keep it up to date again. No request; not waited for.
+    // A cached key being read, a page or an entry that is none (a reply stored as received), is put back
+    // into the registry when it is not there (a refetch the server refused took it out), so that later
+    // syncs refetch it again. No request; not waited for.
     static void keepRegistered(const QString& dataKey, session::Work work);
     // The list fetch: stores the reply under `dataKey`, registers the key and answers the reply with
     // "statusCode" 200 added; on failure an ApiResult map with 300 or 400.

@@ -26,11 +26,54 @@ RecordMap noChanges()
     return {{"has_changes", false}, {"updated_models", boost::json::array()}};
 }
 
+// The change log, and whether the server refused the check as busy.
+struct ChangeCheck {
+    RecordMap reply;
+    bool busy = false;
+};
+
+QCoro::Task<ChangeCheck> checkChanges()
+{
+    auto stored = co_await HiveService::readData(lastSyncTimeKey);
+    boost::json::value since(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
+    if (stored && !stored->is_null())
+        since = std::move(*stored);
+
+    const RecordMap body{{"last_sync_time", std::move(since)}};
+    const net::HttpResponse response = co_await net::send(
+        api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, SyncCache::checkTimeout));
+    switch (response.outcome) {
+    case net::HttpResponse::Outcome::Timeout:
+        api::log(QString::fromUtf8("checkUpdatesSince : Timeout: Server took too long to respond"));
+        co_return ChangeCheck{noChanges()};
+    case net::HttpResponse::Outcome::NoConnection:
+        api::log(QString::fromUtf8("checkUpdatesSince : No internet connection"));
+        co_return ChangeCheck{noChanges()};
+    case net::HttpResponse::Outcome::OtherError:
+        api::log(QString::fromUtf8("checkUpdatesSince : ") + response.errorText);
+        co_return ChangeCheck{noChanges()};
+    case net::HttpResponse::Outcome::Status:
+        break;
+    }
+    // A refused burst counts whatever the status, a 200 with "Too Many Attempts" included.
+    if (const bool busy = api::isBusy(response); busy || response.status != 200) {
+        api::log(QString::fromUtf8("❌ Error response body: ") + QString::fromUtf8(response.body));
+        co_return ChangeCheck{noChanges(), busy};
+    }
+    auto reply = response.json();
+    if (!reply || !reply->is_object()) {
+        api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
+        co_return ChangeCheck{noChanges()};
+    }
+    co_return ChangeCheck{std::move(reply->get_object())};
+}
+
 // The pages of a refetch, or none when it failed (already logged, with the failure status).
 struct Refetch {
     std::optional<boost::json::array> records;
     int failureStatus = 400;
     bool answered = false; // the server answered; false for a time-out or no connection
+    bool busy = false;     // the server said it is busy (api::isBusy)
 };
 
 QCoro::Task<Refetch> refetch(boost::json::array modules)
@@ -42,7 +85,7 @@ QCoro::Task<Refetch> refetch(boost::json::array modules)
                              QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
     auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body), SyncCache::refetchTimeout,
                                            std::move(texts));
-    co_return Refetch{std::move(reply.list), reply.failureStatus, reply.answered};
+    co_return Refetch{std::move(reply.list), reply.failureStatus, reply.answered, reply.busy};
 }
 
 // Record ids as the change log names them (texts), matched against a row's "id" of any kind without
@@ -189,9 +232,10 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 // The pages as stored when a refetch was asked for, by key.
 using AskedPages = QHash<QString, std::shared_ptr<const boost::json::value>>;
 
-// Takes a page that the server refused out of the registry, so that no later run asks for it again; its
-// cached rows stay, and a screen that reads it puts it back. A page stored after the refetch was asked
-// for (a list read that fetched it meanwhile) was answered since: it stays registered.
+// Takes a page that the server refused alone, while it answered others of the same run, out of the
+// registry, so that no later run asks for it again; its cached rows stay, and a read of it puts it back.
+// A page stored after the refetch was asked for (a list read that fetched it meanwhile) was answered
+// since: it stays registered.
 QCoro::Task<> unregisterPage(QString key, std::shared_ptr<const boost::json::value> asked, session::Work work)
 {
     if (HiveService::shared(key) != asked) {
@@ -213,10 +257,13 @@ QCoro::Task<> unregisterPage(QString key, std::shared_ptr<const boost::json::val
         co_await HiveService::writeData(listModules, std::move(*registry), work);
 }
 
-// Refetches the pages and stores them. When the server refuses the whole set, each page is asked for
-// on its own, so one page that can never be answered does not hold back the others: such a page leaves
-// the registry (nothing cached is deleted). False when the server could not be reached (time-out, no
-// connection): the changes are still to be applied and the caller keeps the cursor.
+// Refetches the pages and stores them. True once they are dealt with; false when the server answered
+// none of them, or stopped answering before each was asked for: an outage is not a bad page, so then
+// the registry stays as it is and the caller keeps the cursor, and the next run asks for every page
+// again. After a refusal that says the server is busy, or a request that does not reach it, nothing
+// more is asked. When the server refuses the whole set otherwise, each page is asked for on its own,
+// so that one page it can never answer does not hold back the others: a page refused alone while
+// others were answered leaves the registry (its cached rows stay).
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
@@ -228,14 +275,10 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
     Refetch pages = co_await refetch(modules);
     if (pages.records)
         co_return co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds);
-    if (!pages.answered)
+    if (!pages.answered || pages.busy || modules.size() < 2)
         co_return false;
-    if (modules.size() == 1) {
-        const QString key = dataKeyOf(modules.front());
-        auto before = asked.value(key);
-        co_await unregisterPage(key, std::move(before), work);
-        co_return true;
-    }
+    bool answered = false;
+    QStringList refused;
     for (const auto& module : modules) {
         boost::json::array single; // built beforehand: GCC 12 mishandles a braced temporary in co_await
         single.push_back(module);
@@ -243,13 +286,18 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         if (page.records) {
             if (!co_await storePages(std::move(*page.records), lastUpdated, work, changedIds))
                 co_return false;
-        } else if (!page.answered) {
+            answered = true;
+        } else if (!page.answered || page.busy) {
             co_return false;
         } else {
-            const QString key = dataKeyOf(module);
-            auto before = asked.value(key);
-            co_await unregisterPage(key, std::move(before), work);
+            refused.append(dataKeyOf(module));
         }
+    }
+    if (!answered)
+        co_return false;
+    for (const QString& key : refused) {
+        auto before = asked.value(key);
+        co_await unregisterPage(key, std::move(before), work);
     }
     co_return true;
 }
@@ -282,9 +330,15 @@ QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
 
 QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules, session::Work work)
 {
-    RecordMap reply = co_await checkUpdatesSince();
+    ChangeCheck check = co_await checkChanges();
     if (work.ended())
         co_return std::nullopt; // signed out meanwhile: nothing of this run is stored
+    if (check.busy) {
+        // Nothing more is asked of a busy server; the next run starts again from the same cursor.
+        api::console(QString::fromUtf8("checkUpdatesSince: the server is busy; this run asks for nothing more"));
+        co_return std::nullopt;
+    }
+    const RecordMap& reply = check.reply;
     const auto* hasChanges = reply.if_contains("has_changes");
     if (!hasChanges || !hasChanges->is_bool())
         co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
@@ -295,7 +349,7 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
     if (!hasChanges->get_bool()) {
         // No changes, or the check failed: refetch every given page.
         if (!co_await refetchAndStore(std::move(modules), lastUpdated, work))
-            co_return std::nullopt; // nothing to store; the cursor stays
+            co_return std::nullopt; // no page answered: nothing is stored; the cursor stays
         if (lastUpdated.is_string())
             co_await HiveService::writeData(lastSyncTimeKey, lastUpdated, work);
         co_return std::nullopt;
@@ -312,7 +366,7 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
         co_return std::nullopt;
     if (!prepared.notDeletedEventModels.empty() &&
         !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated, work, prepared.changedEventIds))
-        co_return std::nullopt; // the server was not reached: the next run sees these changes again
+        co_return std::nullopt; // no page answered: the next run sees these changes again
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
     boost::json::value cursor(prepared.lastCreatedAt.toStdString());
     co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
@@ -321,37 +375,8 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
 
 QCoro::Task<RecordMap> SyncCache::checkUpdatesSince()
 {
-    auto stored = co_await HiveService::readData(lastSyncTimeKey);
-    boost::json::value since(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
-    if (stored && !stored->is_null())
-        since = std::move(*stored);
-
-    const RecordMap body{{"last_sync_time", std::move(since)}};
-    const net::HttpResponse response = co_await net::send(
-        api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, checkTimeout));
-    switch (response.outcome) {
-    case net::HttpResponse::Outcome::Timeout:
-        api::log(QString::fromUtf8("checkUpdatesSince : Timeout: Server took too long to respond"));
-        co_return noChanges();
-    case net::HttpResponse::Outcome::NoConnection:
-        api::log(QString::fromUtf8("checkUpdatesSince : No internet connection"));
-        co_return noChanges();
-    case net::HttpResponse::Outcome::OtherError:
-        api::log(QString::fromUtf8("checkUpdatesSince : ") + response.errorText);
-        co_return noChanges();
-    case net::HttpResponse::Outcome::Status:
-        break;
-    }
-    if (response.status != 200) {
-        api::log(QString::fromUtf8("❌ Error response body: ") + QString::fromUtf8(response.body));
-        co_return noChanges();
-    }
-    auto reply = response.json();
-    if (!reply || !reply->is_object()) {
-        api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
-        co_return noChanges();
-    }
-    co_return std::move(reply->get_object());
+    ChangeCheck check = co_await checkChanges();
+    co_return std::move(check.reply);
 }
 
 SyncCache::PreparedChanges SyncCache::prepareModels(const RecordMap& reply)

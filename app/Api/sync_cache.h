@@ -38,8 +38,13 @@ public:
 
     // One whole run over the module maps ({"dataKey", "lastUpdated"}). Besides them, the check's
     // changes are applied to every page of the registry. The change-log cursor moves forward only once
-    // the run has applied its check. Answers the error that failed the run (a change-log reply without
-    // a boolean "has_changes"), none otherwise. The run stores nothing once the session of `work` ended.
+    // the run has applied its check. An outage is not a bad page: a run whose refetch the server answers
+    // for no page keeps the cursor and changes no page nor the registry, so the next run asks for every
+    // page again, and after a refusal that says the server is busy (api::isBusy), the check's included,
+    // the run asks for nothing more. Only a page refused alone while others of the run were answered
+    // leaves the registry (its cached rows stay; a read puts it back). Answers the error that failed the
+    // run (a change-log reply without a boolean "has_changes"), none otherwise. The run stores nothing
+    // once the session of `work` ended.
     static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules, session::Work work);
 
     // The change log since the stored "last_sync_time" (the current UTC time when none is stored), or

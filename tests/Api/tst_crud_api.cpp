@@ -51,6 +51,8 @@ private slots:
         QVERIFY(server().requests().isEmpty());
     }
 
+    // A cached entry that is not a page reads as 400, is left in place, and is registered again so that
+    // the next sync refetches its page.
     void malformedCachedEntryGives400_data()
     {
         QTest::addColumn<QString>("entry");
@@ -68,6 +70,7 @@ private slots:
         QVERIFY(server().requests().isEmpty());
         QVERIFY(logText().contains("⚠️ Unexpected cache format: " + json::textOf(parse(entry.toStdString()))));
         QCOMPARE(read("TicketF0P1").value_or(nullptr), parse(entry.toStdString())); // left in place
+        QTRY_COMPARE(registryKeys(), QStringList{"TicketF0P1"});                    // for the next sync to refetch
     }
 
     // A new page comes in through the synchroniser: no list fetch, and a second read needs no request.

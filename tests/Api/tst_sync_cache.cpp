@@ -246,59 +246,90 @@ private slots:
         QCOMPARE(read("TaskF0P1")->at("lastUpdated"), cursor);
     }
 
-    // A run whose refetch is not answered keeps the cursor, so the next run applies the same changes.
-    // A page that the server refuses keeps its cached rows and leaves the registry (no later run asks
-    // for it), and the cursor moves on.
-    void failedRefetchKeepsTheCursor_data()
+    // An outage is not a bad page: a run in which the server answers no page keeps the cached rows, the
+    // registry and the cursor, and after a refusal that says the server is busy it asks for nothing more
+    // (a set refused otherwise is asked for page by page). The next run asks for every page again.
+    void outageChangesNothing_data()
     {
+        QTest::addColumn<QStringList>("refusing");
         QTest::addColumn<devserver::Override>("answer");
         QTest::addColumn<QString>("log");
-        QTest::addColumn<bool>("answered");
-        QTest::newRow("500") << devserver::Override{.status = 500, .body = "busy"} << "❗ Server Error: busy" << true;
-        QTest::newRow("429") << devserver::Override{.status = 429, .body = "slow down"} << "❗ Server Error: slow down" << true;
-        QTest::newRow("503") << devserver::Override{.status = 503, .body = "down"} << "❗ Server Error: down" << true;
-        QTest::newRow("time-out") << devserver::Override{.never = true}
-                                  << "getDataForChangedModels : Timeout: Server took too long to respond" << false;
+        QTest::addColumn<int>("requests"); // every request of the run
+        const QStringList refetch{"api/getDataForChangedModels"};
+        const QStringList check{"api/checkUpdatesSince"};
+        const QByteArray tooMany = R"({"message":"Too Many Attempts."})";
+        QTest::newRow("500 to the set and each page")
+            << refetch << devserver::Override{.status = 500, .body = "broken"} << "❗ Server Error: broken" << 4;
+        QTest::newRow("429") << refetch << devserver::Override{.status = 429, .body = "slow down"} << "❗ Server Error: slow down" << 2;
+        QTest::newRow("503") << refetch << devserver::Override{.status = 503, .body = "down"} << "❗ Server Error: down" << 2;
+        QTest::newRow("Too Many Attempts in a 200")
+            << refetch << devserver::Override{.status = 200, .body = tooMany} << "❌ Expected a list but got: object" << 2;
+        QTest::newRow("time-out") << refetch << devserver::Override{.never = true}
+                                  << "getDataForChangedModels : Timeout: Server took too long to respond" << 2;
+        QTest::newRow("check 429") << check << devserver::Override{.status = 429, .body = tooMany}
+                                   << "❌ Error response body: " + QString::fromUtf8(tooMany) << 1;
+        QTest::newRow("check Too Many Attempts in a 200")
+            << check << devserver::Override{.status = 200, .body = tooMany} << "❌ Error response body: " + QString::fromUtf8(tooMany) << 1;
+        QTest::newRow("503 to everything") << (check + refetch) << devserver::Override{.status = 503, .body = "down"}
+                                           << "❌ Error response body: down" << 1;
     }
-    void failedRefetchKeepsTheCursor()
+    void outageChangesNothing()
     {
+        QFETCH(QStringList, refusing);
         QFETCH(devserver::Override, answer);
         QFETCH(QString, log);
-        QFETCH(bool, answered);
+        QFETCH(int, requests);
         SyncCache::refetchTimeout = 200ms;
-        write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"old"})"}).toStdString()));
-        write(listModules, modules({"TaskF0P1", "LeadsF0P1"}));
+        const QStringList keys{"TaskF0P1", "LeadsF0P1"};
+        const std::string task = R"([{"id":1,"name":"old"}])";
+        const std::string leads = R"([{"id":1}])";
+        write("TaskF0P1", ModuleEntry::make(boost::json::object{{"data", parse(task)}}, nullptr));
+        write("LeadsF0P1", ModuleEntry::make(boost::json::object{{"data", parse(leads)}}, nullptr));
+        write(listModules, modules(keys));
         const auto before = startCursorNow();
         server().store().edit("Task", "1", {{"name", "new"}});
+        server().store().create("Leads", {{"name", "Acme"}});
 
-        server().setOverride("api/getDataForChangedModels", answer);
-        QVERIFY(!sync({"TaskF0P1"}));
-        QCOMPARE(read("last_sync_time").value_or(nullptr) == before, !answered);
-        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"old"}])"));
-        QCOMPARE(registryKeys(), answered ? QStringList{"LeadsF0P1"} : (QStringList{"TaskF0P1", "LeadsF0P1"}));
+        for (const QString& path : refusing)
+            server().setOverride(path, answer);
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(server().requests().size(), requests);
+        QCOMPARE(read("last_sync_time").value_or(nullptr), before);
+        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), task);
+        QCOMPARE(json::serialize(cachedRows("LeadsF0P1")), leads);
+        QCOMPARE(registryKeys(), keys);
         QVERIFY(logText().contains(log));
 
         server().clearOverrides();
-        QVERIFY(!sync({"TaskF0P1"}));
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"), boost::json::value(boost::json::object{{"models", modules(keys)}}));
         QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        QCOMPARE(cachedRows("LeadsF0P1"), serverRows("LeadsF0P1"));
         QVERIFY(read("last_sync_time").value_or(nullptr) != before);
     }
 
     // A page stored while its refetch was on its way to a refusal (a list read fetched it meanwhile) was
-    // answered since: it stays registered.
+    // answered since: it stays registered, although the server refused it alone and answered another.
     void pageStoredDuringARefusedRefetchStaysRegistered()
     {
         const QString refetch = "api/getDataForChangedModels";
-        write(listModules, modules({"TaskF0P1"}));
-        server().setOverride(refetch, {.status = 500});
+        write(listModules, modules({"TaskF0P1", "LeadsF0P1"}));
+        server().setOverride(refetch, {.reshape = [](devserver::Response& response) {
+                                 if (response.body.contains("TaskF0P1"))
+                                     response.status = 500;
+                             }});
         server().hold(refetch);
-        auto run = SyncCache::loadModulesData(modules({"TaskF0P1"}), session::Work::now());
+        auto run = SyncCache::loadModulesData(modules({"TaskF0P1", "LeadsF0P1"}), session::Work::now());
         QTRY_COMPARE(server().heldCount(refetch), 1);
         write("TaskF0P1", parse(pageJson({R"({"id":1})"}).toStdString()));
         server().release(refetch);
         QVERIFY(!QCoro::waitFor(std::move(run)));
-        QCOMPARE(registryKeys(), QStringList{"TaskF0P1"});
+        QCOMPARE(server().requestsTo(refetch).size(), 3);
+        QCOMPARE(registryKeys(), (QStringList{"TaskF0P1", "LeadsF0P1"}));
         QCOMPARE(idsOf(cachedRows("TaskF0P1")), QStringList{"1"});
+        QVERIFY(read("LeadsF0P1"));
     }
 
     // A run started for one new page applies its check to every registered page: deletions reach a

@@ -72,6 +72,14 @@ const QString customerPage = QStringLiteral("CustomerF0P1");
 const QString fetchDataPath = QStringLiteral("api/fetchData");
 const QString refetchPath = QStringLiteral("api/getDataForChangedModels");
 
+// The change-log cursor as a signed-in client holds it: the server's time now, so only later changes count.
+void startCursorAt(devserver::Store& store)
+{
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
+                                          boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
+                                          session::Work::now()));
+}
+
 // The list's page as the cache holds it now.
 boost::json::value cachedPage(const QString& key)
 {
@@ -610,9 +618,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         devserver::Store& store = world.server().store();
-        QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"),
-                                              boost::json::value(devserver::Store::timeText(store.stamp()).toStdString()),
-                                              session::Work::now()));
+        startCursorAt(store);
         // The read's own sync fills nothing: the read fetches the page.
         world.server().setOverride(refetchPath, {.status = 500});
         world.server().hold(fetchDataPath);
@@ -680,9 +686,9 @@ private slots:
         QCOMPARE(boost::json::value(second.model()->toArray()), cached);
     }
 
-    // The server refuses everything (503) during a sync: the page stays cached, and the list opened then
-    // shows it without asking the server. Opened, the page is kept up to date again: the next sync that
-    // the server answers reaches it.
+    // The server refuses everything (503) during a sync: the page stays cached and registered, and the
+    // list opened then shows it without asking the server. The next sync that the server answers
+    // reaches it.
     void screen_opensFromTheCacheAfterARefusedSync()
     {
         testsupport::World world;
@@ -700,7 +706,7 @@ private slots:
             world.server().setOverride(QString::fromLatin1(path), {.status = 503, .body = R"({"message":"Service Unavailable"})"});
         QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
         QCOMPARE(cachedPage(customerPage), rows);
-        QVERIFY(!isRegistered(customerPage)); // no later run asks the server for it
+        QVERIFY(isRegistered(customerPage)); // an outage takes no page out
 
         world.server().clearRequests();
         auto* again = open();
@@ -716,6 +722,109 @@ private slots:
         QVERIFY(world.server().store().edit(QStringLiteral("Customer"), QStringLiteral("35"), {{"name", "Renamed"}}));
         QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
         QTRY_VERIFY(json::serialize(boost::json::value(again->loader()->model()->toArray())).find("Renamed") != std::string::npos);
+    }
+
+    // The server refuses everything (503) for one sync, run as the home screen's tick runs it, over the
+    // registry: nothing is asked after the refused check, and nothing changes. Once the server recovers,
+    // the next sync reaches every page the lists show: a saved filter's list, a second page and a child
+    // list each show a rename and a deletion.
+    void loader_listsFollowTheServerAfterAnOutage()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        devserver::Store& store = world.server().store();
+        const QString customer = QStringLiteral("Customer");
+        const QString note = QStringLiteral("CustomerNote");
+        RecordListLoader filtered({.model = customer});
+        filtered.setFilterId(QStringLiteral("9"));
+        RecordListLoader paged({.model = customer, .paging = true});
+        RecordListLoader notes(
+            {.model = note,
+             .query = [note](int page) { return ListQuery::child(note, page, QStringLiteral("customer_id"), "35").toMap(); },
+             .dataKey = [note](int page) { return ChildDataKey(note, QStringLiteral("customer_id"), "35", page); }});
+        QCoro::waitFor(filtered.fetchData());
+        QCoro::waitFor(paged.fetchData());
+        QCoro::waitFor(paged.loadMore());
+        QCoro::waitFor(notes.fetchData());
+        QCOMPARE(filtered.model()->rowCount(), 10);
+        QCOMPARE(paged.model()->rowCount(), 20);
+        QCOMPARE(notes.model()->rowCount(), 3);
+        for (const QString& key : {filtered.dataKey(1), paged.dataKey(2), notes.dataKey(1)})
+            QVERIFY2(isRegistered(key), qPrintable(key));
+        startCursorAt(store);
+        const boost::json::array registered = registry();
+        const auto pages = [&] {
+            return json::serialize(
+                boost::json::array{cachedPage(filtered.dataKey(1)), cachedPage(paged.dataKey(2)), cachedPage(notes.dataKey(1))});
+        };
+        const std::string before = pages();
+
+        for (const char* path : {"api/checkUpdatesSince", "api/getDataForChangedModels", "api/fetchData"})
+            world.server().setOverride(QString::fromLatin1(path), {.status = 503, .body = R"({"message":"Service Unavailable"})"});
+        world.server().clearRequests();
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
+        QCOMPARE(world.server().requests().size(), 1);
+        QCOMPARE(registry(), registered);
+        QCOMPARE(pages(), before);
+
+        world.server().clearOverrides();
+        QVERIFY(store.edit(customer, QStringLiteral("35"), {{"name", "Renamed"}}));
+        QVERIFY(store.remove(customer, QStringLiteral("20")));
+        QVERIFY(store.edit(note, QStringLiteral("1"), {{"notes", "Renamed note"}}));
+        QVERIFY(store.remove(note, QStringLiteral("2")));
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
+        const auto field = [](const RecordListLoader& loader, const char* id, const char* name) {
+            const int row = loader.model()->rowOfKey(QString::fromLatin1(id));
+            return row < 0 ? QString() : json::textOf(loader.model()->record(row).at(name));
+        };
+        QTRY_COMPARE(field(filtered, "35", "name"), QStringLiteral("Renamed"));
+        QTRY_COMPARE(paged.model()->rowOfKey(QStringLiteral("20")), -1);
+        QTRY_VERIFY(paged.model()->rowOfKey(QStringLiteral("15")) >= 0); // moved up into the second page
+        QTRY_COMPARE(field(notes, "1", "notes"), QStringLiteral("Renamed note"));
+        QTRY_COMPARE(notes.model()->rowOfKey(QStringLiteral("2")), -1);
+    }
+
+    // A page the server answered 200 without rows is cached as it came and reads as a failure. A sync
+    // refuses it alone and answers another page, so it leaves the registry; once the server recovers,
+    // the list's read puts it back, and the next sync brings its rows for the list to show.
+    void loader_showsThePageAnsweredWithoutRowsOnceTheServerRecovers()
+    {
+        testsupport::World world;
+        QVERIFY(world.ready());
+        devserver::Store& store = world.server().store();
+        startCursorAt(store);
+        const auto open = [] {
+            auto loader = std::make_unique<RecordListLoader>(RecordListLoader::Options{.model = QStringLiteral("Customer")});
+            loader->setFilterId(QStringLiteral("9"));
+            QCoro::waitFor(loader->fetchData());
+            return loader;
+        };
+        const QString key = QStringLiteral("CustomerF9P1");
+        world.server().setOverride(refetchPath, {.status = 500});
+        world.server().setOverride(fetchDataPath, {.status = 200, .body = R"({"message":"Server busy"})"});
+        QCOMPARE(open()->model()->rowCount(), 0);
+        QVERIFY(HiveService::shared(key) && !ModuleEntry::rows(*HiveService::shared(key)));
+        QVERIFY(isRegistered(key));
+
+        world.server().clearOverrides();
+        world.server().setOverride(refetchPath, {.reshape = [key](devserver::Response& response) {
+                                       if (response.body.contains(key.toUtf8()))
+                                           response.status = 500;
+                                   }});
+        boost::json::array modules = registry();
+        modules.push_back(moduleMap(QStringLiteral("TaskF0P1")));
+        QCoro::waitFor(HiveService::writeData(listModules, modules, session::Work::now()));
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
+        QVERIFY(HiveService::shared(QStringLiteral("TaskF0P1")));
+        QVERIFY(!isRegistered(key));
+
+        world.server().clearOverrides();
+        QVERIFY(open()->hasError());
+        QTRY_VERIFY(isRegistered(key));
+        QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
+        const auto recovered = open();
+        QVERIFY(!recovered->hasError());
+        QCOMPARE(recovered->model()->rowCount(), 10);
     }
 
     // A cached first page goes in after the screen's first paint, not while the screen is made: until
