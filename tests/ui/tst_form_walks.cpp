@@ -1303,26 +1303,19 @@ private slots:
         QFETCH(QString, name);
         const screenwalk::SignedInFor signedIn(*world_, name);
         QVERIFY(signedIn.ready());
-        QWidget* screen = screenwalk::openScreenOrForm(*world_, name);
-        QVERIFY(screen);
-        if (!screenwalk::isForm(screen)) {
-            delete screen;
+        screenwalk::ShownForm opened = screenwalk::showForm(*world_, name, QSize(1280, 900));
+        QVERIFY(opened.opened);
+        if (!opened.form)
             QSKIP("not a form");
-        }
+        QVERIFY2(opened.ready, qPrintable(opened.pending));
         const auto releaseWrites = qScopeGuard([this] {
             for (const QString& path : writePaths)
                 world_->server().release(path);
         });
-        auto root = testsupport::makeRoot(QSize(1280, 900));
-        root->setHome(new QWidget);
-        ui::Navigator* navigator = root->navigator();
-        QPointer<QWidget> form = screen;
-        QPointer<FormScreen> writing = qobject_cast<FormScreen*>(screen);
-        QPointer<FilterEditorBase> filter = qobject_cast<FilterEditorBase*>(screen);
-        navigator->push(new CubitAppScope(screen));
-        screenwalk::settleReads(*world_);
-        if (writing)
-            QTRY_VERIFY2_WITH_TIMEOUT(writing->isReady(), qPrintable(writing->pending().join(QStringLiteral(", "))), 5000);
+        ui::Navigator* navigator = opened.root->navigator();
+        QPointer<QWidget> form = opened.form;
+        QPointer<FormScreen> writing = qobject_cast<FormScreen*>(form);
+        QPointer<FilterEditorBase> filter = qobject_cast<FilterEditorBase*>(form);
         screenwalk::fillForm(form);
         testsupport::settle(50);
         screenwalk::fillForm(form); // what the first choices showed
@@ -1368,7 +1361,7 @@ private slots:
                      qPrintable(QStringLiteral("%1 stays open but did not keep what was typed while it saved").arg(name)));
             openAfterSaving_ << name;
         }
-        root.reset();
+        opened.root.reset();
         testsupport::settle(50);
     }
 
