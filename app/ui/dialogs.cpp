@@ -57,14 +57,19 @@ public:
     PopupLayer(QWidget* content, Placement placement, bool dismissible, int maxHeightPercent)
         : content_(content)
         , placement_(placement)
-        , dismissible_(dismissible)
         , maxHeightPercent_(maxHeightPercent)
     {
         setObjectName(placement == Placement::Centre ? QStringLiteral("dialogLayer") : QStringLiteral("bottomSheetLayer"));
         setFocusPolicy(Qt::StrongFocus);
-        setProperty("dismissible", dismissible); // read by the navigator's back request
+        setDismissible(dismissible);
         content_->setParent(this);
         content_->show();
+    }
+
+    void setDismissible(bool dismissible)
+    {
+        dismissible_ = dismissible;
+        setProperty("dismissible", dismissible); // read by the navigator's back request
     }
 
 protected:
@@ -129,7 +134,7 @@ protected:
 private:
     QPointer<QWidget> content_;
     Placement placement_;
-    bool dismissible_;
+    bool dismissible_ = true;
     int maxHeightPercent_;
 };
 
@@ -143,7 +148,7 @@ QCoro::Task<QVariant> showDialog(const QWidget* context, QWidget* dialog, Dialog
         co_return QVariant();
     }
     auto* layer = new PopupLayer(dialog, PopupLayer::Placement::Centre, options.barrierDismissible, 100);
-    co_return co_await navigator->pushPopup(layer);
+    co_return co_await navigator->pushPopup(layer, context);
 }
 
 QCoro::Task<QVariant> showBottomSheet(const QWidget* context, QWidget* sheet, BottomSheetOptions options)
@@ -160,13 +165,22 @@ QCoro::Task<QVariant> showBottomSheet(const QWidget* context, QWidget* sheet, Bo
     layout->addWidget(sheet);
     auto* layer = new PopupLayer(frame, PopupLayer::Placement::Bottom, options.isDismissible,
                                  std::clamp(options.maxHeightPercent, 10, 100));
-    co_return co_await navigator->pushPopup(layer);
+    co_return co_await navigator->pushPopup(layer, context);
 }
 
 bool closePopup(const QWidget* inside, QVariant result)
 {
     Navigator* navigator = Navigator::of(inside);
     return navigator && navigator->closePopup(inside, std::move(result));
+}
+
+void setDismissible(const QWidget* inside, bool dismissible)
+{
+    for (const QWidget* at = inside; at; at = at->parentWidget())
+        if (auto* layer = dynamic_cast<PopupLayer*>(const_cast<QWidget*>(at))) {
+            layer->setDismissible(dismissible);
+            return;
+        }
 }
 
 AlertDialog::AlertDialog(QWidget* parent)

@@ -1,7 +1,8 @@
 #pragma once
 // Modal dialogs and bottom sheets. Both are shown over the whole window with a dimmed barrier and
 // block the screens below until they are closed; the task completes with the value they are closed
-// with (ui::closePopup or Navigator::pop from inside), or without a value when dismissed.
+// with (ui::closePopup or Navigator::pop from inside), or without a value when dismissed or when the
+// screen or popup that holds the context is closed.
 
 #include "shared/network/styles/colors.h"
 
@@ -36,6 +37,9 @@ QCoro::Task<QVariant> showBottomSheet(const QWidget* context, QWidget* sheet, Bo
 
 // Closes the dialog or sheet that holds the widget with the value. False when it lies in none.
 bool closePopup(const QWidget* inside, QVariant result = {});
+// Whether the dialog or sheet that holds the widget may be dismissed now (a tap beside it, Escape, the
+// back request), as its options first said; a dialog whose request is on its way may say no meanwhile.
+void setDismissible(const QWidget* inside, bool dismissible);
 
 // The material alert dialog: a title, a content and a row of actions at the end, on a white
 // rounded card.

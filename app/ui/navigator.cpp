@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 #include <utility>
@@ -55,6 +56,8 @@ struct Route {
     QPointer<QWidget> widget;
     QString name;
     std::shared_ptr<Completion> completion = std::make_shared<Completion>();
+    // A popup's: the route (a screen or a popup) it was opened from.
+    QPointer<QWidget> opener = {};
 };
 
 bool holds(const QWidget* ancestor, const QWidget* widget)
@@ -206,6 +209,7 @@ bool Navigator::pop(QVariant result)
     }
     if (d->pages.size() < 2)
         return false;
+    closePopupsOpenedFrom(d->pages.back().widget);
     Route route = std::move(d->pages.back());
     d->pages.pop_back();
     dispose(route.widget);
@@ -243,6 +247,12 @@ bool Navigator::removeRouteOf(const QWidget* screenOrChild, QVariant result)
         if (!holds(it->widget, screenOrChild))
             continue;
         if (d->pages.size() < 2)
+            return false;
+        closePopupsOpenedFrom(it->widget);
+        // Closing them changes only the popups: the route is looked up again.
+        it = std::find_if(d->pages.begin(), d->pages.end(),
+                          [screenOrChild](const Route& page) { return holds(page.widget, screenOrChild); });
+        if (it == d->pages.end())
             return false;
         Route route = std::move(*it);
         d->pages.erase(it);
@@ -309,12 +319,19 @@ bool Navigator::isCurrent(const QWidget* screenOrChild) const
     return d->popups.empty() && !d->pages.empty() && holds(d->pages.back().widget, screenOrChild);
 }
 
-QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup)
+QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup, const QWidget* opener)
 {
     if (!popup)
         co_return QVariant();
     emit placing();
     Route route{popup, {}};
+    // The route the opener lies in: the newest popup that holds it, else the screen.
+    for (auto it = d->popups.rbegin(); opener && !route.opener && it != d->popups.rend(); ++it)
+        if (holds(it->widget, opener))
+            route.opener = it->widget;
+    for (auto it = d->pages.rbegin(); opener && !route.opener && it != d->pages.rend(); ++it)
+        if (holds(it->widget, opener))
+            route.opener = it->widget;
     auto completion = route.completion;
     popup->setParent(this);
     popup->setGeometry(rect());
@@ -335,8 +352,14 @@ bool Navigator::closePopup(const QWidget* popupOrChild, QVariant result)
     for (auto it = d->popups.rbegin(); it != d->popups.rend(); ++it) {
         if (!holds(it->widget, popupOrChild))
             continue;
-        Route route = std::move(*it);
-        d->popups.erase(std::next(it).base());
+        QPointer<QWidget> closing = it->widget;
+        closePopupsOpenedFrom(closing);
+        const auto at = std::find_if(d->popups.begin(), d->popups.end(),
+                                     [&closing](const Route& popup) { return popup.widget == closing; });
+        if (!closing || at == d->popups.end())
+            return true;
+        Route route = std::move(*at);
+        d->popups.erase(at);
         dispose(route.widget);
         if (!d->popups.empty() && d->popups.back().widget)
             d->popups.back().widget->setFocus(Qt::PopupFocusReason);
@@ -347,6 +370,19 @@ bool Navigator::closePopup(const QWidget* popupOrChild, QVariant result)
         return true;
     }
     return false;
+}
+
+void Navigator::closePopupsOpenedFrom(const QWidget* route)
+{
+    if (!route)
+        return;
+    for (;;) {
+        const auto opened = std::find_if(d->popups.rbegin(), d->popups.rend(),
+                                         [route](const Route& popup) { return popup.widget && popup.opener.data() == route; });
+        if (opened == d->popups.rend())
+            return;
+        closePopup(opened->widget);
+    }
 }
 
 int Navigator::popupCount() const

@@ -68,8 +68,10 @@ public:
     bool isCurrent(const QWidget* screenOrChild) const;
 
     // Dialogs and sheets: shown over every route until closed. Used by ui::showDialog and
-    // ui::showBottomSheet; completes with the value the popup is closed with.
-    QCoro::Task<QVariant> pushPopup(QWidget* popup);
+    // ui::showBottomSheet; completes with the value the popup is closed with. A popup opened from a route
+    // (`opener` lies in it: a screen, or another popup) closes without a value when that route is closed
+    // or removed (pop(), removeRouteOf(), closePopup()): nothing is picked for a screen that is gone.
+    QCoro::Task<QVariant> pushPopup(QWidget* popup, const QWidget* opener = nullptr);
     bool closePopup(const QWidget* popupOrChild, QVariant result = {});
     int popupCount() const;
     QWidget* topPopup() const;
@@ -84,6 +86,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Closes the popups opened from the route's widget, the newest first.
+    void closePopupsOpenedFrom(const QWidget* route);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

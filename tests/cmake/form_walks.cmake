@@ -2,10 +2,12 @@
 # saved unchanged over a record with long texts and entries it cannot show, saved with its rows removed
 # and its texts cleared, and saved over values of odd kinds; every stored text in odd forms saved
 # untouched, and one field edited at a time; every edit form that stays open saved a second time, also
-# after a field changed while the first save's reply was held (also under the sanitizers).
+# after a field changed while the first save's reply was held (also under the sanitizers); every form
+# saved with keys pressed while its reply is held.
 get_property(walk_modules GLOBAL PROPERTY QUENRIDGE_MODULES)
 quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot
   PARTS stored:editSendsWhatItHolds,clearedSendsNone,oddValuesGoBack,filterNameKeptWhole,everyForm
         untouched:untouchedGoesBackAsStored edits:oneEditChangesOneKey
-        rules:everyKeyHasARule,untouchedGoesOutByItsRule second:secondSaveSendsWhatItShows,secondSaveCameBack)
+        rules:everyKeyHasARule,untouchedGoesOutByItsRule second:secondSaveSendsWhatItShows,secondSaveCameBack
+        typed:typedWhileSaving)

@@ -48,6 +48,9 @@ public:
         count = new QSpinBox;
         count->setAccessibleName(QStringLiteral("Count"));
         column->addWidget(count);
+        addRow = new QPushButton(QStringLiteral("Add a line"));
+        connect(addRow, &QPushButton::clicked, this, [this] { ++rows; });
+        column->addWidget(addRow);
         save = new entity::SendButton(QStringLiteral("Save"), [this] { detach(submit()); });
         setSaveControl(save);
         column->addWidget(save);
@@ -59,6 +62,8 @@ public:
     QLineEdit* text;
     QComboBox* kind;
     QSpinBox* count;
+    QPushButton* addRow;
+    int rows = 0;
     entity::SendButton* save;
 
 protected:
@@ -130,6 +135,8 @@ public:
     QLineEdit* company;
     QLineEdit* address;
     entity::SendButton* save;
+
+    bool closesWhenStored() const override { return false; }
 
 protected:
     boost::json::object body() const override
@@ -221,6 +228,94 @@ private slots:
         const auto record = forms::storedRecord(*popped);
         QVERIFY(record);
         QCOMPARE(json::textOf(record->at("notes")), QStringLiteral("Kept text"));
+    }
+
+    // A form that closes once stored, saved while the reply is held: keys pressed into its text, drop-down
+    // and spin box and a click on its add-row button change nothing, and the bar's Back still works. A
+    // refusal makes it usable again; a stored reply closes it with what it showed.
+    void noInputWhileSaving_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("stored") << QStringLiteral("stored");
+        QTest::newRow("refused") << QStringLiteral("refused");
+        QTest::newRow("left by Back") << QStringLiteral("back");
+    }
+    void noInputWhileSaving()
+    {
+        QFETCH(QString, reply);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        root->setHome(new QWidget);
+        auto* form = new NoteForm;
+        form->token = world.token();
+        QPointer<NoteForm> guard(form);
+        root->navigator()->push(form);
+        root->activateWindow();
+        testsupport::settle();
+        form->text->setText(QStringLiteral("Kept text"));
+        form->kind->setCurrentIndex(1);
+        form->count->setValue(5);
+        if (reply == QLatin1String("refused"))
+            world.server().setOverride("api/addNote", {.status = 422, .body = R"({"message":"Not now."})"});
+        world.server().hold("api/addNote");
+        form->save->button()->click();
+        QTRY_COMPARE(world.server().heldCount("api/addNote"), 1);
+
+        form->text->setFocus();
+        QTest::keyClick(form->text, Qt::Key_End);
+        QTest::keyClicks(form->text, QStringLiteral(" and more"));
+        QTest::keyClick(form->text, Qt::Key_Backspace);
+        QTest::keyClick(form->kind, Qt::Key_Down);
+        QTest::keyClick(form->count, Qt::Key_Up);
+        QTest::mouseClick(form->addRow, Qt::LeftButton);
+        QTest::mouseClick(form->text, Qt::LeftButton);
+        QCOMPARE(form->text->text(), QStringLiteral("Kept text"));
+        QCOMPARE(form->kind->currentIndex(), 1);
+        QCOMPARE(form->count->value(), 5);
+        QCOMPARE(form->rows, 0);
+        QVERIFY(form->text->isEnabled() && !form->text->isReadOnly()); // no grey flash
+        if (reply == QLatin1String("back")) {
+            QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+            QTRY_VERIFY(!guard);
+            world.server().release("api/addNote");
+            testsupport::settle();
+            return;
+        }
+        world.server().release("api/addNote");
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !form->isSaving(), 5000);
+        testsupport::settle();
+        QCOMPARE(json::textOf(world.server().requestsTo("api/addNote").last().json()->as_object().at("notes")),
+                 QStringLiteral("Kept text"));
+        if (reply == QLatin1String("stored")) {
+            QTRY_VERIFY(!guard);
+            return;
+        }
+        QVERIFY(form->takesInput());
+        QTest::keyClicks(form->text, QStringLiteral("!"));
+        QTest::mouseClick(form->addRow, Qt::LeftButton);
+        QCOMPARE(form->text->text(), QStringLiteral("Kept text!"));
+        QCOMPARE(form->rows, 1);
+    }
+
+    // A date picker open over a form closes with the form, and picks nothing for it.
+    void pickerClosesWithItsForm()
+    {
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        root->setHome(new QWidget);
+        auto* form = new NoteForm;
+        root->navigator()->push(form);
+        testsupport::settle();
+        std::optional<std::optional<QDate>> picked;
+        detach([](QWidget* form, std::optional<std::optional<QDate>>* picked) -> QCoro::Task<> {
+            auto picking = ui::pickDate(form, {});
+            *picked = co_await std::move(picking);
+        }(form->text, &picked));
+        QTRY_COMPARE(root->navigator()->popupCount(), 1);
+        QVERIFY(root->navigator()->removeRouteOf(form));
+        QCOMPARE(root->navigator()->popupCount(), 0);
+        QTRY_VERIFY(picked.has_value());
+        QVERIFY(!picked->has_value());
     }
 
     // A save that throws, while checking, building or after the reply: the form is usable again, its
@@ -322,7 +417,7 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("whileHeld");
-        for (const char* reply : {"with the record", "without the record", "refused", "of another id"})
+        for (const char* reply : {"with the record", "without the record", "refused", "of another id", "another contact's record"})
             for (const bool whileHeld : {true, false})
                 QTest::newRow(qPrintable(QStringLiteral("%1, typed %2").arg(QLatin1String(reply), whileHeld ? "while held" : "after")))
                     << QString::fromLatin1(reply) << whileHeld;
@@ -354,6 +449,12 @@ private slots:
                                            data["data"].as_object()["id"] = 2;
                                            answer.body = QByteArray::fromStdString(json::serialize(boost::json::value(data)));
                                        }});
+        else if (reply == QLatin1String("another contact's record"))
+            world.server().setOverride("api/edit", {.reshape = [other](devserver::Response& answer) {
+                                           auto data = testsupport::objectOf(answer.body.toStdString());
+                                           data["data"] = other;
+                                           answer.body = QByteArray::fromStdString(json::serialize(boost::json::value(data)));
+                                       }});
         world.server().hold("api/edit");
         form->company->setText(QStringLiteral("Acme Alarms"));
         form->save->button()->click();
@@ -372,7 +473,10 @@ private slots:
         QTRY_VERIFY(!form->isSaving());
         const auto second = world.server().requestsTo("api/edit").last();
         QCOMPARE(second.query.queryItemValue(QStringLiteral("id")), QStringLiteral("1"));
+        // Field by field, what the form shows.
         const boost::json::object sent = second.json()->as_object();
+        QCOMPARE(json::textOr(sent, "company_name", QString()), form->company->text());
+        QCOMPARE(json::textOr(sent, "address", QString()), form->address->text());
         QCOMPARE(json::textOr(sent, "company_name", QString()), QStringLiteral("Acme Alarms"));
         QCOMPARE(json::textOr(sent, "address", QString()), corrected);
         const boost::json::object& held = *world.server().store().find(model, QStringLiteral("1"));

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace screenwalk {
 
@@ -173,6 +174,9 @@ inline QString portalCustomerId(testsupport::World& world)
 // ---- Forms: opening a registered screen, telling a form, filling what it requires.
 #include "shared/forms/edit_forms.h"
 #include "shared/forms/form_screen.h"
+#include "ui/navigator.h"
+#include "ui/root.h"
+#include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/filters/filter_editor_base.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -347,6 +351,38 @@ inline void fillForm(QWidget* form)
             box->setCurrentIndex(0);
             emit box->activated(0);
         }
+}
+
+// A form of the walks shown in a new root of `size`, pushed over an empty home, its reads settled and
+// waited for until it is ready to save. `opened` false: nothing opens by that name; `form` none: the
+// screen is no form (it is gone again); `pending`: what a form that never got ready still waits for.
+struct ShownForm {
+    bool opened = false;
+    std::unique_ptr<ui::Root> root;
+    QPointer<QWidget> form;
+    bool ready = false;
+    QString pending;
+};
+inline ShownForm showForm(testsupport::World& world, const QString& name, QSize size)
+{
+    ShownForm shown;
+    QWidget* screen = openScreenOrForm(world, name);
+    shown.opened = screen;
+    if (!screen || !isForm(screen)) {
+        delete screen;
+        return shown;
+    }
+    shown.root = testsupport::makeRoot(size);
+    shown.root->setHome(new QWidget);
+    shown.form = screen;
+    shown.root->navigator()->push(new CubitAppScope(screen));
+    shown.root->activateWindow();
+    settleReads(world);
+    auto* writing = qobject_cast<FormScreen*>(screen);
+    shown.ready = !writing || QTest::qWaitFor([writing] { return writing->isReady(); }, 5000);
+    if (!shown.ready)
+        shown.pending = writing->pending().join(QStringLiteral(", "));
+    return shown;
 }
 
 // A data row named "name" for every registered screen and every form opened without a route.

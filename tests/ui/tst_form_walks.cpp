@@ -16,6 +16,10 @@
 //   come back to only once the server holds its first save) saved again: the change left in place,
 //   another field changed, the value put back, a field changed while the first save's reply was held,
 //   and after a refused first save; each key carries what its field shows.
+// - Typed while saving: every form the walks open (and the saved-filter editors), saved while the server
+//   holds the reply back, keys pressed into its first text field, then the reply: a form that closes
+//   once stored took none of them (what it showed is what it sent), a form that stays open shows them
+//   (its next save sends them).
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
@@ -27,6 +31,7 @@
 #include "modules/vendor/vendor_invoice_forms.h"
 #include "shared/forms/edit_forms.h"
 #include "shared/forms/form_screen.h"
+#include "shared/forms/input_lock.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "widgets/drawer/cubit_app_scope.h"
@@ -692,6 +697,9 @@ class TestFormWalks : public QObject {
     // form, and " bare" for a reply without a record) with why.
     QSet<QString> cameBack_;
     QHash<QString, QString> closing_;
+    // The forms saved with keys pressed while the reply was held: those that took none (they close once
+    // stored) and those that stay open.
+    QStringList lockedWhileSaving_, openAfterSaving_;
     QSet<QString> closingForms() const
     {
         QSet<QString> names;
@@ -751,6 +759,10 @@ private slots:
     void cleanupTestCase()
     {
         qInfo("forms walked: %s", qPrintable(forms_.join(QStringLiteral(", "))));
+        if (!lockedWhileSaving_.isEmpty() || !openAfterSaving_.isEmpty()) {
+            qInfo("take no input while saving: %s", qPrintable(lockedWhileSaving_.join(QStringLiteral(", "))));
+            qInfo("stay open after a save: %s", qPrintable(openAfterSaving_.join(QStringLiteral(", "))));
+        }
         // The walk reaches the forms: a route that stops making a form shows here.
         if (walkedEveryForm_)
             QVERIFY(forms_.size() >= 10);
@@ -1109,6 +1121,13 @@ private slots:
         boost::json::object record = caseRecord(*world_, edit);
         if (shape >= 0)
             QVERIFY(!shapedRecord(edit, shapes().at(shape), record).isEmpty());
+        // The server holds the record the form opens on (no earlier row's save), so that the first save's
+        // change is one it stored now.
+        const QString model = registeredForm(edit).model;
+        const QString id = json::textOr(record, "id");
+        boost::json::object* onServer = world_->server().store().find(model, id);
+        QVERIFY(onServer);
+        *onServer = record;
         Opened opened = openCase(edit, record);
         ui::Navigator* navigator = opened.root->navigator();
         QPointer<FormScreen> screen = opened.form;
@@ -1138,11 +1157,18 @@ private slots:
         typeInto(field, typed);
         const auto first = submitted(screen, [&screen] { refillRequired(screen); });
         QVERIFY2(first, qPrintable(errorsOf(screen)));
-        // The key that carried the edit.
+        // The key that carried the edit: the one sent as typed where the record held something else, else
+        // one whose value holds what was typed.
         QString key;
-        for (const auto& [name, value] : *first)
+        for (const auto& [name, value] : *first) {
+            const boost::json::value* was = record.if_contains(name);
+            if (!value.is_structured() && json::textOf(value) == typed && !(was && !was->is_structured() && json::textOf(*was) == typed)) {
+                key = QString::fromStdString(std::string(name));
+                break;
+            }
             if (QString::fromStdString(json::serialize(value)).contains(typed))
                 key = QString::fromStdString(std::string(name));
+        }
         QVERIFY2(!key.isEmpty(), "the edit went out under no key");
         // What changes before the second save: the field changed (and what it showed before) and the text
         // it shows.
@@ -1164,6 +1190,25 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isSaving(), 5000);
         testsupport::settle(50);
+        // What the server holds now: a key the first save did not send may go out as that the second time.
+        const boost::json::object* held = world_->server().store().find(model, id);
+        const boost::json::object heldNow = held ? *held : boost::json::object();
+        // An accepted first save changed what the server holds to what was typed: exactly, where the form
+        // sends the text as typed; a closing form's too.
+        if (!refused) {
+            const std::string at = key.toStdString();
+            const boost::json::value* stored = heldNow.if_contains(at);
+            const boost::json::value* was = record.if_contains(at);
+            const boost::json::value& sentFirst = first->at(at);
+            const bool asTyped = sentFirst.is_string() && json::textOf(sentFirst) == typed;
+            const bool storedIt = stored && (!was || *was != *stored) &&
+                (asTyped ? stored->is_string() && json::textOf(*stored) == typed
+                         : QString::fromStdString(json::serialize(*stored)).contains(typed));
+            QVERIFY2(storedIt,
+                     qPrintable(QStringLiteral("the first save was not stored: %1 held as %2, %3 before it")
+                                    .arg(key, stored ? QString::fromStdString(json::serialize(*stored)) : QStringLiteral("nothing"),
+                                         was ? QString::fromStdString(json::serialize(*was)) : QStringLiteral("nothing"))));
+        }
         if (!onStack(navigator, screen)) {
             // Gone for good: the user cannot come back to it. A refused save never closes a form.
             QVERIFY2(!refused, "a refused save closed the form");
@@ -1171,17 +1216,9 @@ private slots:
             closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
             QSKIP(qPrintable(closing_.value(closedKey)));
         }
-        // What the server holds now: a key the first save did not send may go out as that the second time.
-        const boost::json::object* held = world_->server().store().find(registeredForm(edit).model, json::textOr(record, "id"));
-        const boost::json::object heldNow = held ? *held : boost::json::object();
         // A form is come back to after an accepted save only once the server holds what it sent.
-        if (!refused) {
-            const boost::json::value* stored = heldNow.if_contains(key.toStdString());
-            QVERIFY2(stored && QString::fromStdString(json::serialize(*stored)).contains(typed),
-                     qPrintable(QStringLiteral("the first save was not stored: %1 held as %2")
-                                    .arg(key, stored ? QString::fromStdString(json::serialize(*stored)) : QStringLiteral("nothing"))));
+        if (!refused)
             cameBack_ << form;
-        }
         clearOverrides();
         if (bare)
             for (const QString& path : writePaths)
@@ -1204,12 +1241,15 @@ private slots:
         }
         if (changed)
             between = screenwalk::shownText(changed);
-        // Whether a value sent carries the text changed in between (a field may send it as markup).
+        // Whether a value sent carries the text changed in between: as typed, or inside the markup a
+        // field sends it as.
         const auto carries = [&between](const boost::json::value& value) {
             if (between.isEmpty())
                 return false;
-            if (!value.is_structured())
-                return json::textOf(value).contains(between);
+            if (!value.is_structured()) {
+                const QString text = json::textOf(value);
+                return text == between || (text.startsWith(u'<') && text.contains(between));
+            }
             return QString::fromStdString(json::serialize(value))
                 .contains(QString::fromStdString(json::serialize(boost::json::value(between.toStdString()))));
         };
@@ -1252,6 +1292,77 @@ private slots:
         qInfo("came back to: %s", qPrintable(QStringList(cameBack_.begin(), cameBack_.end()).join(QStringLiteral(", "))));
         qInfo("closed: %s", qPrintable(closing_.values().join(QStringLiteral("; "))));
         QCOMPARE(int(cameBack_.size() + closingForms().size()), int(forms::editForms().size()));
+    }
+
+    // Every form the walks open, saved while the reply is held, keys pressed into its first text field
+    // meanwhile, then the reply: a form that closes once stored showed no key of them (what it showed is
+    // what it sent), one that stays open shows them (its next save sends them).
+    void typedWhileSaving_data() { screenwalk::addFormRows(); }
+    void typedWhileSaving()
+    {
+        QFETCH(QString, name);
+        const screenwalk::SignedInFor signedIn(*world_, name);
+        QVERIFY(signedIn.ready());
+        screenwalk::ShownForm opened = screenwalk::showForm(*world_, name, QSize(1280, 900));
+        QVERIFY(opened.opened);
+        if (!opened.form)
+            QSKIP("not a form");
+        QVERIFY2(opened.ready, qPrintable(opened.pending));
+        const auto releaseWrites = qScopeGuard([this] {
+            for (const QString& path : writePaths)
+                world_->server().release(path);
+        });
+        ui::Navigator* navigator = opened.root->navigator();
+        QPointer<QWidget> form = opened.form;
+        QPointer<FormScreen> writing = qobject_cast<FormScreen*>(form);
+        QPointer<FilterEditorBase> filter = qobject_cast<FilterEditorBase*>(form);
+        screenwalk::fillForm(form);
+        testsupport::settle(50);
+        screenwalk::fillForm(form); // what the first choices showed
+        const QList<QWidget*> fields = textFields(form);
+        if (fields.isEmpty())
+            QSKIP("the form has no text field");
+        QPointer<QWidget> field = fields.first();
+        const auto saving = [&] { return (writing && writing->isSaving()) || (filter && filter->saving()); };
+
+        const auto writes = [this] {
+            qsizetype count = 0;
+            for (const QString& path : writePaths)
+                count += world_->server().requestsTo(path).size();
+            return count;
+        };
+        const qsizetype before = writes();
+        for (const QString& path : writePaths)
+            world_->server().hold(path);
+        if (writing)
+            detach(writing->submit());
+        else
+            detach(filter->save());
+        QTRY_VERIFY2_WITH_TIMEOUT(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(writing)), 5000);
+        QVERIFY(form && saving());
+        const QString shown = screenwalk::shownText(field);
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral("zq"));
+        const QString typed = screenwalk::shownText(field);
+        for (const QString& path : writePaths)
+            world_->server().release(path);
+        // Until the form has closed, or its save has ended and it takes input again.
+        QTRY_VERIFY_WITH_TIMEOUT(!form || !onStack(navigator, form) || (!saving() && field && !forms::takesNoInput(field)), 10000);
+        const bool closed = !onStack(navigator, form);
+        QVERIFY(writes() > before);
+        if (closed) {
+            QVERIFY2(typed == shown,
+                     qPrintable(QStringLiteral("%1 closed after its save took \"%2\" while it was on its way (\"%3\" sent)")
+                                    .arg(name, typed.right(20), shown.right(20))));
+            lockedWhileSaving_ << name;
+        } else {
+            QVERIFY2(field && screenwalk::shownText(field) == typed && typed == shown + QStringLiteral("zq"),
+                     qPrintable(QStringLiteral("%1 stays open but did not keep what was typed while it saved").arg(name)));
+            openAfterSaving_ << name;
+        }
+        opened.root.reset();
+        testsupport::settle(50);
     }
 
     void filterNameKeptWhole_data()

@@ -158,24 +158,17 @@ private slots:
         QFETCH(QString, name);
         const screenwalk::SignedInFor signedIn(*world_, name);
         QVERIFY(signedIn.ready());
-        QWidget* screen = screenwalk::openScreenOrForm(*world_, name);
-        QVERIFY(screen);
-        if (!screenwalk::isForm(screen)) {
-            delete screen;
+        screenwalk::ShownForm shown = screenwalk::showForm(*world_, name, QSize(1280, 900));
+        QVERIFY(shown.opened);
+        if (!shown.form)
             QSKIP("not a form");
-        }
+        QVERIFY2(shown.ready, qPrintable(shown.pending));
         const auto releaseWrites = qScopeGuard([this] {
             for (const QString& path : typedWritePaths)
                 world_->server().release(path);
         });
-        auto root = testsupport::makeRoot(QSize(1280, 900));
-        root->setHome(new QWidget);
-        QPointer<QWidget> form = screen;
-        root->navigator()->push(new CubitAppScope(screen));
-        root->activateWindow();
-        screenwalk::settleReads(*world_);
-        if (auto* writing = qobject_cast<FormScreen*>(screen))
-            QTRY_VERIFY2_WITH_TIMEOUT(writing->isReady(), qPrintable(writing->pending().join(QStringLiteral(", "))), 5000);
+        auto& root = shown.root;
+        QPointer<QWidget> form = shown.form;
         screenwalk::fillForm(form);
         testsupport::settle(50);
         screenwalk::fillForm(form); // what the first choices showed

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "modules/messages_errors/uploading_message.h"
+#include "shared/forms/input_lock.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -33,6 +34,7 @@ public:
     explicit NoteBar(std::function<void()> onClose)
     {
         setFixedHeight(80);
+        forms::keepInput(this); // Close stays usable while the note saves
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         auto* close = new QToolButton;

@@ -13,6 +13,7 @@
 #include "modules/customer/customer_form.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/forms/form_screen.h"
+#include "shared/forms/input_lock.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -368,6 +369,7 @@ public:
     CloseBar(const QString& title, std::function<void()> onClose)
     {
         setFixedHeight(80);
+        forms::keepInput(this); // Close stays usable while the form saves
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         auto* close = new QToolButton;

@@ -25,6 +25,7 @@ class StaffForm : public FormScreen {
     Q_OBJECT
 public:
     bool isCreating() const { return !edited().has_value(); }
+    bool closesWhenStored() const override { return isCreating(); }
     QCoro::Task<> save() { return submit(); }
 
 signals:

@@ -7,6 +7,7 @@
 #include "modules/login/progress_indicator.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/tap_card.h"
+#include "shared/forms/input_lock.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/platform_parts.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -265,6 +267,32 @@ QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* at
     co_return faxPath.path;
 }
 
+namespace {
+
+const QString faxSent = QStringLiteral("Fax sent successfully.");
+const QString faxFailed = QStringLiteral("Failed to send the fax. Please try again.");
+
+} // namespace
+
+QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QCoro::Task<WriteOutcome> posting)
+{
+    QPointer<QWidget> self(form);
+    QPointer<ui::Navigator> below(ui::Navigator::of(form));
+    // What the fax was made of is read: nothing changes on the form until the outcome.
+    forms::InputLock lock(form);
+    lock.setLocked(true);
+    const WriteOutcome outcome = co_await std::move(posting);
+    if (self) {
+        lock.setLocked(false);
+        finishFax(form, attachments, send, outcome);
+        co_return;
+    }
+    // The form was left while the fax was on its way: the outcome shows on the screen below.
+    if (below)
+        parts::showNotice(below, outcome.stored() ? faxSent : faxFailed,
+                          outcome.stored() ? parts::Notice::Success : parts::Notice::Failure);
+}
+
 void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome)
 {
     send->setSending(false);
@@ -272,13 +300,13 @@ void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, co
     if (outcome.refused())
         attachments->stored()->clear();
     if (!outcome.stored()) {
-        parts::showNotice(form, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
+        parts::showNotice(form, faxFailed, parts::Notice::Failure);
         return;
     }
     ui::Navigator* navigator = ui::Navigator::of(form);
     if (navigator)
         navigator->removeRouteOf(form, true);
-    parts::showNotice(navigator, QStringLiteral("Fax sent successfully."), parts::Notice::Success);
+    parts::showNotice(navigator, faxSent, parts::Notice::Success);
 }
 
 } // namespace faxsms

@@ -98,7 +98,11 @@ QCoro::Task<FaxPath> storedFaxPath(QString photoPath, QString documentPath, QStr
 // successfully." on the screen below; any other outcome shows "Failed to send the fax. Please try
 // again." and leaves the form open with its values. A fax the server refused forgets what its attempts
 // stored, so that the next send stores the attachments anew.
+// postFax: the post itself (`posting`, the request just made) and then finishFax; the form takes no
+// input while the fax is on its way, and a form left meanwhile has its outcome shown on the screen below
+// all the same.
 QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token);
+QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QCoro::Task<WriteOutcome> posting);
 void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome);
 
 } // namespace faxsms

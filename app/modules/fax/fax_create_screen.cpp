@@ -223,7 +223,6 @@ QCoro::Task<> FaxCreateScreen::createNewFax()
     if (!self || !faxPath)
         co_return;
     body["fax_path"] = faxPath->toStdString();
-    const WriteOutcome outcome = co_await CrudApi::newFax(std::move(body), token_);
-    if (self)
-        finishFax(this, attachments_, send_, outcome);
+    QCoro::Task<WriteOutcome> posting = CrudApi::newFax(std::move(body), token_);
+    co_await postFax(this, attachments_, send_, std::move(posting));
 }

@@ -69,7 +69,6 @@ QCoro::Task<> FaxMessageCreateScreen::createNewFaxMessage()
     body["fax_path"] = faxPath->toStdString();
     body["remote"] = fieldOrNull(faxGroup_, "remote");
     body["local"] = fieldOrNull(faxGroup_, "local");
-    const WriteOutcome outcome = co_await CrudApi::newFaxMessage(std::move(body), token_);
-    if (self)
-        finishFax(this, attachments_, send_, outcome);
+    QCoro::Task<WriteOutcome> posting = CrudApi::newFaxMessage(std::move(body), token_);
+    co_await postFax(this, attachments_, send_, std::move(posting));
 }

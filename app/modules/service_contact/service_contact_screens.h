@@ -47,6 +47,8 @@ public:
     bool validate() override;
     // The record the form sends, keys in the server's order.
     boost::json::object record() const;
+    // A stored save opens the details over the form, which stays below.
+    bool closesWhenStored() const override { return false; }
 
 protected:
     ServiceContactFormScreen(bool editing, const boost::json::object& contact, QWidget* parent);

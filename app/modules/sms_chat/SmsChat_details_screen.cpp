@@ -8,6 +8,7 @@
 #include "modules/fax/fax_records.h"
 #include "modules/login/progress_indicator.h"
 #include "modules/sms_chat/sms_text.h"
+#include "shared/forms/input_lock.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
@@ -440,6 +441,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     input_->setPlaceholderText(ui::inReadingOrder(QStringLiteral("Enter your message here...")));
     input_->setFont(styles::dmSansFont(14, 400));
     ui::setRole(input_, "sms-input");
+    inputLock_ = std::make_unique<forms::InputLock>(input_);
     connect(input_, &QPlainTextEdit::textChanged, this, [this] {
         messageEmpty_ = input_->toPlainText().isEmpty();
         updateSend();
@@ -584,6 +586,7 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
         co_return;
     QPointer<SmschatDetailsScreen> self(this);
     sending_ = true;
+    inputLock_->setLocked(true);
     updateSend();
     boost::json::object body;
     body["chatgroups_id"] = ::json::textOr(record_, "id", QString()).toStdString();
@@ -600,14 +603,16 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
     sending_ = false;
     updateSend();
     if (!outcome.stored()) {
+        inputLock_->setLocked(false);
         qDebug().noquote() << QStringLiteral("Error : ") + (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
         showFor(this, QStringLiteral("Message not sent. Please try again."), ColorManager::material::red, 3s);
         co_return;
     }
     if (refresh_)
         refresh_();
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this);
+    auto* navigator = self ? ui::Navigator::of(this) : nullptr;
+    if (self && !(navigator && navigator->removeRouteOf(this)))
+        inputLock_->setLocked(false);
 }
 
 QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo, std::optional<QString> status)

@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -74,6 +75,10 @@ private:
 };
 
 } // namespace faxsms
+
+namespace forms {
+class InputLock;
+}
 
 class SmschatDetailsScreen final : public QWidget, public ui::BackRequestHandler {
     Q_OBJECT
@@ -150,6 +155,8 @@ private:
     QListView* list_;
     faxsms::SmsMessageModel* model_;
     QPlainTextEdit* input_;
+    // The message does not change while it is on its way: a sent one closes the screen.
+    std::unique_ptr<forms::InputLock> inputLock_;
     QToolButton* lines_;
     QToolButton* send_;
     QVariantAnimation* linesAnimation_;

@@ -189,7 +189,10 @@ AvailabilityRequestDialog::AvailabilityRequestDialog(QDate start, QWidget* paren
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     ui::setRole(cancel, "time-cancel-button");
-    connect(cancel, &QPushButton::clicked, this, [this] { ui::closePopup(this); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (!submitting_)
+            ui::closePopup(this);
+    });
     actions->addWidget(cancel);
     submit_ = new QPushButton(QStringLiteral("Submit"), this);
     submit_->setObjectName(QStringLiteral("submit"));
@@ -239,6 +242,14 @@ void AvailabilityRequestDialog::rebuildEmployeeBox()
     employeeSlot_->addWidget(box);
 }
 
+void AvailabilityRequestDialog::setSubmitting(bool submitting)
+{
+    submitting_ = submitting;
+    lock_.setLocked(submitting);
+    ui::setDismissible(this, !submitting);
+    refreshSubmit();
+}
+
 void AvailabilityRequestDialog::refreshSubmit()
 {
     submit_->setEnabled(employee_.has_value() && leaveType_->currentIndex() >= 0 && !submitting_);
@@ -266,7 +277,8 @@ QCoro::Task<> AvailabilityRequestDialog::_selectDate(QLineEdit* field)
     // The picker opens on today, whatever the field holds.
     auto picking = ui::pickDate(this, {.first = firstDate, .last = lastDate, .objectName = QStringLiteral("datePicker")});
     const std::optional<QDate> picked = co_await std::move(picking);
-    if (self && picked)
+    // A day picked once the request is on its way would not go with it.
+    if (self && picked && !self->submitting_)
         field->setText(picked->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -307,16 +319,14 @@ QCoro::Task<> AvailabilityRequestDialog::_submitForm()
         co_return;
     }
     QPointer<AvailabilityRequestDialog> self(this);
-    submitting_ = true;
-    refreshSubmit();
+    setSubmitting(true);
     const boost::json::object sent = body();
     auto creating = CrudApi::create(api::storedToken(), QStringLiteral("EmployeeAvailabilityForm"), sent);
     const WriteOutcome outcome = co_await creating;
     if (!self)
         co_return;
-    submitting_ = false;
-    refreshSubmit();
     ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("EmployeeAvailabilityForm")));
-    if (outcome.stored())
-        ui::closePopup(this, QVariant::fromValue(QString::fromStdString(json::serialize(sent))));
+    if (outcome.stored() && ui::closePopup(this, QVariant::fromValue(QString::fromStdString(json::serialize(sent)))))
+        co_return;
+    setSubmitting(false);
 }

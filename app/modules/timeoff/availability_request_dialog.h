@@ -2,7 +2,11 @@
 // "Time Off Request": the employee, the start and end dates, the reason and the leave type of a new
 // request. "Submit" is enabled with an employee and a leave type; the fields are checked when it is
 // pressed (required dates and reason, the end not before the start). Only a stored request closes the
-// dialog, with the sent body; a refused or failed one keeps it open with its values.
+// dialog, with the sent body; a refused or failed one keeps it open with its values. While the request is
+// on its way nothing in the dialog takes input and nothing closes it (Cancel, a tap beside it, Escape,
+// Back), so its outcome always shows.
+
+#include "shared/forms/input_lock.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -53,8 +57,11 @@ private:
     void refreshSubmit();
     bool validate();
 
+    void setSubmitting(bool submitting);
+
     bool loadingEmployees_ = true;
     bool submitting_ = false;
+    forms::InputLock lock_{this};
     boost::json::array employees_;
     std::optional<QString> employee_;
     QStackedWidget* content_ = nullptr;

@@ -604,7 +604,8 @@ QCoro::Task<> VendorInvoiceFormScreen::_pickFiles()
     QPointer<VendorInvoiceFormScreen> self(this);
     auto picking = platform::pickFiles(platform::FileKind::Any);
     const QStringList paths = co_await picking;
-    if (self && !paths.isEmpty())
+    // Files picked once the save is on its way would not go with it.
+    if (self && !paths.isEmpty() && takesInput())
         appendFiles(paths);
 }
 
@@ -615,7 +616,7 @@ QCoro::Task<> VendorInvoiceFormScreen::_takePhoto()
     const capture::Result result = co_await taking;
     if (!self)
         co_return;
-    if (result.path)
+    if (result.path && takesInput())
         appendFiles(QStringList(*result.path));
     else if (result.error.isEmpty())
         api::console(QStringLiteral("No photo taken."));
@@ -629,7 +630,8 @@ QCoro::Task<> VendorInvoiceFormScreen::_selectDate()
     QPointer<VendorInvoiceFormScreen> self(this);
     auto picking = ui::pickDate(this, {.first = firstPickable(), .last = lastPickable()});
     const std::optional<QDate> picked = co_await std::move(picking);
-    if (self && picked)
+    // A day picked once the save is on its way would show, but not go with it.
+    if (self && picked && takesInput())
         setDate(*picked);
 }
 

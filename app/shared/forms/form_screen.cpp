@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/detach.h"
+#include "shared/forms/input_lock.h"
 #include "shared/forms/stored_rows.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/hive_service.h"
@@ -34,8 +35,16 @@
 
 FormScreen::FormScreen(QWidget* parent)
     : QWidget(parent)
+    , lock_(std::make_unique<forms::InputLock>(this))
 {
     ui::WheelGuard::install();
+}
+
+FormScreen::~FormScreen() = default;
+
+bool FormScreen::takesInput() const
+{
+    return !lock_->isLocked();
 }
 
 QStringList FormScreen::pending() const
@@ -82,18 +91,21 @@ void FormScreen::release(const QString& what)
 
 void FormScreen::updateSaveControl()
 {
+    // A stored save of a closing form: no second save while it closes.
+    const bool busy = saving_ || closing_;
     if (sendButton_) {
-        sendButton_->setSaving(saving_);
+        sendButton_->setSaving(busy);
         sendButton_->button()->setEnabled(isReady());
     }
     if (button_)
-        button_->setEnabled(isReady() && !saving_);
+        button_->setEnabled(isReady() && !busy);
 }
 
 void FormScreen::setSaving(bool saving)
 {
     saving_ = saving;
     updateSaveControl();
+    lock_->setLocked((saving_ || closing_) && closesWhenStored());
 }
 
 const boost::json::object& FormScreen::sending(boost::json::object record)
@@ -169,11 +181,28 @@ void FormScreen::showOutcome(const WriteOutcome& outcome)
 void FormScreen::finish(const boost::json::object& record)
 {
     emit stored(record);
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this, forms::popValueOf(record));
+    QPointer<FormScreen> self(this);
+    auto* navigator = ui::Navigator::of(this);
+    if (navigator && navigator->removeRouteOf(this, forms::popValueOf(record)))
+        return;
+    // Nowhere to close from (the only screen): usable again.
+    if (self && closing_) {
+        closing_ = false;
+        setSaving(saving_);
+    }
 }
 
 namespace {
+
+// Whether a reply's record is another record than the one edited: it names an id, and not that one.
+bool namesAnother(const boost::json::object& replied, const boost::json::object& edited)
+{
+    const auto* named = replied.if_contains("id");
+    const auto* opened = edited.if_contains("id");
+    if (!named || named->is_null() || !opened || opened->is_null())
+        return false;
+    return json::textOf(*named) != json::textOf(*opened);
+}
 
 // A save that could not be made for the exception being handled: what the user is told, and the log.
 WriteOutcome notSent()
@@ -193,7 +222,7 @@ WriteOutcome notSent()
 
 QCoro::Task<> FormScreen::submit()
 {
-    if (saving_ || !isReady())
+    if (saving_ || closing_ || !isReady())
         co_return;
     QPointer<FormScreen> self(this);
     // Whatever a check, the building of the record or its sending throws ends the save as not sent: the
@@ -228,10 +257,16 @@ QCoro::Task<> FormScreen::submit()
     if (!self)
         co_return;
     disconnect(watching);
+    // A closing form stays as it was sent until it has closed.
+    closing_ = outcome.stored() && closesWhenStored();
     setSaving(false);
     showOutcome(outcome);
     if (!outcome.stored())
         co_return;
+    // The reply's record counts only when it is the record edited: one that names another id is taken
+    // as a bare acknowledgement, and what was sent counts as stored.
+    if (const auto* named = forms::replyRecord(outcome); edited_ && named && namesAnother(*named, *edited_))
+        outcome.reply = {};
     const auto* replied = forms::replyRecord(outcome);
     const boost::json::value* id = shown_.if_contains("id");
     if (!id || id->is_null())

@@ -3,6 +3,9 @@
 // - a page (bar over a scrolling column) and its fields;
 // - one save path: submit() checks, holds the progress state, awaits write() (a WriteOutcome from
 //   CrudApi) and only then lets the user act again; a refusal or failure keeps every input and shows why;
+// - a form that closes once its save is stored takes no input while the save is on its way, nor after a
+//   stored reply until it has closed (forms::InputLock: nothing typed or picked then is dropped unseen);
+//   a form that stays open (closesWhenStored() false) takes it, and its next save sends it;
 // - Save pressable only when the form holds everything it will send: anything still loading (stored rows,
 //   a lookup the fields are built from) is held with hold() and released with release();
 // - one typed result: stored(record) is emitted and the form's route is popped with the record as its
@@ -25,6 +28,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -33,11 +37,21 @@ class QVBoxLayout;
 namespace entity {
 class SendButton;
 }
+namespace forms {
+class InputLock;
+}
 
 class FormScreen : public QWidget {
     Q_OBJECT
 public:
+    ~FormScreen() override;
+
     bool isSaving() const { return saving_; }
+    // Whether the form closes once a save is stored (by default it does). One that stays open takes input
+    // while it saves: what is typed then is a change its next save sends.
+    virtual bool closesWhenStored() const { return true; }
+    // Whether the form takes input now: not while a save of a closing form is on its way or stored.
+    bool takesInput() const;
     // Nothing the form will send is still loading.
     bool isReady() const { return pending_.isEmpty(); }
     // What is still loading (for tests and logs).
@@ -79,7 +93,8 @@ protected:
     // The record the form edits as the server holds it, the one record the form compares what it sends
     // with: the record it opened with, and after each accepted save each key the save sent as the reply's
     // record names it, else as sent; its "id" stays the one it opened with (a reply never moves the form
-    // to another record). A refused or failed save moves nothing. None for a new record.
+    // to another record, and a reply whose record names another id counts as one without a record:
+    // nothing of it is taken). A refused or failed save moves nothing. None for a new record.
     const std::optional<boost::json::object>& edited() const { return edited_; }
     // edited(), or an empty record for a new one.
     const boost::json::object& storedRecord() const;
@@ -110,7 +125,8 @@ protected:
     virtual void showOutcome(const WriteOutcome& outcome);
     // Stored: emits stored(record) and closes the form's route with the record as its value.
     virtual void finish(const boost::json::object& record);
-    // Progress on or off: the save control and, by default, the form's fields.
+    // Progress on or off: the save control and the form's input (locked while a closing form saves, and
+    // from a stored reply on until it closes).
     virtual void setSaving(bool saving);
     // Records the form knows (a lookup's entries, {"id", "name", …}): a member it sends by id that the
     // record it opened with does not hold is shown as the one known with that id
@@ -129,6 +145,9 @@ private:
 
     QSet<QString> pending_;
     bool saving_ = false;
+    // A closing form's save was stored: it takes no input and saves no more until it has closed.
+    bool closing_ = false;
+    std::unique_ptr<forms::InputLock> lock_;
     QString model_;
     QString writtenModel_;
     // What the server holds (see edited()).

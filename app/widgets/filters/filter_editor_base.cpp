@@ -270,6 +270,7 @@ void FilterEditorBase::setSaving(bool saving)
 {
     saving_ = saving;
     saveSlot_->setCurrentIndex(saving ? 1 : 0);
+    lock_.setLocked(saving);
 }
 
 QCoro::Task<> FilterEditorBase::save()
@@ -285,16 +286,19 @@ QCoro::Task<> FilterEditorBase::save()
     const WriteOutcome outcome = co_await Filter::createFilter(api::storedToken(), filterBody());
     if (!self)
         co_return;
-    setSaving(false);
     if (!outcome.stored()) {
+        setSaving(false);
         const QString message = outcome.message.isEmpty() ? outcome.bodyText() : outcome.message;
         showSaveToast(QStringLiteral("Failed to save filter: ") + message, false);
         co_return; // every choice stays
     }
+    // Stored: the editor shows what was saved until it has closed.
+    saveSlot_->setCurrentIndex(0);
     showSaveToast(QStringLiteral("Filter saved successfully!"), true);
     emit saved();
-    if (auto* navigator = ui::Navigator::of(this))
-        navigator->removeRouteOf(this);
+    auto* navigator = self ? ui::Navigator::of(this) : nullptr;
+    if (self && !(navigator && navigator->removeRouteOf(this)))
+        setSaving(false);
 }
 
 FilterEditorBase::Answer FilterEditorBase::backRequested()

@@ -2,10 +2,12 @@
 // What the ticket, lead, task and SMS filter editors share: the filter name, one multi-select box per
 // criterion, the sort and search choices, and the save through Filter::createFilter. A save closes the
 // editor only once the filter is stored ("Filter saved successfully!"); otherwise "Failed to save filter: "
-// with the message shows and every choice stays. A module's editor sets the texts and lists it needs
+// with the message shows and every choice stays. While the save is on its way nothing in the editor takes
+// input, and Back is declined. A module's editor sets the texts and lists it needs
 // and, where its body differs, builds its own.
 
 #include "modules/filters/cubit/filter.h"
+#include "shared/forms/input_lock.h"
 #include "widgets/filters/multi_select_box.h"
 #include "ui/navigator.h"
 
@@ -100,4 +102,6 @@ private:
     QPushButton* save_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool saving_ = false;
+    // No choice changes while the save that reads them is on its way, nor once it is stored.
+    forms::InputLock lock_{this};
 };

@@ -371,6 +371,61 @@ private slots:
         QVERIFY(indexOf(session.server(), "api/uploadFaxFile") < indexOf(session.server(), write));
     }
 
+    // Back while the fax is being posted: the form goes, and its outcome still shows on the screen below;
+    // exactly one fax went out. Before that, keys pressed into the form changed nothing it had sent.
+    void leftWhileSending_data()
+    {
+        QTest::addColumn<bool>("message"); // the new-message form, else the new-fax form
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fax, sent") << false << true;
+        QTest::newRow("fax, refused") << false << false;
+        QTest::newRow("message, sent") << true << true;
+        QTest::newRow("message, refused") << true << false;
+    }
+    void leftWhileSending()
+    {
+        QFETCH(bool, message);
+        QFETCH(bool, stored);
+        FaxSession session;
+        QWidget* screen = nullptr;
+        faxsms::FaxAttachments* attachments = nullptr;
+        faxsms::SendControl* control = nullptr;
+        QLineEdit* manual = nullptr;
+        if (message) {
+            std::tie(screen, attachments, control) = openEither(session, true);
+        } else {
+            auto* form = openCreate(session, std::nullopt, QStringLiteral("MANUAL"));
+            form->manualField()->setText(QStringLiteral("+1 416 555 0110"));
+            manual = form->manualField()->controller();
+            std::tie(screen, attachments, control) = std::tuple(form, form->attachments(), form->sendControl());
+        }
+        attachments->setDocumentPath(session.file("memo.pdf"));
+        const QString write = message ? QStringLiteral("api/newFaxMsg") : QStringLiteral("api/newFax");
+        if (!stored)
+            session.server().setOverride(write, {.status = 422, .body = R"({"message":"The remote is invalid."})"});
+        session.server().clearRequests();
+        session.server().hold(write);
+        const auto released = qScopeGuard([&session, &write] { session.server().release(write); });
+        static_cast<QAbstractButton*>(control->sendButton())->click();
+        QTRY_COMPARE_WITH_TIMEOUT(session.server().heldCount(write), 1, 5000);
+        if (manual) {
+            manual->setFocus();
+            QTest::keyClicks(manual, QStringLiteral("99"));
+            QCOMPARE(manual->text(), QStringLiteral("+1 416 555 0110"));
+        }
+        QPointer<QWidget> form(screen);
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+        QTRY_VERIFY(!form);
+        const qsizetype bars = session.bars.size();
+        session.server().release(write);
+        QTRY_VERIFY_WITH_TIMEOUT(session.bars.size() > bars, 5000);
+        QCOMPARE(session.bars.last(),
+                 stored ? QStringLiteral("Fax sent successfully.") : QStringLiteral("Failed to send the fax. Please try again."));
+        QCOMPARE(session.server().requestsTo(write).size(), 1);
+        if (!message)
+            QCOMPARE(faxtest::lastBody(session.server(), write).at("remote"), boost::json::value("+1 416 555 0110"));
+    }
+
     void invalidForm()
     {
         FaxSession session;

@@ -623,8 +623,20 @@ private slots:
         const QString text = QString::fromUtf8("  Your refund is on its way 🚚");
         screen->input()->setPlainText(text);
         QPointer<SmschatDetailsScreen> alive(screen);
+        // A reply held back (a closed connection answers at once).
+        const bool held = answer != "closed";
+        if (held)
+            session.server().hold("api/sendMessageFromApp");
         screen->sendButton()->click();
         QTRY_COMPARE(session.server().requestsTo("api/sendMessageFromApp").size(), 1);
+        if (held) {
+            // Nothing typed while the message is on its way: it would be gone with the screen.
+            QVERIFY(screen->sending());
+            screen->input()->setFocus();
+            QTest::keyClicks(screen->input(), QStringLiteral(" soon"));
+            QCOMPARE(screen->input()->toPlainText(), text);
+            session.server().release("api/sendMessageFromApp");
+        }
         const auto body = faxtest::lastBody(session.server(), "api/sendMessageFromApp");
         QCOMPARE(faxtest::keysOf(body), (QStringList{"chatgroups_id", "from", "to", "msg"}));
         QCOMPARE(body.at("from"), boost::json::value("+1 647 555 0132"));
@@ -642,6 +654,9 @@ private slots:
             QCOMPARE(screen->input()->toPlainText(), text);
             QCOMPARE(refreshes, 0);
             QVERIFY(screen->sendButton()->isEnabled());
+            screen->input()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(screen->input(), QStringLiteral("!"));
+            QCOMPARE(screen->input()->toPlainText(), text + QStringLiteral("!"));
         }
     }
 

@@ -207,10 +207,11 @@ private slots:
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.screen.isNull(), closes);
-        // A stored record is handed to the opener: the record as sent with the reply's fields over it.
+        // A stored record is handed to the opener: the record as sent with the reply's fields over it; a
+        // reply that names another record than the one edited adds nothing of it.
         QCOMPARE(stored.size(), status == 200 ? 1 : 0);
         if (status == 200)
-            QCOMPARE(json::serialize(stored.first().first().value<boost::json::object>().at("id")), std::string("40"));
+            QCOMPARE(json::serialize(stored.first().first().value<boost::json::object>().at("id")), std::string(creating ? "40" : "3"));
         QVERIFY(!testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
         if (!closes)
             QCOMPARE(form->nameField()->text(), QStringLiteral("Desk"));

@@ -549,6 +549,73 @@ private slots:
                 R"({"date":"2026-12-15","end_date":"2026-12-15","availability":"Flu","type":"medical_appointments","employee_id":"3"})"));
     }
 
+    // While Submit is on its way, Cancel, a tap beside the dialog, Escape and Back do nothing, and nothing
+    // typed or picked changes the request; once stored it closes and says so, one request filed, with the
+    // reason it showed.
+    void requestDialogWhileSending_data()
+    {
+        QTest::addColumn<QString>("attempt");
+        for (const char* attempt : {"Cancel", "a tap beside", "Escape", "Back"})
+            QTest::newRow(attempt) << QString::fromLatin1(attempt);
+    }
+    void requestDialogWhileSending()
+    {
+        QFETCH(QString, attempt);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        Clock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        auto shown = showTimeScreens(new NewAvailabilityRequestScreen);
+        auto* screen = static_cast<NewAvailabilityRequestScreen*>(shown.screen.data());
+        ui::Navigator* navigator = shown.root->navigator();
+        tap(screen->calendar(), QDate(2026, 12, 15), Qt::RightButton);
+        QTRY_VERIFY(navigator->topPopup());
+        QPointer<AvailabilityRequestDialog> dialog = navigator->topPopup()->findChild<AvailabilityRequestDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoadingEmployees());
+        dialog->chooseEmployee(QStringLiteral("3"));
+        dialog->leaveTypeBox()->setCurrentIndex(dialog->leaveTypeBox()->findText("Annual Leave"));
+        dialog->setDates("2026-12-15", "2026-12-16");
+        dialog->reasonField()->setPlainText("Visit");
+        const qsizetype before = world.server().requestsTo("api/create").size();
+        const qsizetype stored = world.server().store().records("EmployeeAvailabilityForm").size();
+        world.server().hold("api/create");
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(world.server().heldCount("api/create"), 1);
+
+        QWidget* layer = navigator->topPopup();
+        if (attempt == QLatin1String("Cancel"))
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        else if (attempt == QLatin1String("a tap beside"))
+            QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2));
+        else if (attempt == QLatin1String("Escape"))
+            QTest::keyClick(dialog->reasonField(), Qt::Key_Escape);
+        else
+            navigator->requestBack();
+        testsupport::settle();
+        QVERIFY2(dialog && navigator->topPopup() == layer, "the dialog closed while its request was on its way");
+        dialog->reasonField()->setFocus();
+        QTest::keyClicks(dialog->reasonField(), QStringLiteral(" home"));
+        QTest::mouseClick(dialog->endField(), Qt::LeftButton);
+        testsupport::settle();
+        QCOMPARE(dialog->reasonField()->toPlainText(), QStringLiteral("Visit"));
+        QVERIFY2(!shown.root->findChild<QCalendarWidget*>("datePicker"), "a picker opened while the request was on its way");
+
+        world.server().release("api/create");
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(!navigator->topPopup());
+        const auto said = [&shown] {
+            QStringList texts;
+            for (const auto* text : shown.root->findChildren<QLabel*>(QStringLiteral("messageBarText")))
+                texts << text->text();
+            return texts.join(QStringLiteral(" | "));
+        };
+        QTRY_VERIFY2(said().contains(QStringLiteral("Created successfully")), qPrintable(said()));
+        QCOMPARE(world.server().requestsTo("api/create").size(), before + 1);
+        QCOMPARE(world.server().store().records("EmployeeAvailabilityForm").size(), stored + 1);
+        QCOMPARE(json::textOf(world.server().requestsTo("api/create").constLast().json()->as_object().at("availability")),
+                 QStringLiteral("Visit"));
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("screen");
