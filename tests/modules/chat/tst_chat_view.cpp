@@ -768,8 +768,8 @@ private slots:
     }
 
     // The rows of a room stack at every width the window takes, narrower and wider again, wherever the list
-    // is scrolled: each row starts where the one above ends and is as tall as what it paints (its bubble
-    // ends in its last few pixels), and on screen no text lies outside the bubble of the row it is in.
+    // is scrolled: each row starts where the one above ends, each row in view is as tall as what it paints
+    // (its bubble ends in its last few pixels), and on screen no text lies outside the bubble of the row it is in.
     void rowsStackAtEveryWidth()
     {
         auto* room = openRoom();
@@ -797,7 +797,8 @@ private slots:
                     if (row + 1 < model->rowCount())
                         QVERIFY2(view->rowRect(row + 1).top() == box.bottom() + 1,
                                  qPrintable(QStringLiteral("%1: row %2").arg(where).arg(row)));
-                    if (!model->entryAt(row))
+                    // A row out of view may be sized by an estimate until it shows.
+                    if (!model->entryAt(row) || !box.intersects(view->viewport()->rect()))
                         continue;
                     // The row as its delegate paints it at the list's width, on green with room below.
                     QImage painted(box.width(), box.height() + 400, QImage::Format_RGB32);
@@ -1064,19 +1065,25 @@ private slots:
     }
 
     // Home reaches the top of the room after any change of width, whatever the oldest rows were sized by
-    // before they came into view.
+    // before they came into view: here the oldest is a long Tibetan message, which no installed font draws and
+    // which its estimate (its stacked letters counted as marks) sizes short of what it paints.
     void homeReachesTheTopAfterAWidthChange()
     {
-        auto* room = roomOf(withUnfontedTexts(bubbletest::randomTexts(20261219, 60), 19));
+        QStringList texts = withUnfontedTexts(bubbletest::randomTexts(20261219, 60), 19);
+        texts[0] = QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། སྐུ་ཁམས་བཟང་ངམ། ").repeated(12);
+        auto* room = roomOf(texts);
         QVERIFY(room);
         ChatMessageView* view = room->messageView();
         QScrollBar* bar = view->verticalScrollBar();
         QTRY_COMPARE(bar->value(), bar->maximum());
         view->setFocus();
+        const int oldest = rowOfId(room, 20'000);
         for (const int width : {420, 1000, 360, 800, 560}) {
             QTest::keyClick(view, Qt::Key_End);
             chat->root->resize(width, 760);
             testsupport::settle(20);
+            if (width == 420) // sized short at the first width at least
+                QVERIFY(view->rowRect(oldest).height() < view->bubbleDelegate()->layoutFor(oldest, view->viewport()->width()).height);
             QTest::keyClick(view, Qt::Key_Home);
             testsupport::settle(20);
             QVERIFY2(bar->value() == 0, qPrintable(QStringLiteral("%1 px: Home stopped %2 px short of the top").arg(width).arg(bar->value())));
