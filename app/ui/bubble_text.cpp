@@ -426,14 +426,16 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
     const bool rightToLeft = text.isRightToLeft();
     const int height = lineHeight();
     // Only the lines the painter reaches are laid out: a message of thousands of lines paints those in view.
-    // What it reaches is taken generously (the device's size in its pixels, whatever its pixel ratio).
+    // What it reaches is taken generously: the device's size in its pixels, whatever its pixel ratio, and as
+    // much again on every side (a widget drawn into its window's buffer is placed there by the paint engine,
+    // not by the painter's transform).
     std::size_t first = 0;
     std::size_t last = lines.size();
     if (const QPaintDevice* device = painter->device(); device && height > 0) {
         const qreal ratio = std::max<qreal>(1, device->devicePixelRatio());
-        QRectF reach = painter->deviceTransform().inverted().mapRect(QRectF(0, 0, device->width() * ratio, device->height() * ratio));
-        if (painter->hasClipping())
-            reach &= painter->clipBoundingRect();
+        const qreal w = device->width() * ratio;
+        const qreal h = device->height() * ratio;
+        const QRectF reach = painter->deviceTransform().inverted().mapRect(QRectF(-w, -h, 3 * w, 3 * h));
         const qreal above = (reach.top() - box.y()) / height - 1;
         const qreal below = (reach.bottom() - box.y()) / height + 1;
         first = above <= 0 ? 0 : std::min<std::size_t>(lines.size(), std::size_t(above));
