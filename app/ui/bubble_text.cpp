@@ -421,25 +421,19 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
 }
 
 void BubbleText::paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
-                       Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette) const
+                       Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette,
+                       const QRect& reach) const
 {
     const bool rightToLeft = text.isRightToLeft();
     const int height = lineHeight();
-    // Only the lines the painter reaches are laid out: a message of thousands of lines paints those in view.
-    // What it reaches is taken generously: the device's size in its pixels, whatever its pixel ratio, and as
-    // much again on every side (a widget drawn into its window's buffer is placed there by the paint engine,
-    // not by the painter's transform).
+    // Only the lines that cross `reach` are laid out: a message of thousands of lines paints those in view.
     std::size_t first = 0;
     std::size_t last = lines.size();
-    if (const QPaintDevice* device = painter->device(); device && height > 0) {
-        const qreal ratio = std::max<qreal>(1, device->devicePixelRatio());
-        const qreal w = device->width() * ratio;
-        const qreal h = device->height() * ratio;
-        const QRectF reach = painter->deviceTransform().inverted().mapRect(QRectF(-w, -h, 3 * w, 3 * h));
-        const qreal above = (reach.top() - box.y()) / height - 1;
-        const qreal below = (reach.bottom() - box.y()) / height + 1;
-        first = above <= 0 ? 0 : std::min<std::size_t>(lines.size(), std::size_t(above));
-        last = below <= 0 ? 0 : std::min<std::size_t>(lines.size(), std::size_t(below) + 1);
+    if (!reach.isNull() && height > 0) {
+        const int above = (reach.top() - box.y()) / height - 1;
+        const int below = (reach.bottom() - box.y()) / height + 2;
+        first = std::size_t(std::clamp<qint64>(above, 0, qint64(lines.size())));
+        last = std::size_t(std::clamp<qint64>(below, 0, qint64(lines.size())));
     }
     for (std::size_t i = first; i < last; ++i) {
         const BubbleTextLine& line = lines[i];

@@ -59,9 +59,11 @@ public:
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
     // edge for `screenDirection` (the left in a left-to-right screen).
-    // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight.
+    // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight. When
+    // `reach` is given (in the painter's coordinates), only the lines that cross it are painted.
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
-               Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr) const;
+               Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr,
+               const QRect& reach = {}) const;
     // The place in `text` (between two characters) nearest `point`, for lines painted in `box` as paint()
     // paints them.
     int positionAt(const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection screenDirection,

@@ -505,7 +505,10 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!l.text.isNull()) {
         // The lines the row was measured with, each at the leading edge of the screen.
         painter->setPen(ink);
-        bubbleText().paint(painter, l.textValue, l.textLines, at(l.text), option.direction);
+        // In the list, the lines in its viewport: a message of thousands of lines is laid out as far as it shows.
+        const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+        bubbleText().paint(painter, l.textValue, l.textLines, at(l.text), option.direction, 0, 0, nullptr,
+                           view ? view->viewport()->rect() : QRect());
     }
     painter->setFont(smallFont());
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);
