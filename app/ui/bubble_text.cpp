@@ -148,7 +148,7 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
     constexpr qsizetype farContext = 256;
     // A paragraph up to this long is laid out whole, as it always was.
     constexpr qsizetype wholeUpTo = 2000;
-    qsizetype stretch = 512;
+    qsizetype stretch = 1024;
     bool withContext = true;
     qsizetype start = from;
     do {
@@ -170,9 +170,18 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
                 end = at + 1;
                 break;
             }
+        // A stretch with no place to break before its margin but between letters is broken between letters at
+        // once, as the layout would after seeking the next place to break on every line, at the stretch's end.
+        bool anywhere = false;
+        if (end < to) {
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData() + begin, end - begin);
+            breaks.setPosition(start - begin);
+            const qsizetype next = breaks.toNextBoundary();
+            anywhere = next < 0 || begin + next > end - margin;
+        }
         QTextLayout layout(text.mid(begin, end - begin), font_);
         QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -195,7 +204,8 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
             for (qreal lineWidth = width;;) {
                 line.setLineWidth(lineWidth);
                 lineEnd = lineStart + line.textLength();
-                painted = paintedWidth(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft);
+                painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft,
+                                            [&](const QString& shown) { return paintedWidth(shown, rightToLeft); });
                 // At a width of nothing the layout still takes one letter: that line goes as it is.
                 if (painted <= width || lineWidth <= 0)
                     break;
