@@ -66,22 +66,23 @@ QString textOf(int i, Script script)
 {
     if (script == Script::Latin)
         return textOf(i);
-    static const QStringList cjk{QStringLiteral("会议"), QStringLiteral("明天"), QStringLiteral("下午"), QStringLiteral("三点"),
-                                 QStringLiteral("开始"), QStringLiteral("请带"), QStringLiteral("合同"), QStringLiteral("谢谢"),
-                                 QStringLiteral("客户"), QStringLiteral("发票"), QStringLiteral("已付"), QStringLiteral("会議"),
+    static const QStringList cjk{QStringLiteral("会议"), QStringLiteral("明天"),       QStringLiteral("下午"), QStringLiteral("三点"),
+                                 QStringLiteral("开始"), QStringLiteral("请带"),       QStringLiteral("合同"), QStringLiteral("谢谢"),
+                                 QStringLiteral("客户"), QStringLiteral("发票"),       QStringLiteral("已付"), QStringLiteral("会議"),
                                  QStringLiteral("です"), QStringLiteral("ありがとう"), QStringLiteral("확인"), QStringLiteral("감사")};
-    static const QStringList emoji{QStringLiteral("👍"),  QStringLiteral("🎉"), QStringLiteral("😀"),   QStringLiteral("🚗"),
-                                   QStringLiteral("❤️"),  QStringLiteral("🙏"), QStringLiteral("😂😂"), QStringLiteral("🔥"),
-                                   QStringLiteral("✅"),  QStringLiteral("📎"), QStringLiteral("👋🏽"),   QStringLiteral("🇸🇦"),
-                                   QStringLiteral("☕"), QStringLiteral("📅"), QStringLiteral("🤝"),   QStringLiteral("💡")};
-    static const QStringList tibetan{QStringLiteral("བཀྲ"), QStringLiteral("ཤིས"), QStringLiteral("བདེ"), QStringLiteral("ལེགས"),
+    static const QStringList emoji{QStringLiteral("👍"),      QStringLiteral("🎉"), QStringLiteral("😀"),        QStringLiteral("🚗"),
+                                   QStringLiteral("❤️"), QStringLiteral("🙏"), QStringLiteral("😂😂"),       QStringLiteral("🔥"),
+                                   QStringLiteral("✅"),      QStringLiteral("📎"), QStringLiteral("👋🏽"), QStringLiteral("🇸🇦"),
+                                   QStringLiteral("☕"),      QStringLiteral("📅"), QStringLiteral("🤝"),     QStringLiteral("💡")};
+    static const QStringList tibetan{QStringLiteral("བཀྲ"),  QStringLiteral("ཤིས"), QStringLiteral("བདེ"), QStringLiteral("ལེགས"),
                                      QStringLiteral("ཐུགས"), QStringLiteral("རྗེ"),  QStringLiteral("ཆེ"),  QStringLiteral("ལགས"),
-                                     QStringLiteral("ཁྱེད"), QStringLiteral("རང"),  QStringLiteral("སྐུ"), QStringLiteral("ཁམས"),
+                                     QStringLiteral("ཁྱེད"),  QStringLiteral("རང"), QStringLiteral("སྐུ"),  QStringLiteral("ཁམས"),
                                      QStringLiteral("བཟང"), QStringLiteral("པོ"),  QStringLiteral("ཡིན"), QStringLiteral("ནམ")};
-    static const QStringList mixed{QStringLiteral("invoice"), QStringLiteral("فاتورة"), QStringLiteral("会议"),   QStringLiteral("👍"),
-                                   QStringLiteral("བཀྲ་ཤིས"), QStringLiteral("नमस्ते"),  QStringLiteral("paid"),   QStringLiteral("شكرا"),
-                                   QStringLiteral("明天"),    QStringLiteral("🎉🎉"),    QStringLiteral("Привет"), QStringLiteral("ありがとう"),
-                                   QStringLiteral("ལེགས"),    QStringLiteral("١٢٣٤"),    QStringLiteral("Room 4B"), QStringLiteral("🚗")};
+    static const QStringList mixed{
+        QStringLiteral("invoice"), QStringLiteral("فاتورة"), QStringLiteral("会议"),    QStringLiteral("👍"),
+        QStringLiteral("བཀྲ་ཤིས"),   QStringLiteral("नमस्ते"),   QStringLiteral("paid"),    QStringLiteral("شكرا"),
+        QStringLiteral("明天"),    QStringLiteral("🎉🎉"),     QStringLiteral("Привет"),  QStringLiteral("ありがとう"),
+        QStringLiteral("ལེགས"),     QStringLiteral("١٢٣٤"),   QStringLiteral("Room 4B"), QStringLiteral("🚗")};
     const QStringList& words = script == Script::Cjk ? cjk : script == Script::Emoji ? emoji : script == Script::Tibetan ? tibetan : mixed;
     const QString between = script == Script::Cjk ? QString() : script == Script::Tibetan ? QStringLiteral("་") : QStringLiteral(" ");
     QString text = QString::number(i + 1);

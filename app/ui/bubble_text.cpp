@@ -261,8 +261,8 @@ qreal BubbleText::characterAdvance(char32_t c) const
 void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const
 {
     constexpr qreal tabWidth = 80; // a text option's tab stop distance
-    qreal line = 0;   // the current line, without the spaces it ends with
-    qreal spaces = 0; // the spaces it ends with
+    qreal line = 0;                // the current line, without the spaces it ends with
+    qreal spaces = 0;              // the spaces it ends with
     const auto endLine = [&] {
         ++size.lines;
         size.widest = std::max(size.widest, int(std::ceil(line)));

@@ -1086,7 +1086,8 @@ private slots:
                 QVERIFY(view->rowRect(oldest).height() < view->bubbleDelegate()->layoutFor(oldest, view->viewport()->width()).height);
             QTest::keyClick(view, Qt::Key_Home);
             testsupport::settle(20);
-            QVERIFY2(bar->value() == 0, qPrintable(QStringLiteral("%1 px: Home stopped %2 px short of the top").arg(width).arg(bar->value())));
+            QVERIFY2(bar->value() == 0,
+                     qPrintable(QStringLiteral("%1 px: Home stopped %2 px short of the top").arg(width).arg(bar->value())));
             const QString wrong = rowsInViewMeet(view);
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 px: %2").arg(width).arg(wrong)));
         }
@@ -1215,14 +1216,16 @@ private slots:
                                  qPrintable(QStringLiteral("%1, line %2").arg(where).arg(i)));
                     continue;
                 }
-                QVERIFY2(std::abs(int(stretched.size()) - int(whole.size())) <= std::max<int>(1, int(whole.size()) / 100),
-                         qPrintable(QStringLiteral("%1: %2 lines, the whole layout %3").arg(where).arg(stretched.size()).arg(whole.size())));
+                QVERIFY2(
+                    std::abs(int(stretched.size()) - int(whole.size())) <= std::max<int>(1, int(whole.size()) / 100),
+                    qPrintable(QStringLiteral("%1: %2 lines, the whole layout %3").arg(where).arg(stretched.size()).arg(whole.size())));
                 qsizetype next = 0;
                 for (std::size_t i = 0; i < stretched.size(); ++i) {
                     const auto& line = stretched[i];
                     const QString at = QStringLiteral("%1, line %2").arg(where).arg(i);
                     const QStringView gap = QStringView(text).mid(next, line.start - next);
-                    QVERIFY2(line.start >= next && std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || ui::isLineBreak(c); }),
+                    QVERIFY2(line.start >= next &&
+                                 std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || ui::isLineBreak(c); }),
                              qPrintable(at));
                     const QString shown = text.mid(line.start, line.length);
                     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
