@@ -106,8 +106,8 @@ public:
     const BubbleLayout& layoutFor(int row, int width) const;
     // The height the list lays the row out by at a view width, kept until the width or the row's date
     // separator changes; the list asks it of every row. Asked first, it is the height of the lines the row
-    // paints when its layout at that width is made already, else an estimate from its words' advances (the
-    // rows of a room of thousands are sized without measuring each line as it is painted).
+    // paints when its layout at that width is made already, else an estimate (ui::BubbleText::estimateText:
+    // the rows of a room of thousands, in any script, are sized without shaping or measuring their lines).
     int heightFor(int row, int width) const;
     // The row is laid out by the height of the lines it paints from now on: true when that is another height
     // than the list laid it out by, which the list must then lay its rows out again for.
