@@ -173,7 +173,10 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
         // A stretch with no place to break before its margin but between letters is broken between letters at
         // once, as the layout would after seeking the next place to break on every line, at the stretch's end.
         bool anywhere = false;
-        if (end < to) {
+        if (const QStringView stretched = QStringView(text).mid(begin, end - begin);
+            end < to && !stretched.contains(u' ') && plainly(stretched)) {
+            anywhere = true; // letters and digits that hold to one another
+        } else if (end < to) {
             QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData() + begin, end - begin);
             breaks.setPosition(start - begin);
             const qsizetype next = breaks.toNextBoundary();
@@ -219,6 +222,8 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
         layout.endLayout();
         if (taken == start && end < to)
             stretch *= 2; // no line ended well inside it
+        else if (anywhere)
+            stretch = std::max<qsizetype>(stretch, 4096); // a line broken between letters costs its own length only
         start = taken;
         withContext = true;
     } while (start < to);
