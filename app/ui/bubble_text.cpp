@@ -257,6 +257,8 @@ qreal BubbleText::characterAdvance(char32_t c) const
     const auto it = otherAdvances_.constFind(c);
     if (it != otherAdvances_.constEnd())
         return *it;
+    if (otherAdvances_.size() >= 50'000)
+        otherAdvances_.clear(); // a peer sending every character there is keeps no more than these
     return *otherAdvances_.insert(c, measure(c));
 }
 
