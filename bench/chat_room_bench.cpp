@@ -11,7 +11,13 @@
 //   end, against a plain QListView scrolled by the pixel over a QStandardItemModel of as many wrapped
 //   text rows, each with its height measured once and kept (as the room keeps its bubbles' heights),
 //   taking one appended row (its height measured) and going to its end, warm, measured in the same
-//   run (medians).
+//   run (medians);
+// - rooms of 10,000 messages in other scripts (CJK, emoji, Tibetan, and a mix of scripts, words of 1 to 3
+//   letters or symbols, as many words a message as in the Latin room): the first opening of each, and one
+//   change of the window's width with the room open at its end, against the Latin room's opening (the median
+//   of its openings) and its width change, in the same run;
+// - one incoming message of 200,000 and of 2,000,000 characters without a space, from handing it to the
+//   open room to the room painted at its end, against a message of as many characters with spaces.
 // QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
 #include "bench_support.h"
 #include "core/json.h"
@@ -51,8 +57,48 @@ QString textOf(int i)
     return QStringLiteral("Message %1 %2").arg(i + 1).arg(QStringLiteral("lorem ipsum ").repeated(i % 13));
 }
 
+// The script of a room's texts.
+enum class Script { Latin, Cjk, Emoji, Tibetan, Mixed };
+
+// A text of a room in a script, as many words as textOf(i) has: ideographs and kana without spaces, emoji
+// between spaces, Tibetan syllables between tshegs, or words of several scripts between spaces.
+QString textOf(int i, Script script)
+{
+    if (script == Script::Latin)
+        return textOf(i);
+    static const QStringList cjk{QStringLiteral("会议"), QStringLiteral("明天"),       QStringLiteral("下午"), QStringLiteral("三点"),
+                                 QStringLiteral("开始"), QStringLiteral("请带"),       QStringLiteral("合同"), QStringLiteral("谢谢"),
+                                 QStringLiteral("客户"), QStringLiteral("发票"),       QStringLiteral("已付"), QStringLiteral("会議"),
+                                 QStringLiteral("です"), QStringLiteral("ありがとう"), QStringLiteral("확인"), QStringLiteral("감사")};
+    static const QStringList emoji{QStringLiteral("👍"),      QStringLiteral("🎉"), QStringLiteral("😀"),        QStringLiteral("🚗"),
+                                   QStringLiteral("❤️"), QStringLiteral("🙏"), QStringLiteral("😂😂"),       QStringLiteral("🔥"),
+                                   QStringLiteral("✅"),      QStringLiteral("📎"), QStringLiteral("👋🏽"), QStringLiteral("🇸🇦"),
+                                   QStringLiteral("☕"),      QStringLiteral("📅"), QStringLiteral("🤝"),     QStringLiteral("💡")};
+    static const QStringList tibetan{QStringLiteral("བཀྲ"),  QStringLiteral("ཤིས"), QStringLiteral("བདེ"), QStringLiteral("ལེགས"),
+                                     QStringLiteral("ཐུགས"), QStringLiteral("རྗེ"),  QStringLiteral("ཆེ"),  QStringLiteral("ལགས"),
+                                     QStringLiteral("ཁྱེད"),  QStringLiteral("རང"), QStringLiteral("སྐུ"),  QStringLiteral("ཁམས"),
+                                     QStringLiteral("བཟང"), QStringLiteral("པོ"),  QStringLiteral("ཡིན"), QStringLiteral("ནམ")};
+    static const QStringList mixed{
+        QStringLiteral("invoice"), QStringLiteral("فاتورة"), QStringLiteral("会议"),    QStringLiteral("👍"),
+        QStringLiteral("བཀྲ་ཤིས"),   QStringLiteral("नमस्ते"),   QStringLiteral("paid"),    QStringLiteral("شكرا"),
+        QStringLiteral("明天"),    QStringLiteral("🎉🎉"),     QStringLiteral("Привет"),  QStringLiteral("ありがとう"),
+        QStringLiteral("ལེགས"),     QStringLiteral("١٢٣٤"),   QStringLiteral("Room 4B"), QStringLiteral("🚗")};
+    const QStringList& words = script == Script::Cjk ? cjk : script == Script::Emoji ? emoji : script == Script::Tibetan ? tibetan : mixed;
+    const QString between = script == Script::Cjk ? QString() : script == Script::Tibetan ? QStringLiteral("་") : QStringLiteral(" ");
+    QString text = QString::number(i + 1);
+    for (int w = 0; w < 1 + 2 * (i % 13); ++w) {
+        text += w == 0 ? QStringLiteral(" ") : between;
+        text += words[(i * 7 + w * 3) % words.size()];
+        if (script == Script::Tibetan && w % 6 == 5)
+            text += QStringLiteral("། ");
+        if (script == Script::Cjk && w % 8 == 7)
+            text += QStringLiteral("。");
+    }
+    return text;
+}
+
 // One message of the room as the chat server sends it.
-boost::json::object serverMessage(int i, qint64 at)
+boost::json::object serverMessage(int i, qint64 at, Script script = Script::Latin)
 {
     static const char* images[] = {"chat/site-photo.png", "chat/whiteboard.png", "carousel/portal.jpg", "carousel/support.jpg",
                                    "carousel/welcome.jpg"};
@@ -65,7 +111,7 @@ boost::json::object serverMessage(int i, qint64 at)
     } else if (i % 10 == 7) {
         body["document"] = boost::json::array{"chat/service-agreement.pdf"};
     } else {
-        body["text"] = textOf(i).toStdString();
+        body["text"] = textOf(i, script).toStdString();
     }
     const QByteArray encoded = QByteArray::fromStdString(json::serialize(body)).toBase64();
     return boost::json::object{{"id", i + 1},
@@ -77,11 +123,11 @@ boost::json::object serverMessage(int i, qint64 at)
 }
 
 // The room's newest-messages answer: count messages a minute apart, up to a minute ago.
-boost::json::object newestPage(int count, qint64 now)
+boost::json::object newestPage(int count, qint64 now, Script script = Script::Latin)
 {
     boost::json::array out;
     for (int i = 0; i < count; ++i)
-        out.push_back(serverMessage(i, now - qint64(count - i) * 60'000));
+        out.push_back(serverMessage(i, now - qint64(count - i) * 60'000, script));
     return {{"event", "last_messages_in_room"}, {"data", std::move(out)}};
 }
 
@@ -115,13 +161,14 @@ double msSince(const QElapsedTimer& timer)
 }
 
 // The open room of `count` messages; nullptr when it did not open.
-ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, double* firstPaint = nullptr, double* cpu = nullptr)
+ChatScreen* openRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, double* firstPaint = nullptr, double* cpu = nullptr,
+                     Script script = Script::Latin)
 {
     auto* room = new ChatScreen(QStringLiteral("1"), QStringLiteral("Support team"), QStringLiteral("admin"), QString(),
                                 QStringLiteral("Group chat"), ChatScreen::Timings{std::chrono::hours(1), std::chrono::hours(1)}, &manager);
     root.navigator()->push(room);
     QTest::qWait(50);
-    const boost::json::object frame = newestPage(count, now);
+    const boost::json::object frame = newestPage(count, now, script);
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = threadCpuMs();
@@ -197,6 +244,62 @@ double referenceInsert(ui::Root& root, int count)
 void figure(const char* name, double value, double ref, double goal)
 {
     std::printf("figure: %s %.2f ms ref %.2f ratio %.2f goal %g\n", name, value, ref, value / ref, goal);
+}
+
+// One change of the window's width with the open room at its end: from the resize to the list painted again.
+double widthChange(ui::Root& root, ChatScreen* room, int width)
+{
+    room->messageView()->scrollToBottom();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    root.resize(width, root.height());
+    QCoreApplication::processEvents();
+    room->messageView()->viewport()->repaint();
+    return msSince(timer);
+}
+
+// A room's first opening and one width change.
+struct RoomTimes {
+    double open = 0;
+    double widthChange = 0;
+};
+
+RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, Script script)
+{
+    RoomTimes times;
+    ChatScreen* room = openRoom(root, manager, count, now, &times.open, nullptr, script);
+    const int width = root.width();
+    times.widthChange = widthChange(root, room, width - 180);
+    root.navigator()->pop();
+    root.resize(width, root.height());
+    QTest::qWait(50);
+    return times;
+}
+
+// From handing the open room one incoming message of `text` to the room painted at its end; the room is
+// closed afterwards.
+double longMessage(ui::Root& root, WebSocketManager& manager, qint64 now, const QString& text)
+{
+    ChatScreen* room = openRoom(root, manager, 20, now);
+    boost::json::object frame = incoming(20, now);
+    const boost::json::object body{{"audio", nullptr}, {"photo", nullptr}, {"document", nullptr}, {"text", text.toStdString()}};
+    frame["data"].as_object()["message"] = QByteArray::fromStdString(json::serialize(body)).toBase64().toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    room->_handleWebSocketMessage(frame);
+    QCoreApplication::processEvents();
+    room->messageView()->viewport()->repaint();
+    const double ms = msSince(timer);
+    root.navigator()->pop();
+    QTest::qWait(50);
+    return ms;
+}
+
+// `length` characters of `unit` repeated.
+QString filled(const QString& unit, int length)
+{
+    return unit.repeated(length / unit.size() + 1).left(length);
 }
 
 } // namespace
@@ -278,6 +381,36 @@ int main(int argc, char** argv)
         rows.push_back({count, value, ref});
     }
 
+    // The Latin room's width change, then the rooms of other scripts.
+    const RoomTimes latin = scriptRoom(root, manager, largest, now, Script::Latin);
+    const std::pair<const char*, Script> scripts[] = {
+        {"cjk", Script::Cjk}, {"emoji", Script::Emoji}, {"tibetan", Script::Tibetan}, {"mixed", Script::Mixed}};
+    std::vector<std::pair<const char*, RoomTimes>> scriptTimes;
+    for (const auto& [name, script] : scripts) {
+        scriptTimes.emplace_back(name, scriptRoom(root, manager, largest, now, script));
+        std::printf("room of %d messages, %s: first opening %.1f ms, width change %.1f ms\n", largest, name, scriptTimes.back().second.open,
+                    scriptTimes.back().second.widthChange);
+        std::fflush(stdout);
+    }
+
+    // One long incoming message without a space, and with spaces.
+    struct Long {
+        int length;
+        double spaced;
+        double unspaced;
+    };
+    std::vector<Long> longs;
+    for (const int length : {bench::sized(200'000, 20'000), bench::sized(2'000'000, 200'000)}) {
+        Long l{length, 0, 0};
+        l.spaced = longMessage(root, manager, now, filled(QStringLiteral("lorem ipsum dolor sit amet "), length));
+        std::printf("one incoming message of %d characters with spaces: %.1f ms\n", length, l.spaced);
+        std::fflush(stdout);
+        l.unspaced = longMessage(root, manager, now, filled(QStringLiteral("a1b2c3d4e5"), length));
+        std::printf("one incoming message of %d characters without a space: %.1f ms\n", length, l.unspaced);
+        std::fflush(stdout);
+        longs.push_back(l);
+    }
+
     for (const Row& r : rows)
         std::printf("one incoming message, room of %5d: %7.2f ms (QListView, one row appended: %.2f ms)\n", r.count, r.room, r.ref);
     std::printf("chat room of %d messages: first paint, the first opening %.1f ms (processor time %.1f ms); median of all %zu "
@@ -291,5 +424,15 @@ int main(int argc, char** argv)
         figure(name.constData(), r.room, r.ref, 2);
     }
     std::printf("figure: chat-open-10000 %.1f ms ref - ratio - goal 100\n", coldOpen);
+    // Each within 100 ms and within 1.5 times the Latin room.
+    for (const auto& [name, times] : scriptTimes) {
+        figure(("chat-open-10000-" + std::string(name)).c_str(), times.open, firstPaint, 1.5);
+        figure(("chat-width-10000-" + std::string(name)).c_str(), times.widthChange, latin.widthChange, 1.5);
+    }
+    // Each within twice the spaced message of its length, or the spaced one and 300 ms, whichever is more.
+    for (const Long& l : longs) {
+        const QByteArray name = "chat-long-unspaced-" + QByteArray::number(l.length);
+        figure(name.constData(), l.unspaced, l.spaced, std::max(2.0, (l.spaced + 300) / l.spaced));
+    }
     return 0;
 }

@@ -60,7 +60,9 @@ bool holdsToItsNeighbours(QChar c)
 // ideographs may break between themselves, a word after a hyphen, a slash or an exclamation mark, and a
 // digit or an opening parenthesis after ".", ",", ":", ";" or ")" ("Total:120", "a.(b)"), which only
 // the text layout's rules tell.
-bool breaksOnlyAtSpaces(QStringView paragraph)
+// Whether every character of a paragraph is a space or holds to its neighbours, so that the paragraph
+// breaks only after its spaces without asking the line-breaking rules.
+bool plainly(QStringView paragraph)
 {
     const auto plain = [&](qsizetype at) {
         const QChar c = paragraph.at(at);
@@ -71,10 +73,15 @@ bool breaksOnlyAtSpaces(QStringView paragraph)
         const QChar next = at + 1 < paragraph.size() ? paragraph.at(at + 1) : QChar(u' ');
         return !(QStringView(u".,:;)").contains(c) && (next.isDigit() || next == u'('));
     };
-    bool allPlain = true;
-    for (qsizetype at = 0; at < paragraph.size() && allPlain; ++at)
-        allPlain = plain(at);
-    if (allPlain)
+    for (qsizetype at = 0; at < paragraph.size(); ++at)
+        if (!plain(at))
+            return false;
+    return true;
+}
+
+bool breaksOnlyAtSpaces(QStringView paragraph)
+{
+    if (plainly(paragraph))
         return true;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
     for (qsizetype at = finder.toNextBoundary(); at > 0 && at < paragraph.size(); at = finder.toNextBoundary())
@@ -122,31 +129,206 @@ qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
 // The lines of one paragraph [from, to) as a text layout breaks them: at word boundaries, and anywhere
 // inside a word longer than a line. The layout measures a line inside its paragraph, where the letters
 // at a break keep their joined forms and a tab reaches the paragraph's tab stop; alone a line may be
-// wider, and then it is broken a little earlier until it fits.
+// wider, and then it is broken a little earlier until it fits. Unless `whole`, the paragraph is laid out
+// a stretch at a time when it is long (a layout seeks the next place a line may break however far it is, so
+// a token of a million characters laid out whole costs its length on every line): a stretch starts a few
+// letters before its first line, on lines of one letter each, so that the letters before the line shape it
+// and tell where it may break as in the whole paragraph, and a line is kept only when it ends well before
+// its stretch does; else the stretch is laid out again from that line, longer. The lines are nearly always
+// those of the whole paragraph; where the rules reach further than the stretch (a run of digits and signs
+// between scripts) a line may end a letter or a word elsewhere, and it still fits.
 template <typename AddLine>
-void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const AddLine& addLine) const
+void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, bool whole,
+                               const AddLine& addLine) const
 {
-    QTextLayout layout(text.mid(from, to - from), font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        for (qreal lineWidth = width;;) {
-            line.setLineWidth(lineWidth);
-            const qsizetype start = from + line.textStart();
-            const qsizetype end = start + line.textLength();
-            const qreal painted = paintedWidth(withoutTrailingSpaces(text, start, end), rightToLeft);
-            // At a width of nothing the layout still takes one letter: that line goes as it is.
-            if (painted <= width || lineWidth <= 0) {
-                addLine(start, end, painted);
+    // What a line's end must leave of its stretch, and the letters before its start: the line-breaking
+    // rules and the shaping of the letters at either end look that far at most.
+    constexpr qsizetype margin = 32;
+    constexpr qsizetype context = 8;
+    constexpr qsizetype farContext = 256;
+    // A paragraph up to this long is laid out whole, as it always was.
+    constexpr qsizetype wholeUpTo = 2000;
+    qsizetype stretch = 1024;
+    bool withContext = true;
+    qsizetype start = from;
+    do {
+        qsizetype begin = withContext ? std::max(from, start - context) : start;
+        qsizetype end = whole || to - from <= wholeUpTo ? to : std::min(to, start + stretch);
+        // Numbers and the signs between them take their direction from the strong letters around them, however
+        // far they are (within reason): the stretch reaches the nearest on either side.
+        const auto strong = [&](qsizetype at) {
+            const QChar::Direction direction = text.at(at).direction();
+            return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
+        };
+        for (qsizetype at = start - 1; withContext && at >= from && start - at <= farContext; --at)
+            if (strong(at)) {
+                begin = std::min(begin, at);
                 break;
             }
-            lineWidth -= std::max<qreal>(1, painted - width);
+        for (qsizetype at = end; at < to && at - end < farContext; ++at)
+            if (strong(at)) {
+                end = at + 1;
+                break;
+            }
+        // A stretch with no place to break before its margin but between letters is broken between letters at
+        // once, as the layout would after seeking the next place to break on every line, at the stretch's end.
+        bool anywhere = false;
+        if (const QStringView stretched = QStringView(text).mid(begin, end - begin);
+            end < to && !stretched.contains(u' ') && plainly(stretched)) {
+            anywhere = true; // letters and digits that hold to one another
+        } else if (end < to) {
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData() + begin, end - begin);
+            breaks.setPosition(start - begin);
+            const qsizetype next = breaks.toNextBoundary();
+            anywhere = next < 0 || begin + next > end - margin;
         }
+        QTextLayout layout(text.mid(begin, end - begin), font_);
+        QTextOption option;
+        option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        while (line.isValid() && begin + line.textStart() < start) {
+            line.setLineWidth(0);
+            line = layout.createLine();
+        }
+        if (!line.isValid() || begin + line.textStart() != start) {
+            // The letters before it do not end where the line starts: the stretch starts with the line.
+            layout.endLayout();
+            withContext = false;
+            continue;
+        }
+        qsizetype taken = start;
+        for (; line.isValid(); line = layout.createLine()) {
+            const qsizetype lineStart = begin + line.textStart();
+            qsizetype lineEnd = 0;
+            qreal painted = 0;
+            for (qreal lineWidth = width;;) {
+                line.setLineWidth(lineWidth);
+                lineEnd = lineStart + line.textLength();
+                painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft,
+                                            [&](const QString& shown) { return paintedWidth(shown, rightToLeft); });
+                // At a width of nothing the layout still takes one letter: that line goes as it is.
+                if (painted <= width || lineWidth <= 0)
+                    break;
+                lineWidth -= std::max<qreal>(1, painted - width);
+            }
+            if (end < to && lineEnd + margin > end)
+                break;
+            addLine(lineStart, lineEnd, painted);
+            taken = lineEnd;
+        }
+        layout.endLayout();
+        if (taken == start && end < to)
+            stretch *= 2; // no line ended well inside it
+        else if (anywhere)
+            stretch = std::max<qsizetype>(stretch, 4096); // a line broken between letters costs its own length only
+        start = taken;
+        withContext = true;
+    } while (start < to);
+}
+
+qreal BubbleText::characterAdvance(char32_t c) const
+{
+    const auto measure = [this](char32_t c) -> qreal {
+        // Marks and format characters (joiners, variation selectors) sit on the letter before them.
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return 0;
+        default:
+            break;
+        }
+        // Skin tones join the emoji before them.
+        if (c >= 0x1F3FB && c <= 0x1F3FF)
+            return 0;
+        return QChar::requiresSurrogates(c) ? metricsF_.horizontalAdvance(QString::fromUcs4(&c, 1)) : metricsF_.horizontalAdvance(QChar(c));
+    };
+    if (c <= 0xFFFF) {
+        if (basicAdvances_.empty())
+            basicAdvances_.assign(0x10000, -1.0f);
+        float& advance = basicAdvances_[c];
+        if (advance < 0)
+            advance = float(measure(c));
+        return advance;
     }
-    layout.endLayout();
+    const auto it = otherAdvances_.constFind(c);
+    if (it != otherAdvances_.constEnd())
+        return *it;
+    if (otherAdvances_.size() >= 50'000)
+        otherAdvances_.clear(); // a peer sending every character there is keeps no more than these
+    return *otherAdvances_.insert(c, measure(c));
+}
+
+// Greedy over the places the line-breaking rules allow a break, each stretch between them as wide as its
+// characters' advances add up (the spaces it ends with do not count where the line breaks after them), a
+// stretch wider than a line broken between its characters. A tab counts as a tab stop's width.
+void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const
+{
+    constexpr qreal tabWidth = 80; // a text option's tab stop distance
+    qreal line = 0;                // the current line, without the spaces it ends with
+    qreal spaces = 0;              // the spaces it ends with
+    const auto endLine = [&] {
+        ++size.lines;
+        size.widest = std::max(size.widest, int(std::ceil(line)));
+        line = 0;
+        spaces = 0;
+    };
+    // Each character of [at, end) with its advance.
+    const auto forEach = [&](qsizetype at, qsizetype end, const auto& take) {
+        char32_t before = 0;
+        while (at < end) {
+            char32_t c = paragraph.at(at).unicode();
+            qsizetype next = at + 1;
+            if (QChar::isHighSurrogate(c) && next < end && paragraph.at(next).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), paragraph.at(next++).unicode());
+            // After a zero-width joiner an emoji joins the one before it.
+            take(c, c == u'\t' ? tabWidth : before == 0x200D ? 0 : characterAdvance(c));
+            before = c;
+            at = next;
+        }
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    for (qsizetype at = 0; at < paragraph.size();) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= at)
+            end = paragraph.size();
+        qreal word = 0;
+        qreal trailing = 0;
+        forEach(at, end, [&](char32_t c, qreal advance) {
+            if (c == u' ') {
+                trailing += advance;
+            } else {
+                word += trailing + advance;
+                trailing = 0;
+            }
+        });
+        if (word == 0) {
+            spaces += trailing;
+        } else if (line + spaces + word <= width) {
+            line += spaces + word;
+            spaces = trailing;
+        } else {
+            if (line > 0 || spaces > 0)
+                endLine();
+            if (word <= width) {
+                line = word;
+            } else {
+                forEach(at, end, [&](char32_t c, qreal advance) {
+                    if (c == u' ')
+                        return;
+                    if (line > 0 && line + advance > width)
+                        endLine();
+                    line += advance;
+                });
+            }
+            spaces = trailing;
+        }
+        at = end;
+    }
+    endLine();
 }
 
 // Greedy, word by word, with the advances of words cached: they choose where a line may end, and the line
@@ -175,6 +357,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
 {
     // How far the sum of a line's word advances may be from the line's painted width.
     constexpr qreal shapingSlack = 2;
+    constexpr qsizetype longWord = 200;
     const auto advance = [&](QStringView word) {
         return word.isEmpty() ? 0 : advances_.width(word, false, [&](const QString& w) { return metricsF_.horizontalAdvance(w); });
     };
@@ -204,12 +387,15 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
-        bool byLayout = breaking == Breaking::LaidOut || paragraph.contains(u'\t') || !breaksOnlyAtSpaces(paragraph);
+        // An estimate takes a paragraph that is not plainly broken at its spaces by its characters.
+        bool byLayout = breaking == Breaking::LaidOut || paragraph.contains(u'\t') ||
+            !(breaking == Breaking::Estimated ? plainly(paragraph) : breaksOnlyAtSpaces(paragraph));
         words.clear();
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             if (byLayout)
                 break;
-            const qreal w = advance(word);
+            // A word of hundreds of characters is wider than any bubble, or nearly: no advance of it is kept.
+            const qreal w = word.size() > longWord ? width + 1 : advance(word);
             byLayout = w > width;
             const qsizetype start = word.data() - text.constData();
             words.push_back({start, start + word.size(), w});
@@ -238,7 +424,10 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
             size = before;
             if (lines)
                 lines->resize(linesBefore);
-            breakByLayout(text, from, to, width, rightToLeft, addLine);
+            if (breaking == Breaking::Estimated)
+                estimateByCharacters(paragraph, width, size);
+            else
+                breakByLayout(text, from, to, width, rightToLeft, breaking == Breaking::LaidOut, addLine);
         }
         if (to == text.size())
             break;
@@ -249,11 +438,21 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
 }
 
 void BubbleText::paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
-                       Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette) const
+                       Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette,
+                       const QRect& reach) const
 {
     const bool rightToLeft = text.isRightToLeft();
     const int height = lineHeight();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Only the lines that cross `reach` are laid out: a message of thousands of lines paints those in view.
+    std::size_t first = 0;
+    std::size_t last = lines.size();
+    if (!reach.isNull() && height > 0) {
+        const int above = (reach.top() - box.y()) / height - 1;
+        const int below = (reach.bottom() - box.y()) / height + 2;
+        first = std::size_t(std::clamp<qint64>(above, 0, qint64(lines.size())));
+        last = std::size_t(std::clamp<qint64>(below, 0, qint64(lines.size())));
+    }
+    for (std::size_t i = first; i < last; ++i) {
         const BubbleTextLine& line = lines[i];
         if (line.length == 0)
             continue;

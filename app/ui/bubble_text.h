@@ -49,16 +49,21 @@ public:
     // The same, every paragraph broken by a text layout: the lines breakText's word-by-word path, kept for
     // speed, must give alike.
     BubbleTextSize layOutText(const QString& text, int width, std::vector<BubbleTextLine>* lines = nullptr) const;
-    // How many lines `text` likely takes, from its words' advances, only a line they bring to the edge
-    // measured as it is painted: for a list to size rows it does not show; the rows it shows take
-    // breakText's lines.
+    // How many lines `text` likely takes, for a list to size rows it does not show (the rows it shows take
+    // breakText's lines). A paragraph that breaks only at its spaces, with no word wider than a line, is
+    // taken from its words' advances, only a line they bring to the edge measured as it is painted; any
+    // other (ideographs, emoji, syllables, a tab, a long token) from the advances of its characters, kept
+    // per character, between the places the line-breaking rules allow: nothing is shaped, and no glyph is
+    // drawn or decoded but the first time a character is met.
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
     // edge for `screenDirection` (the left in a left-to-right screen).
-    // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight.
+    // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight. When
+    // `reach` is given (in the painter's coordinates), only the lines that cross it are painted.
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
-               Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr) const;
+               Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr,
+               const QRect& reach = {}) const;
     // The place in `text` (between two characters) nearest `point`, for lines painted in `box` as paint()
     // paints them.
     int positionAt(const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection screenDirection,
@@ -88,13 +93,21 @@ private:
     BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const;
     qreal paintedWidth(QStringView line, bool rightToLeft) const;
     template <typename AddLine>
-    void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, const AddLine& addLine) const;
+    void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, bool whole,
+                       const AddLine& addLine) const;
+    // The estimate of one paragraph from its characters' advances: its lines are added to `size`.
+    void estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const;
+    qreal characterAdvance(char32_t c) const;
 
     QFont font_;
     QFontMetrics metrics_;
     QFontMetricsF metricsF_;
     mutable WidthCache advances_{50'000};
     mutable WidthCache lineWidths_{5'000};
+    // The advance of each character met, by its code point (those of the Basic Multilingual Plane in place,
+    // negative until measured).
+    mutable std::vector<float> basicAdvances_;
+    mutable QHash<char32_t, qreal> otherAdvances_;
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the

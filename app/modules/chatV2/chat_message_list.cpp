@@ -396,7 +396,9 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     if (!model_->entryAt(index.row()))
         return QSize(option.rect.width(), spinnerRow);
-    const int width = option.widget ? static_cast<const QListView*>(option.widget)->viewport()->width() : option.rect.width();
+    // The width the list places its rows at: a row's height and its place are of one layout.
+    const auto* view = qobject_cast<const ChatMessageView*>(option.widget);
+    const int width = view ? view->placedWidth() : option.rect.width();
     return QSize(width, heightFor(index.row(), width));
 }
 
@@ -503,7 +505,10 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!l.text.isNull()) {
         // The lines the row was measured with, each at the leading edge of the screen.
         painter->setPen(ink);
-        bubbleText().paint(painter, l.textValue, l.textLines, at(l.text), option.direction);
+        // In the list, the lines in its viewport: a message of thousands of lines is laid out as far as it shows.
+        const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+        bubbleText().paint(painter, l.textValue, l.textLines, at(l.text), option.direction, 0, 0, nullptr,
+                           view ? view->viewport()->rect() : QRect());
     }
     painter->setFont(smallFont());
     painter->setPen(l.own ? QColor(255, 255, 255, 190) : ColorManager::material::black54);
@@ -564,6 +569,11 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
 ChatMessageView::Anchor ChatMessageView::anchor()
 {
     executeDelayedItemsLayout();
+    return anchorAsPlaced();
+}
+
+ChatMessageView::Anchor ChatMessageView::anchorAsPlaced() const
+{
     for (QModelIndex index = indexAt(QPoint(4, 0)); index.isValid(); index = model_->index(index.row() + 1)) {
         const QRect box = visualRect(index);
         if (box.top() > viewport()->height())
@@ -765,27 +775,73 @@ void ChatMessageView::keyPressEvent(QKeyEvent* event)
 void ChatMessageView::resizeEvent(QResizeEvent* event)
 {
     // At another width the bubbles break their texts anew: the rows are laid out again at once, so that
-    // each starts where the one above ends; the list at its end stays there, else the row at the top keeps
-    // its place.
-    const bool widthChanged = event->oldSize().width() != event->size().width();
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    const Anchor kept = widthChanged && !atEnd ? anchor() : Anchor();
+    // each starts where the one above ends; the list at its end or its top stays there, else the row at the
+    // top keeps its place, read from the rows as they were placed before the width changed.
+    const bool refit = !layingOut_ && placedWidth_ >= 0 && viewport()->width() != placedWidth_;
+    const Place before = refit ? place() : Place();
+    const bool wasLayingOut = std::exchange(layingOut_, true);
     QListView::resizeEvent(event);
-    if (widthChanged)
-        layOutAgain(atEnd, kept);
+    layingOut_ = wasLayingOut;
+    if (refit)
+        layOutAgain(before);
     placeAudioPlayers();
 }
 
 void ChatMessageView::updateGeometries()
 {
     QListView::updateGeometries();
+    if (layingOut_)
+        return; // the layout or the resize sees to the rest
+    if (placedWidth_ >= 0 && viewport()->width() != placedWidth_) {
+        layOutAgain(place());
+        return;
+    }
     measureRowsInView();
     placeAudioPlayers();
 }
 
+void ChatMessageView::doItemsLayout()
+{
+    if (layingOut_) {
+        placedWidth_ = viewport()->width();
+        QListView::doItemsLayout();
+        return;
+    }
+    layingOut_ = true;
+    placedWidth_ = viewport()->width();
+    QListView::doItemsLayout();
+    // The scroll bar came or went as the rows were laid out, and the viewport has another width: they are laid
+    // out again at the width left (it settles at once: narrower rows are taller, wider ones shorter).
+    for (int round = 0; round < 3 && viewport()->width() != placedWidth_; ++round) {
+        const Place before = place();
+        placedWidth_ = viewport()->width();
+        QListView::doItemsLayout();
+        if (before.atEnd)
+            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        else if (before.atTop)
+            verticalScrollBar()->setValue(0);
+        else
+            restore(before.kept);
+    }
+    layingOut_ = false;
+    measureRowsInView();
+    placeAudioPlayers();
+}
+
+ChatMessageView::Place ChatMessageView::place()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->value() >= bar->maximum())
+        return {true, false, {}};
+    if (bar->value() <= 0)
+        return {false, true, {}};
+    return {false, false, anchorAsPlaced()};
+}
+
 void ChatMessageView::measureRowsInView()
 {
-    if (measuring_ || !isVisible())
+    // Rows placed at another width than the viewport's are laid out again first.
+    if (measuring_ || layingOut_ || !isVisible() || viewport()->width() != placedWidth())
         return;
     measuring_ = true;
     const int width = viewport()->width();
@@ -806,23 +862,28 @@ void ChatMessageView::measureRowsInView()
         if (keptRow < 0 && settled(first - 1))
             keptRow = first - 1;
         const ChatMessageEntry* keptEntry = keptRow >= 0 ? model_->entryAt(keptRow) : nullptr;
-        const Anchor kept = keptEntry ? Anchor{keptEntry->rowKey, keptEntry->sentAt, rowRect(keptRow).bottom()} : anchor();
+        // Read before the rows are settled: the list at its top stays there.
+        Place before = place();
+        if (keptEntry && !before.atEnd && !before.atTop)
+            before.kept = {keptEntry->rowKey, keptEntry->sentAt, rowRect(keptRow).bottom()};
         bool changed = false;
         for (int row = first; row <= last && row < rows; ++row)
             changed = delegate_->settle(row, width) || changed;
         if (!changed)
             break;
-        layOutAgain(verticalScrollBar()->value() >= verticalScrollBar()->maximum(), kept);
+        layOutAgain(before);
     }
     measuring_ = false;
 }
 
-void ChatMessageView::layOutAgain(bool atEnd, const Anchor& kept)
+void ChatMessageView::layOutAgain(const Place& place)
 {
     scheduleDelayedItemsLayout();
     executeDelayedItemsLayout();
-    if (atEnd)
+    if (place.atEnd)
         scrollToBottom();
+    else if (place.atTop)
+        verticalScrollBar()->setValue(0);
     else
-        restore(kept);
+        restore(place.kept);
 }

@@ -106,8 +106,8 @@ public:
     const BubbleLayout& layoutFor(int row, int width) const;
     // The height the list lays the row out by at a view width, kept until the width or the row's date
     // separator changes; the list asks it of every row. Asked first, it is the height of the lines the row
-    // paints when its layout at that width is made already, else an estimate from its words' advances (the
-    // rows of a room of thousands are sized without measuring each line as it is painted).
+    // paints when its layout at that width is made already, else an estimate (ui::BubbleText::estimateText:
+    // the rows of a room of thousands, in any script, are sized without shaping or measuring their lines).
     int heightFor(int row, int width) const;
     // The row is laid out by the height of the lines it paints from now on: true when that is another height
     // than the list laid it out by, which the list must then lay its rows out again for.
@@ -153,6 +153,9 @@ public:
     };
     Anchor anchor();
     void restore(const Anchor& anchor);
+    // The width the rows were last laid out at: the list places them, and sizes them, at that width until it
+    // lays them out again (at once when the viewport's width changes, whatever changed it).
+    int placedWidth() const { return placedWidth_ >= 0 ? placedWidth_ : viewport()->width(); }
     // A row's layout placed in viewport coordinates (mirrored in right-to-left screens).
     QRect placed(int row, const QRect& part) const;
     // Where a row lies in the viewport.
@@ -175,6 +178,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override; // after each layout of the rows
+    void doItemsLayout() override;
 
 private:
     void placeAudioPlayers(); // the voice players follow the rows on screen
@@ -183,8 +187,17 @@ private:
     // (what was in view before the list moved, in view or next to it) keeps its place, failing that the row
     // at the top.
     void measureRowsInView();
-    // The rows laid out again now: the list at its end stays there, else the row `kept` names keeps its place.
-    void layOutAgain(bool atEnd, const Anchor& kept);
+    // Where the list stands, as the last layout placed its rows: at its end, at its top, else the row at the top.
+    struct Place {
+        bool atEnd = false;
+        bool atTop = false;
+        Anchor kept;
+    };
+    Place place();
+    Anchor anchorAsPlaced() const;
+    // The rows laid out again now: the list at its end or its top stays there, else the row `kept` names keeps its
+    // place.
+    void layOutAgain(const Place& place);
     void repaintAtMidnight(); // the date labels name the new day
     bool hits(int row, const QRect& part, const QPoint& point) const;
     void requestActionsAt(const QPoint& point);
@@ -198,4 +211,6 @@ private:
     QTimer midnight_;
     QHash<quint64, QPointer<WindowsAudioPlayerWidget>> players_; // voice players by row key
     bool measuring_ = false;
+    bool layingOut_ = false; // the rows are being laid out, or the list resized: the width is seen to after
+    int placedWidth_ = -1;
 };

@@ -34,11 +34,14 @@
 #include <QStyleOptionViewItem>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSet>
 #include <QSlider>
 #include <QToolButton>
+#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QWheelEvent>
 
 using namespace chattest;
@@ -765,8 +768,8 @@ private slots:
     }
 
     // The rows of a room stack at every width the window takes, narrower and wider again, wherever the list
-    // is scrolled: each row starts where the one above ends and is as tall as what it paints (its bubble
-    // ends in its last few pixels), and on screen no text lies outside the bubble of the row it is in.
+    // is scrolled: each row starts where the one above ends, each row in view is as tall as what it paints
+    // (its bubble ends in its last few pixels), and on screen no text lies outside the bubble of the row it is in.
     void rowsStackAtEveryWidth()
     {
         auto* room = openRoom();
@@ -794,7 +797,8 @@ private slots:
                     if (row + 1 < model->rowCount())
                         QVERIFY2(view->rowRect(row + 1).top() == box.bottom() + 1,
                                  qPrintable(QStringLiteral("%1: row %2").arg(where).arg(row)));
-                    if (!model->entryAt(row))
+                    // A row out of view may be sized by an estimate until it shows.
+                    if (!model->entryAt(row) || !box.intersects(view->viewport()->rect()))
                         continue;
                     // The row as its delegate paints it at the list's width, on green with room below.
                     QImage painted(box.width(), box.height() + 400, QImage::Format_RGB32);
@@ -984,6 +988,111 @@ private slots:
             }
     }
 
+    // A room opened in a narrow window: once the scroll bar takes its share of the width, the rows are laid
+    // out at the width that is left, so the newest rows meet and are as tall as they paint.
+    void narrowRoomsOpenWithRowsThatMeet_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {360, 420, 480, 560, 640, 720})
+            QTest::newRow(qPrintable(QStringLiteral("%1 px").arg(width))) << width;
+    }
+    void narrowRoomsOpenWithRowsThatMeet()
+    {
+        QFETCH(int, width);
+        chat->root->resize(width, 760);
+        testsupport::settle(20);
+        QStringList texts;
+        const QStringList latin = latinAndArabicTexts();
+        for (int i = 0; i < 30; ++i)
+            texts << latin[i % latin.size()];
+        auto* room = roomOf(texts);
+        QVERIFY(room);
+        ChatMessageView* view = room->messageView();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const QString wrong = rowsInViewMeet(view);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A tall row that shows only its last lines at the top of the list stays the top row, its end where it
+    // was, when the window gets wider or narrower; in English and Arabic.
+    void tallTopRowKeepsItsPlaceAcrossWidths_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        for (const char* locale : {"en", "ar"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, 420 to 1000 px").arg(locale))) << QString::fromLatin1(locale) << 420 << 1000;
+            QTest::newRow(qPrintable(QStringLiteral("%1, 1000 to 420 px").arg(locale))) << QString::fromLatin1(locale) << 1000 << 420;
+            QTest::newRow(qPrintable(QStringLiteral("%1, 420 to 700 px").arg(locale))) << QString::fromLatin1(locale) << 420 << 700;
+        }
+    }
+    void tallTopRowKeepsItsPlaceAcrossWidths()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        chat.reset();
+        chat = std::make_unique<ChatWorld>(QStringLiteral("admin"), locale, QSize(from, 760));
+        QVERIFY(chat->connect("admin", adminChatToken));
+        QStringList texts;
+        const QStringList latin = latinAndArabicTexts();
+        for (int i = 0; i < 40; ++i)
+            texts << latin[i % latin.size()];
+        texts[20] = QStringLiteral("lorem ipsum dolor sit amet, the visit is moved to Monday ").repeated(30);
+        auto* room = roomOf(texts);
+        QVERIFY(room);
+        ChatMessageView* view = room->messageView();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const int tall = rowOfId(room, 20'020);
+        // The tall row in view, then only its last 40 px at the top.
+        view->scrollTo(view->messageModel()->index(tall));
+        testsupport::settle(20);
+        QVERIFY(view->rowRect(tall).height() > 300);
+        bar->setValue(bar->value() + view->rowRect(tall).bottom() + 1 - 40);
+        testsupport::settle(20);
+        QCOMPARE(view->indexAt(QPoint(4, 0)).row(), tall);
+        QCOMPARE(view->rowRect(tall).bottom() + 1, 40);
+
+        chat->root->resize(to, 760);
+        testsupport::settle(50);
+        QCOMPARE(view->indexAt(QPoint(4, 0)).row(), tall);
+        QCOMPARE(view->rowRect(tall).bottom() + 1, 40);
+        const QString wrong = rowsInViewMeet(view);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Home reaches the top of the room after any change of width, whatever the oldest rows were sized by
+    // before they came into view: here the oldest is a long Tibetan message, which no installed font draws and
+    // which its estimate (its stacked letters counted as marks) sizes short of what it paints.
+    void homeReachesTheTopAfterAWidthChange()
+    {
+        QStringList texts = withUnfontedTexts(bubbletest::randomTexts(20261219, 60), 19);
+        texts[0] = QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། སྐུ་ཁམས་བཟང་ངམ། ").repeated(12);
+        auto* room = roomOf(texts);
+        QVERIFY(room);
+        ChatMessageView* view = room->messageView();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        view->setFocus();
+        const int oldest = rowOfId(room, 20'000);
+        for (const int width : {420, 1000, 360, 800, 560}) {
+            QTest::keyClick(view, Qt::Key_End);
+            chat->root->resize(width, 760);
+            testsupport::settle(20);
+            if (width == 420) // sized short at the first width at least
+                QVERIFY(view->rowRect(oldest).height() < view->bubbleDelegate()->layoutFor(oldest, view->viewport()->width()).height);
+            QTest::keyClick(view, Qt::Key_Home);
+            testsupport::settle(20);
+            QVERIFY2(bar->value() == 0,
+                     qPrintable(QStringLiteral("%1 px: Home stopped %2 px short of the top").arg(width).arg(bar->value())));
+            const QString wrong = rowsInViewMeet(view);
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 px: %2").arg(width).arg(wrong)));
+        }
+    }
+
     // Page Up and Page Down scroll the room by the scroll bar's page step, from the end to the top and back.
     void pageKeysPageThroughTheRoom()
     {
@@ -1057,6 +1166,76 @@ private slots:
                                          .arg(at)
                                          .arg(lineOf(fast, at), lineOf(laidOut, at))));
                 }
+        }
+    }
+
+    // A long paragraph is laid out a stretch at a time, so that a token of any length costs what its lines
+    // cost: over seeded random texts run together into tokens of thousands of characters (Arabic, Persian,
+    // emoji, stacked marks, digits, tabs), at widths from 60 to 500 px, the lines hold the whole text in
+    // order, each drawn alone fits the width (or is one letter), and they are as many as the whole paragraph
+    // laid out at once gives, give or take one in a hundred. A paragraph of up to 2,000 characters is laid
+    // out whole, its lines those of the layout.
+    void longTokensBreakAsTheWholeLayout()
+    {
+        QFont chat = styles::dmSansFont(15);
+        chat.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const ui::BubbleText bubble(chat);
+        const QList<std::pair<QString, QString>> pieces = bubbletest::randomTexts(20261221, 120);
+        QRandomGenerator random(20261221);
+        const auto alone = [&](const QString& line, bool rightToLeft) {
+            QTextLayout layout(line, chat);
+            QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            const qreal width = layout.createLine().naturalTextWidth();
+            layout.endLayout();
+            return width;
+        };
+        for (int t = 0; t < 24; ++t) {
+            QString text;
+            for (int p = 0; p < 14; ++p) {
+                QString piece = pieces[random.bounded(int(pieces.size()))].second;
+                if (random.bounded(4) != 0)
+                    piece.remove(QRegularExpression(QStringLiteral("[ \\n\\r\\x{2028}\\x{2029}]")));
+                text += piece;
+            }
+            if (t % 4 == 0)
+                text = text.left(1900); // laid out whole
+            for (const int width : {60, 97, 163, 300, 500}) {
+                std::vector<ui::BubbleTextLine> stretched;
+                std::vector<ui::BubbleTextLine> whole;
+                bubble.breakText(text, width, &stretched);
+                bubble.layOutText(text, width, &whole);
+                const QString where = QStringLiteral("text %1 (%2 characters), %3 px").arg(t).arg(text.size()).arg(width);
+                if (text.size() <= 2000) {
+                    QVERIFY2(stretched.size() == whole.size(), qPrintable(where));
+                    for (std::size_t i = 0; i < whole.size(); ++i)
+                        QVERIFY2(stretched[i].start == whole[i].start && stretched[i].length == whole[i].length,
+                                 qPrintable(QStringLiteral("%1, line %2").arg(where).arg(i)));
+                    continue;
+                }
+                QVERIFY2(
+                    std::abs(int(stretched.size()) - int(whole.size())) <= std::max<int>(1, int(whole.size()) / 100),
+                    qPrintable(QStringLiteral("%1: %2 lines, the whole layout %3").arg(where).arg(stretched.size()).arg(whole.size())));
+                qsizetype next = 0;
+                for (std::size_t i = 0; i < stretched.size(); ++i) {
+                    const auto& line = stretched[i];
+                    const QString at = QStringLiteral("%1, line %2").arg(where).arg(i);
+                    const QStringView gap = QStringView(text).mid(next, line.start - next);
+                    QVERIFY2(line.start >= next &&
+                                 std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || ui::isLineBreak(c); }),
+                             qPrintable(at));
+                    const QString shown = text.mid(line.start, line.length);
+                    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
+                    const bool oneLetter = letters.toNextBoundary() >= shown.size();
+                    QVERIFY2(oneLetter || alone(shown, text.isRightToLeft()) <= width, qPrintable(at));
+                    next = line.start + line.length;
+                }
+                const QStringView rest = QStringView(text).mid(next);
+                QVERIFY2(std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u' ' || ui::isLineBreak(c); }), qPrintable(where));
+            }
         }
     }
 
