@@ -1,20 +1,34 @@
 // The notification drawer against the devserver: read and delete marks, "Mark All As Read", "Clear
-// All", the unread count, the rows and the links of a body.
+// All", the unread count, the rows and the links of a body, and an edit from the details a link opens.
 #include "test_main.h"
 #include "drawers_fixture.h"
 
 #include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/route_args.h"
+#include "core/route_names.h"
 #include "modules/home/home_values.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/notification/notification_list.h"
+#include "modules/task/task_details_screen.h"
+#include "modules/task/task_form.h"
+#include "modules/task/tasks_module.h"
+#include "modules/ticket/ticket_details_screen.h"
+#include "modules/ticket/ticket_edit_screen.h"
+#include "modules/ticket/tickets_module.h"
+#include "shared/forms/form_screen.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/dropdown_field.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -63,6 +77,17 @@ QString readAtOf(const array& items, const QString& id)
     const object* item = find(items, id);
     const auto* readAt = item ? item->if_contains("read_at") : nullptr;
     return readAt && readAt->is_string() ? json::textOf(*readAt) : QString();
+}
+
+// A stored value as text, a list by the ids of its items: "3,5" for [{"id": 3, …}, {"id": "5"}].
+QString valueText(const boost::json::value& value)
+{
+    if (!value.is_array())
+        return json::textOf(value);
+    QStringList items;
+    for (const auto& item : value.get_array())
+        items << (item.is_object() && item.get_object().contains("id") ? json::textOf(item.get_object().at("id")) : json::textOf(item));
+    return items.join(u',');
 }
 
 } // namespace
@@ -119,7 +144,7 @@ class TestNotificationDrawer : public QObject {
     static QWidget* page(NotificationDrawer* drawer) { return drawer->findChild<QStackedWidget*>()->currentWidget(); }
 
 private slots:
-    void initTestCase()
+    void init()
     {
         for (const char* name : {"TicketDetailsScreen", "TaskDetailsScreen"})
             routes::registerFactory(QString::fromLatin1(name), [this, name](const boost::json::value& record) {
@@ -128,10 +153,6 @@ private slots:
                 screen->setObjectName(QString::fromLatin1(name));
                 return screen;
             });
-    }
-
-    void init()
-    {
         world = std::make_unique<DrawersFixture>();
         QVERIFY(world->opened());
         home::notificationCount.reset();
@@ -396,13 +417,14 @@ private slots:
         const QByteArray tickets = R"({"data":{"current_page":1,"data":[{"id":41,"title":"Printer"},{"id":42,"title":"VPN"}]}})";
         QTest::newRow("ticket in the page") << "http://127.0.0.1/x/tickets/42"
                                             << "TicketF0P1" << tickets << "TicketDetailsScreen" << QByteArray(R"({"id":42,"title":"VPN"})");
-        QTest::newRow("ticket not in the page") << "http://127.0.0.1/x/tickets/7"
-                                                << "TicketF0P1" << tickets << "TicketDetailsScreen" << QByteArray("{}");
+        QTest::newRow("ticket neither in the page nor at the server")
+            << "http://127.0.0.1/x/tickets/9999"
+            << "TicketF0P1" << tickets << "TicketDetailsScreen" << QByteArray("{}");
         QTest::newRow("task, id as text") << "https://demo.example/app/tasks/2"
                                           << "TaskF0P1" << QByteArray(R"({"data":{"data":[{"id":"2","name":"Drill"}]}})")
                                           << "TaskDetailsScreen" << QByteArray(R"({"id":"2","name":"Drill"})");
-        QTest::newRow("no cached page") << "http://127.0.0.1/x/tickets/42"
-                                        << "" << QByteArray() << "" << QByteArray();
+        QTest::newRow("no cached page, not at the server") << "http://127.0.0.1/x/tickets/9999"
+                                                           << "" << QByteArray() << "" << QByteArray();
         QTest::newRow("two segments") << "http://127.0.0.1/tickets/42"
                                       << "TicketF0P1" << tickets << "" << QByteArray();
         QTest::newRow("another kind") << "http://127.0.0.1/x/leads/42"
@@ -431,6 +453,114 @@ private slots:
         QCOMPARE(opened.first().first, screen);
         QCOMPARE(opened.first().second, *json::parse(record));
         QCOMPARE(world->navigator()->topScreen()->objectName(), screen);
+    }
+
+    // A link to a ticket or task that is not on the cached first page, or with no page cached: the
+    // details open on the record as the server holds it, and an edit of one field from them is stored on
+    // that record, the rest of it kept.
+    void aLinkOffThePageOpensTheRecordToEdit_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("cacheKey"); // empty: no page cached
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("titleKey"); // the field edited
+        QTest::addColumn<QString>("keptKey");  // a field the edit leaves
+
+        QTest::newRow("ticket off the page") << "http://127.0.0.1/x/tickets/7"
+                                             << "TicketF0P1"
+                                             << "Ticket"
+                                             << "7"
+                                             << "subject"
+                                             << "priority";
+        QTest::newRow("task off the page") << "http://127.0.0.1/x/tasks/1"
+                                           << "TaskF0P1"
+                                           << "Task"
+                                           << "1"
+                                           << "title"
+                                           << "employees";
+        QTest::newRow("ticket, no page cached") << "http://127.0.0.1/x/tickets/7"
+                                                << ""
+                                                << "Ticket"
+                                                << "7"
+                                                << "subject"
+                                                << "priority";
+        QTest::newRow("task, no page cached") << "http://127.0.0.1/x/tasks/1"
+                                              << ""
+                                              << "Task"
+                                              << "1"
+                                              << "title"
+                                              << "employees";
+    }
+    void aLinkOffThePageOpensTheRecordToEdit()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, cacheKey);
+        QFETCH(QString, model);
+        QFETCH(QString, id);
+        QFETCH(QString, titleKey);
+        QFETCH(QString, keptKey);
+        tickets::registerModule();
+        tasks::registerModule();
+        // The real details, their record noted.
+        routes::registerFactory(route::TicketDetailsScreen, [this](const boost::json::value& record) -> QWidget* {
+            opened.append({QStringLiteral("TicketDetailsScreen"), record});
+            return new TicketDetailsScreen(routes::args::record(record));
+        });
+        routes::registerFactory(route::TaskDetailsScreen, [this](const boost::json::value& record) -> QWidget* {
+            opened.append({QStringLiteral("TaskDetailsScreen"), record});
+            return new TaskDetailsScreen(routes::args::record(record));
+        });
+        const QByteArray otherRows = R"({"data":{"current_page":1,"data":[{"id":41,"title":"Printer"},{"id":2,"title":"Pack"}]}})";
+        if (!cacheKey.isEmpty())
+            QCoro::waitFor(HiveService::writeData(cacheKey, *json::parse(otherRows), session::Work::now()));
+        const auto* stored = world->server->store().find(model, id);
+        QVERIFY(stored);
+        const QString title = json::textAt(*stored, titleKey.toStdString());
+        const boost::json::value kept = stored->at(keptKey.toStdString());
+        QVERIFY(!title.isEmpty());
+
+        NotificationDrawer* drawer = openDrawer();
+        QVERIFY(drawer);
+        QCoro::waitFor(drawer->openLink(href));
+        QCOMPARE(opened.size(), 1);
+        const auto& record = opened.first().second.as_object();
+        QCOMPARE(json::textAt(record, "id"), id);
+        QCOMPARE(json::textAt(record, titleKey.toStdString()), title);
+        QWidget* details = world->navigator()->topScreen();
+        const auto shownTitle = [details]() -> QString {
+            if (auto* ticket = qobject_cast<TicketDetailsScreen*>(details))
+                return ticket->shown(QStringLiteral("subject"));
+            auto* label = details->findChild<QLabel*>(QStringLiteral("taskTitle"));
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE(shownTitle(), title);
+
+        auto* edit = details->findChild<QAbstractButton*>(QStringLiteral("editButton"));
+        QVERIFY(edit);
+        edit->click();
+        QPointer<FormScreen> form;
+        QTRY_VERIFY((form = world->root->findChild<FormScreen*>()) && form->isReady());
+        const QString changed = title + QStringLiteral(" (moved)");
+        if (auto* ticketForm = qobject_cast<TicketEditScreen*>(form)) {
+            for (const char* label : {"Employee", "Team", "Status", "Types", "Priority"})
+                QTRY_VERIFY(!ticketForm->choice(QString::fromLatin1(label))->isPending());
+            QCOMPARE(ticketForm->subjectField()->text(), title);
+            ticketForm->subjectField()->setText(changed);
+        } else {
+            auto* taskForm = qobject_cast<TaskForm*>(form);
+            QVERIFY(taskForm);
+            QTRY_VERIFY(taskForm->field(TaskForm::State)->itemCount() > 0);
+            QCOMPARE(taskForm->subject()->text(), title);
+            taskForm->subject()->setText(changed);
+        }
+        QCoro::waitFor(form->submit());
+        QTRY_VERIFY(!form);
+        stored = world->server->store().find(model, id);
+        QVERIFY(stored);
+        QCOMPARE(json::textAt(*stored, titleKey.toStdString()), changed);
+        QCOMPARE(valueText(stored->at(keptKey.toStdString())), valueText(kept));
+        QTRY_COMPARE(shownTitle(), changed);
     }
 
     void aClickOnALinkInTheBodyFollowsIt()

@@ -9,6 +9,7 @@
 #include "core/route_registry.h"
 #include "core/session_work.h"
 #include "Api/api_request.h"
+#include "Api/whole_record.h"
 #include "modules/home/home_values.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_list.h"
@@ -462,33 +463,45 @@ QCoro::Task<> NotificationDrawer::openLink(QString href)
     const QString& kind = segments[1];
     const QString& id = segments[2];
     QString cacheKey;
+    QString model;
     const route::Route* screen = nullptr;
     if (kind == QLatin1String("tickets")) {
         cacheKey = QStringLiteral("TicketF0P1");
+        model = QStringLiteral("Ticket");
         screen = &route::TicketDetailsScreen;
     } else if (kind == QLatin1String("tasks")) {
         cacheKey = QStringLiteral("TaskF0P1");
+        model = QStringLiteral("Task");
         screen = &route::TaskDetailsScreen;
     } else {
         co_return;
     }
 
     QPointer<NotificationDrawer> self(this);
+    const session::Work work = session::Work::now();
     const std::optional<boost::json::value> entry = co_await HiveService::readData(cacheKey);
-    if (!self || !entry || !entry->is_object())
+    if (!self)
         co_return;
-    const auto* page = json::object(entry->get_object(), "data");
+    const auto* page = entry && entry->is_object() ? json::object(entry->get_object(), "data") : nullptr;
     const auto* rows = page ? json::array(*page, "data") : nullptr;
-    if (!rows)
-        co_return;
-    RecordMap record;
-    for (const auto& row : *rows) {
-        const auto* object = row.if_object();
-        const auto* rowId = object ? object->if_contains("id") : nullptr;
-        if (rowId && json::textOf(*rowId) == id) {
-            record = *object;
-            break;
+    if (rows)
+        for (const auto& row : *rows) {
+            const auto* object = row.if_object();
+            const auto* rowId = object ? object->if_contains("id") : nullptr;
+            if (rowId && json::textOf(*rowId) == id) {
+                components::navigateTo(this, routes::create(*screen, *object));
+                co_return;
+            }
         }
-    }
-    components::navigateTo(this, routes::create(*screen, record));
+    // Not on the first page (or no page cached): the record is read whole by its id, so that the details
+    // show it and an edit from them reaches it. An empty record when that read fails and the page was
+    // there; nothing when neither is.
+    const bool pageCached = rows != nullptr;
+    auto reading = api::readWholeRecord(model, id, work);
+    std::optional<RecordMap> record = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (!record && !pageCached)
+        co_return;
+    components::navigateTo(this, routes::create(*screen, record.value_or(RecordMap())));
 }

@@ -38,7 +38,9 @@ public:
     QCoro::Task<> markAllAsRead();
     QCoro::Task<> deleteAllNotification();
     // Follows a link of a notification's body: "…/tickets/<id>" and "…/tasks/<id>" open the record's
-    // details with the record from the cached first list page; anything else opens nothing.
+    // details with the record from the cached first list page, or, when that page does not hold it, the
+    // record read whole by its id (an empty record when that read fails and the page was cached, nothing
+    // when neither is); anything else opens nothing.
     QCoro::Task<> openLink(QString href);
 
     bool isLoading() const { return loading_; }

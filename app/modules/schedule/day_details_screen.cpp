@@ -1,8 +1,6 @@
 #include "modules/schedule/day_details_screen.h"
 
-#include "Api/api_request.h"
-#include "Api/api_types.h"
-#include "Api/crud_api.h"
+#include "Api/whole_record.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "core/route_names.h"
@@ -101,22 +99,19 @@ QWidget* linkPage(const QString& url)
 }
 
 // The record of `model` a reminder leads to, whole: a reminder holds only a part of it ({"id", "name"}),
-// which the details would show and an edit from them would send back as if it were all. Read by its id
-// from the cache, else from the server; the part itself when neither answers with it.
+// which the details would show and an edit from them would send back as if it were all. The part itself
+// when the record cannot be read.
 QCoro::Task<boost::json::object> wholeRecord(QString model, boost::json::object part)
 {
     const auto* id = part.if_contains("id");
-    if (!id || id->is_null())
+    QString idText;
+    if (id && !id->is_null())
+        idText = json::textOf(*id);
+    auto reading = api::readWholeRecord(model, idText, session::Work::now());
+    std::optional<boost::json::object> whole = co_await std::move(reading);
+    if (!whole)
         co_return part;
-    const QString idText = json::textOf(*id);
-    const QString key = ChildDataKey(model, QStringLiteral("id"), idText, 1);
-    const RecordMap query = ListQuery::child(model, 1, QStringLiteral("id"), idText).toMap();
-    auto reading = CrudApi::getData(key, query, api::storedToken(), session::Work::now());
-    const ApiResult result = co_await std::move(reading);
-    for (const auto& row : result.data)
-        if (const auto* record = row.if_object(); record && record->contains("id") && json::textOf(record->at("id")) == idText)
-            co_return *record;
-    co_return part;
+    co_return std::move(*whole);
 }
 
 // A reminder's button: the screen it leads to, on the whole record; the button rests meanwhile.
