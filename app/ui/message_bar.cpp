@@ -22,10 +22,18 @@ namespace ui {
 
 void showSnackBar(const QWidget* context, SnackBar bar)
 {
-    if (Root* root = Root::of(context)) {
-        bar.owner = NoticeOwner::of(context);
-        root->messageBar()->show(std::move(bar));
-    }
+    showSnackBar(NoticeOwner::of(context), std::move(bar));
+}
+
+void showSnackBar(const NoticeOwner& owner, SnackBar bar)
+{
+    if (owner.sessionEnded())
+        return;
+    Root* root = owner.root ? qobject_cast<Root*>(owner.root.data()) : Root::instance();
+    if (!root)
+        return;
+    bar.owner = owner;
+    root->messageBar()->show(std::move(bar));
 }
 
 void hideCurrentSnackBar(const QWidget* context)
@@ -86,6 +94,8 @@ MessageBar::~MessageBar() = default;
 
 void MessageBar::show(SnackBar bar)
 {
+    if (bar.owner.sessionEnded())
+        return; // its user signed out before it came
     giveWay(bar.owner, bar.replacesOwn);
     if (Root* root = qobject_cast<Root*>(parentWidget()))
         root->toast()->giveWay(bar.owner, bar.replacesOwn);

@@ -31,6 +31,13 @@ struct SnackBar {
 // Shows the bar on the root that holds the context (else the process root), owned by the context's
 // screen and the signed-in user (see NoticeOwner). Does nothing when there is no root.
 void showSnackBar(const QWidget* context, SnackBar bar);
+// Shows the bar for an owner taken earlier, when the work that ends with it started: on the owner's
+// root (the process root once that has gone); nothing when the owner's session has ended since.
+void showSnackBar(const NoticeOwner& owner, SnackBar bar);
+// A guarded pointer is the sign of a wait: by now its screen may be gone and its user signed out. Take
+// the owner (NoticeOwner::of) before the wait and pass that.
+template <typename T>
+void showSnackBar(const QPointer<T>& context, SnackBar bar) = delete;
 // Hides the bar on screen; the next waiting one follows.
 void hideCurrentSnackBar(const QWidget* context);
 
