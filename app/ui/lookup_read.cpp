@@ -8,14 +8,20 @@
 
 namespace ui {
 
+RefusalListener speaksOn(const QWidget* screen)
+{
+    return RefusalListener([guard = QPointer<const QWidget>(screen), owner = NoticeOwner::of(screen)] {
+        if (guard)
+            showRateLimitMessage(owner);
+    });
+}
+
 QCoro::Task<std::optional<boost::json::array>> lookupFor(const QWidget* screen, QCoro::Task<LookupList> read)
 {
     QPointer<const QWidget> self(screen);
     LookupList list = co_await std::move(read);
     if (!self)
         co_return std::nullopt;
-    if (list.rateLimited)
-        showRateLimitMessage(screen);
     co_return std::move(list.items);
 }
 
