@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <deque>
 
 namespace ui {
@@ -96,6 +97,15 @@ void MessageBar::show(SnackBar bar)
 {
     if (bar.owner.sessionEnded())
         return; // its user signed out before it came
+    if (bar.once) {
+        const auto same = [&bar](const SnackBar& other) { return other.text == bar.text && other.owner.sameScreen(bar.owner); };
+        if (d->current && same(*d->current)) {
+            d->timer.start(d->current->duration);
+            return;
+        }
+        if (std::ranges::any_of(d->waiting, same))
+            return;
+    }
     giveWay(bar.owner, bar.replacesOwn);
     if (Root* root = qobject_cast<Root*>(parentWidget()))
         root->toast()->giveWay(bar.owner, bar.replacesOwn);

@@ -26,6 +26,7 @@ struct SnackBar {
     bool showCloseIcon = false;                                   // a close button at the end
     NoticeOwner owner;                                            // filled by showSnackBar() from its context
     bool replacesOwn = false;                                     // takes the place of its screen's earlier bars
+    bool once = false; // not shown again while the same text of the same screen is on show or waiting
 };
 
 // Shows the bar on the root that holds the context (else the process root), owned by the context's

@@ -64,6 +64,7 @@ void showRateLimitMessage(const NoticeOwner& owner)
     bar.duration = std::chrono::seconds(5);
     bar.floating = true;
     bar.replacesOwn = true;
+    bar.once = true; // several lists of one screen refused at once say it once
     showSnackBar(owner, std::move(bar));
 }
 
