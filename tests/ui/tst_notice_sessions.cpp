@@ -30,7 +30,9 @@ namespace {
 
 enum class Moment { SameSession, SignedOut, NextUserIn };
 
-const QStringList writePaths = {"api/create", "api/edit", "api/addNote"};
+const QStringList shiftPaths = {"api/start-shift", "api/start-break", "api/end-break", "api/end-shift"};
+// The writes' and the shift actions' requests, whose replies are held.
+const QStringList heldPaths = QStringList{"api/create", "api/edit", "api/addNote"} + shiftPaths;
 
 } // namespace
 
@@ -42,7 +44,7 @@ class TestNoticeSessions : public QObject {
     int held() const
     {
         int count = 0;
-        for (const QString& path : writePaths + QStringList{"api/start-shift", "api/start-break", "api/end-break", "api/end-shift"})
+        for (const QString& path : heldPaths)
             count += world_->server().heldCount(path);
         return count;
     }
@@ -102,10 +104,14 @@ private slots:
         QTest::addColumn<int>("moment");
         QTest::addColumn<QString>("message"); // shown in the same session
         const std::pair<const char*, const char*> kinds[] = {
-            {"start shift", "Action completed"},       {"start break", "Action completed"},
-            {"stop break", "Action completed"},        {"stop shift", "Action completed"},
-            {"new service", "Created successfully"},   {"task edit", "Updated successfully"},
-            {"customer note", "Note is created successfully"}, {"ticket, form left", "Created successfully"},
+            {"start shift", "Action completed"},
+            {"start break", "Action completed"},
+            {"stop break", "Action completed"},
+            {"stop shift", "Action completed"},
+            {"new service", "Created successfully"},
+            {"task edit", "Updated successfully"},
+            {"customer note", "Note is created successfully"},
+            {"ticket, form left", "Created successfully"},
         };
         for (const auto& [kind, message] : kinds) {
             QTest::addRow("%s, same session", kind) << kind << int(Moment::SameSession) << message;
@@ -127,10 +133,13 @@ private slots:
         server.setOverride("api/shift-status",
                            {.body = R"({"start_shift_disabled":false,"start_break_disabled":false,"end_break_disabled":false,)"
                                     R"("end_shift_disabled":false})"});
-        for (const QString& path : writePaths + QStringList{"api/start-shift", "api/start-break", "api/end-break", "api/end-shift"})
+        // Every action is allowed whatever the user's shift is doing.
+        for (const QString& path : shiftPaths)
+            server.setOverride(path, {.body = "{}"});
+        for (const QString& path : heldPaths)
             server.hold(path);
         const auto releaseAll = qScopeGuard([&] {
-            for (const QString& path : writePaths + QStringList{"api/start-shift", "api/start-break", "api/end-break", "api/end-shift"})
+            for (const QString& path : heldPaths)
                 server.release(path);
             server.clearOverrides();
         });
@@ -139,7 +148,7 @@ private slots:
         QStringList bars;
         connect(root->messageBar(), &ui::MessageBar::barShown, root.get(), [&bars](const QString& text) { bars << text; });
         if (shift) {
-            const int row = QStringList{"start shift", "start break", "stop break", "stop shift"}.indexOf(kind);
+            const int row = int(QStringList{"start shift", "start break", "stop break", "stop shift"}.indexOf(kind));
             QVERIFY(tapShiftRow(*root, row));
         } else if (kind == QLatin1String("new service")) {
             QVERIFY(save(*root, new ServiceCreateScreen([]() -> QCoro::Task<> { co_return; })));
@@ -170,7 +179,7 @@ private slots:
             testsupport::settle(100);
         }
         bars.clear();
-        for (const QString& path : writePaths + QStringList{"api/start-shift", "api/start-break", "api/end-break", "api/end-shift"})
+        for (const QString& path : heldPaths)
             server.release(path);
         testsupport::settle(100);
         screenwalk::settleReads(*world_);
