@@ -10,9 +10,14 @@ namespace ui {
 
 RefusalListener speaksOn(const QWidget* screen)
 {
-    return RefusalListener([guard = QPointer<const QWidget>(screen), owner = NoticeOwner::of(screen)] {
-        if (guard)
-            showRateLimitMessage(owner);
+    // The session is the one the call starts in; the screen's place is looked up when the refusal comes,
+    // since a screen starts its lookups before it is placed.
+    return RefusalListener([guard = QPointer<const QWidget>(screen), work = session::Work::now()] {
+        if (!guard)
+            return;
+        NoticeOwner owner = NoticeOwner::of(guard);
+        owner.work = work;
+        showRateLimitMessage(owner);
     });
 }
 

@@ -14,8 +14,7 @@ struct LookupList;
 namespace ui {
 
 // A lookup call's listener for the screen the list is for: a refused burst shows the rate-limit message
-// on that screen (its owner taken now, as the call starts); nothing once the screen has gone or its
-// session has ended.
+// on that screen; nothing once the screen has gone or the session the call started in has ended.
 RefusalListener speaksOn(const QWidget* screen);
 
 // Awaits `read` for `screen`: the list's items (empty on a failure); none once `screen` went away

@@ -220,7 +220,10 @@ private slots:
         for (const auto& record : world.server().store().records(QStringLiteral("Task")))
             if (record.is_object() && json::textAt(record.get_object(), "task_type") == QStringLiteral("10"))
                 task = record.get_object();
-        auto shown = showTaskForm(editing ? static_cast<TaskForm*>(new EditTaskScreen(task)) : new CreateTaskScreen);
+        // Made once its window is there: the refusal may come before the form is placed.
+        auto shown = testsupport::showScreen(
+            [&]() -> TaskForm* { return editing ? static_cast<TaskForm*>(new EditTaskScreen(task)) : new CreateTaskScreen; },
+            {.size = QSize(800, 1000), .place = testsupport::ShowOptions::Pushed});
         TaskForm* form = shown.screen;
         const QString limit = QStringLiteral("Too many attempts. Please wait one minute before trying again.");
         QTRY_COMPARE(shown.bars().count(limit), 1);
