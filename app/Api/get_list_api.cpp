@@ -40,7 +40,7 @@ boost::json::array itemsOf(const boost::json::object& source, Shape shape)
     return items;
 }
 
-QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
+QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup, RefusalListener listener)
 {
     const auto fail = [&](const QString& error) { qDebug().noquote() << lookup.errorText + error; };
     const session::Work work = session::Work::now();
@@ -54,8 +54,10 @@ QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
     const auto reply = api::decode(response.body, &error);
     // A refused burst shows its notice whatever its body is: a 429 page of a proxy is not JSON.
     static const boost::json::value notJson;
-    if (isRateLimited(response.status, reply ? *reply : notJson))
-        co_return LookupList{{}, true};
+    if (isRateLimited(response.status, reply ? *reply : notJson)) {
+        listener.refused();
+        co_return {};
+    }
     if (!reply) {
         fail(error);
         co_return {};
@@ -74,7 +76,7 @@ QCoro::Task<LookupList> fetch(net::HttpRequest request, Lookup lookup)
     boost::json::array items = itemsOf(*object, lookup.shape);
     if (lookup.boxKey)
         co_await HiveService::writeData(QString::fromLatin1(lookup.boxKey), items, work);
-    co_return LookupList{std::move(items), false, true};
+    co_return LookupList{std::move(items), true};
 }
 
 net::HttpRequest get(const QString& path, const QString& token)
@@ -96,83 +98,88 @@ QString GetListApi::token()
     return api::storedToken();
 }
 
-QCoro::Task<LookupList> GetListApi::getChatClients()
+QCoro::Task<LookupList> GetListApi::getChatClients(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getClients"), token()),
-                 {Source::WholeReply, Shape::UserNameToId, nullptr, "Error fetching clients: "});
+    return fetch(get(QStringLiteral("getClients"), token()), {Source::WholeReply, Shape::UserNameToId, nullptr, "Error fetching clients: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::fetchLanguages()
+QCoro::Task<LookupList> GetListApi::fetchLanguages(RefusalListener listener)
 {
     return fetch(get(QStringLiteral("getAllLanguages"), api::storedToken()),
-                 {Source::Data, Shape::CodeName, nullptr, "Error in fetch language list : "});
+                 {Source::Data, Shape::CodeName, nullptr, "Error in fetch language list : "}, std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getEmployees()
+QCoro::Task<LookupList> GetListApi::getEmployees(RefusalListener listener)
 {
     return fetch(get(QStringLiteral("getEmployees"), token()),
-                 {Source::WholeReply, Shape::IdName, "employees", "Error fetching employees: "});
+                 {Source::WholeReply, Shape::IdName, "employees", "Error fetching employees: "}, std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getFaxState()
+QCoro::Task<LookupList> GetListApi::getFaxState(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getFaxState"), token()), {Source::Data, Shape::IdName, nullptr, "Error fetching fax states: "});
+    return fetch(get(QStringLiteral("getFaxState"), token()), {Source::Data, Shape::IdName, nullptr, "Error fetching fax states: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getOrgPhones()
+QCoro::Task<LookupList> GetListApi::getOrgPhones(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getOrgPhones"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching orgPhones: "});
+    return fetch(get(QStringLiteral("getOrgPhones"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching orgPhones: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getPhoneCustomers()
+QCoro::Task<LookupList> GetListApi::getPhoneCustomers(RefusalListener listener)
 {
     return fetch(get(QStringLiteral("getPhoneCustomers"), token()),
-                 {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "});
+                 {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "}, std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getPhoneLeads()
+QCoro::Task<LookupList> GetListApi::getPhoneLeads(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getPhoneLeads"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "});
+    return fetch(get(QStringLiteral("getPhoneLeads"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching customers: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getRoles()
+QCoro::Task<LookupList> GetListApi::getRoles(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getRoles"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching getRoles: "});
+    return fetch(get(QStringLiteral("getRoles"), token()), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching getRoles: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getTypesTask()
+QCoro::Task<LookupList> GetListApi::getTypesTask(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getTypesTask"), token()), {Source::Data, Shape::IdName, "typeTask", "Error fetching types: "});
+    return fetch(get(QStringLiteral("getTypesTask"), token()), {Source::Data, Shape::IdName, "typeTask", "Error fetching types: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getStatusTask()
+QCoro::Task<LookupList> GetListApi::getStatusTask(RefusalListener listener)
 {
-    return fetch(get(QStringLiteral("getStatusTask"), token()),
-                 {Source::Data, Shape::IdName, "statusTask", "Error fetching status task: "});
+    return fetch(get(QStringLiteral("getStatusTask"), token()), {Source::Data, Shape::IdName, "statusTask", "Error fetching status task: "},
+                 std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getParentsTask()
+QCoro::Task<LookupList> GetListApi::getParentsTask(RefusalListener listener)
 {
     return fetch(get(QStringLiteral("getParentsTask"), token()),
-                 {Source::Data, Shape::IdName, "parentsTask", "Error fetching parents-task: "});
+                 {Source::Data, Shape::IdName, "parentsTask", "Error fetching parents-task: "}, std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::getPrioritiesTask()
+QCoro::Task<LookupList> GetListApi::getPrioritiesTask(RefusalListener listener)
 {
     return fetch(get(QStringLiteral("getPrioritiesTask"), token()),
-                 {Source::Data, Shape::IdName, "prioritiesTask", "Error fetching priorities task: "});
+                 {Source::Data, Shape::IdName, "prioritiesTask", "Error fetching priorities task: "}, std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::fetchCountries()
+QCoro::Task<LookupList> GetListApi::fetchCountries(RefusalListener listener)
 {
     net::HttpRequest request = get(QStringLiteral("getCountries"), token());
     request.header("Content-Type", "application/json");
-    return fetch(std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching countries: "});
+    return fetch(std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetching countries: "}, std::move(listener));
 }
 
-QCoro::Task<LookupList> GetListApi::fetchProvinces(QString countryCode)
+QCoro::Task<LookupList> GetListApi::fetchProvinces(QString countryCode, RefusalListener listener)
 {
     net::HttpRequest request("POST", QUrl(url() + QStringLiteral("getProvinces")));
     request.bearer(token()).jsonBody(boost::json::object{{"countryCode", countryCode.toStdString()}});
-    return fetch(std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetch prov "});
+    return fetch(std::move(request), {Source::WholeReply, Shape::IdName, nullptr, "Error fetch prov "}, std::move(listener));
 }

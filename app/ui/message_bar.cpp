@@ -16,16 +16,25 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <deque>
 
 namespace ui {
 
 void showSnackBar(const QWidget* context, SnackBar bar)
 {
-    if (Root* root = Root::of(context)) {
-        bar.owner = NoticeOwner::of(context);
-        root->messageBar()->show(std::move(bar));
-    }
+    showSnackBar(NoticeOwner::of(context), std::move(bar));
+}
+
+void showSnackBar(const NoticeOwner& owner, SnackBar bar)
+{
+    if (owner.sessionEnded())
+        return;
+    Root* root = owner.root ? qobject_cast<Root*>(owner.root.data()) : Root::instance();
+    if (!root)
+        return;
+    bar.owner = owner;
+    root->messageBar()->show(std::move(bar));
 }
 
 void hideCurrentSnackBar(const QWidget* context)
@@ -86,6 +95,17 @@ MessageBar::~MessageBar() = default;
 
 void MessageBar::show(SnackBar bar)
 {
+    if (bar.owner.sessionEnded())
+        return; // its user signed out before it came
+    if (bar.once) {
+        const auto same = [&bar](const SnackBar& other) { return other.text == bar.text && other.owner.sameScreen(bar.owner); };
+        if (d->current && same(*d->current)) {
+            d->timer.start(d->current->duration);
+            return;
+        }
+        if (std::ranges::any_of(d->waiting, same))
+            return;
+    }
     giveWay(bar.owner, bar.replacesOwn);
     if (Root* root = qobject_cast<Root*>(parentWidget()))
         root->toast()->giveWay(bar.owner, bar.replacesOwn);

@@ -26,11 +26,19 @@ struct SnackBar {
     bool showCloseIcon = false;                                   // a close button at the end
     NoticeOwner owner;                                            // filled by showSnackBar() from its context
     bool replacesOwn = false;                                     // takes the place of its screen's earlier bars
+    bool once = false; // not shown again while the same text of the same screen is on show or waiting
 };
 
 // Shows the bar on the root that holds the context (else the process root), owned by the context's
 // screen and the signed-in user (see NoticeOwner). Does nothing when there is no root.
 void showSnackBar(const QWidget* context, SnackBar bar);
+// Shows the bar for an owner taken earlier, when the work that ends with it started: on the owner's
+// root (the process root once that has gone); nothing when the owner's session has ended since.
+void showSnackBar(const NoticeOwner& owner, SnackBar bar);
+// A guarded pointer is the sign of a wait: by now its screen may be gone and its user signed out. Take
+// the owner (NoticeOwner::of) before the wait and pass that.
+template <typename T>
+void showSnackBar(const QPointer<T>& context, SnackBar bar) = delete;
 // Hides the bar on screen; the next waiting one follows.
 void hideCurrentSnackBar(const QWidget* context);
 

@@ -10,6 +10,7 @@ NoticeOwner NoticeOwner::of(const QWidget* context)
 {
     NoticeOwner owner;
     owner.user = Session::instance().user().id;
+    owner.root = Root::of(context);
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
         if (Root* root = Root::of(context))
@@ -42,7 +43,7 @@ bool NoticeOwner::userGone() const
 
 bool givesWay(const NoticeOwner& older, const NoticeOwner& newer, bool newerReplacesOwn, const Navigator* navigator)
 {
-    return older.userGone() || older.screenGone(navigator) || (newerReplacesOwn && older.sameScreen(newer));
+    return older.userGone() || older.sessionEnded() || older.screenGone(navigator) || (newerReplacesOwn && older.sameScreen(newer));
 }
 
 } // namespace ui

@@ -19,8 +19,13 @@ WriteNotice WriteNotice::updated(QString model)
 
 void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const WriteNotice& notice)
 {
+    showWriteOutcome(NoticeOwner::of(context), outcome, notice);
+}
+
+void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, const WriteNotice& notice)
+{
     if (outcome.refused() && outcome.rateLimited) {
-        showRateLimitMessage(context);
+        showRateLimitMessage(owner);
         return;
     }
     SnackBar bar;
@@ -43,10 +48,15 @@ void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const
         bar.text = QStringLiteral("❌ Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.message);
         break;
     }
-    showSnackBar(context, std::move(bar));
+    showSnackBar(owner, std::move(bar));
 }
 
 void showRateLimitMessage(const QWidget* context)
+{
+    showRateLimitMessage(NoticeOwner::of(context));
+}
+
+void showRateLimitMessage(const NoticeOwner& owner)
 {
     SnackBar bar;
     bar.text = QStringLiteral("Too many attempts. Please wait one minute before trying again.");
@@ -54,7 +64,8 @@ void showRateLimitMessage(const QWidget* context)
     bar.duration = std::chrono::seconds(5);
     bar.floating = true;
     bar.replacesOwn = true;
-    showSnackBar(context, std::move(bar));
+    bar.once = true; // several lists of one screen refused at once say it once
+    showSnackBar(owner, std::move(bar));
 }
 
 } // namespace ui

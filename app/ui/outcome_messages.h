@@ -2,6 +2,8 @@
 // What the user sees of a server call's outcome: the one place that turns a WriteOutcome, or a refused
 // burst of requests, into a message bar.
 
+#include "ui/notice_owner.h"
+
 #include <QString>
 
 class QWidget;
@@ -26,9 +28,17 @@ struct WriteNotice {
 //   a refused burst shows the rate-limit message instead;
 // - not reached: "❌ Failed to <verb> <subject>: <why>", a plain red bar for the default time.
 void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const WriteNotice& notice);
+// The same for the owner taken when the write started: nothing once its session has ended.
+void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, const WriteNotice& notice);
+// After a wait, take the owner before it (see showSnackBar).
+template <typename T>
+void showWriteOutcome(const QPointer<T>& context, const WriteOutcome& outcome, const WriteNotice& notice) = delete;
 
 // "Too many attempts. Please wait one minute before trying again." for 5 s on the screen's window
 // (orange, floating); on the application's window when the screen has gone.
 void showRateLimitMessage(const QWidget* context);
+void showRateLimitMessage(const NoticeOwner& owner);
+template <typename T>
+void showRateLimitMessage(const QPointer<T>& context) = delete;
 
 } // namespace ui

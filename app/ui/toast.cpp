@@ -64,6 +64,8 @@ void Toast::giveWay(const NoticeOwner& newer, bool newerReplacesOwn)
 
 void Toast::show(const QString& text, const ToastStyle& style, NoticeOwner owner)
 {
+    if (owner.sessionEnded())
+        return; // its user signed out before it came
     owner_ = std::move(owner);
     // The caller picks the colours: the ground is painted, the text takes the label's palette.
     background_ = style.background;

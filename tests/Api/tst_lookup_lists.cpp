@@ -10,7 +10,7 @@ using namespace writetest;
 
 namespace {
 
-using Call = QCoro::Task<LookupList> (*)();
+using Call = QCoro::Task<LookupList> (*)(RefusalListener);
 
 struct Lookup {
     const char* path;
@@ -35,10 +35,12 @@ const std::map<QString, Lookup>& lookups()
     return table;
 }
 
-QCoro::Task<LookupList> run(const QString& name)
+// Runs the call with a listener that counts the refusals it hears.
+QCoro::Task<LookupList> run(const QString& name, int* refusals = nullptr)
 {
     const Lookup& lookup = lookups().at(name);
-    return lookup.call ? lookup.call() : GetListApi::fetchProvinces("CA");
+    RefusalListener listener = refusals ? RefusalListener([refusals] { ++*refusals; }) : GetListApi::silent;
+    return lookup.call ? lookup.call(std::move(listener)) : GetListApi::fetchProvinces("CA", std::move(listener));
 }
 
 } // namespace
@@ -78,11 +80,12 @@ private slots:
         const Lookup& lookup = lookups().at(name);
         session.server->setOverride(lookup.path, answer(200, reply));
 
-        const LookupList result = QCoro::waitFor(run(name));
+        int refusals = 0;
+        const LookupList result = QCoro::waitFor(run(name, &refusals));
         QCOMPARE(boost::json::value(result.items), parse(items.toStdString()));
         if (*lookup.boxKey)
             QCOMPARE(boxValue(lookup.boxKey), std::optional(boost::json::value(result.items)));
-        QVERIFY(!result.rateLimited);
+        QCOMPARE(refusals, 0);
     }
 
     // The devserver's own lists, with the request each call sends.
@@ -136,9 +139,10 @@ private slots:
         if (!debugLine.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^" + QRegularExpression::escape(debugLine) + "."));
 
-        const LookupList result = QCoro::waitFor(run(name));
+        int refusals = 0;
+        const LookupList result = QCoro::waitFor(run(name, &refusals));
         QVERIFY(result.items.empty());
-        QCOMPARE(result.rateLimited, limited);
+        QCOMPARE(refusals, limited ? 1 : 0);
         if (*lookup.boxKey)
             QVERIFY(!boxValue(lookup.boxKey));
     }
@@ -147,18 +151,18 @@ private slots:
     void wholeReplyTakesEveryKey()
     {
         session.server->setOverride("api/getRoles", answer(200, R"({"data":[]})"));
-        QCOMPARE(boost::json::value(QCoro::waitFor(GetListApi::getRoles()).items), parse(R"([{"id":"data","name":[]}])"));
+        QCOMPARE(boost::json::value(QCoro::waitFor(GetListApi::getRoles(GetListApi::silent)).items), parse(R"([{"id":"data","name":[]}])"));
     }
 
     // The address and token are read at each call: a new sign-in is used at once.
     void followsANewSignIn()
     {
-        QCoro::waitFor(GetListApi::getEmployees());
+        QCoro::waitFor(GetListApi::getEmployees(GetListApi::silent));
         auto other = testsupport::startDevServer();
         session.setLink(other->baseUrl());
         QVERIFY(QCoro::waitFor(CacheHelper::saveData("token", "next-user", session::Work::now())));
         constants::authToken = QStringLiteral("next-user"); // a sign-in sets both
-        QCoro::waitFor(GetListApi::getEmployees());
+        QCoro::waitFor(GetListApi::getEmployees(GetListApi::silent));
         QCOMPARE(session.server->requestsTo("api/getEmployees").size(), 1);
         const auto sent = other->requestsTo("api/getEmployees");
         QCOMPARE(sent.size(), 1);

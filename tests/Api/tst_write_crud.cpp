@@ -20,12 +20,12 @@ namespace {
 QCoro::Task<WriteOutcome> write(bool creating, QWidget* screen, QString token, QString model, RecordMap record,
                                 QString id = QStringLiteral("1"))
 {
-    const QPointer<QWidget> guard(screen);
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(screen);
     // A named task: GCC 12 destroys the temporaries of a conditional inside co_await twice.
     QCoro::Task<WriteOutcome> call = creating ? CrudApi::create(token, model, std::move(record))
                                               : CrudApi::edit(token, model, id, std::move(record));
     WriteOutcome outcome = co_await std::move(call);
-    ui::showWriteOutcome(guard, outcome, creating ? ui::WriteNotice::created(model) : ui::WriteNotice::updated(model));
+    ui::showWriteOutcome(owner, outcome, creating ? ui::WriteNotice::created(model) : ui::WriteNotice::updated(model));
     co_return outcome;
 }
 

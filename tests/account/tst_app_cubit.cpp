@@ -76,7 +76,7 @@ QCoro::Task<> sessionWork(QString work, QString token, AppCubit* cubit, bool& do
         RecordMap record{{"title", "Printer back online"}};
         co_await CrudApi::edit(std::move(token), QStringLiteral("Ticket"), QStringLiteral("1"), std::move(record));
     } else if (work == "lookup list") {
-        co_await GetListApi::getEmployees();
+        co_await GetListApi::getEmployees(GetListApi::silent);
     } else if (work == "overview") {
         co_await OverviewApi::getTicketAndTasksOverview(std::move(token));
     } else if (work == "profile update") {

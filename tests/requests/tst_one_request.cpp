@@ -102,7 +102,7 @@ private slots:
         session.server->setOverride("api/create", {.closeWithoutReply = -1});
         const WriteOutcome created = QCoro::waitFor(CrudApi::create(session.token, "Ticket", {{"title", "Once"}}));
         QVERIFY(created.notReached());
-        ui::showWriteOutcome(ui.screen, created, ui::WriteNotice::created(QStringLiteral("Ticket")));
+        ui::showWriteOutcome(ui.screen.data(), created, ui::WriteNotice::created(QStringLiteral("Ticket")));
         QTRY_COMPARE(ui.bars.size(), 1);
         QVERIFY2(ui.bars.first().startsWith("❌ Failed to create Ticket: Not reached"), qPrintable(ui.bars.first()));
         QTest::qWait(200);

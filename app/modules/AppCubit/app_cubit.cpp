@@ -56,9 +56,10 @@ void log(const QString& line)
     detach(AppLogger::log(line));
 }
 
-void showBar(const QWidget* context, const QString& text, const QColor& background)
+// `owner` is taken when the flow that ends with the message starts (ui::NoticeOwner).
+void showBar(const ui::NoticeOwner& owner, const QString& text, const QColor& background)
 {
-    ui::showSnackBar(context, {.text = text, .background = background, .duration = std::chrono::seconds(4)});
+    ui::showSnackBar(owner, {.text = text, .background = background, .duration = std::chrono::seconds(4)});
 }
 
 bool isSuccess(int status)
@@ -436,6 +437,7 @@ void AppCubit::changePasswordVisibility()
 QCoro::Task<> AppCubit::pickImage(const QWidget* context)
 {
     QPointer<const QWidget> where(context);
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(context);
     QPointer<AppCubit> self(this);
     boost::json::object arguments{
         {"acceptedTypeGroups",
@@ -443,8 +445,8 @@ QCoro::Task<> AppCubit::pickImage(const QWidget* context)
              boost::json::object{{"label", "Images"}, {"extensions", boost::json::array{"jpg", "jpeg", "png", "gif", "bmp", "webp"}}}}},
     };
     const engine::MethodResult result = co_await channels::invoke(plugins::kFileSelectorChannel, "openFile", std::move(arguments));
-    if (!self)
-        co_return;
+    if (!self || owner.sessionEnded())
+        co_return; // signed out meanwhile: the next user never gets this picture
     if (!result.ok()) {
         const std::string why = result.errorMessage.empty() ? "the file dialog is not available" : result.errorMessage;
         log(QStringLiteral("❌ Error picking image: ") + QString::fromStdString(why));
@@ -462,7 +464,7 @@ QCoro::Task<> AppCubit::pickImage(const QWidget* context)
     }
     if (file.size() > maxImageBytes) {
         log(QStringLiteral("❌ Image too large (>2MB)"));
-        showBar(where, QStringLiteral("Image is too large. Please select an image less than 2MB."), ColorManager::material::red);
+        showBar(owner, QStringLiteral("Image is too large. Please select an image less than 2MB."), ColorManager::material::red);
         co_return;
     }
 
@@ -478,10 +480,11 @@ QCoro::Task<> AppCubit::pickImage(const QWidget* context)
 QCoro::Task<> AppCubit::openImageEditor(QString path, const QWidget* context)
 {
     QPointer<const QWidget> where(context);
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(context);
     QPointer<AppCubit> self(this);
-    auto failed = [&where](const QString& why) {
+    auto failed = [&owner](const QString& why) {
         log(QStringLiteral("❌ Error opening image editor: ") + why);
-        showBar(where, QStringLiteral("Error processing image."), ColorManager::material::red);
+        showBar(owner, QStringLiteral("Error processing image."), ColorManager::material::red);
     };
 
     QImageReader reader(path);
@@ -493,7 +496,7 @@ QCoro::Task<> AppCubit::openImageEditor(QString path, const QWidget* context)
     }
     auto* editor = new account::ImageEditorDialog(std::move(image));
     const QVariant edited = co_await ui::showDialog(where, editor);
-    if (!self)
+    if (!self || owner.sessionEnded())
         co_return;
     const QByteArray bytes = edited.toByteArray();
     if (!edited.isValid() || bytes.isEmpty()) {
@@ -512,5 +515,5 @@ QCoro::Task<> AppCubit::openImageEditor(QString path, const QWidget* context)
         co_return;
     }
     setChosenImage(target);
-    showBar(where, QStringLiteral("Image edited Successfully"), ColorManager::material::green);
+    showBar(owner, QStringLiteral("Image edited Successfully"), ColorManager::material::green);
 }

@@ -118,7 +118,7 @@ QCoro::Task<> ChatCreateScreen::_fetchUsers()
     loading_ = true;
     error_.reset();
     emit stateChanged();
-    auto fetching = ui::lookupFor(this, GetListApi::getChatClients());
+    auto fetching = ui::lookupFor(this, GetListApi::getChatClients(ui::speaksOn(this)));
     const std::optional<boost::json::array> contacts = co_await fetching;
     if (!contacts)
         co_return;

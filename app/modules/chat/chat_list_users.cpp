@@ -103,7 +103,7 @@ QCoro::Task<> ChatListUsers::_fetchUsers()
 {
     loading_ = true;
     emit stateChanged();
-    auto fetching = ui::lookupFor(this, GetListApi::getChatClients());
+    auto fetching = ui::lookupFor(this, GetListApi::getChatClients(ui::speaksOn(this)));
     const std::optional<boost::json::array> contacts = co_await fetching;
     if (!contacts)
         co_return;

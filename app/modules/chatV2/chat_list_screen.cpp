@@ -520,7 +520,7 @@ void ChatListScreen::handleFrame(const boost::json::object& frame)
 QCoro::Task<> ChatListScreen::_getClients()
 {
     QPointer<ChatListScreen> self(this);
-    auto fetching = ui::lookupFor(this, GetListApi::getChatClients());
+    auto fetching = ui::lookupFor(this, GetListApi::getChatClients(ui::speaksOn(this)));
     std::optional<boost::json::array> contacts = co_await fetching;
     if (!contacts)
         co_return;

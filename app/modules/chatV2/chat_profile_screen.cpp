@@ -220,7 +220,7 @@ bool ChatProfileScreen::isOwnerMember(const boost::json::object& member) const
 
 QCoro::Task<> ChatProfileScreen::getClients()
 {
-    auto call = ui::lookupFor(this, GetListApi::getChatClients());
+    auto call = ui::lookupFor(this, GetListApi::getChatClients(ui::speaksOn(this)));
     std::optional<boost::json::array> clients = co_await call;
     if (!clients)
         co_return;

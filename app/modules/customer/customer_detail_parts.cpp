@@ -150,7 +150,7 @@ AddressWidget::AddressWidget(boost::json::object address, QWidget* parent)
 
 QCoro::Task<> AddressWidget::loadProvinces(QString country)
 {
-    auto request = ui::lookupFor(this, GetListApi::fetchProvinces(country));
+    auto request = ui::lookupFor(this, GetListApi::fetchProvinces(country, ui::speaksOn(this)));
     const std::optional<boost::json::array> provinces = co_await request;
     if (provinces)
         build(*provinces);

@@ -4,6 +4,7 @@
 #include "shared/screen_parts/record_values.h"
 
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/detach.h"
 #include "modules/customer/customer_form.h"
 #include "modules/customer/customer_lookups.h"
@@ -146,12 +147,10 @@ QCoro::Task<> CustomerEditScreen::fetchLanguages()
     QPointer<CustomerEditScreen> self(this);
     lookups_->lookupsLoading = true;
     emit lookups_->changed();
-    auto read = GetListApi::fetchLanguages();
+    auto read = GetListApi::fetchLanguages(ui::speaksOn(this));
     const LookupList list = co_await read;
     if (!self)
         co_return;
-    if (list.rateLimited)
-        ui::showRateLimitMessage(this);
     lookups_->languages = list.items;
     lookups_->lookupsLoading = false;
     emit lookups_->changed();

@@ -2,12 +2,12 @@
 
 #include "Api/api_request.h"
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "Api/request_support.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "shared/local/cache_helper.h"
-#include "ui/outcome_messages.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -111,12 +111,11 @@ QCoro::Task<> CustomerLookups::fetchLanguages()
         co_return;
     setLoading(true);
     emit changed();
-    LookupList list = co_await GetListApi::fetchLanguages();
+    // A refused burst is told on the screen the lookups serve.
+    auto read = GetListApi::fetchLanguages(ui::speaksOn(qobject_cast<const QWidget*>(parent())));
+    LookupList list = co_await read;
     if (!self)
         co_return;
-    // A refused burst is told on the screen the lookups serve.
-    if (list.rateLimited)
-        ui::showRateLimitMessage(qobject_cast<const QWidget*>(parent()));
     languages = std::move(list.items); // empty on any failure
     setLoading(false);
     emit changed();

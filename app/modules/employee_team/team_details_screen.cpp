@@ -3,13 +3,13 @@
 #include "shared/forms/form_screen.h"
 
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/staff_routes.h"
 #include "modules/employee_team/teams_view_screen.h"
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/colors.h"
-#include "ui/outcome_messages.h"
 #include "widgets/appBar/screen_bars.h"
 #include "widgets/container/custom_container_border.h"
 
@@ -54,11 +54,10 @@ TeamDetailsScreen::TeamDetailsScreen(boost::json::object team, QWidget* parent)
 QCoro::Task<> TeamDetailsScreen::prepareList()
 {
     QPointer<TeamDetailsScreen> self(this);
-    LookupList employees = co_await GetListApi::getEmployees();
+    auto read = GetListApi::getEmployees(ui::speaksOn(this));
+    LookupList employees = co_await read;
     if (!self)
         co_return;
-    if (employees.rateLimited)
-        ui::showRateLimitMessage(this);
     employees_ = std::move(employees.items);
     showManager();
     emit lookupArrived();

@@ -1,12 +1,12 @@
 #include "modules/employee_team/team_form_screen.h"
 
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/staff_parts.h"
 #include "shared/components/components.h"
 #include "shared/list/entity_parts.h"
-#include "ui/outcome_messages.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
@@ -106,11 +106,10 @@ void TeamFormScreen::showMembers()
 QCoro::Task<> TeamFormScreen::prepareList()
 {
     QPointer<TeamFormScreen> self(this);
-    LookupList employees = co_await GetListApi::getEmployees();
+    auto read = GetListApi::getEmployees(ui::speaksOn(this));
+    LookupList employees = co_await read;
     if (!self)
         co_return;
-    if (employees.rateLimited)
-        ui::showRateLimitMessage(this);
     lookup_ = std::move(employees.items);
     manager_->setItems(staff::pickerItems(lookup_));
     // The dialog's rows stand for whole numbers, as the members do.

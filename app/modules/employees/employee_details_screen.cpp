@@ -3,6 +3,7 @@
 #include "Api/api_types.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "Api/sync_cache.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -25,7 +26,6 @@
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
-#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 #include "widgets/appBar/screen_bars.h"
@@ -203,16 +203,14 @@ QCoro::Task<> EmployeeDetailsScreen::fetchData()
 QCoro::Task<> EmployeeDetailsScreen::prepareList()
 {
     QPointer<EmployeeDetailsScreen> self(this);
-    LookupList roles = co_await GetListApi::getRoles();
+    auto readRoles = GetListApi::getRoles(ui::speaksOn(this));
+    LookupList roles = co_await readRoles;
     if (!self)
         co_return;
-    if (roles.rateLimited)
-        ui::showRateLimitMessage(this);
-    LookupList employees = co_await GetListApi::getEmployees();
+    auto readEmployees = GetListApi::getEmployees(ui::speaksOn(this));
+    LookupList employees = co_await readEmployees;
     if (!self)
         co_return;
-    if (employees.rateLimited)
-        ui::showRateLimitMessage(this);
     roles_ = std::move(roles.items);
     employees_ = std::move(employees.items);
     rebuildLookups();

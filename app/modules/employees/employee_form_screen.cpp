@@ -1,6 +1,7 @@
 #include "modules/employees/employee_form_screen.h"
 
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/employees/staff_parts.h"
@@ -8,7 +9,6 @@
 #include "shared/list/entity_parts.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/record_values.h"
-#include "ui/outcome_messages.h"
 #include "ui/style_roles.h"
 #include "widgets/filters/multi_select_box.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -234,17 +234,18 @@ void EmployeeFormScreen::prepareData()
 QCoro::Task<> EmployeeFormScreen::prepareList()
 {
     QPointer<EmployeeFormScreen> self(this);
-    LookupList roles = co_await GetListApi::getRoles();
+    auto readRoles = GetListApi::getRoles(ui::speaksOn(this));
+    LookupList roles = co_await readRoles;
     if (!self)
         co_return;
-    LookupList employees = co_await GetListApi::getEmployees();
+    auto readEmployees = GetListApi::getEmployees(ui::speaksOn(this));
+    LookupList employees = co_await readEmployees;
     if (!self)
         co_return;
-    LookupList languages = co_await GetListApi::fetchLanguages();
+    auto readLanguages = GetListApi::fetchLanguages(ui::speaksOn(this));
+    LookupList languages = co_await readLanguages;
     if (!self)
         co_return;
-    if (roles.rateLimited || employees.rateLimited || languages.rateLimited)
-        ui::showRateLimitMessage(this);
     roles_->setOptions(staff::selectionOptions(roles.items));
     const boost::json::array people = staff::pickerItems(employees.items);
     manager_->setItems(people);

@@ -110,7 +110,7 @@ QCoro::Task<> EmployeesViewScreen::initialFetch()
 QCoro::Task<> EmployeesViewScreen::fetchRoles()
 {
     QPointer<EmployeesViewScreen> self(this);
-    LookupList roles = co_await GetListApi::getRoles();
+    LookupList roles = co_await GetListApi::getRoles(GetListApi::silent);
     if (!self)
         co_return;
     roleMap_.clear();

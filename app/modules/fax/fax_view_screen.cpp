@@ -316,7 +316,7 @@ QCoro::Task<> FaxViewScreen::fetchData()
 QCoro::Task<> FaxViewScreen::fetchEmployees()
 {
     QPointer<FaxViewScreen> self(this);
-    LookupList answer = co_await GetListApi::getEmployees();
+    LookupList answer = co_await GetListApi::getEmployees(GetListApi::silent);
     if (!self || !answer.answered)
         co_return; // a failure keeps the earlier choices
     employeeOptions = std::move(answer.items);
@@ -326,7 +326,7 @@ QCoro::Task<> FaxViewScreen::fetchEmployees()
 QCoro::Task<> FaxViewScreen::getFaxState()
 {
     QPointer<FaxViewScreen> self(this);
-    LookupList answer = co_await GetListApi::getFaxState();
+    LookupList answer = co_await GetListApi::getFaxState(GetListApi::silent);
     if (!self || !answer.answered)
         co_return;
     faxStateOptions = std::move(answer.items);

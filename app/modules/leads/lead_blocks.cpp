@@ -1,10 +1,10 @@
 #include "modules/leads/lead_blocks.h"
 
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/json.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
-#include "ui/outcome_messages.h"
 #include "ui/page_parts.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
@@ -167,12 +167,12 @@ QCoro::Task<> AddressLeadsViewWidget::load()
     QPointer<AddressLeadsViewWidget> self(this);
     const QString country = json::textAt(address_, "country");
     LookupList provinces;
-    if (!country.isEmpty())
-        provinces = co_await GetListApi::fetchProvinces(country);
+    if (!country.isEmpty()) {
+        auto read = GetListApi::fetchProvinces(country, ui::speaksOn(this));
+        provinces = co_await read;
+    }
     if (!self)
         co_return;
-    if (provinces.rateLimited)
-        ui::showRateLimitMessage(this);
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -307,11 +307,10 @@ void AddressLeadsWidget::chooseProvince(const QString& code)
 QCoro::Task<> AddressLeadsWidget::loadProvinces(QString country)
 {
     QPointer<AddressLeadsWidget> self(this);
-    LookupList list = co_await GetListApi::fetchProvinces(country);
+    auto read = GetListApi::fetchProvinces(country, ui::speaksOn(this));
+    LookupList list = co_await read;
     if (!self)
         co_return;
-    if (list.rateLimited)
-        ui::showRateLimitMessage(this);
     // A reply for a country no longer chosen is dropped.
     if (country_ != country)
         co_return;

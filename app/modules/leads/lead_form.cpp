@@ -429,7 +429,7 @@ void LeadForm::chooseProvince(const QString& code)
 QCoro::Task<> LeadForm::loadProvinces(QString country)
 {
     QPointer<LeadForm> self(this);
-    LookupList list = co_await GetListApi::fetchProvinces(country);
+    LookupList list = co_await GetListApi::fetchProvinces(country, GetListApi::silent);
     // Only while that country is still the chosen one; a failed read keeps the old list, an answered
     // one replaces it, even when the country has no provinces.
     if (!self || countryValue_.value_or(QString()) != country || !list.answered)

@@ -187,7 +187,7 @@ QCoro::Task<> LeadsDetailsScreen::readProvinces()
     QPointer<LeadsDetailsScreen> self(this);
     // The provinces of the lead's country (also of none), read on while the screen shows.
     const QString country = json::textAt(lead_, "country");
-    LookupList provinces = co_await GetListApi::fetchProvinces(country);
+    LookupList provinces = co_await GetListApi::fetchProvinces(country, GetListApi::silent);
     if (!self || country != json::textAt(lead_, "country"))
         co_return;
     provinces_ = std::move(provinces.items);

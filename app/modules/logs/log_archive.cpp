@@ -12,9 +12,12 @@
 
 #include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace logs {
 
@@ -31,6 +34,7 @@ struct Zip {
     decltype(&::zip_strerror) strerror = nullptr;
     decltype(&::zip_discard) discard = nullptr;
     decltype(&::zip_source_buffer) sourceBuffer = nullptr;
+    decltype(&::zip_source_filep) sourceFile = nullptr;
     decltype(&::zip_source_free) sourceFree = nullptr;
     decltype(&::zip_file_add) fileAdd = nullptr;
     decltype(&::zip_close) close = nullptr;
@@ -58,6 +62,7 @@ const Zip& zip()
         bind(z.strerror, "zip_strerror");
         bind(z.discard, "zip_discard");
         bind(z.sourceBuffer, "zip_source_buffer");
+        bind(z.sourceFile, "zip_source_filep");
         bind(z.sourceFree, "zip_source_free");
         bind(z.fileAdd, "zip_file_add");
         bind(z.close, "zip_close");
@@ -67,6 +72,11 @@ const Zip& zip()
     }();
     return loaded;
 }
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePointer = std::unique_ptr<std::FILE, CloseFile>;
 
 QString zipError(zip_t* archive)
 {
@@ -78,10 +88,14 @@ QString zipError(zip_t* archive)
 ArchiveResult writeArchiveNow(const QString& zipPath, const QStringList& files)
 {
     ArchiveResult result;
-    // Read every file first, so that nothing is touched when none is left to pack.
+    // Open every file first, so that nothing is touched when none is left to pack. Each entry holds the
+    // file as long as it was then: libzip reads it from the open file, piece by piece, while the archive
+    // is written, so the memory an export takes does not grow with the files chosen. An open file is
+    // read to the end even when it is deleted meanwhile.
     struct Entry {
         QString name;
-        QByteArray bytes;
+        FilePointer file;
+        zip_uint64_t size = 0;
     };
     std::vector<Entry> entries;
     QSet<QString> names;
@@ -89,11 +103,12 @@ ArchiveResult writeArchiveNow(const QString& zipPath, const QStringList& files)
         const QString name = QFileInfo(path).fileName();
         if (name.isEmpty() || names.contains(name))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        FilePointer file(std::fopen(QFile::encodeName(path).constData(), "rb"));
+        struct stat status { };
+        if (!file || ::fstat(::fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
             continue; // removed since it was chosen
         names.insert(name);
-        entries.push_back({name, file.readAll()});
+        entries.push_back({name, std::move(file), zip_uint64_t(status.st_size)});
     }
     if (entries.empty()) {
         result.error = QStringLiteral("none of the files exists");
@@ -115,22 +130,18 @@ ArchiveResult writeArchiveNow(const QString& zipPath, const QStringList& files)
         z.errorFini(&error);
         return result;
     }
-    for (const Entry& entry : entries) {
-        // libzip takes the copy and frees it once the archive is written.
-        void* copy = std::malloc(std::size_t(std::max<qsizetype>(entry.bytes.size(), 1)));
-        if (!copy) {
-            z.discard(archive);
-            result.error = QStringLiteral("out of memory");
-            return result;
-        }
-        std::memcpy(copy, entry.bytes.constData(), std::size_t(entry.bytes.size()));
-        zip_source_t* source = z.sourceBuffer(archive, copy, zip_uint64_t(entry.bytes.size()), 1);
+    for (Entry& entry : entries) {
+        // An empty file is an empty entry (a length of 0 would read the file to whatever end it has then).
+        // Otherwise libzip owns the open file from here and closes it once the archive is written.
+        zip_source_t* source = entry.size == 0 ? z.sourceBuffer(archive, nullptr, 0, 0)
+                                               : z.sourceFile(archive, entry.file.get(), 0, zip_int64_t(entry.size));
         if (!source) {
-            std::free(copy);
             result.error = zipError(archive);
             z.discard(archive);
             return result;
         }
+        if (entry.size != 0)
+            (void)entry.file.release();
         const QByteArray name = entry.name.toUtf8();
         if (z.fileAdd(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
             z.sourceFree(source);

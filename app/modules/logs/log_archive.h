@@ -1,7 +1,9 @@
 #pragma once
 // Writes a ZIP archive of log files: one entry per file, named by the file's name, holding the whole
-// file as it was when it was read. Files that no longer exist, and a second file of the same name,
-// are passed over. Runs on a worker thread; the archive is completely written when the task ends.
+// file as long as it was when the export started (lines written to it since are left out). Files that
+// no longer exist, and a second file of the same name, are passed over. The files are read from disk
+// while the archive is written, not held in memory. Runs on a worker thread; the archive is completely
+// written when the task ends.
 
 #include <QString>
 #include <QStringList>

@@ -86,12 +86,13 @@ QWidget* linkPage(const QString& url)
     column->addStretch(1);
     QObject::connect(button, &QPushButton::clicked, page, [page, url] {
         detach([](QPointer<QWidget> self, QString address) -> QCoro::Task<> {
+            const ui::NoticeOwner owner = ui::NoticeOwner::of(self);
             auto opening = platform::openWebAddress(QUrl(address));
             const bool opened = co_await opening;
             if (self && !opened) {
                 ui::SnackBar bar;
                 bar.text = QStringLiteral("Could not open the link");
-                ui::showSnackBar(self, bar);
+                ui::showSnackBar(owner, bar);
             }
         }(page, url));
     });

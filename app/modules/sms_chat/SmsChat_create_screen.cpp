@@ -141,7 +141,7 @@ SmschatCreateScreen::~SmschatCreateScreen() = default;
 QCoro::Task<> SmschatCreateScreen::fetchOrgPhones()
 {
     QPointer<SmschatCreateScreen> self(this);
-    LookupList answer = co_await GetListApi::getOrgPhones();
+    LookupList answer = co_await GetListApi::getOrgPhones(GetListApi::silent);
     if (!self)
         co_return;
     orgPhones_ = std::move(answer.items);
@@ -151,7 +151,7 @@ QCoro::Task<> SmschatCreateScreen::fetchOrgPhones()
 QCoro::Task<> SmschatCreateScreen::fetchCustomers()
 {
     QPointer<SmschatCreateScreen> self(this);
-    LookupList answer = co_await GetListApi::getPhoneCustomers();
+    LookupList answer = co_await GetListApi::getPhoneCustomers(GetListApi::silent);
     if (!self)
         co_return;
     customerPhones_ = std::move(answer.items);
@@ -163,7 +163,7 @@ QCoro::Task<> SmschatCreateScreen::fetchCustomers()
 QCoro::Task<> SmschatCreateScreen::fetchLeads()
 {
     QPointer<SmschatCreateScreen> self(this);
-    LookupList answer = co_await GetListApi::getPhoneLeads();
+    LookupList answer = co_await GetListApi::getPhoneLeads(GetListApi::silent);
     if (!self)
         co_return;
     leadPhones_ = std::move(answer.items);

@@ -572,7 +572,7 @@ QCoro::Task<> SmschatDetailsScreen::fetchEmployees()
 {
     QPointer<SmschatDetailsScreen> self(this);
     employeesLoading_ = true;
-    LookupList answer = co_await GetListApi::getEmployees();
+    LookupList answer = co_await GetListApi::getEmployees(GetListApi::silent);
     if (!self)
         co_return;
     employees_ = answer.answered ? std::move(answer.items) : boost::json::array();

@@ -56,7 +56,7 @@ TaskCreateFilterScreen::TaskCreateFilterScreen(QWidget* parent)
 QCoro::Task<> TaskCreateFilterScreen::fetchEmployees()
 {
     QPointer<TaskCreateFilterScreen> self(this);
-    const LookupList employees = co_await GetListApi::getEmployees();
+    const LookupList employees = co_await GetListApi::getEmployees(GetListApi::silent);
     if (!self || employees.items.empty())
         co_return;
     // The employees are offered under "Employees" and "Created By".
@@ -67,7 +67,7 @@ QCoro::Task<> TaskCreateFilterScreen::fetchEmployees()
 QCoro::Task<> TaskCreateFilterScreen::fetchStatus()
 {
     QPointer<TaskCreateFilterScreen> self(this);
-    const LookupList states = co_await GetListApi::getStatusTask();
+    const LookupList states = co_await GetListApi::getStatusTask(GetListApi::silent);
     if (self && !states.items.empty())
         setOptions(Status, optionsOf(states.items));
 }
@@ -75,7 +75,7 @@ QCoro::Task<> TaskCreateFilterScreen::fetchStatus()
 QCoro::Task<> TaskCreateFilterScreen::fetchTypes()
 {
     QPointer<TaskCreateFilterScreen> self(this);
-    const LookupList types = co_await GetListApi::getTypesTask();
+    const LookupList types = co_await GetListApi::getTypesTask(GetListApi::silent);
     if (self && !types.items.empty())
         setOptions(Type, optionsOf(types.items));
 }

@@ -288,7 +288,7 @@ void TaskDetailsScreen::refreshAttributes()
 QCoro::Task<> TaskDetailsScreen::fetchUsers()
 {
     QPointer<TaskDetailsScreen> self(this);
-    const LookupList users = co_await GetListApi::getEmployees();
+    const LookupList users = co_await GetListApi::getEmployees(GetListApi::silent);
     if (!self || users.items.empty())
         co_return;
     users_.clear();

@@ -3,6 +3,7 @@
 #include "Api/api_request.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -269,11 +270,11 @@ void TaskForm::choose(Choice choice, std::optional<QString> id)
 QCoro::Task<> TaskForm::fetchLookups()
 {
     QPointer<TaskForm> self(this);
-    auto employees = GetListApi::getEmployees();
-    auto priorities = GetListApi::getPrioritiesTask();
-    auto parents = GetListApi::getParentsTask();
-    auto states = GetListApi::getStatusTask();
-    auto types = GetListApi::getTypesTask();
+    auto employees = GetListApi::getEmployees(ui::speaksOn(this));
+    auto priorities = GetListApi::getPrioritiesTask(ui::speaksOn(this));
+    auto parents = GetListApi::getParentsTask(ui::speaksOn(this));
+    auto states = GetListApi::getStatusTask(ui::speaksOn(this));
+    auto types = GetListApi::getTypesTask(ui::speaksOn(this));
     const LookupList employeeList = co_await employees;
     if (!self)
         co_return;

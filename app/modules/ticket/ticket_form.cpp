@@ -638,6 +638,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
     const Setup& kind = setup();
     const ui::WriteNotice words = notice();
     QPointer<QWidget> window(this->window());
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(this); // the outcome is this session's, wherever it shows
     // The dialog covers the form while the files go up; it is gone when the write ends.
     const auto cancel = std::make_shared<net::Cancellation>();
     QPointer<QWidget> progress = showProgress(this, QString::fromLatin1(kind.progress), QString::fromLatin1(kind.dialog), cancel);
@@ -667,7 +668,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
     WriteOutcome outcome = co_await std::move(writing);
     // The user left meanwhile: the outcome shows on the screen left behind.
     if (!self && window)
-        ui::showWriteOutcome(window, outcome, words);
+        ui::showWriteOutcome(owner, outcome, words);
     co_return outcome;
 }
 

@@ -261,7 +261,7 @@ QCoro::Task<> AvailabilityRequestDialog::fetchEmployees()
     QPointer<AvailabilityRequestDialog> self(this);
     loadingEmployees_ = true;
     content_->setCurrentIndex(0);
-    auto reading = GetListApi::getEmployees();
+    auto reading = GetListApi::getEmployees(GetListApi::silent);
     const LookupList list = co_await reading;
     if (!self)
         co_return;

@@ -299,7 +299,7 @@ QString NewAvailabilityRequestScreen::getEmployeeName(qint64 id) const
 QCoro::Task<> NewAvailabilityRequestScreen::fetchEmployees()
 {
     QPointer<NewAvailabilityRequestScreen> self(this);
-    auto reading = GetListApi::getEmployees();
+    auto reading = GetListApi::getEmployees(GetListApi::silent);
     const LookupList list = co_await reading;
     if (!self)
         co_return;

@@ -554,7 +554,7 @@ void TimesheetDetailsScreen::showDay()
 QCoro::Task<> TimesheetDetailsScreen::fetchEmployees()
 {
     QPointer<TimesheetDetailsScreen> self(this);
-    auto reading = GetListApi::getEmployees();
+    auto reading = GetListApi::getEmployees(GetListApi::silent);
     const LookupList list = co_await reading;
     if (!self)
         co_return;

@@ -5,6 +5,7 @@
 
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
+#include "ui/lookup_read.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "core/money.h"
@@ -77,7 +78,7 @@ AddressWidget::AddressWidget(boost::json::object address, QWidget* parent)
 QCoro::Task<> AddressWidget::loadProvinces(QString country)
 {
     QPointer<AddressWidget> self(this);
-    auto request = GetListApi::fetchProvinces(country);
+    auto request = GetListApi::fetchProvinces(country, ui::speaksOn(this));
     const LookupList answer = co_await request;
     if (!self)
         co_return;

@@ -295,7 +295,7 @@ AddressWidget* VendorFormScreen::addAddressWidget(const boost::json::object* sto
 QCoro::Task<> VendorFormScreen::fetchCountries()
 {
     QPointer<VendorFormScreen> self(this);
-    auto request = GetListApi::fetchCountries();
+    auto request = GetListApi::fetchCountries(GetListApi::silent);
     LookupList answer = co_await request;
     if (!self || !answer.answered)
         co_return;
@@ -310,7 +310,7 @@ QCoro::Task<> VendorFormScreen::fetchProvinces(QString countryId)
 {
     QPointer<VendorFormScreen> self(this);
     const int asked = ++provincesAsked_;
-    auto request = GetListApi::fetchProvinces(countryId);
+    auto request = GetListApi::fetchProvinces(countryId, GetListApi::silent);
     LookupList answer = co_await request;
     if (!self || asked != provincesAsked_ || !answer.answered)
         co_return;

@@ -219,6 +219,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget* parent)
 QCoro::Task<> PdfViewerScreen::_saveToDownloads()
 {
     QPointer<PdfViewerScreen> self(this);
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(this);
     const QString source = file_;
     const std::optional<QString> folder = downloadsFolder() ? downloadsFolder()() : platformDownloadsFolder();
     if (!folder || folder->isEmpty())
@@ -234,7 +235,7 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
         qCDebug(lcUi).noquote() << "File saved to:" << outcome.target;
 
     if (self && self->parentWidget()) // still on its route
-        ui::showSnackBar(self, ui::SnackBar{.text = QStringLiteral("File saved to: ") + outcome.target});
+        ui::showSnackBar(owner, ui::SnackBar{.text = QStringLiteral("File saved to: ") + outcome.target});
 
     const FileOpener opener = fileOpener() ? fileOpener() : FileOpener(openWithUrlLauncher);
     const bool opened = co_await opener(outcome.target);

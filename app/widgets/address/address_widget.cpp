@@ -93,7 +93,7 @@ QCoro::Task<> AddressWidget::getCountries()
 
 QCoro::Task<> AddressWidget::loadProvinces(QString country)
 {
-    auto request = ui::lookupFor(this, GetListApi::fetchProvinces(country));
+    auto request = ui::lookupFor(this, GetListApi::fetchProvinces(country, ui::speaksOn(this)));
     std::optional<boost::json::array> provinces = co_await request;
     // The user chose another country meanwhile: that country's list is on its way.
     if (!provinces || country_ != country)

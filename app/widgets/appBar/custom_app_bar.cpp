@@ -299,9 +299,11 @@ QPushButton* ShiftActionsSheet::actionTile(const QString& iconPath, const QStrin
 
 QCoro::Task<> ShiftActionsSheet::performAction(QString url, std::optional<boost::json::object> body)
 {
-    // The sheet may be dismissed while the request runs; only the snack-bar then follows.
+    // The sheet may be dismissed while the request runs; only the snack-bar then follows. The outcome
+    // belongs to the screen and the session the action was tapped in: nothing shows once that user
+    // has signed out, whoever is on screen then.
     QPointer<ShiftActionsSheet> self(this);
-    QPointer<QWidget> context = context_;
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(context_);
     net::HttpRequest request("POST", QUrl(url));
     request.bearer(token_).header("Accept", "application/json");
     request.jsonBody(body ? boost::json::value(*body) : boost::json::value(boost::json::object{}));
@@ -310,7 +312,7 @@ QCoro::Task<> ShiftActionsSheet::performAction(QString url, std::optional<boost:
     if (self)
         self->closeSheet();
     if (response.isStatus(200)) {
-        ui::showSnackBar(context, {.text = QStringLiteral("Action completed"), .duration = std::chrono::seconds(4)});
+        ui::showSnackBar(owner, {.text = QStringLiteral("Action completed"), .duration = std::chrono::seconds(4)});
     } else if (response.hasStatus()) {
         const auto reply = response.json();
         QString text;
@@ -320,9 +322,9 @@ QCoro::Task<> ShiftActionsSheet::performAction(QString url, std::optional<boost:
         } else {
             text = QStringLiteral("Error: the reply cannot be read (status %1)").arg(response.status);
         }
-        ui::showSnackBar(context, {.text = text});
+        ui::showSnackBar(owner, {.text = text});
     } else {
-        ui::showSnackBar(context, {.text = QStringLiteral("Error: ") + response.errorText});
+        ui::showSnackBar(owner, {.text = QStringLiteral("Error: ") + response.errorText});
     }
 }
 

@@ -110,10 +110,12 @@ private slots:
         QCoro::waitFor(lookups.fetchCountries());
         QVERIFY(lookups.countries.empty());
         QVERIFY(!lookups.lookupsLoading);
-        // The shared province call reports the refusal, which its callers show.
-        const LookupList provinces = QCoro::waitFor(GetListApi::fetchProvinces(QStringLiteral("CA")));
+        // The shared province call tells the refusal to the listener it was given.
+        int refusals = 0;
+        const LookupList provinces = QCoro::waitFor(
+            GetListApi::fetchProvinces(QStringLiteral("CA"), RefusalListener([&refusals] { ++refusals; })));
         QVERIFY(provinces.items.empty());
-        QVERIFY(provinces.rateLimited);
+        QCOMPARE(refusals, 1);
     }
 
     void sharedLoadingFlag()

@@ -195,6 +195,56 @@ private slots:
         QCOMPARE(form->employeeBox()->shownText(), QStringLiteral("\nAnna Price"));
     }
 
+    // A list the server refuses for too many attempts: the form says so once, and fills the other four.
+    void refusedLookup_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("choice"); // -1: the employees
+        const std::pair<const char*, int> lists[] = {{"api/getEmployees", -1},
+                                                     {"api/getTypesTask", TaskForm::Type},
+                                                     {"api/getStatusTask", TaskForm::State},
+                                                     {"api/getPrioritiesTask", TaskForm::Priority},
+                                                     {"api/getParentsTask", TaskForm::Parent}};
+        for (const bool editing : {false, true})
+            for (const auto& [path, choice] : lists)
+                QTest::addRow("%s %s", editing ? "edit" : "new", path) << editing << QString::fromLatin1(path) << choice;
+    }
+    void refusedLookup()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, path);
+        QFETCH(int, choice);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride(path, {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
+        boost::json::object task;
+        for (const auto& record : world.server().store().records(QStringLiteral("Task")))
+            if (record.is_object() && json::textAt(record.get_object(), "task_type") == QStringLiteral("10"))
+                task = record.get_object();
+        // Made once its window is there: the refusal may come before the form is placed.
+        auto shown = testsupport::showScreen(
+            [&]() -> TaskForm* { return editing ? static_cast<TaskForm*>(new EditTaskScreen(task)) : new CreateTaskScreen; },
+            {.size = QSize(800, 1000), .place = testsupport::ShowOptions::Pushed});
+        TaskForm* form = shown.screen;
+        const QString limit = QStringLiteral("Too many attempts. Please wait one minute before trying again.");
+        QTRY_COMPARE(shown.bars().count(limit), 1);
+        for (const int other : {int(TaskForm::Type), int(TaskForm::State), int(TaskForm::Priority), int(TaskForm::Parent)}) {
+            QComboBox* box = form->choiceBox(TaskForm::Choice(other));
+            if (other == choice)
+                QTRY_COMPARE(box->itemText(0), QStringLiteral("No options available"));
+            else
+                QTRY_VERIFY2(box->isEnabled() && box->itemData(0).isValid(), qPrintable(box->accessibleName()));
+        }
+        if (choice == -1)
+            QTRY_COMPARE(form->employeeBox()->shownText(), QStringLiteral("No items available"));
+        else
+            QTRY_VERIFY(!form->employeeBox()->options().isEmpty());
+        testsupport::settle(300);
+        QCOMPARE(shown.bars().count(limit), 1);
+        QCOMPARE(world.server().requestsTo(path).size(), 1);
+    }
+
     // The edit prefill and body: 2025-03-07 round trip; a UTC value back with Z; integer "task_type"
     // as "10"; an unknown status empty with its clear button, Save refused; a cleared description and
     // parent reach the server.

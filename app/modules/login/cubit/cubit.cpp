@@ -114,12 +114,13 @@ QCoro::Task<> LoginCubit::userLogin(QWidget* context, QString username, QString 
 {
     QPointer<LoginCubit> self(this);
     QPointer<QWidget> where(context);
+    const ui::NoticeOwner owner = ui::NoticeOwner::of(context);
     emitState(LoginLoadingState{});
     const bool signedIn = co_await attempt(context, std::move(username), std::move(password));
     if (signedIn || !self)
         co_return;
     if (where)
-        ui::showSnackBar(where, {.text = kIncorrect, .background = ColorManager::material::red, .showCloseIcon = true});
+        ui::showSnackBar(owner, {.text = kIncorrect, .background = ColorManager::material::red, .showCloseIcon = true});
     emitState(LoginErrorState{});
 }
 
