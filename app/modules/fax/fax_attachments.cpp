@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/notice_owner.h"
 #include "ui/style_roles.h"
 #include "widgets/capture/capture_dialog.h"
 #include "widgets/container/asset_image.h"
@@ -278,6 +279,7 @@ QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* s
 {
     QPointer<QWidget> self(form);
     QPointer<ui::Navigator> below(ui::Navigator::of(form));
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(form);
     // What the fax was made of is read: nothing changes on the form until the outcome.
     forms::InputLock lock(form);
     lock.setLocked(true);
@@ -287,8 +289,9 @@ QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* s
         finishFax(form, attachments, send, outcome);
         co_return;
     }
-    // The form was left while the fax was on its way: the outcome shows on the screen below.
-    if (below)
+    // The form was left while the fax was on its way: the outcome shows on the screen below, unless
+    // the session that sent it has ended since.
+    if (below && !startedBy.sessionEnded())
         parts::showNotice(below, outcome.stored() ? faxSent : faxFailed,
                           outcome.stored() ? parts::Notice::Success : parts::Notice::Failure);
 }

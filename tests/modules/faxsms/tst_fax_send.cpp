@@ -5,6 +5,7 @@
 #include "faxsms_fixture.h"
 
 #include "Api/crud_api.h"
+#include "core/session_work.h"
 #include "modules/fax/fax_attachments.h"
 #include "modules/fax/fax_create_screen.h"
 #include "modules/fax/fax_message_create_screen.h"
@@ -377,15 +378,19 @@ private slots:
     {
         QTest::addColumn<bool>("message"); // the new-message form, else the new-fax form
         QTest::addColumn<bool>("stored");
-        QTest::newRow("fax, sent") << false << true;
-        QTest::newRow("fax, refused") << false << false;
-        QTest::newRow("message, sent") << true << true;
-        QTest::newRow("message, refused") << true << false;
+        QTest::addColumn<bool>("signedOut"); // the session ended before the reply came
+        QTest::newRow("fax, sent") << false << true << false;
+        QTest::newRow("fax, refused") << false << false << false;
+        QTest::newRow("message, sent") << true << true << false;
+        QTest::newRow("message, refused") << true << false << false;
+        QTest::newRow("fax, sent, signed out") << false << true << true;
+        QTest::newRow("message, refused, signed out") << true << false << true;
     }
     void leftWhileSending()
     {
         QFETCH(bool, message);
         QFETCH(bool, stored);
+        QFETCH(bool, signedOut);
         FaxSession session;
         QWidget* screen = nullptr;
         faxsms::FaxAttachments* attachments = nullptr;
@@ -417,7 +422,16 @@ private slots:
         QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("backButton")), Qt::LeftButton);
         QTRY_VERIFY(!form);
         const qsizetype bars = session.bars.size();
+        if (signedOut)
+            session::Work::endAll();
         session.server().release(write);
+        if (signedOut) {
+            QTest::qWait(500);
+            testsupport::World::settle();
+            QCOMPARE(session.bars.size(), bars);
+            QCOMPARE(session.server().requestsTo(write).size(), 1);
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(session.bars.size() > bars, 5000);
         QCOMPARE(session.bars.last(),
                  stored ? QStringLiteral("Fax sent successfully.") : QStringLiteral("Failed to send the fax. Please try again."));
