@@ -618,6 +618,8 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
 QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo, std::optional<QString> status)
 {
     QPointer<SmschatDetailsScreen> self(this);
+    // The panel the value was chosen in: a panel opened since is left open when the answer lands.
+    const QPointer<QWidget> choosingPanel = panel_;
     boost::json::object body;
     body["id"] = ::json::textOr(record_, "id", QString()).toStdString();
     body["model"] = "Chatgroup";
@@ -634,7 +636,8 @@ QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo
         co_return;
     if (outcome.stored()) {
         showFor(this, QStringLiteral("Assign is saved successfully"), ColorManager::material::snackBarGrey, 4s);
-        frame_->closeDrawer();
+        if (choosingPanel && frame_->openDrawerWidget() == choosingPanel)
+            frame_->closeDrawer();
     } else if (outcome.refused()) {
         qDebug().noquote() << QStringLiteral("Failed to save Assign: ") + outcome.bodyText();
         showFor(this, QStringLiteral("Not saved"), ColorManager::material::snackBarGrey, 4s);

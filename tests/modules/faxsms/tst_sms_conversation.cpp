@@ -341,13 +341,27 @@ private slots:
         }
         // The owner: the employee's id as text; the empty entry sends nothing.
         QComboBox* owner = chooserIn(screen, "ownerChooser");
+        QVERIFY(owner);
         QCOMPARE(owner->count(), 3);
         QCOMPARE(owner->currentIndex(), 0); // employee 1 is not among them
         QCOMPARE(owner->currentText(), QStringLiteral("Select Assign to"));
+        session.server().hold("api/edit");
+        const auto barsBefore = session.bars.size();
         choose(owner, owner->findData("7"));
-        QTRY_COMPARE(session.server().requestsTo("api/edit").size(), 2);
+        QTRY_COMPARE(session.server().heldCount("api/edit"), 1);
         QCOMPARE(session.server().requestsTo("api/edit").at(1).body, QByteArray(R"({"id":"1","model":"Chatgroup","assign_to":"7"})"));
-        choose(chooserIn(screen, "ownerChooser"), 0);
+        // The panel opened again while the owner is saved stays open when the answer lands.
+        QPointer<QComboBox> reopened = chooserIn(screen, "ownerChooser");
+        QVERIFY(reopened);
+        QCOMPARE(reopened->currentText(), QStringLiteral("Sam Lee"));
+        session.root->messageBar()->clear(); // the answer's bar shows at once
+        session.server().release("api/edit");
+        QTRY_COMPARE(session.bars.size(), barsBefore + 1);
+        QCOMPARE(session.bars.last(), bar);
+        testsupport::settle(50);
+        QVERIFY(screen->frame()->isEndDrawerOpen());
+        QVERIFY(reopened);
+        choose(reopened, 0);
         QTest::qWait(100);
         QCOMPARE(session.server().requestsTo("api/edit").size(), 2);
     }
