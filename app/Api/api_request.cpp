@@ -39,7 +39,7 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
     case net::HttpResponse::Outcome::Status:
         if (response.status != 200) {
             log(texts.otherStatus + QString::fromUtf8(response.body));
-            co_return ListReply{std::nullopt, 300, true, isBusy(response)};
+            co_return ListReply{std::nullopt, 300, !isOutage(response)};
         }
         if (auto reply = response.json(); !reply) {
             error = QString::fromUtf8("The reply is not JSON");
@@ -55,8 +55,7 @@ QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, st
         break;
     }
     log(texts.exception + error);
-    const bool answered = response.outcome == net::HttpResponse::Outcome::Status;
-    co_return ListReply{std::nullopt, 400, answered, isBusy(response)};
+    co_return ListReply{}; // a 200 that is not the call's list: not the server's own refusal
 }
 
 bool isBusy(const net::HttpResponse& response)
@@ -67,6 +66,16 @@ bool isBusy(const net::HttpResponse& response)
         return true;
     const auto reply = response.json();
     return isRateLimited(response.status, reply ? *reply : boost::json::value());
+}
+
+bool isOutage(const net::HttpResponse& response)
+{
+    if (response.outcome != net::HttpResponse::Outcome::Status)
+        return true;
+    if (response.status == 502 || response.status == 503 || response.status == 504)
+        return true;
+    const auto reply = response.json();
+    return !reply || isRateLimited(response.status, *reply);
 }
 
 QString storedToken()

@@ -31,14 +31,20 @@ struct ListCallTexts {
 struct ListReply {
     std::optional<boost::json::array> list;
     int failureStatus = 400;
-    bool answered = false; // the server answered (with any status), as opposed to a time-out or no connection
-    bool busy = false;     // the server said it is busy (isBusy): nothing more should be asked of it for now
+    // The server itself refused the request in its own JSON (a status other than 200 that is no outage):
+    // a part of what was asked may be at fault. Any other failure is an outage (isOutage).
+    bool refused = false;
 };
 QCoro::Task<ListReply> postForList(QString endpoint, boost::json::value body, std::chrono::milliseconds timeout, ListCallTexts texts);
 
 // Whether a reply says the server is busy: a refused burst (isRateLimited: 429, or "Too Many Attempts"
 // in the reply, whatever the status) or 503.
 bool isBusy(const net::HttpResponse& response);
+
+// Whether a reply says the server cannot be reached as it is now, whatever was asked: no reply (a
+// time-out, no connection, a closed connection), a busy server (isBusy), a gateway's 502, 503 or 504, or
+// a body that is not JSON (a proxy's page in front of a server that is down, whatever its status).
+bool isOutage(const net::HttpResponse& response);
 
 // The preference "token"; empty when none is stored.
 QString storedToken();

@@ -26,16 +26,24 @@ RecordMap noChanges()
     return {{"has_changes", false}, {"updated_models", boost::json::array()}};
 }
 
-// The change log, and whether the server refused the check as busy.
+// The current UTC time as the cursor's ISO-8601 text.
+boost::json::value utcNow()
+{
+    return boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
+}
+
+// The change log, whether the server answered it (a JSON object with status 200), and whether it
+// refused the check as busy.
 struct ChangeCheck {
     RecordMap reply;
     bool busy = false;
+    bool answered = false;
 };
 
 QCoro::Task<ChangeCheck> checkChanges()
 {
     auto stored = co_await HiveService::readData(lastSyncTimeKey);
-    boost::json::value since(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
+    boost::json::value since = utcNow();
     if (stored && !stored->is_null())
         since = std::move(*stored);
 
@@ -65,15 +73,15 @@ QCoro::Task<ChangeCheck> checkChanges()
         api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
         co_return ChangeCheck{noChanges()};
     }
-    co_return ChangeCheck{std::move(reply->get_object())};
+    co_return ChangeCheck{std::move(reply->get_object()), false, true};
 }
 
-// The pages of a refetch, or none when it failed (already logged, with the failure status).
+// The pages of a refetch, or none when it failed (already logged): refused by the server in its own JSON,
+// or an outage.
 struct Refetch {
     std::optional<boost::json::array> records;
     int failureStatus = 400;
-    bool answered = false; // the server answered; false for a time-out or no connection
-    bool busy = false;     // the server said it is busy (api::isBusy)
+    bool refused = false; // api::ListReply::refused
 };
 
 QCoro::Task<Refetch> refetch(boost::json::array modules)
@@ -85,7 +93,7 @@ QCoro::Task<Refetch> refetch(boost::json::array modules)
                              QString::fromUtf8("🚨 Exception in getDataForChangedModels: ")};
     auto reply = co_await api::postForList(QString::fromUtf8("getDataForChangedModels"), std::move(body), SyncCache::refetchTimeout,
                                            std::move(texts));
-    co_return Refetch{std::move(reply.list), reply.failureStatus, reply.answered, reply.busy};
+    co_return Refetch{std::move(reply.list), reply.failureStatus, reply.refused};
 }
 
 // Record ids as the change log names them (texts), matched against a row's "id" of any kind without
@@ -229,75 +237,107 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
     co_return co_await HiveService::writeAll(std::move(writes), work);
 }
 
-// The pages as stored when a refetch was asked for, by key.
-using AskedPages = QHash<QString, std::shared_ptr<const boost::json::value>>;
+// What the runs of a session learnt of the pages the server refuses in its own JSON: the pages it
+// refused alone while it answered others (asked for alone from then on, so that they hold back no other
+// page), and whether the last set split page by page got no page answered (a server that refuses
+// everything: a refused set is then not split again until a set is answered). Sign-out forgets it.
+struct Refusals {
+    session::Work work = session::Work::now();
+    QSet<QString> badPages;
+    bool splitAnsweredNone = false;
+};
 
-// Takes a page that the server refused alone, while it answered others of the same run, out of the
-// registry, so that no later run asks for it again; its cached rows stay, and a read of it puts it back.
-// A page stored after the refetch was asked for (a list read that fetched it meanwhile) was answered
-// since: it stays registered.
-QCoro::Task<> unregisterPage(QString key, std::shared_ptr<const boost::json::value> asked, session::Work work)
+Refusals& refusalsOf(const session::Work& work)
 {
-    if (HiveService::shared(key) != asked) {
-        api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
-                     QString::fromUtf8(" was stored anew meanwhile; it stays registered"));
-        co_return;
-    }
-    api::console(QString::fromUtf8("getDataForChangedModels: the page ") + key +
-                 QString::fromUtf8(" cannot be refetched; it leaves the registry, its cached rows stay"));
-    auto registry = co_await HiveService::readData(listModules);
-    if (!registry || !registry->is_array())
-        co_return;
-    boost::json::array& modules = registry->get_array();
-    const auto size = modules.size();
-    modules.erase(
-        std::remove_if(modules.begin(), modules.end(), [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }),
-        modules.end());
-    if (modules.size() != size)
-        co_await HiveService::writeData(listModules, std::move(*registry), work);
+    static Refusals refusals;
+    if (refusals.work.ended())
+        refusals = Refusals{work, {}, false};
+    return refusals;
 }
 
-// Refetches the pages and stores them. True once they are dealt with; false when the server answered
-// none of them, or stopped answering before each was asked for: an outage is not a bad page, so then
-// the registry stays as it is and the caller keeps the cursor, and the next run asks for every page
-// again. After a refusal that says the server is busy, or a request that does not reach it, nothing
-// more is asked. When the server refuses the whole set otherwise, each page is asked for on its own,
-// so that one page it can never answer does not hold back the others: a page refused alone while
-// others were answered leaves the registry (its cached rows stay).
+// A page asked for alone: stored, refused by the server in its own JSON, or neither (an outage, the
+// session ended or the file refused the page), which ends the run.
+enum class Alone { Stored, Refused, Failed };
+
+QCoro::Task<Alone> refetchAlone(boost::json::value module, boost::json::value lastUpdated, session::Work work,
+                                std::optional<SyncCache::PreparedChanges::Deletions> changedIds)
+{
+    boost::json::array single; // built beforehand: GCC 12 mishandles a braced temporary in co_await
+    single.push_back(std::move(module));
+    Refetch page = co_await refetch(std::move(single));
+    if (work.ended())
+        co_return Alone::Failed;
+    if (page.records) {
+        const bool stored = co_await storePages(std::move(*page.records), std::move(lastUpdated), work, std::move(changedIds));
+        co_return stored ? Alone::Stored : Alone::Failed;
+    }
+    co_return page.refused ? Alone::Refused : Alone::Failed;
+}
+
+// Refetches the pages and stores them. True once they are dealt with; false on an outage (no reply, a
+// busy server, a gateway's or proxy's answer: api::isOutage) or when the server answered none of them:
+// then nothing more is asked, no page changes, and the caller keeps the cursor, so that the next run
+// asks again. A set the server refuses in its own JSON is asked for page by page, so that a page it can
+// never answer does not hold back the others; a page refused alone while others were answered stays
+// registered with its cached rows, and later runs ask for the other pages together and for it alone
+// (1 + the pages known bad requests). While the last split got no page answered, a refused set is not
+// split again.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
-    AskedPages asked;
-    for (const auto& module : modules) {
-        const QString key = dataKeyOf(module);
-        asked.insert(key, HiveService::shared(key));
+    boost::json::array rest;
+    boost::json::array bad;
+    for (auto& module : modules) {
+        if (refusalsOf(work).badPages.contains(dataKeyOf(module)))
+            bad.push_back(std::move(module));
+        else
+            rest.push_back(std::move(module));
     }
-    Refetch pages = co_await refetch(modules);
-    if (pages.records)
-        co_return co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds);
-    if (!pages.answered || pages.busy || modules.size() < 2)
-        co_return false;
-    bool answered = false;
-    QStringList refused;
-    for (const auto& module : modules) {
-        boost::json::array single; // built beforehand: GCC 12 mishandles a braced temporary in co_await
-        single.push_back(module);
-        Refetch page = co_await refetch(std::move(single));
-        if (page.records) {
-            if (!co_await storePages(std::move(*page.records), lastUpdated, work, changedIds))
+
+    if (!rest.empty() || bad.empty()) {
+        const std::size_t count = rest.size();
+        Refetch pages = co_await refetch(rest);
+        if (work.ended())
+            co_return false;
+        if (pages.records) {
+            refusalsOf(work).splitAnsweredNone = false;
+            if (!co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds))
                 co_return false;
-            answered = true;
-        } else if (!page.answered || page.busy) {
+        } else if (!pages.refused || count < 2 || refusalsOf(work).splitAnsweredNone) {
             co_return false;
         } else {
-            refused.append(dataKeyOf(module));
+            bool answered = false;
+            QStringList refused;
+            for (auto& module : rest) {
+                const QString key = dataKeyOf(module);
+                const Alone page = co_await refetchAlone(std::move(module), lastUpdated, work, changedIds);
+                if (page == Alone::Failed)
+                    co_return false;
+                answered = answered || page == Alone::Stored;
+                if (page == Alone::Refused)
+                    refused.append(key);
+            }
+            Refusals& known = refusalsOf(work);
+            known.splitAnsweredNone = !answered;
+            if (!answered)
+                co_return false;
+            for (const QString& key : refused) {
+                api::console(QString::fromUtf8("getDataForChangedModels: the server refuses the page ") + key +
+                             QString::fromUtf8(" alone; it is asked for alone from now on, its cached rows stay"));
+                known.badPages.insert(key);
+            }
         }
     }
-    if (!answered)
-        co_return false;
-    for (const QString& key : refused) {
-        auto before = asked.value(key);
-        co_await unregisterPage(key, std::move(before), work);
+    for (auto& module : bad) {
+        // The page missed the changes of the runs that it was refused in: its write names no rows, so
+        // that listeners read all of it.
+        const QString key = dataKeyOf(module);
+        const Alone page = co_await refetchAlone(std::move(module), lastUpdated, work, std::nullopt);
+        if (page == Alone::Failed)
+            co_return false;
+        if (page == Alone::Stored)
+            refusalsOf(work).badPages.remove(key);
+        // Refused again: its cached rows stay until the server answers it.
     }
     co_return true;
 }
@@ -339,25 +379,30 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
         co_return std::nullopt;
     }
     const RecordMap& reply = check.reply;
-    const auto* hasChanges = reply.if_contains("has_changes");
-    if (!hasChanges || !hasChanges->is_bool())
-        co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
     boost::json::value lastUpdated; // none when the check failed
     if (const auto* replyTime = reply.if_contains(lastSyncTimeKey))
         lastUpdated = *replyTime;
+    const auto* hasChanges = reply.if_contains("has_changes");
+    const bool readable = hasChanges && hasChanges->is_bool();
+    PreparedChanges prepared;
+    if (readable && hasChanges->get_bool())
+        prepared = prepareModels(reply);
 
-    if (!hasChanges->get_bool()) {
-        // No changes, or the check failed: refetch every given page.
+    if (!prepared.status) {
+        // No changes, the check failed, or a reply that cannot be applied: refetch every given page.
+        // Such a reply still moves the cursor past its events, so that no reply holds back later runs.
+        if (check.answered && (!readable || hasChanges->get_bool()))
+            api::log(QString::fromUtf8("checkUpdatesSince : The change log reply cannot be applied; every given page is refetched"));
         if (!co_await refetchAndStore(std::move(modules), lastUpdated, work))
-            co_return std::nullopt; // no page answered: nothing is stored; the cursor stays
-        if (lastUpdated.is_string())
-            co_await HiveService::writeData(lastSyncTimeKey, lastUpdated, work);
+            co_return std::nullopt; // an outage: nothing is stored; the cursor stays
+        if (!check.answered)
+            co_return std::nullopt;
+        // A reply without a time of its own moves the cursor to now, as a sign-in does.
+        boost::json::value cursor = lastUpdated.is_string() ? lastUpdated : utcNow();
+        co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
         co_return std::nullopt;
     }
 
-    PreparedChanges prepared = prepareModels(reply);
-    if (!prepared.status)
-        co_return std::nullopt;
     const boost::json::array targets = co_await withRegistry(std::move(modules));
 
     // The cursor stays where it is unless the deletions are in the file: the next run applies them again.

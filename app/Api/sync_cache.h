@@ -37,14 +37,16 @@ public:
     using DeletionPairs = std::vector<std::pair<QString, ModulesWithIds>>; // keyed by lower-case model
 
     // One whole run over the module maps ({"dataKey", "lastUpdated"}). Besides them, the check's
-    // changes are applied to every page of the registry. The change-log cursor moves forward only once
-    // the run has applied its check. An outage is not a bad page: a run whose refetch the server answers
-    // for no page keeps the cursor and changes no page nor the registry, so the next run asks for every
-    // page again, and after a refusal that says the server is busy (api::isBusy), the check's included,
-    // the run asks for nothing more. Only a page refused alone while others of the run were answered
-    // leaves the registry (its cached rows stay; a read puts it back). Answers the error that failed the
-    // run (a change-log reply without a boolean "has_changes"), none otherwise. The run stores nothing
-    // once the session of `work` ended.
+    // changes are applied to every page of the registry. Every answered check moves the change-log
+    // cursor once the run has stored what it asked for; a reply that cannot be applied (no boolean
+    // "has_changes", an event that is not a map, ...) is logged and the given pages are refetched as
+    // after a reply without changes. An outage (api::isOutage) is not a bad page: a run whose refetch
+    // meets one keeps the cursor and changes no page, after a refusal of the check that says the server
+    // is busy (api::isBusy) the run asks for nothing more, and a run that meets an outage sends no more
+    // than the check and one refetch. A set the server refuses in its own JSON is asked for page by page; a page refused alone
+    // while others were answered keeps its cached rows and is asked for alone in later runs. The
+    // registry is never changed here. Answers none (callers log an answered error); the run stores
+    // nothing once the session of `work` ended.
     static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules, session::Work work);
 
     // The change log since the stored "last_sync_time" (the current UTC time when none is stored), or

@@ -246,32 +246,53 @@ private slots:
         QCOMPARE(read("TaskF0P1")->at("lastUpdated"), cursor);
     }
 
-    // An outage is not a bad page: a run in which the server answers no page keeps the cached rows, the
-    // registry and the cursor, and after a refusal that says the server is busy it asks for nothing more
-    // (a set refused otherwise is asked for page by page). The next run asks for every page again.
+    // An outage is an outage whatever its status: a run in which the server answers no page keeps the
+    // cached rows, the registry and the cursor. After a refusal that says the server is busy, a gateway's
+    // answer or anything that is not the call's JSON the run asks for nothing more; a set the server
+    // refuses in its own JSON is asked for page by page once, and while it answers no page, later runs
+    // do not split it again. Once the server answers, the next run asks for every page again.
     void outageChangesNothing_data()
     {
         QTest::addColumn<QStringList>("refusing");
         QTest::addColumn<devserver::Override>("answer");
         QTest::addColumn<QString>("log");
         QTest::addColumn<int>("requests"); // every request of the run
+        QTest::addColumn<int>("again");    // every request of the next run, the server as it was
         const QStringList refetch{"api/getDataForChangedModels"};
         const QStringList check{"api/checkUpdatesSince"};
         const QByteArray tooMany = R"({"message":"Too Many Attempts."})";
-        QTest::newRow("500 to the set and each page")
-            << refetch << devserver::Override{.status = 500, .body = "broken"} << "❗ Server Error: broken" << 4;
-        QTest::newRow("429") << refetch << devserver::Override{.status = 429, .body = "slow down"} << "❗ Server Error: slow down" << 2;
-        QTest::newRow("503") << refetch << devserver::Override{.status = 503, .body = "down"} << "❗ Server Error: down" << 2;
+        const QByteArray html = "<html><body><h1>Bad Gateway</h1></body></html>";
+        const QByteArray serverError = R"({"message":"Server Error"})";
+        const auto page = [&html](int status) { return devserver::Override{.status = status, .body = html, .contentType = "text/html"}; };
+        QTest::newRow("500 JSON to the set and each page") << refetch << devserver::Override{.status = 500, .body = serverError}
+                                                           << "❗ Server Error: " + QString::fromUtf8(serverError) << 4 << 2;
+        QTest::newRow("500 HTML") << refetch << page(500) << "❗ Server Error: <html>" << 2 << 2;
+        QTest::newRow("502 HTML") << refetch << page(502) << "❗ Server Error: <html>" << 2 << 2;
+        QTest::newRow("503 HTML") << refetch << page(503) << "❗ Server Error: <html>" << 2 << 2;
+        QTest::newRow("504 HTML") << refetch << page(504) << "❗ Server Error: <html>" << 2 << 2;
+        QTest::newRow("502 JSON") << refetch << devserver::Override{.status = 502, .body = serverError} << "❗ Server Error: " << 2 << 2;
+        QTest::newRow("200 HTML") << refetch << page(200) << "🚨 Exception in getDataForChangedModels: " << 2 << 2;
+        QTest::newRow("malformed page") << refetch << devserver::Override{.status = 200, .body = R"([{"dataKey":"TaskF0P1","data":)"}
+                                        << "🚨 Exception in getDataForChangedModels: " << 2 << 2;
+        QTest::newRow("a page that is not a map") << refetch << devserver::Override{.status = 200, .body = R"([{"dataKey":"TaskF0P1"},5])"}
+                                                  << "🚨 Exception in getDataForChangedModels: Expected a list of maps" << 2 << 2;
+        QTest::newRow("connection closed") << refetch << devserver::Override{.closeWithoutReply = -1}
+                                           << "getDataForChangedModels : No internet connection" << 2 << 2;
+        QTest::newRow("429") << refetch << devserver::Override{.status = 429, .body = "slow down"} << "❗ Server Error: slow down" << 2 << 2;
+        QTest::newRow("503") << refetch << devserver::Override{.status = 503, .body = "down"} << "❗ Server Error: down" << 2 << 2;
         QTest::newRow("Too Many Attempts in a 200")
-            << refetch << devserver::Override{.status = 200, .body = tooMany} << "❌ Expected a list but got: object" << 2;
+            << refetch << devserver::Override{.status = 200, .body = tooMany} << "❌ Expected a list but got: object" << 2 << 2;
+        QTest::newRow("Too Many Attempts in a 500")
+            << refetch << devserver::Override{.status = 500, .body = tooMany} << "❗ Server Error: " + QString::fromUtf8(tooMany) << 2 << 2;
         QTest::newRow("time-out") << refetch << devserver::Override{.never = true}
-                                  << "getDataForChangedModels : Timeout: Server took too long to respond" << 2;
+                                  << "getDataForChangedModels : Timeout: Server took too long to respond" << 2 << 2;
         QTest::newRow("check 429") << check << devserver::Override{.status = 429, .body = tooMany}
-                                   << "❌ Error response body: " + QString::fromUtf8(tooMany) << 1;
-        QTest::newRow("check Too Many Attempts in a 200")
-            << check << devserver::Override{.status = 200, .body = tooMany} << "❌ Error response body: " + QString::fromUtf8(tooMany) << 1;
+                                   << "❌ Error response body: " + QString::fromUtf8(tooMany) << 1 << 1;
+        QTest::newRow("check Too Many Attempts in a 200") << check << devserver::Override{.status = 200, .body = tooMany}
+                                                          << "❌ Error response body: " + QString::fromUtf8(tooMany) << 1 << 1;
         QTest::newRow("503 to everything") << (check + refetch) << devserver::Override{.status = 503, .body = "down"}
-                                           << "❌ Error response body: down" << 1;
+                                           << "❌ Error response body: down" << 1 << 1;
+        QTest::newRow("502 HTML to everything") << (check + refetch) << page(502) << "❌ Error response body: <html>" << 2 << 2;
     }
     void outageChangesNothing()
     {
@@ -279,6 +300,7 @@ private slots:
         QFETCH(devserver::Override, answer);
         QFETCH(QString, log);
         QFETCH(int, requests);
+        QFETCH(int, again);
         SyncCache::refetchTimeout = 200ms;
         const QStringList keys{"TaskF0P1", "LeadsF0P1"};
         const std::string task = R"([{"id":1,"name":"old"}])";
@@ -292,14 +314,16 @@ private slots:
 
         for (const QString& path : refusing)
             server().setOverride(path, answer);
-        server().clearRequests();
-        QVERIFY(!sync(keys));
-        QCOMPARE(server().requests().size(), requests);
-        QCOMPARE(read("last_sync_time").value_or(nullptr), before);
-        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), task);
-        QCOMPARE(json::serialize(cachedRows("LeadsF0P1")), leads);
-        QCOMPARE(registryKeys(), keys);
-        QVERIFY(logText().contains(log));
+        for (int expected : {requests, again}) {
+            server().clearRequests();
+            QVERIFY(!sync(keys));
+            QCOMPARE(server().requests().size(), expected);
+            QCOMPARE(read("last_sync_time").value_or(nullptr), before);
+            QCOMPARE(json::serialize(cachedRows("TaskF0P1")), task);
+            QCOMPARE(json::serialize(cachedRows("LeadsF0P1")), leads);
+            QCOMPARE(registryKeys(), keys);
+        }
+        QVERIFY2(logText().contains(log), qPrintable(logText().right(400)));
 
         server().clearOverrides();
         server().clearRequests();
@@ -310,26 +334,68 @@ private slots:
         QVERIFY(read("last_sync_time").value_or(nullptr) != before);
     }
 
-    // A page stored while its refetch was on its way to a refusal (a list read fetched it meanwhile) was
-    // answered since: it stays registered, although the server refused it alone and answered another.
-    void pageStoredDuringARefusedRefetchStaysRegistered()
+    // A page the server refuses alone while it answers the others stays registered with its cached rows
+    // and holds back no other page; later runs ask for the others together and for it alone, and once
+    // the server answers it, it follows the server again. A page stored meanwhile (a list read) is kept.
+    void pageRefusedAloneStaysRegistered()
     {
         const QString refetch = "api/getDataForChangedModels";
-        write(listModules, modules({"TaskF0P1", "LeadsF0P1"}));
-        server().setOverride(refetch, {.reshape = [](devserver::Response& response) {
-                                 if (response.body.contains("TaskF0P1"))
-                                     response.status = 500;
+        const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1"};
+        write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"old"})"}).toStdString()));
+        write(listModules, modules(keys));
+        startCursorNow();
+        bool refusing = true;
+        server().setOverride(refetch, {.reshape = [&refusing](devserver::Response& response) {
+                                 if (refusing && response.body.contains("TaskF0P1"))
+                                     response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
                              }});
+        const auto bodies = [this, &refetch] {
+            QStringList sets;
+            for (const auto& request : server().requestsTo(refetch)) {
+                QStringList asked;
+                const auto body = request.json().value_or(nullptr);
+                for (const auto& module : body.at("models").as_array())
+                    asked << dataKeyOf(module);
+                sets << asked.join('+');
+            }
+            return sets;
+        };
+
         server().hold(refetch);
-        auto run = SyncCache::loadModulesData(modules({"TaskF0P1", "LeadsF0P1"}), session::Work::now());
+        auto run = SyncCache::loadModulesData(modules(keys), session::Work::now());
         QTRY_COMPARE(server().heldCount(refetch), 1);
-        write("TaskF0P1", parse(pageJson({R"({"id":1})"}).toStdString()));
+        write("TaskF0P1", parse(pageJson({R"({"id":1,"name":"read meanwhile"})"}).toStdString()));
         server().release(refetch);
         QVERIFY(!QCoro::waitFor(std::move(run)));
-        QCOMPARE(server().requestsTo(refetch).size(), 3);
-        QCOMPARE(registryKeys(), (QStringList{"TaskF0P1", "LeadsF0P1"}));
-        QCOMPARE(idsOf(cachedRows("TaskF0P1")), QStringList{"1"});
-        QVERIFY(read("LeadsF0P1"));
+        QCOMPARE(bodies(), (QStringList{"TaskF0P1+LeadsF0P1+TicketF0P1", "TaskF0P1", "LeadsF0P1", "TicketF0P1"}));
+        QCOMPARE(registryKeys(), keys);
+        QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"read meanwhile"}])"));
+        QCOMPARE(cachedRows("LeadsF0P1"), serverRows("LeadsF0P1"));
+
+        for (int run = 0; run < 2; ++run) {
+            server().store().edit("Leads", "1", {{"name", QString("Renamed %1").arg(run).toStdString()}});
+            server().store().edit("Task", "1", {{"name", QString("Renamed %1").arg(run).toStdString()}});
+            server().clearRequests();
+            const auto cursor = read("last_sync_time").value_or(nullptr);
+            QVERIFY(!sync(registryKeys()));
+            QCOMPARE(bodies(), (QStringList{"LeadsF0P1", "TaskF0P1"}));
+            QCOMPARE(cachedRows("LeadsF0P1"), serverRows("LeadsF0P1"));
+            QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"read meanwhile"}])"));
+            QVERIFY(read("last_sync_time").value_or(nullptr) != cursor);
+            QCOMPARE(registryKeys(), keys);
+        }
+
+        refusing = false;
+        server().store().edit("Task", "1", {{"name", "answered"}});
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(bodies(), QStringList{"TaskF0P1"});
+        QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        server().store().edit("Task", "1", {{"name", "together again"}});
+        server().store().edit("Leads", "1", {{"name", "together again"}});
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(bodies(), QStringList{"TaskF0P1+LeadsF0P1"});
     }
 
     // A run started for one new page applies its check to every registered page: deletions reach a
@@ -352,11 +418,59 @@ private slots:
         QVERIFY(!read("TicketF5P1"));
     }
 
-    void changeLogWithoutBooleanFailsTheRun()
+    // A change-log reply the run cannot apply is logged, and the run goes on as after a reply without
+    // changes: every given page is refetched and the cursor moves, so that the same reply, met again by
+    // every later run, holds back no edit.
+    void unappliedReplyMovesOn_data()
     {
-        server().setOverride("api/checkUpdatesSince", {.status = 200, .body = R"({"events":[],"last_sync_time":"x"})"});
-        QVERIFY(sync({"TicketF0P1"}));
-        QVERIFY(server().requestsTo("api/getDataForChangedModels").isEmpty());
+        QTest::addColumn<QString>("shape");
+        for (const char* shape : {"has_changes null", "has_changes text", "has_changes number", "has_changes absent", "event null",
+                                  "event a list", "events text", "time a number"})
+            QTest::newRow(shape) << QString::fromLatin1(shape);
+    }
+    void unappliedReplyMovesOn()
+    {
+        QFETCH(QString, shape);
+        server().setOverride("api/checkUpdatesSince", {.reshape = [shape](devserver::Response& response) {
+                                 auto reply = json::parse(response.body.toStdString())->as_object();
+                                 if (shape == "has_changes null")
+                                     reply["has_changes"] = nullptr;
+                                 else if (shape == "has_changes text")
+                                     reply["has_changes"] = "true";
+                                 else if (shape == "has_changes number")
+                                     reply["has_changes"] = 1;
+                                 else if (shape == "has_changes absent")
+                                     reply.erase("has_changes");
+                                 else if (shape == "events text")
+                                     reply["events"] = "none";
+                                 else if (shape == "time a number")
+                                     reply["last_sync_time"] = 5;
+                                 if (shape.startsWith("event") || shape == "time a number")
+                                     reply["has_changes"] = true;
+                                 if (shape == "event null" || shape == "event a list")
+                                     reply["events"].as_array().emplace_back(
+                                         shape == "event null" ? boost::json::value() : boost::json::value(boost::json::array{1}));
+                                 response.body = QByteArray::fromStdString(json::serialize(reply));
+                             }});
+        const QStringList keys{"TicketF0P1", "TaskF0P1"};
+        write(listModules, modules(keys));
+        const auto before = startCursorNow();
+        for (int run = 0; run < 3; ++run) {
+            const auto cursor = read("last_sync_time").value_or(nullptr);
+            QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Edit %1").arg(run).toStdString()}}));
+            QVERIFY(server().store().remove("Task", QString::number(run + 1)));
+            server().clearRequests();
+            QVERIFY(!sync(keys));
+            QCOMPARE(server().requests().size(), 2);
+            QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"), boost::json::value(boost::json::object{{"models", modules(keys)}}));
+            for (const QString& key : keys)
+                QCOMPARE(cachedRows(key), serverRows(key));
+            const auto moved = read("last_sync_time").value_or(nullptr);
+            QVERIFY(moved.is_string()); // a reply without a time of its own: the time of the run
+            QVERIFY(moved != cursor);
+        }
+        QCOMPARE(logText().count("The change log reply cannot be applied"), 3);
+        QVERIFY(read("last_sync_time").value_or(nullptr) != before);
     }
 
     // Read a page, change tickets on the server, synchronise: the cached page is what a fresh fetch

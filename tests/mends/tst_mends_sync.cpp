@@ -60,10 +60,10 @@ private slots:
         QCOMPARE(idsOf(cachedRows(model + "NoteDateAll")), QStringList{"7001"});
     }
 
-    // One page answered 500 forever: the other model's change is applied, the page leaves the registry
-    // (no later run asks for it) with its cached rows kept, and the cursor moves on. A time-out still
+    // One page answered 500 forever: the other model's change is applied, the page stays registered
+    // with its cached rows kept and holds back no later run, and the cursor moves on. A time-out still
     // keeps the cursor.
-    void aPageThatNeverAnswersLeavesTheRegistry()
+    void aPageThatNeverAnswersHoldsBackNoOther()
     {
         const std::string bad = "LeadsF0P1";
         server().route("POST", "api/getDataForChangedModels", [bad](const devserver::Request& request) {
@@ -88,7 +88,7 @@ private slots:
         QVERIFY(!sync({"TaskF0P1"}));
         QCOMPARE(json::serialize(cachedRows("TaskF0P1")), std::string(R"([{"id":1,"name":"fresh"}])"));
         QCOMPARE(json::serialize(cachedRows("LeadsF0P1")), std::string(R"([{"id":1}])"));
-        QCOMPARE(registryKeys(), QStringList{"TaskF0P1"});
+        QCOMPARE(registryKeys(), (QStringList{"LeadsF0P1", "TaskF0P1"}));
         const auto cursor = read("last_sync_time").value_or(nullptr);
         QVERIFY(cursor != before);
 

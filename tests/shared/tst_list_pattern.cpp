@@ -328,7 +328,8 @@ private slots:
         QTest::newRow("empty page") << "api/fetchData" << 200 << QByteArray(R"({"data":{"data":[]}})") << false << 0;
         QTest::newRow("another status: 300, empty") << "api/fetchData" << 500 << QByteArray(R"({"message":"x"})") << false << 0;
         QTest::newRow("not JSON: 300, empty") << "api/fetchData" << 200 << QByteArray("<html>") << false << 0;
-        QTest::newRow("malformed change log: 400, error") << "api/checkUpdatesSince" << 200 << QByteArray(R"({"x":1})") << true << 0;
+        QTest::newRow("malformed change log: the list fetch answers")
+            << "api/checkUpdatesSince" << 200 << QByteArray(R"({"x":1})") << false << 10;
     }
     void loader_statusRule()
     {
@@ -785,8 +786,8 @@ private slots:
     }
 
     // A page the server answered 200 without rows is cached as it came and reads as a failure. A sync
-    // refuses it alone and answers another page, so it leaves the registry; once the server recovers,
-    // the list's read puts it back, and the next sync brings its rows for the list to show.
+    // refuses it alone and answers another page; it stays registered, and once the server recovers,
+    // the next sync brings its rows for the list to show.
     void loader_showsThePageAnsweredWithoutRowsOnceTheServerRecovers()
     {
         testsupport::World world;
@@ -816,7 +817,7 @@ private slots:
         QCoro::waitFor(HiveService::writeData(listModules, modules, session::Work::now()));
         QVERIFY(!QCoro::waitFor(SyncCache::loadModulesData(registry(), session::Work::now())));
         QVERIFY(HiveService::shared(QStringLiteral("TaskF0P1")));
-        QVERIFY(!isRegistered(key));
+        QVERIFY(isRegistered(key));
 
         world.server().clearOverrides();
         QVERIFY(open()->hasError());

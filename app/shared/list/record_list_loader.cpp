@@ -9,6 +9,7 @@
 #include "shared/local/hive_service.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -43,8 +44,12 @@ RecordListLoader::RecordListLoader(Options options, QObject* parent)
             appliedKey_.clear();
             return;
         }
-        if (isLoading_ || hasError_ || following_ || loadedPage(key) < 0)
+        if (isLoading_ || hasError_ || loadedPage(key) < 0)
             return;
+        if (following_) {
+            followAgain_ = true; // the pages being read may be older than this write
+            return;
+        }
         following_ = true;
         // Once the writer has finished its round of writes.
         QTimer::singleShot(0, this, [this, key] { followCache(key); });
@@ -66,8 +71,32 @@ int RecordListLoader::loadedPage(const QString& key) const
     return -1;
 }
 
+bool RecordListLoader::holdsRowOnAnotherPage(int page, const RowChanges& changes) const
+{
+    if (!options_.paging || page_ < 2)
+        return false;
+    QSet<QString> named(changes.removed.cbegin(), changes.removed.cend());
+    for (const auto& [id, position] : changes.upserted)
+        named.insert(id);
+    if (named.isEmpty())
+        return false;
+    for (int other = 1; other <= page_; ++other) {
+        const auto entry = other == page ? nullptr : HiveService::shared(dataKey(other));
+        if (const boost::json::array* rows = entry ? ModuleEntry::rows(*entry) : nullptr)
+            for (const auto& row : *rows)
+                if (const auto* record = row.if_object();
+                    record && record->contains("id") && named.contains(json::textOf(record->at("id"))))
+                    return true;
+    }
+    return false;
+}
+
 bool RecordListLoader::applyRowChanges(int page, const QString& key, const RowChanges& changes)
 {
+    // A row that moved between the loaded pages would leave with the page it left, or stay where the
+    // page it came to found it: every loaded page is read again instead.
+    if (holdsRowOnAnotherPage(page, changes))
+        return false;
     // The page as stored now, shared with the store: read without a copy.
     const auto entry = HiveService::shared(key);
     const boost::json::array* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
@@ -237,6 +266,9 @@ QCoro::Task<> RecordListLoader::followCache(QString)
     const int last = page_;
     const int first = options_.paging ? 1 : last;
     boost::json::array rows;
+    // A row that an earlier page holds too (it moved up, and the page it left is not refetched yet)
+    // shows once, where the earlier page has it, as loadMore() shows it.
+    QSet<QString> earlier;
     for (int page = first; page <= last; ++page) {
         auto request = read(page);
         ApiResult result = co_await request;
@@ -244,12 +276,25 @@ QCoro::Task<> RecordListLoader::followCache(QString)
             co_return;
         if (mine != generation_ || page_ != last || !succeeded(result.statusCode)) {
             following_ = false;
+            followAgain_ = false;
             co_return;
         }
-        for (auto& row : result.data)
+        QSet<QString> ids;
+        for (auto& row : result.data) {
+            const auto* record = row.if_object();
+            const auto* id = record ? record->if_contains("id") : nullptr;
+            const QString key = id && !id->is_null() ? json::textOf(*id) : QString();
+            if (!key.isEmpty() && earlier.contains(key))
+                continue;
+            ids.insert(key);
             rows.push_back(std::move(row));
+        }
+        earlier.unite(ids);
     }
-    following_ = false;
     model_->setRows(std::move(rows));
     emit changed();
+    if (std::exchange(followAgain_, false))
+        QTimer::singleShot(0, this, [this] { followCache({}); }); // a loaded page was written meanwhile
+    else
+        following_ = false;
 }

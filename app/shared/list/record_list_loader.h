@@ -13,7 +13,8 @@
 //  - A read answers the page as cached when it ends (CrudApi::getData reads it back), so a store of the
 //    page while it loads, a sync's included, is in its rows. When the change log rewrites a loaded page
 //    in the cache, the rows follow it: the rows it names (CacheEvents::rowsChanged) change, come or go
-//    alone; any other write of a loaded page is read again and followed row by row.
+//    alone; any other write of a loaded page, and one that moves rows between loaded pages, is read
+//    again (every loaded page) and followed row by row.
 //
 //     RecordListLoader loader({.model = "Customer", .paging = true});
 //     connect(&loader, &RecordListLoader::changed, screen, &Screen::rebuild);
@@ -104,6 +105,9 @@ private:
     // Brings the rows of a loaded page up to date by the rows a write named; false when the page
     // cannot be read that way (it is then read again).
     bool applyRowChanges(int page, const QString& key, const RowChanges& changes);
+    // Whether another loaded page holds, as cached now, a row that the write of this page names: the
+    // row moved between pages.
+    bool holdsRowOnAnotherPage(int page, const RowChanges& changes) const;
     QCoro::Task<ApiResult> read(int page);
     bool succeeded(int statusCode) const;
 
@@ -118,5 +122,6 @@ private:
     bool reloading_ = false; // a read that keeps the rows shown has not answered yet
     quint64 generation_ = 0; // bumped by every fetch; an answer of an older one is dropped
     bool following_ = false;
-    QString appliedKey_; // the page whose rows were changed by name: its `stored` needs no reading
+    bool followAgain_ = false; // a loaded page was written while the pages were read: read them again
+    QString appliedKey_;       // the page whose rows were changed by name: its `stored` needs no reading
 };
