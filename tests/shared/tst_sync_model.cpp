@@ -334,7 +334,11 @@ private slots:
         const QByteArray given = qgetenv("QUENRIDGE_SYNC_SEED");
         const quint32 seed = given.isEmpty() ? QRandomGenerator::global()->generate() : given.toUInt();
         QTest::newRow("random") << seed;
-        for (const quint32 found : {7u, 11u})
+        // Seeds that found faults: a "has_changes" of the wrong type that stopped synchronisation (8), a
+        // gateway's page split page by page (3), a row shown twice while the page it moved from was
+        // refused (2952404695, 2207918762), and a page answered again after refusals whose changed rows
+        // its write did not name (10).
+        for (const quint32 found : {8u, 3u, 2952404695u, 2207918762u, 10u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(found))) << found;
     }
     void walkFollowsTheServer()

@@ -44,12 +44,8 @@ RecordListLoader::RecordListLoader(Options options, QObject* parent)
             appliedKey_.clear();
             return;
         }
-        if (isLoading_ || hasError_ || loadedPage(key) < 0)
+        if (isLoading_ || hasError_ || following_ || loadedPage(key) < 0)
             return;
-        if (following_) {
-            followAgain_ = true; // the pages being read may be older than this write
-            return;
-        }
         following_ = true;
         // Once the writer has finished its round of writes.
         QTimer::singleShot(0, this, [this, key] { followCache(key); });
@@ -276,7 +272,6 @@ QCoro::Task<> RecordListLoader::followCache(QString)
             co_return;
         if (mine != generation_ || page_ != last || !succeeded(result.statusCode)) {
             following_ = false;
-            followAgain_ = false;
             co_return;
         }
         QSet<QString> ids;
@@ -291,10 +286,7 @@ QCoro::Task<> RecordListLoader::followCache(QString)
         }
         earlier.unite(ids);
     }
+    following_ = false;
     model_->setRows(std::move(rows));
     emit changed();
-    if (std::exchange(followAgain_, false))
-        QTimer::singleShot(0, this, [this] { followCache({}); }); // a loaded page was written meanwhile
-    else
-        following_ = false;
 }

@@ -122,6 +122,5 @@ private:
     bool reloading_ = false; // a read that keeps the rows shown has not answered yet
     quint64 generation_ = 0; // bumped by every fetch; an answer of an older one is dropped
     bool following_ = false;
-    bool followAgain_ = false; // a loaded page was written while the pages were read: read them again
-    QString appliedKey_;       // the page whose rows were changed by name: its `stored` needs no reading
+    QString appliedKey_; // the page whose rows were changed by name: its `stored` needs no reading
 };
