@@ -390,16 +390,18 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
 
     if (!prepared.status) {
         // No changes, the check failed, or a reply that cannot be applied: refetch every given page.
-        // Such a reply still moves the cursor past its events, so that no reply holds back later runs.
-        if (check.answered && (!readable || hasChanges->get_bool()))
+        // Such a reply still moves the cursor past its events, so that no reply holds back later runs;
+        // one without a boolean "has_changes" then fails the run to its caller, which logs it.
+        if (readable && hasChanges->get_bool())
             api::log(QString::fromUtf8("checkUpdatesSince : The change log reply cannot be applied; every given page is refetched"));
-        if (!co_await refetchAndStore(std::move(modules), lastUpdated, work))
-            co_return std::nullopt; // an outage: nothing is stored; the cursor stays
-        if (!check.answered)
-            co_return std::nullopt;
-        // A reply without a time of its own moves the cursor to now, as a sign-in does.
-        boost::json::value cursor = lastUpdated.is_string() ? lastUpdated : utcNow();
-        co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
+        const bool stored = co_await refetchAndStore(std::move(modules), lastUpdated, work);
+        if (stored && check.answered) {
+            // A reply without a time of its own moves the cursor to now, as a sign-in does.
+            boost::json::value cursor = lastUpdated.is_string() ? lastUpdated : utcNow();
+            co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
+        } // else an outage: nothing is stored; the cursor stays
+        if (check.answered && !readable)
+            co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
         co_return std::nullopt;
     }
 

@@ -128,15 +128,15 @@ private slots:
         QVERIFY(logText().contains("❗ API Error: {\"message\":\"The selected model is invalid.\"}"));
     }
 
-    // A change-log reply the synchroniser cannot apply: the read still gets its page through the refetch.
-    void unappliedChangeLogStillReadsThePage()
+    // A malformed change-log reply fails the synchroniser; the read reports it as 400.
+    void synchroniserFailureGives400()
     {
         server().setOverride("api/checkUpdatesSince", {.status = 200, .body = R"({"has_changes":"yes","last_sync_time":"x"})"});
+        QTest::ignoreMessage(QtDebugMsg, R"(Error : The change log reply has no boolean "has_changes")");
         const ApiResult result = getData("TicketF0P1", ListQuery::list("Ticket", 1));
-        QCOMPARE(result.statusCode, 200);
-        QCOMPARE(result.data.size(), std::size_t(10));
+        QCOMPARE(result.statusCode, 400);
         QVERIFY(server().requestsTo("api/fetchData").isEmpty());
-        QVERIFY(logText().contains("checkUpdatesSince : The change log reply cannot be applied"));
+        QVERIFY(logText().contains(R"(🚨 getData error: The change log reply has no boolean "has_changes")"));
     }
 
     void indexOutcomes_data()

@@ -418,9 +418,9 @@ private slots:
         QVERIFY(!read("TicketF5P1"));
     }
 
-    // A change-log reply the run cannot apply is logged, and the run goes on as after a reply without
-    // changes: every given page is refetched and the cursor moves, so that the same reply, met again by
-    // every later run, holds back no edit.
+    // A change-log reply the run cannot apply is logged once (by the caller when "has_changes" is not a
+    // boolean), and the run goes on as after a reply without changes: every given page is refetched and
+    // the cursor moves, so that the same reply, met again by every later run, holds back no edit.
     void unappliedReplyMovesOn_data()
     {
         QTest::addColumn<QString>("shape");
@@ -452,6 +452,7 @@ private slots:
                                          shape == "event null" ? boost::json::value() : boost::json::value(boost::json::array{1}));
                                  response.body = QByteArray::fromStdString(json::serialize(reply));
                              }});
+        const bool unreadable = shape.startsWith("has_changes");
         const QStringList keys{"TicketF0P1", "TaskF0P1"};
         write(listModules, modules(keys));
         const auto before = startCursorNow();
@@ -460,7 +461,7 @@ private slots:
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Edit %1").arg(run).toStdString()}}));
             QVERIFY(server().store().remove("Task", QString::number(run + 1)));
             server().clearRequests();
-            QVERIFY(!sync(keys));
+            QCOMPARE(bool(sync(keys)), unreadable); // the caller logs the run's error
             QCOMPARE(server().requests().size(), 2);
             QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"), boost::json::value(boost::json::object{{"models", modules(keys)}}));
             for (const QString& key : keys)
@@ -469,7 +470,7 @@ private slots:
             QVERIFY(moved.is_string()); // a reply without a time of its own: the time of the run
             QVERIFY(moved != cursor);
         }
-        QCOMPARE(logText().count("The change log reply cannot be applied"), 3);
+        QCOMPARE(logText().count("The change log reply cannot be applied"), unreadable ? 0 : 3);
         QVERIFY(read("last_sync_time").value_or(nullptr) != before);
     }
 

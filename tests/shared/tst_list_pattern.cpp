@@ -328,8 +328,7 @@ private slots:
         QTest::newRow("empty page") << "api/fetchData" << 200 << QByteArray(R"({"data":{"data":[]}})") << false << 0;
         QTest::newRow("another status: 300, empty") << "api/fetchData" << 500 << QByteArray(R"({"message":"x"})") << false << 0;
         QTest::newRow("not JSON: 300, empty") << "api/fetchData" << 200 << QByteArray("<html>") << false << 0;
-        QTest::newRow("malformed change log: the list fetch answers")
-            << "api/checkUpdatesSince" << 200 << QByteArray(R"({"x":1})") << false << 10;
+        QTest::newRow("malformed change log: 400, error") << "api/checkUpdatesSince" << 200 << QByteArray(R"({"x":1})") << true << 0;
     }
     void loader_statusRule()
     {

@@ -163,86 +163,64 @@ enum class Answer {
     HasChangesText,   // "has_changes" not a boolean
 };
 constexpr int answerKinds = int(Answer::HasChangesText) + 1;
-const char* answerNames[answerKinds] = {"200",
-                                        "check 429",
-                                        "429",
-                                        "500 JSON",
-                                        "500 HTML",
-                                        "502 HTML",
-                                        "503",
-                                        "504 HTML",
-                                        "200 HTML",
-                                        "connection closed",
-                                        "malformed page",
-                                        "one page refused alone",
-                                        "event not a map",
-                                        "has_changes text"};
 
 // The page a RefusedAlone tick refuses: the paging list's second page.
 const QString refusedPage = QStringLiteral("CustomerF0P2");
 
-void answer(devserver::Server& server, Answer kind)
+// An answer kind: its name, and the call it changes with the answer given in place of the server's
+// (none for a good tick).
+struct Scripted {
+    const char* name;
+    QString path;
+    devserver::Override answer;
+};
+
+// The check's reply as the server gives it, changed.
+devserver::Override changedChangeLog(std::function<void(boost::json::object&)> change)
 {
-    const QByteArray html = "<html><body><h1>Gateway</h1></body></html>";
-    const auto page = [&](int status) { return devserver::Override{.status = status, .body = html, .contentType = "text/html"}; };
-    const auto changeLog = [&server](std::function<void(boost::json::object&)> change) {
-        server.setOverride(checkCall, {.reshape = [change](devserver::Response& response) {
-                               auto reply = json::parse(response.body.toStdString()).value_or(nullptr);
-                               if (!reply.is_object())
-                                   return;
-                               change(reply.get_object());
-                               response.body = QByteArray::fromStdString(json::serialize(reply));
-                           }});
-    };
-    switch (kind) {
-    case Answer::Ok:
-        break;
-    case Answer::CheckTooMany:
-        server.setOverride(checkCall, {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
-        break;
-    case Answer::TooMany:
-        server.setOverride(refetchCall, {.status = 429, .body = R"({"message":"Too Many Attempts."})"});
-        break;
-    case Answer::ServerErrorJson:
-        server.setOverride(refetchCall, {.status = 500, .body = R"({"message":"Server Error"})"});
-        break;
-    case Answer::ServerErrorHtml:
-        server.setOverride(refetchCall, page(500));
-        break;
-    case Answer::BadGatewayHtml:
-        server.setOverride(refetchCall, page(502));
-        break;
-    case Answer::Unavailable:
-        server.setOverride(refetchCall, {.status = 503, .body = R"({"message":"Service Unavailable"})"});
-        break;
-    case Answer::GatewayTimeout:
-        server.setOverride(refetchCall, page(504));
-        break;
-    case Answer::HtmlOk:
-        server.setOverride(refetchCall, page(200));
-        break;
-    case Answer::ConnectionClosed:
-        server.setOverride(refetchCall, {.closeWithoutReply = -1});
-        break;
-    case Answer::MalformedPage:
-        server.setOverride(refetchCall, {.status = 200, .body = R"([{"dataKey":"CustomerF0P1","data":{"data":[{"id":)"});
-        break;
-    case Answer::RefusedAlone:
-        server.setOverride(refetchCall, {.reshape = [](devserver::Response& response) {
-                               if (response.body.contains(refusedPage.toUtf8()))
-                                   response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
-                           }});
-        break;
-    case Answer::EventNotMap:
-        changeLog([](boost::json::object& reply) {
-            reply["has_changes"] = true;
-            reply["events"].as_array().emplace_back(nullptr);
-        });
-        break;
-    case Answer::HasChangesText:
-        changeLog([](boost::json::object& reply) { reply["has_changes"] = "true"; });
-        break;
-    }
+    return {.reshape = [change](devserver::Response& response) {
+        auto reply = json::parse(response.body.toStdString()).value_or(nullptr);
+        if (!reply.is_object())
+            return;
+        change(reply.get_object());
+        response.body = QByteArray::fromStdString(json::serialize(reply));
+    }};
+}
+
+// In the order of Answer.
+const std::vector<Scripted>& scripted()
+{
+    static const std::vector<Scripted> kinds = [] {
+        const QByteArray html = "<html><body><h1>Gateway</h1></body></html>";
+        const auto page = [&html](int status) { return devserver::Override{.status = status, .body = html, .contentType = "text/html"}; };
+        const QByteArray tooMany = R"({"message":"Too Many Attempts."})";
+        return std::vector<Scripted>{
+            {"200", {}, {}},
+            {"check 429", checkCall, {.status = 429, .body = tooMany}},
+            {"429", refetchCall, {.status = 429, .body = tooMany}},
+            {"500 JSON", refetchCall, {.status = 500, .body = R"({"message":"Server Error"})"}},
+            {"500 HTML", refetchCall, page(500)},
+            {"502 HTML", refetchCall, page(502)},
+            {"503", refetchCall, {.status = 503, .body = R"({"message":"Service Unavailable"})"}},
+            {"504 HTML", refetchCall, page(504)},
+            {"200 HTML", refetchCall, page(200)},
+            {"connection closed", refetchCall, {.closeWithoutReply = -1}},
+            {"malformed page", refetchCall, {.status = 200, .body = R"([{"dataKey":"CustomerF0P1","data":{"data":[{"id":)"}},
+            {"one page refused alone",
+             refetchCall,
+             {.reshape =
+                  [](devserver::Response& response) {
+                      if (response.body.contains(refusedPage.toUtf8()))
+                          response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
+                  }}},
+            {"event not a map", checkCall, changedChangeLog([](boost::json::object& reply) {
+                 reply["has_changes"] = true;
+                 reply["events"].as_array().emplace_back(nullptr);
+             })},
+            {"has_changes text", checkCall, changedChangeLog([](boost::json::object& reply) { reply["has_changes"] = "true"; })},
+        };
+    }();
+    return kinds;
 }
 
 // The page sets the refetches of a tick asked for, as "Key+Key".
@@ -346,6 +324,7 @@ private slots:
         QFETCH(quint32, seed);
         qInfo().noquote() << "walk seed" << seed << "(QUENRIDGE_SYNC_SEED replays it)";
         QRandomGenerator dice(seed);
+        QCOMPARE(int(scripted().size()), answerKinds);
         testsupport::World world;
         QVERIFY(world.ready());
         devserver::Server& server = world.server();
@@ -365,10 +344,12 @@ private slots:
             for (int change = 0; change < changes; ++change)
                 walk << changeServer(server.store(), dice);
             const Answer kind = dice.bounded(5) < 2 ? Answer::Ok : Answer(dice.bounded(answerKinds));
-            walk << QStringLiteral("tick %1: %2").arg(step).arg(QLatin1String(answerNames[int(kind)]));
-            answer(server, kind);
+            const Scripted& scripting = scripted()[std::size_t(kind)];
+            walk << QStringLiteral("tick %1: %2").arg(step).arg(QLatin1String(scripting.name));
+            if (!scripting.path.isEmpty())
+                server.setOverride(scripting.path, scripting.answer);
             server.clearRequests();
-            QVERIFY(!tick());
+            QCOMPARE(bool(tick()), kind == Answer::HasChangesText); // that error is the caller's to log
             const int requests = int(server.requests().size());
             QStringList paths;
             for (const auto& request : server.requests())
