@@ -53,8 +53,6 @@ public:
         socket_.sendTextMessage(QStringLiteral("{\"event\":\"Register\",\"username\":\"staff\",\"token\":\"chat-staff-8c2a\"}"));
         return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
     }
-    // A frame as it stands (its session token decides whose it is).
-    void sendRaw(const QString& text) { socket_.sendTextMessage(text); }
     void post(int room, const QString& text)
     {
         const auto body = ChatMessageBody::make(std::nullopt, {}, {}, text).encode();
@@ -327,14 +325,28 @@ private slots:
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         const int before = int(room->messages().size());
-        // Two pending entries, then the first one's message from the server.
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "one"));
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "two"));
-        fixture->peer->push(chatMessage(900, "admin", "one"));
-        QTRY_COMPARE(countOfId(room->messages(), 900), 1);
-        QCOMPARE(room->messages().size(), before + 2);
+        // Sent: the peer answers, then echoes it to every connection of the room, the sender's too.
+        room->messageField()->setPlainText("one");
+        room->_sendMessage();
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
+        QTRY_VERIFY(!room->isSending());
+        QCOMPARE(room->messages().constLast().message.text(), "one");
+        QVERIFY(room->messages().constLast().hasId());
+        const auto one = room->messages().constLast().id;
+        QTest::qWait(100); // its echo
+        QCOMPARE(countOfId(room->messages(), one.as_int64()), 1);
+        QCOMPARE(room->messages().size(), before + 1);
+        // Its echo before its answer: the echo confirms it, the answer then changes nothing.
+        fixture->peer->setSilentOn("BroadcastMessage");
+        room->messageField()->setPlainText("two");
+        room->_sendMessage();
+        QTRY_VERIFY(room->isSending());
         fixture->peer->push(chatMessage(901, "admin", "two"));
         QTRY_COMPARE(countOfId(room->messages(), 901), 1);
+        QVERIFY(!room->isSending());
+        fixture->peer->push(sendAnswer(901, 1));
+        QTest::qWait(50);
+        QCOMPARE(countOfId(room->messages(), 901), 1);
         QCOMPARE(room->messages().size(), before + 2);
         QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
         // A confirmation, then the same message: once. Another user's message leaves pending ones alone.
@@ -432,21 +444,17 @@ private slots:
         QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
         const int before = int(room->messages().size());
         const QString text = QStringLiteral("stored, answer lost");
-        fixture->peer->setSilentOn("BroadcastMessage");
+        // The frame reaches the server and is stored; its answer goes with the connection.
+        fixture->peer->setAnswerLostOn("BroadcastMessage");
         room->messageField()->setPlainText(text);
         QElapsedTimer sinceSent;
         sinceSent.start();
         room->_sendMessage();
         QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
         QVERIFY(room->isSending());
-        fixture->peer->setSilentOn("BroadcastMessage", false);
+        fixture->peer->setAnswerLostOn("BroadcastMessage", false);
         fixture->peer->dropConnections();
         QTRY_VERIFY(!manager->isConnected());
-        // The frame reached the server and was stored; its answer went with the connection.
-        OtherUser resent(*fixture->peer);
-        QVERIFY(resent.opened());
-        resent.sendRaw(fixture->peer->received("BroadcastMessage").first());
-        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
 
         const auto seen = fixture->peer->received("LastSeenMsg").size();
         manager->resume();
