@@ -26,7 +26,6 @@ class QStandardItemModel;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
-class ChatListUsers;
 
 class ChatCreateScreen final : public QWidget {
     Q_OBJECT

@@ -223,6 +223,7 @@ private slots:
         QCOMPARE(roomRequests().size(), 2);
     }
 
+    // A group request times out; then the form is checked before anything is asked or waited for.
     void groupTimeout()
     {
         start();
@@ -239,6 +240,29 @@ private slots:
         QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
         QVERIFY(group->createButton()->isEnabled());
         QCOMPARE(chat->navigator()->topScreen(), group);
+
+        // The form is checked, in its order, before a room asked for earlier is waited for again.
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        group->channelField()->setText("   ");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        group->channelField()->setText("");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(group->channelFieldError()->isVisible());
+        // Bars take turns, four seconds each.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            chat->bars,
+            QStringList({"Room creation timeout. Please try again.", "Please select at least two users", "Please enter a channel name"}),
+            15000);
+        QVERIFY(!group->isCreating());
+        QCOMPARE(roomRequests().size(), 1);
+        // The form as first asked: the room asked for may still come, and is waited for.
+        group->channelField()->setText("Ops");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(group->isCreating());
+        QTest::qWait(100);
+        QCOMPARE(roomRequests().size(), 1);
     }
 
     // A room request that timed out may still be answered on the connection that carried it: a tap
@@ -443,43 +467,6 @@ private slots:
         answer(last);
         QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
         QCOMPARE(static_cast<ChatScreen*>(chat->navigator()->topScreen())->roomTitle, last);
-    }
-
-    // The group screen checks its form, in its order, before it waits again for a room asked for earlier.
-    void groupChecksItsFormFirst()
-    {
-        start();
-        chat->peer().setSilentOn("UpdateOrMakeRoom");
-        auto* create = readyCreate(300ms);
-        auto* group = openGroup(create);
-        QVERIFY(group);
-        group->channelField()->setText("Ops");
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
-        QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
-
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
-        group->channelField()->setText("   ");
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
-        group->channelField()->setText("");
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
-        QVERIFY(group->channelFieldError()->isVisible());
-        // Bars take turns, four seconds each.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            chat->bars,
-            QStringList({"Room creation timeout. Please try again.", "Please select at least two users", "Please enter a channel name"}),
-            15000);
-        QVERIFY(!group->isCreating());
-        QCOMPARE(roomRequests().size(), 1);
-        // The form as first asked: the room asked for may still come, and is waited for.
-        group->channelField()->setText("Ops");
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
-        QVERIFY(group->isCreating());
-        QTest::qWait(100);
-        QCOMPARE(roomRequests().size(), 1);
     }
 
     // A contact's picture: its stored image, else the avatar service with the percent-encoded name, else

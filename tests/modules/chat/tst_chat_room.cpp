@@ -30,46 +30,6 @@ boost::json::value jsonValue(const char* text)
     return *json::parse(std::string_view(text));
 }
 
-// Another user of the chat on a socket of its own.
-class OtherUser {
-public:
-    explicit OtherUser(devserver::ChatPeer& peer)
-    {
-        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            const auto frame = json::parse(text.toUtf8());
-            if (frame && frame->is_object() && json::string(frame->get_object(), "event") == QStringLiteral("register_success"))
-                session_ = json::string(frame->get_object(), "data").value_or(QString());
-        });
-        socket_.open(QUrl(peer.socketUrl()));
-    }
-    bool opened()
-    {
-        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000);
-    }
-    bool signIn()
-    {
-        if (!opened())
-            return false;
-        socket_.sendTextMessage(QStringLiteral("{\"event\":\"Register\",\"username\":\"staff\",\"token\":\"chat-staff-8c2a\"}"));
-        return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
-    }
-    void post(int room, const QString& text)
-    {
-        const auto body = ChatMessageBody::make(std::nullopt, {}, {}, text).encode();
-        boost::json::object frame{{"event", "BroadcastMessage"},
-                                  {"data",
-                                   boost::json::object{{"session_token", session_.toStdString()},
-                                                       {"room", room},
-                                                       {"message", body.toStdString()},
-                                                       {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
-        socket_.sendTextMessage(QString::fromStdString(json::serialize(frame)));
-    }
-
-private:
-    QWebSocket socket_;
-    QString session_;
-};
-
 int countOfId(const QList<ChatMessageEntry>& list, std::int64_t id)
 {
     return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.id.is_int64() && e.id.get_int64() == id; }));
@@ -684,8 +644,8 @@ private slots:
         QTRY_VERIFY(!room->isLoading());
         const int before = int(room->messages().size());
         fixture->peer->forgetSessions();
-        OtherUser staff(*fixture->peer);
-        QVERIFY(staff.signIn());
+        OtherClient staff(*fixture->peer);
+        QVERIFY(staff.signIn("staff", "chat-staff-8c2a"));
         for (int i = 1; i <= 3; ++i)
             staff.post(1, QStringLiteral("outage %1").arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(room->messages().size(), before + 3, 5000);

@@ -11,47 +11,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QWebSocket>
 
 using namespace chattest;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Another device of the signed-in user: a socket of its own, registered as that user.
-class OtherDevice {
-public:
-    explicit OtherDevice(devserver::ChatPeer& peer)
-    {
-        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            const auto frame = json::parse(text.toUtf8());
-            if (frame && frame->is_object() && json::string(frame->get_object(), "event") == QStringLiteral("register_success"))
-                session_ = json::string(frame->get_object(), "data").value_or(QString());
-        });
-        socket_.open(QUrl(peer.socketUrl()));
-    }
-    bool signIn()
-    {
-        if (!QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000))
-            return false;
-        socket_.sendTextMessage(QString::fromStdString(json::serialize(WebSocketManager::registerFrame("admin", adminChatToken))));
-        return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
-    }
-    void post(int room, const ChatMessageBody& body)
-    {
-        const boost::json::object frame{{"event", "BroadcastMessage"},
-                                        {"data",
-                                         boost::json::object{{"session_token", session_.toStdString()},
-                                                             {"room", room},
-                                                             {"message", body.encode().toStdString()},
-                                                             {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
-        socket_.sendTextMessage(QString::fromStdString(json::serialize(frame)));
-    }
-
-private:
-    QWebSocket socket_;
-    QString session_;
-};
 
 ChatMessageBody voiceNote()
 {
@@ -174,8 +138,8 @@ private slots:
             loseConnection();
             QTest::qWait(20);
         }
-        OtherDevice other(chat->peer());
-        QVERIFY(other.signIn());
+        OtherClient other(chat->peer()); // the user's other device
+        QVERIFY(other.signIn("admin", adminChatToken));
         const ChatMessageBody body = theirs == QLatin1String("voice") ? voiceNote() : ChatMessageBody::make(std::nullopt, {}, {}, theirs);
         if (!theirs.isEmpty()) {
             const auto posted = chat->peer().received(QStringLiteral("BroadcastMessage")).size();
@@ -247,9 +211,9 @@ private slots:
     void answersFindTheirRequests()
     {
         // The user's other device has just written in room 2.
-        OtherDevice other(chat->peer());
-        QVERIFY(other.signIn());
-        other.post(2, ChatMessageBody::make(std::nullopt, {}, {}, QStringLiteral("fresh in room two")));
+        OtherClient other(chat->peer()); // the user's other device
+        QVERIFY(other.signIn("admin", adminChatToken));
+        other.post(2, QStringLiteral("fresh in room two"));
         QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
 
         auto* first = openRoom(QStringLiteral("1"));
