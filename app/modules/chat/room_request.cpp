@@ -33,11 +33,10 @@ bool RoomRequest::waitAgain(QObject* asker, const QString& form)
 
 void RoomRequest::send(QObject* asker, const QString& form, const QString& name, const boost::json::object& frame)
 {
-    asked_.emplace(Asked{asker, form, name, 0, session::Work::now(), Phase::Waiting});
-    timer_.start(timeout_);
+    const session::Work work = session::Work::now();
     const bool handed = manager_.send(frame);
-    if (asked_ && asked_->asker == asker && asked_->name == name)
-        asked_->channel = handed ? manager_.channelNumber() : 0;
+    asked_.emplace(Asked{asker, form, name, handed ? manager_.channelNumber() : 0, work, Phase::Waiting});
+    timer_.start(timeout_);
     emit waitChanged();
 }
 

@@ -388,6 +388,7 @@ void ChatScreen::endSend(quint64 number)
     }
 }
 
+// An answer to no send of this connection acts on the open room alone.
 void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
 {
     if (answersAnotherRoom(frame))
@@ -398,8 +399,12 @@ void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
     if (status && msgid && !msgid->is_null()) {
         if (pendingCount_ > 0 && indexOfId(*msgid) < 0) {
             auto pending = std::find_if(_messages.begin(), _messages.end(), [](const auto& e) { return e.isPending(); });
-            if (pending != _messages.end())
+            if (pending != _messages.end()) {
+                const quint64 rowKey = pending->rowKey;
                 confirmEntryAt(int(pending - _messages.begin()), *msgid);
+                // The send it was pending for is over.
+                std::erase_if(sends_, [&](const Send& s) { return s.rowKey == rowKey; });
+            }
         }
         emit messagesChanged();
         return;
