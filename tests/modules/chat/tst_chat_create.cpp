@@ -368,7 +368,6 @@ private slots:
             QTRY_COMPARE(chat->navigator()->topScreen(), create);
             openAsker();
         };
-        const auto asker = [&]() -> QWidget* { return group ? static_cast<QWidget*>(groupScreen) : create; };
         // A tap for the first room ("staff", the group "Ops") or for another ("customer", "Sales").
         const auto ask = [&](bool first) {
             if (group) {
