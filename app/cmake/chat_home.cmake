@@ -5,4 +5,5 @@ quenridge_sources(app_chat
   modules/chatV2/chat_list_view.cpp
   modules/chat/chat_create_screen
   modules/chat/chat_list_users
+  modules/chat/room_request
 )

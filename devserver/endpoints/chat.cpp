@@ -15,6 +15,7 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <utility>
 
 namespace devserver {
 
@@ -226,6 +227,14 @@ void ChatPeer::setSilentOn(const QString& event, bool silent)
         silent_.remove(event);
 }
 
+void ChatPeer::setAnswerLostOn(const QString& event, bool lost)
+{
+    if (lost)
+        answerLost_.insert(event);
+    else
+        answerLost_.remove(event);
+}
+
 void ChatPeer::setRefuseConnections(bool refuse)
 {
     if (refuse)
@@ -294,8 +303,29 @@ void ChatPeer::onNewConnection()
     }
 }
 
+void ChatPeer::setHeldOn(const QString& event, bool held)
+{
+    if (held)
+        heldOn_.insert(event);
+    else
+        heldOn_.remove(event);
+}
+
+void ChatPeer::releaseHeld()
+{
+    for (const auto& [socket, text] : std::exchange(held_, {}))
+        if (sockets_.contains(socket))
+            sendTo(socket, text);
+}
+
 void ChatPeer::sendTo(QWebSocket* socket, const QString& text)
 {
+    if (socket == muted_)
+        return;
+    if (holding_) {
+        held_.append({socket, text});
+        return;
+    }
     frames_.append(RawFrame{false, sockets_.value(socket).number, text});
     socket->sendTextMessage(text);
 }
@@ -317,7 +347,11 @@ void ChatPeer::onText(QWebSocket* socket, const QString& text)
     const QString event = str(parsed.get_object().if_contains("event"));
     if (silent_.contains(event))
         return;
+    muted_ = answerLost_.contains(event) ? socket : nullptr;
+    holding_ = heldOn_.contains(event);
     handle(socket, event, parsed.get_object());
+    muted_ = nullptr;
+    holding_ = false;
 }
 
 const QString* ChatPeer::sessionUser(const object& data) const
@@ -489,8 +523,9 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         object live{
             {"id", id},      {"username", me.toStdString()}, {"message", record.at("message")}, {"created_at", at}, {"updated_at", at},
             {"room", roomId}};
+        // Every registered connection of the room's members has it, the sender's own among them.
         for (auto it = sockets_.constBegin(); it != sockets_.constEnd(); ++it)
-            if (it.key() != socket && !it->username.isEmpty() && hasUser(*r, it->username))
+            if (!it->username.isEmpty() && hasUser(*r, it->username))
                 answer(it.key(), {{"event", "chat_message"}, {"data", live}});
     } else if (event == QLatin1String("GetUserStatus")) {
         if (data.contains("user_id")) {

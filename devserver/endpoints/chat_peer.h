@@ -46,6 +46,13 @@ public:
     void setRefuseRegistration(bool refuse) { refuseRegistration_ = refuse; }
     // The peer answers nothing to this event (case as sent).
     void setSilentOn(const QString& event, bool silent = true);
+    // The peer acts on this event (case as sent), but nothing it sends back to the sender on its way
+    // reaches it, as when the connection goes right after the server has acted.
+    void setAnswerLostOn(const QString& event, bool lost = true);
+    // The peer acts on this event (case as sent) at once but holds what it sends on its way until
+    // `releaseHeld`, which sends everything held in order (to the connections still open).
+    void setHeldOn(const QString& event, bool held = true);
+    void releaseHeld();
     // Refusing: the port stops listening, so connections are refused; accepting again listens anew.
     void setRefuseConnections(bool refuse);
     // Closes every open connection at once (no close handshake).
@@ -99,6 +106,11 @@ private:
     QHash<QString, QString> sessions_; // session token → username
     QList<RawFrame> frames_;
     QSet<QString> silent_;
+    QSet<QString> answerLost_;
+    QWebSocket* muted_ = nullptr; // the sender whose answers are lost, while its frame is handled
+    QSet<QString> heldOn_;
+    bool holding_ = false; // while a held event is handled
+    QList<QPair<QWebSocket*, QString>> held_;
     bool refuseRegistration_ = false;
     int accepted_ = 0;
     int sessionCounter_ = 0;

@@ -1,2 +1,4 @@
 # The chat room's message flow against the chat peer.
 quenridge_add_test(tst_chat_room SOURCES modules/chat/tst_chat_room.cpp modules/chat/chat_fixture.h LIBS app_chat)
+# The room's own sends and deletions against the chat peer: late answers, other rooms' answers, reconnects.
+quenridge_add_test(tst_chat_sends SOURCES modules/chat/tst_chat_sends.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)

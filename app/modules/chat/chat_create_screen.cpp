@@ -55,12 +55,12 @@ ChatCreateScreen::ChatCreateScreen(Timings timings, WebSocketManager* manager, Q
     : QWidget(parent)
     , timings_(timings)
     , manager_(manager)
+    , request_(std::make_shared<RoomRequest>(*manager, timings.creationTimeout))
     , searchTimer_(new QTimer(this))
     , reconnectTimer_(new QTimer(this))
-    , creationTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("ChatCreateScreen"));
-    for (QTimer* timer : {searchTimer_, reconnectTimer_, creationTimer_})
+    for (QTimer* timer : {searchTimer_, reconnectTimer_})
         timer->setSingleShot(true);
     connect(searchTimer_, &QTimer::timeout, this, [this] {
         shownUsers_ = chat::filterContacts(allUsers_, searchField_->text());
@@ -70,12 +70,10 @@ ChatCreateScreen::ChatCreateScreen(Timings timings, WebSocketManager* manager, Q
         ++reconnectAttempts_;
         detach(_connect());
     });
-    connect(creationTimer_, &QTimer::timeout, this, [this] {
-        if (!creating_)
-            return;
-        creating_ = false;
-        emit stateChanged();
-        chat::showErrorSnackBar(this, QStringLiteral("Room creation timeout. Please try again."));
+    connect(request_.get(), &RoomRequest::waitChanged, this, &ChatCreateScreen::stateChanged);
+    connect(request_.get(), &RoomRequest::timedOut, this, [this](QObject* asker) {
+        if (asker == this)
+            chat::showErrorSnackBar(this, QStringLiteral("Room creation timeout. Please try again."));
     });
 
     // _initializeData
@@ -95,7 +93,7 @@ ChatCreateScreen::~ChatCreateScreen()
 {
     searchTimer_->stop();
     reconnectTimer_->stop();
-    creationTimer_->stop();
+    request_->leave(this);
     manager_->removeListener(QStringLiteral("chat_create"));
 }
 
@@ -165,11 +163,6 @@ void ChatCreateScreen::_scheduleReconnect()
     reconnectTimer_->start(timings_.second * (2 * (reconnectAttempts_ + 1)));
 }
 
-bool ChatCreateScreen::requestOut() const
-{
-    return awaitsRoom() || (groupScreen_ && groupScreen_->awaitsRoom());
-}
-
 void ChatCreateScreen::_handleWebSocketMessage(const boost::json::object& frame)
 {
     try {
@@ -195,19 +188,12 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         error_.reset();
         emit stateChanged();
     } else if (event == QLatin1String("update_or_make_room")) {
-        // Only a request of this screen, or of the group screen above it, opens a room; one that timed
-        // out too, as long as its answer may still come.
-        if (!requestOut()) {
-            trace(QStringLiteral("🚫 [ChatCreate] A room reply nobody here asked for"));
+        const auto* reply = data ? data->if_object() : nullptr;
+        // Only the answer to the room the user waits for opens a room, whichever of these screens asked.
+        if (!request_->answer(reply ? json::textAt(*reply, "name") : QString())) {
+            trace(QStringLiteral("🚫 [ChatCreate] A room reply to no request awaited here"));
             return;
         }
-        roomRequest_.settle();
-        if (groupScreen_)
-            groupScreen_->roomAnswered();
-        creationTimer_->stop();
-        creating_ = false;
-        emit stateChanged();
-        const auto* reply = data ? data->if_object() : nullptr;
         const QString room = reply ? json::textAt(*reply, "room") : QString();
         if (room.isEmpty() || !sessionToken_) {
             error_ = QStringLiteral("Message handling error: Exception: Invalid room data received");
@@ -226,6 +212,7 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
     } else if (event == QLatin1String("error")) {
         const QString text = data && !data->is_null() ? json::textOf(*data) : QStringLiteral("Unknown error");
         trace(QStringLiteral("❌ [ChatCreate] Server error: %1").arg(text));
+        request_->refuse();
         error_ = text;
         emit stateChanged();
     }
@@ -233,15 +220,13 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
 
 QCoro::Task<> ChatCreateScreen::_createDirectMessage(QString username)
 {
-    if (creating_)
+    if (isCreating())
         co_return;
-    if (awaitsRoom()) {
-        // The room asked for earlier may still come: wait for it again rather than ask for a second one.
+    if (request_->waitAgain(this, username)) {
+        // The room asked for earlier may still come: wait for it once more rather than ask for a second one.
         trace(QStringLiteral("⏳ [ChatCreate] Waiting again for the room asked for earlier"));
-        creating_ = true;
         error_.reset();
         emit stateChanged();
-        creationTimer_->start(timings_.creationTimeout);
         co_return;
     }
     QPointer<ChatCreateScreen> self(this);
@@ -255,10 +240,6 @@ QCoro::Task<> ChatCreateScreen::_createDirectMessage(QString username)
             co_return;
         }
     }
-    creating_ = true;
-    error_.reset();
-    emit stateChanged();
-    creationTimer_->start(timings_.creationTimeout);
     const QString own = chat::preference("username");
     if (own.isEmpty()) {
         fail(QStringLiteral("Failed to create chat: "), QStringLiteral("Exception: Current user not found"), true);
@@ -278,14 +259,13 @@ QCoro::Task<> ChatCreateScreen::_createDirectMessage(QString username)
     boost::json::object frame;
     frame["event"] = "UpdateOrMakeRoom";
     frame["data"] = std::move(request);
-    roomRequest_.send(*manager_, frame);
+    error_.reset();
+    request_->send(this, username, name, frame);
 }
 
 void ChatCreateScreen::fail(const QString& prefix, const QString& description, bool snackBar)
 {
     trace(QStringLiteral("❌ [ChatCreate] %1%2").arg(prefix, description));
-    creating_ = false;
-    creationTimer_->stop();
     error_ = prefix + description;
     emit stateChanged();
     if (snackBar)
@@ -314,9 +294,7 @@ void ChatCreateScreen::openNewChannel()
     auto* navigator = ui::Navigator::of(this);
     if (!navigator)
         return;
-    auto* group = new ChatListUsers(sessionToken_.value_or(QString()), ChatListUsers::Timings{timings_.creationTimeout}, manager_);
-    groupScreen_ = group;
-    detach(navigator->push(group));
+    detach(navigator->push(new ChatListUsers(sessionToken_.value_or(QString()), request_, manager_)));
 }
 
 // ---- the view -----------------------------------------------------------------------------------
@@ -488,9 +466,10 @@ void ChatCreateScreen::rebuild()
     } else {
         area_->setCurrentIndex(3);
     }
-    chat::fillContactRows(model_, shownUsers_, storageUrl_, creating_ ? chat::ChatRowTrailing::Spinner : chat::ChatRowTrailing::Arrow);
-    if (creating_ && spin_->state() != QAbstractAnimation::Running)
+    const bool creating = isCreating();
+    chat::fillContactRows(model_, shownUsers_, storageUrl_, creating ? chat::ChatRowTrailing::Spinner : chat::ChatRowTrailing::Arrow);
+    if (creating && spin_->state() != QAbstractAnimation::Running)
         spin_->start();
-    else if (!creating_)
+    else if (!creating)
         spin_->stop();
 }

@@ -6,6 +6,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "modules/chat/room_request.h"
 #include "modules/chatV2/websocket_manager.h"
 
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -24,7 +26,6 @@ class QStandardItemModel;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
-class ChatListUsers;
 
 class ChatCreateScreen final : public QWidget {
     Q_OBJECT
@@ -55,9 +56,8 @@ public:
     bool isLoading() const { return loading_; }
     bool isSearching() const { return searching_; }
     bool isConnected() const { return connected_; }
-    bool isCreating() const { return creating_; }
-    // A room this screen asked for may still be answered (its time-out may have passed).
-    bool awaitsRoom() const { return roomRequest_.mayStillCome(*manager_); }
+    // A room request of this screen is out and awaited (the rows show spinners).
+    bool isCreating() const { return request_->waits(this); }
     std::optional<QString> errorText() const { return error_; }
 
     // ---- the view ----
@@ -79,7 +79,6 @@ private:
     void listen();
     void _scheduleReconnect();
     void fail(const QString& prefix, const QString& description, bool snackBar);
-    bool requestOut() const;
     void trace(const QString& line) const;
 
     void buildView();
@@ -99,14 +98,11 @@ private:
     bool loading_ = true;
     bool searching_ = false;
     bool connected_ = false;
-    bool creating_ = false;
-    ChatRequest roomRequest_;
+    std::shared_ptr<RoomRequest> request_; // shared with the new-group screen above
     std::optional<QString> error_;
     int reconnectAttempts_ = 0;
     QTimer* searchTimer_;
     QTimer* reconnectTimer_;
-    QTimer* creationTimer_;
-    QPointer<ChatListUsers> groupScreen_;
 
     QWidget* title_ = nullptr;
     QLineEdit* searchField_ = nullptr;

@@ -26,34 +26,26 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-} // namespace
-
 ChatListUsers::ChatListUsers(QString sessionToken, QWidget* parent)
-    : ChatListUsers(std::move(sessionToken), Timings{}, &WebSocketManager::instance(), parent)
+    : ChatListUsers(std::move(sessionToken), std::make_shared<RoomRequest>(WebSocketManager::instance(), std::chrono::seconds(10)),
+                    &WebSocketManager::instance(), parent)
 {
 }
 
-ChatListUsers::ChatListUsers(QString sessionToken, Timings timings, WebSocketManager* manager, QWidget* parent)
+ChatListUsers::ChatListUsers(QString sessionToken, std::shared_ptr<RoomRequest> request, WebSocketManager* manager, QWidget* parent)
     : QWidget(parent)
-    , timings_(timings)
     , manager_(manager)
     , argumentToken_(std::move(sessionToken))
-    , creationTimer_(new QTimer(this))
+    , request_(std::move(request))
 {
     setObjectName(QStringLiteral("ChatListUsers"));
-    creationTimer_->setSingleShot(true);
-    connect(creationTimer_, &QTimer::timeout, this, [this] {
-        if (!creating_)
-            return;
-        creating_ = false;
-        emit stateChanged();
-        snack(QStringLiteral("Room creation timeout. Please try again."));
+    connect(request_.get(), &RoomRequest::waitChanged, this, &ChatListUsers::stateChanged);
+    connect(request_.get(), &RoomRequest::timedOut, this, [this](QObject* asker) {
+        if (asker == this)
+            snack(QStringLiteral("Room creation timeout. Please try again."));
     });
     sessionToken_ = CacheHelper::getString(QStringLiteral("chat_session_token")).value_or(argumentToken_);
     storageUrl_ = chat::preference("link") + QStringLiteral("storage/");
@@ -67,7 +59,7 @@ ChatListUsers::ChatListUsers(QString sessionToken, Timings timings, WebSocketMan
 
 ChatListUsers::~ChatListUsers()
 {
-    creationTimer_->stop();
+    request_->leave(this);
     manager_->removeListener(QStringLiteral("chat_list_users"));
 }
 
@@ -135,7 +127,7 @@ void ChatListUsers::_searchUsers(const QString& query)
 
 void ChatListUsers::submit()
 {
-    if (creating_)
+    if (isCreating())
         return;
     const bool empty = channelField_->text().isEmpty();
     channelError_->setVisible(empty);
@@ -146,14 +138,6 @@ void ChatListUsers::submit()
 
 void ChatListUsers::createChatRoom()
 {
-    if (awaitsRoom()) {
-        // The room asked for earlier may still come: wait for it again rather than ask for a second one.
-        trace(QStringLiteral("⏳ [ChatListUsers] Waiting again for the room asked for earlier"));
-        creating_ = true;
-        emit stateChanged();
-        creationTimer_->start(timings_.creationTimeout);
-        return;
-    }
     if (selection_.size() <= 2) {
         snack(QStringLiteral("Please select at least two users"));
         return;
@@ -168,9 +152,13 @@ void ChatListUsers::createChatRoom()
         snack(QStringLiteral("Failed to create room: Exception: Not connected to server"));
         return;
     }
-    creating_ = true;
-    emit stateChanged();
-    creationTimer_->start(timings_.creationTimeout);
+    // The form as asked for: the same name and members ask for the same room.
+    const QString form = name + QLatin1Char('\n') + selection_.join(QLatin1Char('\n'));
+    if (request_->waitAgain(this, form)) {
+        // The room asked for earlier may still come: wait for it once more rather than ask for a second one.
+        trace(QStringLiteral("⏳ [ChatListUsers] Waiting again for the room asked for earlier"));
+        return;
+    }
     const QString session = CacheHelper::getString(QStringLiteral("chat_session_token")).value_or(sessionToken_);
     boost::json::array users;
     for (const QString& user : std::as_const(selection_))
@@ -181,7 +169,7 @@ void ChatListUsers::createChatRoom()
     request["users"] = std::move(users);
     request["description"] = "Group chat";
     trace(QStringLiteral("📤 [ChatListUsers] Asking for the group room %1").arg(name));
-    roomRequest_.send(*manager_, boost::json::object{{"event", "UpdateOrMakeRoom"}, {"data", std::move(request)}});
+    request_->send(this, form, name, boost::json::object{{"event", "UpdateOrMakeRoom"}, {"data", std::move(request)}});
 }
 
 void ChatListUsers::_handleWebSocketMessage(const boost::json::object& frame)
@@ -189,6 +177,7 @@ void ChatListUsers::_handleWebSocketMessage(const boost::json::object& frame)
     const auto event = json::string(frame, "event");
     if (!event || *event != QLatin1String("error"))
         return;
+    request_->refuse();
     const auto* data = frame.if_contains("data");
     snack(QStringLiteral("Error: ") + (data && !data->is_null() ? json::textOf(*data) : QStringLiteral("Unknown error")));
 }
@@ -279,10 +268,11 @@ QWidget* ChatListUsers::_buildUsersList()
 void ChatListUsers::rebuild()
 {
     membersLine_->setText(QString::number(selection_.size()) + QStringLiteral(" members selected"));
-    createButton_->setEnabled(!creating_);
-    createButton_->setIcon(creating_ ? QIcon() : QIcon(ui::materialPixmap(ui::MaterialIcon::Check, ColorManager::white, 52)));
-    ui::setState(createButton_, "busy", creating_);
-    createSpinner_->setVisible(creating_);
+    const bool creating = isCreating();
+    createButton_->setEnabled(!creating);
+    createButton_->setIcon(creating ? QIcon() : QIcon(ui::materialPixmap(ui::MaterialIcon::Check, ColorManager::white, 52)));
+    ui::setState(createButton_, "busy", creating);
+    createSpinner_->setVisible(creating);
     static_cast<QStackedLayout*>(listArea_->layout())->setCurrentIndex(loading_ ? 0 : 1);
     chat::fillContactRows(model_, shownUsers_, storageUrl_, chat::ChatRowTrailing::CheckBox, selection_);
 }

@@ -5,6 +5,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "modules/chat/room_request.h"
 #include "modules/chatV2/websocket_manager.h"
 
 #include <QStringList>
@@ -12,26 +13,22 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
-#include <optional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QListView;
 class QStandardItemModel;
-class QTimer;
 class QToolButton;
 class ChatSpinner;
 
 class ChatListUsers final : public QWidget {
     Q_OBJECT
 public:
-    struct Timings {
-        std::chrono::milliseconds creationTimeout{10'000};
-    };
-
     explicit ChatListUsers(QString sessionToken, QWidget* parent = nullptr);
-    ChatListUsers(QString sessionToken, Timings timings, WebSocketManager* manager, QWidget* parent = nullptr);
+    // `request`: the room request it shares with the new-direct-message screen beneath, which opens the
+    // room when its answer comes.
+    ChatListUsers(QString sessionToken, std::shared_ptr<RoomRequest> request, WebSocketManager* manager, QWidget* parent = nullptr);
     ~ChatListUsers() override;
 
     QCoro::Task<> _connect();
@@ -47,11 +44,8 @@ public:
     const QStringList& selection() const { return selection_; }
     const boost::json::array& shownUsers() const { return shownUsers_; }
     bool isLoading() const { return loading_; }
-    bool isCreating() const { return creating_; }
-    // The room this screen asked for may still be answered (its time-out may have passed).
-    bool awaitsRoom() const { return roomRequest_.mayStillCome(*manager_); }
-    // The screen beneath opened a room for a request of these screens.
-    void roomAnswered() { roomRequest_.settle(); }
+    // A room request of this screen is out and awaited (the check mark shows a spinner).
+    bool isCreating() const { return request_->waits(this); }
     bool isConnected() const { return connected_; }
 
     // ---- the view ----
@@ -79,7 +73,6 @@ private:
     QWidget* _buildUsersList();
     void rebuild();
 
-    Timings timings_;
     WebSocketManager* manager_;
     const QString argumentToken_;
     QString sessionToken_;
@@ -88,10 +81,8 @@ private:
     boost::json::array shownUsers_;
     QStringList selection_;
     bool loading_ = true;
-    bool creating_ = false;
-    ChatRequest roomRequest_;
+    std::shared_ptr<RoomRequest> request_;
     bool connected_ = false;
-    QTimer* creationTimer_;
 
     QLineEdit* channelField_ = nullptr;
     QLabel* channelError_ = nullptr;

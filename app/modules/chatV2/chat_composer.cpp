@@ -3,6 +3,7 @@
 #include "modules/chatV2/chat_screen.h"
 
 #include "core/channels.h"
+#include "core/clock.h"
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
@@ -463,9 +464,9 @@ QCoro::Task<std::optional<boost::json::value>> ChatScreen::_uploadVoice(QString 
     co_return std::move(result.reply);
 }
 
-void ChatScreen::_addOptimisticMessage(ChatMessageBody body)
+quint64 ChatScreen::_addOptimisticMessage(ChatMessageBody body)
 {
-    addPendingMessage(std::move(body));
+    return addPendingMessage(std::move(body));
 }
 
 QCoro::Task<> ChatScreen::_sendMessage()
@@ -532,14 +533,10 @@ QCoro::Task<> ChatScreen::_sendMessage()
     _buildSelectedFiles();
     emit messagesChanged();
     QTimer::singleShot(0, this, [this] { _messageController->setFocus(); });
-    const int generation = ++sendGeneration_;
-    QTimer::singleShot(timings_.sendTimeout, this, [this, generation] {
-        if (_isSending && generation == sendGeneration_) {
-            _isSending = false;
-            emit messagesChanged();
-            _showSnackBar(QStringLiteral("Message send timeout"), true);
-        }
-    });
+    // This send's own time-out, answer and stand-in settle it; none settles another send.
+    const quint64 number = ++lastSend_;
+    currentSend_ = number;
+    QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number); });
 
     ChatMessageBody body;
     body.fields["audio"] = audio ? *audio : boost::json::value();
@@ -558,11 +555,17 @@ QCoro::Task<> ChatScreen::_sendMessage()
         body.fields["document"] = std::move(list);
     }
     body.fields["text"] = text.trimmed().toStdString();
+    const qint64 sentAt = Clock::nowUtc().toMSecsSinceEpoch();
+    ChatAnswerHandler onAnswer = [self, number](const boost::json::object* answer) {
+        if (self)
+            self->sendAnswered(number, answer);
+    };
     const bool handed = sendRoomEvent("BroadcastMessage",
-                                      {{"message", body.encode().toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
+                                      {{"message", body.encode().toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}},
+                                      std::move(onAnswer));
     if (!handed) {
         // The frame did not go out: the composer gets its content back.
-        _isSending = false;
+        endSend(number);
         _messageController->setPlainText(text);
         _selectedImages = images;
         _selectedFiles = files;
@@ -571,5 +574,6 @@ QCoro::Task<> ChatScreen::_sendMessage()
         _showSnackBar(QStringLiteral("Failed to send message"), true);
         co_return;
     }
-    _addOptimisticMessage(std::move(body));
+    const quint64 rowKey = _addOptimisticMessage(std::move(body));
+    sends_.push_back({number, rowKey, sentAt, std::nullopt, false});
 }

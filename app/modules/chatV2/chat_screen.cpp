@@ -57,17 +57,20 @@ std::pair<int, int> momentRange(const QList<ChatMessageEntry>& list, qint64 sent
     return {int(first - list.begin()), int(last - list.begin())};
 }
 
-// The room an answer names in its "data" ("room_id", else "room"); none when it names none.
-std::optional<QString> roomOfAnswer(const boost::json::object& frame)
+// Whole-second stamps of the server read as up to a second before the moment they stand for.
+constexpr qint64 stampSlack = 1'000;
+
+// The same message body: audio, photos, documents and text alike (a missing key counts as null).
+bool sameBody(const ChatMessageBody& a, const ChatMessageBody& b)
 {
-    const auto* data = frame.if_contains("data");
-    const auto* answer = data ? data->if_object() : nullptr;
-    if (!answer)
-        return std::nullopt;
-    for (const std::string_view key : {"room_id", "room"})
-        if (const auto* room = answer->if_contains(key); room && !room->is_null())
-            return json::textOf(*room);
-    return std::nullopt;
+    static const boost::json::value none;
+    for (const std::string_view key : {"audio", "photo", "document", "text"}) {
+        const auto* x = a.fields.if_contains(key);
+        const auto* y = b.fields.if_contains(key);
+        if ((x ? *x : none) != (y ? *y : none))
+            return false;
+    }
+    return true;
 }
 
 QList<ChatMessageEntry> parseMessages(const boost::json::array& list)
@@ -147,16 +150,15 @@ void ChatScreen::trace(const QString& line) const
     qDebug().noquote() << maskChatSecrets(line, {openerSessionToken, sessionToken()});
 }
 
-bool ChatScreen::sendRoomEvent(const char* event, boost::json::object data, bool withToken)
+bool ChatScreen::sendRoomEvent(const char* event, boost::json::object data, ChatAnswerHandler onAnswer)
 {
     boost::json::object body;
-    if (withToken)
-        body["session_token"] = sessionToken().toStdString();
+    body["session_token"] = sessionToken().toStdString();
     body["room"] = chatRoomNumber(roomIdText);
     for (auto& field : data)
         body[field.key()] = std::move(field.value());
     trace(QStringLiteral("📤 [ChatScreen] Sending %1").arg(QLatin1String(event)));
-    return _webSocketManager->send(boost::json::object{{"event", event}, {"data", std::move(body)}});
+    return _webSocketManager->send(boost::json::object{{"event", event}, {"data", std::move(body)}}, std::move(onAnswer));
 }
 
 // ---- opening and closing ------------------------------------------------------------------------
@@ -169,7 +171,10 @@ void ChatScreen::_clearChatData()
     _isLoadingMore = false;
     _isConnected = true;
     catchingUp_ = false;
-    pendingDeletions_.clear();
+    // Answers still to come find nothing of the list they were sent from.
+    ++listGeneration_;
+    sends_.clear();
+    currentSend_ = 0;
 }
 
 void ChatScreen::_setupMessageListener()
@@ -217,6 +222,8 @@ void ChatScreen::_handleWebSocketMessage(const boost::json::object& frame)
         _handlePreviousMessages(data);
     else if (event == QLatin1String("chat_message"))
         _handleNewMessage(data);
+    else if (_webSocketManager->answeredRequest(frame))
+        return; // the send or deletion it answers has had it, in its own room
     else if (event == QLatin1String("broadcast_message_response"))
         _handleMessageResponse(frame);
     else if (event == QLatin1String("delete_messages_in_room"))
@@ -293,7 +300,7 @@ void ChatScreen::_handleNewMessage(const boost::json::value* data)
 
 bool ChatScreen::answersAnotherRoom(const boost::json::object& frame) const
 {
-    const std::optional<QString> room = roomOfAnswer(frame);
+    const std::optional<QString> room = chatAnswerRoom(frame);
     // This room's requests name it as a number: an answer may name it either way.
     if (!room || *room == roomIdText || *room == QString::number(chatRoomNumber(roomIdText)))
         return false;
@@ -301,20 +308,87 @@ bool ChatScreen::answersAnotherRoom(const boost::json::object& frame) const
     return true;
 }
 
-bool ChatScreen::standInForPending(const ChatMessageEntry& entry, bool sameTextOnly)
+bool ChatScreen::standInForPending(const ChatMessageEntry& copy, bool afterReconnect)
 {
-    if (pendingCount_ == 0 || !isOwn(entry))
+    if (sends_.empty() || !isOwn(copy))
         return false;
-    const QString text = entry.message.text();
-    const auto pending = std::find_if(_messages.begin(), _messages.end(), [&](const ChatMessageEntry& e) {
-        return e.isPending() && isOwn(e) && (!sameTextOnly || e.message.text() == text);
-    });
-    if (pending == _messages.end())
-        return false;
-    removeEntryAt(int(pending - _messages.begin()));
-    return true;
+    for (const Send& send : sends_) {
+        // A copy read after a reconnect was stored before the connection that carried the send went; a
+        // live copy belongs to a send whose connection is still there.
+        const bool stored = copy.sentAt >= send.sentAt - stampSlack &&
+            (afterReconnect ? send.lostAt && copy.sentAt <= *send.lostAt : !send.lostAt);
+        if (!stored)
+            continue;
+        const int at = pendingIndexOf(send.rowKey);
+        if (at < 0 || !sameBody(_messages[at].message, copy.message))
+            continue;
+        const quint64 number = send.number;
+        removeEntryAt(at);
+        endSend(number);
+        return true;
+    }
+    return false;
 }
 
+int ChatScreen::pendingIndexOf(quint64 rowKey) const
+{
+    for (int i = int(_messages.size()) - 1; i >= 0; --i)
+        if (_messages[i].rowKey == rowKey)
+            return _messages[i].isPending() ? i : -1;
+    return -1;
+}
+
+void ChatScreen::sendAnswered(quint64 number, const boost::json::object* answer)
+{
+    const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
+    if (send == sends_.end())
+        return; // over already: stood in for, or the list was loaded anew
+    if (!answer) {
+        // No answer can come now; a copy the server stored meanwhile stands in for it after the reconnect.
+        send->lostAt = Clock::nowUtc().toMSecsSinceEpoch();
+        return;
+    }
+    const bool status = json::boolean(*answer, "status").value_or(false);
+    const auto* msgid = answer->if_contains("msgid");
+    const int at = pendingIndexOf(send->rowKey);
+    endSend(number);
+    if (status && msgid && !msgid->is_null()) {
+        if (at >= 0 && indexOfId(*msgid) < 0)
+            confirmEntryAt(at, *msgid);
+        else if (at >= 0)
+            removeEntryAt(at); // its copy is listed already
+        emit messagesChanged();
+        return;
+    }
+    emit messagesChanged();
+    _showSnackBar(QStringLiteral("Failed to send message"), true);
+}
+
+void ChatScreen::sendTimedOut(quint64 number)
+{
+    const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
+    if (send == sends_.end() || send->timedOut)
+        return;
+    // Its entry stays pending: a late answer, or the stored copy after a reconnect, may still settle it.
+    send->timedOut = true;
+    if (currentSend_ == number) {
+        currentSend_ = 0;
+        _isSending = false;
+        emit messagesChanged();
+    }
+    _showSnackBar(QStringLiteral("Message send timeout"), true);
+}
+
+void ChatScreen::endSend(quint64 number)
+{
+    std::erase_if(sends_, [&](const Send& s) { return s.number == number; });
+    if (currentSend_ == number) {
+        currentSend_ = 0;
+        _isSending = false;
+    }
+}
+
+// An answer to no send of this connection acts on the open room alone.
 void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
 {
     if (answersAnotherRoom(frame))
@@ -325,8 +399,12 @@ void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
     if (status && msgid && !msgid->is_null()) {
         if (pendingCount_ > 0 && indexOfId(*msgid) < 0) {
             auto pending = std::find_if(_messages.begin(), _messages.end(), [](const auto& e) { return e.isPending(); });
-            if (pending != _messages.end())
+            if (pending != _messages.end()) {
+                const quint64 rowKey = pending->rowKey;
                 confirmEntryAt(int(pending - _messages.begin()), *msgid);
+                // The send it was pending for is over.
+                std::erase_if(sends_, [&](const Send& s) { return s.rowKey == rowKey; });
+            }
         }
         emit messagesChanged();
         return;
@@ -410,9 +488,6 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
 void ChatScreen::catchUp()
 {
     reregistered_ = true;
-    // Deletions sent before the connection was lost get no answer: the catch-up shows what the server
-    // holds, a message it did not delete among it.
-    pendingDeletions_.clear();
     if (_messages.isEmpty()) {
         _getLastMessages();
         return;
@@ -437,9 +512,8 @@ void ChatScreen::mergeById(QList<ChatMessageEntry> page)
             continue;
         }
         // An own message whose answer was lost with the connection: the stored copy stands in for its
-        // pending entry, and the send it belongs to is over.
-        if (standInForPending(entry, true))
-            _isSending = false;
+        // pending entry, and that send is over.
+        standInForPending(entry, true);
         insertEntry(std::move(entry));
     }
     _isLoading = false;
@@ -641,12 +715,15 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
     }
     emit messagesChanged();
     list_->restore(anchor);
-    // The answers carry no id and come in the order of the frames sent: only a frame handed over waits
-    // for one, so each answer meets its own deletion.
-    if (sendRoomEvent("DeleteMessageInRoom", {{"msg_id", id}})) {
-        pendingDeletions_.push_back(std::move(removed));
+    // The answer names no message: the connection hands it to the deletion it answers, in its order.
+    QPointer<ChatScreen> self(this);
+    const int generation = listGeneration_;
+    ChatAnswerHandler onAnswer = [self, removed, generation](const boost::json::object* answer) {
+        if (self)
+            self->deletionAnswered(removed, generation, answer);
+    };
+    if (sendRoomEvent("DeleteMessageInRoom", {{"msg_id", id}}, std::move(onAnswer)))
         return;
-    }
     // Not sent: nothing was deleted, the entries come back where they stood.
     const ChatMessageView::Anchor before = list_->anchor();
     for (const auto& d : removed)
@@ -656,30 +733,37 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
     _showSnackBar(QStringLiteral("Failed to delete message"), true);
 }
 
-void ChatScreen::_handleDeleteMessageResponse(const boost::json::object& frame)
+void ChatScreen::deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, const boost::json::object* answer)
 {
-    if (answersAnotherRoom(frame))
-        return;
-    const bool success = json::boolean(frame, "success").value_or(false);
-    QList<PendingDeletion> answered;
-    if (!pendingDeletions_.empty()) {
-        answered = std::move(pendingDeletions_.front());
-        pendingDeletions_.pop_front();
-    }
-    if (success) {
-        emit hapticPulse();
-        emit deletedBanner();
-        return;
-    }
-    // Refused: the entries come back where they stood.
-    if (!answered.isEmpty()) {
+    if (!answer)
+        return; // lost with its connection: the catch-up after the reconnect shows what the server holds
+    const bool success = json::boolean(*answer, "success").value_or(false);
+    // Refused: the entries come back where they stood, in the list they were taken from.
+    if (!success && listGeneration == listGeneration_ && !removed.isEmpty()) {
         const ChatMessageView::Anchor anchor = list_->anchor();
-        for (const auto& d : answered)
+        for (const auto& d : removed)
             insertEntry(d.entry, d.index);
         emit messagesChanged();
         list_->restore(anchor);
     }
-    _showSnackBar(QStringLiteral("Failed to delete message"), true);
+    showDeletionOutcome(success);
+}
+
+// An answer to no deletion of this connection acts on the open room alone.
+void ChatScreen::_handleDeleteMessageResponse(const boost::json::object& frame)
+{
+    if (!answersAnotherRoom(frame))
+        showDeletionOutcome(json::boolean(frame, "success").value_or(false));
+}
+
+void ChatScreen::showDeletionOutcome(bool success)
+{
+    if (!success) {
+        _showSnackBar(QStringLiteral("Failed to delete message"), true);
+        return;
+    }
+    emit hapticPulse();
+    emit deletedBanner();
 }
 
 // ---- user status, members, notices --------------------------------------------------------------
@@ -740,14 +824,16 @@ void ChatScreen::_showSnackBar(const QString& text, bool isError)
 
 // ---- the composer's entries ---------------------------------------------------------------------
 
-void ChatScreen::addPendingMessage(ChatMessageBody body)
+quint64 ChatScreen::addPendingMessage(ChatMessageBody body)
 {
-    insertEntry(ChatMessageEntry::pending(ownName(), std::move(body)));
+    const int at = insertEntry(ChatMessageEntry::pending(ownName(), std::move(body)));
+    const quint64 rowKey = _messages[at].rowKey;
     _isLoading = false;
     emit messagesChanged();
     if (_messages.size() == 1)
         emit fadeIn();
     emit scrollToBottomRequested();
+    return rowKey;
 }
 
 void ChatScreen::setSending(bool sending)

@@ -6,6 +6,7 @@
 // composer draw from this state.
 
 #include "modules/chatV2/chat_message.h"
+#include "modules/chatV2/websocket_manager.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -20,8 +21,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <deque>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -33,7 +34,6 @@ class ChatMessageModel;
 class ChatMessageView;
 class ChatSpinner;
 class VoiceRecorder;
-class WebSocketManager;
 namespace chat {
 class FadeIn;
 }
@@ -88,12 +88,14 @@ public:
     void _checkUserStatus(const QString& username);
     void _getRoomDetails();
     // The composer: a pending entry appended at the end; the flag of a message awaiting confirmation.
-    void addPendingMessage(ChatMessageBody body);
+    // Answers the entry's row key.
+    quint64 addPendingMessage(ChatMessageBody body);
     void setSending(bool sending);
     void _removeOptimisticMessage();
     void _showSnackBar(const QString& text, bool isError = false);
-    // Sends the frame with "room" and the session token added to its data.
-    bool sendRoomEvent(const char* event, boost::json::object data, bool withToken = true);
+    // Sends the frame with the session token and "room" added to its data; `onAnswer` has the answer
+    // of a send or a deletion (WebSocketManager::send).
+    bool sendRoomEvent(const char* event, boost::json::object data, ChatAnswerHandler onAnswer = {});
 
     // ---- the view ----
     // "now" of the date labels and the delete rule.
@@ -136,7 +138,7 @@ public:
     // a failed upload marks the send failed.
     QCoro::Task<QStringList> _uploadAll(QStringList paths, QString endpoint, QString field, QString token);
     QCoro::Task<std::optional<boost::json::value>> _uploadVoice(QString token);
-    void _addOptimisticMessage(ChatMessageBody body);
+    quint64 _addOptimisticMessage(ChatMessageBody body);
     QCoro::Task<> _showFilePickerOptions();
     QCoro::Task<> _pickImages();
     QCoro::Task<> _pickFiles();
@@ -188,9 +190,16 @@ private:
     void _handleUserStatusResponse(const boost::json::object& frame);
     // True when the answer's "data" names a room other than this one: only that room acts on it.
     bool answersAnotherRoom(const boost::json::object& frame) const;
-    // The own user's message from the server takes the place of the oldest own pending entry (with the
-    // same text, when asked); true when one was replaced.
-    bool standInForPending(const ChatMessageEntry& entry, bool sameTextOnly);
+    // A copy the server stored of an own message takes the place of the pending entry of the send it
+    // is: the oldest whose whole body it holds, stored after that send and, for a copy read after a
+    // reconnect, before the connection that carried the send was lost. That send alone is over; true
+    // when one was replaced.
+    bool standInForPending(const ChatMessageEntry& copy, bool afterReconnect);
+    // The outcomes of a send: its answer (nullptr: lost with its connection), its time-out, its end.
+    void sendAnswered(quint64 number, const boost::json::object* answer);
+    void sendTimedOut(quint64 number);
+    void endSend(quint64 number);
+    int pendingIndexOf(quint64 rowKey) const; // the pending entry with that row key; -1 when none
     void _markMessageAsSeen(const ChatMessageEntry& entry);
     void _markLastMessageAsSeen();
     void _reconnectWebSocket();
@@ -239,7 +248,21 @@ private:
         int index;
         ChatMessageEntry entry;
     };
-    std::deque<QList<PendingDeletion>> pendingDeletions_; // deletions awaiting their answers, in order; a reconnect settles them
+    void deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, const boost::json::object* answer);
+    void showDeletionOutcome(bool success);
+    int listGeneration_ = 0; // the list as loaded by one listener set-up
+
+    // A message sent from this room, from its frame to its outcome.
+    struct Send {
+        quint64 number = 0;
+        quint64 rowKey = 0;           // its pending entry
+        qint64 sentAt = 0;            // epoch milliseconds
+        std::optional<qint64> lostAt; // the connection that carried it went then
+        bool timedOut = false;
+    };
+    std::vector<Send> sends_; // sends without their outcome yet, oldest first
+    quint64 lastSend_ = 0;
+    quint64 currentSend_ = 0; // the send that _isSending waits for
 
     // view
     QLabel* roomTile_ = nullptr;
@@ -269,5 +292,4 @@ private:
     QWidget* emojiSheet_ = nullptr;
     bool sendRunning_ = false;
     bool uploadFailed_ = false;
-    int sendGeneration_ = 0;
 };

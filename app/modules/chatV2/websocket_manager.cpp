@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "modules/chatV2/chat_channel.h"
+#include "modules/chatV2/chat_message.h"
 #include "shared/local/cache_helper.h"
 
 #include <boost/json/array.hpp>
@@ -48,7 +49,32 @@ bool call(const ChatListener& listener, const boost::json::object& frame, QStrin
     return false;
 }
 
+// The event that answers a request, for the requests whose answer names no request; none for others.
+const char* answerEventOf(const boost::json::object& frame)
+{
+    const auto* event = frame.if_contains("event");
+    if (!event || !event->is_string())
+        return nullptr;
+    if (event->get_string() == "BroadcastMessage")
+        return "broadcast_message_response";
+    if (event->get_string() == "DeleteMessageInRoom")
+        return "delete_messages_in_room";
+    return nullptr;
+}
+
 } // namespace
+
+std::optional<QString> chatAnswerRoom(const boost::json::object& answer)
+{
+    const auto* data = answer.if_contains("data");
+    const auto* fields = data ? data->if_object() : nullptr;
+    if (!fields)
+        return std::nullopt;
+    for (const std::string_view key : {"room_id", "room"})
+        if (const auto* room = fields->if_contains(key); room && !room->is_null())
+            return json::textOf(*room);
+    return std::nullopt;
+}
 
 QString maskChatSecrets(const QString& text, const QStringList& knownSecrets)
 {
@@ -121,6 +147,7 @@ WebSocketManager::WebSocketManager(Timings timings, QObject* parent)
 
 WebSocketManager::~WebSocketManager()
 {
+    awaited_.clear();
     detachChannel(true);
 }
 
@@ -202,6 +229,16 @@ void WebSocketManager::detachChannel(bool close)
     if (close)
         channel->close();
     channel->deleteLater();
+    // What that channel carried is answered on it or not at all.
+    const std::deque<AwaitedAnswer> lost = std::exchange(awaited_, {});
+    if (!lost.empty())
+        trace(QStringLiteral("⚠️ [WebSocket] %1 request(s) lost with the connection").arg(lost.size()));
+    for (const AwaitedAnswer& request : lost)
+        if (request.onAnswer) {
+            QString error;
+            if (!call([&](const boost::json::object&) { request.onAnswer(nullptr); }, {}, error))
+                trace(QStringLiteral("❌ [WebSocket] A lost request's handler failed: %1").arg(error));
+        }
 }
 
 void WebSocketManager::onOpened()
@@ -271,7 +308,7 @@ void WebSocketManager::reconnect()
 
 // ---- sending ------------------------------------------------------------------------------------
 
-bool WebSocketManager::send(const boost::json::object& frame)
+bool WebSocketManager::send(const boost::json::object& frame, ChatAnswerHandler onAnswer)
 {
     if (!_channel) {
         trace(QStringLiteral("⚠️ [WebSocket] No connection: frame dropped"));
@@ -288,6 +325,31 @@ bool WebSocketManager::send(const boost::json::object& frame)
         trace(QStringLiteral("❌ [WebSocket] Send failed: the channel is closed"));
         return false;
     }
+    if (const char* answer = answerEventOf(frame)) {
+        const auto* data = frame.if_contains("data");
+        const auto* room = data && data->is_object() ? data->get_object().if_contains("room") : nullptr;
+        awaited_.push_back({answer, room ? chatRoomNumber(json::textOf(*room)) : 0, std::move(onAnswer)});
+    }
+    return true;
+}
+
+bool WebSocketManager::settleRequest(const char* answerEvent, const boost::json::object& frame)
+{
+    const std::optional<QString> room = chatAnswerRoom(frame);
+    const auto request = std::find_if(awaited_.begin(), awaited_.end(), [&](const AwaitedAnswer& r) {
+        return std::string_view(r.answerEvent) == answerEvent && (!room || r.room == chatRoomNumber(*room));
+    });
+    if (request == awaited_.end()) {
+        trace(QStringLiteral("⚠️ [WebSocket] %1 answers no request").arg(QLatin1String(answerEvent)));
+        return false;
+    }
+    const ChatAnswerHandler onAnswer = std::move(request->onAnswer);
+    awaited_.erase(request);
+    if (!onAnswer)
+        return false;
+    QString error;
+    if (!call([&](const boost::json::object& answer) { onAnswer(&answer); }, frame, error))
+        trace(QStringLiteral("❌ [WebSocket] The handler of an answer failed: %1").arg(error));
     return true;
 }
 
@@ -454,9 +516,15 @@ void WebSocketManager::route(boost::json::object frame)
     } else if (name == QLatin1String("register_error")) {
         trace(QStringLiteral("❌ [WebSocket] Registration refused: %1").arg(data ? json::textOf(*data) : QString()));
         registerAgain(true);
-    } else if (name == QLatin1String("broadcast_message_response")) {
+    } else if (name == QLatin1String("broadcast_message_response") || name == QLatin1String("delete_messages_in_room")) {
+        // The request's sender has the answer first; every listener then hears it as before.
+        const bool sendAnswer = name == QLatin1String("broadcast_message_response");
+        const bool answered = settleRequest(sendAnswer ? "broadcast_message_response" : "delete_messages_in_room", frame);
+        const boost::json::object* before = std::exchange(answeredFrame_, answered ? &frame : nullptr);
         broadcast(frame);
-        dispatch(QString::fromLatin1(chatListKey), frame);
+        if (sendAnswer)
+            dispatch(QString::fromLatin1(chatListKey), frame);
+        answeredFrame_ = before;
     } else {
         broadcast(frame);
     }

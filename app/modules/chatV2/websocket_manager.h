@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -22,10 +23,18 @@ class ChatChannel;
 // One routed frame goes to a listener; a listener that throws is removed from the table.
 using ChatListener = std::function<void(const boost::json::object& frame)>;
 
+// The answer to a request that the chat server answers without naming the request (a send, a deletion):
+// the answer's frame, or nullptr once the connection that carried the request is gone (no answer can
+// come any more).
+using ChatAnswerHandler = std::function<void(const boost::json::object* answer)>;
+
 // Masks every secret of the chat in a trace text: the access token of an address ("token=…"), the
 // "token" and "session_token" fields of frames (also double-encoded ones), the data of
 // "register_success", and each of the given known secrets wherever it appears.
 QString maskChatSecrets(const QString& text, const QStringList& knownSecrets = {});
+
+// The room an answer names in its "data" ("room_id", else "room"), as text; none when it names none.
+std::optional<QString> chatAnswerRoom(const boost::json::object& answer);
 
 class WebSocketManager final : public QObject {
     Q_OBJECT
@@ -51,7 +60,13 @@ public:
     void connect(const QString& url);
     // Sends the frame; true when it reached a channel (open, or finishing its handshake). Without a
     // channel the frame is dropped and one connection attempt starts (when an address is known).
-    bool send(const boost::json::object& frame);
+    // A send ("BroadcastMessage") or a deletion ("DeleteMessageInRoom") waits for its answer in the
+    // order sent on its channel: an answer that names a room settles the oldest unanswered request of
+    // its kind for that room, one that names none the oldest of its kind across rooms, and `onAnswer`
+    // has it; when the channel goes first, `onAnswer` has nullptr.
+    bool send(const boost::json::object& frame, ChatAnswerHandler onAnswer = {});
+    // True for the frame the router hands on while it is the answer an `onAnswer` of `send` has had.
+    bool answeredRequest(const boost::json::object& routed) const { return &routed == answeredFrame_; }
     void addListener(const QString& key, ChatListener listener);
     void removeListener(const QString& key);
     // Removes every "chat_…" key except "chat_list".
@@ -82,6 +97,8 @@ private:
     void open(const QString& url, Origin origin);
     void failConnect(const QString& reason);
     void detachChannel(bool close);
+    // The answer settles its request: true when the request's `onAnswer` had it.
+    bool settleRequest(const char* answerEvent, const boost::json::object& frame);
     void onOpened();
     void onMessage(const QString& text);
     void route(boost::json::object frame);
@@ -121,23 +138,13 @@ private:
     quint64 channelNumber_ = 0;
     bool registerOnOpen_ = false; // a reconnect: register again once the handshake completes
     bool awaitingReregistration_ = false;
-};
 
-// A request whose answer is awaited. The answer comes on the channel that carried the request, so it
-// may still come, after any time-out of the screen that asked, for as long as that channel is held.
-class ChatRequest {
-public:
-    // Sends the frame; the request is out when the frame was handed to a channel.
-    bool send(WebSocketManager& manager, const boost::json::object& frame)
-    {
-        const bool handed = manager.send(frame);
-        channel_ = handed ? manager.channelNumber() : 0;
-        return handed;
-    }
-    bool mayStillCome(const WebSocketManager& manager) const { return channel_ != 0 && channel_ == manager.channelNumber(); }
-    // Answered, or given up.
-    void settle() { channel_ = 0; }
-
-private:
-    quint64 channel_ = 0;
+    // The requests of the channel held that await an answer naming no request, oldest first.
+    struct AwaitedAnswer {
+        const char* answerEvent;
+        std::int64_t room;
+        ChatAnswerHandler onAnswer;
+    };
+    std::deque<AwaitedAnswer> awaited_;
+    const boost::json::object* answeredFrame_ = nullptr;
 };

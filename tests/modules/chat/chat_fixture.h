@@ -2,12 +2,15 @@
 // Scratch stores with the administrator's chat credentials, a devserver with its chat peer, and the
 // console trace captured for the checks.
 
+#include "core/json.h"
 #include "endpoints/chat_peer.h"
+#include "modules/chatV2/chat_message.h"
 #include "modules/chatV2/websocket_manager.h"
 #include "scratch_stores.h"
 
 #include <QStringList>
 #include <QTest>
+#include <QWebSocket>
 
 #include <memory>
 
@@ -62,6 +65,42 @@ struct ChatFixture {
     ~ChatFixture() { qunsetenv("QUENRIDGE_CHAT_ACCESS_TOKEN"); }
 
     bool ready() const { return stores.opened() && server && peer; }
+};
+
+// Another chat client on a socket of its own: another user, or the same user's other device.
+class OtherClient {
+public:
+    explicit OtherClient(devserver::ChatPeer& peer)
+    {
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const auto frame = json::parse(text.toUtf8());
+            if (frame && frame->is_object() && json::string(frame->get_object(), "event") == QStringLiteral("register_success"))
+                session_ = json::string(frame->get_object(), "data").value_or(QString());
+        });
+        socket_.open(QUrl(peer.socketUrl()));
+    }
+    bool signIn(const QString& username, const QString& chatToken)
+    {
+        if (!QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000))
+            return false;
+        socket_.sendTextMessage(QString::fromStdString(json::serialize(WebSocketManager::registerFrame(username, chatToken))));
+        return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
+    }
+    void post(int room, const ChatMessageBody& body)
+    {
+        const boost::json::object frame{{"event", "BroadcastMessage"},
+                                        {"data",
+                                         boost::json::object{{"session_token", session_.toStdString()},
+                                                             {"room", room},
+                                                             {"message", body.encode().toStdString()},
+                                                             {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
+        socket_.sendTextMessage(QString::fromStdString(json::serialize(frame)));
+    }
+    void post(int room, const QString& text) { post(room, ChatMessageBody::make(std::nullopt, {}, {}, text)); }
+
+private:
+    QWebSocket socket_;
+    QString session_;
 };
 
 // Reconnect and registration waits one thousandth of the real ones; heartbeat and refresh as given.

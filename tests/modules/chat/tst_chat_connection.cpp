@@ -231,6 +231,62 @@ private slots:
         QCOMPARE(manager.listenerKeys(), (QStringList{"chat_list", "last_msg_5"}));
     }
 
+    // Sends and deletions wait for their answers in the order sent: an answer naming a room settles that
+    // room's oldest of its kind, one naming none the oldest of its kind across rooms; a lost connection
+    // ends them all. The listeners hear every answer and can tell one a request has had.
+    void answersSettleTheirRequests_data()
+    {
+        QTest::addColumn<QString>("answer"); // pushed by the peer; empty: the connection drops
+        QTest::addColumn<QStringList>("settled");
+        QTest::newRow("send, no room") << R"({"event":"broadcast_message_response","msgid":1,"status":true})"
+                                       << QStringList{"send 1: answered"};
+        QTest::newRow("refused send, no data") << R"({"event":"broadcast_message_response","msgid":null,"status":false})"
+                                               << QStringList{"send 1: answered"};
+        QTest::newRow("send, room 2") << R"({"event":"broadcast_message_response","msgid":1,"status":true,"data":{"room_id":2}})"
+                                      << QStringList{"send 2: answered"};
+        QTest::newRow("send, room 2 as text") << R"({"event":"broadcast_message_response","status":true,"data":{"room":"2"}})"
+                                              << QStringList{"send 2: answered"};
+        QTest::newRow("deletion, no room") << R"({"event":"delete_messages_in_room","success":false})" << QStringList{"delete 1: answered"};
+        QTest::newRow("deletion, room 2") << R"({"event":"delete_messages_in_room","success":true,"data":{"room_id":2}})"
+                                          << QStringList{"delete 2: answered"};
+        QTest::newRow("a room with no request")
+            << R"({"event":"delete_messages_in_room","success":true,"data":{"room_id":9}})" << QStringList{};
+        QTest::newRow("connection lost") << QString() << QStringList{"send 1: lost", "delete 1: lost", "send 2: lost", "delete 2: lost"};
+    }
+    void answersSettleTheirRequests()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, settled);
+        WebSocketManager manager(scaled());
+        QList<bool> heard; // per answer a listener heard: a request had it
+        manager.addListener("chat_5", [&](const boost::json::object& frame) {
+            if (json::string(frame, "event").value_or(QString()).endsWith("_response") || frame.contains("success"))
+                heard.append(manager.answeredRequest(frame));
+        });
+        connectTo(manager);
+        registerWith(manager);
+        fixture->peer->setSilentOn("BroadcastMessage");
+        fixture->peer->setSilentOn("DeleteMessageInRoom");
+        QStringList log;
+        for (const int room : {1, 2})
+            for (const char* event : {"BroadcastMessage", "DeleteMessageInRoom"}) {
+                const QString label = QString(event == std::string_view("BroadcastMessage") ? "send %1" : "delete %1").arg(room);
+                QVERIFY(
+                    manager.send({{"event", event}, {"data", boost::json::object{{"room", room}}}},
+                                 [&log, label](const boost::json::object* frame) { log << label + (frame ? ": answered" : ": lost"); }));
+            }
+        QTRY_COMPARE(fixture->peer->received("DeleteMessageInRoom").size(), 2);
+        if (answer.isEmpty()) {
+            fixture->peer->dropConnections();
+            QTRY_VERIFY(!manager.isConnected());
+        } else {
+            fixture->peer->push(answer);
+            QTRY_COMPARE(heard.size(), 1);
+            QCOMPARE(heard.first(), !settled.isEmpty());
+        }
+        QTRY_COMPARE(log, settled);
+    }
+
     // The bytes on the wire: "Register" at the top level, the heartbeat "Ping", a data frame.
     void framesGoOutExactly()
     {

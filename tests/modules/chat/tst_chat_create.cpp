@@ -3,11 +3,13 @@
 #include "test_main.h"
 #include "chat_home_world.h"
 
+#include "core/session_work.h"
 #include "modules/chatV2/chat_rows.h"
 #include "modules/chatV2/chat_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -221,6 +223,7 @@ private slots:
         QCOMPARE(roomRequests().size(), 2);
     }
 
+    // A group request times out; then the form is checked before anything is asked or waited for.
     void groupTimeout()
     {
         start();
@@ -237,6 +240,29 @@ private slots:
         QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
         QVERIFY(group->createButton()->isEnabled());
         QCOMPARE(chat->navigator()->topScreen(), group);
+
+        // The form is checked, in its order, before a room asked for earlier is waited for again.
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        group->channelField()->setText("   ");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        group->channelField()->setText("");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(group->channelFieldError()->isVisible());
+        // Bars take turns, four seconds each.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            chat->bars,
+            QStringList({"Room creation timeout. Please try again.", "Please select at least two users", "Please enter a channel name"}),
+            15000);
+        QVERIFY(!group->isCreating());
+        QCOMPARE(roomRequests().size(), 1);
+        // The form as first asked: the room asked for may still come, and is waited for.
+        group->channelField()->setText("Ops");
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        QVERIFY(group->isCreating());
+        QTest::qWait(100);
+        QCOMPARE(roomRequests().size(), 1);
     }
 
     // A room request that timed out may still be answered on the connection that carried it: a tap
@@ -299,6 +325,147 @@ private slots:
         QCOMPARE(static_cast<ChatScreen*>(chat->navigator()->topScreen())->roomTitle, name);
         QCOMPARE(chat->navigator()->depth(), group ? 3 : 2); // in the place of the screen that asked
         QCOMPARE(roomRequests().size(), connectionLost ? 2 : 1);
+    }
+
+    // Every way a room request ends, on both screens. After each end a tap for the same room and one for
+    // another (another contact, a changed group form) do what the user expects: the same room is waited
+    // for once more only after a time-out, anything else sends at once; the first request's late answer
+    // opens nothing once it is replaced, and the last request's answer opens its room.
+    void everyEndOfARoomRequest_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QString>("end");
+        for (const bool group : {false, true})
+            for (const char* end :
+                 {"answer", "error answer", "time-out", "no answer at all", "another tap", "screen left", "reconnect", "sign-out"})
+                QTest::addRow("%s, %s", group ? "group" : "direct", end) << group << QString::fromLatin1(end);
+    }
+    void everyEndOfARoomRequest()
+    {
+        QFETCH(bool, group);
+        QFETCH(QString, end);
+        start();
+        chat->peer().setSilentOn("UpdateOrMakeRoom");
+        ChatCreateScreen* create = readyCreate(300ms);
+        QPointer<ChatListUsers> groupScreen;
+        const auto openAsker = [&] {
+            if (!group)
+                return;
+            groupScreen = openGroup(create);
+            QVERIFY(groupScreen);
+            QVERIFY(ChatHomeWorld::tapRow(groupScreen->userList(), "staff"));
+            QVERIFY(ChatHomeWorld::tapRow(groupScreen->userList(), "customer"));
+        };
+        // The screens are gone: the user opens them again (a fresh new-direct-message screen, or only the
+        // group screen above the one still there).
+        const auto reopen = [&](bool fresh) {
+            while (chat->navigator()->depth() > (fresh || !group ? 1 : 2)) {
+                chat->navigator()->pop();
+                testsupport::settle();
+            }
+            if (fresh || !group)
+                create = readyCreate(300ms);
+            QTRY_COMPARE(chat->navigator()->topScreen(), create);
+            openAsker();
+        };
+        // A tap for the first room ("staff", the group "Ops") or for another ("customer", "Sales").
+        const auto ask = [&](bool first) {
+            if (group) {
+                groupScreen->channelField()->setText(first ? "Ops" : "Sales");
+                QTest::mouseClick(groupScreen->createButton(), Qt::LeftButton);
+            } else {
+                QVERIFY(ChatHomeWorld::tapRow(create->userList(), first ? "staff" : "customer"));
+            }
+        };
+        const auto creating = [&] { return group ? groupScreen && groupScreen->isCreating() : create->isCreating(); };
+        const auto answer = [&](const QString& name) {
+            chat->peer().push(boost::json::object{{"event", "update_or_make_room"},
+                                                  {"data",
+                                                   boost::json::object{{"room", 3},
+                                                                       {"name", name.toStdString()},
+                                                                       {"description", group ? "Group chat" : "Direct message"}}}});
+        };
+        const auto timeouts = [&] { return chat->bars.count("Room creation timeout. Please try again."); };
+        // Nothing opens: the screen that asked stays on top.
+        const auto opensNothing = [&](const QString& name) {
+            QWidget* top = chat->navigator()->topScreen();
+            answer(name);
+            QTest::qWait(150);
+            QCOMPARE(chat->navigator()->topScreen(), top);
+        };
+
+        openAsker();
+        ask(true);
+        QTRY_COMPARE(roomRequests().size(), 1);
+        QVERIFY(creating());
+        const QString first = json::textOf(roomRequests().first().at("name"));
+
+        if (end == "answer") {
+            answer(first);
+            QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+            reopen(false);
+        } else if (end == "error answer") {
+            chat->peer().push(boost::json::object{{"event", "error"}, {"data", "Room refused"}});
+            QTRY_VERIFY(!creating());
+            if (group) {
+                QTRY_VERIFY(chat->bars.contains("Error: Room refused"));
+            } else {
+                QTRY_COMPARE(create->errorText().value_or(QString()), QString("Room refused"));
+                QTest::mouseClick(create->findChild<QPushButton*>("usersRetry"), Qt::LeftButton); // back to the contacts
+                QTRY_VERIFY(!create->isLoading() && !create->errorText());
+            }
+        } else if (end == "time-out" || end == "no answer at all" || end == "another tap") {
+            QTRY_COMPARE(timeouts(), 1);
+            QVERIFY(!creating());
+            if (end == "no answer at all") {
+                ask(true); // waits once more for the first answer
+                QVERIFY(creating());
+                QTRY_VERIFY(!creating());
+                QCOMPARE(roomRequests().size(), 1);
+            } else if (end == "another tap") {
+                ask(false);
+                QTRY_COMPARE(roomRequests().size(), 2);
+                QTRY_VERIFY(!creating());
+            }
+        } else if (end == "screen left") {
+            reopen(false);
+            opensNothing(first);
+        } else if (end == "reconnect") {
+            const int accepted = chat->peer().connectionsAccepted();
+            chat->peer().dropConnections();
+            QTRY_VERIFY(chat->peer().connectionsAccepted() > accepted && chat->manager->isConnected());
+            opensNothing(first); // it came on another connection: not this request's answer
+            QTRY_COMPARE(timeouts(), 1);
+        } else if (end == "sign-out") {
+            session::Work::endAll();
+            opensNothing(first);
+            reopen(true);
+        }
+        QVERIFY(!creating());
+        const qsizetype sent = roomRequests().size();
+
+        // A tap for the same room.
+        ask(true);
+        if (end == "time-out") {
+            QVERIFY(creating()); // waits once more for the first answer, asking for no second room
+            QTest::qWait(100);
+            QCOMPARE(roomRequests().size(), sent);
+            QTRY_VERIFY(!creating());
+            ask(true); // that wait is over too: this tap asks
+        }
+        QTRY_COMPARE(roomRequests().size(), sent + 1);
+        QVERIFY(creating());
+        QTRY_VERIFY(!creating());
+
+        // A tap for another room.
+        ask(false);
+        QTRY_COMPARE(roomRequests().size(), sent + 2);
+        QVERIFY(creating());
+        const QString last = json::textOf(roomRequests().last().at("name"));
+        opensNothing(first);
+        answer(last);
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+        QCOMPARE(static_cast<ChatScreen*>(chat->navigator()->topScreen())->roomTitle, last);
     }
 
     // A contact's picture: its stored image, else the avatar service with the percent-encoded name, else

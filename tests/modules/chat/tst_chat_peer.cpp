@@ -167,7 +167,8 @@ private slots:
         QCOMPARE(total, std::size_t(45));
     }
 
-    // A message reaches the sender's answer and the other members' sockets.
+    // A message reaches the sender's answer, then every member's socket as a live message, the sender's
+    // own too.
     void messagesAreDelivered()
     {
         auto [admin, adminSession] = signedIn("admin", adminChatToken.toUtf8().constData());
@@ -183,6 +184,9 @@ private slots:
         QVERIFY(json::object(live, "data"));
         QCOMPARE(json::integer(*json::object(live, "data"), "room").value_or(-1), std::int64_t(1));
         QCOMPARE(json::integer(*json::object(live, "data"), "id").value_or(-1), json::integer(answer, "msgid").value_or(-2));
+        const auto echo = admin->next("chat_message", adminSeen);
+        QVERIFY(json::object(echo, "data"));
+        QCOMPARE(json::integer(*json::object(echo, "data"), "id").value_or(-1), json::integer(answer, "msgid").value_or(-2));
 
         fixture->peer->setSilentOn("Ping");
         admin->send({{"event", "Ping"}, {"data", boost::json::object{{"session_token", adminSession}}}});

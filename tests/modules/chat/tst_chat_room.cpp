@@ -30,48 +30,6 @@ boost::json::value jsonValue(const char* text)
     return *json::parse(std::string_view(text));
 }
 
-// Another user of the chat on a socket of its own.
-class OtherUser {
-public:
-    explicit OtherUser(devserver::ChatPeer& peer)
-    {
-        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            const auto frame = json::parse(text.toUtf8());
-            if (frame && frame->is_object() && json::string(frame->get_object(), "event") == QStringLiteral("register_success"))
-                session_ = json::string(frame->get_object(), "data").value_or(QString());
-        });
-        socket_.open(QUrl(peer.socketUrl()));
-    }
-    bool opened()
-    {
-        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000);
-    }
-    bool signIn()
-    {
-        if (!opened())
-            return false;
-        socket_.sendTextMessage(QStringLiteral("{\"event\":\"Register\",\"username\":\"staff\",\"token\":\"chat-staff-8c2a\"}"));
-        return QTest::qWaitFor([&] { return !session_.isEmpty(); }, 5000);
-    }
-    // A frame as it stands (its session token decides whose it is).
-    void sendRaw(const QString& text) { socket_.sendTextMessage(text); }
-    void post(int room, const QString& text)
-    {
-        const auto body = ChatMessageBody::make(std::nullopt, {}, {}, text).encode();
-        boost::json::object frame{{"event", "BroadcastMessage"},
-                                  {"data",
-                                   boost::json::object{{"session_token", session_.toStdString()},
-                                                       {"room", room},
-                                                       {"message", body.toStdString()},
-                                                       {"msginfo", ChatMessageBody::emptyInfo().toStdString()}}}};
-        socket_.sendTextMessage(QString::fromStdString(json::serialize(frame)));
-    }
-
-private:
-    QWebSocket socket_;
-    QString session_;
-};
-
 int countOfId(const QList<ChatMessageEntry>& list, std::int64_t id)
 {
     return int(std::count_if(list.begin(), list.end(), [&](const auto& e) { return e.id.is_int64() && e.id.get_int64() == id; }));
@@ -327,14 +285,28 @@ private slots:
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         const int before = int(room->messages().size());
-        // Two pending entries, then the first one's message from the server.
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "one"));
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "two"));
-        fixture->peer->push(chatMessage(900, "admin", "one"));
-        QTRY_COMPARE(countOfId(room->messages(), 900), 1);
-        QCOMPARE(room->messages().size(), before + 2);
+        // Sent: the peer answers, then echoes it to every connection of the room, the sender's too.
+        room->messageField()->setPlainText("one");
+        room->_sendMessage();
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
+        QTRY_VERIFY(!room->isSending());
+        QCOMPARE(room->messages().constLast().message.text(), "one");
+        QVERIFY(room->messages().constLast().hasId());
+        const auto one = room->messages().constLast().id;
+        QTest::qWait(100); // its echo
+        QCOMPARE(countOfId(room->messages(), one.as_int64()), 1);
+        QCOMPARE(room->messages().size(), before + 1);
+        // Its echo before its answer: the echo confirms it, the answer then changes nothing.
+        fixture->peer->setSilentOn("BroadcastMessage");
+        room->messageField()->setPlainText("two");
+        room->_sendMessage();
+        QTRY_VERIFY(room->isSending());
         fixture->peer->push(chatMessage(901, "admin", "two"));
         QTRY_COMPARE(countOfId(room->messages(), 901), 1);
+        QVERIFY(!room->isSending());
+        fixture->peer->push(sendAnswer(901, 1));
+        QTest::qWait(50);
+        QCOMPARE(countOfId(room->messages(), 901), 1);
         QCOMPARE(room->messages().size(), before + 2);
         QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
         // A confirmation, then the same message: once. Another user's message leaves pending ones alone.
@@ -432,21 +404,17 @@ private slots:
         QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
         const int before = int(room->messages().size());
         const QString text = QStringLiteral("stored, answer lost");
-        fixture->peer->setSilentOn("BroadcastMessage");
+        // The frame reaches the server and is stored; its answer goes with the connection.
+        fixture->peer->setAnswerLostOn("BroadcastMessage");
         room->messageField()->setPlainText(text);
         QElapsedTimer sinceSent;
         sinceSent.start();
         room->_sendMessage();
         QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
         QVERIFY(room->isSending());
-        fixture->peer->setSilentOn("BroadcastMessage", false);
+        fixture->peer->setAnswerLostOn("BroadcastMessage", false);
         fixture->peer->dropConnections();
         QTRY_VERIFY(!manager->isConnected());
-        // The frame reached the server and was stored; its answer went with the connection.
-        OtherUser resent(*fixture->peer);
-        QVERIFY(resent.opened());
-        resent.sendRaw(fixture->peer->received("BroadcastMessage").first());
-        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
 
         const auto seen = fixture->peer->received("LastSeenMsg").size();
         manager->resume();
@@ -676,8 +644,8 @@ private slots:
         QTRY_VERIFY(!room->isLoading());
         const int before = int(room->messages().size());
         fixture->peer->forgetSessions();
-        OtherUser staff(*fixture->peer);
-        QVERIFY(staff.signIn());
+        OtherClient staff(*fixture->peer);
+        QVERIFY(staff.signIn("staff", "chat-staff-8c2a"));
         for (int i = 1; i <= 3; ++i)
             staff.post(1, QStringLiteral("outage %1").arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(room->messages().size(), before + 3, 5000);

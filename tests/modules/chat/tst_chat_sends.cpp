@@ -1,0 +1,272 @@
+// What the room shows of its own sends and deletions when their answers come late, from another room's
+// requests, or not at all: against the devserver's chat peer, with the user's other device on a socket
+// of its own.
+#include "test_main.h"
+#include "chat_world.h"
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "modules/chatV2/chat_screen.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+using namespace chattest;
+using namespace std::chrono_literals;
+
+namespace {
+
+ChatMessageBody voiceNote()
+{
+    return ChatMessageBody::make(QStringLiteral("chat/voice-note.m4a"), {}, {}, {});
+}
+
+int countWhere(const ChatScreen& room, const std::function<bool(const ChatMessageEntry&)>& test)
+{
+    return int(std::count_if(room.messages().begin(), room.messages().end(), test));
+}
+
+int pendingCount(const ChatScreen& room)
+{
+    return countWhere(room, [](const ChatMessageEntry& e) { return e.isPending(); });
+}
+
+QStringList noticesOf(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const auto& call : spy)
+        out << call[0].toString();
+    return out;
+}
+
+} // namespace
+
+class TestChatSends : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatWorld> chat;
+
+    // The administrator's connection, registered; it reconnects only when the test resumes it.
+    void connectAdmin()
+    {
+        chat->manager = std::make_unique<WebSocketManager>(WebSocketManager::Timings{1h, 1h, 1h});
+        chat->manager->connect(chatSocketUrl(chat->peer().address(), QStringLiteral("chat/ws"), chat->peer().accessToken()));
+        QTRY_COMPARE(chat->peer().openConnections(), 1);
+        chat->manager->addListener(QStringLiteral("chat_list"), [](const boost::json::object&) {});
+        chat->manager->send(WebSocketManager::registerFrame("admin", adminChatToken));
+        QTRY_VERIFY(chat->manager->sessionToken().has_value());
+    }
+
+    ChatScreen* openRoom(const QString& room, std::chrono::milliseconds sendTimeout = 4s)
+    {
+        auto* screen = chat->open(new ChatScreen(room, QStringLiteral("Room ") + room, QStringLiteral("admin"), QString(),
+                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 2000ms, 10ms, 5s, sendTimeout},
+                                                 chat->manager.get()));
+        [&] { QTRY_VERIFY(!screen->isLoading()); }();
+        return screen;
+    }
+
+    QString picture(const QString& name)
+    {
+        const QString path = chat->world.filePath(name);
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write("\x89PNG");
+        return path;
+    }
+
+    // The connection goes and the room has not caught up yet.
+    void loseConnection()
+    {
+        chat->peer().dropConnections();
+        QTRY_VERIFY(!chat->manager->isConnected());
+    }
+
+private slots:
+    void init()
+    {
+        chat = std::make_unique<ChatWorld>();
+        QVERIFY(chat->world.ready());
+        connectAdmin();
+    }
+    void cleanup() { chat.reset(); }
+
+    // A pending message is matched to a stored copy by all it holds, and only one the server stored
+    // between the send and the loss of the connection that carried it: a voice note or the same text
+    // sent from the user's other device meanwhile is another message, which leaves the pending one (and
+    // its time-out) alone; the copy of a message whose answer was lost shows once, confirmed.
+    void storedCopyStandsInOnlyForItsMessage_data()
+    {
+        QTest::addColumn<QString>("mine");   // "photo" or a text
+        QTest::addColumn<bool>("stored");    // stored by the server before its answer was lost; else never received
+        QTest::addColumn<QString>("theirs"); // the other device's message: "", "voice" or a text
+        QTest::addColumn<bool>("outage");    // the other device sends while the connection is away
+        QTest::newRow("photo lost, a voice note during the outage") << "photo" << false << "voice" << true;
+        QTest::newRow("ok lost, ok from the other device during the outage") << "ok" << false << "ok" << true;
+        QTest::newRow("photo pending, a voice note meanwhile") << "photo" << false << "voice" << false;
+        QTest::newRow("ok stored, its answer lost") << "ok" << true << "" << true;
+        QTest::newRow("photo stored, its answer lost, a voice note during the outage") << "photo" << true << "voice" << true;
+    }
+    void storedCopyStandsInOnlyForItsMessage()
+    {
+        QFETCH(QString, mine);
+        QFETCH(bool, stored);
+        QFETCH(QString, theirs);
+        QFETCH(bool, outage);
+        auto* room = openRoom(QStringLiteral("1"));
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+
+        if (stored)
+            chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"));
+        else
+            chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"));
+        if (mine == QLatin1String("photo"))
+            room->addSelectedImages({picture(QStringLiteral("site.png"))});
+        else
+            room->messageField()->setPlainText(mine);
+        room->_sendMessage();
+        QTRY_COMPARE(pendingCount(*room), 1);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+        const ChatMessageBody sent = room->messages().constLast().message;
+        QVERIFY(room->isSending());
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
+        chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"), false);
+
+        if (outage) {
+            loseConnection();
+            QTest::qWait(20);
+        }
+        OtherClient other(chat->peer()); // the user's other device
+        QVERIFY(other.signIn("admin", adminChatToken));
+        const ChatMessageBody body = theirs == QLatin1String("voice") ? voiceNote() : ChatMessageBody::make(std::nullopt, {}, {}, theirs);
+        if (!theirs.isEmpty()) {
+            const auto posted = chat->peer().received(QStringLiteral("BroadcastMessage")).size();
+            other.post(1, body);
+            QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), posted + 1);
+        }
+        if (outage)
+            chat->manager->resume();
+
+        // Caught up (or, live, the other device's message has come): each message is listed once.
+        const auto isTheirs = [&](const ChatMessageEntry& e) { return e.hasId() && e.message.fields == body.fields; };
+        const auto isMine = [&](const ChatMessageEntry& e) { return e.message.fields == sent.fields; };
+        if (!theirs.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(countWhere(*room, isTheirs), 1, 5000);
+        if (stored)
+            QTRY_COMPARE_WITH_TIMEOUT(pendingCount(*room), 0, 5000);
+        QTest::qWait(100);
+        if (stored) {
+            QCOMPARE(countWhere(*room, isMine), theirs == mine ? 2 : 1);
+            QVERIFY(!room->isSending());
+            QCOMPARE(room->messages().size(), before + (theirs.isEmpty() ? 1 : 2));
+            QTest::qWait(4300); // past the send's time-out: it is over, nothing more is said
+            QCOMPARE(noticesOf(notices), QStringList());
+            return;
+        }
+        // Never stored: the pending message stays, and its own time-out speaks for it.
+        QCOMPARE(pendingCount(*room), 1);
+        QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return e.isPending() && isMine(e); }), 1);
+        QCOMPARE(room->messages().size(), before + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 6000);
+        QVERIFY(!room->isSending());
+        QCOMPARE(pendingCount(*room), 1);
+    }
+
+    // Two pending "dup" messages: the first stored by the server before the connection dropped (its
+    // answer lost with it), the second never. After the reconnect the stored copy settles the first
+    // alone: the second stays pending and its own time-out speaks.
+    void standInSettlesOnlyItsOwnSend()
+    {
+        auto* room = openRoom(QStringLiteral("1"), 2500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("dup"));
+        room->_sendMessage();
+        QTRY_COMPARE(pendingCount(*room), 1);
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
+        chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("dup"));
+        room->_sendMessage();
+        QTRY_COMPARE(pendingCount(*room), 2);
+        QVERIFY(room->isSending());
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 2);
+
+        loseConnection();
+        chat->manager->resume();
+        const auto dup = [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("dup"); };
+        QTRY_COMPARE_WITH_TIMEOUT(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.hasId(); }), 1, 5000);
+        QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.isPending(); }), 1);
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout", "Message send timeout"}));
+        QVERIFY(!room->isSending());
+        QCOMPARE(countWhere(*room, dup), 2);
+    }
+
+    // Answers that name no room find the request they answer, in the order sent, whichever room is open:
+    // a send confirmation without data confirms room 1's message, not room 2's; room 1's refused
+    // deletion, answered after the user opened room 2 and deleted there, brings room 1's message back and
+    // says so there, while room 2's deleted message stays deleted.
+    void answersFindTheirRequests()
+    {
+        // The user's other device has just written in room 2.
+        OtherClient other(chat->peer()); // the user's other device
+        QVERIFY(other.signIn("admin", adminChatToken));
+        other.post(2, QStringLiteral("fresh in room two"));
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+
+        auto* first = openRoom(QStringLiteral("1"));
+        QSignalSpy firstNotices(first, &ChatScreen::noticeShown);
+        chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"));
+        first->messageField()->setPlainText(QStringLiteral("for room one"));
+        first->_sendMessage();
+        QTRY_COMPARE(pendingCount(*first), 1);
+        // Room 1's own message, too old to delete: the peer refuses; its answer is held back.
+        const auto old = std::find_if(first->messages().begin(), first->messages().end(),
+                                      [&](const ChatMessageEntry& e) { return first->isOwn(e) && e.hasId(); });
+        QVERIFY(old != first->messages().end());
+        const ChatMessageEntry oldEntry = *old; // the list changes under the iterator
+        chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"));
+        first->_deleteMessage(oldEntry);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
+
+        auto* second = openRoom(QStringLiteral("2"));
+        QSignalSpy secondNotices(second, &ChatScreen::noticeShown);
+        QSignalSpy banners(second, &ChatScreen::deletedBanner);
+        second->messageField()->setPlainText(QStringLiteral("for room two"));
+        second->_sendMessage();
+        QTRY_COMPARE(pendingCount(*second), 1);
+
+        // Confirmations without data, in the order sent.
+        chat->peer().push(boost::json::object{{"event", "broadcast_message_response"}, {"msgid", 9001}, {"status", true}});
+        QTRY_COMPARE(pendingCount(*first), 0);
+        QCOMPARE(first->messages().constLast().id, boost::json::value(9001));
+        QCOMPARE(pendingCount(*second), 1);
+        QVERIFY(second->isSending());
+        chat->peer().push(boost::json::object{{"event", "broadcast_message_response"}, {"msgid", 9002}, {"status", true}});
+        QTRY_COMPARE(pendingCount(*second), 0);
+        QCOMPARE(second->messages().constLast().id, boost::json::value(9002));
+        QVERIFY(!second->isSending());
+
+        // Room 2's deletion goes out after room 1's; the peer answers both in that order.
+        const auto fresh = std::find_if(second->messages().begin(), second->messages().end(), [](const ChatMessageEntry& e) {
+            return e.message.text() == QLatin1String("fresh in room two") && e.hasId();
+        });
+        QVERIFY(fresh != second->messages().end());
+        const ChatMessageEntry freshEntry = *fresh;
+        QVERIFY(second->_canDeleteMessage(freshEntry));
+        second->_deleteMessage(freshEntry);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
+        QTRY_COMPARE(banners.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(noticesOf(secondNotices), QStringList());
+        QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == freshEntry.id; }), 0);
+        QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == oldEntry.id; }), 1);
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestChatSends)
+#include "tst_chat_sends.moc"
