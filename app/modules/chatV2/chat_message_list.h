@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -177,6 +178,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void updateGeometries() override; // after each layout of the rows
     void doItemsLayout() override;
 
@@ -211,6 +213,7 @@ private:
     QTimer midnight_;
     QHash<quint64, QPointer<WindowsAudioPlayerWidget>> players_; // voice players by row key
     bool measuring_ = false;
+    QSet<quint64> inView_; // the rows in view when they were last measured, by row key
     bool layingOut_ = false; // the rows are being laid out, or the list resized: the width is seen to after
     int placedWidth_ = -1;
 };
