@@ -93,6 +93,14 @@ bool breaksOnlyAtSpaces(QStringView paragraph)
 // Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a
 // font that neither kerns nor joins it to what stands beside it, so a line of them is as wide as they are
 // one by one.
+// Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
+// arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
+bool mayBeEmoji(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0xD83C && u <= 0xD83E) || (u >= 0x2190 && u <= 0x2BFF) || u == 0xFE0F || u == 0x20E3;
+}
+
 bool isEmoji(QStringView cluster)
 {
     const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
@@ -243,36 +251,57 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
 
 // Greedy over the places the line-breaking rules allow a break, as a text layout breaks: a line takes what
 // fits with the spaces between, the spaces it ends with do not count, and an emoji sequence wider than a line
-// is broken between its emoji. Each emoji is shaped once, whatever the length of the message: a line is as
-// wide as its emoji and spaces add up.
+// is broken between its emoji. Each emoji, and each word that breaks only after its spaces, is shaped once
+// and kept, whatever the length of the message: a line is as wide as its pieces add up.
 template <typename AddLine>
 bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const
 {
     const QStringView paragraph = QStringView(text).mid(from, to - from);
-    struct Cluster {
+    if (!std::any_of(paragraph.begin(), paragraph.end(), mayBeEmoji))
+        return false;
+    // The paragraph's pieces: spaces, emoji, and words without emoji, each word whole.
+    struct Piece {
         qsizetype start = 0;
         qsizetype end = 0;
         qreal advance = 0;
         bool space = false;
     };
-    static std::vector<Cluster> clusters; // reused
-    clusters.clear();
-    bool emoji = false;
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
+    static std::vector<Piece> pieces; // reused
+    pieces.clear();
+    const auto advance = [&](QStringView piece) {
+        return advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
+    };
     for (qsizetype at = 0; at < paragraph.size();) {
-        qsizetype next = letters.toNextBoundary();
-        if (next <= at)
-            next = paragraph.size();
-        const QStringView cluster = paragraph.mid(at, next - at);
-        const bool space = cluster == u" ";
-        if (!space && !isEmoji(cluster))
-            return false;
-        emoji = emoji || !space;
-        clusters.push_back({at, next, advances_.width(cluster, false, [&](const QString& c) { return metricsF_.horizontalAdvance(c); }), space});
-        at = next;
+        if (paragraph.at(at) == u' ') {
+            pieces.push_back({at, at + 1, advance(paragraph.mid(at, 1)), true});
+            ++at;
+            continue;
+        }
+        const qsizetype end = std::find(paragraph.begin() + at, paragraph.end(), u' ') - paragraph.begin();
+        const QStringView word = paragraph.mid(at, end - at);
+        if (std::none_of(word.begin(), word.end(), mayBeEmoji)) {
+            // A word that breaks only after its spaces is as wide in its line as alone; one wider than a line is
+            // broken between its letters by a text layout.
+            if (!plainly(word))
+                return false;
+            pieces.push_back({at, end, advance(word), false});
+            if (pieces.back().advance > width)
+                return false;
+        } else {
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word.data(), word.size());
+            for (qsizetype c = 0; c < word.size();) {
+                qsizetype next = letters.toNextBoundary();
+                if (next <= c)
+                    next = word.size();
+                const QStringView cluster = word.mid(c, next - c);
+                if (!isEmoji(cluster))
+                    return false;
+                pieces.push_back({at + c, at + next, advance(cluster), false});
+                c = next;
+            }
+        }
+        at = end;
     }
-    if (!emoji)
-        return false;
     qreal line = 0;   // the current line [start, end), without the spaces it ends with
     qreal spaces = 0; // the spaces it ends with
     qsizetype start = 0;
@@ -288,18 +317,18 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
         qsizetype next = breaks.toNextBoundary();
         if (next <= at)
             next = paragraph.size();
-        // The clusters [first, c) up to the next place to break: a word and the spaces after it.
+        // The pieces [first, c) up to the next place to break: a word or an emoji, and the spaces after it.
         const std::size_t first = c;
         qreal word = 0;
         qreal trailing = 0;
         qsizetype wordEnd = at;
-        for (; c < clusters.size() && clusters[c].start < next; ++c) {
-            if (clusters[c].space) {
-                trailing += clusters[c].advance;
+        for (; c < pieces.size() && pieces[c].start < next; ++c) {
+            if (pieces[c].space) {
+                trailing += pieces[c].advance;
             } else {
-                word += trailing + clusters[c].advance;
+                word += trailing + pieces[c].advance;
                 trailing = 0;
-                wordEnd = clusters[c].end;
+                wordEnd = pieces[c].end;
             }
         }
         if (word == 0) {
@@ -316,12 +345,12 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
                 end = wordEnd;
             } else {
                 for (std::size_t i = first; i < c; ++i) {
-                    if (clusters[i].space)
+                    if (pieces[i].space)
                         continue;
-                    if (line > 0 && line + clusters[i].advance > width)
-                        endLine(clusters[i].start);
-                    line += clusters[i].advance;
-                    end = clusters[i].end;
+                    if (line > 0 && line + pieces[i].advance > width)
+                        endLine(pieces[i].start);
+                    line += pieces[i].advance;
+                    end = pieces[i].end;
                 }
             }
             spaces = trailing;

@@ -105,8 +105,9 @@ private:
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, bool whole,
                        const AddLine& addLine) const;
-    // The lines of a paragraph [from, to) of emoji and spaces, from the advances of its emoji kept one by one:
-    // false, and no line added, for any other paragraph.
+    // The lines of a paragraph [from, to) of emoji, spaces and words that break only after their spaces, from
+    // the advances of its emoji and words kept one by one: false, and no line added, for any other paragraph
+    // (one without emoji included).
     template <typename AddLine>
     bool breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const;
     // The estimate of one paragraph from its characters' advances: its lines are added to `size`.

@@ -213,7 +213,7 @@ private:
     QTimer midnight_;
     QHash<quint64, QPointer<WindowsAudioPlayerWidget>> players_; // voice players by row key
     bool measuring_ = false;
-    QSet<quint64> inView_; // the rows in view when they were last measured, by row key
+    QSet<quint64> inView_;   // the rows in view when they were last measured, by row key
     bool layingOut_ = false; // the rows are being laid out, or the list resized: the width is seen to after
     int placedWidth_ = -1;
 };

@@ -1174,7 +1174,8 @@ private slots:
             QFont font = styles::dmSansFont(15);
             font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
             const ui::BubbleText bubble(font);
-            const int misses = (bubble.estimateText(tabbed.first(), 300).lines - bubble.breakText(tabbed.first(), 300).lines) * bubble.lineHeight();
+            const int misses = (bubble.estimateText(tabbed.first(), 300).lines - bubble.breakText(tabbed.first(), 300).lines) *
+                bubble.lineHeight();
             QVERIFY2(misses >= 100, qPrintable(QStringLiteral("the estimate misses by %1 px").arg(misses)));
         }
         const auto step = [&](Qt::Key key, int press) -> QString {
@@ -1218,7 +1219,8 @@ private slots:
         font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
         const ui::BubbleText bubble(font);
         QList<std::pair<QString, QString>> texts = bubbletest::randomTexts(20261222, 24);
-        texts.append({"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
+        texts.append(
+            {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
         texts.append({"CJK", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
         texts.append({"Tibetan", QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། ").repeated(6)});
         // A fresh paint: each line laid out alone, in the text's direction, at the leading edge's whole pixel.
@@ -1247,7 +1249,8 @@ private slots:
                 const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
                 const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
                 for (int x = 0; x < a.width(); ++x)
-                    if (std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x]))}) > 1)
+                    if (std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                  std::abs(qBlue(p[x]) - qBlue(q[x]))}) > 1)
                         return false;
             }
             return true;
@@ -1273,13 +1276,14 @@ private slots:
                                 };
                                 const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); });
                                 const QImage drawn = picture([&](QPainter& p) { fresh(p, text, lines, box, direction); });
-                                QVERIFY2(alike(kept, drawn), qPrintable(QStringLiteral("%1, %2 px, ratio %3, round %4, %5, %6")
-                                                                       .arg(name)
-                                                                       .arg(width)
-                                                                       .arg(ratio)
-                                                                       .arg(round)
-                                                                       .arg(ink.name(QColor::HexArgb))
-                                                                       .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right")));
+                                QVERIFY2(alike(kept, drawn),
+                                         qPrintable(QStringLiteral("%1, %2 px, ratio %3, round %4, %5, %6")
+                                                        .arg(name)
+                                                        .arg(width)
+                                                        .arg(ratio)
+                                                        .arg(round)
+                                                        .arg(ink.name(QColor::HexArgb))
+                                                        .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right")));
                             }
         // Dropped, the lines are drawn again alike.
         bubble.dropPainted();
