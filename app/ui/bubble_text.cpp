@@ -90,9 +90,6 @@ bool breaksOnlyAtSpaces(QStringView paragraph)
     return true;
 }
 
-// Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a
-// font that neither kerns nor joins it to what stands beside it, so a line of them is as wide as they are
-// one by one.
 // Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
 // arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
 bool mayBeEmoji(QChar c)
@@ -101,6 +98,9 @@ bool mayBeEmoji(QChar c)
     return (u >= 0xD83C && u <= 0xD83E) || (u >= 0x2190 && u <= 0x2BFF) || u == 0xFE0F || u == 0x20E3;
 }
 
+// Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a
+// font that neither kerns nor joins it to what stands beside it, so a line of them is as wide as they are
+// one by one.
 bool isEmoji(QStringView cluster)
 {
     const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
@@ -519,7 +519,8 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
-        // Emoji between spaces are broken by their own advances: their lines need no shaping.
+        // Emoji among words that break only at their spaces are broken by the advances kept of each: their lines
+        // need no shaping.
         const bool byClusters = breaking != Breaking::LaidOut && breakByClusters(text, from, to, width, addLine);
         // An estimate takes a paragraph that is not plainly broken at its spaces by its characters.
         bool byLayout = !byClusters &&

@@ -185,9 +185,9 @@ protected:
 private:
     void placeAudioPlayers(); // the voice players follow the rows on screen
     // The rows in view are laid out by the height of the lines they paint; where one was sized by an estimate,
-    // the rows are laid out again. The list at its end stays there; else a row that was laid out so already
-    // (what was in view before the list moved, in view or next to it) keeps its place, failing that the row
-    // at the top.
+    // the rows are laid out again. The list at its end stays there; else a row that was in view before the
+    // list moved (in view or next to it now) keeps its place, so that a step moves what was in view by the
+    // step exactly; failing that a row laid out so already, failing that the row at the top.
     void measureRowsInView();
     // Where the list stands, as the last layout placed its rows: at its end, at its top, else the row at the top.
     struct Place {
