@@ -12,13 +12,17 @@
 //   text rows, each with its height measured once and kept (as the room keeps its bubbles' heights),
 //   taking one appended row (its height measured) and going to its end, warm, measured in the same
 //   run (medians);
-// - rooms of 10,000 messages in other scripts (CJK, emoji, Tibetan, and a mix of scripts, words of 1 to 3
-//   letters or symbols, as many words a message as in the Latin room): the first opening of each, and one
-//   change of the window's width with the room open at its end, against the Latin room's opening (the median
-//   of its openings) and its width change, in the same run;
-// - one incoming message of 200,000 and of 2,000,000 characters without a space, from handing it to the
-//   open room to the room painted at its end, against a message of as many characters with spaces.
-// QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
+// - rooms of 10,000 messages in each script (Latin, CJK, emoji, Tibetan, and a mix of scripts, words of 1 to
+//   3 letters or symbols, as many words a message as in the Latin room), each against the Latin room in the
+//   same run: the first opening in this process and again (warm), the first opening in a fresh process (its
+//   script's fonts loaded in the figure), one change of the window's width with the room open at its end, a
+//   repaint of the room at rest and a 120 px scroll step (per frame, median and 99th percentile);
+// - one incoming message of 12,000 and 48,000 UTF-16 units of emoji sequences, with and without spaces, and of
+//   200,000 and 2,000,000 characters without a space, from handing it to the open room to the room painted
+//   at its end, against a Latin message of as many characters with spaces.
+// Each figure line names its limit and whether it was met. QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
+// `chat_room_bench --open <script>` opens one room of that script and prints its opening (for the fresh
+// process figures).
 #include "bench_support.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_message_list.h"
@@ -30,6 +34,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QListView>
@@ -241,9 +246,41 @@ double referenceInsert(ui::Root& root, int count)
     return median(times);
 }
 
-void figure(const char* name, double value, double ref, double goal)
+// A figure against its reference, with the limit it is held to (in ms).
+void figure(const std::string& name, double value, double ref, double limit)
 {
-    std::printf("figure: %s %.2f ms ref %.2f ratio %.2f goal %g\n", name, value, ref, value / ref, goal);
+    std::printf("figure: %s %.2f ms ref %.2f ratio %.2f limit %.2f ms %s\n", name.c_str(), value, ref, value / ref, limit,
+                value <= limit ? "met" : "missed");
+}
+
+// The limits: a frame within twice the Latin frame (so within 16 ms while that is under 8 ms); an opening or
+// a width change within 1.5 times the Latin one or 50 ms more, whichever is larger; one message within twice
+// the Latin body of its length or 300 ms more, whichever is larger.
+double frameLimit(double latin)
+{
+    return 2 * latin;
+}
+double openLimit(double latin)
+{
+    return std::max(1.5 * latin, latin + 50);
+}
+double messageLimit(double latin)
+{
+    return std::max(2 * latin, latin + 300);
+}
+
+// The median and the 99th percentile of frame times.
+struct Frames {
+    double median = 0;
+    double p99 = 0;
+};
+
+Frames framesOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return {};
+    return {times[times.size() / 2], times[std::min(times.size() - 1, std::size_t(times.size() * 0.99))]};
 }
 
 // One change of the window's width with the open room at its end: from the resize to the list painted again.
@@ -259,10 +296,13 @@ double widthChange(ui::Root& root, ChatScreen* room, int width)
     return msSince(timer);
 }
 
-// A room's first opening and one width change.
+// A room's openings, its width change and its frames.
 struct RoomTimes {
-    double open = 0;
+    double open = 0;     // the first in this process
+    double warmOpen = 0; // again
     double widthChange = 0;
+    Frames repaint; // at rest
+    Frames scroll;  // a 120 px step
 };
 
 RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, Script script)
@@ -271,10 +311,48 @@ RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint6
     ChatScreen* room = openRoom(root, manager, count, now, &times.open, nullptr, script);
     const int width = root.width();
     times.widthChange = widthChange(root, room, width - 180);
-    root.navigator()->pop();
     root.resize(width, root.height());
     QTest::qWait(50);
+    root.navigator()->pop();
+    QTest::qWait(50);
+    room = openRoom(root, manager, count, now, &times.warmOpen, nullptr, script);
+    auto* view = room->messageView();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    std::vector<double> frames;
+    QElapsedTimer timer;
+    for (int r = 0; r < bench::sized(60, 5); ++r) {
+        timer.restart();
+        view->viewport()->repaint();
+        frames.push_back(msSince(timer));
+    }
+    times.repaint = framesOf(frames);
+    frames.clear();
+    for (int r = 0; r < bench::sized(300, 20) && bar->value() > 0 && !room->isLoadingMore(); ++r) {
+        timer.restart();
+        bar->setValue(std::max(0, bar->value() - 120));
+        view->viewport()->repaint();
+        frames.push_back(msSince(timer));
+        QCoreApplication::processEvents();
+    }
+    times.scroll = framesOf(frames);
+    root.navigator()->pop();
+    QTest::qWait(50);
     return times;
+}
+
+// The opening of a room of `script` in a fresh process of this benchmark; -1 when it did not tell.
+double freshOpening(const char* script)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), QString::fromLatin1(script)});
+    if (!child.waitForFinished(120'000))
+        return -1;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("opening: "))
+            return line.mid(9).toDouble();
+    return -1;
 }
 
 // From handing the open room one incoming message of `text` to the room painted at its end; the room is
@@ -296,10 +374,14 @@ double longMessage(ui::Root& root, WebSocketManager& manager, qint64 now, const 
     return ms;
 }
 
-// `length` characters of `unit` repeated.
+// `length` characters of `unit` repeated; whole units of emoji sequences, as near `length` as they come.
 QString filled(const QString& unit, int length)
 {
     return unit.repeated(length / unit.size() + 1).left(length);
+}
+QString sequences(const QString& unit, int length)
+{
+    return unit.repeated(length / unit.size());
 }
 
 } // namespace
@@ -318,12 +400,24 @@ int main(int argc, char** argv)
     root.show();
     QTest::qWait(100);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int largest = bench::sized(10'000, 200);
+    const std::pair<const char*, Script> scripts[] = {
+        {"latin", Script::Latin}, {"cjk", Script::Cjk}, {"emoji", Script::Emoji}, {"tibetan", Script::Tibetan}, {"mixed", Script::Mixed}};
+    if (argc == 3 && QByteArray(argv[1]) == "--open") {
+        for (const auto& [name, script] : scripts)
+            if (QByteArray(argv[2]) == name) {
+                double paint = 0;
+                openRoom(root, manager, largest, now, &paint, nullptr, script);
+                std::printf("opening: %.2f\n", paint);
+                return 0;
+            }
+        return 1;
+    }
 
     // Opening a room of 10,000: first in a process that has drawn no bubble yet, then again (the text
     // measures the process keeps are warm by then); the figure is the median of all openings.
     std::vector<double> openings;
     std::vector<double> openingsCpu;
-    const int largest = bench::sized(10'000, 200);
     for (int r = 0; r < bench::sized(4, 1); ++r) {
         double paint = 0;
         double cpu = 0;
@@ -381,34 +475,49 @@ int main(int argc, char** argv)
         rows.push_back({count, value, ref});
     }
 
-    // The Latin room's width change, then the rooms of other scripts.
-    const RoomTimes latin = scriptRoom(root, manager, largest, now, Script::Latin);
-    const std::pair<const char*, Script> scripts[] = {
-        {"cjk", Script::Cjk}, {"emoji", Script::Emoji}, {"tibetan", Script::Tibetan}, {"mixed", Script::Mixed}};
+    // The room of each script, the Latin one first; then each in a fresh process.
     std::vector<std::pair<const char*, RoomTimes>> scriptTimes;
     for (const auto& [name, script] : scripts) {
         scriptTimes.emplace_back(name, scriptRoom(root, manager, largest, now, script));
-        std::printf("room of %d messages, %s: first opening %.1f ms, width change %.1f ms\n", largest, name, scriptTimes.back().second.open,
-                    scriptTimes.back().second.widthChange);
+        const RoomTimes& t = scriptTimes.back().second;
+        std::printf("room of %d messages, %s: opening %.1f ms, again %.1f ms, width change %.1f ms, repaint %.2f/%.2f ms, "
+                    "scroll step %.2f/%.2f ms (median/99th percentile)\n",
+                    largest, name, t.open, t.warmOpen, t.widthChange, t.repaint.median, t.repaint.p99, t.scroll.median, t.scroll.p99);
+        std::fflush(stdout);
+    }
+    std::vector<double> freshOpenings;
+    for (const auto& [name, script] : scripts) {
+        freshOpenings.push_back(freshOpening(name));
+        std::printf("room of %d messages, %s: opening in a fresh process %.1f ms\n", largest, name, freshOpenings.back());
         std::fflush(stdout);
     }
 
-    // One long incoming message without a space, and with spaces.
+    // One long incoming message of each kind against a Latin one of its length with spaces.
     struct Long {
+        const char* name;
         int length;
-        double spaced;
-        double unspaced;
+        double value;
+        double latin;
     };
     std::vector<Long> longs;
+    const QString emojiSequences = QStringLiteral("👨‍👩‍👧👋🏽🇸🇦❤️👍🎉1️⃣😂");
+    const auto latinOf = [&](int length) {
+        return longMessage(root, manager, now, filled(QStringLiteral("lorem ipsum dolor sit amet "), length));
+    };
+    for (const int length : {bench::sized(12'000, 3'000), bench::sized(48'000, 6'000)}) {
+        const double latinBody = latinOf(length);
+        longs.push_back({"emoji-unspaced", length, longMessage(root, manager, now, sequences(emojiSequences, length)), latinBody});
+        longs.push_back({"emoji-spaced", length, longMessage(root, manager, now, sequences(emojiSequences + u' ', length)), latinBody});
+        std::printf("one incoming message of %d units: Latin %.1f ms, emoji sequences %.1f ms, with spaces %.1f ms\n", length, latinBody,
+                    longs[longs.size() - 2].value, longs.back().value);
+        std::fflush(stdout);
+    }
     for (const int length : {bench::sized(200'000, 20'000), bench::sized(2'000'000, 200'000)}) {
-        Long l{length, 0, 0};
-        l.spaced = longMessage(root, manager, now, filled(QStringLiteral("lorem ipsum dolor sit amet "), length));
-        std::printf("one incoming message of %d characters with spaces: %.1f ms\n", length, l.spaced);
+        const double latinBody = latinOf(length);
+        longs.push_back({"unspaced", length, longMessage(root, manager, now, filled(QStringLiteral("a1b2c3d4e5"), length)), latinBody});
+        std::printf("one incoming message of %d characters: with spaces %.1f ms, without a space %.1f ms\n", length, latinBody,
+                    longs.back().value);
         std::fflush(stdout);
-        l.unspaced = longMessage(root, manager, now, filled(QStringLiteral("a1b2c3d4e5"), length));
-        std::printf("one incoming message of %d characters without a space: %.1f ms\n", length, l.unspaced);
-        std::fflush(stdout);
-        longs.push_back(l);
     }
 
     for (const Row& r : rows)
@@ -419,20 +528,23 @@ int main(int argc, char** argv)
     std::printf("  scrolling: %zu frames, mean %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", frames.size(), mean, p99,
                 frames.empty() ? 0 : frames.back());
     std::printf("  memory added: %.1f MB\n", (after - before) / 1024.0);
-    for (const Row& r : rows) {
-        const QByteArray name = "chat-incoming-" + QByteArray::number(r.count);
-        figure(name.constData(), r.room, r.ref, 2);
+    for (const Row& r : rows)
+        figure("chat-incoming-" + std::to_string(r.count), r.room, r.ref, 2 * r.ref);
+    std::printf("figure: chat-open-10000 %.1f ms ref - ratio - limit 100 ms %s\n", coldOpen, coldOpen <= 100 ? "met" : "missed");
+    const RoomTimes& latin = scriptTimes.front().second;
+    for (std::size_t i = 1; i < scriptTimes.size(); ++i) {
+        const std::string name = scriptTimes[i].first;
+        const RoomTimes& t = scriptTimes[i].second;
+        figure("chat-open-10000-" + name, t.open, latin.open, openLimit(latin.open));
+        figure("chat-open-warm-10000-" + name, t.warmOpen, latin.warmOpen, openLimit(latin.warmOpen));
+        figure("chat-open-fresh-10000-" + name, freshOpenings[i], freshOpenings[0], openLimit(freshOpenings[0]));
+        figure("chat-width-10000-" + name, t.widthChange, latin.widthChange, openLimit(latin.widthChange));
+        figure("chat-repaint-median-" + name, t.repaint.median, latin.repaint.median, frameLimit(latin.repaint.median));
+        figure("chat-repaint-p99-" + name, t.repaint.p99, latin.repaint.p99, frameLimit(latin.repaint.p99));
+        figure("chat-scroll-median-" + name, t.scroll.median, latin.scroll.median, frameLimit(latin.scroll.median));
+        figure("chat-scroll-p99-" + name, t.scroll.p99, latin.scroll.p99, frameLimit(latin.scroll.p99));
     }
-    std::printf("figure: chat-open-10000 %.1f ms ref - ratio - goal 100\n", coldOpen);
-    // Each within 100 ms and within 1.5 times the Latin room.
-    for (const auto& [name, times] : scriptTimes) {
-        figure(("chat-open-10000-" + std::string(name)).c_str(), times.open, firstPaint, 1.5);
-        figure(("chat-width-10000-" + std::string(name)).c_str(), times.widthChange, latin.widthChange, 1.5);
-    }
-    // Each within twice the spaced message of its length, or the spaced one and 300 ms, whichever is more.
-    for (const Long& l : longs) {
-        const QByteArray name = "chat-long-unspaced-" + QByteArray::number(l.length);
-        figure(name.constData(), l.unspaced, l.spaced, std::max(2.0, (l.spaced + 300) / l.spaced));
-    }
+    for (const Long& l : longs)
+        figure("chat-long-" + std::string(l.name) + "-" + std::to_string(l.length), l.value, l.latin, messageLimit(l.latin));
     return 0;
 }

@@ -90,6 +90,26 @@ bool breaksOnlyAtSpaces(QStringView paragraph)
     return true;
 }
 
+// Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
+// arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
+bool mayBeEmoji(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0xD83C && u <= 0xD83E) || (u >= 0x2190 && u <= 0x2BFF) || u == 0xFE0F || u == 0x20E3;
+}
+
+// Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a
+// font that neither kerns nor joins it to what stands beside it, so a line of them is as wide as they are
+// one by one.
+bool isEmoji(QStringView cluster)
+{
+    const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
+        ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
+        : cluster.at(0).unicode();
+    return (first >= 0x1F000 && first <= 0x1FAFF) || (first >= 0x2190 && first <= 0x2BFF) || cluster.contains(QChar(0xFE0F)) ||
+        cluster.contains(QChar(0x20E3));
+}
+
 } // namespace
 
 bool isLineBreak(QChar c)
@@ -227,6 +247,118 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
         start = taken;
         withContext = true;
     } while (start < to);
+}
+
+// Greedy over the places the line-breaking rules allow a break, as a text layout breaks: a line takes what
+// fits with the spaces between, the spaces it ends with do not count, and an emoji sequence wider than a line
+// is broken between its emoji. Each emoji, and each word that breaks only after its spaces, is shaped once
+// and kept, whatever the length of the message: a line is as wide as its pieces add up.
+template <typename AddLine>
+bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const
+{
+    const QStringView paragraph = QStringView(text).mid(from, to - from);
+    if (!std::any_of(paragraph.begin(), paragraph.end(), mayBeEmoji))
+        return false;
+    // The paragraph's pieces: spaces, emoji, and words without emoji, each word whole.
+    struct Piece {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        qreal advance = 0;
+        bool space = false;
+    };
+    static std::vector<Piece> pieces; // reused
+    pieces.clear();
+    const auto advance = [&](QStringView piece) {
+        return advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
+    };
+    for (qsizetype at = 0; at < paragraph.size();) {
+        if (paragraph.at(at) == u' ') {
+            pieces.push_back({at, at + 1, advance(paragraph.mid(at, 1)), true});
+            ++at;
+            continue;
+        }
+        const qsizetype end = std::find(paragraph.begin() + at, paragraph.end(), u' ') - paragraph.begin();
+        const QStringView word = paragraph.mid(at, end - at);
+        if (std::none_of(word.begin(), word.end(), mayBeEmoji)) {
+            // A word that breaks only after its spaces is as wide in its line as alone; one wider than a line is
+            // broken between its letters by a text layout.
+            if (!plainly(word))
+                return false;
+            pieces.push_back({at, end, advance(word), false});
+            if (pieces.back().advance > width)
+                return false;
+        } else {
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word.data(), word.size());
+            for (qsizetype c = 0; c < word.size();) {
+                qsizetype next = letters.toNextBoundary();
+                if (next <= c)
+                    next = word.size();
+                const QStringView cluster = word.mid(c, next - c);
+                if (!isEmoji(cluster))
+                    return false;
+                pieces.push_back({at + c, at + next, advance(cluster), false});
+                c = next;
+            }
+        }
+        at = end;
+    }
+    qreal line = 0;   // the current line [start, end), without the spaces it ends with
+    qreal spaces = 0; // the spaces it ends with
+    qsizetype start = 0;
+    qsizetype end = 0;
+    const auto endLine = [&](qsizetype next) {
+        addLine(from + start, from + end, line);
+        line = spaces = 0;
+        start = end = next;
+    };
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    std::size_t c = 0;
+    for (qsizetype at = 0; at < paragraph.size();) {
+        qsizetype next = breaks.toNextBoundary();
+        if (next <= at)
+            next = paragraph.size();
+        // The pieces [first, c) up to the next place to break: a word or an emoji, and the spaces after it.
+        const std::size_t first = c;
+        qreal word = 0;
+        qreal trailing = 0;
+        qsizetype wordEnd = at;
+        for (; c < pieces.size() && pieces[c].start < next; ++c) {
+            if (pieces[c].space) {
+                trailing += pieces[c].advance;
+            } else {
+                word += trailing + pieces[c].advance;
+                trailing = 0;
+                wordEnd = pieces[c].end;
+            }
+        }
+        if (word == 0) {
+            spaces += trailing;
+        } else if (line + spaces + word <= width) {
+            line += spaces + word;
+            end = wordEnd;
+            spaces = trailing;
+        } else {
+            if (line > 0 || spaces > 0)
+                endLine(at);
+            if (word <= width) {
+                line = word;
+                end = wordEnd;
+            } else {
+                for (std::size_t i = first; i < c; ++i) {
+                    if (pieces[i].space)
+                        continue;
+                    if (line > 0 && line + pieces[i].advance > width)
+                        endLine(pieces[i].start);
+                    line += pieces[i].advance;
+                    end = pieces[i].end;
+                }
+            }
+            spaces = trailing;
+        }
+        at = next;
+    }
+    addLine(from + start, from + end, line);
+    return true;
 }
 
 qreal BubbleText::characterAdvance(char32_t c) const
@@ -387,12 +519,16 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
+        // Emoji among words that break only at their spaces are broken by the advances kept of each: their lines
+        // need no shaping.
+        const bool byClusters = breaking != Breaking::LaidOut && breakByClusters(text, from, to, width, addLine);
         // An estimate takes a paragraph that is not plainly broken at its spaces by its characters.
-        bool byLayout = breaking == Breaking::LaidOut || paragraph.contains(u'\t') ||
-            !(breaking == Breaking::Estimated ? plainly(paragraph) : breaksOnlyAtSpaces(paragraph));
+        bool byLayout = !byClusters &&
+            (breaking == Breaking::LaidOut || paragraph.contains(u'\t') ||
+             !(breaking == Breaking::Estimated ? plainly(paragraph) : breaksOnlyAtSpaces(paragraph)));
         words.clear();
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
-            if (byLayout)
+            if (byLayout || byClusters)
                 break;
             // A word of hundreds of characters is wider than any bubble, or nearly: no advance of it is kept.
             const qreal w = word.size() > longWord ? width + 1 : advance(word);
@@ -400,7 +536,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
             const qsizetype start = word.data() - text.constData();
             words.push_back({start, start + word.size(), w});
         }
-        if (words.empty() && !byLayout)
+        if (words.empty() && !byLayout && !byClusters)
             addLine(from, to, 0);
         for (std::size_t first = 0; first < words.size() && !byLayout;) {
             // The words that fit by their advances; a run of spaces stays at the end of the line it ends.
@@ -437,6 +573,63 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     return size;
 }
 
+BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const
+{
+    PaintedKey key{line.toString(), ink, pixelRatio, rightToLeft};
+    if (const PaintedLine* kept = painted_.object(key))
+        return *kept;
+    QTextLayout layout(key.line);
+    const QTextLine laidOut = layOutLine(layout, font_, rightToLeft);
+    // Drawn with room around it (marks and stacked letters reach past the line), then cut to its ink.
+    const int margin = lineHeight();
+    PaintedLine out{{}, {}, laidOut.naturalTextWidth()};
+    QImage drawn(QSize(int(std::ceil((out.width + 2 * margin) * pixelRatio)), int(std::ceil((lineHeight() + 2 * margin) * pixelRatio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(pixelRatio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setPen(QColor::fromRgba(ink));
+        layout.draw(&painter, QPointF(margin, margin));
+    }
+    QRect covered;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        int left = 0;
+        while (left < drawn.width() && qAlpha(row[left]) == 0)
+            ++left;
+        if (left == drawn.width())
+            continue;
+        int right = drawn.width() - 1;
+        while (qAlpha(row[right]) == 0)
+            --right;
+        covered |= QRect(left, y, right - left + 1, 1);
+    }
+    if (!covered.isEmpty()) {
+        out.image = drawn.copy(covered);
+        out.image.setDevicePixelRatio(pixelRatio);
+        out.offset = QPointF(covered.x() / pixelRatio - margin, covered.y() / pixelRatio - margin);
+    }
+    // A line too big for the budget is painted from this once and drawn again next time.
+    if (const qsizetype cost = std::max<qsizetype>(1, out.image.sizeInBytes() / 1024); cost <= painted_.maxCost())
+        painted_.insert(std::move(key), new PaintedLine(out), cost);
+    return out;
+}
+
+void BubbleText::dropPaintedOn(const QEvent* event) const
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LanguageChange:
+        dropPainted();
+        break;
+    default:
+        break;
+    }
+}
+
 void BubbleText::paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
                        Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette,
                        const QRect& reach) const
@@ -452,17 +645,32 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
         first = std::size_t(std::clamp<qint64>(above, 0, qint64(lines.size())));
         last = std::size_t(std::clamp<qint64>(below, 0, qint64(lines.size())));
     }
+    // Painted lines are copied whole pixels apart, as they were drawn: so the painter only moves them.
+    const QTransform& transform = painter->deviceTransform();
+    const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatio() : 1;
+    const bool copies = transform.type() <= QTransform::TxScale && transform.m11() == pixelRatio && transform.m22() == pixelRatio;
+    const QRgb ink = painter->pen().color().rgba();
+    const auto leading = [&](qreal width) {
+        return screenDirection == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : qreal(box.x());
+    };
     for (std::size_t i = first; i < last; ++i) {
         const BubbleTextLine& line = lines[i];
         if (line.length == 0)
             continue;
-        QTextLayout layout(text.mid(line.start, line.length));
-        const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-        const qreal x = screenDirection == Qt::RightToLeft ? box.x() + box.width() - width : box.x();
-        QList<QTextLayout::FormatRange> selection;
+        const qreal y = box.y() + int(i) * height;
         const int from = std::max(selectionStart, line.start);
         const int to = std::min(selectionEnd, line.start + line.length);
-        if (palette && from < to) {
+        const bool selected = palette && from < to;
+        if (copies && !selected) {
+            const PaintedLine painted = paintedLine(QStringView(text).mid(line.start, line.length), rightToLeft, ink, pixelRatio);
+            if (!painted.image.isNull())
+                painter->drawImage(QPointF(leading(painted.width), y) + painted.offset, painted.image);
+            continue;
+        }
+        QTextLayout layout(text.mid(line.start, line.length));
+        const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        QList<QTextLayout::FormatRange> selection;
+        if (selected) {
             QTextLayout::FormatRange range;
             range.start = from - line.start;
             range.length = to - from;
@@ -470,7 +678,7 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
             range.format.setForeground(palette->brush(QPalette::HighlightedText));
             selection << range;
         }
-        layout.draw(painter, QPointF(x, box.y() + int(i) * height), selection);
+        layout.draw(painter, QPointF(leading(width), y), selection);
     }
 }
 
@@ -485,7 +693,7 @@ int BubbleText::positionAt(const QString& text, const std::vector<BubbleTextLine
         return line.start;
     QTextLayout layout(text.mid(line.start, line.length));
     const QTextLine laidOut = layOutLine(layout, font_, text.isRightToLeft());
-    const qreal x = screenDirection == Qt::RightToLeft ? box.x() + box.width() - laidOut.naturalTextWidth() : box.x();
+    const qreal x = screenDirection == Qt::RightToLeft ? std::round(box.x() + box.width() - laidOut.naturalTextWidth()) : box.x();
     return line.start + laidOut.xToCursor(point.x() - x);
 }
 

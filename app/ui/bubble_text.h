@@ -5,9 +5,11 @@
 // Every line is painted on its own, in the direction of the whole text, at the bubble's leading edge
 // for the screen's direction.
 
+#include <QCache>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -58,9 +60,12 @@ public:
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
-    // edge for `screenDirection` (the left in a left-to-right screen).
+    // edge for `screenDirection` (the left in a left-to-right screen), from the whole pixel nearest it.
     // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight. When
     // `reach` is given (in the painter's coordinates), only the lines that cross it are painted.
+    // A line is shaped and drawn once in each ink and pixel ratio, then painted from what that gave (a
+    // repaint or a scroll copies pixels; colour emoji are decoded once): the painted lines are kept within
+    // a memory budget, the least recently painted going first. A selected line is drawn afresh.
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
                Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr,
                const QRect& reach = {}) const;
@@ -68,6 +73,11 @@ public:
     // paints them.
     int positionAt(const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection screenDirection,
                    const QPoint& point) const;
+    // Lets go of the painted lines: a list calls it when its width, its colours, its language or its font
+    // change, when the lines it painted will not be painted again.
+    void dropPainted() const { painted_.clear(); }
+    // The same, when `event` tells a list that its colours, style, font or language changed.
+    void dropPaintedOn(const QEvent* event) const;
 
 private:
     // Widths of texts, looked up by their hash and compared in place: no copy of a text already
@@ -95,9 +105,33 @@ private:
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, bool whole,
                        const AddLine& addLine) const;
+    // The lines of a paragraph [from, to) of emoji, spaces and words that break only after their spaces, from
+    // the advances of its emoji and words kept one by one: false, and no line added, for any other paragraph
+    // (one without emoji included).
+    template <typename AddLine>
+    bool breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const;
     // The estimate of one paragraph from its characters' advances: its lines are added to `size`.
     void estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const;
     qreal characterAdvance(char32_t c) const;
+
+    // A line as paint() draws it: its ink, cut to what it covers, and where that lies from the line's top left.
+    struct PaintedLine {
+        QImage image;
+        QPointF offset;
+        qreal width = 0;
+    };
+    struct PaintedKey {
+        QString line;
+        QRgb ink = 0;
+        qreal pixelRatio = 1;
+        bool rightToLeft = false;
+        bool operator==(const PaintedKey&) const = default;
+        friend size_t qHash(const PaintedKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.line, key.ink, key.pixelRatio, key.rightToLeft);
+        }
+    };
+    PaintedLine paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const;
 
     QFont font_;
     QFontMetrics metrics_;
@@ -108,6 +142,8 @@ private:
     // negative until measured).
     mutable std::vector<float> basicAdvances_;
     mutable QHash<char32_t, qreal> otherAdvances_;
+    // The painted lines, their cost in KiB.
+    mutable QCache<PaintedKey, PaintedLine> painted_{32 * 1024};
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the

@@ -778,6 +778,8 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
     // each starts where the one above ends; the list at its end or its top stays there, else the row at the
     // top keeps its place, read from the rows as they were placed before the width changed.
     const bool refit = !layingOut_ && placedWidth_ >= 0 && viewport()->width() != placedWidth_;
+    if (event->oldSize().width() != event->size().width())
+        bubbleText().dropPainted(); // the lines break anew
     const Place before = refit ? place() : Place();
     const bool wasLayingOut = std::exchange(layingOut_, true);
     QListView::resizeEvent(event);
@@ -785,6 +787,12 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
     if (refit)
         layOutAgain(before);
     placeAudioPlayers();
+}
+
+void ChatMessageView::changeEvent(QEvent* event)
+{
+    bubbleText().dropPaintedOn(event); // lines painted in other colours, words or letters are not painted again
+    QListView::changeEvent(event);
 }
 
 void ChatMessageView::updateGeometries()
@@ -856,7 +864,15 @@ void ChatMessageView::measureRowsInView()
         // The row that keeps its place: the first in view, else the one below or above the view, that is laid out
         // by its painted height already; else the row at the top.
         const auto settled = [&](int row) { return row >= 0 && row < rows && delegate_->settled(row, width); };
+        // A row that was in view before the list moved comes first: what was in view then moves by the step taken,
+        // whichever rows beside it are measured now.
+        const auto wasInView = [&](int row) {
+            const ChatMessageEntry* entry = model_->entryAt(row);
+            return entry && inView_.contains(entry->rowKey);
+        };
         int keptRow = -1;
+        for (int row = first - 1; row <= last + 1 && keptRow < 0; ++row)
+            keptRow = settled(row) && wasInView(row) ? row : -1;
         for (int row = first; row <= last + 1 && keptRow < 0; ++row)
             keptRow = settled(row) ? row : -1;
         if (keptRow < 0 && settled(first - 1))
@@ -873,6 +889,11 @@ void ChatMessageView::measureRowsInView()
             break;
         layOutAgain(before);
     }
+    inView_.clear();
+    const QModelIndex top = indexAt(QPoint(4, 0));
+    for (int row = top.isValid() ? top.row() : rows; row < rows && rowRect(row).top() < viewport()->height(); ++row)
+        if (const ChatMessageEntry* entry = model_->entryAt(row))
+            inView_.insert(entry->rowKey);
     measuring_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -177,15 +178,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void updateGeometries() override; // after each layout of the rows
     void doItemsLayout() override;
 
 private:
     void placeAudioPlayers(); // the voice players follow the rows on screen
     // The rows in view are laid out by the height of the lines they paint; where one was sized by an estimate,
-    // the rows are laid out again. The list at its end stays there; else a row that was laid out so already
-    // (what was in view before the list moved, in view or next to it) keeps its place, failing that the row
-    // at the top.
+    // the rows are laid out again. The list at its end stays there; else a row that was in view before the
+    // list moved (in view or next to it now) keeps its place, so that a step moves what was in view by the
+    // step exactly; failing that a row laid out so already, failing that the row at the top.
     void measureRowsInView();
     // Where the list stands, as the last layout placed its rows: at its end, at its top, else the row at the top.
     struct Place {
@@ -211,6 +213,7 @@ private:
     QTimer midnight_;
     QHash<quint64, QPointer<WindowsAudioPlayerWidget>> players_; // voice players by row key
     bool measuring_ = false;
+    QSet<quint64> inView_;   // the rows in view when they were last measured, by row key
     bool layingOut_ = false; // the rows are being laid out, or the list resized: the width is seen to after
     int placedWidth_ = -1;
 };

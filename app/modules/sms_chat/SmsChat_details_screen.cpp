@@ -279,10 +279,17 @@ protected:
         // At another width the bubbles break their texts anew: the rows are laid out again at once, so that
         // each starts where the one above ends.
         if (event->oldSize().width() != event->size().width()) {
+            BubbleDelegate::bubbleText().dropPainted();
             scheduleDelayedItemsLayout();
             executeDelayedItemsLayout();
         }
         keepAtEnd();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        BubbleDelegate::bubbleText().dropPaintedOn(event); // lines painted in other colours, words or letters are not painted again
+        QListView::changeEvent(event);
     }
 
 private:

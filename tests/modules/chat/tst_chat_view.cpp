@@ -1124,6 +1124,183 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    // A page key moves what was in view by exactly one page, whatever rows come to be measured during the step:
+    // through the whole room up and back down, in English and Arabic screens, at a narrow and a wide window,
+    // over rows whose estimates miss what they paint by hundreds of pixels (paragraphs of tab stops).
+    void pageKeysMoveExactlyOnePage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList latin = latinAndArabicTexts();
+        QStringList english;
+        QStringList arabic;
+        QStringList tabbed;
+        const QString arabicLine = QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ");
+        // Each paragraph is one line as painted and two or three by its estimate.
+        const QString tabs = QStringLiteral("Phone:\t555 1234\tFax:\t556\tRoom:\t4B\n").repeated(10) + QStringLiteral("end");
+        for (int i = 0; i < 90; ++i) {
+            english << latin[i % latin.size()];
+            arabic << arabicLine.repeated(1 + i % 7) + QString::number(i);
+            tabbed << (i % 4 == 1 ? tabs : i % 2 ? arabicLine.repeated(1 + i % 5) : latin[i % latin.size()]);
+        }
+        QTest::newRow("English at 1000 px") << "en" << 1000 << english;
+        QTest::newRow("English at 480 px") << "en" << 480 << english;
+        QTest::newRow("Arabic at 480 px") << "ar" << 480 << arabic;
+        QTest::newRow("Arabic at 1000 px") << "ar" << 1000 << arabic;
+        QTest::newRow("estimates that miss, English at 480 px") << "en" << 480 << tabbed;
+        QTest::newRow("estimates that miss, Arabic at 480 px") << "ar" << 480 << tabbed;
+        QTest::newRow("estimates that miss, Arabic at 1000 px") << "ar" << 1000 << tabbed;
+    }
+    void pageKeysMoveExactlyOnePage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        QFETCH(QStringList, texts);
+        chat.reset();
+        chat = std::make_unique<ChatWorld>(QStringLiteral("admin"), locale, QSize(width, 760));
+        QVERIFY(chat->connect("admin", adminChatToken));
+        auto* room = roomOf(texts);
+        QVERIFY(room);
+        ChatMessageView* view = room->messageView();
+        ChatMessageModel* model = view->messageModel();
+        QScrollBar* bar = view->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(view->isRightToLeft(), locale == "ar");
+        view->setFocus();
+        const int page = bar->pageStep();
+        if (const QStringList tabbed = texts.filter(QStringLiteral("\t")); !tabbed.isEmpty()) {
+            // The fixture's point: a row's estimate is hundreds of pixels from what it paints.
+            QFont font = styles::dmSansFont(15);
+            font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+            const ui::BubbleText bubble(font);
+            const int misses = (bubble.estimateText(tabbed.first(), 300).lines - bubble.breakText(tabbed.first(), 300).lines) *
+                bubble.lineHeight();
+            QVERIFY2(misses >= 100, qPrintable(QStringLiteral("the estimate misses by %1 px").arg(misses)));
+        }
+        const auto step = [&](Qt::Key key, int press) -> QString {
+            const QHash<quint64, int> before = placesInView(view);
+            const int from = bar->value();
+            const bool spinner = model->hasSpinnerRow();
+            QTest::keyClick(view, key);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1 %2, from %3 to %4 of %5")
+                                      .arg(key == Qt::Key_PageUp ? "Page Up" : "Page Down")
+                                      .arg(press)
+                                      .arg(from)
+                                      .arg(bar->value())
+                                      .arg(bar->maximum());
+            if (const QString wrong = rowsInViewMeet(view); !wrong.isEmpty())
+                return where + ": " + wrong;
+            const int expected = key == Qt::Key_PageUp ? page : -page;
+            const bool inside = bar->value() > 0 && bar->value() < bar->maximum();
+            if (inside && spinner == model->hasSpinnerRow() && movedBy(view, before) != expected)
+                return QStringLiteral("%1: what was in view moved by %2 px, a page is %3").arg(where).arg(movedBy(view, before)).arg(page);
+            return {};
+        };
+        int press = 0;
+        for (; bar->value() > 0 && press < 200; ++press)
+            if (const QString wrong = step(Qt::Key_PageUp, press); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+        QVERIFY2(press > 3, "the room is several pages long");
+        for (press = 0; bar->value() < bar->maximum() && press < 200; ++press)
+            if (const QString wrong = step(Qt::Key_PageDown, press); !wrong.isEmpty())
+                QFAIL(qPrintable(wrong));
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A painted line is kept and copied on the next paint: over random texts of every script (and a room's
+    // emoji sequences), in each ink, at two widths, mirrored and not, on a screen of one and two device pixels
+    // to the pixel, a bubble painted from the lines kept (after other bubbles and inks filled the store) is
+    // pixel for pixel the bubble drawn afresh, each line laid out alone at the leading edge.
+    void keptLinesPaintAsFreshOnes()
+    {
+        QFont font = styles::dmSansFont(15);
+        font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const ui::BubbleText bubble(font);
+        QList<std::pair<QString, QString>> texts = bubbletest::randomTexts(20261222, 24);
+        texts.append(
+            {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
+        texts.append({"CJK", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
+        texts.append({"Tibetan", QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། ").repeated(6)});
+        // A fresh paint: each line laid out alone, in the text's direction, at the leading edge's whole pixel.
+        const auto fresh = [&](QPainter& painter, const QString& text, const std::vector<ui::BubbleTextLine>& lines, const QRect& box,
+                               Qt::LayoutDirection direction) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                QTextLayout layout(text.mid(lines[i].start, lines[i].length), font);
+                QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+                option.setWrapMode(QTextOption::NoWrap);
+                option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                const QTextLine line = layout.createLine();
+                layout.endLayout();
+                const qreal width = line.naturalTextWidth();
+                const qreal x = direction == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : box.x();
+                layout.draw(&painter, QPointF(x, box.y() + int(i) * bubble.lineHeight()));
+            }
+        };
+        // Alike to a level of a colour channel: a translucent ink blended once onto the bubble, or first onto
+        // nothing and then onto the bubble, rounds a pixel's last bit either way.
+        const auto alike = [](const QImage& a, const QImage& b) {
+            if (a.size() != b.size())
+                return false;
+            for (int y = 0; y < a.height(); ++y) {
+                const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+                const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x)
+                    if (std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                  std::abs(qBlue(p[x]) - qBlue(q[x]))}) > 1)
+                        return false;
+            }
+            return true;
+        };
+        const QList<QColor> inks{ColorManager::material::black87, ColorManager::white};
+        for (const qreal ratio : {1.0, 2.0})
+            for (const int width : {330, 536})
+                for (int round = 0; round < 2; ++round) // the second round paints from the lines kept
+                    for (const auto& [name, text] : texts)
+                        for (const QColor& ink : inks)
+                            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                                std::vector<ui::BubbleTextLine> lines;
+                                bubble.breakText(text, width, &lines);
+                                const QRect box(17, 9, width, int(lines.size()) * bubble.lineHeight());
+                                const auto picture = [&](const auto& draw) {
+                                    QImage image((QSizeF(width + 34, box.height() + 18) * ratio).toSize(), QImage::Format_RGB32);
+                                    image.setDevicePixelRatio(ratio);
+                                    image.fill(ColorManager::mainColor);
+                                    QPainter painter(&image);
+                                    painter.setPen(ink);
+                                    draw(painter);
+                                    return image;
+                                };
+                                const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); });
+                                const QImage drawn = picture([&](QPainter& p) { fresh(p, text, lines, box, direction); });
+                                QVERIFY2(alike(kept, drawn),
+                                         qPrintable(QStringLiteral("%1, %2 px, ratio %3, round %4, %5, %6")
+                                                        .arg(name)
+                                                        .arg(width)
+                                                        .arg(ratio)
+                                                        .arg(round)
+                                                        .arg(ink.name(QColor::HexArgb))
+                                                        .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right")));
+                            }
+        // Dropped, the lines are drawn again alike.
+        bubble.dropPainted();
+        std::vector<ui::BubbleTextLine> lines;
+        const QString& text = texts.last().second;
+        bubble.breakText(text, 330, &lines);
+        QImage once(400, int(lines.size()) * bubble.lineHeight(), QImage::Format_ARGB32_Premultiplied);
+        once.fill(Qt::white);
+        QImage again = once;
+        for (QImage* image : {&once, &again}) {
+            QPainter painter(image);
+            painter.setPen(Qt::black);
+            bubble.paint(&painter, text, lines, QRect(0, 0, 330, image->height()), Qt::LeftToRight);
+        }
+        QVERIFY(alike(once, again));
+    }
+
     // The bubble breaks its text word by word where it can, for speed, and by a text layout where it must:
     // over seeded random texts (tabs, every line break, Arabic, Persian, emoji, over-wide words), in the
     // chat's font and a smaller one, at widths from 90 to 700 px, the lines it paints are the lines the
