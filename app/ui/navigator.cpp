@@ -56,13 +56,24 @@ struct Route {
     QPointer<QWidget> widget;
     QString name;
     std::shared_ptr<Completion> completion = std::make_shared<Completion>();
-    // A popup's: the route (a screen or a popup) it was opened from.
+    // A popup's: the route (a screen or a popup) it was opened from, and that route's completion, which is
+    // done once the route has gone.
     QPointer<QWidget> opener = {};
+    std::shared_ptr<const Completion> openerClosed = {};
 };
 
 bool holds(const QWidget* ancestor, const QWidget* widget)
 {
     return ancestor && widget && (ancestor == widget || ancestor->isAncestorOf(widget));
+}
+
+// The newest of the routes that holds the widget; none for no widget.
+const Route* newestHolding(const std::deque<Route>& routes, const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    const auto at = std::find_if(routes.rbegin(), routes.rend(), [widget](const Route& route) { return holds(route.widget, widget); });
+    return at == routes.rend() ? nullptr : &*at;
 }
 
 void dispose(QWidget* widget)
@@ -169,6 +180,7 @@ QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* screen, QVariant resul
     emit placing(); // while the screen it replaces is still there
     std::optional<Route> replaced;
     if (!d->pages.empty()) {
+        closePopupsOpenedFrom(d->pages.back().widget);
         replaced = std::move(d->pages.back());
         d->pages.pop_back();
     }
@@ -186,6 +198,9 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* screen, QString name)
     if (!screen)
         co_return QVariant();
     emit placing(); // while the screens it removes are still there
+    // Nothing of the screens it removes stays over it: every dialog and sheet closes too.
+    while (!d->popups.empty())
+        closePopup(d->popups.back().widget);
     auto below = std::exchange(d->pages, {});
     auto task = push(screen, std::move(name));
     for (auto& route : below) {
@@ -326,13 +341,16 @@ QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup, const QWidget* opener
     emit placing();
     Route route{popup, {}};
     // The route the opener lies in: the newest popup that holds it, else the screen.
-    for (auto it = d->popups.rbegin(); opener && !route.opener && it != d->popups.rend(); ++it)
-        if (holds(it->widget, opener))
-            route.opener = it->widget;
-    for (auto it = d->pages.rbegin(); opener && !route.opener && it != d->pages.rend(); ++it)
-        if (holds(it->widget, opener))
-            route.opener = it->widget;
+    const Route* from = newestHolding(d->popups, opener);
+    if (!from)
+        from = newestHolding(d->pages, opener);
+    if (from) {
+        route.opener = from->widget;
+        route.openerClosed = from->completion;
+    }
     auto completion = route.completion;
+    // Read after the wait without the navigator, which may have gone by then (its window closed).
+    const std::shared_ptr<const Completion> openerClosed = route.openerClosed;
     popup->setParent(this);
     popup->setGeometry(rect());
     d->popups.push_back(std::move(route));
@@ -344,6 +362,10 @@ QCoro::Task<QVariant> Navigator::pushPopup(QWidget* popup, const QWidget* opener
     emit routesChanged();
     CompletionAwaiter awaiter{completion.get()};
     QVariant result = co_await awaiter;
+    // Picked for a screen or popup that has gone since (closed on the same turn, before this resumed):
+    // nobody hears it.
+    if (openerClosed && openerClosed->done)
+        co_return QVariant();
     co_return result;
 }
 

@@ -41,9 +41,11 @@ public:
     // A named route is not pushed while the route on top has the same name: the screen is deleted and
     // the task completes at once without a value.
     QCoro::Task<QVariant> push(QWidget* screen, QString name = {});
-    // Puts a new route in place of the top one; the replaced route completes with `result`.
+    // Puts a new route in place of the top one; the replaced route completes with `result`, and the
+    // dialogs and sheets opened from it close.
     QCoro::Task<QVariant> pushReplacement(QWidget* screen, QVariant result = {}, QString name = {});
-    // Pushes a new route and removes every route below it, so that it is the only one left.
+    // Pushes a new route and removes every route below it, so that it is the only one left: every dialog
+    // and sheet closes too (sign-out, account deletion, a sign-in).
     QCoro::Task<QVariant> pushAndRemoveAll(QWidget* screen, QString name = {});
 
     // Closes, in this order, the topmost dialog or sheet, the open drawer of the top screen, or the top
@@ -69,8 +71,10 @@ public:
 
     // Dialogs and sheets: shown over every route until closed. Used by ui::showDialog and
     // ui::showBottomSheet; completes with the value the popup is closed with. A popup opened from a route
-    // (`opener` lies in it: a screen, or another popup) closes without a value when that route is closed
-    // or removed (pop(), removeRouteOf(), closePopup()): nothing is picked for a screen that is gone.
+    // (`opener` lies in it: a screen, or another popup) lives no longer than that route: it closes without
+    // a value whichever way the route goes (pop(), removeRouteOf(), pushReplacement(), pushAndRemoveAll(),
+    // popUntilFirst(), closePopup(), the navigator's end with its window), and a value it was closed with
+    // on the turn its route went reaches nobody either: nothing is picked for a screen that is gone.
     QCoro::Task<QVariant> pushPopup(QWidget* popup, const QWidget* opener = nullptr);
     bool closePopup(const QWidget* popupOrChild, QVariant result = {});
     int popupCount() const;

@@ -5,6 +5,9 @@
 #include "Api/get_list_api.h"
 #include "Api/overview_api.h"
 #include "Api/sync_cache.h"
+#include "core/detach.h"
+#include "shared/forms/form_screen.h"
+#include "ui/dialogs.h"
 #include "shared/components/constants.h"
 #include "core/channels.h"
 #include "modules/AppCubit/image_editor.h"
@@ -18,6 +21,7 @@
 #include "plugin_api.h"
 
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QImageReader>
 #include <QPushButton>
 
@@ -158,6 +162,60 @@ private slots:
     {
         channels::messenger().setMethodHandler(plugins::kFileSelectorChannel, {});
         s.reset();
+    }
+
+    // A sign-out, by logout or by a confirmed deletion, answered while the user has opened a screen with a
+    // dialog, a date picker and a sheet: none of them stays over the sign-in screen, and a date picked
+    // on the turn the answer lands reaches nobody.
+    void signOutClosesEveryPopup_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("logout") << "api/logout";
+        QTest::newRow("account deletion") << "api/deleteUser";
+    }
+    void signOutClosesEveryPopup()
+    {
+        QFETCH(QString, path);
+        AppCubit::setLogoutTimeout(std::chrono::seconds(20));
+        s->server->hold(path);
+        std::optional<QCoro::Task<>> logout;
+        if (path == QLatin1String("api/logout"))
+            logout = s->cubit()->logout(s->top());
+        else
+            s->cubit()->deleteUser(s->top());
+        QTRY_COMPARE(s->server->heldCount(path), 1);
+
+        auto* form = new QLabel(QStringLiteral("form"));
+        s->navigator()->push(form);
+        int answered = 0;
+        bool heard = false;
+        const auto wait = [&](QCoro::Task<QVariant> task) {
+            detach([](QCoro::Task<QVariant> task, int* answered, bool* heard) -> QCoro::Task<> {
+                const QVariant value = co_await std::move(task);
+                ++*answered;
+                *heard = *heard || value.isValid();
+            }(std::move(task), &answered, &heard));
+        };
+        wait(ui::showDialog(form, new QLabel(QStringLiteral("Amira Haddad, Bruno Keller"))));
+        wait(ui::showBottomSheet(form, new QLabel(QStringLiteral("Language"))));
+        detach([](const QWidget* form, int* answered, bool* heard) -> QCoro::Task<> {
+            auto picking = ui::pickDate(form, {.objectName = QStringLiteral("picker")});
+            const std::optional<QDate> picked = co_await std::move(picking);
+            ++*answered;
+            *heard = *heard || picked.has_value();
+        }(form, &answered, &heard));
+        QCOMPARE(s->navigator()->popupCount(), 3);
+
+        s->server->release(path);
+        QTRY_VERIFY(onSignIn());
+        // The date is picked on the turn the sign-in screen takes the stack.
+        if (auto* picker = s->root->findChild<QCalendarWidget*>(QStringLiteral("picker")))
+            ui::closePopup(picker, QDate(2030, 1, 2));
+        QCOMPARE(s->navigator()->popupCount(), 0);
+        QTRY_COMPARE(answered, 3);
+        QVERIFY(!heard);
+        if (logout)
+            QCoro::waitFor(std::move(*logout));
     }
 
     // Logout ends on the sign-in screen with both stores emptied except the server address and the

@@ -10,4 +10,5 @@ quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/sc
   PARTS stored:editSendsWhatItHolds,clearedSendsNone,oddValuesGoBack,filterNameKeptWhole,everyForm
         untouched:untouchedGoesBackAsStored edits:oneEditChangesOneKey
         rules:everyKeyHasARule,untouchedGoesOutByItsRule second:secondSaveSendsWhatItShows,secondSaveCameBack
-        typed:typedWhileSaving)
+        typed:typedWhileSaving left:leftWhileSaving,leftWhileSavingTable,nothingToldAfterSignOut
+        closed:onlyScreenUsableAfterStored)

@@ -4,7 +4,7 @@ add_library(test_screenshot STATIC support/screenshot.h support/screenshot.cpp s
 target_include_directories(test_screenshot PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(test_screenshot PUBLIC app_ui)
 
-quenridge_add_test(tst_ui_navigation SOURCES ui/tst_ui_navigation.cpp LIBS app_ui test_screenshot)
+quenridge_add_test(tst_ui_navigation SOURCES ui/tst_ui_navigation.cpp LIBS app_shell app_ui test_screenshot)
 quenridge_add_test(tst_ui_components SOURCES ui/tst_ui_components.cpp LIBS app_ui test_screenshot)
 quenridge_add_test(tst_ui_dropdown SOURCES ui/tst_ui_dropdown.cpp LIBS app_ui test_screenshot)
 quenridge_add_test(tst_ui_table SOURCES ui/tst_ui_table.cpp LIBS app_ui test_screenshot)

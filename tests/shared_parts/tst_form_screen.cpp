@@ -20,6 +20,8 @@
 #include <devserver.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +148,12 @@ protected:
     void finish(const boost::json::object& record) override { emit stored(record); }
 };
 
+// A note form whose finish keeps it open (it says nothing of it in closesWhenStored()).
+class StayingNote : public NoteForm {
+protected:
+    void finish(const boost::json::object& record) override { emit stored(record); }
+};
+
 void wheel(QWidget* widget, int delta)
 {
     QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -262,9 +270,16 @@ private slots:
         form->save->button()->click();
         QTRY_COMPARE(world.server().heldCount("api/addNote"), 1);
 
+        // A screen reader hears why the keys do nothing: the form says it is saving, once.
+        static QList<std::pair<QAccessible::Event, QObject*>> heard;
+        heard.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) { heard.append({event->type(), event->object()}); });
+        const auto stopListening = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
         form->text->setFocus();
         QTest::keyClick(form->text, Qt::Key_End);
         QTest::keyClicks(form->text, QStringLiteral(" and more"));
+        QCOMPARE(heard.count({QAccessible::Alert, form}), 1);
+        QVERIFY(form->accessibleDescription().startsWith(QStringLiteral("Saving")));
         QTest::keyClick(form->text, Qt::Key_Backspace);
         QTest::keyClick(form->kind, Qt::Key_Down);
         QTest::keyClick(form->count, Qt::Key_Up);
@@ -292,10 +307,58 @@ private slots:
             return;
         }
         QVERIFY(form->takesInput());
+        QCOMPARE(form->accessibleDescription(), QString());
         QTest::keyClicks(form->text, QStringLiteral("!"));
         QTest::mouseClick(form->addRow, Qt::LeftButton);
         QCOMPARE(form->text->text(), QStringLiteral("Kept text!"));
         QCOMPARE(form->rows, 1);
+    }
+
+    // A stored save of a form that closes: it closes. One that did not close after all (its finish kept
+    // it, or it is the only screen) takes input again and saves again.
+    void notClosedNotLocked_data()
+    {
+        QTest::addColumn<bool>("staysByFinish");
+        QTest::addColumn<bool>("onlyScreen");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("closes") << false << false << true;
+        QTest::newRow("finish keeps it open") << true << false << false;
+        QTest::newRow("the only screen") << false << true << false;
+    }
+    void notClosedNotLocked()
+    {
+        QFETCH(bool, staysByFinish);
+        QFETCH(bool, onlyScreen);
+        QFETCH(bool, closes);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto root = testsupport::makeRoot(QSize(600, 600));
+        NoteForm* form = staysByFinish ? new StayingNote : new NoteForm;
+        form->token = world.token();
+        QPointer<NoteForm> guard(form);
+        if (onlyScreen) {
+            root->setHome(form);
+        } else {
+            root->setHome(new QWidget);
+            root->navigator()->push(form);
+        }
+        testsupport::settle();
+        form->text->setText(QStringLiteral("First"));
+        form->save->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/addNote").size(), 1);
+        if (closes) {
+            QTRY_VERIFY(!guard);
+            return;
+        }
+        QTRY_VERIFY(!form->isSaving());
+        testsupport::settle();
+        QVERIFY(guard);
+        QVERIFY(form->takesInput());
+        QTest::keyClicks(form->text, QStringLiteral("!"));
+        QCOMPARE(form->text->text(), QStringLiteral("First!"));
+        QVERIFY(form->save->button()->isEnabled());
+        form->save->button()->click();
+        QTRY_COMPARE(world.server().requestsTo("api/addNote").size(), 2);
     }
 
     // A date picker open over a form closes with the form, and picks nothing for it.

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,6 +293,11 @@ private slots:
         QCOMPARE(navigator()->topScreen(), static_cast<QWidget*>(editor));
         QCOMPARE(editor->backRequested(), ui::BackRequestHandler::Answer::Decline);
         sendBack(navigator());
+        QCOMPARE(navigator()->depth(), depth);
+        // The bar's Back declines too, and looks it.
+        auto* barBack = editor->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+        QVERIFY(barBack && !barBack->isEnabled());
+        QTest::mouseClick(barBack, Qt::LeftButton);
         QCOMPARE(navigator()->depth(), depth);
 
         auto* progress = new QLabel("Sending…");

@@ -23,6 +23,7 @@
 // - Filter names: a saved-filter editor keeps a longer name set into it whole, and typing stops at 255.
 #include "test_main.h"
 #include "core/detach.h"
+#include "core/session_work.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/leads/leads_create_filter_screen.h"
 #include "modules/service_contact/service_contact_screens.h"
@@ -32,8 +33,10 @@
 #include "shared/forms/edit_forms.h"
 #include "shared/forms/form_screen.h"
 #include "shared/forms/input_lock.h"
+#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
+#include "ui/toast.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -708,6 +711,77 @@ class TestFormWalks : public QObject {
         return names - cameBack_;
     }
 
+    // What a form of the walks tells of a save, as the user leaves it or not while the reply is held.
+    enum class Leaving { Stays, Back, BackThenSignOut };
+    struct Told {
+        QString skipped; // why the form was not saved (not a form)
+        QStringList texts;
+    };
+    Told toldAfterSave(const QString& name, bool refused, Leaving leaving)
+    {
+        Told told;
+        const screenwalk::SignedInFor signedIn(*world_, name);
+        screenwalk::ShownForm opened = screenwalk::showForm(*world_, name, QSize(1280, 900));
+        if (!opened.form) {
+            told.skipped = QStringLiteral("not a form");
+            return told;
+        }
+        if (!opened.ready) {
+            told.skipped = QStringLiteral("never ready: ") + opened.pending;
+            return told;
+        }
+        const auto restore = qScopeGuard([this] {
+            for (const QString& path : writePaths) {
+                world_->server().release(path);
+                world_->server().clearOverride(path);
+            }
+        });
+        ui::Navigator* navigator = opened.root->navigator();
+        QPointer<QWidget> form = opened.form;
+        QPointer<FormScreen> writing = qobject_cast<FormScreen*>(form);
+        QPointer<FilterEditorBase> filter = qobject_cast<FilterEditorBase*>(form);
+        screenwalk::fillForm(form);
+        testsupport::settle(50);
+        screenwalk::fillForm(form);
+        for (const QString& path : writePaths) {
+            if (refused)
+                world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Walk refused."})"});
+            world_->server().hold(path);
+        }
+        // Every notice from the save on.
+        QObject::connect(opened.root->messageBar(), &ui::MessageBar::barShown, opened.root.get(),
+                         [&told](const QString& text) { told.texts << text; });
+        const int waitingBefore = opened.root->messageBar()->waiting();
+        if (writing)
+            detach(writing->submit());
+        else
+            detach(filter->save());
+        if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, 5000) || !form) {
+            told.skipped = QStringLiteral("no write was held: ") + errorsOf(writing);
+            return told;
+        }
+        if (leaving != Leaving::Stays)
+            navigator->removeRouteOf(form); // what Back does, bar or system
+        if (leaving == Leaving::BackThenSignOut)
+            session::Work::endAll();
+        for (const QString& path : writePaths)
+            world_->server().release(path);
+        QTest::qWaitFor(
+            [&] { return !form || !onStack(navigator, form) || (!(writing && writing->isSaving()) && !(filter && filter->saving())); },
+            10000);
+        screenwalk::settleReads(*world_);
+        if (opened.root->messageBar()->waiting() > waitingBefore)
+            told.texts << QStringLiteral("(a notice waits)");
+        if (opened.root->toast()->isShowing())
+            told.texts << opened.root->toast()->text();
+        opened.root.reset();
+        testsupport::settle(50);
+        if (leaving == Leaving::BackThenSignOut)
+            world_->signIn(QStringLiteral("admin"));
+        return told;
+    }
+    QStringList toldTable_;
+
     // The form of a case opened on `record` in a new root, ready to save.
     struct Opened {
         std::unique_ptr<ui::Root> root;
@@ -805,6 +879,36 @@ private slots:
                 changed << sentAs(key, value, stored);
         }
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
+        root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every registered edit form shown as the only screen, where it has nowhere to close to: once its save
+    // is stored it takes input again, and its next save is sent.
+    void onlyScreenUsableAfterStored_data() { addEditFormRows(); }
+    void onlyScreenUsableAfterStored()
+    {
+        FETCH_EDIT_CASE(edit);
+        auto root = testsupport::makeRoot(QSize(1280, 900));
+        QPointer<FormScreen> screen = registeredForm(edit).open(caseRecord(*world_, edit));
+        root->setHome(new CubitAppScope(screen));
+        screenwalk::settleReads(*world_);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        const auto sentSoFar = [this] {
+            qsizetype count = 0;
+            for (const QString& path : writePaths)
+                count += world_->server().requestsTo(path).size();
+            return count;
+        };
+        for (int save = 1; save <= 2; ++save) {
+            const qsizetype before = sentSoFar();
+            detach(screen->submit());
+            QTRY_VERIFY2_WITH_TIMEOUT(sentSoFar() > before, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(errorsOf(screen))),
+                                      5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->isSaving(), 5000);
+            testsupport::settle(50);
+            QVERIFY2(screen->takesInput(), qPrintable(QStringLiteral("locked after stored save %1").arg(save)));
+        }
         root.reset();
         testsupport::settle(50);
     }
@@ -1363,6 +1467,52 @@ private slots:
         }
         opened.root.reset();
         testsupport::settle(50);
+    }
+
+    // Every form the walks open, left (Back) while its save is on its way: the outcome is told on the
+    // screen below, stored or refused; a refusal always, a stored save exactly when the form tells one
+    // that stays open until the reply.
+    void leftWhileSaving_data() { screenwalk::addFormRows(); }
+    void leftWhileSaving()
+    {
+        QFETCH(QString, name);
+        const Told refusedLeft = toldAfterSave(name, true, Leaving::Back);
+        if (!refusedLeft.skipped.isEmpty())
+            QSKIP(qPrintable(refusedLeft.skipped));
+        const Told storedLeft = toldAfterSave(name, false, Leaving::Back);
+        const Told storedStayed = toldAfterSave(name, false, Leaving::Stays);
+        QVERIFY2(storedLeft.skipped.isEmpty() && storedStayed.skipped.isEmpty(), qPrintable(storedLeft.skipped + storedStayed.skipped));
+        toldTable_ << QStringLiteral("%1: stored, left: %2 | refused, left: %3")
+                          .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), refusedLeft.texts.join(QStringLiteral(" + ")));
+        QVERIFY2(!refusedLeft.texts.isEmpty(), qPrintable(name + QStringLiteral(" left while saving never told its refusal")));
+        QVERIFY2(storedLeft.texts.isEmpty() == storedStayed.texts.isEmpty(),
+                 qPrintable(QStringLiteral("%1 stored tells \"%2\" when left, \"%3\" when it stays")
+                                .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), storedStayed.texts.join(QStringLiteral(" + ")))));
+    }
+    void leftWhileSavingTable()
+    {
+        if (toldTable_.isEmpty())
+            QSKIP("run with leftWhileSaving");
+        qInfo("told when left while saving:\n  %s", qPrintable(toldTable_.join(QStringLiteral("\n  "))));
+    }
+
+    // Left while saving, then signed out before the reply: nothing of it is told, stored or refused.
+    void nothingToldAfterSignOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        for (const char* name : {"new vendor", "customer note", "task filter"}) {
+            QTest::addRow("%s, stored", name) << QString::fromLatin1(name) << false;
+            QTest::addRow("%s, refused", name) << QString::fromLatin1(name) << true;
+        }
+    }
+    void nothingToldAfterSignOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        const Told told = toldAfterSave(name, refused, Leaving::BackThenSignOut);
+        QVERIFY2(told.skipped.isEmpty(), qPrintable(told.skipped));
+        QVERIFY2(told.texts.isEmpty(), qPrintable(told.texts.join(QStringLiteral(" + "))));
     }
 
     void filterNameKeptWhole_data()

@@ -2,11 +2,13 @@
 #include "screenshot.h"
 
 #include "shared/components/components.h"
+#include "shared/forms/form_screen.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
 #include "ui/screen_frame.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -50,7 +52,79 @@ std::shared_ptr<Outcome> track(QCoro::Task<QVariant> task)
     record(std::move(task), outcome);
     return outcome;
 }
+
+QCoro::Task<> recordDate(QCoro::Task<std::optional<QDate>> task, std::shared_ptr<Outcome> outcome)
+{
+    const std::optional<QDate> picked = co_await std::move(task);
+    outcome->value = picked ? QVariant(*picked) : QVariant();
+    outcome->done = true;
+}
+
+// The ways a screen goes; each removes `leaving` (the top screen), `staying` (the one below it), both,
+// or neither.
+enum class Removal { RemoveTop, RemoveTopByChild, RemoveBelow, Replace, PushAnother, RemoveAll, PopUntilFirst, PopAfterPick, WindowClosed };
+
+// What one screen opened: a dialog, a sheet, a date picker, a picker opened from its dialog, and a
+// picker answered on the turn the screen goes.
+struct OpenedFrom {
+    QPointer<QWidget> dialog, sheet, picker, nested, answered;
+    std::shared_ptr<Outcome> dialogDone, sheetDone, pickerDone, nestedDone, answeredDone;
+
+    static OpenedFrom from(QWidget* screen, const QString& tag)
+    {
+        OpenedFrom o;
+        ui::Navigator* nav = ui::Navigator::of(screen);
+        const auto picker = [&](const QWidget* context, const QString& name, std::shared_ptr<Outcome>& done) {
+            done = std::make_shared<Outcome>();
+            recordDate(ui::pickDate(context, {.objectName = name}), done);
+            return nav->topPopup()->findChild<QCalendarWidget*>(name);
+        };
+        auto* content = new QLabel(tag + QStringLiteral(" dialog"));
+        o.dialogDone = track(ui::showDialog(screen->findChild<QLabel*>(), content));
+        o.dialog = nav->topPopup();
+        o.nested = picker(content, tag + QStringLiteral(" nested"), o.nestedDone);
+        o.sheetDone = track(ui::showBottomSheet(screen, new QLabel(tag + QStringLiteral(" sheet"))));
+        o.sheet = nav->topPopup();
+        o.picker = picker(screen, tag + QStringLiteral(" picker"), o.pickerDone);
+        o.answered = picker(screen, tag + QStringLiteral(" answered"), o.answeredDone);
+        return o;
+    }
+    // Everything closed without a value: nothing reaches the screen that has gone.
+    QStringList heardAfterGoing() const
+    {
+        QStringList found;
+        const QList<std::pair<const char*, const std::shared_ptr<Outcome>*>> waits = {{"dialog", &dialogDone},
+                                                                                      {"sheet", &sheetDone},
+                                                                                      {"picker", &pickerDone},
+                                                                                      {"nested picker", &nestedDone},
+                                                                                      {"answered picker", &answeredDone}};
+        for (const auto& [what, done] : waits)
+            if (!(*done)->done || (*done)->value.isValid())
+                found << QStringLiteral("%1 %2").arg(QLatin1String(what),
+                                                     (*done)->done ? QStringLiteral("answered") : QStringLiteral("still waits"));
+        for (const QPointer<QWidget>& w : {dialog, sheet, picker, nested})
+            if (w)
+                found << QStringLiteral("%1 is still there").arg(w->objectName());
+        return found;
+    }
+    // The open ones still open, and the answered picker heard.
+    QStringList lostWhileStaying(ui::Navigator* nav, QDate picked) const
+    {
+        QStringList found;
+        for (const auto& done : {dialogDone, sheetDone, pickerDone, nestedDone})
+            if (done->done)
+                found << QStringLiteral("a popup closed");
+        for (const QPointer<QWidget>& w : {dialog, sheet, picker, nested})
+            if (!w || !w->isVisibleTo(nav))
+                found << QStringLiteral("a popup is no longer shown");
+        if (!answeredDone->done || answeredDone->value.toDate() != picked)
+            found << QStringLiteral("the answered picker was not heard");
+        return found;
+    }
+};
 } // namespace
+
+Q_DECLARE_METATYPE(Removal)
 
 class TestNavigation : public QObject {
     Q_OBJECT
@@ -242,6 +316,94 @@ private slots:
         QVERIFY(ui::closePopup(sheet, 1));
         QTRY_VERIFY(result->done);
         QCOMPARE(result->value.toInt(), 1);
+    }
+
+    // A popup lives no longer than the screen (or popup) it was opened from, whichever way that goes;
+    // one whose screen stays keeps working, and a picker answered on the turn its screen went answers
+    // nobody.
+    void popupsGoWithTheirScreen_data()
+    {
+        QTest::addColumn<Removal>("removal");
+        QTest::addColumn<bool>("leavingGoes");
+        QTest::addColumn<bool>("stayingGoes");
+        QTest::newRow("removeRouteOf the top screen") << Removal::RemoveTop << true << false;
+        QTest::newRow("removeRouteOf a field of the top screen") << Removal::RemoveTopByChild << true << false;
+        QTest::newRow("removeRouteOf the screen below") << Removal::RemoveBelow << false << true;
+        QTest::newRow("pushReplacement") << Removal::Replace << true << false;
+        QTest::newRow("push another screen") << Removal::PushAnother << false << false;
+        QTest::newRow("pushAndRemoveAll (sign-in, sign-out, account deletion)") << Removal::RemoveAll << true << true;
+        QTest::newRow("popUntilFirst") << Removal::PopUntilFirst << true << true;
+        QTest::newRow("pop once every popup is answered") << Removal::PopAfterPick << true << false;
+        QTest::newRow("window closed") << Removal::WindowClosed << true << true;
+    }
+    void popupsGoWithTheirScreen()
+    {
+        QFETCH(Removal, removal);
+        QFETCH(bool, leavingGoes);
+        QFETCH(bool, stayingGoes);
+        auto root = makeRoot(QSize(800, 600));
+        auto* nav = root->navigator();
+        root->setHome(screen("home"));
+        auto* staying = new QWidget;
+        new QLabel(QStringLiteral("staying"), staying);
+        auto* leaving = new QWidget;
+        new QLabel(QStringLiteral("leaving"), leaving);
+        nav->push(staying);
+        nav->push(leaving);
+        // Back closes a screen only once no popup is over it: there the screen below opens none.
+        const bool belowOpens = removal != Removal::PopAfterPick;
+        const OpenedFrom below = belowOpens ? OpenedFrom::from(staying, QStringLiteral("staying")) : OpenedFrom{};
+        const OpenedFrom top = OpenedFrom::from(leaving, QStringLiteral("leaving"));
+        QCOMPARE(nav->popupCount(), belowOpens ? 10 : 5);
+        const QDate picked(2031, 3, 4);
+        settle();
+
+        // The answered pickers are picked on the turn the screens go.
+        if (belowOpens)
+            QVERIFY(ui::closePopup(below.answered, picked));
+        QVERIFY(ui::closePopup(top.answered, picked));
+        switch (removal) {
+        case Removal::RemoveTop:
+            QVERIFY(nav->removeRouteOf(leaving));
+            break;
+        case Removal::RemoveTopByChild:
+            QVERIFY(nav->removeRouteOf(leaving->findChild<QLabel*>()));
+            break;
+        case Removal::RemoveBelow:
+            QVERIFY(nav->removeRouteOf(staying));
+            break;
+        case Removal::Replace:
+            nav->pushReplacement(screen("replacement"));
+            break;
+        case Removal::PushAnother:
+            nav->push(screen("another"));
+            break;
+        case Removal::RemoveAll:
+            nav->pushAndRemoveAll(screen("signed out"));
+            break;
+        case Removal::PopUntilFirst:
+            nav->popUntilFirst();
+            break;
+        case Removal::PopAfterPick:
+            // The user picks in every popup of the top screen, and Back closes the screen on that turn.
+            for (const QPointer<QWidget>& popup : {top.picker, top.nested, top.sheet, top.dialog})
+                QVERIFY(ui::closePopup(popup, picked));
+            QVERIFY(nav->pop());
+            break;
+        case Removal::WindowClosed:
+            root.reset();
+            break;
+        }
+        settle();
+        QTRY_VERIFY(top.answeredDone->done && (!belowOpens || below.answeredDone->done));
+        const QStringList topFound = leavingGoes ? top.heardAfterGoing() : top.lostWhileStaying(nav, picked);
+        QVERIFY2(topFound.isEmpty(), qPrintable(topFound.join(QStringLiteral("; "))));
+        if (belowOpens) {
+            const QStringList belowFound = stayingGoes ? below.heardAfterGoing() : below.lostWhileStaying(nav, picked);
+            QVERIFY2(belowFound.isEmpty(), qPrintable(belowFound.join(QStringLiteral("; "))));
+        }
+        if (root)
+            QCOMPARE(nav->popupCount(), (leavingGoes ? 0 : 4) + (stayingGoes || !belowOpens ? 0 : 4));
     }
 
     void drawersOpenOnTheirEdges_data()

@@ -101,9 +101,9 @@ void keepUnshown(const RecordMap& stored, RecordMap& body, const QSet<QString>& 
     }
 }
 
-void showFailure(const QWidget* context, const QString& text)
+void showFailure(const ui::NoticeOwner& where, const QString& text)
 {
-    ui::showSnackBar(context, {.text = text, .background = ColorManager::material::red});
+    ui::showSnackBar(where, {.text = text, .background = ColorManager::material::red});
 }
 
 } // namespace
@@ -251,18 +251,20 @@ QCoro::Task<WriteOutcome> CustomerEditScreen::write()
     return CrudApi::post(token_, {.path = QStringLiteral("edit"), .body = sending(recordBody()), .refreshCache = true});
 }
 
-void CustomerEditScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller CustomerEditScreen::outcomeTeller() const
 {
-    if (outcome.stored()) {
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Updated Successfully");
-        return;
-    }
-    const QString reply = outcome.body.isEmpty() ? outcome.message : outcome.bodyText();
-    qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to update customer: ") + reply;
-    if (outcome.rateLimited)
-        ui::showRateLimitMessage(this);
-    else
-        showFailure(this, QStringLiteral("Failed to update customer: ") + reply);
+    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        if (outcome.stored()) {
+            qCDebug(lcCustomers).noquote() << QStringLiteral("Updated Successfully");
+            return;
+        }
+        const QString reply = outcome.body.isEmpty() ? outcome.message : outcome.bodyText();
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to update customer: ") + reply;
+        if (outcome.rateLimited)
+            ui::showRateLimitMessage(where);
+        else
+            showFailure(where, QStringLiteral("Failed to update customer: ") + reply);
+    };
 }
 
 void CustomerEditScreen::finish(const boost::json::object& record)
@@ -280,7 +282,8 @@ void CustomerEditScreen::finish(const boost::json::object& record)
         return qsizetype(-1);
     }();
     QWidget* below = at > 0 ? screens[at - 1] : nullptr;
-    navigator->removeRouteOf(this, forms::popValueOf(record));
+    if (!navigator->removeRouteOf(this, forms::popValueOf(record)))
+        return; // nowhere to close from: usable again (FormScreen)
     if (below && navigator->depth() > 1)
         navigator->removeRouteOf(below, forms::popValueOf(record));
 }

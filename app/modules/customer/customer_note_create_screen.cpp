@@ -55,16 +55,6 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ColorManager::mainColorDark); }
 };
 
-void showFailure(const QWidget* context)
-{
-    ui::showSnackBar(context, {.text = QStringLiteral("Failed to add note"), .background = ColorManager::material::red});
-}
-
-void showCreated(const QWidget* context)
-{
-    ui::showSnackBar(context, {.text = QStringLiteral("Note is created successfully")});
-}
-
 } // namespace
 
 CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh refresh, QWidget* parent)
@@ -167,16 +157,13 @@ QCoro::Task<WriteOutcome> CustomerNotesCreateScreen::write()
     co_return outcome;
 }
 
-void CustomerNotesCreateScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller CustomerNotesCreateScreen::outcomeTeller() const
 {
-    if (!outcome.stored())
-        showFailure(this); // the text stays
-}
-
-void CustomerNotesCreateScreen::finish(const boost::json::object& record)
-{
-    // Confirmed on the navigator: the form closes at once.
-    if (auto* navigator = ui::Navigator::of(this))
-        showCreated(navigator);
-    FormScreen::finish(record);
+    // Stored, the form closes at once; refused, the text stays.
+    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        if (outcome.stored())
+            ui::showSnackBar(where, {.text = QStringLiteral("Note is created successfully")});
+        else
+            ui::showSnackBar(where, {.text = QStringLiteral("Failed to add note"), .background = ColorManager::material::red});
+    };
 }

@@ -42,8 +42,7 @@ protected:
     bool validate() override;
     // Sends the note; a stored one runs the details screen's reload before it is reported.
     QCoro::Task<WriteOutcome> write() override;
-    void showOutcome(const WriteOutcome& outcome) override;
-    void finish(const boost::json::object& record) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     // The uploading message stands in for the form.
     void setSaving(bool saving) override;
 

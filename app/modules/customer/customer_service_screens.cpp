@@ -85,16 +85,19 @@ std::optional<QString> taxRule(const QString& text)
     return isDecimal(text) ? std::nullopt : std::optional<QString>(QStringLiteral("Please enter a valid tax"));
 }
 
-void showOutcome(const QWidget* context, const QString& text, bool failed)
+// A line's outcome: `storedText` plain, else `failedText` in red, 4 s each.
+forms::OutcomeTeller outcomeTeller(QString storedText, QString failedText)
 {
-    ui::SnackBar bar;
-    bar.text = text;
-    if (failed) {
-        bar.background = ColorManager::material::red;
-        bar.textColor = Qt::white;
-    }
-    bar.duration = std::chrono::seconds(4);
-    ui::showSnackBar(context, std::move(bar));
+    return [storedText, failedText](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        ui::SnackBar bar;
+        bar.text = outcome.stored() ? storedText : failedText;
+        if (!outcome.stored()) {
+            bar.background = ColorManager::material::red;
+            bar.textColor = Qt::white;
+        }
+        bar.duration = std::chrono::seconds(4);
+        ui::showSnackBar(where, std::move(bar));
+    };
 }
 
 QString amountText(const boost::json::value& amount)
@@ -266,7 +269,6 @@ QCoro::Task<> refreshThenCallBack(QString dataKey, session::Work work, CustomerS
 } // namespace
 
 using customers::ServiceLineFields;
-using customers::showOutcome;
 
 // ---- CustomerServiceCreateScreen
 
@@ -352,12 +354,9 @@ ui::WriteNotice CustomerServiceCreateScreen::notice() const
             .storedText = QStringLiteral("Customer Service is created successfully")};
 }
 
-void CustomerServiceCreateScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller CustomerServiceCreateScreen::outcomeTeller() const
 {
-    if (outcome.stored())
-        customers::showOutcome(this, QStringLiteral("Customer Service is created successfully"), false);
-    else
-        customers::showOutcome(this, QStringLiteral("Not created"), true);
+    return customers::outcomeTeller(QStringLiteral("Customer Service is created successfully"), QStringLiteral("Not created"));
 }
 
 // ---- CustomerServiceEditScreen
@@ -477,12 +476,9 @@ ui::WriteNotice CustomerServiceEditScreen::notice() const
             .storedText = QStringLiteral("Customer Service is saved successfully")};
 }
 
-void CustomerServiceEditScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller CustomerServiceEditScreen::outcomeTeller() const
 {
-    if (outcome.stored())
-        customers::showOutcome(this, QStringLiteral("Customer Service is saved successfully"), false);
-    else
-        customers::showOutcome(this, QStringLiteral("Not updated"), true);
+    return customers::outcomeTeller(QStringLiteral("Customer Service is saved successfully"), QStringLiteral("Not updated"));
 }
 
 const forms::SendRules& CustomerServiceEditScreen::sendRules()

@@ -93,7 +93,7 @@ protected:
     // Sends the line; once the request ended, refreshes the cached lines and runs onCreated on its own.
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     // The uploading message stands in for the form.
     void setSaving(bool saving) override;
 
@@ -120,7 +120,7 @@ protected:
     // Sends the changed line; a stored one brings the customer's cached lines up to date first.
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
 
 private:
     QString customerId_;

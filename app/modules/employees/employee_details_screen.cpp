@@ -361,15 +361,17 @@ QCoro::Task<WriteOutcome> CreateNoteCreateScreen::write()
     return CrudApi::post(token, std::move(request));
 }
 
-void CreateNoteCreateScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller CreateNoteCreateScreen::outcomeTeller() const
 {
-    if (outcome.stored())
-        return;
-    // The text stays for another try.
-    qCWarning(lcStaff).noquote() << QStringLiteral("Failed to add note");
-    ui::SnackBar bar;
-    bar.text = QStringLiteral("Failed to add note");
-    ui::showSnackBar(this, std::move(bar));
+    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        if (outcome.stored())
+            return;
+        // The text stays for another try.
+        qCWarning(lcStaff).noquote() << QStringLiteral("Failed to add note");
+        ui::SnackBar bar;
+        bar.text = QStringLiteral("Failed to add note");
+        ui::showSnackBar(where, std::move(bar));
+    };
 }
 
 void CreateNoteCreateScreen::finish(const boost::json::object& record)

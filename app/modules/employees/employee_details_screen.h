@@ -84,7 +84,7 @@ public:
 protected:
     bool validate() override;
     QCoro::Task<WriteOutcome> write() override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
 

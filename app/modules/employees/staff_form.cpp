@@ -34,14 +34,4 @@ void StaffForm::showOutcome(const WriteOutcome& outcome)
     emit saveEnded();
 }
 
-void StaffForm::finish(const boost::json::object& record)
-{
-    // A new record closes the form; an edited one stays open with its values, and the opener follows.
-    if (!edited()) {
-        FormScreen::finish(record);
-        return;
-    }
-    emit stored(record);
-}
-
 } // namespace staff

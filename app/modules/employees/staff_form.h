@@ -41,7 +41,6 @@ protected:
     QVBoxLayout* column() const { return column_; }
 
     void showOutcome(const WriteOutcome& outcome) override;
-    void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
 
 private:

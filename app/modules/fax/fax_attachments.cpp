@@ -270,15 +270,34 @@ QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* at
 
 namespace {
 
-const QString faxSent = QStringLiteral("Fax sent successfully.");
-const QString faxFailed = QStringLiteral("Failed to send the fax. Please try again.");
+// What the fax forms tell of a post's outcome, wherever the form is by then.
+void tellFaxOutcome(const ui::NoticeOwner& where, const WriteOutcome& outcome)
+{
+    if (outcome.stored())
+        parts::showNotice(where, QStringLiteral("Fax sent successfully."), parts::Notice::Success);
+    else
+        parts::showNotice(where, QStringLiteral("Failed to send the fax. Please try again."), parts::Notice::Failure);
+}
+
+// The form once the post has an outcome: closed when stored, else open with its values.
+void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome)
+{
+    send->setSending(false);
+    // The server may be refusing what was stored: the next send stores the attachments again.
+    if (outcome.refused())
+        attachments->stored()->clear();
+    if (!outcome.stored())
+        return;
+    if (ui::Navigator* navigator = ui::Navigator::of(form))
+        navigator->removeRouteOf(form, true);
+}
 
 } // namespace
 
 QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QCoro::Task<WriteOutcome> posting)
 {
     QPointer<QWidget> self(form);
-    QPointer<ui::Navigator> below(ui::Navigator::of(form));
+    // Where the outcome is told, however the form is left meanwhile (nothing once the session has ended).
     const ui::NoticeOwner startedBy = ui::NoticeOwner::of(form);
     // What the fax was made of is read: nothing changes on the form until the outcome.
     forms::InputLock lock(form);
@@ -287,29 +306,8 @@ QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* s
     if (self) {
         lock.setLocked(false);
         finishFax(form, attachments, send, outcome);
-        co_return;
     }
-    // The form was left while the fax was on its way: the outcome shows on the screen below, unless
-    // the session that sent it has ended since.
-    if (below && !startedBy.sessionEnded())
-        parts::showNotice(below, outcome.stored() ? faxSent : faxFailed,
-                          outcome.stored() ? parts::Notice::Success : parts::Notice::Failure);
-}
-
-void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome)
-{
-    send->setSending(false);
-    // The server may be refusing what was stored: the next send stores the attachments again.
-    if (outcome.refused())
-        attachments->stored()->clear();
-    if (!outcome.stored()) {
-        parts::showNotice(form, faxFailed, parts::Notice::Failure);
-        return;
-    }
-    ui::Navigator* navigator = ui::Navigator::of(form);
-    if (navigator)
-        navigator->removeRouteOf(form, true);
-    parts::showNotice(navigator, faxSent, parts::Notice::Success);
+    tellFaxOutcome(startedBy, outcome);
 }
 
 } // namespace faxsms

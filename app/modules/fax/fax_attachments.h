@@ -94,15 +94,13 @@ QCoro::Task<FaxPath> storedFaxPath(QString photoPath, QString documentPath, QStr
 // The send steps after a form's own checks. prepareFax: warns when nothing is attached, else stores the
 // attachment under the progress dialog with its Cancel; answers the fax path, or none after a warning,
 // a failure, a cancel or a stalled upload it has shown (the form may be gone then too), the form keeping
-// its values. finishFax: once the server has stored the fax, closes the form and shows "Fax sent
-// successfully." on the screen below; any other outcome shows "Failed to send the fax. Please try
-// again." and leaves the form open with its values. A fax the server refused forgets what its attempts
-// stored, so that the next send stores the attachments anew.
-// postFax: the post itself (`posting`, the request just made) and then finishFax; the form takes no
-// input while the fax is on its way, and a form left meanwhile has its outcome shown on the screen below
-// all the same.
+// its values. postFax: the post itself (`posting`, the request just made); the form takes no input while
+// the fax is on its way. Once the server has stored the fax the form closes and "Fax sent successfully."
+// shows on the screen below; any other outcome shows "Failed to send the fax. Please try again." and
+// leaves the form open with its values. The outcome is told however the form was left meanwhile, while
+// the session that sent it lasts. A fax the server refused forgets what its attempts stored, so that the
+// next send stores the attachments anew.
 QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QString token);
 QCoro::Task<> postFax(QWidget* form, FaxAttachments* attachments, SendControl* send, QCoro::Task<WriteOutcome> posting);
-void finishFax(QWidget* form, FaxAttachments* attachments, SendControl* send, const WriteOutcome& outcome);
 
 } // namespace faxsms

@@ -121,6 +121,11 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
 
 void showNotice(const QWidget* context, const QString& text, Notice kind)
 {
+    showNotice(ui::NoticeOwner::of(context), text, kind);
+}
+
+void showNotice(const ui::NoticeOwner& owner, const QString& text, Notice kind)
+{
     using namespace std::chrono_literals;
     ui::SnackBar bar{.text = text, .floating = true};
     switch (kind) {
@@ -137,7 +142,7 @@ void showNotice(const QWidget* context, const QString& text, Notice kind)
         bar.duration = 3s;
         break;
     }
-    ui::showSnackBar(context, std::move(bar));
+    ui::showSnackBar(owner, std::move(bar));
 }
 
 QCoro::Task<bool> serviceSwitchedOn(std::string_view flag)

@@ -21,6 +21,10 @@ class QLabel;
 class QLayout;
 class QVBoxLayout;
 
+namespace ui {
+struct NoticeOwner;
+}
+
 namespace faxsms::parts {
 
 // Registers the fax icons (and the shell's, which hold the generic fax icon).
@@ -47,6 +51,8 @@ QVBoxLayout* scrollingPage(QWidget* screen, QWidget* bar, const QString& objectN
 // The floating notices of the fax forms: green 2 s, orange 3 s, red 3 s.
 enum class Notice { Success, Warning, Failure };
 void showNotice(const QWidget* context, const QString& text, Notice kind);
+// For the owner taken before a wait: nothing once its session has ended.
+void showNotice(const ui::NoticeOwner& owner, const QString& text, Notice kind);
 
 // Whether the signed-in user's record ("authUser") has the service flag set (1, "1" or true); no record
 // counts as off.

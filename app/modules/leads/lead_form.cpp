@@ -711,15 +711,20 @@ QCoro::Task<WriteOutcome> LeadForm::write()
     co_return co_await std::move(editing);
 }
 
-void LeadForm::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller LeadForm::outcomeTeller() const
 {
-    if (mode() == Mode::Create && outcome.stored()) {
+    forms::OutcomeTeller told = RecordForm::outcomeTeller();
+    if (mode() != Mode::Create)
+        return told;
+    return [told](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        if (!outcome.stored()) {
+            told(where, outcome);
+            return;
+        }
         ui::SnackBar bar;
         bar.text = QStringLiteral("Lead created successfully");
-        ui::showSnackBar(this, bar);
-        return;
-    }
-    RecordForm::showOutcome(outcome);
+        ui::showSnackBar(where, bar);
+    };
 }
 
 void LeadForm::finish(const boost::json::object& record)

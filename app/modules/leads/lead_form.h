@@ -74,7 +74,7 @@ protected:
     LeadForm(Mode mode, boost::json::object record, QWidget* parent);
 
     QCoro::Task<WriteOutcome> write() override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void finish(const boost::json::object& record) override;
 
 private:

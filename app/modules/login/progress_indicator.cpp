@@ -8,7 +8,14 @@
 
 ProgressIndicator::ProgressIndicator(QWidget* parent, int diameter)
     : TurningWidget(diameter, std::chrono::milliseconds(1200), parent)
+    , color_(ColorManager::mainColor)
 {
+}
+
+void ProgressIndicator::setColor(const QColor& color)
+{
+    color_ = color;
+    update();
 }
 
 void ProgressIndicator::setFraction(std::optional<double> fraction)
@@ -24,7 +31,7 @@ void ProgressIndicator::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int stroke = qMax(3, diameter() / 9);
-    p.setPen(QPen(ColorManager::mainColor, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(color_, stroke, Qt::SolidLine, Qt::RoundCap));
     const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
     if (fraction_) {
         // From the top, clockwise (mirrored in Arabic).

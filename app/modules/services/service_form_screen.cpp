@@ -239,15 +239,17 @@ ui::WriteNotice ServiceEditScreen::notice() const
     return ui::WriteNotice::updated(QStringLiteral("Service"));
 }
 
-void ServiceEditScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller ServiceEditScreen::outcomeTeller() const
 {
-    ServiceFormScreen::showOutcome(outcome);
-    if (!outcome.stored())
-        return;
-    ui::SnackBar bar;
-    bar.text = QStringLiteral("Service updated successfully");
-    bar.duration = std::chrono::seconds(4);
-    ui::showSnackBar(this, std::move(bar));
+    return [told = ServiceFormScreen::outcomeTeller()](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        told(where, outcome);
+        if (!outcome.stored())
+            return;
+        ui::SnackBar bar;
+        bar.text = QStringLiteral("Service updated successfully");
+        bar.duration = std::chrono::seconds(4);
+        ui::showSnackBar(where, std::move(bar));
+    };
 }
 
 const forms::SendRules& ServiceEditScreen::sendRules()

@@ -93,5 +93,5 @@ public:
 protected:
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
 };

@@ -261,9 +261,11 @@ void SmschatCreateScreen::setSaving(bool saving)
     updateSend();
 }
 
-void SmschatCreateScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller SmschatCreateScreen::outcomeTeller() const
 {
-    qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
-    if (!outcome.stored())
-        parts::showNotice(this, QStringLiteral("Failed to send the SMS. Please try again."), parts::Notice::Failure);
+    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
+        if (!outcome.stored())
+            parts::showNotice(where, QStringLiteral("Failed to send the SMS. Please try again."), parts::Notice::Failure);
+    };
 }

@@ -63,7 +63,7 @@ protected:
     bool validate() override { return canSend(); }
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void setSaving(bool saving) override;
 
 private:

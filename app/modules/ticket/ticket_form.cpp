@@ -620,7 +620,7 @@ WriteOutcome TicketForm::uploadFailed(const UploadPass& pass)
         bar.background = ColorManager::material::red;
         bar.duration = std::chrono::seconds(5);
         ui::showSnackBar(this, std::move(bar));
-        outcomeShown_ = true;
+        notes_->shown = true;
         return got;
     }
     // No reply, or a reply that names no stored picture: shown as the save's failure.
@@ -632,31 +632,31 @@ WriteOutcome TicketForm::uploadFailed(const UploadPass& pass)
 QCoro::Task<WriteOutcome> TicketForm::write()
 {
     QPointer<TicketForm> self(this);
-    outcomeShown_ = false;
-    leftOut_.clear();
+    *notes_ = {};
     const QString token = api::storedToken();
     const Setup& kind = setup();
-    const ui::WriteNotice words = notice();
-    QPointer<QWidget> window(this->window());
-    const ui::NoticeOwner owner = ui::NoticeOwner::of(this); // the outcome is this session's, wherever it shows
     // The dialog covers the form while the files go up; it is gone when the write ends.
     const auto cancel = std::make_shared<net::Cancellation>();
     QPointer<QWidget> progress = showProgress(this, QString::fromLatin1(kind.progress), QString::fromLatin1(kind.dialog), cancel);
     const auto closeProgress = qScopeGuard([&progress] { delete progress; });
     auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, kind.rules, cancel);
     const UploadPass pass = co_await uploading;
-    if (!self)
-        co_return WriteOutcome::notReachedFor(QStringLiteral("The form was closed."));
+    if (!self) {
+        // Gone before anything was sent: nothing to tell.
+        WriteOutcome gone = WriteOutcome::notReachedFor(QStringLiteral("The form was closed."));
+        gone.cancelled = true;
+        co_return gone;
+    }
     if (pass.stopped) {
         // Cancelled or stalled: nothing is sent, and every input stays for another try.
         delete progress;
         showStopped(this, pass.failure->outcome);
-        outcomeShown_ = true;
+        notes_->shown = true;
         co_return pass.failure->outcome;
     }
     if (pass.failure)
         co_return uploadFailed(pass); // nothing is sent; what is stored already is not sent again
-    leftOut_ = pass.leftOut;
+    notes_->leftOut = pass.leftOut;
     if (kind.dialogUntilOutcome)
         endCancel(progress);
     else
@@ -666,25 +666,25 @@ QCoro::Task<WriteOutcome> TicketForm::write()
     QCoro::Task<WriteOutcome> writing = editing() ? CrudApi::edit(token, model, textAt(storedRecord(), "id"), record)
                                                   : CrudApi::create(token, model, record);
     WriteOutcome outcome = co_await std::move(writing);
-    // The user left meanwhile: the outcome shows on the screen left behind.
-    if (!self && window)
-        ui::showWriteOutcome(owner, outcome, words);
     co_return outcome;
 }
 
-void TicketForm::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller TicketForm::outcomeTeller() const
 {
-    if (outcomeShown_)
-        return;
-    FormScreen::showOutcome(outcome);
-    if (!outcome.stored())
-        return; // everything typed, chosen and picked stays for another try
-    if (kind_ == Kind::StaffCreate) {
-        ui::SnackBar done;
-        done.text = QStringLiteral("Ticket created successfully");
-        ui::showSnackBar(this, std::move(done));
-    }
-    showNotAttached(this, leftOut_);
+    return [told = FormScreen::outcomeTeller(), notes = notes_, staffCreate = kind_ == Kind::StaffCreate](const ui::NoticeOwner& where,
+                                                                                                          const WriteOutcome& outcome) {
+        if (notes->shown)
+            return;
+        told(where, outcome);
+        if (!outcome.stored())
+            return; // everything typed, chosen and picked stays for another try
+        if (staffCreate) {
+            ui::SnackBar done;
+            done.text = QStringLiteral("Ticket created successfully");
+            ui::showSnackBar(where, std::move(done));
+        }
+        showNotAttached(where, notes->leftOut);
+    };
 }
 
 void TicketForm::finish(const boost::json::object& record)

@@ -129,7 +129,7 @@ protected:
     bool validate() override;
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void setSaving(bool saving) override;
     void finish(const boost::json::object& record) override;
 
@@ -159,6 +159,10 @@ private:
     std::array<QList<QWidget*>, 3> storedRows_; // by TicketAttachments::Section, in order
     // Files stored by an earlier attempt: upload kind and local path -> what the upload answered.
     std::shared_ptr<QHash<QString, boost::json::value>> uploaded_ = std::make_shared<QHash<QString, boost::json::value>>();
-    QStringList leftOut_;       // of the last save: the files that did not upload
-    bool outcomeShown_ = false; // the last save's end was shown already
+    // Of the last save, read when its outcome is told, wherever the form is by then.
+    struct SaveNotes {
+        QStringList leftOut; // the files that did not upload
+        bool shown = false;  // its end was shown already
+    };
+    std::shared_ptr<SaveNotes> notes_ = std::make_shared<SaveNotes>();
 };

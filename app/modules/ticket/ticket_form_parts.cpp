@@ -157,7 +157,7 @@ QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString toke
     co_return pass;
 }
 
-void showNotAttached(const QWidget* form, const QStringList& names)
+void showNotAttached(const ui::NoticeOwner& where, const QStringList& names)
 {
     if (names.isEmpty())
         return;
@@ -165,7 +165,7 @@ void showNotAttached(const QWidget* form, const QStringList& names)
     bar.text = QStringLiteral("Not attached: ") + names.join(QStringLiteral(", "));
     bar.background = ColorManager::material::red;
     bar.duration = std::chrono::seconds(5);
-    ui::showSnackBar(form, std::move(bar));
+    ui::showSnackBar(where, std::move(bar));
 }
 
 } // namespace ticketparts

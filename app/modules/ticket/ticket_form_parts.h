@@ -10,6 +10,7 @@
 #include "modules/ticket/ticket_attachments.h"
 #include "modules/ticket/ticket_detail_parts.h"
 #include "shared/screen_parts/upload_progress.h"
+#include "ui/notice_owner.h"
 
 #include <boost/json/array.hpp>
 
@@ -106,6 +107,6 @@ QCoro::Task<UploadPass> uploadPicked(std::vector<UploadStep> steps, QString toke
                                      net::CancelHandle cancel = {});
 
 // "Not attached: " and the names, in a red bar; nothing when there are none.
-void showNotAttached(const QWidget* form, const QStringList& names);
+void showNotAttached(const ui::NoticeOwner& where, const QStringList& names);
 
 } // namespace ticketparts

@@ -9,6 +9,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "models/timeoff/type_leave.h"
+#include "modules/login/progress_indicator.h"
 #include "modules/task/task_parts.h"
 #include "shared/components/dropdowns.h"
 #include "shared/network/styles/colors.h"
@@ -186,18 +187,28 @@ AvailabilityRequestDialog::AvailabilityRequestDialog(QDate start, QWidget* paren
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 8, 16, 0);
     actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ui::setRole(cancel, "time-cancel-button");
-    connect(cancel, &QPushButton::clicked, this, [this] {
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    ui::setRole(cancel_, "time-cancel-button");
+    connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!submitting_)
             ui::closePopup(this);
     });
-    actions->addWidget(cancel);
+    actions->addWidget(cancel_);
     submit_ = new QPushButton(QStringLiteral("Submit"), this);
     submit_->setObjectName(QStringLiteral("submit"));
+    submit_->setAccessibleName(QStringLiteral("Submit"));
     ui::setRole(submit_, "time-submit-button");
     connect(submit_, &QPushButton::clicked, this, [this] { detach(_submitForm()); });
+    auto* ring = new ProgressIndicator(submit_, 18);
+    ring->setObjectName(QStringLiteral("submittingRing"));
+    ring->setAccessibleName(QStringLiteral("Submitting"));
+    ring->setColor(Qt::white);
+    ring->hide();
+    auto* inside = new QHBoxLayout(submit_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(ring, 0, Qt::AlignCenter);
+    submitRing_ = ring;
     actions->addWidget(submit_);
     column->addLayout(actions);
 
@@ -253,7 +264,13 @@ void AvailabilityRequestDialog::setSubmitting(bool submitting)
 void AvailabilityRequestDialog::refreshSubmit()
 {
     submit_->setEnabled(employee_.has_value() && leaveType_->currentIndex() >= 0 && !submitting_);
-    submit_->setText(submitting_ ? QStringLiteral("…") : QStringLiteral("Submit"));
+    // While the request is on its way Submit shows the ring in place of its label, and Cancel, which
+    // does nothing then, looks it.
+    if (submitting_)
+        submit_->setMinimumWidth(submit_->width());
+    submit_->setText(submitting_ ? QString() : QStringLiteral("Submit"));
+    submitRing_->setVisible(submitting_);
+    cancel_->setEnabled(!submitting_);
 }
 
 QCoro::Task<> AvailabilityRequestDialog::fetchEmployees()

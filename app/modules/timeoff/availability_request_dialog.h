@@ -70,7 +70,9 @@ private:
     QLineEdit* end_ = nullptr;
     QPlainTextEdit* reason_ = nullptr;
     QComboBox* leaveType_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     QPushButton* submit_ = nullptr;
+    QWidget* submitRing_ = nullptr; // stands for Submit's label while a request is on its way
     QLabel* startError_ = nullptr;
     QLabel* endError_ = nullptr;
     QLabel* reasonError_ = nullptr;

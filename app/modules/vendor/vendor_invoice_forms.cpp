@@ -65,12 +65,17 @@ childrecords::Child newInvoice(const QString& vendorId, boost::json::object fiel
     return child;
 }
 
-void snack(const QWidget* context, const QString& text)
+void snack(const ui::NoticeOwner& where, const QString& text)
 {
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = std::chrono::seconds(4);
-    ui::showSnackBar(context, std::move(bar));
+    ui::showSnackBar(where, std::move(bar));
+}
+
+void snack(const QWidget* context, const QString& text)
+{
+    snack(ui::NoticeOwner::of(context), text);
 }
 
 bool isImage(const QString& path)
@@ -531,15 +536,22 @@ ui::WriteNotice VendorInvoiceFormScreen::notice() const
                                  : ui::WriteNotice::updated(QStringLiteral("Invoice"));
 }
 
-void VendorInvoiceFormScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller VendorInvoiceFormScreen::outcomeTeller() const
 {
     const bool creating = mode_ == Mode::Create;
-    if (outcome.stored()) {
-        snack(this, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
-        return;
-    }
-    snack(this, !stopped_->isEmpty() ? *stopped_ : creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
-    emit saveEnded(false);
+    return [creating, stopped = stopped_](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        if (outcome.stored())
+            snack(where, creating ? QStringLiteral("Created successfully") : QStringLiteral("Updated successfully"));
+        else
+            snack(where, !stopped->isEmpty() ? *stopped : creating ? QStringLiteral("Not created") : QStringLiteral("Not updated"));
+    };
+}
+
+void VendorInvoiceFormScreen::showOutcome(const WriteOutcome& outcome)
+{
+    FormScreen::showOutcome(outcome);
+    if (!outcome.stored())
+        emit saveEnded(false);
 }
 
 void VendorInvoiceFormScreen::finish(const boost::json::object& record)

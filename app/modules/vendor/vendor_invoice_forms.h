@@ -97,6 +97,7 @@ protected:
     // after the message (at once when the form has gone). Touches the form only while it is there.
     QCoro::Task<WriteOutcome> write() override;
     ui::WriteNotice notice() const override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void showOutcome(const WriteOutcome& outcome) override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;

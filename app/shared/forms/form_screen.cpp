@@ -173,23 +173,36 @@ ui::WriteNotice FormScreen::notice() const
     return edited_ ? ui::WriteNotice::updated(model_) : ui::WriteNotice::created(model_);
 }
 
+forms::OutcomeTeller FormScreen::outcomeTeller() const
+{
+    return [words = notice()](const ui::NoticeOwner& where, const WriteOutcome& outcome) { ui::showWriteOutcome(where, outcome, words); };
+}
+
 void FormScreen::showOutcome(const WriteOutcome& outcome)
 {
-    ui::showWriteOutcome(this, outcome, notice());
+    if (const forms::OutcomeTeller tell = outcomeTeller())
+        tell(saveOwner_ ? *saveOwner_ : ui::NoticeOwner::of(this), outcome);
 }
 
 void FormScreen::finish(const boost::json::object& record)
 {
     emit stored(record);
+    if (!closesWhenStored())
+        return;
     QPointer<FormScreen> self(this);
     auto* navigator = ui::Navigator::of(this);
     if (navigator && navigator->removeRouteOf(this, forms::popValueOf(record)))
         return;
-    // Nowhere to close from (the only screen): usable again.
-    if (self && closing_) {
-        closing_ = false;
-        setSaving(saving_);
-    }
+    if (self)
+        stayedOpen(); // nowhere to close from (the only screen)
+}
+
+void FormScreen::stayedOpen()
+{
+    if (!closing_)
+        return;
+    closing_ = false;
+    setSaving(saving_);
 }
 
 namespace {
@@ -202,6 +215,17 @@ bool namesAnother(const boost::json::object& replied, const boost::json::object&
     if (!named || named->is_null() || !opened || opened->is_null())
         return false;
     return json::textOf(*named) != json::textOf(*opened);
+}
+
+// Whether the widget lies in a route of its navigator.
+bool onStack(const QWidget* widget)
+{
+    const ui::Navigator* navigator = ui::Navigator::of(widget);
+    if (!navigator)
+        return false;
+    const QList<QWidget*> screens = navigator->screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [widget](const QWidget* screen) { return screen && (screen == widget || screen->isAncestorOf(widget)); });
 }
 
 // A save that could not be made for the exception being handled: what the user is told, and the log.
@@ -234,6 +258,10 @@ QCoro::Task<> FormScreen::submit()
         showOutcome(notSent());
         co_return;
     }
+    // Where and how the outcome is told, however the form is left meanwhile.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
+    const forms::OutcomeTeller tell = outcomeTeller();
+    saveOwner_ = startedBy;
     setSaving(true);
     sent_ = {};
     // What this save sends as the fields hold it: untouched once stored. Whatever is typed from now on is
@@ -254,13 +282,20 @@ QCoro::Task<> FormScreen::submit()
     } catch (...) {
         outcome = notSent();
     }
-    if (!self)
+    if (!self) {
+        // Left while the save was on its way: told on the screen below (nothing after a sign-out). A save
+        // that stopped because the form went sent nothing, and has nothing to tell.
+        if (tell && !outcome.cancelled)
+            tell(startedBy, outcome);
         co_return;
+    }
     disconnect(watching);
     // A closing form stays as it was sent until it has closed.
     closing_ = outcome.stored() && closesWhenStored();
     setSaving(false);
+    // Told for the save's own screen and session, also by a form left but not deleted yet.
     showOutcome(outcome);
+    saveOwner_.reset();
     if (!outcome.stored())
         co_return;
     // The reply's record counts only when it is the record edited: one that names another id is taken
@@ -293,7 +328,12 @@ QCoro::Task<> FormScreen::submit()
     // A form that stays open edits the record as now stored, and what this save sent is untouched.
     if (sentAsShown)
         filled_ = std::move(*sentAsShown);
+    const bool wasOnStack = onStack(this);
     finish(record);
+    // A form that did not close (nowhere to close from, its close refused) is usable again; one that
+    // closes later holds its progress meanwhile.
+    if (self && closing_ && !saving_ && (!wasOnStack || onStack(this)))
+        stayedOpen();
 }
 
 namespace forms {

@@ -10,6 +10,8 @@
 //   a lookup the fields are built from) is held with hold() and released with release();
 // - one typed result: stored(record) is emitted and the form's route is popped with the record as its
 //   value (forms::storedRecord reads it), so the opener re-reads or reloads.
+// - the outcome is told however the form was left: on the form while it is open, else on the screen below
+//   while the session that saved lasts (outcomeTeller()).
 // A closed drop-down never takes the mouse wheel, a spin box only when focused (ui::WheelGuard).
 
 #include "Api/write_outcome.h"
@@ -39,7 +41,10 @@ class SendButton;
 }
 namespace forms {
 class InputLock;
-}
+// What a form tells of a save's outcome, and where: made as the save starts, it holds its words and
+// nothing of the form (see FormScreen::outcomeTeller).
+using OutcomeTeller = std::function<void(const ui::NoticeOwner& where, const WriteOutcome& outcome)>;
+} // namespace forms
 
 class FormScreen : public QWidget {
     Q_OBJECT
@@ -119,11 +124,19 @@ protected:
     // The one write; the record it sends is kept in sent_ by the form (see sending()). By default the
     // create or edit of the record model. Whatever it throws ends the save as not sent, with a message.
     virtual QCoro::Task<WriteOutcome> write();
-    // The words of the default showOutcome's messages: "created" or "updated" the record model.
+    // The words of the default outcome's messages: "created" or "updated" the record model.
     virtual ui::WriteNotice notice() const;
-    // Shows the outcome (default: ui::showWriteOutcome with notice()).
+    // What the form tells of a save's outcome. Made as the save starts, it keeps nothing of the form, so the
+    // outcome is told however the form was left: on the form while it is open (through showOutcome, once),
+    // else on the screen below while the session that saved lasts, never to the next user. A form that
+    // says nothing of a stored save stays silent then; a refusal is always told. Default:
+    // ui::showWriteOutcome with notice().
+    virtual forms::OutcomeTeller outcomeTeller() const;
+    // What a form that is still open makes of the outcome: by default, tells it (outcomeTeller()).
     virtual void showOutcome(const WriteOutcome& outcome);
-    // Stored: emits stored(record) and closes the form's route with the record as its value.
+    // Stored: emits stored(record) and closes the form's route with the record as its value. A form that
+    // stays open after a stored save says so with closesWhenStored(); one whose route cannot be closed
+    // (nowhere to close from, or the close is refused) takes input again.
     virtual void finish(const boost::json::object& record);
     // Progress on or off: the save control and the form's input (locked while a closing form saves, and
     // from a stored reply on until it closes).
@@ -140,6 +153,8 @@ protected:
 
 private:
     void updateSaveControl();
+    // A stored save whose form did not close after all: the form takes input and saves again.
+    void stayedOpen();
     // What the form sends now as its fields hold it (read_), no key gone back as stored.
     boost::json::object shownNow();
 
@@ -148,6 +163,8 @@ private:
     // A closing form's save was stored: it takes no input and saves no more until it has closed.
     bool closing_ = false;
     std::unique_ptr<forms::InputLock> lock_;
+    // Where the outcome of the save on its way is told: the form, its screen and its session as it started.
+    std::optional<ui::NoticeOwner> saveOwner_;
     QString model_;
     QString writtenModel_;
     // What the server holds (see edited()).

@@ -1,5 +1,6 @@
 #include "shared/forms/input_lock.h"
 
+#include "ui/accessibility.h"
 #include "widgets/appBar/screen_bars.h"
 
 #include <QAbstractSlider>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QHash>
 #include <QList>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 namespace {
 
 const char* const keepsInputProperty = "keepsInput";
+const QString savingText = QStringLiteral("Saving. Nothing can be changed until the save ends.");
 
 // One filter on the application for every locked area, there only while one is locked.
 class LockFilter final : public QObject {
@@ -39,12 +42,18 @@ public:
             areas_.append(area);
     }
 
-    void remove(QWidget* area)
+    // `restore`: the area says again what it said of itself before it was locked (not while it goes).
+    void remove(QWidget* area, bool restore = true)
     {
         areas_.removeAll(area);
         areas_.removeAll(nullptr);
         if (areas_.isEmpty())
             qApp->removeEventFilter(this);
+        if (const auto said = described_.find(area);
+            restore && said != described_.end() && area && area->accessibleDescription() == savingText)
+            ui::a11y::setFieldError(area, *said);
+        for (auto it = described_.begin(); it != described_.end();)
+            it = holds(it.key()) ? std::next(it) : described_.erase(it);
     }
 
     // Whether the widget lies in a locked area, outside what keeps taking input there. A drop-down's
@@ -96,6 +105,19 @@ protected:
         auto* widget = static_cast<QWidget*>(watched);
         if (!locks(widget))
             return false;
+        const bool eaten = eats(widget, event);
+        if (eaten && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+            tellSaving(widget);
+        return eaten;
+    }
+
+private:
+    using QObject::QObject;
+
+    // Whether the lock eats the event on a widget it locks (what it lets through: the mouse's back
+    // button, Tab, the wheel where it scrolls the page).
+    static bool eats(QWidget* widget, QEvent* event)
+    {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -125,8 +147,18 @@ protected:
         return true;
     }
 
-private:
-    using QObject::QObject;
+    // The first key or click eaten in an area: its screen reader says why nothing changes.
+    void tellSaving(const QWidget* widget)
+    {
+        QWidget* area = nullptr;
+        for (const QWidget* at = widget; at && !area; at = at->parentWidget())
+            if (holds(at))
+                area = const_cast<QWidget*>(at);
+        if (!area || described_.contains(area))
+            return;
+        described_.insert(area, area->accessibleDescription());
+        ui::a11y::setFieldError(area, savingText); // its description, read out at once
+    }
 
     // Tab and Backtab move the focus on, but in a multi-line field that would take them as text.
     static bool movesFocus(const QWidget* widget, const QKeyEvent* key)
@@ -155,6 +187,7 @@ private:
     }
 
     QList<QPointer<QWidget>> areas_;
+    QHash<const QWidget*, QString> described_;
 };
 
 } // namespace
@@ -170,7 +203,7 @@ InputLock::~InputLock()
 {
     if (locked_)
         if (LockFilter* filter = LockFilter::instance(false))
-            filter->remove(area_);
+            filter->remove(area_, false); // the area may be going
 }
 
 void InputLock::setLocked(bool locked)

@@ -4,7 +4,8 @@
 // and the buttons that add or remove rows eat the mouse, the keyboard, the input method, drops and
 // context menus; nothing is disabled, so a fast save shows no flash of grey. What stays usable: the
 // screen's bar (its Back or Close: a ScreenBar, or a widget marked with keepInput()), the scroll bars,
-// the mouse wheel where it scrolls the page, and Tab, which moves the focus on.
+// the mouse wheel where it scrolls the page, and Tab, which moves the focus on. Screen readers hear it:
+// the first key or click a locked area eats makes it describe itself as saving, read out at once.
 //
 //     forms::InputLock lock(this);
 //     lock.setLocked(true); // the save starts

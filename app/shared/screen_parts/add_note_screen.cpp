@@ -118,20 +118,18 @@ QCoro::Task<WriteOutcome> AddNoteScreen::write()
     co_return outcome;
 }
 
-void AddNoteScreen::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller AddNoteScreen::outcomeTeller() const
 {
-    if (outcome.stored())
-        return; // told once the details screen has heard of it (finish)
-    ui::SnackBar failed;
-    failed.text = options_.failedText;
-    ui::showSnackBar(this, failed); // the text stays
+    // Refused, the text stays.
+    return [storedText = options_.storedText, failedText = options_.failedText](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        ui::SnackBar bar;
+        bar.text = outcome.stored() ? storedText : failedText;
+        ui::showSnackBar(where, bar);
+    };
 }
 
 void AddNoteScreen::finish(const boost::json::object& record)
 {
     emit created();
-    ui::SnackBar stored;
-    stored.text = options_.storedText;
-    ui::showSnackBar(this, stored);
     FormScreen::finish(record);
 }

@@ -61,7 +61,7 @@ protected:
     bool validate() override;
     // Posts the note; a stored one refreshes the cached first page of notes before it is reported.
     QCoro::Task<WriteOutcome> write() override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
 

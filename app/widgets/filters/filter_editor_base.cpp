@@ -13,6 +13,7 @@
 #include "ui/text.h"
 #include "ui/page_parts.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,8 +66,11 @@ QCoro::Task<> showEmptyNameDialog(const QWidget* context)
     co_await ui::showDialog(context, dialog, options);
 }
 
-void showSaveToast(const QString& text, bool success)
+// A save's outcome, told however the editor was left: nothing once the session that saved has ended.
+void showSaveToast(const ui::NoticeOwner& startedBy, const QString& text, bool success)
 {
+    if (startedBy.sessionEnded())
+        return;
     ui::showToast(text,
                   {.background = success ? ColorManager::material::green : ColorManager::material::red,
                    .textColor = Qt::white,
@@ -96,7 +100,9 @@ FilterEditorBase::FilterEditorBase(Config config, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new EditAppBar(QStringLiteral("Filter"), this));
+    auto* bar = new EditAppBar(QStringLiteral("Filter"), this);
+    back_ = bar->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+    page->addWidget(bar);
 
     const ui::ScrollingColumn scrolling = ui::scrollingColumn(this, 16, 10);
     column_ = scrolling.column;
@@ -271,6 +277,9 @@ void FilterEditorBase::setSaving(bool saving)
     saving_ = saving;
     saveSlot_->setCurrentIndex(saving ? 1 : 0);
     lock_.setLocked(saving);
+    // Back is declined while the save is on its way, the bar's as well: it looks it.
+    if (back_)
+        back_->setEnabled(!saving);
 }
 
 QCoro::Task<> FilterEditorBase::save()
@@ -282,19 +291,21 @@ QCoro::Task<> FilterEditorBase::save()
         co_return;
     }
     QPointer<FilterEditorBase> self(this);
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
     setSaving(true);
     const WriteOutcome outcome = co_await Filter::createFilter(api::storedToken(), filterBody());
-    if (!self)
-        co_return;
     if (!outcome.stored()) {
-        setSaving(false);
         const QString message = outcome.message.isEmpty() ? outcome.bodyText() : outcome.message;
-        showSaveToast(QStringLiteral("Failed to save filter: ") + message, false);
+        showSaveToast(startedBy, QStringLiteral("Failed to save filter: ") + message, false);
+        if (self)
+            setSaving(false);
         co_return; // every choice stays
     }
+    showSaveToast(startedBy, QStringLiteral("Filter saved successfully!"), true);
+    if (!self)
+        co_return;
     // Stored: the editor shows what was saved until it has closed.
     saveSlot_->setCurrentIndex(0);
-    showSaveToast(QStringLiteral("Filter saved successfully!"), true);
     emit saved();
     auto* navigator = self ? ui::Navigator::of(this) : nullptr;
     if (self && !(navigator && navigator->removeRouteOf(this)))

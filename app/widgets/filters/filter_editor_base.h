@@ -3,7 +3,9 @@
 // criterion, the sort and search choices, and the save through Filter::createFilter. A save closes the
 // editor only once the filter is stored ("Filter saved successfully!"); otherwise "Failed to save filter: "
 // with the message shows and every choice stays. While the save is on its way nothing in the editor takes
-// input, and Back is declined. A module's editor sets the texts and lists it needs
+// input, and Back is declined, the bar's too (its button is disabled meanwhile); an editor closed all the
+// same (a sign-out ends the session: nothing is told then) tells the outcome on the screen below. A
+// module's editor sets the texts and lists it needs
 // and, where its body differs, builds its own.
 
 #include "modules/filters/cubit/filter.h"
@@ -13,6 +15,7 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -99,6 +102,7 @@ private:
     QComboBox* searchingField_ = nullptr;
     QLineEdit* search_ = nullptr;
     QStackedWidget* saveSlot_ = nullptr;
+    QAbstractButton* back_ = nullptr; // the bar's
     QPushButton* save_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool saving_ = false;

@@ -293,7 +293,7 @@ private slots:
 
     // A new line's form answers and closes as soon as the server stored the line, while the customer's
     // cached lines are still being refreshed; the Services tab then shows the new line, also when the
-    // form was left while it was sending.
+    // form was left while it was sending, and the screen below says it was created.
     void createClosesBeforeTheTabReloads_data()
     {
         QTest::addColumn<bool>("left");
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(cards(), before);
         world.server().release(held);
         QTRY_COMPARE(cards(), before + 1);
-        QCOMPARE(bars.size(), left ? 0 : 1);
+        QTRY_COMPARE(bars, QStringList{"Customer Service is created successfully"});
         QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
     }
 

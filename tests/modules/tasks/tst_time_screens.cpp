@@ -581,6 +581,14 @@ private slots:
         world.server().hold("api/create");
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(world.server().heldCount("api/create"), 1);
+        // What does nothing meanwhile looks it: Cancel is disabled, and Submit shows a small white ring
+        // in place of its label.
+        QVERIFY(!dialog->findChild<QPushButton*>("cancel")->isEnabled());
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        QVERIFY(dialog->submitButton()->text().isEmpty());
+        QCOMPARE(dialog->submitButton()->accessibleName(), QStringLiteral("Submit"));
+        const QWidget* ring = dialog->submitButton()->findChild<QWidget*>(QStringLiteral("submittingRing"));
+        QVERIFY(ring && ring->isVisible() && ring->width() <= 24);
 
         QWidget* layer = navigator->topPopup();
         if (attempt == QLatin1String("Cancel"))
