@@ -71,16 +71,17 @@ public:
     };
     // POST the body as JSON with "Authorization: Bearer <token>" and "Accept: application/json", time-out
     // writeTimeout. Judged by status: a refused burst (429, or "Too Many Attempts" in the reply) is refused;
-    // a stored status is stored whatever the body holds (`reply` is the body when it is a JSON object,
-    // else empty); any other status is refused ("message" and "errors" of a JSON object reply, else the
-    // reply itself as the message). No status (time-out, no connection) is not reached. Failures are logged.
+    // a stored status is stored when the body is a JSON object (`reply`) or empty, and not reached with
+    // any other body (a page that is not the server's answer); any other status is refused ("message" and
+    // "errors" of a JSON object reply, else the reply itself as the message). No status (time-out, no
+    // connection) is not reached. Failures are logged.
     static QCoro::Task<WriteOutcome> post(QString token, Post write);
 
     // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad
     // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.
     static QCoro::Task<RecordMap> getFaxOptions(QString token);
     static QCoro::Task<RecordMap> getSchedule(RecordMap body, QString token);
-    // "newFax" and "newFaxMsg": stored on 200; every other outcome is logged too.
+    // "newFax" and "newFaxMsg": stored on 200 with a JSON object or no body; every other outcome is logged too.
     static QCoro::Task<WriteOutcome> newFax(RecordMap body, QString token);
     static QCoro::Task<WriteOutcome> newFaxMessage(RecordMap body, QString token);
     // Uploads a document to fax; the stored path, "" on any failure (logged).

@@ -103,11 +103,16 @@ QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
     if (isRateLimited(response.status, boost::json::value(answer)))
         co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(answer), true);
     if (write.storedStatuses.contains(response.status)) {
+        WriteOutcome outcome = WriteOutcome::storedIfAnswered(response.status, std::move(response.body));
+        if (!outcome.stored()) {
+            api::log(QStringLiteral("❗ Error %1: %2").arg(write.path, outcome.message));
+            co_return outcome;
+        }
         if (write.refreshCache) {
             QCoro::Task<> refresh = refreshCache(Write::Edit, write.path, work);
             co_await std::move(refresh);
         }
-        co_return WriteOutcome::storedWith(response.status, std::move(response.body), std::move(answer));
+        co_return outcome;
     }
     api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(write.path).arg(response.status).arg(QString::fromUtf8(response.body)));
     WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(answer));

@@ -45,12 +45,12 @@ WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<
 {
     if (!response.hasStatus())
         return WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+    if (std::find(storedStatuses.begin(), storedStatuses.end(), response.status) != storedStatuses.end())
+        return WriteOutcome::storedIfAnswered(response.status, response.body);
     const auto reply = json::parse(response.body);
     boost::json::object object;
     if (reply && reply->is_object())
         object = reply->get_object();
-    if (std::find(storedStatuses.begin(), storedStatuses.end(), response.status) != storedStatuses.end())
-        return WriteOutcome::storedWith(response.status, response.body, std::move(object));
     const bool limited = reply && isRateLimited(response.status, *reply);
     return WriteOutcome::refusedWith(response.status, response.body, std::move(object), limited || response.status == 429);
 }

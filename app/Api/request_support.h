@@ -30,9 +30,10 @@ QUrl address(const QString& path, std::initializer_list<std::pair<QString, QStri
 // The body decoded as JSON; none with the reason in *error when it is not JSON.
 std::optional<boost::json::value> decode(const QByteArray& body, QString* error);
 
-// A write's reply as a WriteOutcome: stored when the status is one of `storedStatuses` (the reply object,
-// if any, as the record), refused on another status ("message" and "errors" taken from a JSON object,
-// a refused burst marked), not reached without a reply.
+// A write's reply as a WriteOutcome: stored when the status is one of `storedStatuses` and the body is a
+// JSON object (the record) or empty, not reached with any other body there (WriteOutcome::storedIfAnswered);
+// refused on another status ("message" and "errors" taken from a JSON object, a refused burst marked); not
+// reached without a reply.
 WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses);
 // The same with 200 the one stored status.
 WriteOutcome outcomeOf(const net::HttpResponse& response);

@@ -12,6 +12,17 @@ WriteOutcome WriteOutcome::storedWith(int status, QByteArray body, boost::json::
     return outcome;
 }
 
+WriteOutcome WriteOutcome::storedIfAnswered(int status, QByteArray body)
+{
+    if (body.trimmed().isEmpty())
+        return storedWith(status, std::move(body), {});
+    std::optional<boost::json::value> reply = json::parse(body);
+    if (reply && reply->is_object())
+        return storedWith(status, std::move(body), std::move(reply->get_object()));
+    QString why = reply ? QStringLiteral("The reply is not a JSON object") : QStringLiteral("The reply is not JSON");
+    return notReachedFor(std::move(why), false, status, std::move(body));
+}
+
 WriteOutcome WriteOutcome::refusedWith(int status, QByteArray body, boost::json::object reply, bool rateLimited)
 {
     WriteOutcome outcome;

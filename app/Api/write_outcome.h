@@ -32,6 +32,11 @@ struct WriteOutcome {
     QString bodyText() const { return QString::fromUtf8(body); }
 
     static WriteOutcome storedWith(int status, QByteArray body, boost::json::object reply);
+    // A reply with a status the call takes as stored: stored when the body is the call's answer, a JSON
+    // object, or nothing at all (a call answered by its status alone: an empty 200, a 204). Any other body
+    // (a proxy's or captive portal's page, a JSON list) is not the server's answer: not reached, the
+    // reason in `message`.
+    static WriteOutcome storedIfAnswered(int status, QByteArray body);
     // Takes "message" and "errors" from the reply.
     static WriteOutcome refusedWith(int status, QByteArray body, boost::json::object reply, bool rateLimited = false);
     static WriteOutcome notReachedFor(QString why, bool timedOut = false, int status = 0, QByteArray body = {});

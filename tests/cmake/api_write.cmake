@@ -3,3 +3,4 @@ quenridge_add_test(tst_write_crud SOURCES Api/tst_write_fixture.h Api/tst_write_
 quenridge_add_test(tst_filter_calls SOURCES Api/tst_write_fixture.h Api/tst_filter_calls.cpp LIBS app_core test_world)
 quenridge_add_test(tst_lookup_lists SOURCES Api/tst_write_fixture.h Api/tst_lookup_lists.cpp LIBS app_core test_world)
 quenridge_add_test(tst_fax_calls SOURCES Api/tst_write_fixture.h Api/tst_fax_calls.cpp LIBS app_core test_world)
+quenridge_add_test(tst_write_replies SOURCES Api/tst_write_fixture.h Api/tst_write_screen.h Api/tst_write_replies.cpp LIBS app_ui test_world)

@@ -58,6 +58,17 @@ std::optional<QString> optionalText(const boost::json::object& record, std::stri
     return json::textOf(*value);
 }
 
+// The ids of the record's owners, in the record's order; none when it holds no owners.
+QStringList ownerIds(const boost::json::object& record)
+{
+    QStringList ids;
+    if (const auto* list = json::array(record, "employees"))
+        for (const auto& employee : *list)
+            if (const auto* object = employee.if_object(); object && object->contains("id"))
+                ids << json::textOf(object->at("id"));
+    return ids;
+}
+
 QDateTime parseDue(const QString& text)
 {
     for (const Qt::DateFormat format : {Qt::ISODateWithMs, Qt::ISODate}) {
@@ -168,12 +179,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     if (mode_ == Mode::Edit) {
         subject_->setText(optionalText(task(), "title").value_or(QString()));
         description_->setPlainText(optionalText(task(), "description").value_or(QString()));
-        QStringList ids;
-        if (const auto* list = json::array(task(), "employees"))
-            for (const auto& employee : *list)
-                if (const auto* object = employee.if_object(); object && object->contains("id"))
-                    ids << json::textOf(object->at("id"));
-        employees_->setSelectedIds(ids);
+        employees_->setSelectedIds(ownerIds(task()));
         ownersKnown_ = task().contains("employees");
         if (const auto due = optionalText(task(), "due_date")) {
             const QDateTime parsed = parseDue(*due);
@@ -187,8 +193,11 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     setDueDate({});                       // shows the text
     if (mode_ == Mode::Edit)
         filled();
-    // Owners the user sets are known, whatever the record held.
-    connect(employees_, &MultiSelectBox::selectionChanged, this, [this] { ownersKnown_ = true; });
+    // Owners the user sets are known, whatever the record held: a choice that differs from the owners the
+    // form opened with (none, on a record without them); choosing those again is no choice.
+    connect(employees_, &MultiSelectBox::selectionChanged, this, [this](const QStringList& ids) {
+        ownersKnown_ = mode_ == Mode::Create || task().contains("employees") || ids != ownerIds(task());
+    });
     setLoading(true);
     hold(QStringLiteral("employees")); // the edit's owners are sent from the employee list
     detach(fetchLookups());

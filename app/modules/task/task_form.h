@@ -82,7 +82,8 @@ private:
     const boost::json::object& task() const { return *edited(); }
 
     Mode mode_;
-    // The owners are sent: a new task's, an edited record's that holds them, or once the user set them.
+    // The owners are sent: a new task's, an edited record's that holds them, or once the user chose others
+    // than those the form opened with.
     bool ownersKnown_ = true;
     std::optional<QDateTime> due_;
     bool loading_ = true;

@@ -160,6 +160,9 @@ void MultiSelectBox::setOptions(QList<LookupOption> options)
 
 void MultiSelectBox::setSelectedIds(QStringList ids)
 {
+    // The same choice handed back (a dialog confirmed unchanged) is no change.
+    if (ids == selected_)
+        return;
     selected_ = std::move(ids);
     refresh();
     emit selectionChanged(selected_);

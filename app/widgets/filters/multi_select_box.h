@@ -66,6 +66,7 @@ public:
     void setOptions(QList<LookupOption> options);
     const QList<LookupOption>& options() const { return options_; }
     QStringList selectedIds() const { return selected_; }
+    // Signals selectionChanged only when the ids (in their order) differ from those held.
     void setSelectedIds(QStringList ids);
     QString shownText() const;
 

@@ -59,11 +59,15 @@ DropdownField::DropdownField(Options options, QWidget* parent)
         const QVariant id = box_->itemData(index);
         if (!hasItems_ || !id.isValid())
             return;
+        if (value_ == id.toString())
+            return; // the choice held, picked again: no change
         value_ = id.toString();
         showValue();
         emit changed(value_);
     });
     connect(clear_, &QToolButton::clicked, this, [this] {
+        if (!value_)
+            return;
         value_.reset();
         showValue();
         emit changed(value_);

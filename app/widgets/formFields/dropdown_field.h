@@ -48,7 +48,7 @@ public:
     QToolButton* clearButton() const { return clear_; }
 
 signals:
-    // The user picked an item or cleared the field.
+    // The user picked another item than the one held, or cleared the field.
     void changed(const std::optional<QString>& value);
 
 private:

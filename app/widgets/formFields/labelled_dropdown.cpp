@@ -43,11 +43,13 @@ LabelledDropdown::LabelledDropdown(QString label, QWidget* parent)
         if (!data.isValid())
             return; // the grey "No options available" entry
         const QString picked = data.toString();
-        value_ = picked;
         if (clear_)
             clear_->setVisible(true);
         if (error_)
             error_->hide();
+        if (value_ == picked)
+            return; // the choice held, picked again: no change
+        value_ = picked;
         emit this->picked(picked);
     });
 }

@@ -42,7 +42,7 @@ public:
     QString errorText() const;
 
 signals:
-    // The user picked an item.
+    // The user picked an item other than the one held.
     void picked(const QString& value);
     // The user pressed the close button.
     void cleared();

@@ -257,9 +257,9 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::newRow("stored") << "stored";
-        // Judged by status: a 200 whose body is not a JSON object still stored the note.
-        QTest::newRow("stored, plain-text reply") << "plain";
+        // A 200 without a body stored the note; one with a text that is not the server's answer did not.
         QTest::newRow("stored, empty reply") << "empty";
+        QTest::newRow("plain-text reply") << "plain";
         QTest::newRow("500") << "500";
         QTest::newRow("time-out") << "time-out";
     }
@@ -298,7 +298,7 @@ private slots:
             QCOMPARE(shown.screen->notes().size(), std::size_t(3));
             return;
         }
-        if (answer == QLatin1String("plain") || answer == QLatin1String("empty")) {
+        if (answer == QLatin1String("empty")) {
             QTRY_COMPARE(navigator->depth(), 1); // closed as stored, sent once
             QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
             return;

@@ -23,7 +23,7 @@ public:
     static QCoro::Task<boost::json::array> getFilter(QString token, QString model);
     // The model's active filter; an empty map when none is active or on any failure.
     static QCoro::Task<SavedFilter> getActiveFilter(QString token, QString model);
-    // Stores a new filter; stored when the server answers 200 or 201.
+    // Stores a new filter; stored when the server answers 200 or 201 with a JSON object or no body.
     static QCoro::Task<WriteOutcome> createFilter(QString token, SavedFilter filter);
     static QCoro::Task<WriteOutcome> deleteFilter(QString token, QString filterId);
     // Makes the filter the model's active one ("0": none).
