@@ -363,15 +363,20 @@ QCoro::Task<> TaskForm::save()
     return submit();
 }
 
-void TaskForm::showOutcome(const WriteOutcome& outcome)
+forms::OutcomeTeller TaskForm::outcomeTeller() const
 {
-    if (!outcome.stored()) {
-        FormScreen::showOutcome(outcome); // the form keeps its input
-        return;
-    }
-    ui::SnackBar bar;
-    bar.text = mode_ == Mode::Create ? QStringLiteral("Task created successfully") : QStringLiteral("Updated successfully");
-    ui::showSnackBar(this, bar);
+    // A refusal in the kit's words (the form keeps its input); a stored task in the task's own.
+    QString storedText = mode_ == Mode::Create ? QStringLiteral("Task created successfully") : QStringLiteral("Updated successfully");
+    return [storedText = std::move(storedText), refused = FormScreen::outcomeTeller()](const ui::NoticeOwner& where,
+                                                                                       const WriteOutcome& outcome) {
+        if (!outcome.stored()) {
+            refused(where, outcome);
+            return;
+        }
+        ui::SnackBar bar;
+        bar.text = storedText;
+        ui::showSnackBar(where, bar);
+    };
 }
 
 void TaskForm::setSaving(bool saving)

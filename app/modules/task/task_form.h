@@ -70,7 +70,7 @@ protected:
     TaskForm(Mode mode, boost::json::object record, std::optional<boost::json::object> parent, QWidget* parent_ = nullptr);
 
     bool validate() override;
-    void showOutcome(const WriteOutcome& outcome) override;
+    forms::OutcomeTeller outcomeTeller() const override;
     void finish(const boost::json::object& record) override;
     void setSaving(bool saving) override;
 
