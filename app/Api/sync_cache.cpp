@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "shared/local/hive_service.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -40,11 +41,21 @@ struct ChangeCheck {
     bool answered = false;
 };
 
+// Whether a "last_sync_time" is a date the server reads back: ISO-8601 text.
+bool isReadableTime(const boost::json::value& value)
+{
+    if (!value.is_string())
+        return false;
+    const QString text = json::textOf(value);
+    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid() || QDateTime::fromString(text, Qt::ISODate).isValid();
+}
+
 QCoro::Task<ChangeCheck> checkChanges()
 {
     auto stored = co_await HiveService::readData(lastSyncTimeKey);
     boost::json::value since = utcNow();
-    if (stored && !stored->is_null())
+    // A cursor that is not a date (kept by an earlier version) is not sent back: the server refuses it.
+    if (stored && isReadableTime(*stored))
         since = std::move(*stored);
 
     const RecordMap body{{"last_sync_time", std::move(since)}};
@@ -237,21 +248,43 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
     co_return co_await HiveService::writeAll(std::move(writes), work);
 }
 
-// What the runs of a session learnt of the pages the server refuses in its own JSON: the pages it
-// refused alone while it answered others (asked for alone from then on, so that they hold back no other
-// page), and whether the last set split page by page got no page answered (a server that refuses
-// everything: a refused set is then not split again until a set is answered). Sign-out forgets it.
+// What the runs of a session learnt of the pages the server refuses in its own JSON; sign-out forgets
+// it. With the change-log cursor ("last_sync_time") and the registry, it is the whole state of the
+// synchroniser:
+//
+//   cursor     moves to the check's "last_sync_time" (a date the server can read back, else the run's
+//              own time) once the run has stored what it asked for, or once a reply that cannot be
+//              applied has had its pages refetched. It stays on an outage, a busy check, a removal the
+//              file refused and a set the server answered no page of: the next run sees those changes
+//              again.
+//   registry   changed by reads and sign-out only, never here.
+//   badPages   pages refused alone while another page was answered. The cursor moved past changes
+//              they missed, so every run asks for them, whatever changed, all together in one request
+//              apart from the rest; each page answered is stored whole and leaves the set.
+//   splitWait  refused runs left before a refused set of two pages or more is asked for page by page
+//              again: every split sets it to 2, a run that meets a refused set it does not split takes
+//              one off, so a refused set is split at least once in every three runs that meet one, and
+//              a page refused alone is always found and the rest answered. Only runs that meet a
+//              refused set change it, so nothing holds it.
+//
+// A set answered moves nothing but the cursor. An outage (api::isOutage) ends the run and moves
+// nothing. A refused set is split when splitWait is 0: the pages answered alone are stored, and those
+// refused join badPages when a page of the run was answered (when none was, the server refuses
+// everything: the cursor stays and nothing joins).
 struct Refusals {
     session::Work work = session::Work::now();
     QSet<QString> badPages;
-    bool splitAnsweredNone = false;
+    int splitWait = 0;
 };
+
+// Refused runs between two splits of a refused set.
+constexpr int refusedRunsBeforeSplit = 2;
 
 Refusals& refusalsOf(const session::Work& work)
 {
     static Refusals refusals;
     if (refusals.work.ended())
-        refusals = Refusals{work, {}, false};
+        refusals = Refusals{work, {}, 0};
     return refusals;
 }
 
@@ -274,72 +307,175 @@ QCoro::Task<Alone> refetchAlone(boost::json::value module, boost::json::value la
     co_return page.refused ? Alone::Refused : Alone::Failed;
 }
 
-// Refetches the pages and stores them. True once they are dealt with; false on an outage (no reply, a
-// busy server, a gateway's or proxy's answer: api::isOutage) or when the server answered none of them:
-// then nothing more is asked, no page changes, and the caller keeps the cursor, so that the next run
-// asks again. A set the server refuses in its own JSON is asked for page by page, so that a page it can
-// never answer does not hold back the others; a page refused alone while others were answered stays
-// registered with its cached rows, and later runs ask for the other pages together and for it alone
-// (1 + the pages known bad requests). While the last split got no page answered, a refused set is not
-// split again.
+// One set of pages asked for: the pages stored and those the server refused; `failed` when the run ends
+// (an outage, the session ended, the file refused a page); `deferred` when the set was refused whole
+// and not split, as splitWait says.
+struct AskedSet {
+    bool failed = false;
+    bool deferred = false;
+    QStringList stored;
+    QStringList refused;
+};
+
+QCoro::Task<AskedSet> askSet(boost::json::array set, boost::json::value lastUpdated, session::Work work,
+                             std::optional<SyncCache::PreparedChanges::Deletions> changedIds)
+{
+    AskedSet out;
+    QStringList keys;
+    for (const auto& module : set)
+        keys << dataKeyOf(module);
+    Refetch pages = co_await refetch(set);
+    if (work.ended()) {
+        out.failed = true;
+        co_return out;
+    }
+    if (pages.records) {
+        out.failed = !co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds);
+        out.stored = keys;
+        co_return out;
+    }
+    if (!pages.refused) {
+        out.failed = true;
+        co_return out;
+    }
+    Refusals& known = refusalsOf(work);
+    if (set.size() < 2 || known.splitWait > 0) {
+        out.deferred = set.size() >= 2;
+        out.refused = keys;
+        co_return out;
+    }
+    known.splitWait = refusedRunsBeforeSplit;
+    for (auto& module : set) {
+        const QString key = dataKeyOf(module);
+        const Alone page = co_await refetchAlone(std::move(module), lastUpdated, work, changedIds);
+        if (page == Alone::Failed) {
+            out.failed = true;
+            co_return out;
+        }
+        (page == Alone::Stored ? out.stored : out.refused).append(key);
+    }
+    co_return out;
+}
+
+// Refetches the pages, with every page known refused, and stores them. True once they are dealt with;
+// false on an outage (no reply, a busy server, a gateway's or proxy's answer: api::isOutage) or when
+// the server answered none of the pages not known refused: then nothing more is asked, and the caller
+// keeps the cursor, so that the next run asks again. The pages known refused are asked for together in
+// one request after the rest (1 request more, whatever their number); see Refusals for when a refused
+// set is asked for page by page.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
     boost::json::array rest;
     boost::json::array bad;
+    QSet<QString> badAsked;
     for (auto& module : modules) {
-        if (refusalsOf(work).badPages.contains(dataKeyOf(module)))
-            bad.push_back(std::move(module));
-        else
-            rest.push_back(std::move(module));
-    }
-
-    if (!rest.empty() || bad.empty()) {
-        const std::size_t count = rest.size();
-        Refetch pages = co_await refetch(rest);
-        if (work.ended())
-            co_return false;
-        if (pages.records) {
-            refusalsOf(work).splitAnsweredNone = false;
-            if (!co_await storePages(std::move(*pages.records), lastUpdated, work, changedIds))
-                co_return false;
-        } else if (!pages.refused || count < 2 || refusalsOf(work).splitAnsweredNone) {
-            co_return false;
+        const QString key = dataKeyOf(module);
+        if (refusalsOf(work).badPages.contains(key)) {
+            if (!badAsked.contains(key))
+                bad.push_back(std::move(module));
+            badAsked.insert(key);
         } else {
-            bool answered = false;
-            QStringList refused;
-            for (auto& module : rest) {
-                const QString key = dataKeyOf(module);
-                const Alone page = co_await refetchAlone(std::move(module), lastUpdated, work, changedIds);
-                if (page == Alone::Failed)
-                    co_return false;
-                answered = answered || page == Alone::Stored;
-                if (page == Alone::Refused)
-                    refused.append(key);
-            }
-            Refusals& known = refusalsOf(work);
-            known.splitAnsweredNone = !answered;
-            if (!answered)
-                co_return false;
-            for (const QString& key : refused) {
-                api::console(QString::fromUtf8("getDataForChangedModels: the server refuses the page ") + key +
-                             QString::fromUtf8(" alone; it is asked for alone from now on, its cached rows stay"));
-                known.badPages.insert(key);
-            }
+            rest.push_back(std::move(module));
         }
     }
-    for (auto& module : bad) {
-        // The page missed the changes of the runs that it was refused in: its write names no rows, so
-        // that listeners read all of it.
-        const QString key = dataKeyOf(module);
-        const Alone page = co_await refetchAlone(std::move(module), lastUpdated, work, std::nullopt);
-        if (page == Alone::Failed)
+    // The pages known refused missed changes the cursor has moved past: every run asks for them.
+    for (const QString& key : refusalsOf(work).badPages)
+        if (!badAsked.contains(key))
+            bad.push_back(moduleMap(key));
+
+    bool deferred = false;
+    const auto waited = [&work, &deferred] {
+        Refusals& known = refusalsOf(work);
+        if (deferred && known.splitWait > 0)
+            --known.splitWait;
+    };
+    if (!rest.empty() || bad.empty()) {
+        AskedSet asked = co_await askSet(std::move(rest), lastUpdated, work, changedIds);
+        if (asked.failed)
             co_return false;
-        if (page == Alone::Stored)
-            refusalsOf(work).badPages.remove(key);
-        // Refused again: its cached rows stay until the server answers it.
+        deferred = asked.deferred;
+        if (asked.stored.isEmpty()) {
+            waited();
+            co_return false; // no page answered: the next run sees these changes again
+        }
+        for (const QString& key : asked.refused) {
+            api::console(QString::fromUtf8("getDataForChangedModels: the server refuses the page ") + key +
+                         QString::fromUtf8(" alone; it is asked for apart from now on, its cached rows stay"));
+            refusalsOf(work).badPages.insert(key);
+        }
     }
+    if (!bad.empty()) {
+        // The pages missed the changes of the runs that they were refused in: their writes name no rows,
+        // so that listeners read all of them.
+        AskedSet asked = co_await askSet(std::move(bad), lastUpdated, work, std::nullopt);
+        if (asked.failed)
+            co_return false;
+        deferred = deferred || asked.deferred;
+        for (const QString& key : asked.stored)
+            refusalsOf(work).badPages.remove(key);
+        // Refused again: their cached rows stay until the server answers them.
+    }
+    waited();
     co_return true;
+}
+
+// The paging numbers of a cached page object, as numbers; none when absent or not numbers.
+std::optional<std::int64_t> pageNumber(const boost::json::object& page, std::string_view name)
+{
+    const auto* value = page.if_contains(name);
+    if (!value)
+        return std::nullopt;
+    if (value->is_int64())
+        return value->get_int64();
+    if (value->is_uint64() && value->get_uint64() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return std::int64_t(value->get_uint64());
+    return std::nullopt;
+}
+
+// Whether the cached page lost rows that the server's next page fills: it holds fewer rows than its
+// paging numbers say it was fetched with ("from" to "to"), and rows follow it ("to" below "total").
+bool isShiftedPage(const QString& key)
+{
+    const auto entry = HiveService::shared(key);
+    const auto* outer = entry ? entry->if_object() : nullptr;
+    const auto* pageValue = outer ? outer->if_contains("data") : nullptr;
+    const auto* page = pageValue ? pageValue->if_object() : nullptr;
+    const auto* rows = entry ? ModuleEntry::rows(*entry) : nullptr;
+    if (!page || !rows)
+        return false;
+    const auto from = pageNumber(*page, "from");
+    const auto to = pageNumber(*page, "to");
+    const auto total = pageNumber(*page, "total");
+    return from && to && total && std::int64_t(rows->size()) < *to - *from + 1 && *to < *total;
+}
+
+// The pages whose rows a deletion shifted: a page that lost rows with rows following it (the next
+// page's first rows move up into it), and every later page of the same list ("…P<n>") among the
+// module maps. A deletion is applied to the cached page; these pages are refetched with the run's
+// changed pages, so that a list shows every row the server holds for its pages.
+boost::json::array shiftedPages(const boost::json::array& modules)
+{
+    static const QRegularExpression paged(QStringLiteral("^(.*P)(\\d+)$"));
+    QList<std::pair<QString, qint64>> shifted; // list prefix, first shifted page
+    for (const auto& module : modules)
+        if (const QString key = dataKeyOf(module); isShiftedPage(key)) {
+            const auto match = paged.match(key);
+            shifted.append(match.hasMatch() ? std::pair(match.captured(1), match.captured(2).toLongLong()) : std::pair(key, qint64(-1)));
+        }
+    boost::json::array pages;
+    for (const auto& module : modules) {
+        const QString key = dataKeyOf(module);
+        const auto match = paged.match(key);
+        const bool later = std::any_of(shifted.begin(), shifted.end(), [&](const auto& list) {
+            if (list.second < 0)
+                return list.first == key;
+            return match.hasMatch() && match.captured(1) == list.first && match.captured(2).toLongLong() >= list.second;
+        });
+        if (later)
+            pages.push_back(module);
+    }
+    return pages;
 }
 
 // The given module maps followed by those of the registry that are not among them: a run applies its
@@ -370,6 +506,9 @@ QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
 
 QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules, session::Work work)
 {
+    // The run's own time, taken before its check: the cursor for a reply without a readable time of
+    // its own (no change made after it can have been reported by the check).
+    const boost::json::value runTime = utcNow();
     ChangeCheck check = co_await checkChanges();
     if (work.ended())
         co_return std::nullopt; // signed out meanwhile: nothing of this run is stored
@@ -396,8 +535,8 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
             api::log(QString::fromUtf8("checkUpdatesSince : The change log reply cannot be applied; every given page is refetched"));
         const bool stored = co_await refetchAndStore(std::move(modules), lastUpdated, work);
         if (stored && check.answered) {
-            // A reply without a time of its own moves the cursor to now, as a sign-in does.
-            boost::json::value cursor = lastUpdated.is_string() ? lastUpdated : utcNow();
+            // A reply without a readable time of its own moves the cursor to the run's time.
+            boost::json::value cursor = isReadableTime(lastUpdated) ? lastUpdated : runTime;
             co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
         } // else an outage: nothing is stored; the cursor stays
         if (check.answered && !readable)
@@ -411,11 +550,22 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
     if (!prepared.deletedEventModels.empty() &&
         !co_await removeIdsFromModules(getModulesWithIds(prepared.deletedEventModels, targets), work))
         co_return std::nullopt;
-    if (!prepared.notDeletedEventModels.empty() &&
-        !co_await refetchAndStore(getChangedModules(prepared.notDeletedEventModels, targets), lastUpdated, work, prepared.changedEventIds))
+    // The pages of the changed models, and those whose rows a deletion shifted, in one request.
+    boost::json::array pages = getChangedModules(prepared.notDeletedEventModels, targets);
+    if (!prepared.deletedEventModels.empty())
+        for (auto& page : shiftedPages(targets)) {
+            const QString key = dataKeyOf(page);
+            if (std::none_of(pages.begin(), pages.end(), [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }))
+                pages.push_back(std::move(page));
+        }
+    // Pages known refused are asked for by every run, also one that has nothing else to refetch.
+    const bool refetching = !pages.empty() || !refusalsOf(work).badPages.isEmpty();
+    if (refetching && !co_await refetchAndStore(std::move(pages), lastUpdated, work, prepared.changedEventIds))
         co_return std::nullopt; // no page answered: the next run sees these changes again
     // Only now that the check's deletions and pages are stored does the cursor move past its events.
     boost::json::value cursor(prepared.lastCreatedAt.toStdString());
+    if (!isReadableTime(cursor))
+        cursor = runTime; // a time the server would refuse is never sent back
     co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
     co_return std::nullopt;
 }

@@ -47,11 +47,14 @@ class TestSyncCache : public QObject {
         return now;
     }
 
-    // The rows the server gives for a page now.
+    // The rows the server gives for a page now, as the cache keeps them (without passwords).
     boost::json::value serverRows(const QString& key)
     {
         const auto reply = post(session, "getDataForChangedModels", boost::json::object{{"models", modules({key})}});
-        return reply.json().value_or(nullptr).as_array().at(0).at("data").at("data");
+        boost::json::value rows = reply.json().value_or(nullptr).as_array().at(0).at("data").at("data");
+        for (auto& row : rows.as_array())
+            row.as_object().erase("password");
+        return rows;
     }
 
 private slots:
@@ -398,6 +401,135 @@ private slots:
         QCOMPARE(bodies(), QStringList{"TaskF0P1+LeadsF0P1"});
     }
 
+    // After a run the server refused wholly in its own JSON, it refuses only the sets that hold one
+    // page: a refused set is asked for page by page again within three runs, so that the page is found
+    // and the others follow the server from then on, three requests a run, the cursor moving.
+    void refusedSetIsSplitAgain()
+    {
+        const QString refetch = "api/getDataForChangedModels";
+        const QStringList keys{"TicketF0P1", "TicketF13P1", "CustomerF0P1"};
+        write(listModules, modules(keys));
+        startCursorNow();
+        const QString ticket = idsOf(serverRows("TicketF0P1")).first();
+        const QString customer = idsOf(serverRows("CustomerF0P1")).first();
+        bool everything = true;
+        server().setOverride(refetch, {.reshape = [&everything](devserver::Response& response) {
+                                 if (everything || response.body.contains("TicketF13P1"))
+                                     response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
+                             }});
+        int followedFrom = -1;
+        for (int run = 1; run <= 8; ++run) {
+            const QString name = QString("Run %1").arg(run);
+            QVERIFY(server().store().edit("Ticket", ticket, {{"title", name.toStdString()}}));
+            QVERIFY(server().store().edit("Customer", customer, {{"name", name.toStdString()}}));
+            const auto cursor = read("last_sync_time").value_or(nullptr);
+            server().clearRequests();
+            QVERIFY(!sync(registryKeys()));
+            const auto requests = server().requests().size();
+            everything = false;
+            const bool follows = cachedRows("TicketF0P1") == serverRows("TicketF0P1") &&
+                cachedRows("CustomerF0P1") == serverRows("CustomerF0P1");
+            if (follows && followedFrom < 0)
+                followedFrom = run;
+
+            if (followedFrom > 0 && run > followedFrom) {
+                QVERIFY2(follows, qPrintable(QString("run %1").arg(run)));
+                QCOMPARE(requests, 3);
+                QVERIFY(read("last_sync_time").value_or(nullptr) != cursor);
+            }
+        }
+        QVERIFY2(followedFrom > 1 && followedFrom <= 4, qPrintable(QString("followed from run %1").arg(followedFrom)));
+        QCOMPARE(registryKeys(), keys);
+    }
+
+    // Pages refused alone are asked for together, in one request after the others: three requests a
+    // run whatever their number; every third run that meets them refused together asks for each alone,
+    // so that one the server answers again is stored and leaves them.
+    void refusedPagesAreAskedTogether()
+    {
+        const QString refetch = "api/getDataForChangedModels";
+        const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"};
+        write(listModules, modules(keys));
+        startCursorNow();
+        QStringList refused{"TaskF0P1", "LeadsF0P1"};
+        server().setOverride(refetch, {.reshape = [&refused](devserver::Response& response) {
+                                 for (const QString& key : refused)
+                                     if (response.body.contains(key.toUtf8()))
+                                         response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
+                             }});
+        const auto sets = [this, &refetch] {
+            QStringList out;
+            for (const auto& request : server().requestsTo(refetch)) {
+                QStringList asked;
+                const auto body = request.json().value_or(nullptr);
+                for (const auto& module : body.at("models").as_array())
+                    asked << dataKeyOf(module);
+                out << asked.join('+');
+            }
+            return out;
+        };
+        const QStringList rest{"TicketF0P1+CustomerF0P1"};
+        const QStringList together{"TaskF0P1+LeadsF0P1"};
+        const QList<QStringList> expected{
+            {"TaskF0P1+LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"},
+            rest + together,
+            rest + together,
+            rest + together + QStringList{"TaskF0P1", "LeadsF0P1"}, // the server answers the leads again
+            {"LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1"},
+            {"LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1"},
+        };
+        for (int run = 0; run < expected.size(); ++run) {
+            if (run == 3)
+                refused = QStringList{"TaskF0P1"};
+            server().clearRequests();
+            QVERIFY(!sync(keys));
+            QCOMPARE(sets(), expected[run]);
+            QCOMPARE(server().requests().size(), expected[run].size() + 1);
+        }
+        QCOMPARE(cachedRows("LeadsF0P1"), serverRows("LeadsF0P1"));
+        QCOMPARE(cachedRows("TaskF0P1"), boost::json::value());
+    }
+
+    // A "last_sync_time" the client cannot read as a date is never kept: the cursor moves to the run's
+    // own time, and the next check is answered with only its changes.
+    void unreadableTimeIsNotKept_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("changes");
+        for (const char* time : {"not a date", "", "2026-13-45T99:00:00Z"})
+            for (const bool changes : {true, false})
+                QTest::newRow(qPrintable(QString("\"%1\"%2").arg(time, changes ? " with changes" : ""))) << QString(time) << changes;
+    }
+    void unreadableTimeIsNotKept()
+    {
+        QFETCH(QString, time);
+        QFETCH(bool, changes);
+        const QStringList keys{"TicketF0P1", "TaskF0P1"};
+        write(listModules, modules(keys));
+        const auto before = startCursorNow();
+        if (changes)
+            QVERIFY(server().store().edit("Ticket", "60", {{"title", "Edited"}}));
+        server().setOverride("api/checkUpdatesSince", {.reshape = [time](devserver::Response& response) {
+                                 auto reply = json::parse(response.body.toStdString())->as_object();
+                                 reply["last_sync_time"] = time.toStdString();
+                                 response.body = QByteArray::fromStdString(json::serialize(reply));
+                             }});
+        QTest::qWait(5);
+        QVERIFY(!sync(keys));
+        const auto cursor = read("last_sync_time").value_or(nullptr);
+        QVERIFY2(cursor.is_string() && QDateTime::fromString(json::textOf(cursor), Qt::ISODateWithMs).isValid(),
+                 json::serialize(cursor).c_str());
+        QVERIFY(cursor != before);
+
+        server().clearOverrides();
+        QVERIFY(server().store().edit("Task", "1", {{"name", "Edited"}}));
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
+                 boost::json::value(boost::json::object{{"models", modules({"TaskF0P1"})}}));
+        QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+    }
+
     // A run started for one new page applies its check to every registered page: deletions reach a
     // cached page of the registry (past one that is registered but not cached) and changed pages of the
     // registry are refetched.
@@ -461,6 +593,7 @@ private slots:
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Edit %1").arg(run).toStdString()}}));
             QVERIFY(server().store().remove("Task", QString::number(run + 1)));
             server().clearRequests();
+            QTest::qWait(5);                        // the run's own time is later than the cursor it starts from
             QCOMPARE(bool(sync(keys)), unreadable); // the caller logs the run's error
             QCOMPARE(server().requests().size(), 2);
             QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"), boost::json::value(boost::json::object{{"models", modules(keys)}}));

@@ -1,6 +1,7 @@
 // Open lists following the server through the change-log synchroniser: rows that move between the
-// pages of a paging list, and a seeded walk of server changes and answer kinds over home ticks that
-// checks the requests of every run and, after two good ticks, every open list and cached page.
+// pages of a paging list, and a seeded walk of server changes and sequences of answer kinds over home
+// ticks that checks the requests and the cursor of every run and, after every answered tick, every
+// open list.
 #include "test_main.h"
 #include "Api/api_types.h"
 #include "Api/sync_cache.h"
@@ -131,16 +132,22 @@ struct OpenLists {
                 out << text;
         return out.join(QStringLiteral("; "));
     }
-    // Lists and cached pages that differ from the server.
-    QString notFollowingTheServer(testsupport::World& world)
+    // Lists (but those that show one of the pages left out), and with `pagesToo` every cached page, that
+    // differ from the server.
+    QString notFollowingTheServer(testsupport::World& world, const QStringList& leftOut = {}, bool pagesToo = true)
     {
         QStringList out;
-        for (RecordListLoader* loader : all())
-            if (const QString text = differences(world, *loader); !text.isEmpty())
+        for (RecordListLoader* loader : all()) {
+            bool shows = false;
+            for (int page = 1; page <= loader->page(); ++page)
+                shows = shows || leftOut.contains(loader->dataKey(page));
+            if (const QString text = shows ? QString() : differences(world, *loader); !text.isEmpty())
                 out << text;
-        for (const auto& module : registeredPages())
-            if (cachedRows(dataKeyOf(module)) != serverPage(world, dataKeyOf(module)))
-                out << dataKeyOf(module) + QStringLiteral(" is not the server's page");
+        }
+        if (pagesToo)
+            for (const auto& module : registeredPages())
+                if (cachedRows(dataKeyOf(module)) != serverPage(world, dataKeyOf(module)))
+                    out << dataKeyOf(module) + QStringLiteral(" is not the server's page");
         return out.join(QStringLiteral("; "));
     }
 };
@@ -159,13 +166,51 @@ enum class Answer {
     ConnectionClosed, // the connection closes without a reply
     MalformedPage,    // 200 with a body cut short
     RefusedAlone,     // 500 JSON to every set holding one page
+    RefusedTwo,       // 500 JSON to every set holding either of two pages
     EventNotMap,      // the change log lists an event that is not a map
     HasChangesText,   // "has_changes" not a boolean
+    UnreadableTime,   // "last_sync_time" text that is not a date
 };
-constexpr int answerKinds = int(Answer::HasChangesText) + 1;
+constexpr int answerKinds = int(Answer::UnreadableTime) + 1;
 
-// The page a RefusedAlone tick refuses: the paging list's second page.
+// What a tick of each answer kind is, for the user and for the requests it may cost.
+enum class Meets {
+    Answer,  // the check and the refetch are answered (a reply that cannot be applied included)
+    Busy,    // the check is refused as a burst: nothing more is asked
+    Outage,  // the refetch meets an outage: nothing is stored
+    Refusal, // the server refuses sets in its own JSON
+};
+Meets meets(Answer kind)
+{
+    switch (kind) {
+    case Answer::Ok:
+    case Answer::EventNotMap:
+    case Answer::HasChangesText:
+    case Answer::UnreadableTime:
+        return Meets::Answer;
+    case Answer::CheckTooMany:
+        return Meets::Busy;
+    case Answer::ServerErrorJson:
+    case Answer::RefusedAlone:
+    case Answer::RefusedTwo:
+        return Meets::Refusal;
+    default:
+        return Meets::Outage;
+    }
+}
+
+// The pages a RefusedAlone tick refuses (the paging list's second page), and a RefusedTwo tick (with the
+// saved filter's page).
 const QString refusedPage = QStringLiteral("CustomerF0P2");
+const QString refusedFilterPage = QStringLiteral("TicketF13P1");
+QStringList refusedPages(Answer kind)
+{
+    if (kind == Answer::RefusedAlone)
+        return {refusedPage};
+    if (kind == Answer::RefusedTwo)
+        return {refusedPage, refusedFilterPage};
+    return {};
+}
 
 // An answer kind: its name, and the call it changes with the answer given in place of the server's
 // (none for a good tick).
@@ -184,6 +229,16 @@ devserver::Override changedChangeLog(std::function<void(boost::json::object&)> c
             return;
         change(reply.get_object());
         response.body = QByteArray::fromStdString(json::serialize(reply));
+    }};
+}
+
+// 500 in the server's JSON to every set that holds one of the pages.
+devserver::Override refusing(QStringList pages)
+{
+    return {.reshape = [pages](devserver::Response& response) {
+        for (const QString& page : pages)
+            if (response.body.contains(page.toUtf8()))
+                response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
     }};
 }
 
@@ -206,18 +261,15 @@ const std::vector<Scripted>& scripted()
             {"200 HTML", refetchCall, page(200)},
             {"connection closed", refetchCall, {.closeWithoutReply = -1}},
             {"malformed page", refetchCall, {.status = 200, .body = R"([{"dataKey":"CustomerF0P1","data":{"data":[{"id":)"}},
-            {"one page refused alone",
-             refetchCall,
-             {.reshape =
-                  [](devserver::Response& response) {
-                      if (response.body.contains(refusedPage.toUtf8()))
-                          response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
-                  }}},
+            {"one page refused alone", refetchCall, refusing(refusedPages(Answer::RefusedAlone))},
+            {"two pages refused alone", refetchCall, refusing(refusedPages(Answer::RefusedTwo))},
             {"event not a map", checkCall, changedChangeLog([](boost::json::object& reply) {
                  reply["has_changes"] = true;
                  reply["events"].as_array().emplace_back(nullptr);
              })},
             {"has_changes text", checkCall, changedChangeLog([](boost::json::object& reply) { reply["has_changes"] = "true"; })},
+            {"last_sync_time not a date", checkCall,
+             changedChangeLog([](boost::json::object& reply) { reply["last_sync_time"] = "not a date"; })},
         };
     }();
     return kinds;
@@ -273,6 +325,18 @@ QString changeServer(devserver::Store& store, QRandomGenerator& dice)
     return QStringLiteral("delete %1 %2").arg(model, id);
 }
 
+// The cursor a tick's check sent, as a time; invalid when none was sent or it is not a date.
+QDateTime sentCursor(const devserver::Server& server)
+{
+    const auto checks = server.requestsTo(checkCall);
+    if (checks.isEmpty())
+        return {};
+    const auto body = checks.first().json().value_or(nullptr);
+    const auto* map = body.if_object();
+    const auto* cursor = map ? map->if_contains("last_sync_time") : nullptr;
+    return cursor && cursor->is_string() ? QDateTime::fromString(json::textOf(*cursor), Qt::ISODateWithMs) : QDateTime();
+}
+
 } // namespace syncmodel
 
 using namespace syncmodel;
@@ -281,10 +345,18 @@ class TestSyncModel : public QObject {
     Q_OBJECT
 
 private slots:
-    // Two customers on the first page deleted and one on the second edited, then one tick: the rows that
-    // moved up from the second page stay in the open paging list, where the first page now holds them.
-    void pagingListKeepsRowsThatMovePages()
+    // Two customers on the first page of an open paging list deleted (with or without an edit on the
+    // second page), then one tick: the list shows every row the server's two pages hold, the rows that
+    // moved up from the second page and those that moved up into it from the third included.
+    void pagingListFollowsRowsThatMovePages_data()
     {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("deletions and an edit") << true;
+        QTest::newRow("deletions only") << false;
+    }
+    void pagingListFollowsRowsThatMovePages()
+    {
+        QFETCH(bool, edit);
         testsupport::World world;
         QVERIFY(world.ready());
         devserver::Store& store = world.server().store();
@@ -296,16 +368,30 @@ private slots:
         const auto idAt = [&paged](int row) { return json::textOf(paged.model()->record(row).at("id")); };
         QVERIFY(store.remove(customer, idAt(2)));
         QVERIFY(store.remove(customer, idAt(5)));
-        QVERIFY(store.edit(customer, idAt(14), {{"name", "Renamed"}}));
+        if (edit)
+            QVERIFY(store.edit(customer, idAt(14), {{"name", "Renamed"}}));
 
+        world.server().clearRequests();
         QVERIFY(!tick());
+        QCOMPARE(refetchSets(world.server()), QStringList{QStringLiteral("CustomerF0P1+CustomerF0P2")});
         QTRY_COMPARE(OpenLists::differences(world, paged), QString());
         QCOMPARE(paged.model()->rowCount(), 20);
     }
 
-    // A seeded walk: before each tick the server changes and is set to answer one way; the tick runs as
-    // the home screen's timer runs it, over the registry. Every run keeps within its requests, and after
-    // two good ticks every open list and cached page equals the server.
+    // A seeded walk over sequences of answer kinds: each sequence (one kind for one to six ticks) is
+    // drawn, and before each tick the server changes (in a sequence of refusals, a customer and a ticket
+    // are edited before every tick, so that every run meets the refused pages). The tick runs as the
+    // home screen's timer runs it, over the registry. What is checked, from the walk's own count:
+    //  - requests: a busy check 1; an outage 2; an answered tick 2, or 3 while pages refused since the
+    //    last answered tick may still be known refused; a refusal 3, or 3 + the pages when a refused set
+    //    is asked for page by page, which happens at most once in any three ticks of refusals;
+    //  - the cursor: every check sends a date no earlier than the start of the last answered tick;
+    //  - after every tick each open list shows the pages the cache holds; after an answered tick, each
+    //    open list equals what the server then holds for it. The walk changes the server only between
+    //    ticks, so it allows no difference: a change made after a tick's check is met by the next tick;
+    //  - from the third tick of a sequence of refusals, each open list that shows no refused page
+    //    equals the server (a refused set is split within three runs that meet it);
+    //  - after a quiet answered tick that follows an answered one, every cached page equals the server.
     void walkFollowsTheServer_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -334,82 +420,101 @@ private slots:
         QCOMPARE(pages, 5);
         QCOMPARE(lists.notFollowingTheServer(world), QString());
 
-        bool refusedKnown = false;      // a split found the refused page: later runs ask for it alone
-        bool splitAnsweredNone = false; // the last split got no page answered
-        Answer before = Answer::Ok;
-        QStringList walk; // what happened, for the message of a failure
-        for (int step = 0; step < 300; ++step) {
-            // About every other tick follows changes on the server; the others are quiet.
-            const int changes = dice.bounded(2) ? dice.bounded(1, 4) : 0;
-            for (int change = 0; change < changes; ++change)
-                walk << changeServer(server.store(), dice);
+        bool refusedSinceAnswered = false; // pages may be known refused: an answered tick asks for them too
+        int refusalsSinceSplit = 2;        // ticks of refusals since one that split a refused set
+        QDateTime lastAnswered;            // when the last answered tick began
+        bool answeredBefore = false;       // the tick before was answered
+        QStringList walk;                  // what happened, for the message of a failure
+        for (int step = 0; step < 300;) {
             const Answer kind = dice.bounded(5) < 2 ? Answer::Ok : Answer(dice.bounded(answerKinds));
+            const int length = kind == Answer::Ok ? dice.bounded(1, 4) : dice.bounded(1, 7);
             const Scripted& scripting = scripted()[std::size_t(kind)];
-            walk << QStringLiteral("tick %1: %2").arg(step).arg(QLatin1String(scripting.name));
-            if (!scripting.path.isEmpty())
-                server.setOverride(scripting.path, scripting.answer);
-            server.clearRequests();
-            QCOMPARE(bool(tick()), kind == Answer::HasChangesText); // that error is the caller's to log
-            const int requests = int(server.requests().size());
-            QStringList paths;
-            for (const auto& request : server.requests())
-                paths << request.path;
-            const QStringList sets = refetchSets(server);
-            server.clearOverrides();
+            for (int inSequence = 0; inSequence < length; ++inSequence, ++step) {
+                // About every other tick follows changes on the server; the others are quiet.
+                int changes = dice.bounded(2) ? dice.bounded(1, 4) : 0;
+                for (int change = 0; change < changes; ++change)
+                    walk << changeServer(server.store(), dice);
+                if (meets(kind) == Meets::Refusal) {
+                    for (const QString& model : {customer, ticket}) {
+                        const auto& records = server.store().records(model);
+                        const QString id = json::textOf(records[std::size_t(dice.bounded(int(records.size())))].at("id"));
+                        server.store().edit(model, id, {{model == customer ? "name" : "title", "Refused walk"}});
+                        walk << QStringLiteral("edit %1 %2").arg(model, id);
+                    }
+                    changes += 2;
+                }
+                walk << QStringLiteral("tick %1: %2 (%3 of %4)")
+                            .arg(step)
+                            .arg(QLatin1String(scripting.name))
+                            .arg(inSequence + 1)
+                            .arg(length);
+                if (!scripting.path.isEmpty())
+                    server.setOverride(scripting.path, scripting.answer);
+                server.clearRequests();
+                const QDateTime began = QDateTime::currentDateTimeUtc();
+                QCOMPARE(bool(tick()), kind == Answer::HasChangesText); // that error is the caller's to log
+                const int requests = int(server.requests().size());
+                QStringList paths;
+                for (const auto& request : server.requests())
+                    paths << request.path;
+                const QStringList sets = refetchSets(server);
+                const QDateTime cursor = sentCursor(server);
+                server.clearOverrides();
 
-            int allowance = 2;
-            switch (kind) {
-            case Answer::CheckTooMany:
-                allowance = 1;
-                break;
-            case Answer::ServerErrorJson:
-                allowance = splitAnsweredNone ? 2 : 2 + pages;
-                break;
-            case Answer::RefusedAlone:
-                allowance = refusedKnown ? 3 : 2 + pages;
-                break;
-            case Answer::Ok:
-            case Answer::EventNotMap:
-            case Answer::HasChangesText:
-                allowance = refusedKnown ? 3 : 2;
-                break;
-            default:
-                break;
+                int allowance = 2;
+                bool split = false;
+                switch (meets(kind)) {
+                case Meets::Busy:
+                    allowance = 1;
+                    break;
+                case Meets::Outage:
+                    break;
+                case Meets::Answer:
+                    allowance = refusedSinceAnswered ? 3 : 2;
+                    break;
+                case Meets::Refusal:
+                    split = requests > 3;
+                    allowance = split && refusalsSinceSplit >= 2 ? 3 + pages : 3;
+                    break;
+                }
+                const auto context = [&] {
+                    return QStringLiteral("seed %1, %2 requests (allowed %3: %6), refetched %4; walk:\n  %5")
+                        .arg(seed)
+                        .arg(requests)
+                        .arg(allowance)
+                        .arg(sets.join(QStringLiteral(", ")),
+                             walk.mid(std::max<qsizetype>(0, walk.size() - 14)).join(QStringLiteral("\n  ")), paths.join(QLatin1Char(',')));
+                };
+                QVERIFY2(requests <= allowance, qPrintable(context()));
+                if (lastAnswered.isValid())
+                    QVERIFY2(cursor.isValid() && cursor >= lastAnswered,
+                             qPrintable(QStringLiteral("the check sent %1, the last answered tick began %2\n")
+                                            .arg(cursor.toString(Qt::ISODateWithMs), lastAnswered.toString(Qt::ISODateWithMs)) +
+                                        context()));
+                if (meets(kind) == Meets::Refusal) {
+                    refusedSinceAnswered = true;
+                    refusalsSinceSplit = split ? 0 : refusalsSinceSplit + 1;
+                }
+
+                // Every open list shows the rows its cached pages hold, whatever the run met.
+                QString differences;
+                QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheCache()).isEmpty(),
+                                          qPrintable(differences + QLatin1Char('\n') + context()), 2000);
+                if (meets(kind) == Meets::Answer) {
+                    QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, {}, false)).isEmpty(),
+                                              qPrintable(differences + QLatin1Char('\n') + context()), 2000);
+                    if (answeredBefore && changes == 0)
+                        QVERIFY2((differences = lists.notFollowingTheServer(world)).isEmpty(),
+                                 qPrintable(differences + QLatin1Char('\n') + context()));
+                    refusedSinceAnswered = false;
+                    lastAnswered = began;
+                } else if (kind == Answer::RefusedAlone || kind == Answer::RefusedTwo) {
+                    if (inSequence >= 2)
+                        QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, refusedPages(kind), false)).isEmpty(),
+                                                  qPrintable(differences + QLatin1Char('\n') + context()), 2000);
+                }
+                answeredBefore = meets(kind) == Meets::Answer;
             }
-            const auto context = [&] {
-                return QStringLiteral("seed %1, %2 requests (allowed %3: %6), refetched %4; walk:\n  %5")
-                    .arg(seed)
-                    .arg(requests)
-                    .arg(allowance)
-                    .arg(sets.join(QStringLiteral(", ")), walk.mid(std::max<qsizetype>(0, walk.size() - 12)).join(QStringLiteral("\n  ")),
-                         paths.join(QLatin1Char(',')));
-            };
-            QVERIFY2(requests <= allowance, qPrintable(context()));
-
-            // What the run learnt of the refused page and of splits.
-            const bool answeredSet = std::any_of(sets.begin(), sets.end(), [kind](const QString& set) {
-                return kind == Answer::Ok || kind == Answer::EventNotMap || kind == Answer::HasChangesText ||
-                    (kind == Answer::RefusedAlone && !set.contains(refusedPage));
-            });
-            if (kind == Answer::RefusedAlone && sets.size() > 1 && sets.contains(refusedPage) && answeredSet)
-                refusedKnown = true;
-            if (kind != Answer::RefusedAlone && kind != Answer::CheckTooMany && sets.contains(refusedPage) && answeredSet)
-                refusedKnown = false;
-            if (kind == Answer::ServerErrorJson && sets.size() > 1)
-                splitAnsweredNone = true;
-            if (answeredSet)
-                splitAnsweredNone = false;
-
-            // Every open list shows the rows its cached pages hold, whatever the run met (a deletion leaves
-            // a page short until its model's pages are refetched); after a good tick, a quiet one brings
-            // every page and list to the server's.
-            QString differences;
-            QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheCache()).isEmpty(),
-                                      qPrintable(differences + QLatin1Char('\n') + context()), 2000);
-            if (kind == Answer::Ok && before == Answer::Ok && changes == 0)
-                QVERIFY2((differences = lists.notFollowingTheServer(world)).isEmpty(),
-                         qPrintable(differences + QLatin1Char('\n') + context()));
-            before = kind;
         }
     }
 };
