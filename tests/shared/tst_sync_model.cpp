@@ -401,8 +401,11 @@ private slots:
         // Seeds that found faults: a "has_changes" of the wrong type that stopped synchronisation (8), a
         // gateway's page split page by page (3), a row shown twice while the page it moved from was
         // refused (2952404695, 2207918762), and a page answered again after refusals whose changed rows
-        // its write did not name (10).
-        for (const quint32 found : {8u, 3u, 2952404695u, 2207918762u, 10u})
+        // its write did not name (10). Each of these and 1 also finds each of: the cursor held on a reply
+        // that cannot be applied, a run with changes that applies nothing, a page refused alone taken out
+        // of the registry, a refused set never split again, a "last_sync_time" that is not a date kept,
+        // and a deletion that shifts a page's rows without its refetch.
+        for (const quint32 found : {8u, 3u, 2952404695u, 2207918762u, 10u, 1u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(found))) << found;
     }
     void walkFollowsTheServer()
