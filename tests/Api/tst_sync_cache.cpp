@@ -47,6 +47,20 @@ class TestSyncCache : public QObject {
         return now;
     }
 
+    // The page sets the refetches asked for, as "Key+Key".
+    QStringList refetchedSets()
+    {
+        QStringList sets;
+        for (const auto& request : server().requestsTo("api/getDataForChangedModels")) {
+            QStringList asked;
+            const auto body = request.json().value_or(nullptr);
+            for (const auto& module : body.at("models").as_array())
+                asked << dataKeyOf(module);
+            sets << asked.join('+');
+        }
+        return sets;
+    }
+
     // The rows the server gives for a page now, as the cache keeps them (without passwords).
     boost::json::value serverRows(const QString& key)
     {
@@ -352,17 +366,7 @@ private slots:
                                  if (refusing && response.body.contains("TaskF0P1"))
                                      response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
                              }});
-        const auto bodies = [this, &refetch] {
-            QStringList sets;
-            for (const auto& request : server().requestsTo(refetch)) {
-                QStringList asked;
-                const auto body = request.json().value_or(nullptr);
-                for (const auto& module : body.at("models").as_array())
-                    asked << dataKeyOf(module);
-                sets << asked.join('+');
-            }
-            return sets;
-        };
+        const auto bodies = [this] { return refetchedSets(); };
 
         server().hold(refetch);
         auto run = SyncCache::loadModulesData(modules(keys), session::Work::now());
@@ -457,17 +461,7 @@ private slots:
                                      if (response.body.contains(key.toUtf8()))
                                          response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
                              }});
-        const auto sets = [this, &refetch] {
-            QStringList out;
-            for (const auto& request : server().requestsTo(refetch)) {
-                QStringList asked;
-                const auto body = request.json().value_or(nullptr);
-                for (const auto& module : body.at("models").as_array())
-                    asked << dataKeyOf(module);
-                out << asked.join('+');
-            }
-            return out;
-        };
+        const auto sets = [this] { return refetchedSets(); };
         const QStringList rest{"TicketF0P1+CustomerF0P1"};
         const QStringList together{"TaskF0P1+LeadsF0P1"};
         const QList<QStringList> expected{
