@@ -267,8 +267,9 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 //              a page refused alone is always found and the rest answered. Only runs that meet a
 //              refused set change it, so nothing holds it.
 //
-// A set answered moves nothing but the cursor. An outage (api::isOutage) ends the run and moves
-// nothing. A refused set is split when splitWait is 0: the pages answered alone are stored, and those
+// A set answered is stored (its pages known refused leave badPages) and lets the cursor move; a run
+// that has stored every page it asked for sets no state but the cursor. An outage (api::isOutage) ends
+// the run and moves nothing. A refused set is split when splitWait is 0: the pages answered alone are stored, and those
 // refused join badPages when a page of the run was answered (when none was, the server refuses
 // everything: the cursor stays and nothing joins).
 struct Refusals {
