@@ -61,7 +61,7 @@ class TestChatSends : public QObject {
     ChatScreen* openRoom(const QString& room, std::chrono::milliseconds sendTimeout = 4s)
     {
         auto* screen = chat->open(new ChatScreen(room, QStringLiteral("Room ") + room, QStringLiteral("admin"), QString(),
-                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 2000ms, 10ms, 5s, sendTimeout},
+                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 5000ms, 10ms, 5s, sendTimeout},
                                                  chat->manager.get()));
         [&] { QTRY_VERIFY(!screen->isLoading()); }();
         return screen;
@@ -103,6 +103,8 @@ private slots:
         QTest::addColumn<QString>("theirs"); // the other device's message: "", "voice" or a text
         QTest::addColumn<bool>("outage");    // the other device sends while the connection is away
         QTest::newRow("photo lost, a voice note during the outage") << "photo" << false << "voice" << true;
+        // The same text by the same user, stored after the send was made, is taken for the message sent:
+        // the server's stamps cannot tell it from a copy stored before the connection went.
         QTest::newRow("ok lost, ok from the other device during the outage") << "ok" << false << "ok" << true;
         QTest::newRow("photo pending, a voice note meanwhile") << "photo" << false << "voice" << false;
         QTest::newRow("ok stored, its answer lost") << "ok" << true << "" << true;
@@ -154,29 +156,34 @@ private slots:
         const auto isMine = [&](const ChatMessageEntry& e) { return e.message.fields == sent.fields; };
         if (!theirs.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(countWhere(*room, isTheirs), 1, 5000);
-        if (stored)
+        const bool settled = stored || theirs == mine;
+        if (settled)
             QTRY_COMPARE_WITH_TIMEOUT(pendingCount(*room), 0, 5000);
         QTest::qWait(100);
-        if (stored) {
-            QCOMPARE(countWhere(*room, isMine), theirs == mine ? 2 : 1);
+        if (settled) {
+            QCOMPARE(countWhere(*room, isMine), stored && theirs == mine ? 2 : 1);
             QVERIFY(!room->isSending());
-            QCOMPARE(room->messages().size(), before + (theirs.isEmpty() ? 1 : 2));
+            QCOMPARE(room->messages().size(), before + (stored && !theirs.isEmpty() ? 2 : 1));
             QTest::qWait(4300); // past the send's time-out: it is over, nothing more is said
             QCOMPARE(noticesOf(notices), QStringList());
             return;
         }
-        // Never stored: the pending message stays, and its own time-out speaks for it.
+        // Never stored: the pending message stays until its own time-out speaks for it. A photo stays
+        // listed, pending; a text goes back into the composer.
         QCOMPARE(pendingCount(*room), 1);
         QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return e.isPending() && isMine(e); }), 1);
         QCOMPARE(room->messages().size(), before + 2);
         QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 6000);
         QVERIFY(!room->isSending());
-        QCOMPARE(pendingCount(*room), 1);
+        QCOMPARE(pendingCount(*room), mine == QLatin1String("photo") ? 1 : 0);
+        if (mine != QLatin1String("photo"))
+            QCOMPARE(room->messageField()->toPlainText(), mine);
     }
 
-    // Two pending "dup" messages: the first stored by the server before the connection dropped (its
-    // answer lost with it), the second never. After the reconnect the stored copy settles the first
-    // alone: the second stays pending and its own time-out speaks.
+    // Two "dup" messages: the first stored by the server but its answer lost, so it times out and its
+    // text goes back to the composer; the second never stored, then the connection drops. After the
+    // reconnect the stored copy settles the first alone (it is listed once, confirmed): the second stays
+    // pending until its own time-out gives its text back.
     void standInSettlesOnlyItsOwnSend()
     {
         auto* room = openRoom(QStringLiteral("1"), 2500ms);
@@ -186,11 +193,12 @@ private slots:
         room->_sendMessage();
         QTRY_COMPARE(pendingCount(*room), 1);
         QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("dup"));
         chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
         chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"));
-        room->messageField()->setPlainText(QStringLiteral("dup"));
         room->_sendMessage();
-        QTRY_COMPARE(pendingCount(*room), 2);
+        QTRY_COMPARE(pendingCount(*room), 1);
         QVERIFY(room->isSending());
         QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 2);
 
@@ -201,13 +209,15 @@ private slots:
         QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.isPending(); }), 1);
         QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout", "Message send timeout"}));
         QVERIFY(!room->isSending());
-        QCOMPARE(countWhere(*room, dup), 2);
+        QCOMPARE(countWhere(*room, dup), 1);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("dup"));
     }
 
-    // Answers that name no room find the request they answer, in the order sent, whichever room is open:
-    // a send confirmation without data confirms room 1's message, not room 2's; room 1's refused
-    // deletion, answered after the user opened room 2 and deleted there, brings room 1's message back and
-    // says so there, while room 2's deleted message stays deleted.
+    // Answers that name no room find the request they answer, whichever room is open: one send and one
+    // deletion are out at a time, the next waits for the answer before it. A send confirmation without
+    // data confirms room 1's message, not room 2's; room 2's deletion goes out only once room 1's refused
+    // deletion is answered, which brings room 1's message back and says so there, while room 2's deleted
+    // message stays deleted.
     void answersFindTheirRequests()
     {
         // The user's other device has just written in room 2.
@@ -257,8 +267,11 @@ private slots:
         const ChatMessageEntry freshEntry = *fresh;
         QVERIFY(second->_canDeleteMessage(freshEntry));
         second->_deleteMessage(freshEntry);
-        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for room 1's answer
+        chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
         chat->peer().releaseHeld();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
         QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
         QTRY_COMPARE(banners.size(), 1);
         QTest::qWait(100);
