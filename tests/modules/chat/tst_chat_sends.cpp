@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "modules/chatV2/chat_profile_screen.h"
 #include "modules/chatV2/chat_screen.h"
 
 #include <QFile>
@@ -58,13 +59,27 @@ class TestChatSends : public QObject {
         QTRY_VERIFY(chat->manager->sessionToken().has_value());
     }
 
-    ChatScreen* openRoom(const QString& room, std::chrono::milliseconds sendTimeout = 4s)
+    ChatScreen* openRoom(const QString& room, std::chrono::milliseconds sendTimeout = 4s, std::chrono::milliseconds loading = 5000ms,
+                         bool loaded = true)
     {
         auto* screen = chat->open(new ChatScreen(room, QStringLiteral("Room ") + room, QStringLiteral("admin"), QString(),
-                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 5000ms, 10ms, 5s, sendTimeout},
+                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, loading, 10ms, 5s, sendTimeout},
                                                  chat->manager.get()));
-        [&] { QTRY_VERIFY(!screen->isLoading()); }();
+        if (loaded)
+            [&] { QTRY_VERIFY(!screen->isLoading()); }();
         return screen;
+    }
+
+    // Back from the screen on top.
+    void back()
+    {
+        chat->navigator()->pop();
+        testsupport::settle();
+    }
+
+    int countOfText(const ChatScreen& room, const QString& text)
+    {
+        return countWhere(room, [&](const ChatMessageEntry& e) { return e.message.text() == text; });
     }
 
     QString picture(const QString& name)
@@ -278,6 +293,219 @@ private slots:
         QCOMPARE(noticesOf(secondNotices), QStringList());
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == freshEntry.id; }), 0);
         QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == oldEntry.id; }), 1);
+    }
+
+    // A send the server answers with "error" (here its session was refused) has no answer of its own:
+    // it ends with its time-out, shown as not sent, its text back in the composer. The next sends find
+    // their own answers: each is listed once, with the id the server gave it.
+    void sendAnsweredWithAnErrorIsNotSent()
+    {
+        auto* room = openRoom(QStringLiteral("1"), 1500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        chat->peer().setErrorOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("first"));
+        room->_sendMessage();
+        QTRY_COMPARE(pendingCount(*room), 1);
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("first"));
+        QVERIFY(!room->isSending());
+
+        chat->peer().clearErrorOn(QStringLiteral("BroadcastMessage"));
+        for (const QString text : {QStringLiteral("second"), QStringLiteral("third")}) {
+            room->messageField()->setPlainText(text);
+            room->_sendMessage();
+            QTRY_VERIFY(!room->isSending());
+        }
+        QTest::qWait(200);
+        const QList<boost::json::object> sent = chat->sent(QStringLiteral("BroadcastMessage"));
+        QCOMPARE(sent.size(), 3);
+        // The server stored the last two, under the ids its answers gave.
+        QList<std::int64_t> stored;
+        for (const auto& frame : chat->peer().frames())
+            if (const auto value = json::parse(frame.text.toUtf8()); !frame.incoming && value && value->is_object() &&
+                json::string(value->as_object(), "event") == QStringLiteral("broadcast_message_response"))
+                stored << value->as_object().at("msgid").as_int64();
+        QCOMPARE(stored.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString text = i == 0 ? QStringLiteral("second") : QStringLiteral("third");
+            QCOMPARE(countOfText(*room, text), 1);
+            QCOMPARE(
+                countWhere(*room,
+                           [&](const ChatMessageEntry& e) { return e.message.text() == text && e.id == boost::json::value(stored[i]); }),
+                1);
+        }
+        QCOMPARE(countOfText(*room, QStringLiteral("first")), 0);
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messages().size(), before + 2);
+        QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+    }
+
+    // A deletion's answer names no message. Answered out of the order asked (room 2's success before
+    // room 1's refusal), or after an "error", each deletion still has its own answer: a refused message
+    // comes back where it was asked, a deleted one stays deleted, and an "error" settles none (its
+    // deletion ends with its own time-out).
+    void deletionsFindTheirOwnAnswers_data()
+    {
+        QTest::addColumn<bool>("afterError");
+        QTest::newRow("answers out of order") << false;
+        QTest::newRow("after an error") << true;
+    }
+    void deletionsFindTheirOwnAnswers()
+    {
+        QFETCH(bool, afterError);
+        OtherClient other(chat->peer()); // the user's other device has just written in room 2
+        QVERIFY(other.signIn("admin", adminChatToken));
+        other.post(2, QStringLiteral("fresh in room two"));
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+
+        auto* first = openRoom(QStringLiteral("1"), 4s, 1500ms);
+        QSignalSpy firstNotices(first, &ChatScreen::noticeShown);
+        QSignalSpy firstBanners(first, &ChatScreen::deletedBanner);
+        const QList<ChatMessageEntry> old = [&] {
+            QList<ChatMessageEntry> own;
+            for (const auto& e : first->messages())
+                if (first->isOwn(e) && e.hasId())
+                    own << e;
+            return own;
+        }();
+        QVERIFY(old.size() >= 2); // too old to delete: the server refuses
+        if (afterError)
+            chat->peer().setErrorOn(QStringLiteral("DeleteMessageInRoom"));
+        else
+            chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"));
+        first->_deleteMessage(old[0]);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
+        QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 0);
+
+        ChatScreen* second = first;
+        ChatMessageEntry target = old[1];
+        if (!afterError) {
+            second = openRoom(QStringLiteral("2"), 4s, 1500ms);
+            const auto fresh = std::find_if(second->messages().begin(), second->messages().end(), [](const ChatMessageEntry& e) {
+                return e.message.text() == QLatin1String("fresh in room two") && e.hasId();
+            });
+            QVERIFY(fresh != second->messages().end());
+            target = *fresh;
+            QVERIFY(second->_canDeleteMessage(target));
+        }
+        QSignalSpy secondNotices(second, &ChatScreen::noticeShown);
+        QSignalSpy secondBanners(second, &ChatScreen::deletedBanner);
+        second->_deleteMessage(target);
+        QTest::qWait(100);
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for the first's answer
+        QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
+        if (afterError) {
+            chat->peer().clearErrorOn(QStringLiteral("DeleteMessageInRoom"));
+        } else {
+            chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
+            chat->peer().releaseHeld(true);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2, 4000);
+        QTRY_COMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
+        if (afterError) {
+            // Both refused (one by its time-out, one by its answer): both back, each said once.
+            QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message", "Failed to delete message"}));
+            QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[1].id; }), 1);
+            QCOMPARE(firstBanners.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(secondBanners.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
+        QCOMPARE(firstBanners.size(), 0);
+        QCOMPARE(noticesOf(secondNotices), QStringList());
+        QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
+    }
+
+    // "room_users" names no room: the members of room 1, asked for while the server was slow and
+    // answered after the user went back and asked in another room, open no profile; the other room's
+    // profile shows its own members and owners.
+    void lateMembersOpenNoOtherProfile()
+    {
+        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"));
+        auto* support = openRoom(QStringLiteral("1"));
+        support->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1);
+        back();
+        auto* quiet = openRoom(QStringLiteral("3"));
+        const int depth = chat->navigator()->depth();
+        quiet->_getRoomDetails();
+        quiet->_getRoomDetails(); // a second tap while it is out asks nothing more
+        QTest::qWait(100);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1); // it waits for room 1's answer
+        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"), false);
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
+        QTRY_COMPARE(chat->navigator()->depth(), depth + 1);
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QVERIFY(profile);
+        QCOMPARE(profile->roomId, QStringLiteral("3"));
+        QStringList owners;
+        for (const auto& owner : profile->owners())
+            owners << json::textOf(owner.as_object().at("username"));
+        QCOMPARE(owners, QStringList({"staff"}));
+        QVERIFY(!profile->isOwner());
+        QTest::qWait(200);
+        QCOMPARE(chat->navigator()->depth(), depth + 1);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
+    }
+
+    // The stored copy of a message whose answer was lost stands in for it whatever the server's clock
+    // says: its stamps a few seconds ahead of this machine's or behind it, the message is listed once,
+    // nothing stays pending, and no time-out is told.
+    void standInIgnoresTheServersClock_data()
+    {
+        QTest::addColumn<int>("skew"); // milliseconds the server's stamps run ahead
+        QTest::newRow("5 s ahead") << 5000;
+        QTest::newRow("3 s behind") << -3000;
+    }
+    void standInIgnoresTheServersClock()
+    {
+        QFETCH(int, skew);
+        auto* room = openRoom(QStringLiteral("1"), 2500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        chat->peer().setStampSkew(skew);
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("stamped elsewhere"));
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
+        loseConnection();
+        chat->manager->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            countWhere(*room, [](const ChatMessageEntry& e) { return e.hasId() && e.message.text() == "stamped elsewhere"; }), 1, 5000);
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messages().size(), before + 1);
+        QVERIFY(!room->isSending());
+        QTest::qWait(2700); // past the send's time-out
+        QCOMPARE(noticesOf(notices), QStringList());
+        QCOMPARE(room->messageField()->toPlainText(), QString());
+        QCOMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+    }
+
+    // A history page naming no room (an empty room's newest page) belongs to the request that asked for
+    // it: an empty room's page that comes after the user went back and opened another room leaves that
+    // room's list as loaded.
+    void emptyRoomsLatePageEmptiesNoOtherRoom()
+    {
+        const std::int64_t empty = chat->peer().generateRoom(QStringLiteral("Nothing yet"), {"admin", "staff"}, 0);
+        chat->peer().setHeldOn(QStringLiteral("GetLastMessagesInRoom"));
+        openRoom(QString::number(empty), 4s, 5000ms, false);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 1);
+        back();
+        chat->peer().setHeldOn(QStringLiteral("GetLastMessagesInRoom"), false);
+        auto* support = openRoom(QStringLiteral("1"), 4s, 5000ms, false);
+        QTest::qWait(100);
+        chat->peer().releaseHeld();
+        QTRY_VERIFY(!support->isLoading());
+        const int loaded = int(support->messages().size());
+        QVERIFY(loaded > 0);
+        QTest::qWait(200);
+        QCOMPARE(support->messages().size(), loaded);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 2);
     }
 };
 
