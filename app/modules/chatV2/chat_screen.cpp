@@ -350,6 +350,7 @@ bool ChatScreen::standInForPending(const ChatMessageEntry& copy, bool afterRecon
         const quint64 number = send.number;
         if (const int at = pendingIndexOf(send.rowKey); at >= 0)
             removeEntryAt(at);
+        withdrawReturnedText(send);
         endSend(number);
         return true;
     }
@@ -397,8 +398,19 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
         entry.isOptimistic = false;
         insertEntry(std::move(entry));
     }
+    if (send->timedOut)
+        withdrawReturnedText(*send);
     endSend(number);
     emit messagesChanged();
+}
+
+void ChatScreen::withdrawReturnedText(const Send& send)
+{
+    // Its text went back to the composer when it was shown as not sent; untouched since, it goes.
+    if (!send.returnedText || _messageController->toPlainText() != send.text)
+        return;
+    _messageController->clear();
+    _typedText.clear();
 }
 
 void ChatScreen::sendTimedOut(quint64 number, bool lostOnly)
@@ -428,6 +440,7 @@ void ChatScreen::sendNotSent(quint64 number, const QString& notice)
         const QString typed = _messageController->toPlainText();
         _messageController->setPlainText(typed.isEmpty() ? send->text : send->text + QLatin1Char('\n') + typed);
         _typedText = _messageController->toPlainText();
+        send->returnedText = typed.isEmpty();
     }
     if (currentSend_ == number) {
         currentSend_ = 0;

@@ -266,9 +266,12 @@ private:
         QString text;                        // as typed
         std::optional<std::int64_t> floorId; // the newest stored message listed when it was made
         qint64 floorStamp = 0;
-        bool lost = false;     // the connection that carried it went
-        bool timedOut = false; // shown as not sent; a late confirmation or stored copy may still settle it
+        bool lost = false;         // the connection that carried it went
+        bool timedOut = false;     // shown as not sent; a late confirmation or stored copy may still settle it
+        bool returnedText = false; // its text went back to an empty composer
     };
+    // A send shown as not sent is confirmed after all: the text it gave back to the composer goes.
+    void withdrawReturnedText(const Send& send);
     std::vector<Send> sends_; // sends without their outcome yet, oldest first
     // The send about to be made: its floor among the stored messages listed now.
     Send newSend(quint64 number, ChatMessageBody body, QString text) const;

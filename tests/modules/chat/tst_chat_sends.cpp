@@ -507,6 +507,29 @@ private slots:
         QCOMPARE(support->messages().size(), loaded);
         QCOMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 2);
     }
+
+    // A send shown as not sent whose confirmation comes after all (it holds the stored record) is
+    // listed once, confirmed, and the text it gave back to the composer goes.
+    void lateConfirmationConfirmsItsMessage()
+    {
+        auto* room = openRoom(QStringLiteral("1"), 1500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        chat->peer().setHeldOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("late"));
+        room->_sendMessage();
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("late"));
+        QCOMPARE(pendingCount(*room), 0);
+        chat->peer().setHeldOn(QStringLiteral("BroadcastMessage"), false);
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(countWhere(*room, [](const ChatMessageEntry& e) { return e.hasId() && e.message.text() == "late"; }), 1);
+        QTest::qWait(100);
+        QCOMPARE(room->messages().size(), before + 1);
+        QCOMPARE(room->messageField()->toPlainText(), QString());
+        QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+    }
 };
 
 QUENRIDGE_TEST_MAIN(TestChatSends)
