@@ -57,6 +57,15 @@ class TestChatCreate : public QObject {
 
     QList<boost::json::object> roomRequests() const { return chat->sent("UpdateOrMakeRoom"); }
 
+    // The group form filled in ("staff" and "customer" ticked) and its check mark tapped.
+    static void askForGroup(ChatListUsers* group, const QString& name)
+    {
+        group->channelField()->setText(name);
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+    }
+
 private slots:
     void cleanup() { chat.reset(); }
 
@@ -165,10 +174,7 @@ private slots:
         if (group) {
             auto* groupScreen = openGroup(create);
             QVERIFY(groupScreen);
-            groupScreen->channelField()->setText("Ops");
-            QVERIFY(ChatHomeWorld::tapRow(groupScreen->userList(), "staff"));
-            QVERIFY(ChatHomeWorld::tapRow(groupScreen->userList(), "customer"));
-            QTest::mouseClick(groupScreen->createButton(), Qt::LeftButton);
+            askForGroup(groupScreen, "Ops");
         } else {
             QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
         }
@@ -262,10 +268,7 @@ private slots:
         auto* create = readyCreate(300ms);
         auto* group = openGroup(create);
         QVERIFY(group);
-        group->channelField()->setText("Ops");
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        askForGroup(group, "Ops");
         QVERIFY(group->isCreating());
         QVERIFY(!group->createButton()->isEnabled());
         QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
