@@ -58,9 +58,6 @@ std::pair<int, int> momentRange(const QList<ChatMessageEntry>& list, qint64 sent
     return {int(first - list.begin()), int(last - list.begin())};
 }
 
-// Whole-second stamps of the server read as up to a second before the moment they stand for.
-constexpr qint64 stampSlack = 1'000;
-
 // The same message body: audio, photos, documents and text alike (a missing key counts as null).
 bool sameBody(const ChatMessageBody& a, const ChatMessageBody& b)
 {
@@ -383,7 +380,7 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
     const bool status = json::boolean(*answer, "status").value_or(false);
     const auto* msgid = answer->if_contains("msgid");
     if (!status || !msgid || msgid->is_null()) {
-        sendNotSent(number, QStringLiteral("Failed to send message"));
+        sendNotSent(number, QStringLiteral("Failed to send message"), true);
         return;
     }
     const int at = pendingIndexOf(send->rowKey);
@@ -422,7 +419,7 @@ void ChatScreen::sendTimedOut(quint64 number, bool lostOnly)
     sendNotSent(number, QStringLiteral("Message send timeout"));
 }
 
-void ChatScreen::sendNotSent(quint64 number, const QString& notice)
+void ChatScreen::sendNotSent(quint64 number, const QString& notice, bool refused)
 {
     const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
     if (send == sends_.end())
@@ -442,7 +439,9 @@ void ChatScreen::sendNotSent(quint64 number, const QString& notice)
         _typedText = _messageController->toPlainText();
         send->returnedText = typed.isEmpty();
     }
-    if (currentSend_ == number) {
+    if (refused)
+        endSend(number); // the server keeps nothing of it: no copy or late answer can be its own
+    else if (currentSend_ == number) {
         currentSend_ = 0;
         _isSending = false;
     }

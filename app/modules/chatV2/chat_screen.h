@@ -202,8 +202,8 @@ private:
     void sendAnswered(quint64 number, ChatRequestEnd end, const boost::json::object* answer);
     void sendTimedOut(quint64 number, bool lostOnly = false);
     // The send is shown as not sent: its text goes back to the composer (a message with files stays
-    // listed as pending); it may still be confirmed later.
-    void sendNotSent(quint64 number, const QString& notice);
+    // listed as pending). Unless the server refused it, it may still be confirmed later.
+    void sendNotSent(quint64 number, const QString& notice, bool refused = false);
     void endSend(quint64 number);
     int pendingIndexOf(quint64 rowKey) const; // the pending entry with that row key; -1 when none
     void _markMessageAsSeen(const ChatMessageEntry& entry);
