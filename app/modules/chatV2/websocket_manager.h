@@ -75,7 +75,9 @@ public:
     // Timings::answerWait when zero) or the channel goes. So an answer of that kind belongs to the one
     // request out, except that one naming another room, or holding another message's record, answers
     // an earlier request that timed out and settles none. `onAnswer` hears how the request ended; an
-    // "error" frame names no request and ends none.
+    // "error" frame names no request and ends none. A history page that answers a request with an
+    // `onAnswer` goes to it alone (and, when it names a room, to "chat_list" too); one naming no room
+    // that no request out waits for reaches nobody.
     bool send(const boost::json::object& frame, ChatAnswerHandler onAnswer = {}, std::chrono::milliseconds wait = {});
     // True for the frame the router hands on while it is the answer an `onAnswer` of `send` has had.
     bool answeredRequest(const boost::json::object& routed) const { return &routed == answeredFrame_; }
