@@ -324,6 +324,49 @@ private slots:
         }
     }
 
+    // A history page goes to the request it answers: one page request of each kind is out at a time, an
+    // empty page (naming no room) reaches only the asker that is waiting for it, not the open room,
+    // and the home's own request (no asker of its own) hears it on "chat_list".
+    void historyPagesReachTheirAsker()
+    {
+        WebSocketManager manager(scaled());
+        QStringList heard; // "<key>: <data>"
+        for (const char* key : {"chat_list", "chat_5"})
+            manager.addListener(key, [&heard, key](const boost::json::object& frame) {
+                if (json::string(frame, "event") == QString("last_messages_in_room"))
+                    heard << QString("%1: %2").arg(key, jsonText(frame.at("data")));
+            });
+        connectTo(manager);
+        registerWith(manager);
+        fixture->peer->setSilentOn("GetLastMessagesInRoom");
+        const auto ask = [&](int room, const QString& asker) {
+            ChatAnswerHandler onAnswer;
+            if (!asker.isEmpty())
+                onAnswer = [&heard, asker](ChatRequestEnd end, const boost::json::object* answer) {
+                    heard << asker + ": " +
+                            (answer ? jsonText(answer->at("data")) : QString(end == ChatRequestEnd::Lost ? "lost" : "timed out"));
+                };
+            QVERIFY(manager.send({{"event", "GetLastMessagesInRoom"}, {"data", boost::json::object{{"room", room}}}}, onAnswer));
+        };
+        ask(7, "room 7");
+        ask(5, "room 5");
+        ask(9, QString()); // the home's
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 1);
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})");
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 2);
+        QCOMPARE(heard, QStringList({"room 7: []"}));
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[{"id":1,"room_id":5}]})");
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
+        QCOMPARE(heard, QStringList({"room 7: []", R"(room 5: [{"id":1,"room_id":5}])", R"(chat_list: [{"id":1,"room_id":5}])"}));
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})");
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})"); // asked by none: nobody
+        QTRY_COMPARE(heard.size(), 4);
+        QTest::qWait(100);
+        QCOMPARE(heard.constLast(), QString("chat_list: []"));
+        QCOMPARE(heard.size(), 4);
+        QCOMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
+    }
+
     // The bytes on the wire: "Register" at the top level, the heartbeat "Ping", a data frame.
     void framesGoOutExactly()
     {
