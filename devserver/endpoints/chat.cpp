@@ -311,11 +311,22 @@ void ChatPeer::setHeldOn(const QString& event, bool held)
         heldOn_.remove(event);
 }
 
-void ChatPeer::releaseHeld()
+void ChatPeer::releaseHeld(bool newestFirst)
 {
-    for (const auto& [socket, text] : std::exchange(held_, {}))
+    auto held = std::exchange(held_, {});
+    if (newestFirst)
+        std::reverse(held.begin(), held.end());
+    for (const auto& [socket, text] : held)
         if (sockets_.contains(socket))
             sendTo(socket, text);
+}
+
+void ChatPeer::setErrorOn(const QString& event, const QString& text)
+{
+    if (text.isEmpty())
+        errorOn_.remove(event);
+    else
+        errorOn_.insert(event, text);
 }
 
 void ChatPeer::sendTo(QWebSocket* socket, const QString& text)
@@ -438,6 +449,10 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         return;
     }
 
+    if (const auto error = errorOn_.constFind(event); error != errorOn_.constEnd()) {
+        answer(socket, {{"event", "error"}, {"data", error->toStdString()}});
+        return;
+    }
     static const QStringList known{"Ping",
                                    "GetRooms",
                                    "GetLastMessagesInRoom",
@@ -511,7 +526,7 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
         std::int64_t id = 1;
         for (const auto& m : messages_)
             id = std::max(id, integer(m.as_object().if_contains("id")) + 1);
-        const std::string at = Store::timeText(server_.store().stamp()).toStdString();
+        const std::string at = Store::timeText(server_.store().stamp().addMSecs(stampSkew_)).toStdString();
         object record{{"id", id},
                       {"room_id", roomId},
                       {"username", me.toStdString()},
@@ -571,9 +586,12 @@ void ChatPeer::handle(QWebSocket* socket, const QString& event, const object& fr
             if (data.contains("description"))
                 (*r)["description"] = data.at("description");
         }
-        answer(socket,
-               {{"event", "update_or_make_room"},
-                {"data", object{{"room", r->at("id")}, {"name", r->at("name")}, {"description", r->at("description")}}}});
+        object reply{{"room", r->at("id")}, {"name", r->at("name")}, {"description", r->at("description")}};
+        if (roomAnswerNameless_)
+            reply.erase("name");
+        else if (!roomAnswerName_.isEmpty())
+            reply["name"] = roomAnswerName_.toStdString();
+        answer(socket, {{"event", "update_or_make_room"}, {"data", std::move(reply)}});
     } else if (event == QLatin1String("LeaveRoom")) {
         if (object* r = room(roomId)) {
             auto& users = (*r)["users"].as_array();

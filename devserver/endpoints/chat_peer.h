@@ -52,7 +52,18 @@ public:
     // The peer acts on this event (case as sent) at once but holds what it sends on its way until
     // `releaseHeld`, which sends everything held in order (to the connections still open).
     void setHeldOn(const QString& event, bool held = true);
-    void releaseHeld();
+    // Sends everything held, in order or newest first (answers out of the order asked).
+    void releaseHeld(bool newestFirst = false);
+    // The peer answers this event (case as sent) with {"event": "error", "data": text} and does not act
+    // on it; an empty text acts again.
+    void setErrorOn(const QString& event, const QString& text = QStringLiteral("Invalid session token"));
+    void clearErrorOn(const QString& event) { errorOn_.remove(event); }
+    // The room answer ("update_or_make_room") carries no "name" (nameless), or `name` in place of the
+    // room's own (an empty name: the room's own again).
+    void setRoomAnswerNameless(bool nameless = true) { roomAnswerNameless_ = nameless; }
+    void setRoomAnswerName(const QString& name) { roomAnswerName_ = name; }
+    // The server's clock runs this far from the machine's in the stamps of the messages it stores.
+    void setStampSkew(qint64 milliseconds) { stampSkew_ = milliseconds; }
     // Refusing: the port stops listening, so connections are refused; accepting again listens anew.
     void setRefuseConnections(bool refuse);
     // Closes every open connection at once (no close handshake).
@@ -112,6 +123,10 @@ private:
     bool holding_ = false; // while a held event is handled
     QList<QPair<QWebSocket*, QString>> held_;
     bool refuseRegistration_ = false;
+    QHash<QString, QString> errorOn_;
+    bool roomAnswerNameless_ = false;
+    QString roomAnswerName_;
+    qint64 stampSkew_ = 0;
     int accepted_ = 0;
     int sessionCounter_ = 0;
 };

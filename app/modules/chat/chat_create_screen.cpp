@@ -189,8 +189,11 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         emit stateChanged();
     } else if (event == QLatin1String("update_or_make_room")) {
         const auto* reply = data ? data->if_object() : nullptr;
-        // Only the answer to the room the user waits for opens a room, whichever of these screens asked.
-        if (!request_->answer(reply ? json::textAt(*reply, "name") : QString())) {
+        // A room answer opens its room, whichever of these screens asked, unless it bears the name of a
+        // request that is over.
+        const auto* named = reply ? reply->if_contains("name") : nullptr;
+        const std::optional<QString> asked = named && !named->is_null() ? std::optional(json::textOf(*named)) : std::nullopt;
+        if (!request_->answer(asked)) {
             trace(QStringLiteral("🚫 [ChatCreate] A room reply to no request awaited here"));
             return;
         }
@@ -212,7 +215,7 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
     } else if (event == QLatin1String("error")) {
         const QString text = data && !data->is_null() ? json::textOf(*data) : QStringLiteral("Unknown error");
         trace(QStringLiteral("❌ [ChatCreate] Server error: %1").arg(text));
-        request_->refuse();
+        // It names no request: the room request stays out until its answer, its time-out or a reconnect.
         error_ = text;
         emit stateChanged();
     }

@@ -177,7 +177,7 @@ void ChatListUsers::_handleWebSocketMessage(const boost::json::object& frame)
     const auto event = json::string(frame, "event");
     if (!event || *event != QLatin1String("error"))
         return;
-    request_->refuse();
+    // It names no request: the room request stays out until its answer, its time-out or a reconnect.
     const auto* data = frame.if_contains("data");
     snack(QStringLiteral("Error: ") + (data && !data->is_null() ? json::textOf(*data) : QStringLiteral("Unknown error")));
 }

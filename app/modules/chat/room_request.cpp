@@ -2,12 +2,30 @@
 
 #include "modules/chatV2/websocket_manager.h"
 
+#include <unordered_map>
+
+namespace {
+
+QSet<QString>& retiredNames(WebSocketManager& manager)
+{
+    static std::unordered_map<const WebSocketManager*, QSet<QString>> names; // nodes stay where they are
+    const auto found = names.find(&manager);
+    if (found != names.end())
+        return found->second;
+    QObject::connect(&manager, &QObject::destroyed, [key = &manager] { names.erase(key); });
+    return names[&manager];
+}
+
+} // namespace
+
 RoomRequest::RoomRequest(WebSocketManager& manager, std::chrono::milliseconds timeout)
     : manager_(manager)
     , timeout_(timeout)
+    , retired_(retiredNames(manager))
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &RoomRequest::onTimeout);
+    connect(&manager_, &WebSocketManager::channelGone, this, &RoomRequest::onChannelGone);
 }
 
 bool RoomRequest::waits(const QObject* asker) const
@@ -33,6 +51,8 @@ bool RoomRequest::waitAgain(QObject* asker, const QString& form)
 
 void RoomRequest::send(QObject* asker, const QString& form, const QString& name, const boost::json::object& frame)
 {
+    retire(); // an earlier request, replaced: its late answer opens nothing
+    retired_.remove(name);
     const session::Work work = session::Work::now();
     const bool handed = manager_.send(frame);
     asked_.emplace(Asked{asker, form, name, handed ? manager_.channelNumber() : 0, work, Phase::Waiting});
@@ -40,22 +60,33 @@ void RoomRequest::send(QObject* asker, const QString& form, const QString& name,
     emit waitChanged();
 }
 
-void RoomRequest::refuse()
+void RoomRequest::retire()
 {
-    if (!asked_ || asked_->phase == Phase::Over)
-        return;
-    asked_->phase = Phase::Over;
-    timer_.stop();
-    emit waitChanged();
-}
-
-bool RoomRequest::answer(const QString& name)
-{
-    if (!asked_ || asked_->name != name || !mayBeAnswered())
-        return false;
+    if (asked_)
+        retired_.insert(asked_->name);
     asked_.reset();
     timer_.stop();
-    emit waitChanged();
+}
+
+bool RoomRequest::answer(const std::optional<QString>& name)
+{
+    if (name && retired_.contains(*name))
+        return false;
+    if (name && asked_ && *name == asked_->name) {
+        if (!mayBeAnswered())
+            return false;
+        retire(); // answered: a second answer bearing its name opens nothing
+        emit waitChanged();
+        return true;
+    }
+    // No name, or one never asked for: the server answered as it does, and the room opens; a request
+    // waiting is over with it (its screen makes way for the room).
+    if (asked_ && asked_->work.ended())
+        return false;
+    const bool waited = asked_.has_value();
+    retire();
+    if (waited)
+        emit waitChanged();
     return true;
 }
 
@@ -63,8 +94,18 @@ void RoomRequest::leave(const QObject* asker)
 {
     if (!asked_ || (asked_->asker && asked_->asker != asker))
         return;
-    asked_.reset();
-    timer_.stop();
+    retire();
+}
+
+void RoomRequest::onChannelGone()
+{
+    // No answer can come on a connection that has gone: the request ends now, and the next tap sends.
+    if (!asked_ || asked_->channel == 0 || asked_->channel == manager_.channelNumber())
+        return;
+    const bool waited = asked_->phase == Phase::Waiting || asked_->phase == Phase::WaitingAgain;
+    retire();
+    if (waited)
+        emit waitChanged();
 }
 
 void RoomRequest::onTimeout()

@@ -4,16 +4,19 @@
 // listener, and the user waits for the last room asked, whichever screen asked for it.
 //
 // How a request ends, and what follows:
-// - its answer ("update_or_make_room" bearing the name sent): the room opens in place of the screen that
-//   asked; an answer bearing another name opens nothing;
-// - an "error" answer: the wait ends at once; the next tap sends;
+// - its answer ("update_or_make_room"): the room opens in place of the screen that asked. An answer
+//   bearing the name sent answers it; one bearing no name, or a name never asked for, opens its room
+//   too (the server need not repeat the name); one bearing the name of a request that is over (replaced,
+//   left, or carried by a connection that has gone) opens nothing;
+// - an "error" frame names no request: the screens show its text, the request stays out until its
+//   answer, its time-out or a reconnect, and taps meanwhile change nothing;
 // - its time-out: the wait ends with the time-out notice; the answer may still come on the connection
 //   that carried the request, and then opens the room; a tap for the same room waits for it once more,
 //   and once that wait has timed out too (no answer at all) the next tap sends;
 // - another tap (another contact, a changed group form) once the wait is over: a new request replaces
 //   it, and its late answer opens nothing;
-// - a reconnect, or a request that never reached a connection: no answer can come; the wait runs to its
-//   time-out and the next tap sends;
+// - a reconnect (the connection that carried it goes): no answer can come; the request ends at once and
+//   the next tap sends. A request that never reached a connection waits for its time-out;
 // - the screen that asked is left, or the session ends (sign-out): its answer opens nothing.
 
 #include "core/session_work.h"
@@ -22,6 +25,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -42,10 +46,9 @@ public:
     bool waitAgain(QObject* asker, const QString& form);
     // Sends the request of `asker` for `form`, bearing `name`; it replaces any earlier one. The wait starts.
     void send(QObject* asker, const QString& form, const QString& name, const boost::json::object& frame);
-    // An "error" answer: the request is refused and the wait ends.
-    void refuse();
-    // A room answer bearing `name`: true when it answers the request awaited, which is then over.
-    bool answer(const QString& name);
+    // A room answer bearing `name` (none when it bears none): true when it opens its room; the request
+    // awaited is then over.
+    bool answer(const std::optional<QString>& name);
     // The screen that asked has gone.
     void leave(const QObject* asker);
 
@@ -66,9 +69,15 @@ private:
     };
     bool mayBeAnswered() const;
     void onTimeout();
+    void onChannelGone();
+    // The request is over: its name opens nothing from now on.
+    void retire();
 
     WebSocketManager& manager_;
     std::chrono::milliseconds timeout_;
     QTimer timer_;
     std::optional<Asked> asked_;
+    // Names of the requests over without their answer, of every room request on this connection owner
+    // (a screen opened again has a request of its own).
+    QSet<QString>& retired_;
 };

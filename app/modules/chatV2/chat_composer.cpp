@@ -533,10 +533,11 @@ QCoro::Task<> ChatScreen::_sendMessage()
     _buildSelectedFiles();
     emit messagesChanged();
     QTimer::singleShot(0, this, [this] { _messageController->setFocus(); });
-    // This send's own time-out, answer and stand-in settle it; none settles another send.
+    // This send's own time-out, answer and stand-in settle it; none settles another send. The connection
+    // times it while it is there; a send whose connection went is timed here.
     const quint64 number = ++lastSend_;
     currentSend_ = number;
-    QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number); });
+    QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
 
     ChatMessageBody body;
     body.fields["audio"] = audio ? *audio : boost::json::value();
@@ -555,14 +556,14 @@ QCoro::Task<> ChatScreen::_sendMessage()
         body.fields["document"] = std::move(list);
     }
     body.fields["text"] = text.trimmed().toStdString();
-    const qint64 sentAt = Clock::nowUtc().toMSecsSinceEpoch();
-    ChatAnswerHandler onAnswer = [self, number](const boost::json::object* answer) {
+    Send send = newSend(number, body, text.trimmed());
+    ChatAnswerHandler onAnswer = [self, number](ChatRequestEnd end, const boost::json::object* answer) {
         if (self)
-            self->sendAnswered(number, answer);
+            self->sendAnswered(number, end, answer);
     };
     const bool handed = sendRoomEvent("BroadcastMessage",
                                       {{"message", body.encode().toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}},
-                                      std::move(onAnswer));
+                                      std::move(onAnswer), timings_.sendTimeout);
     if (!handed) {
         // The frame did not go out: the composer gets its content back.
         endSend(number);
@@ -574,6 +575,6 @@ QCoro::Task<> ChatScreen::_sendMessage()
         _showSnackBar(QStringLiteral("Failed to send message"), true);
         co_return;
     }
-    const quint64 rowKey = _addOptimisticMessage(std::move(body));
-    sends_.push_back({number, rowKey, sentAt, std::nullopt, false});
+    send.rowKey = _addOptimisticMessage(std::move(body));
+    sends_.push_back(std::move(send));
 }

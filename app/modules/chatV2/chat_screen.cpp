@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,9 +57,6 @@ std::pair<int, int> momentRange(const QList<ChatMessageEntry>& list, qint64 sent
         ++last;
     return {int(first - list.begin()), int(last - list.begin())};
 }
-
-// Whole-second stamps of the server read as up to a second before the moment they stand for.
-constexpr qint64 stampSlack = 1'000;
 
 // The same message body: audio, photos, documents and text alike (a missing key counts as null).
 bool sameBody(const ChatMessageBody& a, const ChatMessageBody& b)
@@ -150,15 +148,25 @@ void ChatScreen::trace(const QString& line) const
     qDebug().noquote() << maskChatSecrets(line, {openerSessionToken, sessionToken()});
 }
 
-bool ChatScreen::sendRoomEvent(const char* event, boost::json::object data, ChatAnswerHandler onAnswer)
+bool ChatScreen::sendRoomEvent(const char* event, boost::json::object data, ChatAnswerHandler onAnswer, std::chrono::milliseconds wait)
 {
     boost::json::object body;
     body["session_token"] = sessionToken().toStdString();
     body["room"] = chatRoomNumber(roomIdText);
     for (auto& field : data)
         body[field.key()] = std::move(field.value());
+    const std::string_view name(event);
+    if (!onAnswer && (name == "GetLastMessagesInRoom" || name == "GetPrevMessagesInRoom")) {
+        // Its page comes back here, also when it names no room; a room that has gone hears nothing.
+        QPointer<ChatScreen> self(this);
+        onAnswer = [self](ChatRequestEnd end, const boost::json::object* answer) {
+            if (self && end == ChatRequestEnd::Answered && answer)
+                self->_handleWebSocketMessage(*answer);
+        };
+    }
     trace(QStringLiteral("📤 [ChatScreen] Sending %1").arg(QLatin1String(event)));
-    return _webSocketManager->send(boost::json::object{{"event", event}, {"data", std::move(body)}}, std::move(onAnswer));
+    return _webSocketManager->send(boost::json::object{{"event", event}, {"data", std::move(body)}}, std::move(onAnswer),
+                                   wait.count() > 0 ? wait : timings_.loadingTimeout);
 }
 
 // ---- opening and closing ------------------------------------------------------------------------
@@ -230,8 +238,6 @@ void ChatScreen::_handleWebSocketMessage(const boost::json::object& frame)
         _handleDeleteMessageResponse(frame);
     else if (event == QLatin1String("connection_status"))
         _handleConnectionStatus(data);
-    else if (event == QLatin1String("room_users"))
-        _handleRoomUsers(frame);
     else if (event == QLatin1String("user_status_response"))
         _handleUserStatusResponse(frame);
 }
@@ -308,22 +314,40 @@ bool ChatScreen::answersAnotherRoom(const boost::json::object& frame) const
     return true;
 }
 
+ChatScreen::Send ChatScreen::newSend(quint64 number, ChatMessageBody body, QString text) const
+{
+    Send send;
+    send.number = number;
+    send.body = std::move(body);
+    send.text = std::move(text);
+    for (const auto& entry : _messages) {
+        if (!entry.hasId() || entry.isPending())
+            continue;
+        send.floorStamp = std::max(send.floorStamp, entry.sentAt);
+        if (entry.id.is_int64())
+            send.floorId = std::max(send.floorId.value_or(entry.id.get_int64()), entry.id.get_int64());
+    }
+    return send;
+}
+
 bool ChatScreen::standInForPending(const ChatMessageEntry& copy, bool afterReconnect)
 {
     if (sends_.empty() || !isOwn(copy))
         return false;
     for (const Send& send : sends_) {
-        // A copy read after a reconnect was stored before the connection that carried the send went; a
-        // live copy belongs to a send whose connection is still there.
-        const bool stored = copy.sentAt >= send.sentAt - stampSlack &&
-            (afterReconnect ? send.lostAt && copy.sentAt <= *send.lostAt : !send.lostAt);
-        if (!stored)
+        // A copy read after a reconnect answers a send whose connection went; a live copy one whose
+        // connection is still there; a send shown as not sent may be either.
+        if (!send.timedOut && send.lost != afterReconnect)
             continue;
-        const int at = pendingIndexOf(send.rowKey);
-        if (at < 0 || !sameBody(_messages[at].message, copy.message))
+        // Stored after the send was made: newer than every stored message the room listed then, by the
+        // server's own ids, or by its own stamps when ids are not numbers.
+        const bool newer = copy.id.is_int64() && send.floorId ? copy.id.get_int64() > *send.floorId : copy.sentAt >= send.floorStamp;
+        if (!newer || !sameBody(send.body, copy.message))
             continue;
         const quint64 number = send.number;
-        removeEntryAt(at);
+        if (const int at = pendingIndexOf(send.rowKey); at >= 0)
+            removeEntryAt(at);
+        withdrawReturnedText(send);
         endSend(number);
         return true;
     }
@@ -338,45 +362,91 @@ int ChatScreen::pendingIndexOf(quint64 rowKey) const
     return -1;
 }
 
-void ChatScreen::sendAnswered(quint64 number, const boost::json::object* answer)
+void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::json::object* answer)
 {
     const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
     if (send == sends_.end())
         return; // over already: stood in for, or the list was loaded anew
-    if (!answer) {
-        // No answer can come now; a copy the server stored meanwhile stands in for it after the reconnect.
-        send->lostAt = Clock::nowUtc().toMSecsSinceEpoch();
+    if (end == ChatRequestEnd::Lost) {
+        // No answer can come now; a copy the server stored meanwhile stands in for it after the reconnect,
+        // else its time-out here shows it as not sent.
+        send->lost = true;
+        return;
+    }
+    if (end == ChatRequestEnd::TimedOut || !answer) {
+        sendTimedOut(number);
         return;
     }
     const bool status = json::boolean(*answer, "status").value_or(false);
     const auto* msgid = answer->if_contains("msgid");
-    const int at = pendingIndexOf(send->rowKey);
-    endSend(number);
-    if (status && msgid && !msgid->is_null()) {
-        if (at >= 0 && indexOfId(*msgid) < 0)
-            confirmEntryAt(at, *msgid);
-        else if (at >= 0)
-            removeEntryAt(at); // its copy is listed already
-        emit messagesChanged();
+    if (!status || !msgid || msgid->is_null()) {
+        sendNotSent(number, QStringLiteral("Failed to send message"), true);
         return;
     }
+    const int at = pendingIndexOf(send->rowKey);
+    if (at >= 0 && indexOfId(*msgid) < 0) {
+        confirmEntryAt(at, *msgid);
+    } else if (at >= 0) {
+        removeEntryAt(at); // its copy is listed already
+    } else if (indexOfId(*msgid) < 0) {
+        // Shown as not sent before its answer came: it was stored after all.
+        ChatMessageEntry entry = ChatMessageEntry::pending(ownName(), send->body);
+        entry.id = *msgid;
+        entry.isOptimistic = false;
+        insertEntry(std::move(entry));
+    }
+    if (send->timedOut)
+        withdrawReturnedText(*send);
+    endSend(number);
     emit messagesChanged();
-    _showSnackBar(QStringLiteral("Failed to send message"), true);
 }
 
-void ChatScreen::sendTimedOut(quint64 number)
+void ChatScreen::withdrawReturnedText(const Send& send)
+{
+    // Its text went back to the composer when it was shown as not sent; untouched since, it goes.
+    if (!send.returnedText || _messageController->toPlainText() != send.text)
+        return;
+    _messageController->clear();
+    _typedText.clear();
+}
+
+void ChatScreen::sendTimedOut(quint64 number, bool lostOnly)
 {
     const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
-    if (send == sends_.end() || send->timedOut)
+    // The connection times a send it still carries; only a send whose connection went is timed here.
+    if (send == sends_.end() || send->timedOut || (lostOnly && !send->lost))
         return;
-    // Its entry stays pending: a late answer, or the stored copy after a reconnect, may still settle it.
+    sendNotSent(number, QStringLiteral("Message send timeout"));
+}
+
+void ChatScreen::sendNotSent(quint64 number, const QString& notice, bool refused)
+{
+    const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
+    if (send == sends_.end())
+        return;
     send->timedOut = true;
-    if (currentSend_ == number) {
+    const auto holds = [&](std::string_view key) {
+        const auto* value = send->body.fields.if_contains(key);
+        return value && !value->is_null();
+    };
+    const bool withFiles = holds("audio") || holds("photo") || holds("document");
+    const int at = pendingIndexOf(send->rowKey);
+    if (at >= 0 && !withFiles) {
+        // Nothing typed is lost: the text goes back into the composer, before what is typed there now.
+        removeEntryAt(at);
+        const QString typed = _messageController->toPlainText();
+        _messageController->setPlainText(typed.isEmpty() ? send->text : send->text + QLatin1Char('\n') + typed);
+        _typedText = _messageController->toPlainText();
+        send->returnedText = typed.isEmpty();
+    }
+    if (refused)
+        endSend(number); // the server keeps nothing of it: no copy or late answer can be its own
+    else if (currentSend_ == number) {
         currentSend_ = 0;
         _isSending = false;
-        emit messagesChanged();
     }
-    _showSnackBar(QStringLiteral("Message send timeout"), true);
+    emit messagesChanged();
+    _showSnackBar(notice, true);
 }
 
 void ChatScreen::endSend(quint64 number)
@@ -388,29 +458,24 @@ void ChatScreen::endSend(quint64 number)
     }
 }
 
-// An answer to no send of this connection acts on the open room alone.
+// An answer that no send of this connection was waiting for (it came after its send was shown as not
+// sent): the send whose message its record holds is confirmed; nothing else is guessed from it.
 void ChatScreen::_handleMessageResponse(const boost::json::object& frame)
 {
     if (answersAnotherRoom(frame))
         return;
     const bool status = json::boolean(frame, "status").value_or(false);
     const auto* msgid = frame.if_contains("msgid");
-    _isSending = false;
-    if (status && msgid && !msgid->is_null()) {
-        if (pendingCount_ > 0 && indexOfId(*msgid) < 0) {
-            auto pending = std::find_if(_messages.begin(), _messages.end(), [](const auto& e) { return e.isPending(); });
-            if (pending != _messages.end()) {
-                const quint64 rowKey = pending->rowKey;
-                confirmEntryAt(int(pending - _messages.begin()), *msgid);
-                // The send it was pending for is over.
-                std::erase_if(sends_, [&](const Send& s) { return s.rowKey == rowKey; });
-            }
-        }
-        emit messagesChanged();
+    const auto* data = frame.if_contains("data");
+    const auto* record = data ? data->if_object() : nullptr;
+    if (!status || !msgid || msgid->is_null() || !record || !record->contains("message"))
         return;
-    }
-    emit messagesChanged();
-    _showSnackBar(QStringLiteral("Failed to send message"), true);
+    const ChatMessageBody body = ChatMessageEntry::parse(*record).message;
+    const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return sameBody(s.body, body); });
+    if (send == sends_.end())
+        return;
+    const boost::json::object answer = frame;
+    sendAnswered(send->number, ChatRequestEnd::Answered, &answer);
 }
 
 void ChatScreen::_handleConnectionStatus(const boost::json::value* data)
@@ -715,12 +780,13 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
     }
     emit messagesChanged();
     list_->restore(anchor);
-    // The answer names no message: the connection hands it to the deletion it answers, in its order.
+    // The answer names no message: the connection keeps one deletion out at a time and hands its answer
+    // to it.
     QPointer<ChatScreen> self(this);
     const int generation = listGeneration_;
-    ChatAnswerHandler onAnswer = [self, removed, generation](const boost::json::object* answer) {
+    ChatAnswerHandler onAnswer = [self, removed, generation](ChatRequestEnd end, const boost::json::object* answer) {
         if (self)
-            self->deletionAnswered(removed, generation, answer);
+            self->deletionAnswered(removed, generation, end, answer);
     };
     if (sendRoomEvent("DeleteMessageInRoom", {{"msg_id", id}}, std::move(onAnswer)))
         return;
@@ -733,12 +799,13 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
     _showSnackBar(QStringLiteral("Failed to delete message"), true);
 }
 
-void ChatScreen::deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, const boost::json::object* answer)
+void ChatScreen::deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, ChatRequestEnd end,
+                                  const boost::json::object* answer)
 {
-    if (!answer)
+    if (end == ChatRequestEnd::Lost)
         return; // lost with its connection: the catch-up after the reconnect shows what the server holds
-    const bool success = json::boolean(*answer, "success").value_or(false);
-    // Refused: the entries come back where they stood, in the list they were taken from.
+    // Refused, or no answer in time: the entries come back where they stood, in the list they were taken from.
+    const bool success = end == ChatRequestEnd::Answered && answer && json::boolean(*answer, "success").value_or(false);
     if (!success && listGeneration == listGeneration_ && !removed.isEmpty()) {
         const ChatMessageView::Anchor anchor = list_->anchor();
         for (const auto& d : removed)
@@ -749,11 +816,12 @@ void ChatScreen::deletionAnswered(const QList<PendingDeletion>& removed, int lis
     showDeletionOutcome(success);
 }
 
-// An answer to no deletion of this connection acts on the open room alone.
+// An answer that no deletion of this connection was waiting for (it came after its deletion had timed
+// out, which the room has told already) names no message: nothing is guessed from it.
 void ChatScreen::_handleDeleteMessageResponse(const boost::json::object& frame)
 {
     if (!answersAnotherRoom(frame))
-        showDeletionOutcome(json::boolean(frame, "success").value_or(false));
+        trace(QStringLiteral("⚠️ [ChatScreen] A deletion answer no deletion awaits: ignored"));
 }
 
 void ChatScreen::showDeletionOutcome(bool success)
@@ -790,18 +858,32 @@ void ChatScreen::_handleUserStatusResponse(const boost::json::object& frame)
 
 void ChatScreen::_getRoomDetails()
 {
-    if (!_isConnected || sessionToken().isEmpty() || !sendRoomEvent("GetUsersInRoom", {})) {
+    if (awaitingUsers_)
+        return; // the members asked for are on their way
+    if (!_isConnected || sessionToken().isEmpty()) {
+        _showSnackBar(QStringLiteral("Not connected to server"), true);
+        return;
+    }
+    // The answer names no room: the connection hands this room the answer to its own request alone.
+    QPointer<ChatScreen> self(this);
+    ChatAnswerHandler onAnswer = [self](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self)
+            return; // left: the profile of a room no longer shown opens nowhere
+        self->awaitingUsers_ = false;
+        if (end == ChatRequestEnd::Answered && answer)
+            self->_handleRoomUsers(*answer);
+    };
+    if (!sendRoomEvent("GetUsersInRoom", {}, std::move(onAnswer))) {
         _showSnackBar(QStringLiteral("Not connected to server"), true);
         return;
     }
     awaitingUsers_ = true;
 }
 
+// Called with the answer to this room's own request only: a members answer that reaches the room as a
+// broadcast, without a request of its own, opens nothing.
 void ChatScreen::_handleRoomUsers(const boost::json::object& frame)
 {
-    if (!awaitingUsers_)
-        return;
-    awaitingUsers_ = false;
     const auto list = [&](std::string_view key) {
         const auto* v = frame.if_contains(key);
         return v && v->is_array() ? v->get_array() : boost::json::array{};

@@ -93,9 +93,10 @@ public:
     void setSending(bool sending);
     void _removeOptimisticMessage();
     void _showSnackBar(const QString& text, bool isError = false);
-    // Sends the frame with the session token and "room" added to its data; `onAnswer` has the answer
-    // of a send or a deletion (WebSocketManager::send).
-    bool sendRoomEvent(const char* event, boost::json::object data, ChatAnswerHandler onAnswer = {});
+    // Sends the frame with the session token and "room" added to its data; `onAnswer` hears the end
+    // of a request whose answer may name none (WebSocketManager::send), within `wait` (the loading
+    // time-out when zero). A history page this room asked for comes to this room alone.
+    bool sendRoomEvent(const char* event, boost::json::object data, ChatAnswerHandler onAnswer = {}, std::chrono::milliseconds wait = {});
 
     // ---- the view ----
     // "now" of the date labels and the delete rule.
@@ -191,13 +192,18 @@ private:
     // True when the answer's "data" names a room other than this one: only that room acts on it.
     bool answersAnotherRoom(const boost::json::object& frame) const;
     // A copy the server stored of an own message takes the place of the pending entry of the send it
-    // is: the oldest whose whole body it holds, stored after that send and, for a copy read after a
-    // reconnect, before the connection that carried the send was lost. That send alone is over; true
-    // when one was replaced.
+    // is: the oldest send whose whole body it holds, of a message stored after the newest the room had
+    // listed when the send was made (by the server's ids, else its stamps), and, for a copy read after
+    // a reconnect, a send whose connection went (a live copy: one whose connection is still there). A
+    // send that ended unsent may still have been stored: its copy settles it too. That send alone is
+    // over; true when one was settled.
     bool standInForPending(const ChatMessageEntry& copy, bool afterReconnect);
-    // The outcomes of a send: its answer (nullptr: lost with its connection), its time-out, its end.
-    void sendAnswered(quint64 number, const boost::json::object* answer);
-    void sendTimedOut(quint64 number);
+    // The outcomes of a send: its answer, its time-out, the loss of its connection.
+    void sendAnswered(quint64 number, ChatRequestEnd end, const boost::json::object* answer);
+    void sendTimedOut(quint64 number, bool lostOnly = false);
+    // The send is shown as not sent: its text goes back to the composer (a message with files stays
+    // listed as pending). Unless the server refused it, it may still be confirmed later.
+    void sendNotSent(quint64 number, const QString& notice, bool refused = false);
     void endSend(quint64 number);
     int pendingIndexOf(quint64 rowKey) const; // the pending entry with that row key; -1 when none
     void _markMessageAsSeen(const ChatMessageEntry& entry);
@@ -242,25 +248,33 @@ private:
     int pagingGeneration_ = 0;
     bool reregistered_ = false;  // the opener's token is no longer used
     bool catchingUp_ = false;    // a newest page merged by id, not replacing the list
-    bool awaitingUsers_ = false; // the room asked for its members
+    bool awaitingUsers_ = false; // the room's members request is out
     QStringList statusAsked_;    // usernames whose status the room asked for, in order
     struct PendingDeletion {
         int index;
         ChatMessageEntry entry;
     };
-    void deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, const boost::json::object* answer);
+    void deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, ChatRequestEnd end, const boost::json::object* answer);
     void showDeletionOutcome(bool success);
     int listGeneration_ = 0; // the list as loaded by one listener set-up
 
     // A message sent from this room, from its frame to its outcome.
     struct Send {
         quint64 number = 0;
-        quint64 rowKey = 0;           // its pending entry
-        qint64 sentAt = 0;            // epoch milliseconds
-        std::optional<qint64> lostAt; // the connection that carried it went then
-        bool timedOut = false;
+        quint64 rowKey = 0; // its pending entry
+        ChatMessageBody body;
+        QString text;                        // as typed
+        std::optional<std::int64_t> floorId; // the newest stored message listed when it was made
+        qint64 floorStamp = 0;
+        bool lost = false;         // the connection that carried it went
+        bool timedOut = false;     // shown as not sent; a late confirmation or stored copy may still settle it
+        bool returnedText = false; // its text went back to an empty composer
     };
+    // A send shown as not sent is confirmed after all: the text it gave back to the composer goes.
+    void withdrawReturnedText(const Send& send);
     std::vector<Send> sends_; // sends without their outcome yet, oldest first
+    // The send about to be made: its floor among the stored messages listed now.
+    Send newSend(quint64 number, ChatMessageBody body, QString text) const;
     quint64 lastSend_ = 0;
     quint64 currentSend_ = 0; // the send that _isSending waits for
 

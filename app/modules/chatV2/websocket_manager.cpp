@@ -49,17 +49,56 @@ bool call(const ChatListener& listener, const boost::json::object& frame, QStrin
     return false;
 }
 
-// The event that answers a request, for the requests whose answer names no request; none for others.
-const char* answerEventOf(const boost::json::object& frame)
+// The requests whose answers may name no request, and their answers: one line each.
+struct LineKind {
+    std::string_view request;
+    std::string_view answer;
+};
+constexpr LineKind lineKinds[] = {
+    {"BroadcastMessage", "broadcast_message_response"},
+    {"DeleteMessageInRoom", "delete_messages_in_room"},
+    {"GetUsersInRoom", "room_users"},
+    {"GetLastMessagesInRoom", "last_messages_in_room"},
+    {"GetPrevMessagesInRoom", "prev_messages_in_room"},
+};
+constexpr int sendLine = 0;
+constexpr int lineCount = int(std::size(lineKinds));
+
+int lineOfRequest(std::string_view event)
 {
-    const auto* event = frame.if_contains("event");
-    if (!event || !event->is_string())
-        return nullptr;
-    if (event->get_string() == "BroadcastMessage")
-        return "broadcast_message_response";
-    if (event->get_string() == "DeleteMessageInRoom")
-        return "delete_messages_in_room";
-    return nullptr;
+    for (int i = 0; i < lineCount; ++i)
+        if (lineKinds[i].request == event)
+            return i;
+    return -1;
+}
+
+int lineOfAnswer(const QString& event)
+{
+    const QByteArray name = event.toUtf8();
+    for (int i = 0; i < lineCount; ++i)
+        if (lineKinds[i].answer == std::string_view(name.constData(), std::size_t(name.size())))
+            return i;
+    return -1;
+}
+
+QString nameOf(std::string_view event)
+{
+    return QString::fromLatin1(event.data(), qsizetype(event.size()));
+}
+
+const boost::json::object* dataOf(const boost::json::object& frame)
+{
+    const auto* data = frame.if_contains("data");
+    return data ? data->if_object() : nullptr;
+}
+
+// The message a send carries, or the record of its answer holds; none when there is none.
+std::optional<std::string> messageOf(const boost::json::object* fields)
+{
+    const auto* message = fields ? fields->if_contains("message") : nullptr;
+    if (!message || !message->is_string())
+        return std::nullopt;
+    return std::string(message->get_string());
 }
 
 } // namespace
@@ -135,6 +174,13 @@ WebSocketManager::WebSocketManager(Timings timings, QObject* parent)
         send(registerFrame(refreshCredentials_.username, refreshCredentials_.token));
         trace(QStringLiteral("🔑 [WebSocket] Session refreshed: Register sent"));
     });
+    lines_.resize(std::size_t(lineCount));
+    for (int i = 0; i < lineCount; ++i) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, this, [this, i] { requestTimedOut(i); });
+        lines_[std::size_t(i)].timer = timer;
+    }
     registerRetryTimer_.setSingleShot(true);
     QObject::connect(&registerRetryTimer_, &QTimer::timeout, this, [this] {
         if (_isDisposed)
@@ -147,7 +193,7 @@ WebSocketManager::WebSocketManager(Timings timings, QObject* parent)
 
 WebSocketManager::~WebSocketManager()
 {
-    awaited_.clear();
+    lines_.clear();
     detachChannel(true);
 }
 
@@ -229,16 +275,20 @@ void WebSocketManager::detachChannel(bool close)
     if (close)
         channel->close();
     channel->deleteLater();
-    // What that channel carried is answered on it or not at all.
-    const std::deque<AwaitedAnswer> lost = std::exchange(awaited_, {});
+    // What that channel carried is answered on it or not at all; what waited to go out on it goes with it.
+    std::vector<AwaitedAnswer> lost;
+    for (RequestLine& line : lines_) {
+        line.timer->stop();
+        if (line.out)
+            lost.push_back(*std::exchange(line.out, std::nullopt));
+        for (auto& request : std::exchange(line.waiting, {}))
+            lost.push_back(std::move(request));
+    }
     if (!lost.empty())
         trace(QStringLiteral("⚠️ [WebSocket] %1 request(s) lost with the connection").arg(lost.size()));
-    for (const AwaitedAnswer& request : lost)
-        if (request.onAnswer) {
-            QString error;
-            if (!call([&](const boost::json::object&) { request.onAnswer(nullptr); }, {}, error))
-                trace(QStringLiteral("❌ [WebSocket] A lost request's handler failed: %1").arg(error));
-        }
+    for (auto& request : lost)
+        endRequest(std::move(request), ChatRequestEnd::Lost, nullptr);
+    emit channelGone();
 }
 
 void WebSocketManager::onOpened()
@@ -308,7 +358,7 @@ void WebSocketManager::reconnect()
 
 // ---- sending ------------------------------------------------------------------------------------
 
-bool WebSocketManager::send(const boost::json::object& frame, ChatAnswerHandler onAnswer)
+bool WebSocketManager::send(const boost::json::object& frame, ChatAnswerHandler onAnswer, std::chrono::milliseconds wait)
 {
     if (!_channel) {
         trace(QStringLiteral("⚠️ [WebSocket] No connection: frame dropped"));
@@ -319,38 +369,122 @@ bool WebSocketManager::send(const boost::json::object& frame, ChatAnswerHandler 
         }
         return false;
     }
+    const auto* event = frame.if_contains("event");
+    const int line = event && event->is_string() ? lineOfRequest(event->get_string()) : -1;
+    if (line < 0)
+        return transmit(frame);
+
+    AwaitedAnswer request;
+    const boost::json::object* fields = dataOf(frame);
+    const auto* room = fields ? fields->if_contains("room") : nullptr;
+    request.room = room ? chatRoomNumber(json::textOf(*room)) : 0;
+    request.body = messageOf(fields).value_or(std::string());
+    request.onAnswer = std::move(onAnswer);
+    request.deadline = std::chrono::steady_clock::now() + (wait.count() > 0 ? wait : timings_.answerWait);
+    RequestLine& queue = lines_[std::size_t(line)];
+    if (queue.out || !queue.waiting.empty()) {
+        // Its answer could not be told from the answer of the one out: it goes once that one is over.
+        trace(QStringLiteral("⏳ [WebSocket] %1 waits for the answer of the one before").arg(nameOf(lineKinds[line].request)));
+        request.frame = frame;
+        queue.waiting.push_back(std::move(request));
+        return true;
+    }
+    if (!transmit(frame))
+        return false;
+    queue.out = std::move(request);
+    queue.timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(queue.out->deadline - std::chrono::steady_clock::now()));
+    return true;
+}
+
+bool WebSocketManager::transmit(const boost::json::object& frame)
+{
     const QString encoded = text(frame);
     trace(QStringLiteral("📤 [WebSocket] Sending: %1").arg(encoded));
-    if (!_channel->sendText(encoded)) {
+    if (!_channel || !_channel->sendText(encoded)) {
         trace(QStringLiteral("❌ [WebSocket] Send failed: the channel is closed"));
         return false;
-    }
-    if (const char* answer = answerEventOf(frame)) {
-        const auto* data = frame.if_contains("data");
-        const auto* room = data && data->is_object() ? data->get_object().if_contains("room") : nullptr;
-        awaited_.push_back({answer, room ? chatRoomNumber(json::textOf(*room)) : 0, std::move(onAnswer)});
     }
     return true;
 }
 
-bool WebSocketManager::settleRequest(const char* answerEvent, const boost::json::object& frame)
+int WebSocketManager::requestsAwaiting(const char* event) const
 {
-    const std::optional<QString> room = chatAnswerRoom(frame);
-    const auto request = std::find_if(awaited_.begin(), awaited_.end(), [&](const AwaitedAnswer& r) {
-        return std::string_view(r.answerEvent) == answerEvent && (!room || r.room == chatRoomNumber(*room));
-    });
-    if (request == awaited_.end()) {
-        trace(QStringLiteral("⚠️ [WebSocket] %1 answers no request").arg(QLatin1String(answerEvent)));
+    const int line = lineOfRequest(event);
+    if (line < 0)
+        return 0;
+    const RequestLine& queue = lines_[std::size_t(line)];
+    return (queue.out ? 1 : 0) + int(queue.waiting.size());
+}
+
+void WebSocketManager::sendNext(int line)
+{
+    RequestLine& queue = lines_[std::size_t(line)];
+    while (!queue.out && !queue.waiting.empty()) {
+        AwaitedAnswer next = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        const auto now = std::chrono::steady_clock::now();
+        if (next.deadline <= now) {
+            endRequest(std::move(next), ChatRequestEnd::TimedOut, nullptr);
+            continue;
+        }
+        if (!transmit(next.frame)) {
+            endRequest(std::move(next), ChatRequestEnd::Lost, nullptr);
+            continue;
+        }
+        next.frame = {};
+        queue.out = std::move(next);
+        queue.timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(queue.out->deadline - now));
+    }
+}
+
+void WebSocketManager::requestTimedOut(int line)
+{
+    RequestLine& queue = lines_[std::size_t(line)];
+    if (!queue.out)
+        return;
+    AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
+    trace(QStringLiteral("⏰ [WebSocket] %1 had no answer in time").arg(nameOf(lineKinds[line].request)));
+    endRequest(std::move(request), ChatRequestEnd::TimedOut, nullptr);
+    sendNext(line);
+}
+
+void WebSocketManager::endRequest(AwaitedAnswer request, ChatRequestEnd end, const boost::json::object* answer)
+{
+    if (!request.onAnswer)
+        return;
+    try {
+        request.onAnswer(end, answer);
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("❌ [WebSocket] The handler of a request failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        trace(QStringLiteral("❌ [WebSocket] The handler of a request failed"));
+    }
+}
+
+bool WebSocketManager::settleRequest(int line, const std::optional<QString>& room, const boost::json::object& frame)
+{
+    RequestLine& queue = lines_[std::size_t(line)];
+    const QString answer = nameOf(lineKinds[line].answer);
+    if (!queue.out) {
+        trace(QStringLiteral("⚠️ [WebSocket] %1 answers no request out").arg(answer));
         return false;
     }
-    const ChatAnswerHandler onAnswer = std::move(request->onAnswer);
-    awaited_.erase(request);
-    if (!onAnswer)
+    // Another room's answer, or another message's record: the answer of an earlier request that timed out.
+    if (room && chatRoomNumber(*room) != queue.out->room) {
+        trace(QStringLiteral("⚠️ [WebSocket] %1 for room %2 answers no request out").arg(answer, *room));
         return false;
-    QString error;
-    if (!call([&](const boost::json::object& answer) { onAnswer(&answer); }, frame, error))
-        trace(QStringLiteral("❌ [WebSocket] The handler of an answer failed: %1").arg(error));
-    return true;
+    }
+    if (line == sendLine)
+        if (const auto record = messageOf(dataOf(frame)); record && *record != queue.out->body) {
+            trace(QStringLiteral("⚠️ [WebSocket] %1 holds another message than the one out").arg(answer));
+            return false;
+        }
+    AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
+    queue.timer->stop();
+    const bool heard = bool(request.onAnswer);
+    endRequest(std::move(request), ChatRequestEnd::Answered, &frame);
+    sendNext(line);
+    return heard;
 }
 
 void WebSocketManager::getUserStatus(const QString& username)
@@ -503,7 +637,7 @@ void WebSocketManager::route(boost::json::object frame)
     } else if (name == QLatin1String("update_or_make_room")) {
         dispatch(QString::fromLatin1(chatCreateKey), frame);
     } else if (name == QLatin1String("last_messages_in_room") || name == QLatin1String("prev_messages_in_room")) {
-        routeHistory(frame, data);
+        routeHistory(name, frame, data);
     } else if (name == QLatin1String("chat_message")) {
         const auto* message = data ? data->if_object() : nullptr;
         const auto* room = message ? message->if_contains("room") : nullptr;
@@ -516,13 +650,13 @@ void WebSocketManager::route(boost::json::object frame)
     } else if (name == QLatin1String("register_error")) {
         trace(QStringLiteral("❌ [WebSocket] Registration refused: %1").arg(data ? json::textOf(*data) : QString()));
         registerAgain(true);
-    } else if (name == QLatin1String("broadcast_message_response") || name == QLatin1String("delete_messages_in_room")) {
-        // The request's sender has the answer first; every listener then hears it as before.
-        const bool sendAnswer = name == QLatin1String("broadcast_message_response");
-        const bool answered = settleRequest(sendAnswer ? "broadcast_message_response" : "delete_messages_in_room", frame);
+    } else if (const int line = lineOfAnswer(name); line >= 0) {
+        // A send's, a deletion's or the members' answer: the request's sender has it first; every
+        // listener then hears it as before.
+        const bool answered = settleRequest(line, chatAnswerRoom(frame), frame);
         const boost::json::object* before = std::exchange(answeredFrame_, answered ? &frame : nullptr);
         broadcast(frame);
-        if (sendAnswer)
+        if (line == sendLine)
             dispatch(QString::fromLatin1(chatListKey), frame);
         answeredFrame_ = before;
     } else {
@@ -530,27 +664,43 @@ void WebSocketManager::route(boost::json::object frame)
     }
 }
 
-void WebSocketManager::routeHistory(const boost::json::object& frame, const boost::json::value* data)
+void WebSocketManager::routeHistory(const QString& event, const boost::json::object& frame, const boost::json::value* data)
 {
     const auto* list = data ? data->if_array() : nullptr;
     const auto* first = list && !list->empty() ? list->front().if_object() : nullptr;
     const auto* roomId = first ? first->if_contains("room_id") : nullptr;
-    if (roomId && !roomId->is_null()) {
-        const QString key = QStringLiteral("chat_") + json::textOf(*roomId);
+    const std::optional<QString> room = roomId && !roomId->is_null() ? std::optional(json::textOf(*roomId)) : std::nullopt;
+    const auto toRoom = [&] {
+        const QString key = QStringLiteral("chat_") + *room;
         trace(QStringLiteral("📨 [WebSocket] History for %1").arg(key));
         dispatch(key, frame);
         dispatch(QString::fromLatin1(chatListKey), frame);
+    };
+    // The page answers the request of its kind that is out when it names that request's room or none.
+    const int line = lineOfAnswer(event);
+    RequestLine& queue = lines_[std::size_t(line)];
+    if (queue.out && (!room || chatRoomNumber(*room) == queue.out->room)) {
+        AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
+        queue.timer->stop();
+        if (request.onAnswer) {
+            // The screen that asked hears it (nothing when it has gone); the home still learns a room's newest.
+            endRequest(std::move(request), ChatRequestEnd::Answered, &frame);
+            if (room)
+                dispatch(QString::fromLatin1(chatListKey), frame);
+        } else if (room) {
+            toRoom();
+        } else {
+            dispatch(QString::fromLatin1(chatListKey), frame);
+        }
+        sendNext(line);
         return;
     }
-    for (const auto& [key, listener] : _listeners) {
-        if (key.startsWith(QLatin1String("chat_")) && key != QLatin1String(chatListKey)) {
-            const QString openRoom = key;
-            dispatch(openRoom, frame);
-            return;
-        }
+    if (room) {
+        toRoom();
+        return;
     }
-    dispatch(QString::fromLatin1(chatListKey), frame);
-    trace(QStringLiteral("⚠️ [WebSocket] No room id found in the history"));
+    // A page naming no room that no request out waits for: an earlier request's, which timed out.
+    trace(QStringLiteral("⚠️ [WebSocket] History naming no room answers no request out: dropped"));
 }
 
 void WebSocketManager::dispatch(const QString& key, const boost::json::object& frame)

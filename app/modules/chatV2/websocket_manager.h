@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,10 +24,14 @@ class ChatChannel;
 // One routed frame goes to a listener; a listener that throws is removed from the table.
 using ChatListener = std::function<void(const boost::json::object& frame)>;
 
-// The answer to a request that the chat server answers without naming the request (a send, a deletion):
-// the answer's frame, or nullptr once the connection that carried the request is gone (no answer can
-// come any more).
-using ChatAnswerHandler = std::function<void(const boost::json::object* answer)>;
+// How a request whose answer may name no request ended.
+enum class ChatRequestEnd {
+    Answered, // its answer came
+    TimedOut, // no answer within its time: the next request of its kind goes out
+    Lost,     // the connection that carried it (or was to carry it) went: no answer can come
+};
+// The end of such a request: the answer's frame when it came, else nullptr.
+using ChatAnswerHandler = std::function<void(ChatRequestEnd end, const boost::json::object* answer)>;
 
 // Masks every secret of the chat in a trace text: the access token of an address ("token=…"), the
 // "token" and "session_token" fields of frames (also double-encoded ones), the data of
@@ -43,7 +48,8 @@ public:
     struct Timings {
         std::chrono::milliseconds heartbeat{30'000};
         std::chrono::milliseconds sessionRefresh{300'000};
-        std::chrono::milliseconds second{1'000}; // one second of the reconnect and registration waits
+        std::chrono::milliseconds second{1'000};      // one second of the reconnect and registration waits
+        std::chrono::milliseconds answerWait{10'000}; // a request whose answer may name none, unless it says
     };
     static constexpr int maxReconnectAttempts = 10;
     static constexpr int maxRegisterRefusals = 10;
@@ -60,13 +66,23 @@ public:
     void connect(const QString& url);
     // Sends the frame; true when it reached a channel (open, or finishing its handshake). Without a
     // channel the frame is dropped and one connection attempt starts (when an address is known).
-    // A send ("BroadcastMessage") or a deletion ("DeleteMessageInRoom") waits for its answer in the
-    // order sent on its channel: an answer that names a room settles the oldest unanswered request of
-    // its kind for that room, one that names none the oldest of its kind across rooms, and `onAnswer`
-    // has it; when the channel goes first, `onAnswer` has nullptr.
-    bool send(const boost::json::object& frame, ChatAnswerHandler onAnswer = {});
+    //
+    // The answers of some requests may name no request: a send ("BroadcastMessage"; its answer holds
+    // the stored record only when it was stored), a deletion ("DeleteMessageInRoom"), the members
+    // ("GetUsersInRoom") and a history page ("GetLastMessagesInRoom", "GetPrevMessagesInRoom"; an empty
+    // page names no room). Of each such kind one at a time is out on the channel: the next waits here
+    // and goes out once the one before has its answer, its time-out (`wait`, counted from this call;
+    // Timings::answerWait when zero) or the channel goes. So an answer of that kind belongs to the one
+    // request out, except that one naming another room, or holding another message's record, answers
+    // an earlier request that timed out and settles none. `onAnswer` hears how the request ended; an
+    // "error" frame names no request and ends none. A history page that answers a request with an
+    // `onAnswer` goes to it alone (and, when it names a room, to "chat_list" too); one naming no room
+    // that no request out waits for reaches nobody.
+    bool send(const boost::json::object& frame, ChatAnswerHandler onAnswer = {}, std::chrono::milliseconds wait = {});
     // True for the frame the router hands on while it is the answer an `onAnswer` of `send` has had.
     bool answeredRequest(const boost::json::object& routed) const { return &routed == answeredFrame_; }
+    // The requests of that kind ("BroadcastMessage", …) out on the channel or waiting to go out.
+    int requestsAwaiting(const char* event) const;
     void addListener(const QString& key, ChatListener listener);
     void removeListener(const QString& key);
     // Removes every "chat_…" key except "chat_list".
@@ -91,18 +107,27 @@ public:
 signals:
     // The registration sent after a reconnect (or `resume`) has succeeded: open rooms catch up.
     void reregistered();
+    // The channel held has gone (lost, closed, replaced or put to rest): nothing sent on it is answered.
+    void channelGone();
 
 private:
     enum class Origin { Screen, Attempt };
     void open(const QString& url, Origin origin);
     void failConnect(const QString& reason);
     void detachChannel(bool close);
-    // The answer settles its request: true when the request's `onAnswer` had it.
-    bool settleRequest(const char* answerEvent, const boost::json::object& frame);
+    struct AwaitedAnswer;
+    struct RequestLine;
+    // The answer settles the request of its line that is out: true when that request's `onAnswer` had it.
+    bool settleRequest(int line, const std::optional<QString>& room, const boost::json::object& frame);
+    bool transmit(const boost::json::object& frame);
+    // The next request of the line goes out (those whose time passed while waiting end).
+    void sendNext(int line);
+    void endRequest(AwaitedAnswer request, ChatRequestEnd end, const boost::json::object* answer);
+    void requestTimedOut(int line);
     void onOpened();
     void onMessage(const QString& text);
     void route(boost::json::object frame);
-    void routeHistory(const boost::json::object& frame, const boost::json::value* data);
+    void routeHistory(const QString& event, const boost::json::object& frame, const boost::json::value* data);
     void dispatch(const QString& key, const boost::json::object& frame);
     void broadcast(const boost::json::object& frame);
     void startHeartbeat();
@@ -139,12 +164,19 @@ private:
     bool registerOnOpen_ = false; // a reconnect: register again once the handshake completes
     bool awaitingReregistration_ = false;
 
-    // The requests of the channel held that await an answer naming no request, oldest first.
+    // The requests whose answers may name no request: per kind, the one out and those waiting to go.
     struct AwaitedAnswer {
-        const char* answerEvent;
-        std::int64_t room;
+        boost::json::object frame;
+        std::int64_t room = 0;
+        std::string body; // a send's message, as sent
         ChatAnswerHandler onAnswer;
+        std::chrono::steady_clock::time_point deadline;
     };
-    std::deque<AwaitedAnswer> awaited_;
+    struct RequestLine {
+        std::optional<AwaitedAnswer> out;
+        std::deque<AwaitedAnswer> waiting;
+        QTimer* timer = nullptr;
+    };
+    std::vector<RequestLine> lines_;
     const boost::json::object* answeredFrame_ = nullptr;
 };

@@ -139,10 +139,12 @@ private slots:
                                       << "";
         QTest::newRow("broadcast_message_response") << all << R"({"event":"broadcast_message_response","msgid":3,"status":true})"
                                                     << QStringList{"chat_list", "chat_create", "chat_5", "last_msg_5", "chat_list"} << "";
-        QTest::newRow("empty history, a room open") << QStringList{"chat_list", "chat_5", "last_msg_5"}
-                                                    << R"({"event":"last_messages_in_room","data":[]})" << QStringList{"chat_5"} << "[]";
-        QTest::newRow("empty history, no room open")
-            << QStringList{"chat_list", "last_msg_5"} << R"({"event":"last_messages_in_room","data":[]})" << QStringList{"chat_list"} << "";
+        // A page naming no room that no request waits for is an earlier request's, which timed out: nobody
+        // hears it (an open room would take it for its own).
+        QTest::newRow("empty history asked by none, a room open")
+            << QStringList{"chat_list", "chat_5", "last_msg_5"} << R"({"event":"last_messages_in_room","data":[]})" << QStringList() << "";
+        QTest::newRow("empty history asked by none, no room open")
+            << QStringList{"chat_list", "last_msg_5"} << R"({"event":"last_messages_in_room","data":[]})" << QStringList() << "";
         QTest::newRow("history of a room") << QStringList{"chat_list", "chat_9", "last_msg_5"}
                                            << R"({"event":"prev_messages_in_room","data":[{"id":1,"room_id":9}]})"
                                            << QStringList{"chat_9", "chat_list"} << "";
@@ -231,33 +233,51 @@ private slots:
         QCOMPARE(manager.listenerKeys(), (QStringList{"chat_list", "last_msg_5"}));
     }
 
-    // Sends and deletions wait for their answers in the order sent: an answer naming a room settles that
-    // room's oldest of its kind, one naming none the oldest of its kind across rooms; a lost connection
-    // ends them all. The listeners hear every answer and can tell one a request has had.
+    // Of each kind whose answer may name no request (sends, deletions) one at a time is out: the next
+    // waits until the one out has its answer, its time-out or the connection goes. An answer of that kind
+    // settles the one out, unless it names another room or holds another message's record (an earlier
+    // request's late answer); an "error" settles nothing. The listeners hear every answer and can tell
+    // one a request has had.
     void answersSettleTheirRequests_data()
     {
-        QTest::addColumn<QString>("answer"); // pushed by the peer; empty: the connection drops
+        QTest::addColumn<QString>("answer"); // pushed by the peer; empty: the connection drops; "wait": none comes
         QTest::addColumn<QStringList>("settled");
-        QTest::newRow("send, no room") << R"({"event":"broadcast_message_response","msgid":1,"status":true})"
-                                       << QStringList{"send 1: answered"};
+        QTest::addColumn<int>("sendsOut"); // BroadcastMessage frames the peer received in the end
+        QTest::addColumn<int>("deletionsOut");
+        QTest::newRow("send, no data") << R"({"event":"broadcast_message_response","msgid":1,"status":true})"
+                                       << QStringList{"send 1: answered"} << 2 << 1;
         QTest::newRow("refused send, no data") << R"({"event":"broadcast_message_response","msgid":null,"status":false})"
-                                               << QStringList{"send 1: answered"};
+                                               << QStringList{"send 1: answered"} << 2 << 1;
+        QTest::newRow("send holding its record") << R"({"event":"broadcast_message_response","msgid":1,"status":true,)"
+                                                    R"("data":{"id":1,"room_id":1,"message":"m1"}})"
+                                                 << QStringList{"send 1: answered"} << 2 << 1;
+        QTest::newRow("send holding another message's record") << R"({"event":"broadcast_message_response","msgid":1,"status":true,)"
+                                                                  R"("data":{"id":1,"room_id":1,"message":"m2"}})"
+                                                               << QStringList{} << 1 << 1;
         QTest::newRow("send, room 2") << R"({"event":"broadcast_message_response","msgid":1,"status":true,"data":{"room_id":2}})"
-                                      << QStringList{"send 2: answered"};
-        QTest::newRow("send, room 2 as text") << R"({"event":"broadcast_message_response","status":true,"data":{"room":"2"}})"
-                                              << QStringList{"send 2: answered"};
-        QTest::newRow("deletion, no room") << R"({"event":"delete_messages_in_room","success":false})" << QStringList{"delete 1: answered"};
-        QTest::newRow("deletion, room 2") << R"({"event":"delete_messages_in_room","success":true,"data":{"room_id":2}})"
-                                          << QStringList{"delete 2: answered"};
-        QTest::newRow("a room with no request")
-            << R"({"event":"delete_messages_in_room","success":true,"data":{"room_id":9}})" << QStringList{};
-        QTest::newRow("connection lost") << QString() << QStringList{"send 1: lost", "delete 1: lost", "send 2: lost", "delete 2: lost"};
+                                      << QStringList{} << 1 << 1;
+        QTest::newRow("deletion, no room") << R"({"event":"delete_messages_in_room","success":false})" << QStringList{"delete 1: answered"}
+                                           << 1 << 2;
+        QTest::newRow("deletion, room 2") << R"({"event":"delete_messages_in_room","success":true,"data":{"room_id":2}})" << QStringList{}
+                                          << 1 << 1;
+        QTest::newRow("an error") << R"({"event":"error","data":"Invalid session token"})" << QStringList{} << 1 << 1;
+        QTest::newRow("no answer in time") << "wait"
+                                           << QStringList{"delete 1: timed out", "delete 2: timed out", "send 1: timed out",
+                                                          "send 2: timed out"}
+                                           << -1 << -1; // the second of each goes out only with time left
+        QTest::newRow("connection lost") << QString() << QStringList{"delete 1: lost", "delete 2: lost", "send 1: lost", "send 2: lost"}
+                                         << 1 << 1;
     }
     void answersSettleTheirRequests()
     {
         QFETCH(QString, answer);
         QFETCH(QStringList, settled);
-        WebSocketManager manager(scaled());
+        QFETCH(int, sendsOut);
+        QFETCH(int, deletionsOut);
+        WebSocketManager::Timings timings = scaled();
+        timings.answerWait = answer == QLatin1String("wait") ? std::chrono::milliseconds(300)
+                                                             : std::chrono::milliseconds(std::chrono::hours(1));
+        WebSocketManager manager(timings);
         QList<bool> heard; // per answer a listener heard: a request had it
         manager.addListener("chat_5", [&](const boost::json::object& frame) {
             if (json::string(frame, "event").value_or(QString()).endsWith("_response") || frame.contains("success"))
@@ -268,23 +288,83 @@ private slots:
         fixture->peer->setSilentOn("BroadcastMessage");
         fixture->peer->setSilentOn("DeleteMessageInRoom");
         QStringList log;
+        const QStringList ends{"answered", "timed out", "lost"};
         for (const int room : {1, 2})
             for (const char* event : {"BroadcastMessage", "DeleteMessageInRoom"}) {
                 const QString label = QString(event == std::string_view("BroadcastMessage") ? "send %1" : "delete %1").arg(room);
+                boost::json::object data{{"room", room}};
+                if (event == std::string_view("BroadcastMessage"))
+                    data["message"] = QString("m%1").arg(room).toStdString();
                 QVERIFY(
-                    manager.send({{"event", event}, {"data", boost::json::object{{"room", room}}}},
-                                 [&log, label](const boost::json::object* frame) { log << label + (frame ? ": answered" : ": lost"); }));
+                    manager.send({{"event", event}, {"data", data}}, [&log, &ends, label](ChatRequestEnd end, const boost::json::object*) {
+                        log << label + ": " + ends[int(end)];
+                    }));
             }
-        QTRY_COMPARE(fixture->peer->received("DeleteMessageInRoom").size(), 2);
+        QTRY_COMPARE(fixture->peer->received("DeleteMessageInRoom").size(), 1);
+        QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1); // the second waits for the first's answer
+        QCOMPARE(manager.requestsAwaiting("BroadcastMessage"), 2);
         if (answer.isEmpty()) {
             fixture->peer->dropConnections();
             QTRY_VERIFY(!manager.isConnected());
-        } else {
+        } else if (answer != QLatin1String("wait")) {
             fixture->peer->push(answer);
-            QTRY_COMPARE(heard.size(), 1);
-            QCOMPARE(heard.first(), !settled.isEmpty());
+            if (answer.contains("error"))
+                QTest::qWait(100);
+            else
+                QTRY_COMPARE(heard.size(), 1);
+            QCOMPARE(heard.value(0), !settled.isEmpty());
         }
-        QTRY_COMPARE(log, settled);
+        QTRY_COMPARE_WITH_TIMEOUT(log.size(), settled.size(), 3000);
+        QTest::qWait(50);
+        log.sort();
+        QCOMPARE(log, settled);
+        if (sendsOut >= 0) {
+            QCOMPARE(fixture->peer->received("BroadcastMessage").size(), sendsOut);
+            QCOMPARE(fixture->peer->received("DeleteMessageInRoom").size(), deletionsOut);
+        }
+    }
+
+    // A history page goes to the request it answers: one page request of each kind is out at a time, an
+    // empty page (naming no room) reaches only the asker that is waiting for it, not the open room,
+    // and the home's own request (no asker of its own) hears it on "chat_list".
+    void historyPagesReachTheirAsker()
+    {
+        WebSocketManager manager(scaled());
+        QStringList heard; // "<key>: <data>"
+        for (const char* key : {"chat_list", "chat_5"})
+            manager.addListener(key, [&heard, key](const boost::json::object& frame) {
+                if (json::string(frame, "event") == QString("last_messages_in_room"))
+                    heard << QString("%1: %2").arg(key, jsonText(frame.at("data")));
+            });
+        connectTo(manager);
+        registerWith(manager);
+        fixture->peer->setSilentOn("GetLastMessagesInRoom");
+        const auto ask = [&](int room, const QString& asker) {
+            ChatAnswerHandler onAnswer;
+            if (!asker.isEmpty())
+                onAnswer = [&heard, asker](ChatRequestEnd end, const boost::json::object* answer) {
+                    heard << asker + ": " +
+                            (answer ? jsonText(answer->at("data")) : QString(end == ChatRequestEnd::Lost ? "lost" : "timed out"));
+                };
+            QVERIFY(manager.send({{"event", "GetLastMessagesInRoom"}, {"data", boost::json::object{{"room", room}}}}, onAnswer));
+        };
+        ask(7, "room 7");
+        ask(5, "room 5");
+        ask(9, QString()); // the home's
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 1);
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})");
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 2);
+        QCOMPARE(heard, QStringList({"room 7: []"}));
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[{"id":1,"room_id":5}]})");
+        QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
+        QCOMPARE(heard, QStringList({"room 7: []", R"(room 5: [{"id":1,"room_id":5}])", R"(chat_list: [{"id":1,"room_id":5}])"}));
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})");
+        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})"); // asked by none: nobody
+        QTRY_COMPARE(heard.size(), 4);
+        QTest::qWait(100);
+        QCOMPARE(heard.constLast(), QString("chat_list: []"));
+        QCOMPARE(heard.size(), 4);
+        QCOMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
     }
 
     // The bytes on the wire: "Register" at the top level, the heartbeat "Ping", a data frame.

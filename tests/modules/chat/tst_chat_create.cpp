@@ -57,6 +57,15 @@ class TestChatCreate : public QObject {
 
     QList<boost::json::object> roomRequests() const { return chat->sent("UpdateOrMakeRoom"); }
 
+    // The group form filled in ("staff" and "customer" ticked) and its check mark tapped.
+    static void askForGroup(ChatListUsers* group, const QString& name)
+    {
+        group->channelField()->setText(name);
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
+        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
+        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+    }
+
 private slots:
     void cleanup() { chat.reset(); }
 
@@ -140,15 +149,43 @@ private slots:
         QCOMPARE(group->userModel()->rowCount(), 0);
     }
 
-    // A room reply that no request of these screens asked for opens nothing.
-    void unrequestedReply()
+    // A room answer opens its room as the server gives it, whether or not it repeats the name asked for:
+    // without a name the room is titled "Chat". One request reached the server, and the spinner has
+    // stopped.
+    void roomAnswerWithoutTheNameAsked_data()
     {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QString>("name"); // the name the answer carries; empty: none
+        for (const bool group : {false, true}) {
+            QTest::addRow("%s, no name", group ? "group" : "direct") << group << QString();
+            QTest::addRow("%s, another name", group ? "group" : "direct") << group << QStringLiteral("Daniel Brooks");
+        }
+    }
+    void roomAnswerWithoutTheNameAsked()
+    {
+        QFETCH(bool, group);
+        QFETCH(QString, name);
         start();
+        if (name.isEmpty())
+            chat->peer().setRoomAnswerNameless();
+        else
+            chat->peer().setRoomAnswerName(name);
         auto* create = readyCreate();
-        chat->peer().push(boost::json::object{{"event", "update_or_make_room"},
-                                              {"data", boost::json::object{{"room", 1}, {"name", "Support team"}, {"description", ""}}}});
-        QTest::qWait(200);
-        QCOMPARE(chat->navigator()->topScreen(), create);
+        if (group) {
+            auto* groupScreen = openGroup(create);
+            QVERIFY(groupScreen);
+            askForGroup(groupScreen, "Ops");
+        } else {
+            QVERIFY(ChatHomeWorld::tapRow(create->userList(), "staff"));
+        }
+        QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+        auto* room = static_cast<ChatScreen*>(chat->navigator()->topScreen());
+        QCOMPARE(room->roomTitle, name.isEmpty() ? QStringLiteral("Chat") : name);
+        QCOMPARE(chat->navigator()->depth(), group ? 3 : 2); // in the place of the screen that asked
+        QCOMPARE(roomRequests().size(), 1);
+        if (group) // the direct screen stays beneath, no longer waiting
+            QVERIFY(!create->isCreating());
+        QCOMPARE(chat->bars, QStringList());
     }
 
     // Before "register_success" there is no session token: the tap fails and says so.
@@ -231,10 +268,7 @@ private slots:
         auto* create = readyCreate(300ms);
         auto* group = openGroup(create);
         QVERIFY(group);
-        group->channelField()->setText("Ops");
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "staff"));
-        QVERIFY(ChatHomeWorld::tapRow(group->userList(), "customer"));
-        QTest::mouseClick(group->createButton(), Qt::LeftButton);
+        askForGroup(group, "Ops");
         QVERIFY(group->isCreating());
         QVERIFY(!group->createButton()->isEnabled());
         QTRY_COMPARE(chat->bars, QStringList({"Room creation timeout. Please try again."}));
@@ -337,7 +371,7 @@ private slots:
         QTest::addColumn<QString>("end");
         for (const bool group : {false, true})
             for (const char* end :
-                 {"answer", "error answer", "time-out", "no answer at all", "another tap", "screen left", "reconnect", "sign-out"})
+                 {"answer", "unrelated error", "time-out", "no answer at all", "another tap", "screen left", "reconnect", "sign-out"})
                 QTest::addRow("%s, %s", group ? "group" : "direct", end) << group << QString::fromLatin1(end);
     }
     void everyEndOfARoomRequest()
@@ -404,16 +438,25 @@ private slots:
             answer(first);
             QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
             reopen(false);
-        } else if (end == "error answer") {
-            chat->peer().push(boost::json::object{{"event", "error"}, {"data", "Room refused"}});
-            QTRY_VERIFY(!creating());
-            if (group) {
-                QTRY_VERIFY(chat->bars.contains("Error: Room refused"));
-            } else {
-                QTRY_COMPARE(create->errorText().value_or(QString()), QString("Room refused"));
-                QTest::mouseClick(create->findChild<QPushButton*>("usersRetry"), Qt::LeftButton); // back to the contacts
-                QTRY_VERIFY(!create->isLoading() && !create->errorText());
-            }
+        } else if (end == "unrelated error") {
+            // Another request's error (a ping's, another screen's send) names no request: the screens show
+            // it, the request stays out, and taps meanwhile ask for no second room; its answer opens it.
+            chat->peer().push(boost::json::object{{"event", "error"}, {"data", "Invalid session token"}});
+            if (group)
+                QTRY_VERIFY(chat->bars.contains("Error: Invalid session token"));
+            else
+                QTRY_COMPARE(create->errorText().value_or(QString()), QString("Invalid session token"));
+            QVERIFY(creating());
+            ask(false);
+            ask(true);
+            QTest::qWait(100);
+            QVERIFY(creating());
+            QCOMPARE(roomRequests().size(), 1);
+            answer(first);
+            QTRY_COMPARE(chat->navigator()->topScreen()->objectName(), QString("ChatScreen"));
+            QCOMPARE(static_cast<ChatScreen*>(chat->navigator()->topScreen())->roomTitle, first);
+            QCOMPARE(roomRequests().size(), 1);
+            reopen(false);
         } else if (end == "time-out" || end == "no answer at all" || end == "another tap") {
             QTRY_COMPARE(timeouts(), 1);
             QVERIFY(!creating());
@@ -434,8 +477,12 @@ private slots:
             const int accepted = chat->peer().connectionsAccepted();
             chat->peer().dropConnections();
             QTRY_VERIFY(chat->peer().connectionsAccepted() > accepted && chat->manager->isConnected());
-            opensNothing(first); // it came on another connection: not this request's answer
-            QTRY_COMPARE(timeouts(), 1);
+            // No answer can come on the connection that carried it: the request ends at once, without
+            // its time-out, and its name opens nothing.
+            QTRY_VERIFY(!creating());
+            opensNothing(first);
+            QTest::qWait(300);
+            QCOMPARE(timeouts(), 0);
         } else if (end == "sign-out") {
             session::Work::endAll();
             opensNothing(first);

@@ -310,35 +310,41 @@ private slots:
         QCOMPARE(room->messages().size(), before + 2);
         QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
         // A confirmation, then the same message: once. Another user's message leaves pending ones alone.
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "three"));
+        room->messageField()->setPlainText("three");
+        room->_sendMessage();
+        QTRY_VERIFY(room->isSending());
         fixture->peer->push(jsonValue("{\"event\":\"broadcast_message_response\",\"msgid\":902,\"status\":true}").as_object());
         QTRY_COMPARE(countOfId(room->messages(), 902), 1);
         fixture->peer->push(chatMessage(902, "admin", "three"));
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "four"));
+        room->messageField()->setPlainText("four");
+        room->_sendMessage();
+        QTRY_VERIFY(room->isSending());
         fixture->peer->push(chatMessage(903, "staff", "from staff"));
         QTRY_COMPARE(countOfId(room->messages(), 903), 1);
         QCOMPARE(countOfId(room->messages(), 902), 1);
         QCOMPARE(countOfText(room->messages(), "four"), 1);
         QCOMPARE(room->messages().size(), before + 5);
+
         // Another room's message is not shown.
         fixture->peer->push(chatMessage(904, "staff", "elsewhere", 2));
         QTest::qWait(50);
         QCOMPARE(countOfId(room->messages(), 904), 0);
     }
 
-    // Room 1 sends, the user opens room 2 and sends there, and the two answers come in either order:
-    // each acts on the room its data names only. Room 2's entry takes its own id, a refusal for room 1
-    // says nothing in room 2, and room 2's deletion names its own message; a deletion's answer for room
-    // 1 leaves room 2's deletion waiting for its own.
+    // Room 1 sends, the user opens room 2 and sends there: room 2's send goes out once room 1's has its
+    // answer, so each answer belongs to the send out. An answer naming room 2 before its send went out,
+    // or a late one naming room 1 after, settles nothing; room 2's entry takes its own id and says
+    // nothing of room 1's. Room 2's deletion names its own message; a deletion's answer for room 1 leaves
+    // room 2's deletion waiting for its own.
     void answersActOnTheirOwnRoom_data()
     {
-        QTest::addColumn<bool>("otherRoomFirst");
-        QTest::newRow("room 1's answer first") << true;
-        QTest::newRow("room 2's answer first") << false;
+        QTest::addColumn<bool>("earlyAnswer");
+        QTest::newRow("an answer for room 2 before its send went out") << true;
+        QTest::newRow("answers in the order sent") << false;
     }
     void answersActOnTheirOwnRoom()
     {
-        QFETCH(bool, otherRoomFirst);
+        QFETCH(bool, earlyAnswer);
         connectAdmin();
         fixture->peer->setSilentOn("BroadcastMessage");
         auto first = openRoom("1");
@@ -352,19 +358,23 @@ private slots:
         QSignalSpy banners(second.get(), &ChatScreen::deletedBanner);
         second->messageField()->setPlainText("for room two");
         second->_sendMessage();
-        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
-        QVERIFY(second->isSending());
+        QTRY_VERIFY(second->isSending());
+        QTest::qWait(50);
+        QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1); // it waits for room 1's answer
 
-        if (otherRoomFirst) {
-            fixture->peer->push(sendAnswer(9001, 1));
+        if (earlyAnswer) {
+            fixture->peer->push(sendAnswer(9002, 2));
             QTest::qWait(50);
             QVERIFY(second->messages().constLast().isPending());
-            QVERIFY(second->isSending()); // its own time-out still speaks for it
+            QVERIFY(second->isSending()); // its own answer or time-out speaks for it
         }
+        fixture->peer->push(sendAnswer(9001, 1));
+        QTRY_COMPARE(countOfId(first->messages(), 9001), 1);
+        QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
+        fixture->peer->push(sendAnswer(std::nullopt, 1)); // late, for room 1
+        QTest::qWait(50);
+        QVERIFY(second->messages().constLast().isPending());
         fixture->peer->push(sendAnswer(9002, 2));
-        if (!otherRoomFirst)
-            fixture->peer->push(sendAnswer(9001, 1));
-        fixture->peer->push(sendAnswer(std::nullopt, 1));
         QTRY_COMPARE(countOfId(second->messages(), 9002), 1);
         QTest::qWait(50);
         QCOMPARE(countOfId(second->messages(), 9001), 0);
@@ -427,27 +437,33 @@ private slots:
         QCOMPARE(notices.size(), 0);
     }
 
-    void failedConfirmationKeepsTheEntry_data()
+    // A send the server refuses is not sent: its text goes back to the composer, nothing stays pending.
+    void refusedSendReturnsItsText_data()
     {
         QTest::addColumn<QString>("frame");
         QTest::newRow("status false") << "{\"event\":\"broadcast_message_response\",\"msgid\":7,\"status\":false}";
         QTest::newRow("no msgid") << "{\"event\":\"broadcast_message_response\",\"status\":true}";
         QTest::newRow("status as text") << "{\"event\":\"broadcast_message_response\",\"msgid\":7,\"status\":\"true\"}";
     }
-    void failedConfirmationKeepsTheEntry()
+    void refusedSendReturnsItsText()
     {
         QFETCH(QString, frame);
         connectAdmin();
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
+        const int before = int(room->messages().size());
         QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "hello"));
-        room->setSending(true);
+        fixture->peer->setSilentOn("BroadcastMessage");
+        room->messageField()->setPlainText("hello");
+        room->_sendMessage();
+        QTRY_VERIFY(room->isSending());
+        room->messageField()->setPlainText("typed meanwhile");
         fixture->peer->push(frame);
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices[0][0].toString(), "Failed to send message");
         QVERIFY(notices[0][1].toBool());
-        QVERIFY(room->messages().constLast().isPending());
+        QCOMPARE(room->messages().size(), before);
+        QCOMPARE(room->messageField()->toPlainText(), "hello\ntyped meanwhile");
         QVERIFY(!room->isSending());
     }
 
@@ -487,6 +503,9 @@ private slots:
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
         const auto first = room->messages().constFirst().id;
+        fixture->peer->setSilentOn("GetPrevMessagesInRoom");
+        room->_loadPreviousMessages();
+        QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 1);
         fixture->peer->push(
             QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":[{\"id\":-2,\"username\":\"staff\",\"message\":\"YWJj\","
                            "\"created_at\":2}, {\"id\":-1,\"username\":\"staff\",\"message\":null,\"created_at\":1}]}"));
@@ -516,11 +535,9 @@ private slots:
         QCOMPARE(room->messages().size(), before);
         QCOMPARE(room->messages()[at].id, entry.id);
         // A fresh message of the own user is deleted.
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "to delete"));
-        room->sendRoomEvent("BroadcastMessage",
-                            {{"message", room->messages().constLast().message.encode().toStdString()},
-                             {"msginfo", ChatMessageBody::emptyInfo().toStdString()}});
-        QTRY_VERIFY(!room->messages().constLast().isPending());
+        room->messageField()->setPlainText("to delete");
+        room->_sendMessage();
+        QTRY_VERIFY(room->messages().constLast().hasId());
         const ChatMessageEntry fresh = room->messages().constLast();
         QVERIFY(room->_canDeleteMessage(fresh));
         room->_deleteMessage(fresh);

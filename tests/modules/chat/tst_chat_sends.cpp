@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "modules/chatV2/chat_profile_screen.h"
 #include "modules/chatV2/chat_screen.h"
 
 #include <QFile>
@@ -58,13 +59,27 @@ class TestChatSends : public QObject {
         QTRY_VERIFY(chat->manager->sessionToken().has_value());
     }
 
-    ChatScreen* openRoom(const QString& room, std::chrono::milliseconds sendTimeout = 4s)
+    ChatScreen* openRoom(const QString& room, std::chrono::milliseconds sendTimeout = 4s, std::chrono::milliseconds loading = 5000ms,
+                         bool loaded = true)
     {
         auto* screen = chat->open(new ChatScreen(room, QStringLiteral("Room ") + room, QStringLiteral("admin"), QString(),
-                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 2000ms, 10ms, 5s, sendTimeout},
+                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, loading, 10ms, 5s, sendTimeout},
                                                  chat->manager.get()));
-        [&] { QTRY_VERIFY(!screen->isLoading()); }();
+        if (loaded)
+            [&] { QTRY_VERIFY(!screen->isLoading()); }();
         return screen;
+    }
+
+    // Back from the screen on top.
+    void back()
+    {
+        chat->navigator()->pop();
+        testsupport::settle();
+    }
+
+    int countOfText(const ChatScreen& room, const QString& text)
+    {
+        return countWhere(room, [&](const ChatMessageEntry& e) { return e.message.text() == text; });
     }
 
     QString picture(const QString& name)
@@ -103,6 +118,8 @@ private slots:
         QTest::addColumn<QString>("theirs"); // the other device's message: "", "voice" or a text
         QTest::addColumn<bool>("outage");    // the other device sends while the connection is away
         QTest::newRow("photo lost, a voice note during the outage") << "photo" << false << "voice" << true;
+        // The same text by the same user, stored after the send was made, is taken for the message sent:
+        // the server's stamps cannot tell it from a copy stored before the connection went.
         QTest::newRow("ok lost, ok from the other device during the outage") << "ok" << false << "ok" << true;
         QTest::newRow("photo pending, a voice note meanwhile") << "photo" << false << "voice" << false;
         QTest::newRow("ok stored, its answer lost") << "ok" << true << "" << true;
@@ -154,29 +171,34 @@ private slots:
         const auto isMine = [&](const ChatMessageEntry& e) { return e.message.fields == sent.fields; };
         if (!theirs.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(countWhere(*room, isTheirs), 1, 5000);
-        if (stored)
+        const bool settled = stored || theirs == mine;
+        if (settled)
             QTRY_COMPARE_WITH_TIMEOUT(pendingCount(*room), 0, 5000);
         QTest::qWait(100);
-        if (stored) {
-            QCOMPARE(countWhere(*room, isMine), theirs == mine ? 2 : 1);
+        if (settled) {
+            QCOMPARE(countWhere(*room, isMine), stored && theirs == mine ? 2 : 1);
             QVERIFY(!room->isSending());
-            QCOMPARE(room->messages().size(), before + (theirs.isEmpty() ? 1 : 2));
+            QCOMPARE(room->messages().size(), before + (stored && !theirs.isEmpty() ? 2 : 1));
             QTest::qWait(4300); // past the send's time-out: it is over, nothing more is said
             QCOMPARE(noticesOf(notices), QStringList());
             return;
         }
-        // Never stored: the pending message stays, and its own time-out speaks for it.
+        // Never stored: the pending message stays until its own time-out speaks for it. A photo stays
+        // listed, pending; a text goes back into the composer.
         QCOMPARE(pendingCount(*room), 1);
         QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return e.isPending() && isMine(e); }), 1);
         QCOMPARE(room->messages().size(), before + 2);
         QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 6000);
         QVERIFY(!room->isSending());
-        QCOMPARE(pendingCount(*room), 1);
+        QCOMPARE(pendingCount(*room), mine == QLatin1String("photo") ? 1 : 0);
+        if (mine != QLatin1String("photo"))
+            QCOMPARE(room->messageField()->toPlainText(), mine);
     }
 
-    // Two pending "dup" messages: the first stored by the server before the connection dropped (its
-    // answer lost with it), the second never. After the reconnect the stored copy settles the first
-    // alone: the second stays pending and its own time-out speaks.
+    // Two "dup" messages: the first stored by the server but its answer lost, so it times out and its
+    // text goes back to the composer; the second never stored, then the connection drops. After the
+    // reconnect the stored copy settles the first alone (it is listed once, confirmed): the second stays
+    // pending until its own time-out gives its text back.
     void standInSettlesOnlyItsOwnSend()
     {
         auto* room = openRoom(QStringLiteral("1"), 2500ms);
@@ -186,11 +208,12 @@ private slots:
         room->_sendMessage();
         QTRY_COMPARE(pendingCount(*room), 1);
         QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("dup"));
         chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
         chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"));
-        room->messageField()->setPlainText(QStringLiteral("dup"));
         room->_sendMessage();
-        QTRY_COMPARE(pendingCount(*room), 2);
+        QTRY_COMPARE(pendingCount(*room), 1);
         QVERIFY(room->isSending());
         QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 2);
 
@@ -201,13 +224,15 @@ private slots:
         QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.isPending(); }), 1);
         QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout", "Message send timeout"}));
         QVERIFY(!room->isSending());
-        QCOMPARE(countWhere(*room, dup), 2);
+        QCOMPARE(countWhere(*room, dup), 1);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("dup"));
     }
 
-    // Answers that name no room find the request they answer, in the order sent, whichever room is open:
-    // a send confirmation without data confirms room 1's message, not room 2's; room 1's refused
-    // deletion, answered after the user opened room 2 and deleted there, brings room 1's message back and
-    // says so there, while room 2's deleted message stays deleted.
+    // Answers that name no room find the request they answer, whichever room is open: one send and one
+    // deletion are out at a time, the next waits for the answer before it. A send confirmation without
+    // data confirms room 1's message, not room 2's; room 2's deletion goes out only once room 1's refused
+    // deletion is answered, which brings room 1's message back and says so there, while room 2's deleted
+    // message stays deleted.
     void answersFindTheirRequests()
     {
         // The user's other device has just written in room 2.
@@ -257,14 +282,253 @@ private slots:
         const ChatMessageEntry freshEntry = *fresh;
         QVERIFY(second->_canDeleteMessage(freshEntry));
         second->_deleteMessage(freshEntry);
-        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for room 1's answer
+        chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
         chat->peer().releaseHeld();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
         QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
         QTRY_COMPARE(banners.size(), 1);
         QTest::qWait(100);
         QCOMPARE(noticesOf(secondNotices), QStringList());
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == freshEntry.id; }), 0);
         QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == oldEntry.id; }), 1);
+    }
+
+    // A send the server answers with "error" (here its session was refused) has no answer of its own:
+    // it ends with its time-out, shown as not sent, its text back in the composer. The next sends find
+    // their own answers: each is listed once, with the id the server gave it.
+    void sendAnsweredWithAnErrorIsNotSent()
+    {
+        auto* room = openRoom(QStringLiteral("1"), 1500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        chat->peer().setErrorOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("first"));
+        room->_sendMessage();
+        QTRY_COMPARE(pendingCount(*room), 1);
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("first"));
+        QVERIFY(!room->isSending());
+
+        chat->peer().clearErrorOn(QStringLiteral("BroadcastMessage"));
+        for (const QString text : {QStringLiteral("second"), QStringLiteral("third")}) {
+            room->messageField()->setPlainText(text);
+            room->_sendMessage();
+            QTRY_VERIFY(!room->isSending());
+        }
+        QTest::qWait(200);
+        const QList<boost::json::object> sent = chat->sent(QStringLiteral("BroadcastMessage"));
+        QCOMPARE(sent.size(), 3);
+        // The server stored the last two, under the ids its answers gave.
+        QList<std::int64_t> stored;
+        for (const auto& frame : chat->peer().frames())
+            if (const auto value = json::parse(frame.text.toUtf8()); !frame.incoming && value && value->is_object() &&
+                json::string(value->as_object(), "event") == QStringLiteral("broadcast_message_response"))
+                stored << value->as_object().at("msgid").as_int64();
+        QCOMPARE(stored.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString text = i == 0 ? QStringLiteral("second") : QStringLiteral("third");
+            QCOMPARE(countOfText(*room, text), 1);
+            QCOMPARE(
+                countWhere(*room,
+                           [&](const ChatMessageEntry& e) { return e.message.text() == text && e.id == boost::json::value(stored[i]); }),
+                1);
+        }
+        QCOMPARE(countOfText(*room, QStringLiteral("first")), 0);
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messages().size(), before + 2);
+        QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+    }
+
+    // A deletion's answer names no message. Answered out of the order asked (room 2's success before
+    // room 1's refusal), or after an "error", each deletion still has its own answer: a refused message
+    // comes back where it was asked, a deleted one stays deleted, and an "error" settles none (its
+    // deletion ends with its own time-out).
+    void deletionsFindTheirOwnAnswers_data()
+    {
+        QTest::addColumn<bool>("afterError");
+        QTest::newRow("answers out of order") << false;
+        QTest::newRow("after an error") << true;
+    }
+    void deletionsFindTheirOwnAnswers()
+    {
+        QFETCH(bool, afterError);
+        OtherClient other(chat->peer()); // the user's other device has just written in room 2
+        QVERIFY(other.signIn("admin", adminChatToken));
+        other.post(2, QStringLiteral("fresh in room two"));
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+
+        auto* first = openRoom(QStringLiteral("1"), 4s, 1500ms);
+        QSignalSpy firstNotices(first, &ChatScreen::noticeShown);
+        QSignalSpy firstBanners(first, &ChatScreen::deletedBanner);
+        const QList<ChatMessageEntry> old = [&] {
+            QList<ChatMessageEntry> own;
+            for (const auto& e : first->messages())
+                if (first->isOwn(e) && e.hasId())
+                    own << e;
+            return own;
+        }();
+        QVERIFY(old.size() >= 2); // too old to delete: the server refuses
+        if (afterError)
+            chat->peer().setErrorOn(QStringLiteral("DeleteMessageInRoom"));
+        else
+            chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"));
+        first->_deleteMessage(old[0]);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
+        QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 0);
+
+        ChatScreen* second = first;
+        ChatMessageEntry target = old[1];
+        if (!afterError) {
+            second = openRoom(QStringLiteral("2"), 4s, 1500ms);
+            const auto fresh = std::find_if(second->messages().begin(), second->messages().end(), [](const ChatMessageEntry& e) {
+                return e.message.text() == QLatin1String("fresh in room two") && e.hasId();
+            });
+            QVERIFY(fresh != second->messages().end());
+            target = *fresh;
+            QVERIFY(second->_canDeleteMessage(target));
+        }
+        QSignalSpy secondNotices(second, &ChatScreen::noticeShown);
+        QSignalSpy secondBanners(second, &ChatScreen::deletedBanner);
+        second->_deleteMessage(target);
+        QTest::qWait(100);
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for the first's answer
+        QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
+        if (afterError) {
+            chat->peer().clearErrorOn(QStringLiteral("DeleteMessageInRoom"));
+        } else {
+            chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
+            chat->peer().releaseHeld(true);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2, 4000);
+        QTRY_COMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
+        if (afterError) {
+            // Both refused (one by its time-out, one by its answer): both back, each said once.
+            QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message", "Failed to delete message"}));
+            QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[1].id; }), 1);
+            QCOMPARE(firstBanners.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(secondBanners.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
+        QCOMPARE(firstBanners.size(), 0);
+        QCOMPARE(noticesOf(secondNotices), QStringList());
+        QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
+    }
+
+    // "room_users" names no room: the members of room 1, asked for while the server was slow and
+    // answered after the user went back and asked in another room, open no profile; the other room's
+    // profile shows its own members and owners.
+    void lateMembersOpenNoOtherProfile()
+    {
+        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"));
+        auto* support = openRoom(QStringLiteral("1"));
+        support->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1);
+        back();
+        auto* quiet = openRoom(QStringLiteral("3"));
+        const int depth = chat->navigator()->depth();
+        quiet->_getRoomDetails();
+        quiet->_getRoomDetails(); // a second tap while it is out asks nothing more
+        QTest::qWait(100);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1); // it waits for room 1's answer
+        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"), false);
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
+        QTRY_COMPARE(chat->navigator()->depth(), depth + 1);
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QVERIFY(profile);
+        QCOMPARE(profile->roomId, QStringLiteral("3"));
+        QStringList owners;
+        for (const auto& owner : profile->owners())
+            owners << json::textOf(owner.as_object().at("username"));
+        QCOMPARE(owners, QStringList({"staff"}));
+        QVERIFY(!profile->isOwner());
+        QTest::qWait(200);
+        QCOMPARE(chat->navigator()->depth(), depth + 1);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
+    }
+
+    // The stored copy of a message whose answer was lost stands in for it whatever the server's clock
+    // says: its stamps a few seconds ahead of this machine's or behind it, the message is listed once,
+    // nothing stays pending, and no time-out is told.
+    void standInIgnoresTheServersClock_data()
+    {
+        QTest::addColumn<int>("skew"); // milliseconds the server's stamps run ahead
+        QTest::newRow("5 s ahead") << 5000;
+        QTest::newRow("3 s behind") << -3000;
+    }
+    void standInIgnoresTheServersClock()
+    {
+        QFETCH(int, skew);
+        auto* room = openRoom(QStringLiteral("1"), 2500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        chat->peer().setStampSkew(skew);
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("stamped elsewhere"));
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+        chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
+        loseConnection();
+        chat->manager->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            countWhere(*room, [](const ChatMessageEntry& e) { return e.hasId() && e.message.text() == "stamped elsewhere"; }), 1, 5000);
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messages().size(), before + 1);
+        QVERIFY(!room->isSending());
+        QTest::qWait(2700); // past the send's time-out
+        QCOMPARE(noticesOf(notices), QStringList());
+        QCOMPARE(room->messageField()->toPlainText(), QString());
+        QCOMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
+    }
+
+    // A history page naming no room (an empty room's newest page) belongs to the request that asked for
+    // it: an empty room's page that comes after the user went back and opened another room leaves that
+    // room's list as loaded.
+    void emptyRoomsLatePageEmptiesNoOtherRoom()
+    {
+        const std::int64_t empty = chat->peer().generateRoom(QStringLiteral("Nothing yet"), {"admin", "staff"}, 0);
+        chat->peer().setHeldOn(QStringLiteral("GetLastMessagesInRoom"));
+        openRoom(QString::number(empty), 4s, 5000ms, false);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 1);
+        back();
+        chat->peer().setHeldOn(QStringLiteral("GetLastMessagesInRoom"), false);
+        auto* support = openRoom(QStringLiteral("1"), 4s, 5000ms, false);
+        QTest::qWait(100);
+        chat->peer().releaseHeld();
+        QTRY_VERIFY(!support->isLoading());
+        const int loaded = int(support->messages().size());
+        QVERIFY(loaded > 0);
+        QTest::qWait(200);
+        QCOMPARE(support->messages().size(), loaded);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 2);
+    }
+
+    // A send shown as not sent whose confirmation comes after all (it holds the stored record) is
+    // listed once, confirmed, and the text it gave back to the composer goes.
+    void lateConfirmationConfirmsItsMessage()
+    {
+        auto* room = openRoom(QStringLiteral("1"), 1500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        chat->peer().setHeldOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("late"));
+        room->_sendMessage();
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("late"));
+        QCOMPARE(pendingCount(*room), 0);
+        chat->peer().setHeldOn(QStringLiteral("BroadcastMessage"), false);
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(countWhere(*room, [](const ChatMessageEntry& e) { return e.hasId() && e.message.text() == "late"; }), 1);
+        QTest::qWait(100);
+        QCOMPARE(room->messages().size(), before + 1);
+        QCOMPARE(room->messageField()->toPlainText(), QString());
+        QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QCOMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), 1);
     }
 };
 

@@ -434,7 +434,7 @@ private slots:
         // A flag only: no row changes.
         const int rows = model->rowCount();
         QSignalSpy notices(room, &ChatScreen::noticeShown);
-        chat->peer().push(boost::json::object{{"event", "broadcast_message_response"}, {"status", false}});
+        room->_checkUserStatus(QStringLiteral("staff"));
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(model->rowCount(), rows);
         QCOMPARE(placeOf(id), top);
@@ -462,7 +462,11 @@ private slots:
         QVERIFY(!room->isLoadingMore());
 
         // A confirmation changes its row in place; another user's message is one row more at the end.
-        room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, QStringLiteral("mine")));
+        chat->peer().setSilentOn("BroadcastMessage");
+        room->messageField()->setPlainText(QStringLiteral("mine"));
+        room->_sendMessage();
+        QTRY_VERIFY(room->messages().constLast().isPending());
+        QTRY_COMPARE(chat->sent("BroadcastMessage").size(), 1);
         const int withPending = model->rowCount();
         changed.clear();
         chat->peer().push(boost::json::object{{"event", "broadcast_message_response"}, {"msgid", 990'100}, {"status", true}});
@@ -1867,7 +1871,9 @@ private slots:
         QVERIFY(!room->isSending());
         testsupport::settle(600);
         QCOMPARE(notices.size(), 1);
-        QVERIFY(room->messages().constLast().isPending()); // the entry stays
+        // Not sent: nothing stays pending, and the text is back in the composer.
+        QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("lost"));
     }
 
     void emojiSheet()
