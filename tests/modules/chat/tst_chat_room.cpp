@@ -477,6 +477,7 @@ private slots:
             fixture->peer->push(QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":%1}").arg(data));
         QTRY_VERIFY(!room->isLoadingMore());
         QCOMPARE(room->messages().size(), before + 1);
+        room->onScrollPosition(400); // down, and up to the top again
         room->onScrollPosition(0);
         QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 2);
     }
