@@ -43,8 +43,9 @@ private slots:
         QTest::addColumn<int>("second");
         QTest::addColumn<QString>("named");
         QTest::newRow("the limit at once") << testsupport::burstLimit << 0 << 0 << QString();
-        QTest::newRow("one more at once") << testsupport::burstLimit << 0 << 1
-                                          << QStringLiteral("GET domains.txt asked %1 times within one second").arg(testsupport::burstLimit + 1);
+        QTest::newRow("one more at once")
+            << testsupport::burstLimit << 0 << 1
+            << QStringLiteral("GET domains.txt asked %1 times within one second").arg(testsupport::burstLimit + 1);
         QTest::newRow("twice the limit over two seconds") << testsupport::burstLimit << 1100 << testsupport::burstLimit << QString();
     }
     void httpBursts()
@@ -80,7 +81,8 @@ private slots:
         socket.sendTextMessage(QStringLiteral(R"({"event":"Ping","data":{}})"));
         socket.sendTextMessage(QStringLiteral(R"({"event":"GetRooms","data":{}})"));
         QTRY_COMPARE(server->asked().total(QStringLiteral("chat GetRooms")), 1);
-        QCOMPARE(testsupport::burstOf(*server), QStringLiteral("chat Ping asked %1 times within one second").arg(testsupport::burstLimit + 1));
+        QCOMPARE(testsupport::burstOf(*server),
+                 QStringLiteral("chat Ping asked %1 times within one second").arg(testsupport::burstLimit + 1));
         QCOMPARE(server->asked().total(QStringLiteral("chat connection")), 1);
     }
 };

@@ -69,8 +69,9 @@ private slots:
     void sendAndDeletionAskNoOlderPages()
     {
         QFETCH(int, messages);
-        const QString id = messages == 0 ? QStringLiteral("1")
-                                         : QString::number(chat->peer().generateRoom(QStringLiteral("Short room"), {"admin", "staff"}, messages));
+        const QString id = messages == 0
+            ? QStringLiteral("1")
+            : QString::number(chat->peer().generateRoom(QStringLiteral("Short room"), {"admin", "staff"}, messages));
         auto* room = openRoom(id);
         QCOMPARE(historyAsked(), 0);
 
@@ -88,7 +89,8 @@ private slots:
         QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
         QTRY_COMPARE(countOf(*room, QStringLiteral("hello")), 0);
         QTest::qWait(1200);
-        QVERIFY2(historyAsked() - afterSend <= 1, qPrintable(QStringLiteral("asked %1 times after a deletion").arg(historyAsked() - afterSend)));
+        QVERIFY2(historyAsked() - afterSend <= 1,
+                 qPrintable(QStringLiteral("asked %1 times after a deletion").arg(historyAsked() - afterSend)));
         QCOMPARE(countOf(*room, QStringLiteral("hello")), 0);
     }
 
