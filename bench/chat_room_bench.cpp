@@ -389,7 +389,7 @@ QString sequences(const QString& unit, int length)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    testsupport::World world;
+    testsupport::World world({.asking = testsupport::Asking::Hammers}); // a benchmark asks as fast as it can
     if (!world.ready()) {
         std::fprintf(stderr, "the test world did not start\n");
         return 1;

@@ -402,6 +402,35 @@ const boost::json::object* Store::userByToken(const QString& token) const
     return nullptr;
 }
 
+// ---- what the server was asked -------------------------------------------------------------
+
+void AskCounter::count(const QString& what)
+{
+    if (!clock_.isValid())
+        clock_.start();
+    const qint64 now = clock_.elapsed();
+    Asked& asked = asked_[what];
+    ++asked.total;
+    asked.lastSecond.push_back(now);
+    while (asked.lastSecond.front() <= now - 1000)
+        asked.lastSecond.pop_front();
+    asked.worst = std::max(asked.worst, int(asked.lastSecond.size()));
+}
+
+int AskCounter::total(const QString& what) const
+{
+    return asked_.value(what).total;
+}
+
+AskCounter::Burst AskCounter::worst() const
+{
+    Burst burst;
+    for (auto it = asked_.constBegin(); it != asked_.constEnd(); ++it)
+        if (it->worst > burst.count || (it->worst == burst.count && it.key() < burst.what))
+            burst = {it.key(), it->worst};
+    return burst;
+}
+
 // ---- endpoint sets --------------------------------------------------------------------------
 
 namespace {
@@ -434,7 +463,11 @@ Server::Server(const QString& seedDir, QObject* parent)
     EndpointSet::installAll(*this);
 }
 
-Server::~Server() = default;
+Server::~Server()
+{
+    if (onEnd_)
+        onEnd_(*this);
+}
 
 QString Server::defaultSeedDir()
 {
@@ -553,6 +586,7 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     request.headers = httpRequest.headers();
     request.body = httpRequest.body();
     requests_.append(request);
+    asked_.count(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
     if (auto at = offlineAt_.find(request.path); at != offlineAt_.end() && --*at <= 0) {
         offlineAt_.erase(at);
         // Unanswered: the connection goes down with the others once this call has returned.

@@ -7,6 +7,7 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <random>
@@ -90,6 +92,32 @@ struct ChangeEvent {
     boost::json::object removed; // a deletion's record as it was: who may be told of it (never sent)
 
     boost::json::object toJson() const; // {"id", "action_type", "model", "model_id", "created_at"}
+};
+
+// How often the server was asked for each thing (an endpoint as "GET api/tickets", a chat event as
+// "chat GetRooms"), and the most times each was asked within any one second: a client that asks again
+// and again of itself shows there as a burst that no person's taps reach.
+class AskCounter {
+public:
+    struct Burst {
+        QString what;
+        int count = 0; // within one second
+    };
+
+    void count(const QString& what);
+    int total(const QString& what) const;
+    // The thing asked most often within one second, and how often (none: nothing was asked).
+    Burst worst() const;
+    void clear() { asked_.clear(); }
+
+private:
+    struct Asked {
+        int total = 0;
+        int worst = 0;
+        std::deque<qint64> lastSecond; // the times of the requests within the last second
+    };
+    QHash<QString, Asked> asked_;
+    QElapsedTimer clock_;
 };
 
 // The seeded records, per server model name ("Ticket", "Customer" …), and the users who can sign in.
@@ -198,6 +226,12 @@ public:
     // Chaos from now on (none: every reply as usual again). Replies already on their way still come.
     void setChaos(std::optional<Chaos> chaos);
 
+    // What the server and its chat peer were asked, per endpoint and per event; `onEnd` is called with
+    // the server as it ends (a test world checks it there).
+    AskCounter& asked() { return asked_; }
+    const AskCounter& asked() const { return asked_; }
+    void setOnEnd(std::function<void(const Server&)> onEnd) { onEnd_ = std::move(onEnd); }
+
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
@@ -229,6 +263,8 @@ private:
     QHash<QString, Override> overrides_;
     QHash<QString, QList<std::function<void()>>> held_; // a held path, with the replies it keeps back
     QList<Request> requests_;
+    AskCounter asked_;
+    std::function<void(const Server&)> onEnd_;
     std::optional<QStringList> domainList_;
     bool offline_ = false;
     QHash<QString, int> offlineAt_;

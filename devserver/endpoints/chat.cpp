@@ -287,6 +287,7 @@ void ChatPeer::onNewConnection()
 {
     while (QWebSocket* socket = wsServer_->nextPendingConnection()) {
         ++accepted_;
+        server_.asked().count(QStringLiteral("chat connection"));
         const QUrl url = socket->requestUrl();
         const QString token = QUrlQuery(url.query()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         if (url.path() != QLatin1String("/chat/ws/") || accessToken_.isEmpty() || token != accessToken_) {
@@ -356,6 +357,7 @@ void ChatPeer::onText(QWebSocket* socket, const QString& text)
         return;
     }
     const QString event = str(parsed.get_object().if_contains("event"));
+    server_.asked().count(QStringLiteral("chat ") + event);
     if (silent_.contains(event))
         return;
     muted_ = answerLost_.contains(event) ? socket : nullptr;

@@ -2,3 +2,5 @@
 quenridge_add_test(tst_chat_room SOURCES modules/chat/tst_chat_room.cpp modules/chat/chat_fixture.h LIBS app_chat)
 # The room's own sends and deletions against the chat peer: late answers, other rooms' answers, reconnects.
 quenridge_add_test(tst_chat_sends SOURCES modules/chat/tst_chat_sends.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
+# When a room asks for older messages: only as the user scrolls to the top, counted on the chat peer.
+quenridge_add_test(tst_chat_paging SOURCES modules/chat/tst_chat_paging.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)

@@ -414,7 +414,8 @@ private slots:
         qInfo().noquote() << "walk seed" << seed << "(QUENRIDGE_SYNC_SEED replays it)";
         QRandomGenerator dice(seed);
         QCOMPARE(int(scripted().size()), answerKinds);
-        testsupport::World world;
+        // A load test: 300 runs of the synchronisation back to back, where its timer would space them.
+        testsupport::World world({.asking = testsupport::Asking::Hammers});
         QVERIFY(world.ready());
         devserver::Server& server = world.server();
         OpenLists lists;

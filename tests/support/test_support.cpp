@@ -7,11 +7,39 @@
 
 namespace testsupport {
 
-std::unique_ptr<devserver::Server> startDevServer()
+QString burstOf(const devserver::Server& server)
+{
+    const devserver::AskCounter::Burst burst = server.asked().worst();
+    if (burst.count <= burstLimit)
+        return {};
+    return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
+}
+
+namespace {
+
+void failOnBurst(const devserver::Server& server)
+{
+    const QString burst = burstOf(server);
+    if (burst.isEmpty())
+        return;
+    const QByteArray message = QStringLiteral("the devserver was asked faster than a person asks: %1").arg(burst).toUtf8();
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData()); // a server that outlives the tests still fails them
+    else if (QTest::currentTestFailed())
+        qWarning("%s", message.constData());
+    else
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+} // namespace
+
+std::unique_ptr<devserver::Server> startDevServer(Asking asking)
 {
     auto server = std::make_unique<devserver::Server>();
     if (!server->listenLocal(0))
         qFatal("devserver: cannot listen on 127.0.0.1");
+    if (asking == Asking::AsAPerson)
+        server->setOnEnd(&failOnBurst);
     return server;
 }
 

@@ -15,8 +15,20 @@
 
 namespace testsupport {
 
-// A devserver on 127.0.0.1 and a free port; fails the test when it cannot listen.
-std::unique_ptr<devserver::Server> startDevServer();
+// Whether a test asks its devserver no faster than a person could: a test fails as its devserver ends
+// when the server or its chat peer was asked for one thing more than `burstLimit` times within one
+// second, which neither a person's taps nor the client's timers explain, only a client asking again
+// and again of itself. Benchmarks and load tests that mean to hammer say so with `Hammers`.
+enum class Asking { AsAPerson, Hammers };
+inline constexpr int burstLimit = 30;
+
+// The burst that breaks the rule ("chat GetPrevMessagesInRoom asked 412 times within one second"),
+// empty when there is none.
+QString burstOf(const devserver::Server& server);
+
+// A devserver on 127.0.0.1 and a free port; fails the test when it cannot listen, and, asked as by a
+// person, when it ends having been asked faster than that.
+std::unique_ptr<devserver::Server> startDevServer(Asking asking = Asking::AsAPerson);
 
 // The address of a local port that refuses connections.
 QString refusedBaseUrl();

@@ -45,6 +45,7 @@ World::World()
 
 World::World(Options options)
     : dir_(std::make_unique<QTemporaryDir>())
+    , asking_(options.asking)
 {
     folders::setAppData(appData());
     folders::setDocuments(documents());
@@ -53,7 +54,7 @@ World::World(Options options)
     if (options.stores)
         ready_ = openStores();
     if (options.server || !options.user.isEmpty()) {
-        server_ = startDevServer();
+        server_ = startDevServer(asking_);
         if (options.stores)
             ready_ = setLink(server_->baseUrl()) && ready_;
     }
@@ -79,7 +80,7 @@ World::~World()
 bool World::signIn(const QString& username, const boost::json::object& changes)
 {
     if (!server_)
-        server_ = startDevServer();
+        server_ = startDevServer(asking_);
     QString password;
     for (auto& entry : server_->store().users()) {
         auto& record = entry.as_object();

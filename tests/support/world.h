@@ -29,6 +29,7 @@ public:
         QString user = QStringLiteral("admin"); // "admin", "staff", "customer"; empty: nobody signs in
         bool server = true;                     // a devserver, and "link" pointing at it
         bool stores = true;                     // both stores opened in the scratch folder
+        Asking asking = Asking::AsAPerson;      // Hammers: a benchmark or load test asks faster on purpose
     };
 
     World();
@@ -78,6 +79,7 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<devserver::Server> server_;
+    Asking asking_ = Asking::AsAPerson;
     boost::json::object user_;
     QString token_;
     bool ready_ = true;

@@ -559,11 +559,14 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
             if (const ChatMessageEntry* entry = model_->entryAt(row))
                 delegate_->forget(entry->rowKey);
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         measureRowsInView();
         placeAudioPlayers();
-        screen_->onScrollPosition(value);
     });
+    // Only the user's own scrolling tells the room where the reader is (the wheel, the bar, the keys); the
+    // list moving as rows come, go or change height does not. The bar's action has its new place.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { screen_->onScrollPosition(verticalScrollBar()->sliderPosition()); });
 }
 
 ChatMessageView::Anchor ChatMessageView::anchor()
@@ -748,12 +751,13 @@ void ChatMessageView::contextMenuEvent(QContextMenuEvent* event)
 
 void ChatMessageView::keyPressEvent(QKeyEvent* event)
 {
+    QScrollBar* bar = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Up:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - 40);
+        bar->setValue(bar->value() - 40);
         break;
     case Qt::Key_Down:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + 40);
+        bar->setValue(bar->value() + 40);
         break;
     case Qt::Key_Home:
         scrollToTop();
@@ -762,14 +766,16 @@ void ChatMessageView::keyPressEvent(QKeyEvent* event)
         scrollToBottom();
         break;
     case Qt::Key_PageUp:
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub); // the bar's action tells the room
+        return;
     case Qt::Key_PageDown:
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
     default:
         QListView::keyPressEvent(event);
+        return;
     }
+    screen_->onScrollPosition(bar->value());
 }
 
 void ChatMessageView::resizeEvent(QResizeEvent* event)

@@ -496,14 +496,22 @@ std::optional<std::int64_t> ChatScreen::oldestId() const
 
 void ChatScreen::onScrollPosition(int pixelsFromTop)
 {
-    if (pixelsFromTop <= 100 && !_isLoadingMore)
-        _loadPreviousMessages();
+    const bool cameUp = !std::exchange(userNearTop_, pixelsFromTop <= 100);
+    if (!userNearTop_)
+        return;
+    if (cameUp)
+        olderPagesEndedAt_.reset(); // the user comes up to the top again: ask once more
+    _loadPreviousMessages();
 }
 
 void ChatScreen::_loadPreviousMessages()
 {
     if (_isLoadingMore || _messages.isEmpty())
         return;
+    // Nothing older came the last time, and no message arrived since.
+    if (olderPagesEndedAt_ && *olderPagesEndedAt_ == _messages.constLast().rowKey)
+        return;
+    olderPagesEndedAt_.reset();
     const auto oldest = oldestId();
     if (!oldest)
         return;
@@ -527,6 +535,8 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
     const ChatMessageView::Anchor anchor = list_->anchor();
     if (!data || !data->is_array()) {
         catchingUp_ = false;
+        if (!_messages.isEmpty())
+            olderPagesEndedAt_ = _messages.constLast().rowKey; // a reply that adds nothing
         emit messagesChanged();
         list_->restore(anchor);
         return;
@@ -537,6 +547,7 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
         mergeById(std::move(batch));
         return;
     }
+    const qsizetype before = _messages.size();
     if (batch.isEmpty() || _messages.isEmpty() || batch.constLast().sentAt <= _messages.constFirst().sentAt) {
         insertEntriesAt(0, std::move(batch));
     } else {
@@ -544,6 +555,8 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
         for (auto& entry : batch)
             insertEntry(std::move(entry));
     }
+    if (_messages.size() == before && !_messages.isEmpty())
+        olderPagesEndedAt_ = _messages.constLast().rowKey; // the room's first message is in the list
     emit messagesChanged();
     list_->restore(anchor);
 }

@@ -80,7 +80,7 @@ public:
 
     // ---- operations of the view and the composer ----
     void _getLastMessages();
-    // The list's scroll position changed: near the top, older messages are asked for.
+    // The user scrolled the list to this place: arriving near its top, the room asks for older messages.
     void onScrollPosition(int pixelsFromTop);
     void _loadPreviousMessages();
     bool _canDeleteMessage(const ChatMessageEntry& entry) const;
@@ -246,6 +246,10 @@ private:
 
     int loadingGeneration_ = 0; // the newest-page request a time-out belongs to
     int pagingGeneration_ = 0;
+    bool userNearTop_ = false; // the user's own scrolling left the list near its top
+    // An older page added nothing while this entry was the newest: the room asks for none until another
+    // message arrives or the user scrolls up to the top again from below.
+    std::optional<quint64> olderPagesEndedAt_;
     bool reregistered_ = false;  // the opener's token is no longer used
     bool catchingUp_ = false;    // a newest page merged by id, not replacing the list
     bool awaitingUsers_ = false; // the room's members request is out

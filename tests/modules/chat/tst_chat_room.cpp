@@ -467,16 +467,27 @@ private slots:
         QVERIFY(!room->isSending());
     }
 
+    // Every reply (and the time-out) ends the request; a reply that adds nothing also ends paging until
+    // the user comes up to the top again from below or another message arrives, while after a time-out the
+    // user at the top asks again.
     void pagingEndsOnEveryReply_data()
     {
         QTest::addColumn<QString>("data");
-        QTest::newRow("empty list") << "[]";
-        QTest::newRow("not a list") << "\"nothing more\"";
-        QTest::newRow("no reply") << QString();
+        QTest::addColumn<QString>("then"); // "stays at the top", "comes up again", "a message arrives"
+        QTest::addColumn<bool>("asksAgain");
+        const QList<std::pair<const char*, QString>> replies{{"empty list", "[]"}, {"not a list", "\"nothing more\""}, {"no reply", {}}};
+        for (const auto& [name, data] : replies) {
+            const bool timedOut = data.isEmpty();
+            QTest::addRow("%s, stays at the top", name) << data << "stays at the top" << timedOut;
+            QTest::addRow("%s, comes up again", name) << data << "comes up again" << true;
+            QTest::addRow("%s, a message arrives", name) << data << "a message arrives" << true;
+        }
     }
     void pagingEndsOnEveryReply()
     {
         QFETCH(QString, data);
+        QFETCH(QString, then);
+        QFETCH(bool, asksAgain);
         connectAdmin();
         auto room = openRoom();
         QTRY_VERIFY(!room->isLoading());
@@ -493,8 +504,17 @@ private slots:
             fixture->peer->push(QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":%1}").arg(data));
         QTRY_VERIFY(!room->isLoadingMore());
         QCOMPARE(room->messages().size(), before + 1);
+
+        if (then == QLatin1String("comes up again")) {
+            room->onScrollPosition(400);
+        } else if (then == QLatin1String("a message arrives")) {
+            fixture->peer->push(chatMessage(900, "staff", "news"));
+            QTRY_COMPARE(room->messages().size(), before + 2);
+        }
         room->onScrollPosition(0);
-        QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), asksAgain ? 2 : 1);
+        QCOMPARE(room->isLoadingMore(), asksAgain);
     }
 
     void olderPageGoesInFront()

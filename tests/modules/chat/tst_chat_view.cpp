@@ -450,7 +450,7 @@ private slots:
         QCOMPARE(placeOf(id), top);
 
         // Paging from the top: the spinner row above, then the page in its place; the entry on screen stays.
-        bar->setValue(0);
+        bar->triggerAction(QAbstractSlider::SliderToMinimum); // the user drags the bar to the top
         QTRY_VERIFY(model->hasSpinnerRow());
         testsupport::settle();
         const auto [topId, topPlace] = reading();
