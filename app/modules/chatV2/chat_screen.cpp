@@ -115,6 +115,8 @@ ChatScreen::ChatScreen(QString roomIdText_, QString roomTitle_, QString fallback
                 onPaused();
         });
     connect(_webSocketManager, &WebSocketManager::reregistered, this, &ChatScreen::catchUp);
+    seenPause_.setSingleShot(true);
+    connect(&seenPause_, &QTimer::timeout, this, &ChatScreen::sendSeenMark);
     readOwnName();
     buildView();
     _setupMessageListener();
@@ -758,10 +760,24 @@ void ChatScreen::removeAllEntries()
 
 // ---- seen marks ---------------------------------------------------------------------------------
 
+// Messages that arrive together are marked by the newest alone: one mark a pause at most, the newest
+// of the pause sent when it ends.
 void ChatScreen::_markMessageAsSeen(const ChatMessageEntry& entry)
 {
-    if (entry.hasId() && !isOwn(entry))
-        sendRoomEvent("LastSeenMsg", {{"msg_id", entry.id}});
+    if (!entry.hasId() || isOwn(entry))
+        return;
+    seenToSend_ = entry.id;
+    if (!seenPause_.isActive())
+        sendSeenMark();
+}
+
+void ChatScreen::sendSeenMark()
+{
+    if (seenToSend_.is_null())
+        return;
+    sendRoomEvent("LastSeenMsg", {{"msg_id", seenToSend_}});
+    seenToSend_ = nullptr;
+    seenPause_.start(timings_.seenPause);
 }
 
 void ChatScreen::_markLastMessageAsSeen()

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -48,6 +49,7 @@ public:
         std::chrono::milliseconds resumeDelay{500};
         std::chrono::milliseconds uploadTimeout{60'000}; // an upload may stand still this long
         std::chrono::milliseconds sendTimeout{10'000};   // a sent message awaits its confirmation
+        std::chrono::milliseconds seenPause{1'000};      // between two seen marks
     };
 
     ChatScreen(QString roomIdText, QString roomTitle, QString fallbackUsername, QString openerSessionToken, QString roomDescription,
@@ -208,6 +210,7 @@ private:
     int pendingIndexOf(quint64 rowKey) const; // the pending entry with that row key; -1 when none
     void _markMessageAsSeen(const ChatMessageEntry& entry);
     void _markLastMessageAsSeen();
+    void sendSeenMark();
     void _reconnectWebSocket();
     void catchUp();
     void mergeById(QList<ChatMessageEntry> page);
@@ -236,6 +239,8 @@ private:
     QHash<QString, qint64> idStamps_; // id as text -> sentAt of the entries with that id
     int pendingCount_ = 0;            // pending entries in _messages
     quint64 lastRowKey_ = 0;
+    boost::json::value seenToSend_; // the newest message to mark seen once the pause ends; null when none
+    QTimer seenPause_;
     QString ownName_;
     bool _isLoading = true;
     bool _isLoadingMore = false;
