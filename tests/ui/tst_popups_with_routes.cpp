@@ -334,8 +334,7 @@ private slots:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         end(Ending(ending), session.root, form, server);
-        testsupport::settle(100);
-        QVERIFY(!dialog || !dialog->isVisible());
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
         checkAfter(Ending(ending), session.root, alive);
         QTRY_VERIFY(!dialog);
         // The held upload goes on no further: nothing is created once it is let through.
