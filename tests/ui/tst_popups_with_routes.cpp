@@ -15,6 +15,7 @@
 #include "modules/leads/leads_module.h"
 #include "modules/login/login_screen.h"
 #include "modules/sms_chat/SmsChat_details_screen.h"
+#include "shared/screen_parts/screen_writes.h"
 #include "core/detach.h"
 #include "core/session.h"
 #include "ui/bubble_text.h"
@@ -333,6 +334,7 @@ private slots:
                     dialog = window;
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
+        const qsizetype barsBefore = session.bars.size();
         end(Ending(ending), session.root, form, server);
         QTRY_VERIFY(!dialog || !dialog->isVisible());
         checkAfter(Ending(ending), session.root, alive);
@@ -341,6 +343,10 @@ private slots:
         server.release("api/upload-file");
         testsupport::settle(200);
         QVERIFY(server.requestsTo("api/create").isEmpty());
+        // The user left (or was signed out): the upload stopped with the form, and nothing says so.
+        WriteOutcome cancelled = WriteOutcome::notReachedFor({});
+        cancelled.cancelled = true;
+        QVERIFY2(!session.bars.mid(barsBefore).contains(writes::stoppedText(cancelled)), qPrintable(session.bars.join(" | ")));
         if (session.root)
             QCOMPARE(session.root->navigator()->popupCount(), 0);
     }
