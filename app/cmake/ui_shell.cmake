@@ -28,6 +28,7 @@ quenridge_sources(app_ui
   ui/page_parts
   ui/lookup_read
   ui/turning_widget
+  ui/waitless_menus
 )
 # The URL-launching plug-in's channel name.
 target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

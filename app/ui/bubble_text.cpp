@@ -841,11 +841,14 @@ void SelectableBubbleText::keyPressEvent(QKeyEvent* event)
 
 void SelectableBubbleText::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    QAction* copying = menu.addAction(tr("Copy"), this, &SelectableBubbleText::copy);
+    // Opened without waiting for it: the menu belongs to this text and goes with it, or with its screen.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("bubbleTextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copying = menu->addAction(tr("Copy"), this, &SelectableBubbleText::copy);
     copying->setEnabled(anchor_ != cursor_);
-    menu.addAction(tr("Select All"), this, [this] { select(0, int(text_.size())); });
-    menu.exec(event->globalPos());
+    menu->addAction(tr("Select All"), this, [this] { select(0, int(text_.size())); });
+    menu->popup(event->globalPos());
 }
 
 } // namespace ui

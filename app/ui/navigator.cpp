@@ -4,6 +4,7 @@
 #include "ui/placeholder_screen.h"
 #include "ui/root.h"
 #include "ui/screen_frame.h"
+#include "ui/waitless_menus.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -76,10 +77,28 @@ const Route* newestHolding(const std::deque<Route>& routes, const QWidget* widge
     return at == routes.rend() ? nullptr : &*at;
 }
 
+// Whether the widget lies in `owner`, across windows of their own (a menu opened over a child of it).
+bool opensFrom(const QWidget* owner, const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget())
+        if (at == owner)
+            return true;
+    return false;
+}
+
 void dispose(QWidget* widget)
 {
     if (!widget)
         return;
+    // Menus and drop-downs opened over the widget are windows of their own: they close with it, so that
+    // nothing chosen in them reaches it on its way out.
+    while (QWidget* open = QApplication::activePopupWidget()) {
+        if (!opensFrom(widget, open->parentWidget()))
+            break;
+        open->close();
+        if (QApplication::activePopupWidget() == open)
+            break;
+    }
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
@@ -97,6 +116,8 @@ Navigator::Navigator(QWidget* parent)
     , d(std::make_unique<Impl>())
 {
     setObjectName(QStringLiteral("navigator"));
+    // Nothing shown over a screen waits for itself: Qt's own menus open without a loop of their own.
+    openMenusWithoutWaiting();
     auto* back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, this, &Navigator::requestBack);

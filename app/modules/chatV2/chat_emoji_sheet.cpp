@@ -176,11 +176,14 @@ ChatEmojiSheet::ChatEmojiSheet(QWidget* parent)
         const QString emoji = grid_->indexAt(point).data().toString();
         for (const auto& entry : emojiCatalogue())
             if (entry.emoji == emoji && !entry.variants.isEmpty()) {
-                QMenu menu(this);
-                menu.setFont(emojiFont());
+                // Opened without waiting for it: it goes with the sheet.
+                auto* menu = new QMenu(this);
+                menu->setObjectName(QStringLiteral("skinToneMenu"));
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->setFont(emojiFont());
                 for (const QString& variant : entry.variants)
-                    menu.addAction(variant, this, [this, variant] { choose(variant); });
-                menu.exec(grid_->viewport()->mapToGlobal(point));
+                    menu->addAction(variant, this, [this, variant] { choose(variant); });
+                menu->popup(grid_->viewport()->mapToGlobal(point));
                 return;
             }
     });

@@ -253,7 +253,7 @@ QCoro::Task<std::optional<QString>> prepareFax(QWidget* form, FaxAttachments* at
                                                        cancel);
     auto storing = storedFaxPath(attachments->photoPath(), attachments->documentPath(), token, attachments->stored(), cancel);
     const FaxPath faxPath = co_await storing;
-    delete progress;
+    uploads::closeProgress(progress);
     if (!self)
         co_return std::nullopt;
     if (faxPath.stopped) {

@@ -188,11 +188,15 @@ void LeadForm::build()
     ownerMenu_->setObjectName(QStringLiteral("ownerMenu"));
     ownerMenu_->setAccessibleName(QStringLiteral("Assign To"));
     ownerMenu_->setArrowType(Qt::DownArrow);
-    ownerMenu_->setPopupMode(QToolButton::InstantPopup);
-    // The arrow is the button's face: the style's own menu arrow beside it would draw a second one.
     ui::setRole(ownerMenu_, "lead-owner-menu");
-    ownerMenu_->setMenu(new QMenu(ownerMenu_));
-    connect(ownerMenu_->menu(), &QMenu::triggered, this, [this](QAction* action) { toggleOwner(action->data().toString()); });
+    // The menu opens without waiting for it (a tool button's own menu would): it goes with the form.
+    ownerChoices_ = new QMenu(ownerMenu_);
+    ownerChoices_->setObjectName(QStringLiteral("ownersMenu"));
+    connect(ownerChoices_, &QMenu::triggered, this, [this](QAction* action) { toggleOwner(action->data().toString()); });
+    connect(ownerMenu_, &QToolButton::clicked, this, [this] {
+        const bool rtl = ownerMenu_->layoutDirection() == Qt::RightToLeft;
+        ownerChoices_->popup(ownerMenu_->mapToGlobal(rtl ? ownerMenu_->rect().bottomRight() : ownerMenu_->rect().bottomLeft()));
+    });
     ownersRow->addWidget(ownerMenu_);
     right->addLayout(ownersRow);
     right->addStretch(1);
@@ -372,7 +376,7 @@ QStringList LeadForm::selectedNames() const
 void LeadForm::refreshOwners()
 {
     owners_->setText(selectedNames().join(QStringLiteral(", ")));
-    QMenu* menu = ownerMenu_->menu();
+    QMenu* menu = ownerChoices_;
     menu->clear();
     const auto& source = leads::ownersAreEmployees(assignTypeValue_.value_or(QString())) ? employees_ : teams_;
     for (const auto& member : source) {
@@ -657,7 +661,7 @@ QCoro::Task<WriteOutcome> LeadForm::write()
     // While files go up, a dialog with Cancel covers the form; it closes when the write ends.
     const auto cancel = std::make_shared<net::Cancellation>();
     QPointer<QWidget> progress;
-    const auto closeProgress = qScopeGuard([&progress] { delete progress; });
+    const auto closing = qScopeGuard([&progress] { uploads::closeProgress(progress); });
     if (!picked_.isEmpty())
         progress = uploads::showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"), cancel);
     // Each uploaded file leaves the picked list and joins the attachments at once, so that a later

@@ -24,6 +24,7 @@ class CustomTextFormField;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -103,6 +104,7 @@ private:
     QComboBox* assignType_ = nullptr;
     QLabel* owners_ = nullptr;
     QToolButton* ownerMenu_ = nullptr;
+    QMenu* ownerChoices_ = nullptr; // the owners to tick, opened by ownerMenu_
     QComboBox* country_ = nullptr;
     QComboBox* province_ = nullptr;
     QVBoxLayout* contactColumn_ = nullptr;

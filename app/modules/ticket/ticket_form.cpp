@@ -638,7 +638,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
     // The dialog covers the form while the files go up; it is gone when the write ends.
     const auto cancel = std::make_shared<net::Cancellation>();
     QPointer<QWidget> progress = showProgress(this, QString::fromLatin1(kind.progress), QString::fromLatin1(kind.dialog), cancel);
-    const auto closeProgress = qScopeGuard([&progress] { delete progress; });
+    const auto closing = qScopeGuard([&progress] { uploads::closeProgress(progress); });
     auto uploading = uploadPicked(pickedUploads(*attachments_), token, uploaded_, kind.rules, cancel);
     const UploadPass pass = co_await uploading;
     if (!self) {
@@ -649,7 +649,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
     }
     if (pass.stopped) {
         // Cancelled or stalled: nothing is sent, and every input stays for another try.
-        delete progress;
+        uploads::closeProgress(progress);
         showStopped(this, pass.failure->outcome);
         notes_->shown = true;
         co_return pass.failure->outcome;
@@ -660,7 +660,7 @@ QCoro::Task<WriteOutcome> TicketForm::write()
     if (kind.dialogUntilOutcome)
         endCancel(progress);
     else
-        delete progress;
+        uploads::closeProgress(progress);
     const RecordMap& record = sending(ticketRecord(pass.results));
     const QString model = QString::fromLatin1(kind.model);
     QCoro::Task<WriteOutcome> writing = editing() ? CrudApi::edit(token, model, textAt(storedRecord(), "id"), record)

@@ -448,7 +448,7 @@ void VendorInvoiceFormScreen::setSaving(bool saving)
                         [this](const Entry& entry) { return entry.picked && !uploaded_->contains(entry.path); }))
             progress_ = uploads::showProgress(this, QStringLiteral("Uploading files..."), QStringLiteral("uploadingDialog"), cancel_);
     } else {
-        delete progress_;
+        uploads::closeProgress(progress_);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shared/screen_parts/upload_progress.h"
 
+#include "core/detach.h"
 #include "modules/login/progress_indicator.h"
 #include "shared/assets/asset_names.h"
 #include "shared/components/tap_card.h"
@@ -7,11 +8,13 @@
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/screen_writes.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/style_roles.h"
 #include "ui/text.h"
 
-#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,31 +24,23 @@ namespace uploads {
 
 namespace {
 
-class ProgressDialog : public QDialog {
+// What the dialog watches: the uploads' cancellation, used by Cancel and Escape, and by the dialog's end
+// while it is still held (the form's route went while the files went up).
+class UploadWatch final : public QObject {
 public:
-    ProgressDialog(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel)
-        : QDialog(form->window())
+    UploadWatch(QWidget* dialog, net::CancelHandle cancel, QPushButton* button)
+        : QObject(dialog)
         , cancel_(std::move(cancel))
+        , button_(button)
     {
-        setObjectName(objectName);
-        setModal(true);
-        auto* column = new QVBoxLayout(this);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new ProgressIndicator(this));
-        row->addWidget(ui::plainLabel(text, this));
-        column->addLayout(row);
-        if (cancel_) {
-            button_ = new QPushButton(QStringLiteral("Cancel"), this);
-            button_->setObjectName(QStringLiteral("cancelUpload"));
-            button_->setAccessibleName(QStringLiteral("Cancel"));
-            button_->setAutoDefault(false);
-            connect(button_, &QPushButton::clicked, this, &ProgressDialog::reject);
-            column->addWidget(button_, 0, Qt::AlignTrailing);
-        }
+        setObjectName(QStringLiteral("uploadWatch"));
+        dialog->installEventFilter(this);
+        if (button_)
+            connect(button_, &QPushButton::clicked, this, &UploadWatch::cancel);
     }
-    // Escape, the window's close and Cancel end the uploads; the form closes the dialog when its save
-    // has ended.
-    void reject() override
+    ~UploadWatch() override { cancel(); }
+
+    void cancel()
     {
         if (cancel_)
             cancel_->cancel();
@@ -57,28 +52,73 @@ public:
             button_->setEnabled(false);
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     net::CancelHandle cancel_;
-    QPushButton* button_ = nullptr;
+    QPointer<QPushButton> button_;
 };
+
+UploadWatch* watchOf(const QPointer<QWidget>& progress)
+{
+    return progress ? progress->findChild<UploadWatch*>(QStringLiteral("uploadWatch"), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 } // namespace
 
 QPointer<QWidget> showProgress(QWidget* form, const QString& text, const QString& objectName, net::CancelHandle cancel)
 {
-    auto* dialog = new ProgressDialog(form, text, objectName, std::move(cancel));
-    dialog->show();
-    return dialog;
+    auto* dialog = new ui::AlertDialog;
+    dialog->setObjectName(objectName);
+    dialog->setAccessibleName(text);
+    auto* content = new QWidget(dialog);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new ProgressIndicator(content));
+    row->addWidget(ui::plainLabel(text, content), 1);
+    dialog->setContent(content);
+    QPushButton* button = nullptr;
+    if (cancel) {
+        button = new QPushButton(QStringLiteral("Cancel"), dialog);
+        button->setObjectName(QStringLiteral("cancelUpload"));
+        button->setAccessibleName(QStringLiteral("Cancel"));
+        button->setAutoDefault(false);
+        dialog->addAction(button);
+    }
+    new UploadWatch(dialog, std::move(cancel), button);
+    QPointer<QWidget> shown(dialog);
+    ui::DialogOptions options;
+    options.barrierDismissible = false;
+    detach(ui::showDialog(form, dialog, options));
+    return shown;
 }
 
 void endCancel(const QPointer<QWidget>& progress)
 {
-    if (auto* dialog = dynamic_cast<ProgressDialog*>(progress.data()))
-        dialog->endCancel();
+    if (auto* watch = watchOf(progress))
+        watch->endCancel();
+}
+
+void closeProgress(const QPointer<QWidget>& progress)
+{
+    endCancel(progress);
+    if (progress)
+        ui::closePopup(progress);
 }
 
 void showStopped(const QWidget* form, const WriteOutcome& outcome)
 {
+    // A form that has left the screen (its route ended, which cancels its uploads) has nothing to tell.
+    if (!form->isVisible())
+        return;
     ui::SnackBar bar;
     bar.text = writes::stoppedText(outcome);
     bar.background = ColorManager::material::red;

@@ -2,21 +2,19 @@
 
 #include <QCamera>
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaRecorder>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
-#include <qcoro/qcorosignal.h>
+#include <utility>
 
 namespace capture {
 
@@ -30,25 +28,29 @@ QString targetPath(Kind kind)
                                  (kind == Kind::Photo ? QStringLiteral(".jpg") : QStringLiteral(".mp4")));
 }
 
-class CaptureDialog : public QDialog {
+// The preview and its buttons; reports once, and stops the camera when deleted.
+class CameraPanel : public QWidget {
 public:
-    CaptureDialog(Kind kind, QWidget* parent)
-        : QDialog(parent)
-        , kind_(kind)
+    CameraPanel(Kind kind, Done done)
+        : kind_(kind)
+        , done_(std::move(done))
     {
-        setWindowTitle(kind == Kind::Photo ? QStringLiteral("Take photo") : QStringLiteral("Record video"));
-        resize(480, 400);
+        setObjectName(QStringLiteral("cameraPanel"));
+        setMinimumSize(440, 320);
         auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
         auto* preview = new QVideoWidget(this);
         column->addWidget(preview, 1);
         auto* row = new QHBoxLayout;
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("cancelCapture"));
         action_ = new QPushButton(kind == Kind::Photo ? QStringLiteral("Take photo") : QStringLiteral("Record"), this);
+        action_->setObjectName(QStringLiteral("capture"));
         row->addWidget(cancel);
         row->addStretch();
         row->addWidget(action_);
         column->addLayout(row);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(cancel, &QPushButton::clicked, this, [this] { report({}); });
 
         camera_ = new QCamera(QMediaDevices::defaultVideoInput(), this);
         session_.setCamera(camera_);
@@ -56,27 +58,22 @@ public:
         if (kind == Kind::Photo) {
             imageCapture_ = new QImageCapture(this);
             session_.setImageCapture(imageCapture_);
-            connect(imageCapture_, &QImageCapture::imageSaved, this, [this](int, const QString& file) {
-                path_ = file;
-                accept();
-            });
+            connect(imageCapture_, &QImageCapture::imageSaved, this, [this](int, const QString& file) { report({file, {}}); });
             connect(imageCapture_, &QImageCapture::errorOccurred, this, [this](int, QImageCapture::Error, const QString& text) {
-                error_ = text;
-                reject();
+                report({std::nullopt, text});
             });
             connect(action_, &QPushButton::clicked, this, [this] { imageCapture_->captureToFile(targetPath(kind_)); });
         } else {
             recorder_ = new QMediaRecorder(this);
             session_.setRecorder(recorder_);
             connect(recorder_, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString& text) {
-                error_ = text;
-                reject();
+                report({std::nullopt, text});
             });
             connect(action_, &QPushButton::clicked, this, [this] {
                 if (recorder_->recorderState() == QMediaRecorder::RecordingState) {
                     recorder_->stop();
-                    path_ = recorder_->actualLocation().toLocalFile();
-                    accept();
+                    const QString file = recorder_->actualLocation().toLocalFile();
+                    report({file.isEmpty() ? std::nullopt : std::optional(file), {}});
                     return;
                 }
                 recorder_->setOutputLocation(QUrl::fromLocalFile(targetPath(kind_)));
@@ -87,11 +84,15 @@ public:
         camera_->start();
     }
 
-    QString path_;
-    QString error_;
-
 private:
+    void report(Result result)
+    {
+        if (auto done = std::exchange(done_, {}))
+            done(std::move(result));
+    }
+
     Kind kind_;
+    Done done_;
     QMediaCaptureSession session_;
     QCamera* camera_ = nullptr;
     QImageCapture* imageCapture_ = nullptr;
@@ -101,27 +102,14 @@ private:
 
 } // namespace
 
-bool hasCamera()
+bool cameraPresent()
 {
     return !QMediaDevices::videoInputs().isEmpty();
 }
 
-QCoro::Task<Result> take(QWidget* context, Kind kind)
+QWidget* cameraPanel(Kind kind, Done done)
 {
-    if (!hasCamera())
-        co_return Result{std::nullopt, noCamera};
-    QPointer<CaptureDialog> dialog = new CaptureDialog(kind, context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return Result{};
-    Result result;
-    if (code == QDialog::Accepted && !dialog->path_.isEmpty())
-        result.path = dialog->path_;
-    result.error = dialog->error_;
-    dialog->deleteLater();
-    co_return result;
+    return new CameraPanel(kind, std::move(done));
 }
 
 } // namespace capture

@@ -1,16 +1,17 @@
 // What the capture library offers to the screens' side (capture_loader.cpp), which loads it on the
-// first use of the camera: the dialog and Qt Multimedia stay out of the program's start.
+// first use of the camera: Qt Multimedia stays out of the program's start. The screens' side shows the
+// panel in a dialog of the navigator.
 #include "widgets/capture/capture_dialog.h"
 
 #define CAPTURE_EXPORT extern "C" __attribute__((visibility("default")))
 
 CAPTURE_EXPORT bool quenridge_capture_has_camera()
 {
-    return capture::hasCamera();
+    return capture::cameraPresent();
 }
 
-// A new task of capture::take, owned by the caller.
-CAPTURE_EXPORT void* quenridge_capture_take(QWidget* context, int kind)
+// A new camera panel, owned by the caller; `done` (a capture::Done) is called once it is done.
+CAPTURE_EXPORT QWidget* quenridge_capture_panel(int kind, const void* done)
 {
-    return new QCoro::Task<capture::Result>(capture::take(context, capture::Kind(kind)));
+    return capture::cameraPanel(capture::Kind(kind), *static_cast<const capture::Done*>(done));
 }
