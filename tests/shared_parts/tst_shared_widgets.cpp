@@ -376,9 +376,8 @@ private slots:
 
         // A proxy's page is told in a plain sentence, never its markup; a filter stored with a bare JSON
         // answer closes the editor.
-        session.server->setOverride("api/create", {.status = 503,
-                                                   .body = "<html><body>503 Service Unavailable</body></html>",
-                                                   .contentType = "text/html"});
+        session.server->setOverride(
+            "api/create", {.status = 503, .body = "<html><body>503 Service Unavailable</body></html>", .contentType = "text/html"});
         QCoro::waitFor(editor->save());
         const QString said = "Failed to save filter: The server is unavailable right now (error 503). Please try again later.";
         QTRY_VERIFY(std::ranges::any_of(root->findChildren<ui::Toast*>(), [&said](const ui::Toast* shown) {

@@ -519,9 +519,10 @@ private slots:
             const QString failed = edit ? "Failed to update customer: " : "Failed to create Customer: ";
             QTest::addRow("%s422", form) << edit << 422 << 0 << failed + "The given data was invalid.";
             // A proxy's page says nothing the user can read: a plain sentence instead.
-            QTest::addRow("%s503 page", form) << edit << 503 << 3
-                                              << (edit ? failed + "The server is unavailable right now (error 503). Please try again later."
-                                                       : QString("❌ Failed to create Customer: The server could not be reached. Please try again."));
+            QTest::addRow("%s503 page", form)
+                << edit << 503 << 3
+                << (edit ? failed + "The server is unavailable right now (error 503). Please try again later."
+                         : QString("❌ Failed to create Customer: The server could not be reached. Please try again."));
             QTest::addRow("%s500", form) << edit << 500 << 0 << failed;
             QTest::addRow("%s429", form) << edit << 429 << 0 << "Too many attempts. Please wait one minute before trying again.";
             QTest::addRow("%stime-out", form) << edit << 0 << 1 << (edit ? failed : QString("❌ Failed to create Customer: "));
