@@ -68,20 +68,24 @@ public:
         boost::json::object body;
         QList<int> storedStatuses{200}; // the statuses that mean stored
         bool refreshCache = false;      // after a stored write, bring the cached pages up to date (a failure is logged)
+        // The caller reads the stored record from the reply (an edit taking the values stored, a create
+        // its new id): only a JSON object, or nothing, is then the answer. Otherwise the write is judged
+        // by its status, and any JSON answer is one.
+        bool readsRecord = false;
     };
     // POST the body as JSON with "Authorization: Bearer <token>" and "Accept: application/json", time-out
     // writeTimeout. Judged by status: a refused burst (429, or "Too Many Attempts" in the reply) is refused;
-    // a stored status is stored when the body is a JSON object (`reply`) or empty, and not reached with
-    // any other body (a page that is not the server's answer); any other status is refused ("message" and
-    // "errors" of a JSON object reply, else the reply itself as the message). No status (time-out, no
-    // connection) is not reached. Failures are logged.
+    // a stored status is stored when the body is JSON of any kind or empty (only a JSON object or empty
+    // with `readsRecord`), and not reached with any other body (a page that is not the server's answer);
+    // any other status is refused ("message" and "errors" of a JSON object reply; WriteOutcome::sentence
+    // says it in words). No status (time-out, no connection) is not reached. Failures are logged.
     static QCoro::Task<WriteOutcome> post(QString token, Post write);
 
     // "getPhones" and "getSchedule": the decoded reply object; {"data": []} on another status or a bad
     // reply, {"statusCode": 400, "data": []} after a time-out or without a connection. Failures are logged.
     static QCoro::Task<RecordMap> getFaxOptions(QString token);
     static QCoro::Task<RecordMap> getSchedule(RecordMap body, QString token);
-    // "newFax" and "newFaxMsg": stored on 200 with a JSON object or no body; every other outcome is logged too.
+    // "newFax" and "newFaxMsg": stored on 200 with any JSON answer or no body; every other outcome is logged too.
     static QCoro::Task<WriteOutcome> newFax(RecordMap body, QString token);
     static QCoro::Task<WriteOutcome> newFaxMessage(RecordMap body, QString token);
     // Uploads a document to fax; the stored path, "" on any failure (logged).

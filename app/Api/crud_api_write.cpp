@@ -39,7 +39,9 @@ WriteOutcome notReached(const QString& doing, const QString& model, const net::H
                         bool timedOut = false)
 {
     api::log(QStringLiteral("❗ Error %1 %2: %3").arg(doing, model, error));
-    return WriteOutcome::notReachedFor(error, timedOut, response.status, response.body);
+    WriteOutcome outcome = WriteOutcome::notReachedFor(error, timedOut, response.status, response.body);
+    outcome.noReply = !response.hasStatus();
+    return outcome;
 }
 
 QCoro::Task<WriteOutcome> write(Write kind, QString token, QString model, QString id, RecordMap record)
@@ -93,7 +95,9 @@ QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
 
     if (!response.hasStatus()) {
         api::log(QStringLiteral("❗ Error %1: %2").arg(write.path, response.errorText));
-        co_return WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+        WriteOutcome failed = WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+        failed.noReply = true;
+        co_return failed;
     }
     QString error;
     std::optional<boost::json::value> reply = api::decode(response.body, &error);
@@ -103,7 +107,8 @@ QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
     if (isRateLimited(response.status, boost::json::value(answer)))
         co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(answer), true);
     if (write.storedStatuses.contains(response.status)) {
-        WriteOutcome outcome = WriteOutcome::storedIfAnswered(response.status, std::move(response.body));
+        WriteOutcome outcome = write.readsRecord ? WriteOutcome::storedIfRecord(response.status, std::move(response.body))
+                                                 : WriteOutcome::storedIfAnswered(response.status, std::move(response.body));
         if (!outcome.stored()) {
             api::log(QStringLiteral("❗ Error %1: %2").arg(write.path, outcome.message));
             co_return outcome;
@@ -115,10 +120,8 @@ QCoro::Task<WriteOutcome> CrudApi::post(QString token, Post write)
         co_return outcome;
     }
     api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(write.path).arg(response.status).arg(QString::fromUtf8(response.body)));
-    WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(answer));
-    if (refused.message.isEmpty())
-        refused.message = QString::fromUtf8(response.body); // a page that is not JSON says why itself
-    co_return refused;
+    // A page that is not JSON is kept in `body` (and the log); the user reads WriteOutcome::sentence().
+    co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(answer));
 }
 
 QCoro::Task<WriteOutcome> CrudApi::create(QString token, QString model, RecordMap record)

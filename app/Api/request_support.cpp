@@ -43,8 +43,11 @@ std::optional<boost::json::value> decode(const QByteArray& body, QString* error)
 
 WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses)
 {
-    if (!response.hasStatus())
-        return WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+    if (!response.hasStatus()) {
+        WriteOutcome failed = WriteOutcome::notReachedFor(response.errorText, response.outcome == net::HttpResponse::Outcome::Timeout);
+        failed.noReply = true;
+        return failed;
+    }
     if (std::find(storedStatuses.begin(), storedStatuses.end(), response.status) != storedStatuses.end())
         return WriteOutcome::storedIfAnswered(response.status, response.body);
     const auto reply = json::parse(response.body);

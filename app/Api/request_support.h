@@ -30,8 +30,9 @@ QUrl address(const QString& path, std::initializer_list<std::pair<QString, QStri
 // The body decoded as JSON; none with the reason in *error when it is not JSON.
 std::optional<boost::json::value> decode(const QByteArray& body, QString* error);
 
-// A write's reply as a WriteOutcome: stored when the status is one of `storedStatuses` and the body is a
-// JSON object (the record) or empty, not reached with any other body there (WriteOutcome::storedIfAnswered);
+// A write judged by its status, its reply as a WriteOutcome: stored when the status is one of
+// `storedStatuses` and the body is JSON of any kind or empty, not reached with a body that is not JSON
+// there (WriteOutcome::storedIfAnswered);
 // refused on another status ("message" and "errors" taken from a JSON object, a refused burst marked); not
 // reached without a reply.
 WriteOutcome outcomeOf(const net::HttpResponse& response, std::initializer_list<int> storedStatuses);

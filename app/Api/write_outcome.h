@@ -11,7 +11,7 @@ struct WriteOutcome {
     enum class Kind {
         Stored,     // the server stored the record (a failed refresh of the cache afterwards is only logged)
         Refused,    // the server answered another status, or refused a burst of requests
-        NotReached, // no usable answer: time-out, no connection, or a reply that is not a JSON object
+        NotReached, // no usable answer: time-out, no connection, or a reply that is not the server's answer
     };
 
     Kind kind = Kind::NotReached;
@@ -24,6 +24,7 @@ struct WriteOutcome {
     bool timedOut = false;      // not reached: the server took too long
     bool unanswered = false;    // timed out once the whole request had gone: the server did not answer
     bool cancelled = false;     // not reached: the user cancelled it
+    bool noReply = false;       // not reached: no reply came (no connection, the connection closed)
 
     bool stored() const { return kind == Kind::Stored; }
     bool refused() const { return kind == Kind::Refused; }
@@ -31,12 +32,24 @@ struct WriteOutcome {
     // The reply body as text (empty when none came).
     QString bodyText() const { return QString::fromUtf8(body); }
 
+    // What a bar says of the outcome, in words and never markup: for a refusal the server's "message",
+    // else its first field error, else a plain sentence for the status (a page, an empty or unreadable
+    // body, "{}" say nothing); for a reply that was not the server's answer, "The server could not be
+    // reached. Please try again."; for a time-out, that it took too long; otherwise why it was not
+    // reached. Empty for a stored write.
+    QString sentence() const;
+    // The sentence of a refusal with this status and body (a call outside WriteOutcome that shows why).
+    static QString refusalSentence(int status, const QByteArray& body);
+
     static WriteOutcome storedWith(int status, QByteArray body, boost::json::object reply);
-    // A reply with a status the call takes as stored: stored when the body is the call's answer, a JSON
-    // object, or nothing at all (a call answered by its status alone: an empty 200, a 204). Any other body
-    // (a proxy's or captive portal's page, a JSON list) is not the server's answer: not reached, the
-    // reason in `message`.
+    // A reply with a status a call judged by its status alone takes as stored: stored when the body is
+    // JSON of any kind (an object, a list, true, a number, a text; `reply` holds it when it is an object)
+    // or nothing at all (an empty 200, a 204). A body that is not JSON (a proxy's or captive portal's
+    // page, other text) is not the server's answer: not reached, the reason in `message`.
     static WriteOutcome storedIfAnswered(int status, QByteArray body);
+    // The same for a call that reads the stored record from its reply: only a JSON object, or nothing at
+    // all, is its answer; any other body (a JSON list or true as well) is not reached.
+    static WriteOutcome storedIfRecord(int status, QByteArray body);
     // Takes "message" and "errors" from the reply.
     static WriteOutcome refusedWith(int status, QByteArray body, boost::json::object reply, bool rateLimited = false);
     static WriteOutcome notReachedFor(QString why, bool timedOut = false, int status = 0, QByteArray body = {});

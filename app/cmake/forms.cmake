@@ -5,4 +5,5 @@ quenridge_sources(app_shell
   shared/forms/stored_rows
   shared/forms/edit_forms
   shared/forms/send_rules
+  shared/forms/unsent_text
 )

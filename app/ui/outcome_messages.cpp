@@ -1,7 +1,6 @@
 #include "ui/outcome_messages.h"
 
 #include "Api/write_outcome.h"
-#include "core/json.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 
@@ -15,6 +14,11 @@ WriteNotice WriteNotice::created(QString model)
 WriteNotice WriteNotice::updated(QString model)
 {
     return {QStringLiteral("update"), std::move(model), QStringLiteral("Updated successfully")};
+}
+
+QString namingUnsent(const QString& typed)
+{
+    return QStringLiteral("What you wrote: \u201C%1\u201D").arg(typed);
 }
 
 void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const WriteNotice& notice)
@@ -35,9 +39,7 @@ void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, con
     case WriteOutcome::Kind::Stored:
     case WriteOutcome::Kind::Refused: {
         const bool stored = outcome.stored();
-        bar.text = stored
-            ? notice.storedText
-            : QStringLiteral("Failed to %1 %2: %3").arg(notice.verb, notice.subject, json::textOf(boost::json::value(outcome.reply)));
+        bar.text = stored ? notice.storedText : QStringLiteral("Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.sentence());
         bar.icon = materialIcon(stored ? MaterialIcon::CheckCircle : MaterialIcon::Error, Qt::white);
         bar.duration = stored ? std::chrono::seconds(3) : std::chrono::seconds(5);
         bar.floating = true;
@@ -45,9 +47,11 @@ void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, con
         break;
     }
     case WriteOutcome::Kind::NotReached:
-        bar.text = QStringLiteral("❌ Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.message);
+        bar.text = QStringLiteral("❌ Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.sentence());
         break;
     }
+    if (!outcome.stored() && !notice.unstoredAfter.isEmpty())
+        bar.text += QLatin1Char(' ') + notice.unstoredAfter;
     showSnackBar(owner, std::move(bar));
 }
 

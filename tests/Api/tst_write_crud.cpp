@@ -76,7 +76,7 @@ private slots:
             *row("200 with the limit message") << creating << 200 << limited << WriteOutcome::Kind::Refused << rateLimitText << QString();
             *row("429 with a list") << creating << 429 << QByteArray("[]") << WriteOutcome::Kind::Refused << rateLimitText << QString();
             *row("other status") << creating << 422 << refused << WriteOutcome::Kind::Refused
-                                 << "Failed to " + verb + " Ticket: {message: The title field is required., errors: {title: [required]}}"
+                                 << "Failed to " + verb + " Ticket: The title field is required."
                                  << "❌ Failed to " + verb + " Ticket: {message: The title field is required.";
             *row("429 not JSON") << creating << 429 << QByteArray("slow down") << WriteOutcome::Kind::NotReached
                                  << "❌ Failed to " + verb + " Ticket: "

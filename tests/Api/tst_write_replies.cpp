@@ -1,8 +1,9 @@
-// Every write call over the shapes a reply can take on a status the call stores on: only the call's own
-// answer (a JSON object, or no body where the status alone answers) is a stored save; a proxy's or captive
-// portal's page, or a JSON list, is not, whatever its status. Checked at the outcome, at the message a
-// screen shows of it, and at the server, which saw the write once and was not asked to refresh anything
-// after a reply that is not its own.
+// Every write call over the shapes a reply can take: a call judged by its status alone (a note, a
+// message, a saved filter, a fax, a mark as read) takes any JSON answer on a stored status, or none, as
+// stored; a call that reads the record from its reply (the generic create and edit, a post that reads
+// the record) takes only a JSON object. A proxy's or captive portal's page is never a stored save. Checked
+// at the outcome, at the words the bar shows of it, and at the server, which saw the write once and was
+// not asked to refresh anything after a reply that is not its own.
 
 #include "test_main.h"
 #include "Api/crud_api.h"
@@ -15,7 +16,7 @@ using namespace writetest;
 
 namespace {
 
-enum class Call { Post, PostTaking204, PostRefreshing, Create, Edit, CreateFilter, DeleteFilter, NewFax, NewFaxMessage };
+enum class Call { Post, PostTaking204, PostRefreshing, PostReadingRecord, Create, Edit, CreateFilter, DeleteFilter, NewFax, NewFaxMessage };
 
 QString endpointOf(Call call)
 {
@@ -23,6 +24,7 @@ QString endpointOf(Call call)
     case Call::Post:
     case Call::PostTaking204:
     case Call::PostRefreshing:
+    case Call::PostReadingRecord:
         return QStringLiteral("api/addNote");
     case Call::Create:
     case Call::CreateFilter:
@@ -49,6 +51,8 @@ QCoro::Task<WriteOutcome> send(Call call, QString token)
         return CrudApi::post(token, {.path = QStringLiteral("addNote"), .body = note, .storedStatuses = {200, 204}});
     case Call::PostRefreshing:
         return CrudApi::post(token, {.path = QStringLiteral("addNote"), .body = note, .refreshCache = true});
+    case Call::PostReadingRecord:
+        return CrudApi::post(token, {.path = QStringLiteral("addNote"), .body = note, .readsRecord = true});
     case Call::Create:
         return CrudApi::create(token, QStringLiteral("Ticket"), {{"title", "Printer jam"}});
     case Call::Edit:
@@ -97,13 +101,16 @@ private slots:
     void replyShapes_data()
     {
         QTest::addColumn<int>("callNumber"); // a Call
-        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("status");     // -1: the connection closes without a reply; -2: no reply in time
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("kindNumber"); // a WriteOutcome::Kind
+        QTest::addColumn<QString>("said");   // the bar
 
         const QByteArray object = R"({"status":true,"data":{"id":7}})";
         const QByteArray page = "<!DOCTYPE html><html><body>Sign in to the Wi-Fi</body></html>";
         const QByteArray list = "[1,2]";
+        const QString stored = "Created successfully";
+        const QString unreached = "❌ Failed to create Note: The server could not be reached. Please try again.";
         using K = WriteOutcome::Kind;
         const std::pair<Call, const char*> statusAnswered[] = {
             {Call::Post, "post"},
@@ -117,31 +124,56 @@ private slots:
             const Call call = answered.first;
             const char* name = answered.second;
             const auto row = [name](const char* shape) { return &QTest::addRow("%s: %s", name, shape); };
-            *row("200 JSON object") << int(call) << 200 << object << int(K::Stored);
-            *row("200 HTML page") << int(call) << 200 << page << int(K::NotReached);
-            *row("200 plain text") << int(call) << 200 << QByteArray("OK") << int(K::NotReached);
-            *row("200 JSON list") << int(call) << 200 << list << int(K::NotReached);
-            *row("200 JSON true") << int(call) << 200 << QByteArray("true") << int(K::NotReached);
-            *row("200 empty") << int(call) << 200 << QByteArray() << int(K::Stored);
-            *row("200 only white space") << int(call) << 200 << QByteArray(" \r\n") << int(K::Stored);
-            *row("204") << int(call) << 204 << QByteArray() << int(K::Refused);
-            *row("500 HTML page") << int(call) << 500 << page << int(K::Refused);
+            *row("200 JSON object") << int(call) << 200 << object << int(K::Stored) << stored;
+            *row("200 JSON list") << int(call) << 200 << list << int(K::Stored) << stored;
+            *row("200 JSON true") << int(call) << 200 << QByteArray("true") << int(K::Stored) << stored;
+            *row("200 JSON number") << int(call) << 200 << QByteArray("1") << int(K::Stored) << stored;
+            *row("200 JSON text") << int(call) << 200 << QByteArray("\"saved\"") << int(K::Stored) << stored;
+            *row("200 empty") << int(call) << 200 << QByteArray() << int(K::Stored) << stored;
+            *row("200 only white space") << int(call) << 200 << QByteArray(" \r\n") << int(K::Stored) << stored;
+            *row("200 HTML page") << int(call) << 200 << page << int(K::NotReached) << unreached;
+            *row("200 plain text") << int(call) << 200 << QByteArray("OK") << int(K::NotReached) << unreached;
+            *row("204") << int(call) << 204 << QByteArray() << int(K::Refused)
+                        << "Failed to create Note: The server refused it (error 204).";
+            *row("422 with a message") << int(call) << 422 << QByteArray(R"({"message":"The notes field is required."})") << int(K::Refused)
+                                       << "Failed to create Note: The notes field is required.";
+            *row("422 with field errors only") << int(call) << 422 << QByteArray(R"({"errors":{"notes":["The notes are too long."]}})")
+                                               << int(K::Refused) << "Failed to create Note: The notes are too long.";
+            *row("500 JSON") << int(call) << 500 << QByteArray("{}") << int(K::Refused)
+                             << "Failed to create Note: The server ran into a problem (error 500). Please try again later.";
+            *row("500 HTML page") << int(call) << 500 << page << int(K::Refused)
+                                  << "Failed to create Note: The server ran into a problem (error 500). Please try again later.";
+            *row("503 HTML page") << int(call) << 503 << QByteArray("<html><body>503 Service Unavailable</body></html>") << int(K::Refused)
+                                  << "Failed to create Note: The server is unavailable right now (error 503). Please try again later.";
+            *row("connection closed") << int(call) << -1 << QByteArray() << int(K::NotReached) << unreached;
         }
-        QTest::newRow("createFilter: 201 JSON object") << int(Call::CreateFilter) << 201 << object << int(K::Stored);
-        QTest::newRow("createFilter: 201 HTML page") << int(Call::CreateFilter) << 201 << page << int(K::NotReached);
+        QTest::newRow("post: time-out") << int(Call::Post) << -2 << QByteArray() << int(K::NotReached)
+                                        << "❌ Failed to create Note: The server took too long to answer. Please try again.";
+        QTest::newRow("createFilter: 201 JSON object") << int(Call::CreateFilter) << 201 << object << int(K::Stored) << stored;
+        QTest::newRow("createFilter: 201 JSON true") << int(Call::CreateFilter) << 201 << QByteArray("true") << int(K::Stored) << stored;
+        QTest::newRow("createFilter: 201 HTML page") << int(Call::CreateFilter) << 201 << page << int(K::NotReached) << unreached;
         // A call that takes 204 as stored: its answer, which carries no body, is stored.
-        QTest::newRow("post taking 204: 204") << int(Call::PostTaking204) << 204 << QByteArray() << int(K::Stored);
-        QTest::newRow("post taking 204: 200 JSON object") << int(Call::PostTaking204) << 200 << object << int(K::Stored);
-        // The generic create and edit answer with the record: nothing but a JSON object is stored.
-        for (const Call call : {Call::Create, Call::Edit}) {
-            const char* name = call == Call::Create ? "create" : "edit";
+        QTest::newRow("post taking 204: 204") << int(Call::PostTaking204) << 204 << QByteArray() << int(K::Stored) << stored;
+        QTest::newRow("post taking 204: 200 JSON object") << int(Call::PostTaking204) << 200 << object << int(K::Stored) << stored;
+        // Calls that read the record from the reply: nothing but a JSON object (or, for a post, nothing)
+        // is their answer.
+        for (const Call call : {Call::Create, Call::Edit, Call::PostReadingRecord}) {
+            const char* name = call == Call::Create ? "create" : call == Call::Edit ? "edit" : "post reading the record";
             const auto row = [name](const char* shape) { return &QTest::addRow("%s: %s", name, shape); };
-            *row("200 JSON object") << int(call) << 200 << object << int(K::Stored);
-            *row("200 HTML page") << int(call) << 200 << page << int(K::NotReached);
-            *row("200 JSON list") << int(call) << 200 << list << int(K::NotReached);
-            *row("200 empty") << int(call) << 200 << QByteArray() << int(K::NotReached);
-            *row("204") << int(call) << 204 << QByteArray() << int(K::NotReached);
+            const bool post = call == Call::PostReadingRecord;
+            *row("200 JSON object") << int(call) << 200 << object << int(K::Stored) << stored;
+            *row("200 HTML page") << int(call) << 200 << page << int(K::NotReached) << unreached;
+            *row("200 JSON list") << int(call) << 200 << list << int(K::NotReached) << unreached;
+            *row("200 JSON true") << int(call) << 200 << QByteArray("true") << int(K::NotReached) << unreached;
+            *row("200 empty") << int(call) << 200 << QByteArray() << int(post ? K::Stored : K::NotReached) << (post ? stored : unreached);
+            *row("204") << int(call) << 204 << QByteArray() << int(post ? K::Refused : K::NotReached)
+                        << (post ? "Failed to create Note: The server refused it (error 204)." : unreached);
+            *row("503 HTML page")
+                << int(call) << 503 << page << int(post ? K::Refused : K::NotReached)
+                << (post ? "Failed to create Note: The server is unavailable right now (error 503). Please try again later." : unreached);
         }
+        QTest::newRow("create: 422 with a message") << int(Call::Create) << 422 << QByteArray(R"({"message":"The title is required."})")
+                                                    << int(K::Refused) << "Failed to create Note: The title is required.";
     }
     void replyShapes()
     {
@@ -150,29 +182,35 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(int, kindNumber);
+        QFETCH(QString, said);
         const auto kind = WriteOutcome::Kind(kindNumber);
 
         // A cached page, so that a refresh would show as requests at the server.
         QCoro::waitFor(HiveService::writeData(listModules, boost::json::array{moduleMap("TicketF0P1")}, session::Work::now()));
         const QString endpoint = endpointOf(call);
-        session.server->setOverride(endpoint, answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
+        if (status == -1)
+            session.server->setOverride(endpoint, {.closeWithoutReply = -1});
+        else if (status == -2)
+            session.server->setOverride(endpoint, {.never = true});
+        else
+            session.server->setOverride(endpoint, answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
+        const auto timeout = CrudApi::writeTimeout;
+        CrudApi::writeTimeout = std::chrono::milliseconds(300);
 
         const WriteOutcome outcome = QCoro::waitFor(writeShown(call, ui.screen, session.token));
+        CrudApi::writeTimeout = timeout;
 
         QCOMPARE(outcome.kind, kind);
-        QCOMPARE(outcome.status, status);
+        QCOMPARE(outcome.status, std::max(status, 0));
         QCOMPARE(outcome.body, body);
         if (kind == WriteOutcome::Kind::Stored && body.startsWith('{'))
             QCOMPARE(outcome.reply.at("data").at("id").to_number<int>(), 7);
-        if (kind == WriteOutcome::Kind::NotReached)
+        if (kind == WriteOutcome::Kind::NotReached && status > 0)
             QVERIFY2(outcome.message.startsWith(QStringLiteral("The reply is not")), qPrintable(outcome.message));
 
-        // Where the user sees it.
+        // Where the user sees it: the server's words or a plain sentence, never a page or "{}".
         QCOMPARE(ui.bars.size(), 1);
-        if (kind == WriteOutcome::Kind::Stored)
-            QCOMPARE(ui.bars.first(), QStringLiteral("Created successfully"));
-        else
-            QVERIFY2(ui.bars.first().contains(QStringLiteral("Failed to create Note")), qPrintable(ui.bars.first()));
+        QCOMPARE(ui.bars.first(), said);
 
         // Where the server sees it: the write once, and a refresh of the cached pages only after a stored
         // record of a call that refreshes.

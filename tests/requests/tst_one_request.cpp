@@ -104,7 +104,7 @@ private slots:
         QVERIFY(created.notReached());
         ui::showWriteOutcome(ui.screen.data(), created, ui::WriteNotice::created(QStringLiteral("Ticket")));
         QTRY_COMPARE(ui.bars.size(), 1);
-        QVERIFY2(ui.bars.first().startsWith("❌ Failed to create Ticket: Not reached"), qPrintable(ui.bars.first()));
+        QCOMPARE(ui.bars.first(), QStringLiteral("❌ Failed to create Ticket: The server could not be reached. Please try again."));
         QTest::qWait(200);
         QCOMPARE(sentTo("api/create"), 1);
         QCOMPARE(sentTo("api/isModulesUpdated"), 0);

@@ -77,14 +77,12 @@ private slots:
                                   << false;
             *row("no connection") << upload << -1 << QByteArray() << false << int(Kind::NotReached) << "*" << false;
         }
-        // A stored status stores the call's answer, a JSON object or nothing at all; any other body (a
-        // proxy's or captive portal's page) is not the server's answer.
+        // A stored status stores the call's answer, any JSON or nothing at all; any other body (a proxy's
+        // or captive portal's page) is not the server's answer.
         QTest::addRow("json 200 not JSON") << false << 200 << QByteArray("stored!") << false << int(Kind::NotReached)
                                            << "The reply is not JSON" << false;
-        QTest::addRow("json 200 a list") << false << 200 << QByteArray("[1]") << false << int(Kind::NotReached)
-                                         << "The reply is not a JSON object" << false;
-        QTest::addRow("json 200 true") << false << 200 << QByteArray("true") << false << int(Kind::NotReached)
-                                       << "The reply is not a JSON object" << false;
+        QTest::addRow("json 200 a list") << false << 200 << QByteArray("[1]") << false << int(Kind::Stored) << QString() << false;
+        QTest::addRow("json 200 true") << false << 200 << QByteArray("true") << false << int(Kind::Stored) << QString() << false;
         QTest::addRow("json 200 empty") << false << 200 << QByteArray() << false << int(Kind::Stored) << QString() << false;
         QTest::addRow("upload 200 not JSON") << true << 200 << QByteArray("stored!") << false << int(Kind::NotReached) << "*" << false;
         QTest::addRow("upload 200 without a path")
@@ -125,7 +123,7 @@ private slots:
         QCOMPARE(outcome.rateLimited, rateLimited);
         QCOMPARE(outcome.timedOut, status == -2);
         if (message == "*")
-            QVERIFY2(!outcome.message.isEmpty(), "a reason is given");
+            QVERIFY2(!outcome.sentence().isEmpty() && !outcome.sentence().contains(u'<'), qPrintable(outcome.sentence()));
         else
             QCOMPARE(outcome.message, message);
         if (status == 422) {

@@ -20,6 +20,8 @@
 #include "widgets/formFields/phone_number_field.h"
 #include "widgets/html/note_html_view.h"
 
+#include <algorithm>
+
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QBuffer>
@@ -371,6 +373,20 @@ private slots:
         auto* toast = root->findChild<ui::Toast*>();
         QVERIFY(toast);
         QVERIFY(toast->findChild<QLabel*>()->text().startsWith("Failed to save filter: The name has already been taken."));
+
+        // A proxy's page is told in a plain sentence, never its markup; a filter stored with a bare JSON
+        // answer closes the editor.
+        session.server->setOverride(
+            "api/create", {.status = 503, .body = "<html><body>503 Service Unavailable</body></html>", .contentType = "text/html"});
+        QCoro::waitFor(editor->save());
+        const QString said = "Failed to save filter: The server is unavailable right now (error 503). Please try again later.";
+        QTRY_VERIFY(std::ranges::any_of(root->findChildren<ui::Toast*>(), [&said](const ui::Toast* shown) {
+            return shown->findChild<QLabel*>() && shown->findChild<QLabel*>()->text() == said;
+        }));
+        QCOMPARE(navigator()->depth(), depth);
+        session.server->setOverride("api/create", {.body = "true"});
+        QCoro::waitFor(editor->save());
+        QTRY_COMPARE(navigator()->depth(), depth - 1);
     }
 
     void selectionDialog()

@@ -1,7 +1,7 @@
 // Every form the walks open, saved while each write path answers a status the call stores on with a body
-// that is not the call's answer (a captive portal's page, a JSON list): the form never takes the save as
-// stored and never says so, and the server saw the write. An empty 200, where the call is answered by its
-// status alone, is still a stored save.
+// that is not the call's answer (a captive portal's page; a JSON list where the call reads the record from
+// its reply): the form never takes the save as stored and never says so, and the server saw the write. A
+// call judged by its status alone takes any JSON answer, a list too, and an empty 200 as a stored save.
 #include "test_main.h"
 #include "core/detach.h"
 #include "shared/forms/form_screen.h"
@@ -13,11 +13,16 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Where the forms write.
 const QStringList writePaths = {"api/create", "api/edit", "api/addNote", "api/editNote", "api/sendMessageFromApp",
                                 "api/update", "api/note"};
+
+// The paths of the writes judged by their status alone.
+const QStringList statusJudgedPaths = {"api/addNote", "api/editNote", "api/sendMessageFromApp"};
 
 const QByteArray portalPage = "<!DOCTYPE html><html><body>Sign in to the Wi-Fi</body></html>";
 
@@ -92,6 +97,12 @@ private slots:
         saved_ << name;
         QTest::qWait(300);
         testsupport::settle();
+        const bool judgedByStatus = std::ranges::any_of(
+            statusJudgedPaths, [this](const QString& path) { return !world_->server().requestsTo(path).isEmpty(); });
+        if (!body.startsWith('<') && judgedByStatus) {
+            QTRY_VERIFY2(stored, qPrintable(name)); // its answer, whatever JSON it is
+            return;
+        }
         QVERIFY2(!stored, qPrintable(name));
         for (const QString& text : bars)
             QVERIFY2(!text.contains(QLatin1String("success"), Qt::CaseInsensitive), qPrintable(text));

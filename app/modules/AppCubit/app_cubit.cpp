@@ -1,4 +1,5 @@
 #include "modules/AppCubit/app_cubit.h"
+#include "Api/write_outcome.h"
 
 #include "core/channels.h"
 #include "core/detach.h"
@@ -321,7 +322,7 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
             log(QStringLiteral("❌ Exception during image upload: ") + reply.errorText);
         }
         if (!imageUrl) {
-            const QString message = reply.hasStatus() && reply.status != 200 ? _parseError(reply.body)
+            const QString message = reply.hasStatus() && reply.status != 200 ? WriteOutcome::refusalSentence(reply.status, reply.body)
                                                                              : QStringLiteral("The picture could not be uploaded.");
             co_return fail(QStringLiteral("❌ Exception while updating user: the picture has no stored address"), message);
         }
@@ -369,7 +370,8 @@ QCoro::Task<ProfileUpdateResult> AppCubit::updateUserData(ProfileUpdate update)
         co_return fail(QStringLiteral("❌ Exception while updating user: ") + reply.errorText,
                        QStringLiteral("The server could not be reached."));
     if (reply.status != 200)
-        co_return fail(QStringLiteral("❌ Failed to update user: ") + QString::fromUtf8(reply.body), _parseError(reply.body));
+        co_return fail(QStringLiteral("❌ Failed to update user: ") + QString::fromUtf8(reply.body),
+                       WriteOutcome::refusalSentence(reply.status, reply.body));
     const auto decoded = reply.json();
     QString why = QStringLiteral("the reply is not a JSON object");
     if (!decoded || !decoded->is_object() || !UserModel::fromJson(decoded->get_object(), &why))

@@ -248,7 +248,9 @@ bool CustomerEditScreen::validate()
 
 QCoro::Task<WriteOutcome> CustomerEditScreen::write()
 {
-    return CrudApi::post(token_, {.path = QStringLiteral("edit"), .body = sending(recordBody()), .refreshCache = true});
+    // The values stored are read from the reply: only a record is its answer.
+    return CrudApi::post(token_,
+                         {.path = QStringLiteral("edit"), .body = sending(recordBody()), .refreshCache = true, .readsRecord = true});
 }
 
 forms::OutcomeTeller CustomerEditScreen::outcomeTeller() const
@@ -263,7 +265,7 @@ forms::OutcomeTeller CustomerEditScreen::outcomeTeller() const
         if (outcome.rateLimited)
             ui::showRateLimitMessage(where);
         else
-            showFailure(where, QStringLiteral("Failed to update customer: ") + reply);
+            showFailure(where, QStringLiteral("Failed to update customer: ") + outcome.sentence());
     };
 }
 

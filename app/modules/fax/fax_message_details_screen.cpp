@@ -200,12 +200,17 @@ QCoro::Task<> FaxMessageDetailsScreen::addNote(QWidget* sheetContext)
         submit->setEnabled(false);
     RecordMap body;
     body["latest_note"] = text.toStdString();
+    // Told however the screen is left meanwhile; a note not stored is then named in the notice.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
     const WriteOutcome outcome = co_await CrudApi::edit(*token, QStringLiteral("FaxMsg"), idText, std::move(body));
     if (submit)
         submit->setEnabled(true);
+    ui::WriteNotice notice = ui::WriteNotice::updated(QStringLiteral("FaxMsg"));
+    if (!self || !sheet)
+        notice.unstoredAfter = ui::namingUnsent(text);
+    ui::showWriteOutcome(startedBy, outcome, notice);
     if (!self)
         co_return;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(QStringLiteral("FaxMsg")));
     if (!outcome.stored())
         co_return; // the sheet keeps the note so that nothing typed is lost
     if (sheet)

@@ -360,14 +360,15 @@ QCoro::Task<> FaxViewScreen::saveChoice(QString groupId, QString key, QString va
 {
     QPointer<FaxViewScreen> self(this);
     const session::Work work = session::Work::now();
+    // Told, and the cached page brought up to date, however the list is left meanwhile.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
+    const std::string dataKey = list_->loader()->dataKey(1).toStdString();
     boost::json::object body;
     body[key.toStdString()] = value.toStdString();
     WriteOutcome outcome = co_await CrudApi::edit(list_->loader()->token, model, groupId, std::move(body));
-    if (!self)
-        co_return;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(model));
+    ui::showWriteOutcome(startedBy, outcome, ui::WriteNotice::updated(model));
     boost::json::array modules;
-    modules.emplace_back(boost::json::object{{"dataKey", list_->loader()->dataKey(1).toStdString()}, {"lastUpdated", nullptr}});
+    modules.emplace_back(boost::json::object{{"dataKey", dataKey}, {"lastUpdated", nullptr}});
     co_await CrudApi::loadModulesData(std::move(modules), work);
     if (!self)
         co_return;

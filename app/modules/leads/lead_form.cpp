@@ -706,6 +706,7 @@ QCoro::Task<WriteOutcome> LeadForm::write()
         request.body = sending(body());
         request.storedStatuses = QList<int>() << 200 << 201;
         request.refreshCache = true;
+        request.readsRecord = true; // the new lead's id comes with it
         auto posting = CrudApi::post(token_, std::move(request));
         co_return co_await std::move(posting);
     }

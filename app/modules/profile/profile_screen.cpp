@@ -396,16 +396,16 @@ void ProfileScreen::rebuildPicture()
 QCoro::Task<> ProfileScreen::send(ProfileUpdate update, std::function<void()> then)
 {
     QPointer<ProfileScreen> self(this);
+    // A refusal is told however the screen is left meanwhile (nothing after sign-out).
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
     const ProfileUpdateResult result = co_await AppCubit::get(this)->updateUserData(std::move(update));
+    if (!result.accepted && !result.message.isEmpty())
+        ui::showSnackBar(startedBy,
+                         {.text = result.message, .background = ColorManager::material::red, .duration = std::chrono::seconds(4)});
     if (!self)
         co_return;
-    if (result.accepted) {
-        if (then)
-            then();
-        co_return;
-    }
-    if (!result.message.isEmpty())
-        ui::showSnackBar(this, {.text = result.message, .background = ColorManager::material::red, .duration = std::chrono::seconds(4)});
+    if (result.accepted && then)
+        then();
 }
 
 void ProfileScreen::closePage()

@@ -263,9 +263,14 @@ void SmschatCreateScreen::setSaving(bool saving)
 
 forms::OutcomeTeller SmschatCreateScreen::outcomeTeller() const
 {
-    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+    // Made as the send starts: a message not sent once the form has gone is named, so nothing typed is lost.
+    return [typed = message_->toPlainText()](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
         qDebug().noquote() << (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
-        if (!outcome.stored())
-            parts::showNotice(where, QStringLiteral("Failed to send the SMS. Please try again."), parts::Notice::Failure);
+        if (outcome.stored())
+            return;
+        QString text = QStringLiteral("Failed to send the SMS. ") + outcome.sentence();
+        if (where.hadScreen && !where.screen)
+            text += QLatin1Char(' ') + ui::namingUnsent(typed);
+        parts::showNotice(where, text, parts::Notice::Failure);
     };
 }

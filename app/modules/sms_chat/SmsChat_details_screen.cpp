@@ -9,6 +9,7 @@
 #include "modules/login/progress_indicator.h"
 #include "modules/sms_chat/sms_text.h"
 #include "shared/forms/input_lock.h"
+#include "shared/forms/unsent_text.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
@@ -317,10 +318,28 @@ QToolButton* barButton(const QIcon& icon, const QString& name, QWidget* parent)
     return button;
 }
 
-void showFor(const QWidget* context, const QString& text, QColor background, std::chrono::milliseconds duration)
+// A bar for the owner taken as the write started: on the screen the user is on, nothing after sign-out.
+void showFor(const ui::NoticeOwner& owner, const QString& text, QColor background, std::chrono::milliseconds duration)
 {
-    ui::SnackBar bar{.text = text, .background = background, .duration = duration, .floating = true};
-    ui::showSnackBar(context, std::move(bar));
+    ui::SnackBar bar{.text = text, .background = background, .duration = duration, .floating = true, .replacesOwn = true};
+    ui::showSnackBar(owner, std::move(bar));
+}
+
+// What the conversation tells of a reply that was not stored (a stored one closes it, and the list
+// shows the message): why, in words, and, once the conversation was left, that the text is kept.
+void tellUnsentReply(const ui::NoticeOwner& where, const WriteOutcome& outcome, bool kept)
+{
+    QString text = QStringLiteral("Message not sent. ") + outcome.sentence();
+    if (kept)
+        text += QStringLiteral(" Your message is back in the reply field when you open the conversation again.");
+    showFor(where, text, ColorManager::material::red, kept ? 6s : 3s);
+}
+
+// What the panel tells of a status or owner saved.
+void tellAssignment(const ui::NoticeOwner& where, const WriteOutcome& outcome)
+{
+    showFor(where, outcome.stored() ? QStringLiteral("Assign is saved successfully") : QStringLiteral("Not saved. ") + outcome.sentence(),
+            ColorManager::material::snackBarGrey, 4s);
 }
 
 QFrame* infoCard(const QString& title, QWidget* content)
@@ -439,27 +458,29 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SmschatDetailsScreen::revealOlderNearTop);
     column->addWidget(list_, 1);
 
-    auto* inputRow = new QHBoxLayout;
+    composer_ = new QWidget(body);
+    composer_->setObjectName(QStringLiteral("composer"));
+    auto* inputRow = new QHBoxLayout(composer_);
     inputRow->setContentsMargins(12, 0, 12, 0);
     inputRow->setSpacing(6);
-    input_ = new QPlainTextEdit(body);
+    input_ = new QPlainTextEdit(composer_);
     input_->setObjectName(QStringLiteral("messageInput"));
     input_->setAccessibleName(QStringLiteral("Message"));
     input_->setPlaceholderText(ui::inReadingOrder(QStringLiteral("Enter your message here...")));
     input_->setFont(styles::dmSansFont(14, 400));
     ui::setRole(input_, "sms-input");
-    inputLock_ = std::make_unique<forms::InputLock>(input_);
+    inputLock_ = std::make_unique<forms::InputLock>(composer_);
     connect(input_, &QPlainTextEdit::textChanged, this, [this] {
         messageEmpty_ = input_->toPlainText().isEmpty();
         updateSend();
     });
     inputRow->addWidget(input_, 1);
-    lines_ = barButton(QIcon(), QStringLiteral("Lines"), body);
+    lines_ = barButton(QIcon(), QStringLiteral("Lines"), composer_);
     lines_->setObjectName(QStringLiteral("linesButton"));
     connect(lines_, &QToolButton::clicked, this, [this] { setInputLines(inputLines_ <= 1 ? 10 : 1); });
     inputRow->addWidget(lines_, 0, Qt::AlignBottom);
     send_ = barButton(assets::tintedIcon(QStringLiteral("faxsms/send.svg"), ColorManager::mainColor, QSize(24, 24)), QStringLiteral("Send"),
-                      body);
+                      composer_);
     send_->setObjectName(QStringLiteral("send_button"));
     // The send icon shows up growing from nothing to its size.
     sendAnimation_ = new QVariantAnimation(this);
@@ -473,7 +494,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     });
     connect(send_, &QToolButton::clicked, this, [this] { detach(sendMessage()); });
     inputRow->addWidget(send_, 0, Qt::AlignBottom);
-    column->addLayout(inputRow);
+    column->addWidget(composer_);
     frame_->setBody(body);
 
     linesAnimation_ = new QVariantAnimation(this);
@@ -483,11 +504,19 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
             [this](const QVariant& height) { input_->setFixedHeight(height.toInt()); });
     setInputLines(1, false);
     updateSend();
+    // A reply that was not sent when this conversation was left last comes back.
+    if (const auto kept = forms::takeUnsent(replyPlace(record_)))
+        input_->setPlainText(*kept);
     detach(fetchEmployees());
     detach(markAsRead());
 }
 
 SmschatDetailsScreen::~SmschatDetailsScreen() = default;
+
+QString SmschatDetailsScreen::replyPlace(const RecordMap& chatgroup)
+{
+    return QStringLiteral("sms-reply:") + ::json::textOr(chatgroup, "id", QString());
+}
 
 QString SmschatDetailsScreen::dateOf(const RecordMap& chatgroup)
 {
@@ -592,6 +621,12 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
     if (sending_ || messageEmpty_)
         co_return;
     QPointer<SmschatDetailsScreen> self(this);
+    // Where the outcome is told, and what is kept, however the conversation is left meanwhile.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
+    const session::Work work = session::Work::now();
+    const QString place = replyPlace(record_);
+    const QString text = input_->toPlainText();
+    const std::function<void()> refresh = refresh_;
     sending_ = true;
     inputLock_->setLocked(true);
     updateSend();
@@ -599,32 +634,47 @@ QCoro::Task<> SmschatDetailsScreen::sendMessage()
     body["chatgroups_id"] = ::json::textOr(record_, "id", QString()).toStdString();
     body["from"] = ::json::textOr(record_, "client_phone", QStringLiteral("null")).toStdString();
     body["to"] = ::json::textOr(record_, "org_phone", QStringLiteral("null")).toStdString();
-    body["msg"] = input_->toPlainText().toStdString();
+    body["msg"] = text.toStdString();
     CrudApi::Post write;
     write.path = QStringLiteral("sendMessageFromApp");
     write.body = std::move(body);
     auto posting = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await posting;
-    if (!self)
+    if (!outcome.stored())
+        qDebug().noquote() << QStringLiteral("Error : ") + (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
+    // Left while the reply was on its way (gone, or off the navigator and about to go).
+    const bool left = !self || !ui::Navigator::of(self.data());
+    if (left) {
+        if (outcome.stored()) {
+            // The list shows the message, unless the session that sent it has ended.
+            if (refresh && !work.ended())
+                refresh();
+        } else {
+            forms::keepUnsent(place, text, work);
+        }
+    }
+    if (!outcome.stored())
+        tellUnsentReply(startedBy, outcome, left);
+    if (!self || left)
         co_return;
     sending_ = false;
     updateSend();
     if (!outcome.stored()) {
-        inputLock_->setLocked(false);
-        qDebug().noquote() << QStringLiteral("Error : ") + (outcome.body.isEmpty() ? outcome.message : outcome.bodyText());
-        showFor(this, QStringLiteral("Message not sent. Please try again."), ColorManager::material::red, 3s);
+        inputLock_->setLocked(false); // the text stays for another try
         co_return;
     }
     if (refresh_)
         refresh_();
-    auto* navigator = self ? ui::Navigator::of(this) : nullptr;
-    if (self && !(navigator && navigator->removeRouteOf(this)))
+    auto* navigator = ui::Navigator::of(this);
+    if (!(navigator && navigator->removeRouteOf(this)))
         inputLock_->setLocked(false);
 }
 
 QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo, std::optional<QString> status)
 {
     QPointer<SmschatDetailsScreen> self(this);
+    // The outcome is told however the conversation is left meanwhile.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
     // The panel the value was chosen in: a panel opened since is left open when the answer lands.
     const QPointer<QWidget> choosingPanel = panel_;
     boost::json::object body;
@@ -639,18 +689,15 @@ QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo
     write.body = std::move(body);
     auto posting = CrudApi::post(api::storedToken(), std::move(write));
     const WriteOutcome outcome = co_await posting;
+    if (outcome.refused())
+        qDebug().noquote() << QStringLiteral("Failed to save Assign: ") + outcome.bodyText();
+    else if (outcome.notReached())
+        qDebug().noquote() << QStringLiteral("Error saving Sms Chat: ") + outcome.message;
+    tellAssignment(startedBy, outcome);
     if (!self)
         co_return;
-    if (outcome.stored()) {
-        showFor(this, QStringLiteral("Assign is saved successfully"), ColorManager::material::snackBarGrey, 4s);
-        if (choosingPanel && frame_->openDrawerWidget() == choosingPanel)
-            frame_->closeDrawer();
-    } else if (outcome.refused()) {
-        qDebug().noquote() << QStringLiteral("Failed to save Assign: ") + outcome.bodyText();
-        showFor(this, QStringLiteral("Not saved"), ColorManager::material::snackBarGrey, 4s);
-    } else {
-        qDebug().noquote() << QStringLiteral("Error saving Sms Chat: ") + outcome.message;
-    }
+    if (outcome.stored() && choosingPanel && frame_->openDrawerWidget() == choosingPanel)
+        frame_->closeDrawer();
 }
 
 ui::BackRequestHandler::Answer SmschatDetailsScreen::backRequested()

@@ -3,7 +3,9 @@
 // the reply field, and the information panel (the frame's end drawer) where the status and the owner
 // are changed. The screen reads only the record the list handed over and the employees; it marks the
 // conversation read once per opening. A stored reply refreshes the list and closes the screen; a
-// refused one keeps its text.
+// refused or unreached one says why and keeps its text: in the reply field, or, when the conversation
+// was left meanwhile, kept for when it is opened again (forms::keepUnsent). Each write's outcome is told
+// on the screen the user is on, within the session that made it.
 
 #include "core/json.h"
 #include "ui/navigator.h"
@@ -114,6 +116,11 @@ public:
     QToolButton* moreButton() const { return more_; }
     QListView* messageList() const { return list_; }
     QPlainTextEdit* input() const { return input_; }
+    // The reply's composer: its field, the lines toggle and Send (locked as a whole while a reply is on
+    // its way).
+    QWidget* composer() const { return composer_; }
+    // Where an unsent reply of the conversation is kept (forms::keepUnsent).
+    static QString replyPlace(const RecordMap& chatgroup);
     QToolButton* linesButton() const { return lines_; }
     QToolButton* sendButton() const { return send_; }
     ui::ScreenFrame* frame() const { return frame_; }
@@ -154,8 +161,9 @@ private:
     QToolButton* more_;
     QListView* list_;
     faxsms::SmsMessageModel* model_;
+    QWidget* composer_;
     QPlainTextEdit* input_;
-    // The message does not change while it is on its way: a sent one closes the screen.
+    // The composer takes no input while a reply is on its way: a sent one closes the screen.
     std::unique_ptr<forms::InputLock> inputLock_;
     QToolButton* lines_;
     QToolButton* send_;

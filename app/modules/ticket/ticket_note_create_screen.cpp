@@ -7,6 +7,7 @@
 #include "core/detach.h"
 #include "core/json.h"
 #include "modules/messages_errors/uploading_message.h"
+#include "shared/forms/unsent_text.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
@@ -34,9 +35,18 @@ boost::json::array notesModules(const RecordMap& ticket)
         boost::json::object{{"dataKey", TicketNotesCreateScreen::notesKey(ticket).toStdString()}, {"lastUpdated", nullptr}}};
 }
 
-ui::WriteNotice noteNotice()
+// The words of the note's outcome; `kept`: the screen was left, and the note is kept for the next one.
+ui::WriteNotice noteNotice(bool kept)
 {
-    return ui::WriteNotice{QStringLiteral("add"), QStringLiteral("note"), QStringLiteral("Note added")};
+    ui::WriteNotice notice{QStringLiteral("add"), QStringLiteral("note"), QStringLiteral("Note added")};
+    if (kept)
+        notice.unstoredAfter = QStringLiteral("Your note is back in the note field when you add a note to this ticket again.");
+    return notice;
+}
+
+QString notePlace(const RecordMap& ticket)
+{
+    return QStringLiteral("ticket-note:") + TicketNotesCreateScreen::notesKey(ticket);
 }
 
 } // namespace
@@ -86,6 +96,9 @@ TicketNotesCreateScreen::TicketNotesCreateScreen(RecordMap ticketRecord, NotesRe
         if (!isUploading_ && !noteText_.isEmpty())
             detach(addNote());
     });
+    // A note that was not sent when this ticket's note screen was left last comes back.
+    if (const auto kept = forms::takeUnsent(notePlace(ticket_)))
+        field_->setPlainText(*kept);
 }
 
 TicketNotesCreateScreen::~TicketNotesCreateScreen() = default;
@@ -115,32 +128,39 @@ void TicketNotesCreateScreen::setUploading(bool uploading)
 QCoro::Task<> TicketNotesCreateScreen::addNote()
 {
     QPointer<TicketNotesCreateScreen> self(this);
+    // Where the outcome is told, and what comes after a stored note, however the screen is left meanwhile.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
     const session::Work work = session::Work::now();
+    const RecordMap ticket = ticket_;
+    const QString text = noteText_;
+    const NotesReload reload = onNoteAdded_;
     setUploading(true);
     CrudApi::Post write;
     write.path = QStringLiteral("addNote");
-    write.body = noteBody(ticket_, noteText_);
+    write.body = noteBody(ticket, text);
     const QString token = api::storedToken();
     const WriteOutcome outcome = co_await CrudApi::post(token, std::move(write));
-    if (!self)
-        co_return;
+    // Left while the note was on its way (gone, or off the navigator and about to go).
+    const bool left = !self || !ui::Navigator::of(self.data());
     if (!outcome.stored()) {
-        // The screen stays open with the text, so that nothing typed is lost.
         qCDebug(lcTickets) << "Failed to add note";
-        setUploading(false);
-        ui::showWriteOutcome(this, outcome, noteNotice());
+        // The text stays: in the field of the screen still open, else kept for the next one.
+        if (left)
+            forms::keepUnsent(notePlace(ticket), text, work);
+        ui::showWriteOutcome(startedBy, outcome, noteNotice(left));
+        if (self && !left)
+            setUploading(false);
         co_return;
     }
-    auto refresh = SyncCache::loadModulesData(notesModules(ticket_), work);
+    // Stored: the ticket's notes show it, whether the screen is still open or not.
+    auto refresh = SyncCache::loadModulesData(notesModules(ticket), work);
     co_await refresh;
-    if (!self)
-        co_return;
-    if (onNoteAdded_) {
-        auto reload = onNoteAdded_();
-        co_await reload;
+    if (reload && !work.ended()) {
+        auto reloading = reload();
+        co_await reloading;
     }
-    if (!self)
+    if (!self || !ui::Navigator::of(self.data()))
         co_return;
     if (auto* navigator = ui::Navigator::of(this))
-        navigator->pop();
+        navigator->removeRouteOf(this);
 }

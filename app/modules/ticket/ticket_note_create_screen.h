@@ -1,8 +1,11 @@
 #pragma once
 // The add-note screen of a ticket: one note written and sent as a "TicketNote" child of the ticket
 // through "addNote". A stored note refreshes the cached notes page of the ticket, runs the opener's
-// notes reload and closes the screen; a refused or failed note says "Failed to add note" and keeps the
-// screen open with its text. Opened by the staff and the customer-portal ticket details.
+// notes reload and closes the screen; a refused or failed note says "Failed to add note: " and why, and
+// keeps the screen open with its text. Left while the note is on its way, the outcome is told on the
+// screen the user is on (within the session that sent it): a stored note still refreshes the notes and
+// runs the reload, an unsent one is kept and comes back in the field of the next note screen of the
+// ticket. Opened by the staff and the customer-portal ticket details.
 
 #include "Api/api_types.h"
 

@@ -338,11 +338,17 @@ QCoro::Task<> AvailabilityRequestDialog::_submitForm()
     QPointer<AvailabilityRequestDialog> self(this);
     setSubmitting(true);
     const boost::json::object sent = body();
+    // Told however the dialog is closed meanwhile; a reason not stored is then named in the notice.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
+    const QString reason = reason_->toPlainText();
     auto creating = CrudApi::create(api::storedToken(), QStringLiteral("EmployeeAvailabilityForm"), sent);
     const WriteOutcome outcome = co_await creating;
+    ui::WriteNotice notice = ui::WriteNotice::created(QStringLiteral("EmployeeAvailabilityForm"));
+    if (!self && !reason.isEmpty())
+        notice.unstoredAfter = ui::namingUnsent(reason);
+    ui::showWriteOutcome(startedBy, outcome, notice);
     if (!self)
         co_return;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::created(QStringLiteral("EmployeeAvailabilityForm")));
     if (outcome.stored() && ui::closePopup(this, QVariant::fromValue(QString::fromStdString(json::serialize(sent)))))
         co_return;
     setSubmitting(false);

@@ -460,11 +460,13 @@ QCoro::Task<> NewAvailabilityRequestScreen::decide(qint64 id, bool approve)
     RecordMap body;
     body["model"] = "EmployeeAvailabilityForm";
     body["status"] = approve ? "approved" : "declined";
+    // Told however the screen is left meanwhile.
+    const ui::NoticeOwner startedBy = ui::NoticeOwner::of(this);
     auto editing = CrudApi::edit(api::storedToken(), QStringLiteral("EmployeeAvailabilityForm"), QString::number(id), std::move(body));
     const WriteOutcome outcome = co_await editing;
+    ui::showWriteOutcome(startedBy, outcome, ui::WriteNotice::updated(QStringLiteral("EmployeeAvailabilityForm")));
     if (!self)
         co_return;
-    ui::showWriteOutcome(this, outcome, ui::WriteNotice::updated(QStringLiteral("EmployeeAvailabilityForm")));
     auto reloading = _loadTimeSheetData();
     co_await reloading;
 }

@@ -102,6 +102,7 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
         WriteOutcome failed = WriteOutcome::notReachedFor(response.errorText, isTimeout(response));
         failed.cancelled = response.cancelled;
         failed.unanswered = response.unanswered;
+        failed.noReply = true;
         co_return failed;
     }
     boost::json::object replyObject;
@@ -117,10 +118,8 @@ QCoro::Task<WriteOutcome> uploadFile(FileUpload upload, QString token)
                                               std::move(response.body));
     }
     api::log(QStringLiteral("❌ %1 refused (%2): %3").arg(upload.path).arg(response.status).arg(QString::fromUtf8(response.body)));
-    WriteOutcome refused = WriteOutcome::refusedWith(response.status, response.body, std::move(replyObject));
-    if (refused.message.isEmpty())
-        refused.message = QString::fromUtf8(response.body); // a page that is not JSON says why itself
-    co_return refused;
+    // A page that is not JSON is kept in `body` (and the log); the user reads WriteOutcome::sentence().
+    co_return WriteOutcome::refusedWith(response.status, std::move(response.body), std::move(replyObject));
 }
 
 QString storedPath(const WriteOutcome& outcome)

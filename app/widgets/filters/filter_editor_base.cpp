@@ -295,8 +295,7 @@ QCoro::Task<> FilterEditorBase::save()
     setSaving(true);
     const WriteOutcome outcome = co_await Filter::createFilter(api::storedToken(), filterBody());
     if (!outcome.stored()) {
-        const QString message = outcome.message.isEmpty() ? outcome.bodyText() : outcome.message;
-        showSaveToast(startedBy, QStringLiteral("Failed to save filter: ") + message, false);
+        showSaveToast(startedBy, QStringLiteral("Failed to save filter: ") + outcome.sentence(), false);
         if (self)
             setSaving(false);
         co_return; // every choice stays

@@ -512,12 +512,17 @@ private slots:
     {
         QTest::addColumn<bool>("edit");
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("mode"); // 0 status, 1 silent, 2 closed
+        QTest::addColumn<int>("mode"); // 0 status, 1 silent, 2 closed, 3 a 503 page
         QTest::addColumn<QString>("message");
         for (bool edit : {false, true}) {
             const char* form = edit ? "edit " : "create ";
             const QString failed = edit ? "Failed to update customer: " : "Failed to create Customer: ";
-            QTest::addRow("%s422", form) << edit << 422 << 0 << failed;
+            QTest::addRow("%s422", form) << edit << 422 << 0 << failed + "The given data was invalid.";
+            // A proxy's page says nothing the user can read: a plain sentence instead.
+            QTest::addRow("%s503 page", form)
+                << edit << 503 << 3
+                << (edit ? failed + "The server is unavailable right now (error 503). Please try again later."
+                         : QString("❌ Failed to create Customer: The server could not be reached. Please try again."));
             QTest::addRow("%s500", form) << edit << 500 << 0 << failed;
             QTest::addRow("%s429", form) << edit << 429 << 0 << "Too many attempts. Please wait one minute before trying again.";
             QTest::addRow("%stime-out", form) << edit << 0 << 1 << (edit ? failed : QString("❌ Failed to create Customer: "));
@@ -542,6 +547,8 @@ private slots:
             failure = {.never = true};
         if (mode == 2)
             failure = {.closeWithoutReply = -1};
+        if (mode == 3)
+            failure = {.status = 503, .body = "<html><body>503 Service Unavailable</body></html>", .contentType = "text/html"};
         world.server().setOverride(path, failure);
         CrudApi::writeTimeout = 300ms;
 
@@ -566,6 +573,7 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(form->nameField->text(), QStringLiteral("Dana Typed"));
         QTRY_VERIFY2(!bars.isEmpty() && bars.last().startsWith(message), qPrintable(bars.join(" | ")));
+        QVERIFY2(!bars.last().contains(u'<') && !bars.last().contains("{}"), qPrintable(bars.last()));
         QCOMPARE(root->navigator()->topScreen(), screen.data());
 
         world.server().clearOverrides();

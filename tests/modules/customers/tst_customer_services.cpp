@@ -234,15 +234,16 @@ private slots:
         QTRY_VERIFY(!screen);
     }
 
-    // Judged by status and answer: a 200 with a JSON object or no body is stored; a 200 with anything else
-    // (a captive portal's page) is not the server's answer, and any other status is not stored.
+    // Judged by status and answer: a 200 with any JSON answer or no body is stored; a 200 with anything
+    // else (a captive portal's page) is not the server's answer, and any other status is not stored.
     void updateJudgedByStatus_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("stored");
         QTest::newRow("200 object") << 200 << QByteArray(R"({"status":true})") << true;
-        QTest::newRow("200 true") << 200 << QByteArray("true") << false;
+        QTest::newRow("200 true") << 200 << QByteArray("true") << true;
+        QTest::newRow("200 list") << 200 << QByteArray("[]") << true;
         QTest::newRow("200 text") << 200 << QByteArray("Updated") << false;
         QTest::newRow("200 empty") << 200 << QByteArray() << true;
         QTest::newRow("201") << 201 << QByteArray(R"({"status":true})") << false;

@@ -167,6 +167,45 @@ private slots:
             QCOMPARE(json::textOf(session.server().store().find("FaxMsg", "8")->at("latest_note")), typed.trimmed());
     }
 
+    // A note left while it is on its way: the outcome is told on the screen below, and a note not stored
+    // is named there, so nothing typed is lost.
+    void noteLeftWhileSaving_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("stored") << 200 << "Updated successfully";
+        QTest::newRow("refused") << 422 << "Failed to update FaxMsg: The note is too long. What you wrote: \u201CKeep this text\u201D";
+        QTest::newRow("503 page") << 503
+                                  << "❌ Failed to update FaxMsg: The server could not be reached. Please try again. "
+                                     "What you wrote: \u201CKeep this text\u201D";
+    }
+    void noteLeftWhileSaving()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, bar);
+        FaxSession session;
+        const RecordMap group = session.group(3);
+        QPointer<FaxMessageDetailsScreen> screen = session.open(
+            new FaxMessageDetailsScreen(group, group.at("messages").as_array().at(1).as_object()));
+        if (status == 422)
+            session.server().setOverride("api/edit", {.status = 422, .body = R"({"message":"The note is too long."})"});
+        else if (status == 503)
+            session.server().setOverride("api/edit", {.status = 503, .body = "<html><body>503</body></html>", .contentType = "text/html"});
+        session.server().hold("api/edit");
+        screen->findChild<QToolButton*>("addNoteButton")->click();
+        QTRY_VERIFY(screen->noteSheet() && screen->noteSheet()->isVisible());
+        screen->noteController()->setPlainText("Keep this text");
+        screen->submitButton()->click();
+        QTRY_COMPARE(session.server().heldCount("api/edit"), 1);
+        session.navigator()->removeRouteOf(screen);
+        QTRY_VERIFY(!screen);
+        session.root->messageBar()->clear(); // the answer's bar shows at once
+        session.bars.clear();
+        session.server().release("api/edit");
+        QTRY_VERIFY2(!session.bars.isEmpty(), "told");
+        QCOMPARE(session.bars.last(), bar);
+    }
+
     void noteAfterAnEmptySubmit()
     {
         FaxSession session;

@@ -5,8 +5,12 @@
 #include "faxsms_fixture.h"
 #include "bubble_texts.h"
 
+#include "Api/crud_api.h"
+#include "core/session.h"
+#include "modules/AppCubit/app_cubit.h"
 #include "modules/sms_chat/SmsChat_details_screen.h"
 #include "modules/sms_chat/sms_text.h"
+#include "shared/forms/input_lock.h"
 #include "ui/bubble_text.h"
 #include "ui/screen_frame.h"
 
@@ -20,6 +24,7 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -310,7 +315,7 @@ private slots:
         QTest::addColumn<int>("editStatus"); // 0: the devserver's answer
         QTest::addColumn<QString>("bar");
         QTest::newRow("stored") << 0 << "Assign is saved successfully";
-        QTest::newRow("refused") << 422 << "Not saved";
+        QTest::newRow("refused") << 422 << "Not saved. The status is invalid.";
     }
     void choosers()
     {
@@ -662,7 +667,9 @@ private slots:
             const auto stored = chatgroup(session, 3).at("chatmsgs").as_array();
             QCOMPARE(stored.back().at("msg"), boost::json::value(faxsms::stringToBase64Url.encode(text).toStdString()));
         } else {
-            QTRY_COMPARE(session.bars.value(session.bars.size() - 1), QStringLiteral("Message not sent. Please try again."));
+            QTRY_COMPARE(session.bars.value(session.bars.size() - 1),
+                         answer == "500" ? QStringLiteral("Message not sent. Server Error")
+                                         : QStringLiteral("Message not sent. The server could not be reached. Please try again."));
             QVERIFY(alive);
             QCOMPARE(session.top(), screen);
             QCOMPARE(screen->input()->toPlainText(), text);
@@ -672,6 +679,155 @@ private slots:
             QTest::keyClicks(screen->input(), QStringLiteral("!"));
             QCOMPARE(screen->input()->toPlainText(), text + QStringLiteral("!"));
         }
+    }
+
+    // While a reply is on its way the whole composer takes no input (its field, the lines toggle, Send),
+    // and the screen's bar stays usable; it takes input again once the reply was not stored.
+    void composerLockedWhileSending()
+    {
+        FaxSession session;
+        int refreshes = 0;
+        auto* screen = openChat(session, chatgroup(session, 3), &refreshes);
+        session.server().setOverride("api/sendMessageFromApp", {.status = 422, .body = R"({"message":"The msg is invalid."})"});
+        session.server().hold("api/sendMessageFromApp");
+        screen->input()->setPlainText(QStringLiteral("On its way"));
+        screen->sendButton()->click();
+        QTRY_COMPARE(session.server().heldCount("api/sendMessageFromApp"), 1);
+        for (QWidget* part : {static_cast<QWidget*>(screen->input()), static_cast<QWidget*>(screen->linesButton()),
+                              static_cast<QWidget*>(screen->sendButton())})
+            QVERIFY2(forms::takesNoInput(part), qPrintable(part->objectName()));
+        QVERIFY(!forms::takesNoInput(screen->closeButton()));
+        QTest::mouseClick(screen->linesButton(), Qt::LeftButton);
+        QCOMPARE(screen->inputLines(), 1);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        testsupport::settle(50);
+        QCOMPARE(session.server().requestsTo("api/sendMessageFromApp").size(), 1);
+        session.server().release("api/sendMessageFromApp");
+        QTRY_VERIFY(!screen->sending());
+        QVERIFY(!forms::takesNoInput(screen->linesButton()));
+        QTest::mouseClick(screen->linesButton(), Qt::LeftButton);
+        QCOMPARE(screen->inputLines(), 10);
+    }
+
+    // A reply left while it is on its way (Back, the close icon, sign-out), for each kind of answer:
+    // its outcome is told on the screen below in words, within its session only; a stored one refreshes
+    // the list, and the text of one not stored comes back when the conversation is opened again.
+    void replyLeftWhileSending_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("leave"); // "back", "close" or "sign-out"
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("said"); // the words after "Message not sent. "; empty: nothing told
+
+        const QString page = "<html><body>503 Service Unavailable</body></html>";
+        const QString unreached = "The server could not be reached. Please try again.";
+        const struct {
+            const char* answer;
+            bool stored;
+            QString said;
+        } answers[] = {
+            {"200 object", true, {}},
+            {"200 list", true, {}},
+            {"200 true", true, {}},
+            {"200 empty", true, {}},
+            {"200 HTML", false, unreached},
+            {"422 message", false, "The msg field is required."},
+            {"422 errors", false, "The msg may not be greater than 160 characters."},
+            {"500 JSON", false, "The server ran into a problem (error 500). Please try again later."},
+            {"503 HTML", false, "The server is unavailable right now (error 503). Please try again later."},
+            {"time-out", false, "The server took too long to answer. Please try again."},
+            {"closed", false, unreached},
+        };
+        for (const auto& row : answers)
+            for (const char* leave : {"back", "close"})
+                QTest::addRow("%s, %s", row.answer, leave) << row.answer << leave << row.stored << row.said;
+        QTest::newRow("200 object, sign-out") << "200 object"
+                                              << "sign-out" << true << QString();
+        QTest::newRow("422 message, sign-out") << "422 message"
+                                               << "sign-out" << false << QString();
+    }
+    void replyLeftWhileSending()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, leave);
+        QFETCH(bool, stored);
+        QFETCH(QString, said);
+        FaxSession session;
+        auto& server = session.server();
+        const QString path = "api/sendMessageFromApp";
+        const std::map<QString, devserver::Override> overrides = {
+            {"200 object", {.body = R"({"status":true})"}},
+            {"200 list", {.body = "[]"}},
+            {"200 true", {.body = "true"}},
+            {"200 empty", {.body = ""}},
+            {"200 HTML", {.body = "<html><body>Sign in to the Wi-Fi</body></html>", .contentType = "text/html"}},
+            {"422 message", {.status = 422, .body = R"({"message":"The msg field is required."})"}},
+            {"422 errors", {.status = 422, .body = R"({"errors":{"msg":["The msg may not be greater than 160 characters."]}})"}},
+            {"500 JSON", {.status = 500, .body = "{}"}},
+            {"503 HTML", {.status = 503, .body = "<html><body>503 Service Unavailable</body></html>", .contentType = "text/html"}},
+            {"time-out", {.never = true}},
+            {"closed", {.never = true}},
+        };
+        server.setOverride(path, overrides.at(answer));
+        const bool held = answer != "time-out" && answer != "closed";
+        if (held)
+            server.hold(path);
+        const auto timeout = CrudApi::writeTimeout;
+        const auto restore = qScopeGuard([&] {
+            CrudApi::writeTimeout = timeout;
+            server.release(path);
+            server.goOnline();
+        });
+        CrudApi::writeTimeout = std::chrono::milliseconds(answer == "time-out" ? 600 : 60'000);
+
+        int refreshes = 0;
+        const RecordMap record = chatgroup(session, 3);
+        auto* screen = openChat(session, record, &refreshes);
+        QPointer<SmschatDetailsScreen> alive(screen);
+        const QString text = QStringLiteral("Your refund is on its way");
+        screen->input()->setPlainText(text);
+        screen->sendButton()->click();
+        QTRY_COMPARE(server.requestsTo(path).size(), 1);
+
+        if (leave == "back")
+            QVERIFY(session.navigator()->requestBack());
+        else if (leave == "close")
+            screen->closeButton()->click();
+        else
+            QCoro::waitFor(AppCubit::get(screen)->logout(screen));
+        QTRY_VERIFY(!alive);
+        const int refreshedOnLeaving = refreshes;
+        session.bars.clear();
+        if (held)
+            server.release(path);
+        else if (answer == "closed")
+            server.goOffline();
+
+        if (leave == "sign-out") {
+            QTest::qWait(300);
+            QVERIFY2(session.bars.isEmpty(), qPrintable(session.bars.join(" | ")));
+            QCOMPARE(refreshes, refreshedOnLeaving);
+            // The next session opens the conversation empty.
+            QVERIFY(session.world.signIn(QStringLiteral("admin")));
+            session.root->setHome(new QLabel(QStringLiteral("home")));
+        } else if (stored) {
+            QTRY_COMPARE(refreshes, refreshedOnLeaving + 1);
+            QTest::qWait(100);
+            QVERIFY2(session.bars.isEmpty(), qPrintable(session.bars.join(" | ")));
+        } else {
+            QTRY_VERIFY(!session.bars.isEmpty());
+            QCOMPARE(session.bars.last(),
+                     QStringLiteral("Message not sent. ") + said +
+                         QStringLiteral(" Your message is back in the reply field when you open the conversation again."));
+            QCOMPARE(refreshes, refreshedOnLeaving);
+        }
+        server.goOnline();
+        auto* again = openChat(session, record, &refreshes);
+        QCOMPARE(again->input()->toPlainText(), stored || leave == "sign-out" ? QString() : text);
+        // Taken back once: a third opening starts empty.
+        again->closeButton()->click();
+        testsupport::settle(50);
+        QCOMPARE(openChat(session, record, &refreshes)->input()->toPlainText(), QString());
     }
 
     void closing()

@@ -210,12 +210,16 @@ private slots:
     void refusedSendKeepsTheForm_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("422") << "422";
-        QTest::newRow("server stopped") << "closed";
+        QTest::addColumn<QString>("said");
+        QTest::newRow("422") << "422"
+                             << "Failed to send the SMS. The to field is invalid.";
+        QTest::newRow("server stopped") << "closed"
+                                        << "Failed to send the SMS. The server could not be reached. Please try again.";
     }
     void refusedSendKeepsTheForm()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, said);
         FaxSession session;
         auto* screen = openForm(session, QStringLiteral("+1 905 555 0120"), QStringLiteral("contact"));
         chooseIn(screen->organizationBox(), 0);
@@ -226,11 +230,30 @@ private slots:
             session.server().setOverride("api/sendMessageFromApp", {.closeWithoutReply = -1});
         send(session, screen);
         QCOMPARE(session.top(), screen);
-        QCOMPARE(session.bars.value(session.bars.size() - 1), QStringLiteral("Failed to send the SMS. Please try again."));
+        QCOMPARE(session.bars.value(session.bars.size() - 1), said);
         QCOMPARE(screen->messageEdit()->toPlainText(), QStringLiteral("Keep me"));
         QCOMPARE(screen->clientPhone(), QStringLiteral("+1 905 555 0120"));
         QCOMPARE(screen->organizationBox()->currentIndex(), 0);
         QVERIFY(screen->sendButton()->isEnabled());
+    }
+
+    // A message left while it is on its way and refused: told on the screen below, the text named.
+    void refusedSendLeftNamesTheText()
+    {
+        FaxSession session;
+        auto* screen = openForm(session, QStringLiteral("+1 905 555 0120"), QStringLiteral("contact"));
+        QPointer<QWidget> alive(screen);
+        chooseIn(screen->organizationBox(), 0);
+        screen->messageEdit()->setPlainText(QStringLiteral("Keep me"));
+        session.server().setOverride("api/sendMessageFromApp", {.status = 422, .body = R"({"message":"The to field is invalid."})"});
+        session.server().hold("api/sendMessageFromApp");
+        screen->sendButton()->click();
+        QTRY_COMPARE(session.server().heldCount("api/sendMessageFromApp"), 1);
+        QVERIFY(session.navigator()->requestBack());
+        QTRY_VERIFY(!alive);
+        session.server().release("api/sendMessageFromApp");
+        QTRY_COMPARE(session.bars.value(session.bars.size() - 1),
+                     QStringLiteral("Failed to send the SMS. The to field is invalid. What you wrote: \u201CKeep me\u201D"));
     }
 
     void failingLookupsLeaveBoxesEmpty()

@@ -3,7 +3,11 @@
 // and closes; a refused or unreached note keeps the screen open with its text; closing sends nothing.
 #include "test_main.h"
 #include "core/json.h"
+#include "Api/crud_api.h"
+#include "core/session.h"
+#include "modules/AppCubit/app_cubit.h"
 #include "modules/ticket/ticket_note_create_screen.h"
+#include "ui/message_bar.h"
 #include "shared/local/hive_service.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -17,6 +21,7 @@
 #include <functional>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -131,6 +136,101 @@ private slots:
         opened.screen->findChild<QAbstractButton*>("backButton")->click();
         QTRY_VERIFY(!opened.screen);
         QVERIFY(world.server().requestsTo("api/addNote").isEmpty());
+    }
+
+    // A note left while it is on its way (its close icon, or sign-out), for each kind of answer: the
+    // outcome is told on the screen below in words, within its session only; a stored note still
+    // refreshes the notes and reloads the opener; the text of one not stored comes back in the next
+    // note screen of the ticket.
+    void noteLeftWhileSaving_data()
+    {
+        QTest::addColumn<devserver::Override>("answer");
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<QString>("said"); // the bar on the screen below; empty: none
+        const QString kept = " Your note is back in the note field when you add a note to this ticket again.";
+        const QString unreached = "❌ Failed to add note: The server could not be reached. Please try again." + kept;
+        using O = devserver::Override;
+        QTest::newRow("200 object") << O{.body = R"({"status":true})"} << false << QString();
+        QTest::newRow("200 true") << O{.body = "true"} << false << QString();
+        QTest::newRow("200 list") << O{.body = "[]"} << false << QString();
+        QTest::newRow("200 empty") << O{.body = ""} << false << QString();
+        QTest::newRow("200 HTML") << O{.body = "<html>Sign in to the Wi-Fi</html>", .contentType = "text/html"} << false << unreached;
+        QTest::newRow("422 message") << O{.status = 422, .body = R"({"message":"The notes field is invalid."})"} << false
+                                     << "Failed to add note: The notes field is invalid." + kept;
+        QTest::newRow("422 errors") << O{.status = 422, .body = R"({"errors":{"notes":["The notes are too long."]}})"} << false
+                                    << "Failed to add note: The notes are too long." + kept;
+        QTest::newRow("500 JSON") << O{.status = 500, .body = "{}"} << false
+                                  << "Failed to add note: The server ran into a problem (error 500). Please try again later." + kept;
+        QTest::newRow("503 HTML") << O{.status = 503,
+                                       .body = "<html><body>503 Service Unavailable</body></html>",
+                                       .contentType = "text/html"}
+                                  << false
+                                  << "Failed to add note: The server is unavailable right now (error 503). Please try again later." + kept;
+        QTest::newRow("time-out") << O{.never = true} << false
+                                  << "❌ Failed to add note: The server took too long to answer. Please try again." + kept;
+        QTest::newRow("connection closed") << O{.never = true, .closeWithoutReply = 0} << false << unreached;
+        QTest::newRow("200 object, sign-out") << O{.body = R"({"status":true})"} << true << QString();
+        QTest::newRow("422 message, sign-out") << O{.status = 422, .body = R"({"message":"The notes field is invalid."})"} << true
+                                               << QString();
+    }
+    void noteLeftWhileSaving()
+    {
+        QFETCH(devserver::Override, answer);
+        QFETCH(bool, signOut);
+        QFETCH(QString, said);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        auto& server = world.server();
+        const bool timeOut = answer.never && QString::fromLatin1(QTest::currentDataTag()) == "time-out";
+        const bool closed = answer.never && !timeOut;
+        server.setOverride("api/addNote", answer);
+        if (!answer.never)
+            server.hold("api/addNote");
+        const auto timeout = CrudApi::writeTimeout;
+        const auto restore = qScopeGuard([&] {
+            CrudApi::writeTimeout = timeout;
+            server.release("api/addNote");
+            server.goOnline();
+        });
+        CrudApi::writeTimeout = std::chrono::milliseconds(timeOut ? 600 : 60'000);
+        auto opened = open(R"({"id":2})");
+        QStringList bars;
+        connect(opened.root->messageBar(), &ui::MessageBar::barShown, opened.root.get(), [&bars](const QString& text) { bars << text; });
+        opened.screen->noteField()->setPlainText("Called the customer back");
+        opened.screen->addButton()->click();
+        QTRY_COMPARE(server.requestsTo("api/addNote").size(), 1);
+        if (signOut)
+            QCoro::waitFor(AppCubit::get(opened.screen)->logout(opened.screen));
+        else
+            opened.screen->findChild<QAbstractButton*>("backButton")->click();
+        QTRY_VERIFY(!opened.screen);
+        bars.clear();
+        if (!answer.never)
+            server.release("api/addNote");
+        if (closed)
+            server.goOffline();
+        const bool stored = answer.status == 200 && !answer.body.startsWith('<') && !answer.never;
+        if (signOut) {
+            QTest::qWait(300);
+            QVERIFY2(bars.isEmpty(), qPrintable(bars.join(" | ")));
+            QCOMPARE(*opened.reloads, 0);
+            QVERIFY(world.signIn(QStringLiteral("admin")));
+        } else if (stored) {
+            QTRY_COMPARE(*opened.reloads, 1);
+            QVERIFY(HiveService::peek("TicketNoteModelIdTicket_id2P1"));
+            QTest::qWait(100);
+            QVERIFY2(bars.isEmpty(), qPrintable(bars.join(" | ")));
+        } else {
+            QTRY_VERIFY(!bars.isEmpty());
+            QCOMPARE(bars.last(), said);
+            QCOMPARE(*opened.reloads, 0);
+        }
+        server.goOnline();
+        // The next note screen of the ticket: the text not stored is back in its field, once.
+        auto again = open(R"({"id":2})");
+        QCOMPARE(again.screen->noteField()->toPlainText(), stored || signOut ? QString() : QStringLiteral("Called the customer back"));
+        QCOMPARE(again.screen->addButton()->isVisible(), !stored && !signOut);
+        QCOMPARE(open(R"({"id":7})").screen->noteField()->toPlainText(), QString());
     }
 
     void pictures_data()
