@@ -261,21 +261,29 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 //   badPages   pages refused alone while another page was answered. The cursor moved past changes
 //              they missed, so every run asks for them, whatever changed, all together in one request
 //              apart from the rest; each page answered is stored whole and leaves the set.
-//   splitWait  refused runs left before a refused set of two pages or more is asked for page by page
-//              again: every split sets it to 2, a run that meets a refused set it does not split takes
-//              one off, so a refused set is split at least once in every three runs that meet one, and
-//              a page refused alone is always found and the rest answered. Only runs that meet a
-//              refused set change it, so nothing holds it.
+//   splitWait  refused runs left before a refused set of two pages or more is looked into page by
+//              page again: every such run sets it to 2, a run that meets a refused set it does not
+//              look into takes one off, so one run in every three that meet a refused set looks into
+//              it. Only runs that meet a refused set change it, so nothing holds it.
+//   lastAlone  the known refused page last asked for alone; the next is the one after it by name
+//              (the first after the last), so that each of k pages is asked alone once in k turns.
 //
 // A set answered is stored (its pages known refused leave badPages) and lets the cursor move; a run
 // that has stored every page it asked for sets no state but the cursor. An outage (api::isOutage) ends
-// the run and moves nothing. A refused set is split when splitWait is 0: the pages answered alone are stored, and those
-// refused join badPages when a page of the run was answered (when none was, the server refuses
-// everything: the cursor stays and nothing joins).
+// the run and moves nothing. Looking into a refused set of pages not known refused splits it page by
+// page (one request more for each of its pages, on a run that meets them before they are known, or
+// when the server refuses everything): the pages answered alone are stored, and those refused join
+// badPages when a page of the run was answered (when none was, the server refuses everything: the
+// cursor stays and nothing joins). Looking into badPages (two pages or more) asks for one page alone in
+// place of the set, the next in turn: stored, it leaves badPages; refused, it stays. So a run whose
+// other pages are answered costs 3 requests whatever the number of pages known refused, and a page
+// answered again is found within 3 * k runs that meet k pages refused together; when every page is
+// answered again, the set is, and they all leave on the run that asks for it.
 struct Refusals {
     session::Work work = session::Work::now();
     QSet<QString> badPages;
     int splitWait = 0;
+    QString lastAlone;
 };
 
 // Refused runs between two splits of a refused set.
@@ -285,7 +293,7 @@ Refusals& refusalsOf(const session::Work& work)
 {
     static Refusals refusals;
     if (refusals.work.ended())
-        refusals = Refusals{work, {}, 0};
+        refusals = Refusals{work, {}, 0, {}};
     return refusals;
 }
 
@@ -358,12 +366,27 @@ QCoro::Task<AskedSet> askSet(boost::json::array set, boost::json::value lastUpda
     co_return out;
 }
 
+// The page of `set` asked for alone in its turn: the first by name after `last`, else the first by name.
+std::size_t nextInTurn(const boost::json::array& set, const QString& last)
+{
+    std::optional<std::size_t> first;
+    std::optional<std::size_t> after;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const QString key = dataKeyOf(set[i]);
+        if (!first || key < dataKeyOf(set[*first]))
+            first = i;
+        if (key > last && (!after || key < dataKeyOf(set[*after])))
+            after = i;
+    }
+    return after.value_or(first.value_or(0));
+}
+
 // Refetches the pages, with every page known refused, and stores them. True once they are dealt with;
 // false on an outage (no reply, a busy server, a gateway's or proxy's answer: api::isOutage) or when
 // the server answered none of the pages not known refused: then nothing more is asked, and the caller
 // keeps the cursor, so that the next run asks again. The pages known refused are asked for together in
-// one request after the rest (1 request more, whatever their number); see Refusals for when a refused
-// set is asked for page by page.
+// one request after the rest, or one of them alone in its turn (1 request more, whatever their number);
+// see Refusals for when.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
@@ -406,7 +429,19 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
             refusalsOf(work).badPages.insert(key);
         }
     }
-    if (!bad.empty()) {
+    if (bad.size() >= 2 && refusalsOf(work).splitWait == 0) {
+        // One of them alone in place of the set, the next in turn; its write names no rows either.
+        Refusals& known = refusalsOf(work);
+        known.splitWait = refusedRunsBeforeSplit;
+        const std::size_t turn = nextInTurn(bad, known.lastAlone);
+        const QString key = dataKeyOf(bad[turn]);
+        known.lastAlone = key;
+        const Alone page = co_await refetchAlone(std::move(bad[turn]), lastUpdated, work, std::nullopt);
+        if (page == Alone::Failed)
+            co_return false;
+        if (page == Alone::Stored)
+            refusalsOf(work).badPages.remove(key);
+    } else if (!bad.empty()) {
         // The pages missed the changes of the runs that they were refused in: their writes name no rows,
         // so that listeners read all of them.
         AskedSet asked = co_await askSet(std::move(bad), lastUpdated, work, std::nullopt);

@@ -447,41 +447,62 @@ private slots:
     }
 
     // Pages refused alone are asked for together, in one request after the others: three requests a
-    // run whatever their number; every third run that meets them refused together asks for each alone,
-    // so that one the server answers again is stored and leaves them.
+    // run whatever their number. Every third run that meets them refused together asks for one of them
+    // alone in place of the set, each in turn by name, so that one the server answers again is stored
+    // and leaves them within three runs for each; when the server answers them all again, the set is.
+    void refusedPagesAreAskedTogether_data()
+    {
+        QTest::addColumn<QStringList>("refused");      // on the first run
+        QTest::addColumn<QStringList>("refusedLater"); // from the second run on
+        QTest::addColumn<QList<QStringList>>("expected");
+        const QStringList all{"TaskF0P1+LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"};
+        const auto runs = [](const QStringList& others, const QList<QStringList>& known) {
+            QList<QStringList> out;
+            for (const QStringList& asked : known)
+                out << others + asked;
+            return out;
+        };
+        const QStringList two{"TaskF0P1+LeadsF0P1"};
+        QTest::newRow("two, the second in turn answered again")
+            << QStringList{"TaskF0P1", "LeadsF0P1"} << QStringList{"LeadsF0P1"}
+            << QList<QStringList>{all} + runs({"TicketF0P1+CustomerF0P1"}, {two, two, {"LeadsF0P1"}, two, two, {"TaskF0P1"}}) +
+                runs({"TaskF0P1+TicketF0P1+CustomerF0P1"}, {{"LeadsF0P1"}, {"LeadsF0P1"}});
+        const QStringList three{"TaskF0P1+LeadsF0P1+TicketF0P1"};
+        QTest::newRow("three, the last in turn answered again")
+            << QStringList{"TaskF0P1", "LeadsF0P1", "TicketF0P1"} << QStringList{"TaskF0P1", "LeadsF0P1"}
+            << QList<QStringList>{all} +
+                runs({"CustomerF0P1"}, {three, three, {"LeadsF0P1"}, three, three, {"TaskF0P1"}, three, three, {"TicketF0P1"}}) +
+                runs({"TicketF0P1+CustomerF0P1"}, {two, two, {"LeadsF0P1"}, two});
+        QTest::newRow("two, both answered again")
+            << QStringList{"TaskF0P1", "LeadsF0P1"} << QStringList{}
+            << QList<QStringList>{all, {"TicketF0P1+CustomerF0P1", "TaskF0P1+LeadsF0P1"}, {all.first()}};
+    }
     void refusedPagesAreAskedTogether()
     {
+        QFETCH(QStringList, refused);
+        QFETCH(QStringList, refusedLater);
+        QFETCH(QList<QStringList>, expected);
         const QString refetch = "api/getDataForChangedModels";
         const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"};
         write(listModules, modules(keys));
         startCursorNow();
-        QStringList refused{"TaskF0P1", "LeadsF0P1"};
         server().setOverride(refetch, {.reshape = [&refused](devserver::Response& response) {
                                  for (const QString& key : refused)
                                      if (response.body.contains(key.toUtf8()))
                                          response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
                              }});
-        const auto sets = [this] { return refetchedSets(); };
-        const QStringList rest{"TicketF0P1+CustomerF0P1"};
-        const QStringList together{"TaskF0P1+LeadsF0P1"};
-        const QList<QStringList> expected{
-            {"TaskF0P1+LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"},
-            rest + together,
-            rest + together,
-            rest + together + QStringList{"TaskF0P1", "LeadsF0P1"}, // the server answers the leads again
-            {"LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1"},
-            {"LeadsF0P1+TicketF0P1+CustomerF0P1", "TaskF0P1"},
-        };
         for (int run = 0; run < expected.size(); ++run) {
-            if (run == 3)
-                refused = QStringList{"TaskF0P1"};
+            if (run == 1)
+                refused = refusedLater;
             server().clearRequests();
             QVERIFY(!sync(keys));
-            QCOMPARE(sets(), expected[run]);
+            QCOMPARE(refetchedSets(), expected[run]);
             QCOMPARE(server().requests().size(), expected[run].size() + 1);
+            if (run > 0)
+                QVERIFY(server().requests().size() <= 3);
         }
-        QCOMPARE(cachedRows("LeadsF0P1"), serverRows("LeadsF0P1"));
-        QCOMPARE(cachedRows("TaskF0P1"), boost::json::value());
+        for (const QString& key : keys)
+            QCOMPARE(cachedRows(key), refusedLater.contains(key) ? boost::json::value() : serverRows(key));
     }
 
     // A "last_sync_time" the client cannot read as a date is never kept: the cursor moves to the run's

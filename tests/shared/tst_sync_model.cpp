@@ -382,15 +382,20 @@ private slots:
     // drawn, and before each tick the server changes (in a sequence of refusals, a customer and a ticket
     // are edited before every tick, so that every run meets the refused pages). The tick runs as the
     // home screen's timer runs it, over the registry. What is checked, from the walk's own count:
-    //  - requests: a busy check 1; an outage 2; an answered tick 2, or 3 while pages refused since the
-    //    last answered tick may still be known refused; a refusal 3, or 3 + the pages when a refused set
-    //    is asked for page by page, which happens at most once in any three ticks of refusals;
+    //  - requests: a busy check 1; an outage 2; an answered tick 2, or 3 while pages refused may still be
+    //    known refused; a refusal 3, or 3 + the pages when a refused set holding a page not known refused
+    //    is asked for page by page, which happens at most once in any three ticks of refusals; a refusal
+    //    of pages all known refused 3, whatever their number (they are asked for together, or one alone);
     //  - the cursor: every check sends a date no earlier than the start of the last answered tick;
     //  - after every tick each open list shows the pages the cache holds; after an answered tick, each
-    //    open list equals what the server then holds for it. The walk changes the server only between
-    //    ticks, so it allows no difference: a change made after a tick's check is met by the next tick;
+    //    open list equals what the server then holds for it, but for the first answered tick after
+    //    refusals of two pages: the pages known refused may be asked for one alone in place of the set,
+    //    and the other is then asked for on the next tick. The walk changes the server only between
+    //    ticks, so it allows no other difference: a change made after a tick's check is met by the next;
     //  - from the third tick of a sequence of refusals, each open list that shows no refused page
-    //    equals the server (a refused set is split within three runs that meet it);
+    //    equals the server (a refused set is split within three runs that meet it), but for a page
+    //    known refused the sequence does not refuse: of k such pages one is asked alone in every three
+    //    runs, in turn, so from the 3k-th tick;
     //  - after a quiet answered tick that follows an answered one, every cached page equals the server.
     void walkFollowsTheServer_data()
     {
@@ -424,11 +429,13 @@ private slots:
         QCOMPARE(pages, 5);
         QCOMPARE(lists.notFollowingTheServer(world), QString());
 
-        bool refusedSinceAnswered = false; // pages may be known refused: an answered tick asks for them too
-        int refusalsSinceSplit = 2;        // ticks of refusals since one that split a refused set
-        QDateTime lastAnswered;            // when the last answered tick began
-        bool answeredBefore = false;       // the tick before was answered
-        QStringList walk;                  // what happened, for the message of a failure
+        QSet<QString> mayBeKnown;    // pages the client may know refused: an answered tick asks for them too
+        QSet<QString> knownRefused;  // pages the client knows refused, for certain
+        int answersSinceRefusal = 0; // answered ticks since the last tick of refusals
+        int refusalsSinceSplit = 2;  // ticks of refusals since one that split a refused set
+        QDateTime lastAnswered;      // when the last answered tick began
+        bool answeredBefore = false; // the tick before was answered
+        QStringList walk;            // what happened, for the message of a failure
         for (int step = 0; step < 300;) {
             const Answer kind = dice.bounded(5) < 2 ? Answer::Ok : Answer(dice.bounded(answerKinds));
             const int length = kind == Answer::Ok ? dice.bounded(1, 4) : dice.bounded(1, 7);
@@ -474,11 +481,14 @@ private slots:
                 case Meets::Outage:
                     break;
                 case Meets::Answer:
-                    allowance = refusedSinceAnswered ? 3 : 2;
+                    allowance = mayBeKnown.isEmpty() ? 2 : 3;
                     break;
                 case Meets::Refusal:
                     split = requests > 3;
-                    allowance = split && refusalsSinceSplit >= 2 ? 3 + pages : 3;
+                    allowance = 3;
+                    if (const QStringList refused = refusedPages(kind);
+                        refused.isEmpty() || !knownRefused.contains(QSet(refused.begin(), refused.end())))
+                        allowance = split && refusalsSinceSplit >= 2 ? 3 + pages : 3;
                     break;
                 }
                 const auto context = [&] {
@@ -495,9 +505,26 @@ private slots:
                              qPrintable(QStringLiteral("the check sent %1, the last answered tick began %2\n")
                                             .arg(cursor.toString(Qt::ISODateWithMs), lastAnswered.toString(Qt::ISODateWithMs)) +
                                         context()));
+                // A tick that answers every page may ask for one of two pages known refused alone.
+                const bool oneAlone = meets(kind) == Meets::Answer && answersSinceRefusal == 0 && mayBeKnown.size() >= 2;
+                const QStringList leftOutAnswered = oneAlone ? QStringList(mayBeKnown.begin(), mayBeKnown.end()) : QStringList();
                 if (meets(kind) == Meets::Refusal) {
-                    refusedSinceAnswered = true;
+                    const QStringList refused = refusedPages(kind);
+                    const QSet<QString> refusedSet(refused.begin(), refused.end());
+                    mayBeKnown.unite(refusedSet);
+                    if (!refused.isEmpty()) {
+                        // Pages it does not refuse may have been answered alone; those it does are found when split.
+                        knownRefused.intersect(refusedSet);
+                        if (split)
+                            knownRefused.unite(refusedSet);
+                    }
                     refusalsSinceSplit = split ? 0 : refusalsSinceSplit + 1;
+                    answersSinceRefusal = 0;
+                } else if (meets(kind) == Meets::Answer) {
+                    ++answersSinceRefusal;
+                    knownRefused.clear();
+                    if (!oneAlone)
+                        mayBeKnown.clear();
                 }
 
                 // Every open list shows the rows its cached pages hold, whatever the run met.
@@ -505,16 +532,18 @@ private slots:
                 QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheCache()).isEmpty(),
                                           qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                 if (meets(kind) == Meets::Answer) {
-                    QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, {}, false)).isEmpty(),
+                    QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, leftOutAnswered, false)).isEmpty(),
                                               qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                     if (answeredBefore && changes == 0)
                         QVERIFY2((differences = lists.notFollowingTheServer(world)).isEmpty(),
                                  qPrintable(differences + QLatin1Char('\n') + context()));
-                    refusedSinceAnswered = false;
                     lastAnswered = began;
                 } else if (kind == Answer::RefusedAlone || kind == Answer::RefusedTwo) {
+                    QStringList leftOut = refusedPages(kind);
+                    if (inSequence < 3 * int(mayBeKnown.size()) - 1)
+                        leftOut += QStringList(mayBeKnown.begin(), mayBeKnown.end());
                     if (inSequence >= 2)
-                        QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, refusedPages(kind), false)).isEmpty(),
+                        QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, leftOut, false)).isEmpty(),
                                                   qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                 }
                 answeredBefore = meets(kind) == Meets::Answer;
