@@ -306,9 +306,9 @@ struct RoomTimes {
     double open = 0;     // the first in this process
     double warmOpen = 0; // again
     double widthChange = 0;
-    Frames repaint; // at rest
-    Frames scroll;  // a 120 px step
-    Frames paging;  // a page up and its paint, from the end to the top, no line drawn before
+    Frames repaint;   // at rest
+    Frames scroll;    // a 120 px step
+    Frames paging;    // a page up and its paint, from the end to the top, no line drawn before
     double wheel = 0; // a 120 px wheel step from the end and its paint, no line drawn before (median)
 };
 

@@ -685,43 +685,45 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 gly
     return out;
 }
 
-void BubbleText::drawLine(QPainter* painter, const QTextLayout& layout, const QPoint& origin, qreal pixelRatio) const
+void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const
 {
     const QTransform device = deviceMatrix(painter);
     const QTransform saved = painter->worldTransform();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        if (!drawsInColour(run.rawFont())) {
-            drawFrom(painter, device, origin, pixelRatio);
-            painter->drawGlyphRun(QPointF(0, 0), run);
-            continue;
+    for (const PlacedRuns& placed : glyphs)
+        for (const QGlyphRun& run : placed.runs) {
+            if (!drawsInColour(run.rawFont())) {
+                drawFrom(painter, device, origin, pixelRatio);
+                painter->drawGlyphRun(QPointF(placed.x, 0), run);
+                continue;
+            }
+            // Each colour glyph copied whole device pixels from where the painter would put it.
+            painter->setWorldTransform(device.inverted());
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                // The pen position in device pixels, and how far into its pixel (in 1024ths).
+                const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, 0)) * pixelRatio;
+                const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+                const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
+                const GlyphImage glyph = colourGlyph(run, indexes[i], fraction, pixelRatio);
+                if (!glyph.image.isNull())
+                    painter->drawImage(pixel + glyph.offset, glyph.image);
+            }
         }
-        // Each colour glyph copied whole device pixels from where the painter would put it.
-        painter->setWorldTransform(device.inverted());
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
-            // The pen position in device pixels, and how far into its pixel (in 1024ths).
-            const QPointF at = QPointF(origin) + positions[i] * pixelRatio;
-            const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
-            const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
-            const GlyphImage glyph = colourGlyph(run, indexes[i], fraction, pixelRatio);
-            if (!glyph.image.isNull())
-                painter->drawImage(pixel + glyph.offset, glyph.image);
-        }
-    }
     painter->setWorldTransform(saved);
 }
 
-BubbleText::PaintedLine BubbleText::drawnLine(QTextLayout& layout, qreal width, QRgb ink, qreal pixelRatio,
-                                              const QList<QTextLayout::FormatRange>& selection) const
+BubbleText::PaintedLine BubbleText::drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink,
+                                              qreal pixelRatio, const QList<QTextLayout::FormatRange>& selection) const
 {
     PaintedLine out{{}, {}, width};
     // Drawn on what its glyphs cover (marks and stacked letters may reach far past the line), in device
     // pixels, then cut to its ink.
     QRectF reach(0, 0, width, lineHeight());
-    for (const QGlyphRun& run : layout.glyphRuns())
-        if (!drawsInColour(run.rawFont()))
-            reach |= run.boundingRect();
+    for (const PlacedRuns& placed : glyphs)
+        for (const QGlyphRun& run : placed.runs)
+            if (!drawsInColour(run.rawFont()))
+                reach |= run.boundingRect().translated(placed.x, 0);
     const int height = lineHeight();
     const QRect drawnOn = QRectF(reach.topLeft() * pixelRatio, reach.bottomRight() * pixelRatio)
                               .toAlignedRect()
@@ -734,12 +736,12 @@ BubbleText::PaintedLine BubbleText::drawnLine(QTextLayout& layout, qreal width, 
     {
         QPainter painter(&drawn);
         painter.setPen(QColor::fromRgba(ink));
-        if (selection.isEmpty()) {
-            drawLine(&painter, layout, -drawnOn.topLeft(), pixelRatio);
+        if (selection.isEmpty() || !layout) {
+            drawLine(&painter, glyphs, -drawnOn.topLeft(), pixelRatio);
         } else {
             painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
                                       QTransform::fromTranslate(-drawnOn.left(), -drawnOn.top()));
-            layout.draw(&painter, QPointF(0, 0), selection);
+            layout->draw(&painter, QPointF(0, 0), selection);
         }
     }
     if (const QRect covered = inkOf(drawn); !covered.isEmpty()) {
@@ -749,14 +751,77 @@ BubbleText::PaintedLine BubbleText::drawnLine(QTextLayout& layout, qreal width, 
     return out;
 }
 
+BubbleText::Piece BubbleText::piece(QStringView text) const
+{
+    const QString key = text.toString();
+    if (const Piece* kept = pieces_.object(key))
+        return *kept;
+    QTextLayout layout(key);
+    const QTextLine line = layOutLine(layout, font_, false);
+    Piece out{layout.glyphRuns(), line.horizontalAdvance()};
+    pieces_.insert(key, new Piece(out));
+    return out;
+}
+
+bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const
+{
+    // A line of emoji among Latin text without a tab: no letter of it is shaped with an emoji, nor takes its
+    // script from one, so it is drawn as its pieces are, one after another, as a layout of the whole line
+    // places them.
+    if (rightToLeft || !std::any_of(line.begin(), line.end(), mayBeEmoji))
+        return false;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype next = clusters.toNextBoundary();
+        if (next <= at)
+            next = line.size();
+        const QStringView cluster = line.mid(at, next - at);
+        if (!isEmoji(cluster) && !std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); }))
+            return false;
+        at = next;
+    }
+    qreal x = 0;
+    qsizetype text = 0; // the start of the piece not placed yet
+    const auto place = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        const Piece drawn = piece(line.mid(from, to - from));
+        glyphs.push_back({drawn.runs, x});
+        x += drawn.advance;
+    };
+    // The pieces: each emoji, and the text between them.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype next = letters.toNextBoundary();
+        if (next <= at)
+            next = line.size();
+        if (isEmoji(line.mid(at, next - at))) {
+            place(text, at);
+            place(at, next);
+            text = next;
+        }
+        at = next;
+    }
+    place(text, line.size());
+    width = x;
+    return true;
+}
+
 BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const
 {
     PaintedKey key{line.toString(), ink, pixelRatio, rightToLeft};
     if (const PaintedLine* kept = painted_.object(key))
         return *kept;
-    QTextLayout layout(key.line);
-    const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-    const PaintedLine out = drawnLine(layout, width, ink, pixelRatio, {});
+    std::vector<PlacedRuns> glyphs;
+    qreal width = 0;
+    PaintedLine out;
+    if (byPieces(line, rightToLeft, glyphs, width)) {
+        out = drawnLine(glyphs, nullptr, width, ink, pixelRatio, {});
+    } else {
+        QTextLayout layout(key.line);
+        width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        out = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, {});
+    }
     // A line too big for the budget is painted from this once and drawn again next time.
     if (const qsizetype cost = std::max<qsizetype>(1, out.image.sizeInBytes() / 1024); cost <= painted_.maxCost())
         painted_.insert(std::move(key), new PaintedLine(out), cost);
@@ -834,7 +899,7 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
         if (selected) {
             QTextLayout layout(text.mid(line.start, line.length));
             const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-            painted = drawnLine(layout, width, ink, pixelRatio, selectionOf(line, from, to, selected));
+            painted = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, selectionOf(line, from, to, selected));
         } else {
             painted = paintedLine(QStringView(text).mid(line.start, line.length), rightToLeft, ink, pixelRatio);
         }

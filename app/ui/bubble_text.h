@@ -8,6 +8,7 @@
 #include <QCache>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QRawFont>
@@ -17,7 +18,6 @@
 
 #include <vector>
 
-class QGlyphRun;
 class QPainter;
 class QRect;
 
@@ -84,6 +84,7 @@ public:
     {
         painted_.clear();
         glyphs_.clear();
+        pieces_.clear();
     }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
@@ -142,9 +143,23 @@ private:
         }
     };
     PaintedLine paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const;
-    // A laid-out line `width` wide drawn on its own image, with `selection` (when given) drawn by the layout.
-    PaintedLine drawnLine(QTextLayout& layout, qreal width, QRgb ink, qreal pixelRatio,
+    // Glyphs of a line, placed `x` from its start.
+    struct PlacedRuns {
+        QList<QGlyphRun> runs;
+        qreal x = 0;
+    };
+    // A line `width` wide drawn on its own image from its glyphs; with `selection`, drawn by its `layout`.
+    PaintedLine drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink, qreal pixelRatio,
                           const QList<QTextLayout::FormatRange>& selection) const;
+    // A piece of a line laid out alone: its glyphs from (0, 0) and its advance, spaces included.
+    struct Piece {
+        QList<QGlyphRun> runs;
+        qreal advance = 0;
+    };
+    Piece piece(QStringView text) const;
+    // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
+    // emoji, and each emoji) laid out once each: false for any other line.
+    bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
 
     // A colour glyph (an emoji of a bitmap font) as the painter draws it, in device pixels, and where that
     // lies from the device pixel its pen position falls in; kept for each fraction of a pixel (in 1024ths) the
@@ -165,9 +180,9 @@ private:
         }
     };
     GlyphImage colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
-    // Draws a laid-out line with its top left at the device pixel `origin` of `painter` (whose device
+    // Draws the glyphs of a line with its top left at the device pixel `origin` of `painter` (whose device
     // transform is a scale by `pixelRatio`), each colour glyph from its kept image.
-    void drawLine(QPainter* painter, const QTextLayout& layout, const QPoint& origin, qreal pixelRatio) const;
+    void drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const;
 
     QFont font_;
     QFontMetrics metrics_;
@@ -183,6 +198,8 @@ private:
     // The colour glyphs drawn, their cost in KiB: a bitmap font's glyph is decoded each time the painter
     // draws it.
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 * 1024};
+    // The pieces of lines laid out, by their text.
+    mutable QCache<QString, Piece> pieces_{20'000};
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the
