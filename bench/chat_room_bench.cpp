@@ -48,6 +48,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <numeric>
@@ -347,44 +348,37 @@ RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint6
     root.navigator()->pop();
     QTest::qWait(50);
 
-    // Paging through the room to its top, each page new (a closed room keeps no painted line).
-    room = openRoom(root, manager, count, now, nullptr, nullptr, script);
-    view = room->messageView();
-    bar = view->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
-    frames.clear();
-    while (bar->value() > 0 && !room->isLoadingMore()) {
-        timer.restart();
-        bar->setValue(std::max(0, bar->value() - bar->pageStep()));
-        view->viewport()->repaint();
-        frames.push_back(msSince(timer));
+    // The room opened again at its end (a closed room keeps no painted line, so every row is new): `step`
+    // and the paint after it, timed until the top, the room asking for older messages, or `most` steps.
+    const auto stepping = [&](int most, const auto& step) {
+        ChatScreen* opened = openRoom(root, manager, count, now, nullptr, nullptr, script);
+        auto* list = opened->messageView();
+        QScrollBar* scroll = list->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
         QCoreApplication::processEvents();
-    }
-    times.paging = framesOf(frames);
-    root.navigator()->pop();
-    QTest::qWait(50);
-
+        std::vector<double> taken;
+        QElapsedTimer clock;
+        for (int r = 0; r < most && scroll->value() > 0 && !opened->isLoadingMore(); ++r) {
+            clock.restart();
+            step(list, scroll);
+            list->viewport()->repaint();
+            taken.push_back(msSince(clock));
+            QCoreApplication::processEvents();
+        }
+        root.navigator()->pop();
+        QTest::qWait(50);
+        return taken;
+    };
+    // Paging up through the room to its top.
+    times.paging = framesOf(stepping(
+        INT_MAX, [](QAbstractScrollArea*, QScrollBar* scroll) { scroll->setValue(std::max(0, scroll->value() - scroll->pageStep())); }));
     // Wheel steps from the end, as the user turns the wheel.
-    room = openRoom(root, manager, count, now, nullptr, nullptr, script);
-    view = room->messageView();
-    bar = view->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
-    frames.clear();
-    for (int r = 0; r < bench::sized(40, 5) && bar->value() > 0; ++r) {
-        const QPoint at = view->viewport()->rect().center();
-        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(0, 120), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+    times.wheel = median(stepping(bench::sized(40, 5), [](QAbstractScrollArea* list, QScrollBar*) {
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, 120), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        timer.restart();
-        QCoreApplication::sendEvent(view->viewport(), &wheel);
-        view->viewport()->repaint();
-        frames.push_back(msSince(timer));
-        QCoreApplication::processEvents();
-    }
-    times.wheel = median(frames);
-    root.navigator()->pop();
-    QTest::qWait(50);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+    }));
     return times;
 }
 
