@@ -14,12 +14,16 @@
 //   run (medians);
 // - rooms of 10,000 messages in each script (Latin, CJK, emoji, Tibetan, and a mix of scripts, words of 1 to
 //   3 letters or symbols, as many words a message as in the Latin room), each against the Latin room in the
-//   same run: the first opening in this process and again (warm), the first opening in a fresh process (its
-//   script's fonts loaded in the figure), one change of the window's width with the room open at its end, a
-//   repaint of the room at rest and a 120 px scroll step (per frame, median and 99th percentile);
-// - one incoming message of 12,000 and 48,000 UTF-16 units of emoji sequences, with and without spaces, and of
-//   200,000 and 2,000,000 characters without a space, from handing it to the open room to the room painted
-//   at its end, against a Latin message of as many characters with spaces.
+//   same run: the first opening in a fresh process against Latin's in a fresh process (its script's fonts
+//   loaded in the figure; median of three processes), the opening again (warm), one change of the window's
+//   width with the room open at its end, a repaint of the room at rest, a 120 px scroll step (per frame, median
+//   and 99th percentile, and the 99th percentile against 16 ms), paging up through a newly opened room to its
+//   top (a page step and its paint, median and 99th percentile) and a 120 px wheel step from the end of a
+//   newly opened room and its paint (median of 40);
+// - one incoming message of 12,000 and 48,000 UTF-16 units of emoji sequences, with and without spaces, of
+//   200,000 and 2,000,000 characters without a space, and of 2,000,000 units of emoji sequences with spaces,
+//   from handing it to the open room to the room painted at its end, against a Latin message of as many
+//   characters with spaces (and the memory the last still holds once its room is closed).
 // Each figure line names its limit and whether it was met. QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
 // `chat_room_bench --open <script>` opens one room of that script and prints its opening (for the fresh
 // process figures).
@@ -41,8 +45,10 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <numeric>
@@ -301,8 +307,10 @@ struct RoomTimes {
     double open = 0;     // the first in this process
     double warmOpen = 0; // again
     double widthChange = 0;
-    Frames repaint; // at rest
-    Frames scroll;  // a 120 px step
+    Frames repaint;   // at rest
+    Frames scroll;    // a 120 px step
+    Frames paging;    // a page up and its paint, from the end to the top, no line drawn before
+    double wheel = 0; // a 120 px wheel step from the end and its paint, no line drawn before (median)
 };
 
 RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint64 now, Script script)
@@ -339,20 +347,56 @@ RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint6
     times.scroll = framesOf(frames);
     root.navigator()->pop();
     QTest::qWait(50);
+
+    // The room opened again at its end (a closed room keeps no painted line, so every row is new): `step`
+    // and the paint after it, timed until the top, the room asking for older messages, or `most` steps.
+    const auto stepping = [&](int most, const auto& step) {
+        ChatScreen* opened = openRoom(root, manager, count, now, nullptr, nullptr, script);
+        auto* list = opened->messageView();
+        QScrollBar* scroll = list->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        std::vector<double> taken;
+        QElapsedTimer clock;
+        for (int r = 0; r < most && scroll->value() > 0 && !opened->isLoadingMore(); ++r) {
+            clock.restart();
+            step(list, scroll);
+            list->viewport()->repaint();
+            taken.push_back(msSince(clock));
+            QCoreApplication::processEvents();
+        }
+        root.navigator()->pop();
+        QTest::qWait(50);
+        return taken;
+    };
+    // Paging up through the room to its top.
+    times.paging = framesOf(stepping(
+        INT_MAX, [](QAbstractScrollArea*, QScrollBar* scroll) { scroll->setValue(std::max(0, scroll->value() - scroll->pageStep())); }));
+    // Wheel steps from the end, as the user turns the wheel.
+    times.wheel = median(stepping(bench::sized(40, 5), [](QAbstractScrollArea* list, QScrollBar*) {
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, 120), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+    }));
     return times;
 }
 
-// The opening of a room of `script` in a fresh process of this benchmark; -1 when it did not tell.
+// The opening of a room of `script` in a fresh process of this benchmark, the median of a few processes;
+// -1 when none told.
 double freshOpening(const char* script)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), QString::fromLatin1(script)});
-    if (!child.waitForFinished(120'000))
-        return -1;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-        if (line.startsWith("opening: "))
-            return line.mid(9).toDouble();
-    return -1;
+    std::vector<double> openings;
+    for (int r = 0; r < bench::sized(3, 1); ++r) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), QString::fromLatin1(script)});
+        if (!child.waitForFinished(120'000))
+            continue;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith("opening: "))
+                openings.push_back(line.mid(9).toDouble());
+    }
+    return openings.empty() ? -1 : median(openings);
 }
 
 // From handing the open room one incoming message of `text` to the room painted at its end; the room is
@@ -480,9 +524,10 @@ int main(int argc, char** argv)
     for (const auto& [name, script] : scripts) {
         scriptTimes.emplace_back(name, scriptRoom(root, manager, largest, now, script));
         const RoomTimes& t = scriptTimes.back().second;
-        std::printf("room of %d messages, %s: opening %.1f ms, again %.1f ms, width change %.1f ms, repaint %.2f/%.2f ms, "
-                    "scroll step %.2f/%.2f ms (median/99th percentile)\n",
-                    largest, name, t.open, t.warmOpen, t.widthChange, t.repaint.median, t.repaint.p99, t.scroll.median, t.scroll.p99);
+        std::printf("room of %d messages, %s: opening (after other rooms) %.1f ms, again %.1f ms, width change %.1f ms, repaint "
+                    "%.2f/%.2f ms, scroll step %.2f/%.2f ms, page up %.2f/%.2f ms (median/99th percentile), wheel step %.2f ms\n",
+                    largest, name, t.open, t.warmOpen, t.widthChange, t.repaint.median, t.repaint.p99, t.scroll.median, t.scroll.p99,
+                    t.paging.median, t.paging.p99, t.wheel);
         std::fflush(stdout);
     }
     std::vector<double> freshOpenings;
@@ -519,6 +564,18 @@ int main(int argc, char** argv)
                     longs.back().value);
         std::fflush(stdout);
     }
+    // The longest in emoji with spaces; what it took of memory is given back once the room is closed.
+    {
+        const int length = bench::sized(2'000'000, 200'000);
+        const double latinBody = latinOf(length);
+        const long held = residentKiB();
+        longs.push_back({"emoji-spaced", length, longMessage(root, manager, now, sequences(emojiSequences + u' ', length)), latinBody});
+        QTest::qWait(100);
+        std::printf("one incoming message of %d units, emoji with spaces: %.1f ms (Latin %.1f ms); memory still held once its "
+                    "room closed: %.1f MB\n",
+                    length, longs.back().value, latinBody, (residentKiB() - held) / 1024.0);
+        std::fflush(stdout);
+    }
 
     for (const Row& r : rows)
         std::printf("one incoming message, room of %5d: %7.2f ms (QListView, one row appended: %.2f ms)\n", r.count, r.room, r.ref);
@@ -535,14 +592,18 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < scriptTimes.size(); ++i) {
         const std::string name = scriptTimes[i].first;
         const RoomTimes& t = scriptTimes[i].second;
-        figure("chat-open-10000-" + name, t.open, latin.open, openLimit(latin.open));
-        figure("chat-open-warm-10000-" + name, t.warmOpen, latin.warmOpen, openLimit(latin.warmOpen));
+        // The first opening of each script is taken in a fresh process, against Latin's in a fresh process.
         figure("chat-open-fresh-10000-" + name, freshOpenings[i], freshOpenings[0], openLimit(freshOpenings[0]));
+        figure("chat-open-warm-10000-" + name, t.warmOpen, latin.warmOpen, openLimit(latin.warmOpen));
         figure("chat-width-10000-" + name, t.widthChange, latin.widthChange, openLimit(latin.widthChange));
         figure("chat-repaint-median-" + name, t.repaint.median, latin.repaint.median, frameLimit(latin.repaint.median));
         figure("chat-repaint-p99-" + name, t.repaint.p99, latin.repaint.p99, frameLimit(latin.repaint.p99));
         figure("chat-scroll-median-" + name, t.scroll.median, latin.scroll.median, frameLimit(latin.scroll.median));
         figure("chat-scroll-p99-" + name, t.scroll.p99, latin.scroll.p99, frameLimit(latin.scroll.p99));
+        figure("chat-scroll-p99-16ms-" + name, t.scroll.p99, latin.scroll.p99, 16);
+        figure("chat-page-median-" + name, t.paging.median, latin.paging.median, frameLimit(latin.paging.median));
+        figure("chat-page-p99-" + name, t.paging.p99, latin.paging.p99, frameLimit(latin.paging.p99));
+        figure("chat-wheel-median-" + name, t.wheel, latin.wheel, std::max(2 * latin.wheel, latin.wheel + 4));
     }
     for (const Long& l : longs)
         figure("chat-long-" + std::string(l.name) + "-" + std::to_string(l.length), l.value, l.latin, messageLimit(l.latin));

@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QStringTokenizer>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -108,6 +110,87 @@ bool isEmoji(QStringView cluster)
         : cluster.at(0).unicode();
     return (first >= 0x1F000 && first <= 0x1FAFF) || (first >= 0x2190 && first <= 0x2BFF) || cluster.contains(QChar(0xFE0F)) ||
         cluster.contains(QChar(0x20E3));
+}
+
+// A buffer kept from call to call (a list breaks thousands of texts), emptied for each, and given back once a
+// long text has been through it: one message of millions of characters holds nothing after it is broken.
+template <typename T>
+class Reused {
+public:
+    explicit Reused(std::vector<T>& items)
+        : items_(items)
+    {
+        items_.clear();
+    }
+    ~Reused()
+    {
+        if (items_.capacity() > kept)
+            std::vector<T>().swap(items_);
+    }
+    Reused(const Reused&) = delete;
+    Reused& operator=(const Reused&) = delete;
+
+private:
+    static constexpr std::size_t kept = 4096;
+    std::vector<T>& items_;
+};
+
+// Whether a font draws its glyphs from colour bitmaps (as colour emoji fonts do): the painter decodes such a
+// glyph each time it draws it, so they are drawn from images kept instead.
+bool drawsInColour(const QRawFont& font)
+{
+    if (!font.isValid())
+        return false;
+    static QHash<QRawFont, bool> colour; // by font and size, as few as the fonts a text meets
+    const auto it = colour.constFind(font);
+    if (it != colour.constEnd())
+        return *it;
+    return *colour.insert(font, !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty());
+}
+
+// The device transform a painter has before its own: a scale by the device's pixel ratio and the place of
+// what it paints on in the device.
+QTransform deviceMatrix(const QPainter* painter)
+{
+    return painter->worldTransform().inverted() * painter->deviceTransform();
+}
+
+// Sets `painter` to draw from the device pixel `origin`, at the scale of `pixelRatio`: text laid out at
+// (0, 0) then falls on the same fractions of a device pixel wherever the line is. The painter's transform
+// is made to take (0, 0) to `origin` exactly: a glyph halfway between two pixels goes the same way wherever
+// the line is drawn.
+void drawFrom(QPainter* painter, const QTransform& device, const QPoint& origin, qreal pixelRatio)
+{
+    // The offset that the device's scale `scale` and offset `offset` take to `to` exactly.
+    const auto along = [](qreal to, qreal scale, qreal offset) {
+        qreal by = (to - offset) / scale;
+        for (int tries = 0; tries < 8 && by * scale + offset != to; ++tries)
+            by = std::nextafter(by, by * scale + offset < to ? qInf() : -qInf());
+        return by;
+    };
+    const qreal scaleX = device.m11() ? device.m11() : 1;
+    const qreal scaleY = device.m22() ? device.m22() : 1;
+    painter->setWorldTransform(QTransform::fromScale(pixelRatio / scaleX, pixelRatio / scaleY) *
+                               QTransform::fromTranslate(along(origin.x(), scaleX, device.dx()), along(origin.y(), scaleY, device.dy())));
+}
+
+// The part of an image that holds ink (an empty rectangle when none does).
+QRect inkOf(const QImage& image)
+{
+    QRect covered;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int left = 0;
+        while (left < image.width() && qAlpha(row[left]) == 0)
+            ++left;
+        if (left == image.width())
+            continue;
+        int right = image.width() - 1;
+        while (qAlpha(row[right]) == 0)
+            --right;
+        covered |= QRect(left, y, right - left + 1, 1);
+    }
+    return covered;
 }
 
 } // namespace
@@ -266,8 +349,8 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
         qreal advance = 0;
         bool space = false;
     };
-    static std::vector<Piece> pieces; // reused
-    pieces.clear();
+    static std::vector<Piece> pieces;
+    const Reused reused(pieces);
     const auto advance = [&](QStringView piece) {
         return advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
     };
@@ -512,7 +595,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         qsizetype end = 0;
         qreal width = 0;
     };
-    static std::vector<Word> words; // a paragraph's words, reused
+    static std::vector<Word> words; // a paragraph's words
     for (qsizetype from = 0;;) {
         const qsizetype to = std::find_if(text.cbegin() + from, text.cend(), isLineBreak) - text.cbegin();
         // The paragraph's lines, kept until it is known to need no text layout.
@@ -526,7 +609,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         bool byLayout = !byClusters &&
             (breaking == Breaking::LaidOut || paragraph.contains(u'\t') ||
              !(breaking == Breaking::Estimated ? plainly(paragraph) : breaksOnlyAtSpaces(paragraph)));
-        words.clear();
+        const Reused reused(words);
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             if (byLayout || byClusters)
                 break;
@@ -573,42 +656,171 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     return size;
 }
 
+BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const
+{
+    GlyphKey key{run.rawFont(), glyph, fraction, pixelRatio};
+    if (const GlyphImage* kept = glyphs_.object(key))
+        return *kept;
+    // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
+    // cut to its ink.
+    const int room = int(std::ceil(2 * std::max<qreal>(key.font.pixelSize(), 1) * pixelRatio)) + 4;
+    QImage drawn(2 * room, 2 * room, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
+                                  QTransform::fromTranslate(room + fraction.x() / 1024.0, room + fraction.y() / 1024.0));
+        QGlyphRun one;
+        one.setRawFont(key.font);
+        one.setGlyphIndexes({glyph});
+        one.setPositions({QPointF(0, 0)});
+        painter.drawGlyphRun(QPointF(0, 0), one);
+    }
+    GlyphImage out;
+    if (const QRect ink = inkOf(drawn); !ink.isEmpty()) {
+        out.image = drawn.copy(ink);
+        out.offset = ink.topLeft() - QPoint(room, room);
+    }
+    glyphs_.insert(std::move(key), new GlyphImage(out), std::max<qsizetype>(1, out.image.sizeInBytes() / 1024));
+    return out;
+}
+
+void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const
+{
+    const QTransform device = deviceMatrix(painter);
+    const QTransform saved = painter->worldTransform();
+    for (const PlacedRuns& placed : glyphs)
+        for (const QGlyphRun& run : placed.runs) {
+            if (!drawsInColour(run.rawFont())) {
+                drawFrom(painter, device, origin, pixelRatio);
+                painter->drawGlyphRun(QPointF(placed.x, 0), run);
+                continue;
+            }
+            // Each colour glyph copied whole device pixels from where the painter would put it.
+            painter->setWorldTransform(device.inverted());
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                // The pen position in device pixels, and how far into its pixel (in 1024ths).
+                const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, 0)) * pixelRatio;
+                const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+                const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
+                const GlyphImage glyph = colourGlyph(run, indexes[i], fraction, pixelRatio);
+                if (!glyph.image.isNull())
+                    painter->drawImage(pixel + glyph.offset, glyph.image);
+            }
+        }
+    painter->setWorldTransform(saved);
+}
+
+BubbleText::PaintedLine BubbleText::drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink,
+                                              qreal pixelRatio, const QList<QTextLayout::FormatRange>& selection) const
+{
+    PaintedLine out{{}, {}, width};
+    // Drawn on what its glyphs cover (marks and stacked letters may reach far past the line), in device
+    // pixels, then cut to its ink.
+    QRectF reach(0, 0, width, lineHeight());
+    for (const PlacedRuns& placed : glyphs)
+        for (const QGlyphRun& run : placed.runs)
+            if (!drawsInColour(run.rawFont()))
+                reach |= run.boundingRect().translated(placed.x, 0);
+    const int height = lineHeight();
+    const QRect drawnOn = QRectF(reach.topLeft() * pixelRatio, reach.bottomRight() * pixelRatio)
+                              .toAlignedRect()
+                              .adjusted(-height, -height, height, height)
+                              .intersected(QRect(-(1 << 14), -(1 << 14), 1 << 15, 1 << 15));
+    QImage drawn(drawnOn.size(), QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull())
+        return out;
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setPen(QColor::fromRgba(ink));
+        if (selection.isEmpty() || !layout) {
+            drawLine(&painter, glyphs, -drawnOn.topLeft(), pixelRatio);
+        } else {
+            painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
+                                      QTransform::fromTranslate(-drawnOn.left(), -drawnOn.top()));
+            layout->draw(&painter, QPointF(0, 0), selection);
+        }
+    }
+    if (const QRect covered = inkOf(drawn); !covered.isEmpty()) {
+        out.image = drawn.copy(covered);
+        out.offset = covered.topLeft() + drawnOn.topLeft();
+    }
+    return out;
+}
+
+BubbleText::Piece BubbleText::piece(QStringView text) const
+{
+    const QString key = text.toString();
+    if (const Piece* kept = pieces_.object(key))
+        return *kept;
+    QTextLayout layout(key);
+    const QTextLine line = layOutLine(layout, font_, false);
+    Piece out{layout.glyphRuns(), line.horizontalAdvance()};
+    pieces_.insert(key, new Piece(out));
+    return out;
+}
+
+bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const
+{
+    // A line of emoji among Latin text without a tab: no letter of it is shaped with an emoji, nor takes its
+    // script from one, so it is drawn as its pieces are, one after another, as a layout of the whole line
+    // places them.
+    if (rightToLeft || !std::any_of(line.begin(), line.end(), mayBeEmoji))
+        return false;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype next = clusters.toNextBoundary();
+        if (next <= at)
+            next = line.size();
+        const QStringView cluster = line.mid(at, next - at);
+        if (!isEmoji(cluster) && !std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); }))
+            return false;
+        at = next;
+    }
+    qreal x = 0;
+    qsizetype text = 0; // the start of the piece not placed yet
+    const auto place = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        const Piece drawn = piece(line.mid(from, to - from));
+        glyphs.push_back({drawn.runs, x});
+        x += drawn.advance;
+    };
+    // The pieces: each emoji, and the text between them.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype next = letters.toNextBoundary();
+        if (next <= at)
+            next = line.size();
+        if (isEmoji(line.mid(at, next - at))) {
+            place(text, at);
+            place(at, next);
+            text = next;
+        }
+        at = next;
+    }
+    place(text, line.size());
+    width = x;
+    return true;
+}
+
 BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const
 {
     PaintedKey key{line.toString(), ink, pixelRatio, rightToLeft};
     if (const PaintedLine* kept = painted_.object(key))
         return *kept;
-    QTextLayout layout(key.line);
-    const QTextLine laidOut = layOutLine(layout, font_, rightToLeft);
-    // Drawn with room around it (marks and stacked letters reach past the line), then cut to its ink.
-    const int margin = lineHeight();
-    PaintedLine out{{}, {}, laidOut.naturalTextWidth()};
-    QImage drawn(QSize(int(std::ceil((out.width + 2 * margin) * pixelRatio)), int(std::ceil((lineHeight() + 2 * margin) * pixelRatio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    drawn.setDevicePixelRatio(pixelRatio);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        painter.setPen(QColor::fromRgba(ink));
-        layout.draw(&painter, QPointF(margin, margin));
-    }
-    QRect covered;
-    for (int y = 0; y < drawn.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        int left = 0;
-        while (left < drawn.width() && qAlpha(row[left]) == 0)
-            ++left;
-        if (left == drawn.width())
-            continue;
-        int right = drawn.width() - 1;
-        while (qAlpha(row[right]) == 0)
-            --right;
-        covered |= QRect(left, y, right - left + 1, 1);
-    }
-    if (!covered.isEmpty()) {
-        out.image = drawn.copy(covered);
-        out.image.setDevicePixelRatio(pixelRatio);
-        out.offset = QPointF(covered.x() / pixelRatio - margin, covered.y() / pixelRatio - margin);
+    std::vector<PlacedRuns> glyphs;
+    qreal width = 0;
+    PaintedLine out;
+    if (byPieces(line, rightToLeft, glyphs, width)) {
+        out = drawnLine(glyphs, nullptr, width, ink, pixelRatio, {});
+    } else {
+        QTextLayout layout(key.line);
+        width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        out = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, {});
     }
     // A line too big for the budget is painted from this once and drawn again next time.
     if (const qsizetype cost = std::max<qsizetype>(1, out.image.sizeInBytes() / 1024); cost <= painted_.maxCost())
@@ -623,6 +835,7 @@ void BubbleText::dropPaintedOn(const QEvent* event) const
     case QEvent::StyleChange:
     case QEvent::FontChange:
     case QEvent::LanguageChange:
+    case QEvent::ScreenChangeInternal:
         dropPainted();
         break;
     default:
@@ -645,30 +858,17 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
         first = std::size_t(std::clamp<qint64>(above, 0, qint64(lines.size())));
         last = std::size_t(std::clamp<qint64>(below, 0, qint64(lines.size())));
     }
-    // Painted lines are copied whole pixels apart, as they were drawn: so the painter only moves them.
+    // A painter that only scales by the device's pixel ratio and moves draws each line from a whole device
+    // pixel, kept or afresh alike: a kept line is copied there, pixel for pixel.
     const QTransform& transform = painter->deviceTransform();
     const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatio() : 1;
-    const bool copies = transform.type() <= QTransform::TxScale && transform.m11() == pixelRatio && transform.m22() == pixelRatio;
+    const bool aligned = transform.type() <= QTransform::TxScale && transform.m11() == pixelRatio && transform.m22() == pixelRatio;
+    const QTransform device = deviceMatrix(painter);
     const QRgb ink = painter->pen().color().rgba();
     const auto leading = [&](qreal width) {
         return screenDirection == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : qreal(box.x());
     };
-    for (std::size_t i = first; i < last; ++i) {
-        const BubbleTextLine& line = lines[i];
-        if (line.length == 0)
-            continue;
-        const qreal y = box.y() + int(i) * height;
-        const int from = std::max(selectionStart, line.start);
-        const int to = std::min(selectionEnd, line.start + line.length);
-        const bool selected = palette && from < to;
-        if (copies && !selected) {
-            const PaintedLine painted = paintedLine(QStringView(text).mid(line.start, line.length), rightToLeft, ink, pixelRatio);
-            if (!painted.image.isNull())
-                painter->drawImage(QPointF(leading(painted.width), y) + painted.offset, painted.image);
-            continue;
-        }
-        QTextLayout layout(text.mid(line.start, line.length));
-        const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+    const auto selectionOf = [&](const BubbleTextLine& line, int from, int to, bool selected) {
         QList<QTextLayout::FormatRange> selection;
         if (selected) {
             QTextLayout::FormatRange range;
@@ -678,7 +878,38 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
             range.format.setForeground(palette->brush(QPalette::HighlightedText));
             selection << range;
         }
-        layout.draw(painter, QPointF(leading(width), y), selection);
+        return selection;
+    };
+    for (std::size_t i = first; i < last; ++i) {
+        const BubbleTextLine& line = lines[i];
+        if (line.length == 0)
+            continue;
+        const qreal y = box.y() + int(i) * height;
+        const int from = std::max(selectionStart, line.start);
+        const int to = std::min(selectionEnd, line.start + line.length);
+        const bool selected = palette && from < to;
+        if (!aligned) {
+            QTextLayout layout(text.mid(line.start, line.length));
+            const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+            layout.draw(painter, QPointF(leading(width), y), selectionOf(line, from, to, selected));
+            continue;
+        }
+        // A selected line is drawn afresh, the same way.
+        PaintedLine painted;
+        if (selected) {
+            QTextLayout layout(text.mid(line.start, line.length));
+            const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+            painted = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, selectionOf(line, from, to, selected));
+        } else {
+            painted = paintedLine(QStringView(text).mid(line.start, line.length), rightToLeft, ink, pixelRatio);
+        }
+        if (painted.image.isNull())
+            continue;
+        const QPoint origin = transform.map(QPointF(leading(painted.width), y)).toPoint();
+        const QTransform saved = painter->worldTransform();
+        painter->setWorldTransform(device.inverted());
+        painter->drawImage(origin + painted.offset, painted.image);
+        painter->setWorldTransform(saved);
     }
 }
 

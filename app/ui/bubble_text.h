@@ -8,9 +8,12 @@
 #include <QCache>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <vector>
@@ -60,12 +63,14 @@ public:
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
-    // edge for `screenDirection` (the left in a left-to-right screen), from the whole pixel nearest it.
+    // edge for `screenDirection` (the left in a left-to-right screen), from the whole device pixel nearest
+    // it (so a line is drawn alike wherever and however it is painted, at any scale).
     // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight. When
     // `reach` is given (in the painter's coordinates), only the lines that cross it are painted.
     // A line is shaped and drawn once in each ink and pixel ratio, then painted from what that gave (a
-    // repaint or a scroll copies pixels; colour emoji are decoded once): the painted lines are kept within
-    // a memory budget, the least recently painted going first. A selected line is drawn afresh.
+    // repaint or a scroll copies pixels): the painted lines are kept within a memory budget, the least
+    // recently painted going first. A selected line is drawn afresh. A colour emoji is decoded once in each
+    // size and pixel ratio, and drawn from that wherever it stands (within a budget of its own).
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
                Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr,
                const QRect& reach = {}) const;
@@ -73,10 +78,15 @@ public:
     // paints them.
     int positionAt(const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection screenDirection,
                    const QPoint& point) const;
-    // Lets go of the painted lines: a list calls it when its width, its colours, its language or its font
-    // change, when the lines it painted will not be painted again.
-    void dropPainted() const { painted_.clear(); }
-    // The same, when `event` tells a list that its colours, style, font or language changed.
+    // Lets go of the painted lines and glyphs: a list calls it when its width, its colours, its language, its
+    // font or its screen change, when the lines it painted will not be painted again.
+    void dropPainted() const
+    {
+        painted_.clear();
+        glyphs_.clear();
+        pieces_.clear();
+    }
+    // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
 
 private:
@@ -114,10 +124,11 @@ private:
     void estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const;
     qreal characterAdvance(char32_t c) const;
 
-    // A line as paint() draws it: its ink, cut to what it covers, and where that lies from the line's top left.
+    // A line as paint() draws it: its ink, cut to what it covers, in device pixels, and where that lies from
+    // the device pixel the line starts at.
     struct PaintedLine {
         QImage image;
-        QPointF offset;
+        QPoint offset;
         qreal width = 0;
     };
     struct PaintedKey {
@@ -132,6 +143,46 @@ private:
         }
     };
     PaintedLine paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const;
+    // Glyphs of a line, placed `x` from its start.
+    struct PlacedRuns {
+        QList<QGlyphRun> runs;
+        qreal x = 0;
+    };
+    // A line `width` wide drawn on its own image from its glyphs; with `selection`, drawn by its `layout`.
+    PaintedLine drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink, qreal pixelRatio,
+                          const QList<QTextLayout::FormatRange>& selection) const;
+    // A piece of a line laid out alone: its glyphs from (0, 0) and its advance, spaces included.
+    struct Piece {
+        QList<QGlyphRun> runs;
+        qreal advance = 0;
+    };
+    Piece piece(QStringView text) const;
+    // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
+    // emoji, and each emoji) laid out once each: false for any other line.
+    bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+
+    // A colour glyph (an emoji of a bitmap font) as the painter draws it, in device pixels, and where that
+    // lies from the device pixel its pen position falls in; kept for each fraction of a pixel (in 1024ths) the
+    // pen position takes there.
+    struct GlyphImage {
+        QImage image;
+        QPoint offset;
+    };
+    struct GlyphKey {
+        QRawFont font; // a font in one size
+        quint32 glyph = 0;
+        QPoint fraction;
+        qreal pixelRatio = 1;
+        bool operator==(const GlyphKey&) const = default;
+        friend size_t qHash(const GlyphKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.font, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
+        }
+    };
+    GlyphImage colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
+    // Draws the glyphs of a line with its top left at the device pixel `origin` of `painter` (whose device
+    // transform is a scale by `pixelRatio`), each colour glyph from its kept image.
+    void drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const;
 
     QFont font_;
     QFontMetrics metrics_;
@@ -144,6 +195,11 @@ private:
     mutable QHash<char32_t, qreal> otherAdvances_;
     // The painted lines, their cost in KiB.
     mutable QCache<PaintedKey, PaintedLine> painted_{32 * 1024};
+    // The colour glyphs drawn, their cost in KiB: a bitmap font's glyph is decoded each time the painter
+    // draws it.
+    mutable QCache<GlyphKey, GlyphImage> glyphs_{8 * 1024};
+    // The pieces of lines laid out, by their text.
+    mutable QCache<QString, Piece> pieces_{20'000};
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the

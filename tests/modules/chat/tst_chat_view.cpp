@@ -1214,9 +1214,12 @@ private slots:
     }
 
     // A painted line is kept and copied on the next paint: over random texts of every script (and a room's
-    // emoji sequences), in each ink, at two widths, mirrored and not, on a screen of one and two device pixels
-    // to the pixel, a bubble painted from the lines kept (after other bubbles and inks filled the store) is
-    // pixel for pixel the bubble drawn afresh, each line laid out alone at the leading edge.
+    // emoji sequences, a page of distinct emoji, letters carrying marks far above and below their line), in
+    // each ink, at two widths, mirrored and not, on screens of 1, 1.25, 1.5, 1.75 and 2 device pixels to the
+    // pixel, a bubble painted from the lines kept (after other bubbles and inks filled the store), and one
+    // painted for the first time (its emoji drawn from the glyphs kept), is pixel for pixel the bubble Qt
+    // draws itself, each line laid out alone from the whole device pixel nearest its leading edge. Selecting
+    // a line's last letter moves nothing else of the line.
     void keptLinesPaintAsFreshOnes()
     {
         QFont font = styles::dmSansFont(15);
@@ -1227,9 +1230,20 @@ private slots:
             {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
         texts.append({"CJK", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
         texts.append({"Tibetan", QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། ").repeated(6)});
-        // A fresh paint: each line laid out alone, in the text's direction, at the leading edge's whole pixel.
-        const auto fresh = [&](QPainter& painter, const QString& text, const std::vector<ui::BubbleTextLine>& lines, const QRect& box,
-                               Qt::LayoutDirection direction) {
+        QString page;
+        for (char32_t c = 0x1F600; c < 0x1F680; ++c)
+            page += QString::fromUcs4(&c, 1) + (c % 7 == 0 ? QStringLiteral(" ok ") : QString());
+        texts.append({"a page of emoji", page});
+        const QString above = QString(QChar(0x0301)).repeated(14);
+        const QString below = QString(QChar(0x0316)).repeated(14);
+        texts.append(
+            {"stacked marks",
+             (QStringLiteral("a") + above + QStringLiteral("b") + below + QStringLiteral(" x") + above + below + QStringLiteral(" plain "))
+                 .repeated(4)});
+        // A fresh paint by Qt, on the device's pixels: each line laid out alone, in the text's direction, from
+        // the whole device pixel nearest the leading edge.
+        const auto fresh = [&](QPainter& painter, qreal ratio, const QString& text, const std::vector<ui::BubbleTextLine>& lines,
+                               const QRect& box, Qt::LayoutDirection direction) {
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 QTextLayout layout(text.mid(lines[i].start, lines[i].length), font);
                 QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -1241,7 +1255,9 @@ private slots:
                 layout.endLayout();
                 const qreal width = line.naturalTextWidth();
                 const qreal x = direction == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : box.x();
-                layout.draw(&painter, QPointF(x, box.y() + int(i) * bubble.lineHeight()));
+                const QPoint origin = (QPointF(x, box.y() + int(i) * bubble.lineHeight()) * ratio).toPoint();
+                painter.setWorldTransform(QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y()));
+                layout.draw(&painter, QPointF(0, 0));
             }
         };
         // Alike to a level of a colour channel: a translucent ink blended once onto the bubble, or first onto
@@ -1260,26 +1276,30 @@ private slots:
             return true;
         };
         const QList<QColor> inks{ColorManager::material::black87, ColorManager::white};
-        for (const qreal ratio : {1.0, 2.0})
+        // Room around the bubble for marks that reach far past their lines.
+        constexpr int room = 64;
+        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0})
             for (const int width : {330, 536})
                 for (int round = 0; round < 2; ++round) // the second round paints from the lines kept
                     for (const auto& [name, text] : texts)
                         for (const QColor& ink : inks)
                             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                                if (width != 330 && ratio != std::round(ratio))
+                                    continue;
                                 std::vector<ui::BubbleTextLine> lines;
                                 bubble.breakText(text, width, &lines);
-                                const QRect box(17, 9, width, int(lines.size()) * bubble.lineHeight());
-                                const auto picture = [&](const auto& draw) {
-                                    QImage image((QSizeF(width + 34, box.height() + 18) * ratio).toSize(), QImage::Format_RGB32);
-                                    image.setDevicePixelRatio(ratio);
+                                const QRect box(17, 9 + room, width, int(lines.size()) * bubble.lineHeight());
+                                const auto picture = [&](const auto& draw, qreal pixelRatio) {
+                                    QImage image((QSizeF(width + 34, box.height() + 18 + 2 * room) * ratio).toSize(), QImage::Format_RGB32);
+                                    image.setDevicePixelRatio(pixelRatio);
                                     image.fill(ColorManager::mainColor);
                                     QPainter painter(&image);
                                     painter.setPen(ink);
                                     draw(painter);
                                     return image;
                                 };
-                                const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); });
-                                const QImage drawn = picture([&](QPainter& p) { fresh(p, text, lines, box, direction); });
+                                const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); }, ratio);
+                                const QImage drawn = picture([&](QPainter& p) { fresh(p, ratio, text, lines, box, direction); }, 1);
                                 QVERIFY2(alike(kept, drawn),
                                          qPrintable(QStringLiteral("%1, %2 px, ratio %3, round %4, %5, %6")
                                                         .arg(name)
@@ -1289,6 +1309,50 @@ private slots:
                                                         .arg(ink.name(QColor::HexArgb))
                                                         .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right")));
                             }
+        // Selecting the last letter of each line (of an SMS, whose bubbles are selectable) repaints that letter
+        // and nothing else of the line, at every scale.
+        QPalette colours;
+        colours.setColor(QPalette::Highlight, Qt::blue);
+        colours.setColor(QPalette::HighlightedText, Qt::white);
+        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75})
+            for (const QString& text : {page, QStringLiteral("Your table for four is ready at 7:30, see you soon ").repeated(4)}) {
+                std::vector<ui::BubbleTextLine> lines;
+                bubble.breakText(text, 330, &lines);
+                const QRect box(17, 9, 330, int(lines.size()) * bubble.lineHeight());
+                const auto picture = [&](int selectionStart, int selectionEnd) {
+                    QImage image((QSizeF(364, box.height() + 18) * ratio).toSize(), QImage::Format_RGB32);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setPen(Qt::black);
+                    bubble.paint(&painter, text, lines, box, Qt::LeftToRight, selectionStart, selectionEnd, &colours);
+                    return image;
+                };
+                const QImage plain = picture(0, 0);
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const ui::BubbleTextLine& line = lines[i];
+                    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.mid(line.start, line.length));
+                    letters.toEnd();
+                    const int last = line.start + int(letters.toPreviousBoundary());
+                    const QImage selected = picture(last, line.start + line.length);
+                    // Where the selected letter lies on the line.
+                    QTextLayout layout(text.mid(line.start, line.length), font);
+                    layout.beginLayout();
+                    const QTextLine laidOut = layout.createLine();
+                    layout.endLayout();
+                    const qreal from = box.x() + laidOut.cursorToX(last - line.start) - 2;
+                    int moved = 0;
+                    for (int y = 0; y < plain.height(); ++y)
+                        for (int x = 0; x < plain.width(); ++x)
+                            if (x / ratio < from && plain.pixel(x, y) != selected.pixel(x, y))
+                                ++moved;
+                    QVERIFY2(moved == 0,
+                             qPrintable(QStringLiteral("ratio %1, line %2: %3 pixels before the selected letter changed")
+                                            .arg(ratio)
+                                            .arg(i)
+                                            .arg(moved)));
+                }
+            }
         // Dropped, the lines are drawn again alike.
         bubble.dropPainted();
         std::vector<ui::BubbleTextLine> lines;
