@@ -14,9 +14,11 @@ using namespace std::chrono_literals;
 // The cache time-outs long enough that no test meets them unless it shortens them, and no
 // synchronisation done yet (the sign-in's cursor cleared).
 struct CacheSession : testsupport::SignedInSession {
-    void open(const QString& link = {})
+    // `asking`: Hammers where sync runs follow each other at once, each standing in for a tick of the
+    // minute timer (such tests count each run's requests themselves).
+    void open(const QString& link = {}, testsupport::Asking asking = testsupport::Asking::AsAPerson)
     {
-        SignedInSession::open(link);
+        SignedInSession::open(link, asking);
         QCoro::waitFor(HiveService::writeData(QStringLiteral("last_sync_time"), nullptr, session::Work::now()));
         CrudApi::cacheTimeout = 60s;
         SyncCache::checkTimeout = 60s;

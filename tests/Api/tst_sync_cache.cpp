@@ -72,7 +72,7 @@ class TestSyncCache : public QObject {
     }
 
 private slots:
-    void init() { session.open(); }
+    void init() { session.open({}, testsupport::Asking::Hammers); }
     void cleanup() { session.close(); }
 
     void withoutStoredTimeTheCheckSendsCurrentUtcTime()

@@ -50,9 +50,9 @@ struct SignedInSession {
     QString token;
 
     // `link` replaces the server's address.
-    void open(const QString& link = {})
+    void open(const QString& link = {}, Asking asking = Asking::AsAPerson)
     {
-        world = std::make_unique<World>();
+        world = std::make_unique<World>(World::Options{.asking = asking});
         QVERIFY(world->ready());
         server = &world->server();
         token = world->token();

@@ -19,6 +19,7 @@
 #include "shared/pictures/picture_loader.h"
 #include "shared/list/record_list_loader.h"
 #include "shared/list/record_list_model.h"
+#include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/root.h"
@@ -432,7 +433,7 @@ private slots:
         QCOMPARE(shown.root->navigator()->topScreen(), form);
         QCOMPARE(form->findChild<QLineEdit*>("subjectField")->text(), QStringLiteral("Scanner still jams"));
         QCOMPARE(attachments->newImages().size(), 3);
-        QVERIFY(!shown.root->findChild<QDialog*>());
+        QVERIFY(!shown.root->findChild<ui::AlertDialog*>());
         QCOMPARE(server.requestsTo("api/upload-image").size(), firstUploads);
         QCOMPARE(server.store().records("Ticket").size(), ticketsBefore);
         QVERIFY(ticketparts::textAt(*server.store().find("Ticket", id), "subject") != QStringLiteral("Scanner still jams"));
@@ -492,12 +493,12 @@ private slots:
             create->attachments()->addCaptured(false, makePicture(world, "late.png"));
             detach(create->createTicket());
         }
-        QTRY_VERIFY(shown.root->findChild<QDialog*>());
+        QTRY_VERIFY(shown.root->findChild<ui::AlertDialog*>());
         shown.root->navigator()->removeRouteOf(form);
         QTRY_VERIFY(!form);
         QTRY_COMPARE(world.server().requestsTo("api/upload-image").size(), 1);
         testsupport::settle(400);
-        QVERIFY(!shown.root->findChild<QDialog*>());
+        QVERIFY(!shown.root->findChild<ui::AlertDialog*>());
         QVERIFY(world.server().requestsTo(edit ? "api/edit" : "api/create").isEmpty());
     }
 
