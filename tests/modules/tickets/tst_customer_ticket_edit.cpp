@@ -460,7 +460,8 @@ private slots:
         }
     }
 
-    // A form closed while its pictures go up takes its progress dialog with it and sends no ticket.
+    // A form closed while its pictures go up takes its progress dialog with it, cancels the upload and
+    // sends no ticket.
     void closedWhileSaving_data()
     {
         QTest::addColumn<bool>("edit");
@@ -496,8 +497,9 @@ private slots:
         QTRY_VERIFY(shown.root->findChild<ui::AlertDialog*>());
         shown.root->navigator()->removeRouteOf(form);
         QTRY_VERIFY(!form);
-        QTRY_COMPARE(world.server().requestsTo("api/upload-image").size(), 1);
+        // The upload is cancelled with the route: the server may have had the picture already, or not.
         testsupport::settle(400);
+        QVERIFY(world.server().requestsTo("api/upload-image").size() <= 1);
         QVERIFY(!shown.root->findChild<ui::AlertDialog*>());
         QVERIFY(world.server().requestsTo(edit ? "api/edit" : "api/create").isEmpty());
     }
