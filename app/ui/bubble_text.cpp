@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace ui {
 
@@ -178,14 +179,15 @@ void drawFrom(QPainter* painter, const QTransform& device, const QPoint& origin,
 QRect inkOf(const QImage& image)
 {
     QRect covered;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int left = 0;
-        while (left < image.width() && qAlpha(row[left]) == 0)
+        while (left < width && qAlpha(row[left]) == 0)
             ++left;
-        if (left == image.width())
+        if (left == width)
             continue;
-        int right = image.width() - 1;
+        int right = width - 1;
         while (qAlpha(row[right]) == 0)
             --right;
         covered |= QRect(left, y, right - left + 1, 1);
@@ -226,7 +228,12 @@ qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
     if (line.isEmpty())
         return 0;
     QTextLayout layout(line.toString());
-    return layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+    const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+    // A font of colour bitmaps decodes each emoji again whenever a line of it is laid out: a line of emoji
+    // measured keeps its glyphs for its first paint, which then lays nothing out again.
+    if (std::any_of(line.begin(), line.end(), mayBeEmoji))
+        measured_.insert({layout.text(), rightToLeft}, new Piece{layout.glyphRuns(), width});
+    return width;
 }
 
 // The lines of one paragraph [from, to) as a text layout breaks them: at word boundaries, and anywhere
@@ -817,6 +824,9 @@ BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLe
     PaintedLine out;
     if (byPieces(line, rightToLeft, glyphs, width)) {
         out = drawnLine(glyphs, nullptr, width, ink, pixelRatio, {});
+    } else if (const std::unique_ptr<Piece> laidOut(measured_.take({key.line, rightToLeft})); laidOut) {
+        width = laidOut->advance;
+        out = drawnLine({{laidOut->runs, 0}}, nullptr, width, ink, pixelRatio, {});
     } else {
         QTextLayout layout(key.line);
         width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();

@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -85,6 +86,7 @@ public:
         painted_.clear();
         glyphs_.clear();
         pieces_.clear();
+        measured_.clear();
     }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
@@ -200,6 +202,9 @@ private:
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 * 1024};
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
+    // The lines with emoji measured and not painted yet, by their text and direction: their glyphs from (0, 0)
+    // and their width.
+    mutable QCache<std::pair<QString, bool>, Piece> measured_{2'000};
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the

@@ -1230,6 +1230,15 @@ private slots:
             {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
         texts.append({"CJK", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
         texts.append({"Tibetan", QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། ").repeated(6)});
+        // Emoji beside words of scripts that join and reorder, spaces on either side of them or none.
+        texts.append({"Arabic with emoji",
+                      QStringLiteral("مرحبا 👍 بكم 🎉🎉 شكرا❤️ فاتورة ١٢٣٤ 🇸🇦 ").repeated(5)});
+        texts.append({"Devanagari with emoji",
+                      QStringLiteral("नमस्ते 🙏 धन्यवाद😀 क्षमा 👋🏽 ").repeated(6)});
+        texts.append({"left to right with emoji among right to left words",
+                      QStringLiteral("invoice 👍 فاتورة 🎉 paid شكرا 😂 Room 4B 🚗 नमस्ते ").repeated(4)});
+        texts.append({"right to left with emoji among left to right words",
+                      QStringLiteral("شكرا 👍 invoice 🎉 فاتورة paid 😂 ١٢٣٤ 🚗 Привет ").repeated(4)});
         QString page;
         for (char32_t c = 0x1F600; c < 0x1F680; ++c)
             page += QString::fromUcs4(&c, 1) + (c % 7 == 0 ? QStringLiteral(" ok ") : QString());
