@@ -524,6 +524,7 @@ QCoro::Task<> ChatScreen::_sendMessage()
 
     const QStringList images = _selectedImages;
     const QStringList files = _selectedFiles;
+    const std::optional<QString> voice = _voiceFilePath;
     _isSending = true;
     _messageController->clear();
     _selectedImages.clear();
@@ -557,6 +558,9 @@ QCoro::Task<> ChatScreen::_sendMessage()
     }
     body.fields["text"] = text.trimmed().toStdString();
     Send send = newSend(number, body, text.trimmed());
+    send.images = images;
+    send.files = files;
+    send.voice = voice;
     ChatAnswerHandler onAnswer = [self, number](ChatRequestEnd end, const boost::json::object* answer) {
         if (self)
             self->sendAnswered(number, end, answer);
@@ -570,6 +574,7 @@ QCoro::Task<> ChatScreen::_sendMessage()
         _messageController->setPlainText(text);
         _selectedImages = images;
         _selectedFiles = files;
+        _voiceFilePath = voice;
         _buildSelectedFiles();
         emit messagesChanged();
         _showSnackBar(QStringLiteral("Failed to send message"), true);

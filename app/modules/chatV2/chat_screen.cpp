@@ -405,11 +405,16 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
 
 void ChatScreen::withdrawReturnedText(const Send& send)
 {
-    // Its text went back to the composer when it was shown as not sent; untouched since, it goes.
-    if (!send.returnedText || _messageController->toPlainText() != send.text)
+    // Its text and files went back to the composer when it was shown as not sent; untouched since, they go.
+    if (!send.returnedText || _messageController->toPlainText() != send.text || _selectedImages != send.images ||
+        _selectedFiles != send.files || _voiceFilePath != send.voice)
         return;
     _messageController->clear();
     _typedText.clear();
+    _selectedImages.clear();
+    _selectedFiles.clear();
+    _voiceFilePath.reset();
+    _buildSelectedFiles();
 }
 
 void ChatScreen::sendTimedOut(quint64 number, bool lostOnly)
@@ -427,19 +432,20 @@ void ChatScreen::sendNotSent(quint64 number, const QString& notice, bool refused
     if (send == sends_.end())
         return;
     send->timedOut = true;
-    const auto holds = [&](std::string_view key) {
-        const auto* value = send->body.fields.if_contains(key);
-        return value && !value->is_null();
-    };
-    const bool withFiles = holds("audio") || holds("photo") || holds("document");
-    const int at = pendingIndexOf(send->rowKey);
-    if (at >= 0 && !withFiles) {
-        // Nothing typed is lost: the text goes back into the composer, before what is typed there now.
+    if (const int at = pendingIndexOf(send->rowKey); at >= 0) {
+        // Nothing chosen is lost: the text goes back into the composer, before what is typed there now,
+        // and the pictures and files it was made of before those chosen since; a new send uploads them again.
         removeEntryAt(at);
         const QString typed = _messageController->toPlainText();
-        _messageController->setPlainText(typed.isEmpty() ? send->text : send->text + QLatin1Char('\n') + typed);
+        send->returnedText = typed.isEmpty() && _selectedImages.isEmpty() && _selectedFiles.isEmpty() && !_voiceFilePath;
+        if (!send->text.isEmpty())
+            _messageController->setPlainText(typed.isEmpty() ? send->text : send->text + QLatin1Char('\n') + typed);
         _typedText = _messageController->toPlainText();
-        send->returnedText = typed.isEmpty();
+        _selectedImages = send->images + _selectedImages;
+        _selectedFiles = send->files + _selectedFiles;
+        if (!_voiceFilePath)
+            _voiceFilePath = send->voice;
+        _buildSelectedFiles();
     }
     if (refused)
         endSend(number); // the server keeps nothing of it: no copy or late answer can be its own

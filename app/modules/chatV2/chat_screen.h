@@ -203,8 +203,8 @@ private:
     // The outcomes of a send: its answer, its time-out, the loss of its connection.
     void sendAnswered(quint64 number, ChatRequestEnd end, const boost::json::object* answer);
     void sendTimedOut(quint64 number, bool lostOnly = false);
-    // The send is shown as not sent: its text goes back to the composer (a message with files stays
-    // listed as pending). Unless the server refused it, it may still be confirmed later.
+    // The send is shown as not sent: its text, pictures and files go back to the composer. Unless the
+    // server refused it, it may still be confirmed later.
     void sendNotSent(quint64 number, const QString& notice, bool refused = false);
     void endSend(quint64 number);
     int pendingIndexOf(quint64 rowKey) const; // the pending entry with that row key; -1 when none
@@ -272,14 +272,17 @@ private:
         quint64 number = 0;
         quint64 rowKey = 0; // its pending entry
         ChatMessageBody body;
-        QString text;                        // as typed
+        QString text;       // as typed
+        QStringList images; // the local files it was made of, given back when not sent
+        QStringList files;
+        std::optional<QString> voice;
         std::optional<std::int64_t> floorId; // the newest stored message listed when it was made
         qint64 floorStamp = 0;
         bool lost = false;         // the connection that carried it went
         bool timedOut = false;     // shown as not sent; a late confirmation or stored copy may still settle it
-        bool returnedText = false; // its text went back to an empty composer
+        bool returnedText = false; // its text and files went back to an empty composer
     };
-    // A send shown as not sent is confirmed after all: the text it gave back to the composer goes.
+    // A send shown as not sent is confirmed after all: what it gave back to the composer goes.
     void withdrawReturnedText(const Send& send);
     std::vector<Send> sends_; // sends without their outcome yet, oldest first
     // The send about to be made: its floor among the stored messages listed now.

@@ -183,15 +183,17 @@ private slots:
             QCOMPARE(noticesOf(notices), QStringList());
             return;
         }
-        // Never stored: the pending message stays until its own time-out speaks for it. A photo stays
-        // listed, pending; a text goes back into the composer.
+        // Never stored: the pending message stays until its own time-out speaks for it. Then a photo
+        // goes back into the composer's pictures, a text into its field.
         QCOMPARE(pendingCount(*room), 1);
         QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return e.isPending() && isMine(e); }), 1);
         QCOMPARE(room->messages().size(), before + 2);
         QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 6000);
         QVERIFY(!room->isSending());
-        QCOMPARE(pendingCount(*room), mine == QLatin1String("photo") ? 1 : 0);
-        if (mine != QLatin1String("photo"))
+        QCOMPARE(pendingCount(*room), 0);
+        if (mine == QLatin1String("photo"))
+            QCOMPARE(room->selectedImages(), QStringList({picture(QStringLiteral("site.png"))}));
+        else
             QCOMPARE(room->messageField()->toPlainText(), mine);
     }
 
@@ -506,6 +508,90 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(support->messages().size(), loaded);
         QCOMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 2);
+    }
+
+    // A send with a photo or a document that is answered with "error" or not at all ends with its
+    // time-out: nothing stays pending, its caption, pictures and files are back in the composer (before
+    // what was chosen meanwhile) and a new send carries them. A confirmation that comes after all lists
+    // it once and takes back what the untouched composer was given.
+    void sendWithFilesNotSentGoesBackToTheComposer_data()
+    {
+        QTest::addColumn<QString>("attached"); // "photo" or "document"
+        QTest::addColumn<QString>("outcome");  // "error", "silence" or "late"
+        for (const char* attached : {"photo", "document"})
+            for (const char* outcome : {"error", "silence", "late"})
+                QTest::addRow("%s, %s", attached, outcome) << attached << outcome;
+    }
+    void sendWithFilesNotSentGoesBackToTheComposer()
+    {
+        QFETCH(QString, attached);
+        QFETCH(QString, outcome);
+        const bool photo = attached == QLatin1String("photo");
+        auto* room = openRoom(QStringLiteral("1"), 1500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        const int before = int(room->messages().size());
+        const QString event = QStringLiteral("BroadcastMessage");
+        if (outcome == QLatin1String("error"))
+            chat->peer().setErrorOn(event);
+        else if (outcome == QLatin1String("silence"))
+            chat->peer().setSilentOn(event);
+        else
+            chat->peer().setHeldOn(event);
+        const QString file = picture(photo ? QStringLiteral("site.png") : QStringLiteral("invoice.pdf"));
+        const auto choose = [&](const QString& path) {
+            if (photo)
+                room->addSelectedImages({path});
+            else
+                room->addSelectedFiles({path});
+        };
+        const auto chosen = [&] { return photo ? room->selectedImages() : room->selectedFiles(); };
+        choose(file);
+        room->messageField()->setPlainText(QStringLiteral("see attached"));
+        room->_sendMessage();
+        QTRY_COMPARE(pendingCount(*room), 1);
+        QVERIFY(chosen().isEmpty());
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QVERIFY(!room->isSending());
+        QCOMPARE(pendingCount(*room), 0);
+        QCOMPARE(room->messages().size(), before);
+        QCOMPARE(chosen(), QStringList({file}));
+        QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("see attached"));
+        QCOMPARE(chat->peer().received(event).size(), 1);
+
+        if (outcome == QLatin1String("late")) {
+            // The server stored it: its confirmation lists it once and the composer is empty again.
+            chat->peer().setHeldOn(event, false);
+            chat->peer().releaseHeld();
+            const auto isIt = [&](const ChatMessageEntry& e) {
+                return e.hasId() && e.message.text() == QLatin1String("see attached") &&
+                    (photo ? e.message.photoCount() : e.message.documentCount()) == 1;
+            };
+            QTRY_COMPARE(countWhere(*room, isIt), 1);
+            QTest::qWait(100);
+            QCOMPARE(room->messages().size(), before + 1);
+            QCOMPARE(pendingCount(*room), 0);
+            QVERIFY(chosen().isEmpty());
+            QCOMPARE(room->messageField()->toPlainText(), QString());
+            QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+            return;
+        }
+        // Never stored: what came back is sent again as it was, with a file chosen meanwhile after it.
+        chat->peer().clearErrorOn(event);
+        chat->peer().setSilentOn(event, false);
+        const QString another = picture(photo ? QStringLiteral("site-2.png") : QStringLiteral("invoice-2.pdf"));
+        choose(another);
+        QCOMPARE(chosen(), QStringList({file, another}));
+        room->_sendMessage();
+        QTRY_VERIFY(!room->isSending());
+        const auto isIt = [&](const ChatMessageEntry& e) {
+            return e.hasId() && e.message.text() == QLatin1String("see attached") &&
+                (photo ? e.message.photoCount() : e.message.documentCount()) == 2;
+        };
+        QTRY_COMPARE(countWhere(*room, isIt), 1);
+        QCOMPARE(room->messages().size(), before + 1);
+        QVERIFY(chosen().isEmpty());
+        QCOMPARE(chat->peer().received(event).size(), 2);
+        QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
     }
 
     // A send shown as not sent whose confirmation comes after all (it holds the stored record) is
