@@ -410,6 +410,11 @@ array ChatPeer::history(std::int64_t roomId, std::int64_t beforeId) const
     return array(inRoom.begin() + std::ptrdiff_t(skip), inRoom.end());
 }
 
+bool ChatPeer::holdsMessage(std::int64_t id) const
+{
+    return std::any_of(messages_.begin(), messages_.end(), [&](const value& m) { return integer(m.as_object().if_contains("id")) == id; });
+}
+
 bool ChatPeer::isOnline(const QString& username) const
 {
     for (const Connection& c : sockets_)

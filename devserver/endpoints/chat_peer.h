@@ -85,6 +85,8 @@ public:
     int openConnections() const { return int(sockets_.size()); }
     int connectionsAccepted() const { return accepted_; }
     int sessionCount() const { return int(sessions_.size()); }
+    // Whether a message with this id is stored (in any room).
+    bool holdsMessage(std::int64_t id) const;
 
 private:
     struct Connection {

@@ -4,3 +4,5 @@ quenridge_add_test(tst_chat_room SOURCES modules/chat/tst_chat_room.cpp modules/
 quenridge_add_test(tst_chat_sends SOURCES modules/chat/tst_chat_sends.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
 # When a room asks for older messages: only as the user scrolls to the top, counted on the chat peer.
 quenridge_add_test(tst_chat_paging SOURCES modules/chat/tst_chat_paging.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
+# Answers that come after their request timed out: deletions, members and sends, every end of each wait.
+quenridge_add_test(tst_chat_late_answers SOURCES modules/chat/tst_chat_late_answers.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)

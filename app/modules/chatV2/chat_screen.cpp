@@ -839,16 +839,64 @@ void ChatScreen::deletionAnswered(const QList<PendingDeletion>& removed, int lis
 {
     if (end == ChatRequestEnd::Lost)
         return; // lost with its connection: the catch-up after the reconnect shows what the server holds
-    // Refused, or no answer in time: the entries come back where they stood, in the list they were taken from.
-    const bool success = end == ChatRequestEnd::Answered && answer && json::boolean(*answer, "success").value_or(false);
-    if (!success && listGeneration == listGeneration_ && !removed.isEmpty()) {
+    if (end != ChatRequestEnd::Answered || !answer) {
+        // No answer in time, or one that may be an earlier deletion's: nothing is guessed from it.
+        learnDeletion(removed, listGeneration, false);
+        return;
+    }
+    deletionSettled(removed, listGeneration, json::boolean(*answer, "success").value_or(false));
+}
+
+void ChatScreen::learnDeletion(const QList<PendingDeletion>& removed, int listGeneration, bool olderPage)
+{
+    if (removed.isEmpty())
+        return;
+    const boost::json::value id = removed.constFirst().entry.id;
+    trace(QStringLiteral("🔎 [ChatScreen] Asking the server whether message %1 is still there").arg(idKey(id)));
+    QPointer<ChatScreen> self(this);
+    ChatAnswerHandler onAnswer = [self, removed, listGeneration, olderPage, id](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self || end == ChatRequestEnd::Lost)
+            return; // gone with its connection: the catch-up after the reconnect shows what the server holds
+        const auto* data = end == ChatRequestEnd::Answered && answer ? answer->if_contains("data") : nullptr;
+        if (!data || !data->is_array()) {
+            // The server told nothing sure: its connection goes, and the room catches up with what the
+            // server holds once it is back.
+            self->_webSocketManager->retire(QStringLiteral("a deletion's outcome is not known"));
+            return;
+        }
+        // The page that ends with the message (older page) or that reaches below it says for sure.
+        bool listed = false;
+        bool covered = olderPage || data->get_array().empty() || !id.is_int64();
+        for (const auto& record : data->get_array()) {
+            const auto* recordId = record.is_object() ? record.get_object().if_contains("id") : nullptr;
+            if (!recordId)
+                continue;
+            listed = listed || idKey(*recordId) == idKey(id);
+            covered = covered || (recordId->is_int64() && recordId->get_int64() < id.get_int64());
+        }
+        if (!listed && !covered) {
+            self->learnDeletion(removed, listGeneration, true);
+            return;
+        }
+        self->deletionSettled(removed, listGeneration, !listed);
+    };
+    if (olderPage)
+        sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", id.get_int64() + 1}}, std::move(onAnswer));
+    else
+        sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer));
+}
+
+void ChatScreen::deletionSettled(const QList<PendingDeletion>& removed, int listGeneration, bool deleted)
+{
+    // Still held by the server: the entries come back where they stood, in the list they were taken from.
+    if (!deleted && listGeneration == listGeneration_ && !removed.isEmpty() && indexOfId(removed.constFirst().entry.id) < 0) {
         const ChatMessageView::Anchor anchor = list_->anchor();
         for (const auto& d : removed)
             insertEntry(d.entry, d.index);
         emit messagesChanged();
         list_->restore(anchor);
     }
-    showDeletionOutcome(success);
+    showDeletionOutcome(deleted);
 }
 
 // An answer that no deletion of this connection was waiting for (it came after its deletion had timed

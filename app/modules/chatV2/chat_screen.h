@@ -264,6 +264,10 @@ private:
         ChatMessageEntry entry;
     };
     void deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, ChatRequestEnd end, const boost::json::object* answer);
+    // A deletion whose answer did not come in time, or may be another's: the room's newest page (or,
+    // for a message older than that page, the page that ends with it) says whether it is still there.
+    void learnDeletion(const QList<PendingDeletion>& removed, int listGeneration, bool olderPage);
+    void deletionSettled(const QList<PendingDeletion>& removed, int listGeneration, bool deleted);
     void showDeletionOutcome(bool success);
     int listGeneration_ = 0; // the list as loaded by one listener set-up
 

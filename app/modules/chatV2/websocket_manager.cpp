@@ -49,17 +49,25 @@ bool call(const ChatListener& listener, const boost::json::object& frame, QStrin
     return false;
 }
 
+// What an answer that names nothing does while a request of its kind timed out on the channel.
+enum class AfterTimeOut {
+    Waits,          // it settles nothing: the request out waits for its own answer or time-out
+    EndsInDoubt,    // the request out ends InDoubt: its sender learns the outcome from the server
+    RetiresChannel, // never met: the time-out retires the channel that could carry a late answer
+};
+
 // The requests whose answers may name no request, and their answers: one line each.
 struct LineKind {
     std::string_view request;
     std::string_view answer;
+    AfterTimeOut afterTimeOut;
 };
 constexpr LineKind lineKinds[] = {
-    {"BroadcastMessage", "broadcast_message_response"},
-    {"DeleteMessageInRoom", "delete_messages_in_room"},
-    {"GetUsersInRoom", "room_users"},
-    {"GetLastMessagesInRoom", "last_messages_in_room"},
-    {"GetPrevMessagesInRoom", "prev_messages_in_room"},
+    {"BroadcastMessage", "broadcast_message_response", AfterTimeOut::Waits},
+    {"DeleteMessageInRoom", "delete_messages_in_room", AfterTimeOut::EndsInDoubt},
+    {"GetUsersInRoom", "room_users", AfterTimeOut::RetiresChannel},
+    {"GetLastMessagesInRoom", "last_messages_in_room", AfterTimeOut::Waits},
+    {"GetPrevMessagesInRoom", "prev_messages_in_room", AfterTimeOut::Waits},
 };
 constexpr int sendLine = 0;
 constexpr int lineCount = int(std::size(lineKinds));
@@ -279,6 +287,7 @@ void WebSocketManager::detachChannel(bool close)
     std::vector<AwaitedAnswer> lost;
     for (RequestLine& line : lines_) {
         line.timer->stop();
+        line.owed = 0; // no late answer comes on the next channel
         if (line.out)
             lost.push_back(*std::exchange(line.out, std::nullopt));
         for (auto& request : std::exchange(line.waiting, {}))
@@ -324,6 +333,14 @@ void WebSocketManager::handleConnectionError(const QString& error)
     detachChannel(true); // the orphaned channel is closed, not left open
     if (!_isDisposed)
         reconnect();
+}
+
+void WebSocketManager::retire(const QString& reason)
+{
+    if (!_channel)
+        return;
+    trace(QStringLiteral("♻️ [WebSocket] Connection retired: %1").arg(reason));
+    handleConnectionError(reason);
 }
 
 void WebSocketManager::handleConnectionClosed()
@@ -380,19 +397,27 @@ bool WebSocketManager::send(const boost::json::object& frame, ChatAnswerHandler 
     request.room = room ? chatRoomNumber(json::textOf(*room)) : 0;
     request.body = messageOf(fields).value_or(std::string());
     request.onAnswer = std::move(onAnswer);
-    request.deadline = std::chrono::steady_clock::now() + (wait.count() > 0 ? wait : timings_.answerWait);
+    request.wait = wait.count() > 0 ? wait : timings_.answerWait;
     RequestLine& queue = lines_[std::size_t(line)];
     if (queue.out || !queue.waiting.empty()) {
-        // Its answer could not be told from the answer of the one out: it goes once that one is over.
+        // Its answer could not be told from the answer of the one out: it goes once that one is over, and
+        // its wait starts then.
         trace(QStringLiteral("⏳ [WebSocket] %1 waits for the answer of the one before").arg(nameOf(lineKinds[line].request)));
         request.frame = frame;
         queue.waiting.push_back(std::move(request));
         return true;
     }
+    return goOut(line, request, frame);
+}
+
+bool WebSocketManager::goOut(int line, AwaitedAnswer& request, const boost::json::object& frame)
+{
     if (!transmit(frame))
         return false;
+    RequestLine& queue = lines_[std::size_t(line)];
+    request.frame = {};
     queue.out = std::move(request);
-    queue.timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(queue.out->deadline - std::chrono::steady_clock::now()));
+    queue.timer->start(queue.out->wait);
     return true;
 }
 
@@ -419,21 +444,12 @@ int WebSocketManager::requestsAwaiting(const char* event) const
 void WebSocketManager::sendNext(int line)
 {
     RequestLine& queue = lines_[std::size_t(line)];
-    while (!queue.out && !queue.waiting.empty()) {
+    while (_channel && !queue.out && !queue.waiting.empty()) {
         AwaitedAnswer next = std::move(queue.waiting.front());
         queue.waiting.pop_front();
-        const auto now = std::chrono::steady_clock::now();
-        if (next.deadline <= now) {
-            endRequest(std::move(next), ChatRequestEnd::TimedOut, nullptr);
-            continue;
-        }
-        if (!transmit(next.frame)) {
+        const boost::json::object frame = next.frame;
+        if (!goOut(line, next, frame))
             endRequest(std::move(next), ChatRequestEnd::Lost, nullptr);
-            continue;
-        }
-        next.frame = {};
-        queue.out = std::move(next);
-        queue.timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(queue.out->deadline - now));
     }
 }
 
@@ -444,8 +460,21 @@ void WebSocketManager::requestTimedOut(int line)
         return;
     AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
     trace(QStringLiteral("⏰ [WebSocket] %1 had no answer in time").arg(nameOf(lineKinds[line].request)));
+    ++queue.owed; // its answer may still come, naming nothing
     endRequest(std::move(request), ChatRequestEnd::TimedOut, nullptr);
+    if (lineKinds[line].afterTimeOut == AfterTimeOut::RetiresChannel) {
+        // Its late answer could be taken for the next one's: the channel that could carry it goes.
+        retire(QStringLiteral("%1 had no answer in time").arg(nameOf(lineKinds[line].request)));
+        return;
+    }
     sendNext(line);
+}
+
+void WebSocketManager::lateAnswer(int line, const QString& why)
+{
+    RequestLine& queue = lines_[std::size_t(line)];
+    queue.owed = std::max(0, queue.owed - 1);
+    trace(QStringLiteral("⚠️ [WebSocket] %1 %2").arg(nameOf(lineKinds[line].answer), why));
 }
 
 void WebSocketManager::endRequest(AwaitedAnswer request, ChatRequestEnd end, const boost::json::object* answer)
@@ -466,23 +495,34 @@ bool WebSocketManager::settleRequest(int line, const std::optional<QString>& roo
     RequestLine& queue = lines_[std::size_t(line)];
     const QString answer = nameOf(lineKinds[line].answer);
     if (!queue.out) {
-        trace(QStringLiteral("⚠️ [WebSocket] %1 answers no request out").arg(answer));
+        lateAnswer(line, QStringLiteral("answers no request out"));
         return false;
     }
     // Another room's answer, or another message's record: the answer of an earlier request that timed out.
     if (room && chatRoomNumber(*room) != queue.out->room) {
-        trace(QStringLiteral("⚠️ [WebSocket] %1 for room %2 answers no request out").arg(answer, *room));
+        lateAnswer(line, QStringLiteral("for room %1 answers no request out").arg(*room));
         return false;
     }
-    if (line == sendLine)
-        if (const auto record = messageOf(dataOf(frame)); record && *record != queue.out->body) {
-            trace(QStringLiteral("⚠️ [WebSocket] %1 holds another message than the one out").arg(answer));
+    const auto record = line == sendLine ? messageOf(dataOf(frame)) : std::nullopt;
+    if (record && *record != queue.out->body) {
+        lateAnswer(line, QStringLiteral("holds another message than the one out"));
+        return false;
+    }
+    // Named by nothing it holds: while an earlier request's answer may still come, it may be that one.
+    const bool named = record.has_value();
+    ChatRequestEnd end = ChatRequestEnd::Answered;
+    if (!named && queue.owed > 0) {
+        if (lineKinds[line].afterTimeOut != AfterTimeOut::EndsInDoubt) {
+            trace(QStringLiteral("⚠️ [WebSocket] %1 may answer a request that timed out: it settles none").arg(answer));
             return false;
         }
+        trace(QStringLiteral("⚠️ [WebSocket] %1 may answer a request that timed out: the one out is in doubt").arg(answer));
+        end = ChatRequestEnd::InDoubt;
+    }
     AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
     queue.timer->stop();
     const bool heard = bool(request.onAnswer);
-    endRequest(std::move(request), ChatRequestEnd::Answered, &frame);
+    endRequest(std::move(request), end, &frame);
     sendNext(line);
     return heard;
 }
@@ -679,7 +719,9 @@ void WebSocketManager::routeHistory(const QString& event, const boost::json::obj
     // The page answers the request of its kind that is out when it names that request's room or none.
     const int line = lineOfAnswer(event);
     RequestLine& queue = lines_[std::size_t(line)];
-    if (queue.out && (!room || chatRoomNumber(*room) == queue.out->room)) {
+    // A page naming no room, while an earlier request's may still come, may be that one: it settles none.
+    const bool inDoubt = !room && queue.owed > 0;
+    if (queue.out && !inDoubt && (!room || chatRoomNumber(*room) == queue.out->room)) {
         AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
         queue.timer->stop();
         if (request.onAnswer) {
@@ -696,11 +738,17 @@ void WebSocketManager::routeHistory(const QString& event, const boost::json::obj
         return;
     }
     if (room) {
+        if (queue.out || queue.owed > 0)
+            lateAnswer(line, QStringLiteral("for room %1 answers no request out").arg(*room));
         toRoom();
         return;
     }
-    // A page naming no room that no request out waits for: an earlier request's, which timed out.
-    trace(QStringLiteral("⚠️ [WebSocket] History naming no room answers no request out: dropped"));
+    // A page naming no room that no request out can be sure is its own: an earlier request's, which
+    // timed out.
+    if (!queue.out)
+        lateAnswer(line, QStringLiteral("naming no room answers no request out: dropped"));
+    else
+        trace(QStringLiteral("⚠️ [WebSocket] History naming no room may answer a request that timed out: dropped"));
 }
 
 void WebSocketManager::dispatch(const QString& key, const boost::json::object& frame)

@@ -29,6 +29,7 @@ enum class ChatRequestEnd {
     Answered, // its answer came
     TimedOut, // no answer within its time: the next request of its kind goes out
     Lost,     // the connection that carried it (or was to carry it) went: no answer can come
+    InDoubt,  // an answer came that may be a late one of an earlier request that timed out: it tells nothing sure
 };
 // The end of such a request: the answer's frame when it came, else nullptr.
 using ChatAnswerHandler = std::function<void(ChatRequestEnd end, const boost::json::object* answer)>;
@@ -67,17 +68,21 @@ public:
     // Sends the frame; true when it reached a channel (open, or finishing its handshake). Without a
     // channel the frame is dropped and one connection attempt starts (when an address is known).
     //
-    // The answers of some requests may name no request: a send ("BroadcastMessage"; its answer holds
-    // the stored record only when it was stored), a deletion ("DeleteMessageInRoom"), the members
-    // ("GetUsersInRoom") and a history page ("GetLastMessagesInRoom", "GetPrevMessagesInRoom"; an empty
-    // page names no room). Of each such kind one at a time is out on the channel: the next waits here
-    // and goes out once the one before has its answer, its time-out (`wait`, counted from this call;
-    // Timings::answerWait when zero) or the channel goes. So an answer of that kind belongs to the one
-    // request out, except that one naming another room, or holding another message's record, answers
-    // an earlier request that timed out and settles none. `onAnswer` hears how the request ended; an
-    // "error" frame names no request and ends none. A history page that answers a request with an
-    // `onAnswer` goes to it alone (and, when it names a room, to "chat_list" too); one naming no room
-    // that no request out waits for reaches nobody.
+    // The answers of some requests may name no request: a send ("BroadcastMessage"; its answer names
+    // its room and holds the stored record only when it was stored), a deletion ("DeleteMessageInRoom"),
+    // the members ("GetUsersInRoom") and a history page ("GetLastMessagesInRoom", "GetPrevMessagesInRoom";
+    // an empty page names no room). Of each such kind one at a time is out on the channel: the next waits
+    // here and goes out once the one before has its answer, its time-out or the channel goes; its own
+    // wait (`wait`, Timings::answerWait when zero) starts when it goes out. An answer naming another room,
+    // or holding another message's record, answers an earlier request that timed out and settles none.
+    // After a time-out nothing is guessed: an answer that names nothing may be that request's late one, so
+    //  - a deletion out then ends InDoubt (its sender learns the outcome from the server);
+    //  - a send or a history page out is not settled by it and waits for its own answer or time-out;
+    //  - the members never meet one: their time-out retires the channel (`retire`), so no late answer
+    //    can come where a new request waits.
+    // `onAnswer` hears how the request ended; an "error" frame names no request and ends none. A history
+    // page that answers a request with an `onAnswer` goes to it alone (and, when it names a room, to
+    // "chat_list" too); one naming no room that no request out waits for reaches nobody.
     bool send(const boost::json::object& frame, ChatAnswerHandler onAnswer = {}, std::chrono::milliseconds wait = {});
     // True for the frame the router hands on while it is the answer an `onAnswer` of `send` has had.
     bool answeredRequest(const boost::json::object& routed) const { return &routed == answeredFrame_; }
@@ -93,6 +98,9 @@ public:
     void resume();
     void dispose();
     bool isConnected() const;
+    // Ends the channel held as if it had been lost and reconnects as after a loss: nothing sent on it can
+    // be answered any more, so no late answer reaches a request made later.
+    void retire(const QString& reason);
 
     // The number of the channel now held (each new channel takes the next one); 0 without a channel.
     // A frame handed to a channel is answered on that channel or not at all.
@@ -119,6 +127,10 @@ private:
     struct RequestLine;
     // The answer settles the request of its line that is out: true when that request's `onAnswer` had it.
     bool settleRequest(int line, const std::optional<QString>& room, const boost::json::object& frame);
+    // An answer that no request out can be its own: a late one, owed no more.
+    void lateAnswer(int line, const QString& why);
+    // The request goes out on the channel and its wait starts; false when the channel refused it.
+    bool goOut(int line, AwaitedAnswer& request, const boost::json::object& frame);
     bool transmit(const boost::json::object& frame);
     // The next request of the line goes out (those whose time passed while waiting end).
     void sendNext(int line);
@@ -170,12 +182,13 @@ private:
         std::int64_t room = 0;
         std::string body; // a send's message, as sent
         ChatAnswerHandler onAnswer;
-        std::chrono::steady_clock::time_point deadline;
+        std::chrono::milliseconds wait{0}; // counted from when it goes out
     };
     struct RequestLine {
         std::optional<AwaitedAnswer> out;
         std::deque<AwaitedAnswer> waiting;
         QTimer* timer = nullptr;
+        int owed = 0; // requests that timed out on this channel whose answers may still come
     };
     std::vector<RequestLine> lines_;
     const boost::json::object* answeredFrame_ = nullptr;

@@ -1,0 +1,493 @@
+// Answers that name no request and come after their request timed out: a deletion's, the members' and a
+// send's. Nothing is taken for the next request of its kind; what the room shows is what the chat peer
+// holds. Every way each wait can end, judged on the screen and on the peer.
+#include "test_main.h"
+#include "chat_world.h"
+
+#include "core/session_work.h"
+#include "modules/chatV2/chat_profile_screen.h"
+#include "modules/chatV2/chat_screen.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+using namespace chattest;
+using namespace std::chrono_literals;
+
+class TestChatLateAnswers : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ChatWorld> chat;
+
+    static QStringList noticesOf(const QSignalSpy& spy)
+    {
+        QStringList out;
+        for (const auto& call : spy)
+            out << call[0].toString();
+        return out;
+    }
+
+    static int countOfId(const ChatScreen& room, const boost::json::value& id)
+    {
+        return int(std::count_if(room.messages().begin(), room.messages().end(), [&](const ChatMessageEntry& e) { return e.id == id; }));
+    }
+
+    static int pendingCount(const ChatScreen& room)
+    {
+        return int(std::count_if(room.messages().begin(), room.messages().end(), [](const ChatMessageEntry& e) { return e.isPending(); }));
+    }
+
+    static QStringList ownersOf(const ChatProfileScreen& profile)
+    {
+        QStringList out;
+        for (const auto& owner : profile.owners())
+            out << json::textOf(owner.as_object().at("username"));
+        return out;
+    }
+
+    ChatScreen* openRoom(const QString& room, std::chrono::milliseconds wait = 800ms, std::chrono::milliseconds sendTimeout = 800ms)
+    {
+        auto* screen = chat->open(new ChatScreen(room, QStringLiteral("Room ") + room, QStringLiteral("admin"), QString(),
+                                                 QStringLiteral("Group chat"), ChatScreen::Timings{10ms, wait, 10ms, 5s, sendTimeout},
+                                                 chat->manager.get()));
+        [&] { QTRY_VERIFY(!screen->isLoading()); }();
+        return screen;
+    }
+
+    void back()
+    {
+        chat->navigator()->pop();
+        testsupport::settle();
+    }
+
+    // The user's own messages, just written from the user's other device: young enough to delete.
+    QList<boost::json::value> postFresh(const QList<QPair<int, QString>>& messages)
+    {
+        OtherClient other(chat->peer());
+        [&] { QVERIFY(other.signIn("admin", adminChatToken)); }();
+        const qsizetype before = chat->peer().received(QStringLiteral("BroadcastMessage")).size();
+        for (const auto& [room, text] : messages)
+            other.post(room, text);
+        [&] { QTRY_COMPARE(chat->peer().received(QStringLiteral("BroadcastMessage")).size(), before + messages.size()); }();
+        QTest::qWait(50);
+        QList<boost::json::value> ids;
+        for (const auto& frame : chat->peer().frames())
+            if (const auto v = json::parse(frame.text.toUtf8()); !frame.incoming && v && v->is_object() &&
+                json::string(v->as_object(), "event") == QStringLiteral("broadcast_message_response"))
+                ids << v->as_object().at("msgid");
+        return ids.mid(ids.size() - messages.size());
+    }
+
+    ChatMessageEntry entryWithId(const ChatScreen& room, const boost::json::value& id)
+    {
+        const auto it = std::find_if(room.messages().begin(), room.messages().end(), [&](const ChatMessageEntry& e) { return e.id == id; });
+        return it == room.messages().end() ? ChatMessageEntry{} : *it;
+    }
+
+    // The connection is back and registered again.
+    void waitForReconnect(int accepted)
+    {
+        QTRY_VERIFY(chat->peer().connectionsAccepted() > accepted && chat->manager->isConnected());
+        QTRY_COMPARE(chat->peer().openConnections(), 1);
+        QTRY_VERIFY(chat->manager->sessionToken().has_value());
+        QTest::qWait(100);
+    }
+
+private slots:
+    void init()
+    {
+        chat = std::make_unique<ChatWorld>();
+        QVERIFY(chat->world.ready());
+        QVERIFY(chat->connect(QStringLiteral("admin"), adminChatToken));
+    }
+    void cleanup() { chat.reset(); }
+
+    // The server deletes "fresh A" but answers after the time-out; the user then deletes "fresh B" (in
+    // the same room or the next), which the server leaves alone; A's late "success" arrives while B's
+    // deletion is out. A is told as deleted (the server holds it no more); B comes back with "Failed to
+    // delete message" (the server holds it).
+    void lateDeletionAnswerSettlesNoOtherDeletion_data()
+    {
+        QTest::addColumn<int>("nextRoom");
+        QTest::newRow("same room") << 1;
+        QTest::newRow("next room") << 2;
+    }
+    void lateDeletionAnswerSettlesNoOtherDeletion()
+    {
+        QFETCH(int, nextRoom);
+        const auto ids = postFresh({{1, QStringLiteral("fresh A")}, {nextRoom, QStringLiteral("fresh B")}});
+        QCOMPARE(ids.size(), 2);
+        auto* first = openRoom(QStringLiteral("1"));
+        QSignalSpy firstNotices(first, &ChatScreen::noticeShown);
+        QSignalSpy firstBanners(first, &ChatScreen::deletedBanner);
+        const ChatMessageEntry a = entryWithId(*first, ids[0]);
+        QVERIFY(first->_canDeleteMessage(a));
+        chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"));
+        first->_deleteMessage(a);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
+        QVERIFY(!chat->peer().holdsMessage(a.id.as_int64()));
+        // Its time-out passes: the room learns from the server that A has gone.
+        QTRY_COMPARE(firstBanners.size(), 1);
+        QCOMPARE(noticesOf(firstNotices), QStringList());
+        QCOMPARE(countOfId(*first, a.id), 0);
+
+        chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
+        chat->peer().setSilentOn(QStringLiteral("DeleteMessageInRoom"));
+        ChatScreen* second = first;
+        if (nextRoom != 1) {
+            back();
+            second = openRoom(QString::number(nextRoom));
+        }
+        QSignalSpy notices(second, &ChatScreen::noticeShown);
+        QSignalSpy banners(second, &ChatScreen::deletedBanner);
+        const ChatMessageEntry b = entryWithId(*second, ids[1]);
+        QVERIFY(second->_canDeleteMessage(b));
+        second->_deleteMessage(b);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
+        QCOMPARE(countOfId(*second, b.id), 0);
+        chat->peer().releaseHeld(); // A's late "success"
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Failed to delete message"}));
+        QCOMPARE(countOfId(*second, b.id), 1);
+        QTest::qWait(300);
+        QCOMPARE(banners.size(), 0);
+        QCOMPARE(noticesOf(notices), QStringList({"Failed to delete message"}));
+        QCOMPARE(countOfId(*second, b.id), 1);
+        QVERIFY(chat->peer().holdsMessage(b.id.as_int64()));
+        QVERIFY(!chat->peer().holdsMessage(a.id.as_int64()));
+        // On screen: A's banner once, B's failure once.
+        QTRY_COMPARE_WITH_TIMEOUT(chat->bars.filter(QStringLiteral("Failed to delete message")).size(), 1, 6000);
+        QCOMPARE(chat->bars.filter(QStringLiteral("Deleted Successfully")).size(), 1);
+    }
+
+    // Every way a deletion's wait ends. What the room shows afterwards is what the peer holds, told once;
+    // a next deletion then has its own outcome.
+    void everyEndOfADeletion_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("deletedOnServer");
+        QTest::addColumn<QString>("told"); // "banner", the notice, or "" for nothing
+        QTest::newRow("answer: deleted") << "deleted" << true << "banner";
+        QTest::newRow("answer: refused") << "refused" << false << "Failed to delete message";
+        QTest::newRow("error") << "error" << false << "Failed to delete message";
+        QTest::newRow("time-out then late answer") << "late" << true << "banner";
+        QTest::newRow("silence") << "silence" << false << "Failed to delete message";
+        QTest::newRow("reconnect") << "reconnect" << true << "";
+        QTest::newRow("Back") << "back" << true << "";
+        QTest::newRow("sign-out") << "sign-out" << true << "";
+    }
+    void everyEndOfADeletion()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, deletedOnServer);
+        QFETCH(QString, told);
+        const auto ids = postFresh({{1, QStringLiteral("fresh one")}, {1, QStringLiteral("fresh two")}});
+        auto* room = openRoom(QStringLiteral("1"));
+        QPointer<ChatScreen> guard(room);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        QSignalSpy banners(room, &ChatScreen::deletedBanner);
+        ChatMessageEntry target = entryWithId(*room, ids[0]);
+        if (end == QLatin1String("refused")) // the user's own message, too old to delete: the peer refuses
+            target = *std::find_if(room->messages().begin(), room->messages().end(), [&](const ChatMessageEntry& e) {
+                return room->isOwn(e) && e.hasId() && e.id != ids[0] && e.id != ids[1];
+            });
+        const QString event = QStringLiteral("DeleteMessageInRoom");
+        if (end == QLatin1String("error"))
+            chat->peer().setErrorOn(event);
+        else if (end == QLatin1String("silence"))
+            chat->peer().setSilentOn(event);
+        else if (end != QLatin1String("deleted") && end != QLatin1String("refused"))
+            chat->peer().setHeldOn(event);
+        room->_deleteMessage(target);
+        QCOMPARE(countOfId(*room, target.id), 0);
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+
+        const int accepted = chat->peer().connectionsAccepted();
+        if (end == QLatin1String("reconnect")) {
+            chat->peer().dropConnections();
+            waitForReconnect(accepted);
+        } else if (end == QLatin1String("back") || end == QLatin1String("sign-out")) {
+            if (end == QLatin1String("sign-out"))
+                session::Work::endAll();
+            back();
+            QVERIFY(!guard);
+        } else if (end == QLatin1String("late")) {
+            QTRY_COMPARE(banners.size(), 1); // learnt from the server after the time-out
+        }
+        chat->peer().setHeldOn(event, false);
+        chat->peer().setSilentOn(event, false);
+        chat->peer().clearErrorOn(event);
+        chat->peer().releaseHeld(); // a late answer, where one is held: it reaches only a connection still open
+        if (!guard)
+            room = openRoom(QStringLiteral("1"));
+        if (guard && told == QLatin1String("banner"))
+            QTRY_COMPARE(banners.size(), 1);
+        else if (guard && !told.isEmpty())
+            QTRY_COMPARE(noticesOf(notices), QStringList({told}));
+        QTRY_COMPARE(countOfId(*room, target.id), deletedOnServer ? 0 : 1);
+        QTest::qWait(300);
+        if (guard) {
+            QCOMPARE(noticesOf(notices), told.isEmpty() || told == QLatin1String("banner") ? QStringList() : QStringList({told}));
+            QCOMPARE(banners.size(), told == QLatin1String("banner") ? 1 : 0);
+        }
+        QCOMPARE(countOfId(*room, target.id), deletedOnServer ? 0 : 1);
+        QCOMPARE(chat->peer().holdsMessage(target.id.as_int64()), !deletedOnServer);
+
+        // The next deletion has its own outcome.
+        QSignalSpy laterNotices(room, &ChatScreen::noticeShown);
+        QSignalSpy laterBanners(room, &ChatScreen::deletedBanner);
+        const ChatMessageEntry next = entryWithId(*room, ids[1]);
+        QVERIFY(room->_canDeleteMessage(next));
+        room->_deleteMessage(next);
+        QTRY_COMPARE(laterBanners.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(noticesOf(laterNotices), QStringList());
+        QCOMPARE(countOfId(*room, next.id), 0);
+        QVERIFY(!chat->peer().holdsMessage(next.id.as_int64()));
+        QCOMPARE(countOfId(*room, target.id), deletedOnServer ? 0 : 1);
+    }
+
+    // Room details in room 1 while the server is slow past the time-out (nothing is told), Back, Room
+    // details in another room: its profile opens with its own owners, never room 1's, whenever room 1's
+    // answer comes.
+    void lateMembersOpenNoOtherProfile()
+    {
+        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"));
+        auto* support = openRoom(QStringLiteral("1"), 400ms);
+        QSignalSpy supportNotices(support, &ChatScreen::noticeShown);
+        const int depth = chat->navigator()->depth();
+        support->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1);
+        QTest::qWait(600); // past its time-out
+        QCOMPARE(chat->navigator()->depth(), depth);
+        QCOMPARE(noticesOf(supportNotices), QStringList());
+        back();
+        auto* quiet = openRoom(QStringLiteral("3"), 2000ms);
+        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
+        const int quietDepth = chat->navigator()->depth();
+        quiet->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
+        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"), false);
+        chat->peer().releaseHeld(); // room 1's late answer first, then room 3's own
+        QTRY_COMPARE(chat->navigator()->depth(), quietDepth + 1);
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QVERIFY(profile);
+        QCOMPARE(profile->roomId, QStringLiteral("3"));
+        QCOMPARE(ownersOf(*profile), QStringList({"staff"}));
+        QVERIFY(!profile->isOwner());
+        QTest::qWait(300);
+        QCOMPARE(chat->navigator()->depth(), quietDepth + 1);
+        QCOMPARE(chat->navigator()->topScreen(), profile);
+    }
+
+    // Every way a members request ends: the profile opens for its own answer only; after any other end
+    // nothing opens, nothing is told, and the next request in another room opens that room's profile.
+    void everyEndOfAMembersRequest_data()
+    {
+        QTest::addColumn<QString>("end");
+        for (const char* end : {"answer", "error", "time-out then late answer", "silence", "reconnect", "Back", "sign-out"})
+            QTest::newRow(end) << QString::fromLatin1(end);
+    }
+    void everyEndOfAMembersRequest()
+    {
+        QFETCH(QString, end);
+        const QString event = QStringLiteral("GetUsersInRoom");
+        if (end == QLatin1String("error"))
+            chat->peer().setErrorOn(event);
+        else if (end == QLatin1String("silence"))
+            chat->peer().setSilentOn(event);
+        else if (end != QLatin1String("answer"))
+            chat->peer().setHeldOn(event);
+        auto* support = openRoom(QStringLiteral("1"), 400ms);
+        QPointer<ChatScreen> guard(support);
+        QSignalSpy notices(support, &ChatScreen::noticeShown);
+        const int depth = chat->navigator()->depth();
+        support->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        const int accepted = chat->peer().connectionsAccepted();
+        if (end == QLatin1String("answer")) {
+            QTRY_COMPARE(chat->navigator()->depth(), depth + 1);
+            auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+            QVERIFY(profile);
+            QCOMPARE(ownersOf(*profile), QStringList({"admin"}));
+            QVERIFY(profile->isOwner());
+            back();
+        } else if (end == QLatin1String("reconnect")) {
+            chat->peer().dropConnections();
+            waitForReconnect(accepted);
+        } else if (end == QLatin1String("Back") || end == QLatin1String("sign-out")) {
+            if (end == QLatin1String("sign-out"))
+                session::Work::endAll();
+            back();
+            QVERIFY(!guard);
+            // Its answer comes while no room waits for it: it opens nothing.
+            chat->peer().setHeldOn(event, false);
+            chat->peer().releaseHeld();
+            QTest::qWait(200);
+            QCOMPARE(chat->navigator()->depth(), depth - 1);
+        } else {
+            QTest::qWait(600); // past its time-out: the connection that could carry a late answer goes
+            waitForReconnect(accepted);
+        }
+        if (guard) {
+            QCOMPARE(chat->navigator()->depth(), depth);
+            QCOMPARE(noticesOf(notices), QStringList());
+            back();
+        }
+        chat->peer().setSilentOn(event, false);
+        chat->peer().clearErrorOn(event);
+
+        auto* quiet = openRoom(QStringLiteral("3"), 2000ms);
+        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
+        const int quietDepth = chat->navigator()->depth();
+        const qsizetype asked = chat->peer().received(event).size();
+        quiet->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(event).size(), asked + 1);
+        chat->peer().setHeldOn(event, false);
+        chat->peer().releaseHeld(); // room 1's late answer, where one is held, before room 3's own
+        QTRY_COMPARE(chat->navigator()->depth(), quietDepth + 1);
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QVERIFY(profile);
+        QCOMPARE(profile->roomId, QStringLiteral("3"));
+        QCOMPARE(ownersOf(*profile), QStringList({"staff"}));
+        QVERIFY(!profile->isOwner());
+        QTest::qWait(300);
+        QCOMPARE(chat->navigator()->depth(), quietDepth + 1);
+    }
+
+    // A send queued behind another room's has its own wait from when it goes out, and shows as pending
+    // while it waits: room A's send is answered "error" and ends with its time-out; room B's "hello",
+    // made meanwhile, goes out then, the server takes most of a wait to answer it, and it is confirmed.
+    void queuedSendWaitsFromWhenItGoesOut()
+    {
+        constexpr auto wait = 3000ms;
+        const QString event = QStringLiteral("BroadcastMessage");
+        chat->peer().setErrorOn(event);
+        auto* roomA = openRoom(QStringLiteral("1"), 800ms, wait);
+        roomA->messageField()->setPlainText(QStringLiteral("for room one"));
+        QElapsedTimer clock;
+        clock.start();
+        roomA->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        back();
+        auto* roomB = openRoom(QStringLiteral("2"), 800ms, wait);
+        QSignalSpy notices(roomB, &ChatScreen::noticeShown);
+        chat->peer().clearErrorOn(event);
+        chat->peer().setHeldOn(event);
+        roomB->messageField()->setPlainText(QStringLiteral("hello"));
+        const qint64 queuedAt = clock.elapsed();
+        roomB->_sendMessage();
+        // Waiting behind room A's send: pending, the send button busy, nothing sent yet.
+        QTRY_COMPARE(pendingCount(*roomB), 1);
+        QVERIFY(roomB->isSending());
+        QCOMPARE(chat->peer().received(event).size(), 1);
+        QVERIFY(queuedAt < 1500);
+        // Room A's wait ends; "hello" goes out and the server takes its time, past where a wait counted
+        // from the tap would have ended.
+        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(event).size(), 2, 5000);
+        const qint64 releaseAt = (queuedAt + wait.count() + 2 * wait.count()) / 2;
+        QTest::qWait(int(std::max<qint64>(0, releaseAt - clock.elapsed())));
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(pendingCount(*roomB), 0);
+        QTRY_VERIFY(!roomB->isSending());
+        QTest::qWait(wait.count() / 2);
+        QCOMPARE(noticesOf(notices), QStringList());
+        const auto hello = std::find_if(roomB->messages().begin(), roomB->messages().end(),
+                                        [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("hello"); });
+        QVERIFY(hello != roomB->messages().end());
+        QVERIFY(hello->id.is_int64());
+        QVERIFY(chat->peer().holdsMessage(hello->id.as_int64()));
+        QCOMPARE(int(std::count_if(roomB->messages().begin(), roomB->messages().end(),
+                                   [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("hello"); })),
+                 1);
+        QCOMPARE(roomB->messageField()->toPlainText(), QString());
+    }
+
+    // Every way a send's wait ends, then a next send in the same room: it is confirmed once, with the id
+    // the server gave it, and nothing of the earlier send's end is taken for it.
+    void everyEndOfASend_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("stored");    // the peer stored the first message
+        QTest::addColumn<QString>("told");   // the notice the room shows for it ("" for none)
+        QTest::addColumn<bool>("givenBack"); // its text is back in the composer
+        QTest::newRow("answer") << "answer" << true << "" << false;
+        QTest::newRow("refused") << "refused" << false << "Failed to send message" << true;
+        QTest::newRow("error") << "error" << false << "Message send timeout" << true;
+        QTest::newRow("time-out then late answer") << "late" << true << "Message send timeout" << false;
+        QTest::newRow("silence") << "silence" << false << "Message send timeout" << true;
+        QTest::newRow("reconnect") << "reconnect" << true << "" << false;
+        QTest::newRow("Back") << "back" << true << "" << false;
+        QTest::newRow("sign-out") << "sign-out" << true << "" << false;
+    }
+    void everyEndOfASend()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, stored);
+        QFETCH(QString, told);
+        QFETCH(bool, givenBack);
+        const QString event = QStringLiteral("BroadcastMessage");
+        if (end == QLatin1String("error"))
+            chat->peer().setErrorOn(event);
+        else if (end == QLatin1String("silence"))
+            chat->peer().setSilentOn(event);
+        else if (end != QLatin1String("answer") && end != QLatin1String("refused"))
+            chat->peer().setHeldOn(event);
+        // Room 4 does not exist: the peer answers without "data".
+        const QString roomId = end == QLatin1String("refused") ? QStringLiteral("4") : QStringLiteral("2");
+        auto* room = openRoom(roomId);
+        QPointer<ChatScreen> guard(room);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        room->messageField()->setPlainText(QStringLiteral("first"));
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        const int accepted = chat->peer().connectionsAccepted();
+        if (end == QLatin1String("reconnect")) {
+            chat->peer().dropConnections();
+            waitForReconnect(accepted);
+        } else if (end == QLatin1String("back") || end == QLatin1String("sign-out")) {
+            if (end == QLatin1String("sign-out"))
+                session::Work::endAll();
+            back();
+        } else if (!told.isEmpty()) {
+            QTRY_COMPARE(noticesOf(notices), QStringList({told}));
+        }
+        chat->peer().setSilentOn(event, false);
+        chat->peer().clearErrorOn(event);
+        chat->peer().setHeldOn(event, false);
+        chat->peer().releaseHeld(); // a late answer, where one is held
+        if (!guard)
+            room = openRoom(roomId);
+        QTRY_VERIFY(!room->isSending());
+        QTRY_COMPARE(pendingCount(*room), 0);
+        const auto countOf = [&](const QString& text) {
+            return int(std::count_if(room->messages().begin(), room->messages().end(),
+                                     [&](const ChatMessageEntry& e) { return e.message.text() == text; }));
+        };
+        QTRY_COMPARE(countOf(QStringLiteral("first")), stored ? 1 : 0);
+        QCOMPARE(room->messageField()->toPlainText(), givenBack ? QStringLiteral("first") : QString());
+
+        // The next send: confirmed once, with its own id.
+        QSignalSpy later(room, &ChatScreen::noticeShown);
+        room->messageField()->setPlainText(QStringLiteral("second"));
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 2);
+        QTRY_VERIFY(!room->isSending());
+        QTest::qWait(300);
+        if (end == QLatin1String("refused")) {
+            QCOMPARE(noticesOf(later), QStringList({"Failed to send message"}));
+            return;
+        }
+        QCOMPARE(noticesOf(later), QStringList());
+        QCOMPARE(countOf(QStringLiteral("second")), 1);
+        QCOMPARE(pendingCount(*room), 0);
+        const auto second = std::find_if(room->messages().begin(), room->messages().end(),
+                                         [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("second"); });
+        QVERIFY(second->id.is_int64() && chat->peer().holdsMessage(second->id.as_int64()));
+        if (guard)
+            QCOMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestChatLateAnswers)
+#include "tst_chat_late_answers.moc"
