@@ -160,6 +160,51 @@ private slots:
         QCOMPARE(chat->bars.filter(QStringLiteral("Deleted Successfully")).size(), 1);
     }
 
+    // A deletion in doubt of a message older than the room's newest page: the page that ends with it
+    // says whether the server still holds it.
+    void deletionInDoubtOlderThanTheNewestPage_data()
+    {
+        QTest::addColumn<bool>("deletedOnServer");
+        QTest::newRow("deleted, answer late") << true;
+        QTest::newRow("left alone, no answer") << false;
+    }
+    void deletionInDoubtOlderThanTheNewestPage()
+    {
+        QFETCH(bool, deletedOnServer);
+        QList<QPair<int, QString>> posts{{2, QStringLiteral("mine, older")}};
+        for (int i = 1; i <= 21; ++i)
+            posts.append({2, QStringLiteral("newer %1").arg(i)});
+        const auto ids = postFresh(posts);
+        QCOMPARE(ids.size(), posts.size());
+        auto* room = openRoom(QStringLiteral("2"));
+        QCOMPARE(countOfId(*room, ids[0]), 0); // not in the newest page
+        room->_loadPreviousMessages();
+        QTRY_COMPARE(countOfId(*room, ids[0]), 1);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        QSignalSpy banners(room, &ChatScreen::deletedBanner);
+        const QString event = QStringLiteral("DeleteMessageInRoom");
+        if (deletedOnServer)
+            chat->peer().setHeldOn(event);
+        else
+            chat->peer().setSilentOn(event);
+        const qsizetype older = chat->peer().received(QStringLiteral("GetPrevMessagesInRoom")).size();
+        room->_deleteMessage(entryWithId(*room, ids[0]));
+        QCOMPARE(countOfId(*room, ids[0]), 0);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetPrevMessagesInRoom")).size(), older + 1);
+        QCOMPARE(chat->sent(QStringLiteral("GetPrevMessagesInRoom")).constLast().at("last_id"), boost::json::value(ids[0].as_int64() + 1));
+        if (deletedOnServer) {
+            QTRY_COMPARE(banners.size(), 1);
+        } else {
+            QTRY_COMPARE(noticesOf(notices), QStringList({"Failed to delete message"}));
+        }
+        QTest::qWait(300);
+        QCOMPARE(banners.size(), deletedOnServer ? 1 : 0);
+        QCOMPARE(noticesOf(notices), deletedOnServer ? QStringList() : QStringList({"Failed to delete message"}));
+        QCOMPARE(countOfId(*room, ids[0]), deletedOnServer ? 0 : 1);
+        QCOMPARE(chat->peer().holdsMessage(ids[0].as_int64()), !deletedOnServer);
+        chat->peer().releaseHeld();
+    }
+
     // Every way a deletion's wait ends. What the room shows afterwards is what the peer holds, told once;
     // a next deletion then has its own outcome.
     void everyEndOfADeletion_data()
