@@ -3,6 +3,8 @@
 
 #include "engine/plugin_registrar.h"
 
+#include <QWidget>
+
 #if defined(_WIN32)
 #define PLUGIN_EXPORT extern "C" __declspec(dllexport)
 #else
@@ -23,6 +25,16 @@ inline constexpr const char* kPrintingChannel = "quenridge/printing";
 inline constexpr const char* kAudioRecordingChannel = "quenridge/audio_recording";
 inline constexpr const char* kShareChannel = "quenridge/share";
 inline constexpr const char* kUrlLauncherChannel = "quenridge/url_launcher";
+
+// The parent of a window a plug-in shows for the call whose handler runs now: the widget the call is
+// made for, so that the window belongs to the caller's screen and closes with it; else the window of
+// the plug-in's view.
+inline QWidget* windowParent(const engine::Messenger& messenger, QWidget* view)
+{
+    if (QWidget* caller = messenger.caller())
+        return caller;
+    return view ? view->window() : nullptr;
+}
 
 // A plug-in whose methods are not built yet answers every call with "not implemented".
 inline void registerNotImplemented(engine::PluginRegistrar* registrar, const char* channel)

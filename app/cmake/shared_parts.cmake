@@ -1,7 +1,9 @@
 # Shared parts of the module screens. Widget-free logic in the core: the screens' own writes, flags,
-# base64 bodies, stored files of uploads, plain text of HTML, phone numbers (with the generated country
-# table) and the pickers. Widgets in the shell, which every module links: the note view, the upload
-# progress dialog, the phone field, the filter editor and its chips, and the send-fax and send-SMS buttons.
+# base64 bodies, stored files of uploads, plain text of HTML and phone numbers (with the generated country
+# table). The calls to the plug-ins (pickers, share, addresses) in the interface shell, whose navigator
+# owns the windows a plug-in opens for a screen. Widgets in the shell, which every module links: the note
+# view, the upload progress dialog, the phone field, the filter editor and its chips, and the send-fax and
+# send-SMS buttons.
 set(_parts ${CMAKE_CURRENT_LIST_DIR}/..)
 quenridge_sources(app_core
   shared/screen_parts/screen_writes
@@ -9,11 +11,13 @@ quenridge_sources(app_core
   shared/screen_parts/html_text
   shared/screen_parts/phone_number
   shared/screen_parts/phone_countries.cpp
-  shared/screen_parts/platform_parts
   shared/screen_parts/filter_chips
 )
 # The pickers speak to the platform plug-ins through their channel interface.
-target_include_directories(app_core PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+quenridge_sources(app_ui
+  shared/screen_parts/platform_parts
+)
+target_include_directories(app_ui PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
 
 find_package(Qt6 REQUIRED COMPONENTS MultimediaWidgets)
 quenridge_sources(app_shell

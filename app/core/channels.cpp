@@ -25,15 +25,18 @@ void setMessenger(engine::Messenger* m)
     g_messenger = m;
 }
 
-QCoro::Task<engine::MethodResult> invoke(std::string channel, std::string method, boost::json::value arguments)
+QCoro::Task<engine::MethodResult> invoke(std::string channel, std::string method, boost::json::value arguments, QWidget* caller)
 {
     auto promise = std::make_shared<QPromise<engine::MethodResult>>();
     QFuture<engine::MethodResult> future = promise->future();
     promise->start();
-    messenger().invokeMethod(channel, method, std::move(arguments), [promise](engine::MethodResult result) {
-        promise->addResult(std::move(result));
-        promise->finish();
-    });
+    messenger().invokeMethod(
+        channel, method, std::move(arguments),
+        [promise](engine::MethodResult result) {
+            promise->addResult(std::move(result));
+            promise->finish();
+        },
+        caller);
     co_return co_await future;
 }
 

@@ -11,7 +11,10 @@ namespace channels {
 engine::Messenger& messenger();
 void setMessenger(engine::Messenger* messenger);
 
-// Calls a method on a channel and waits for its answer.
-QCoro::Task<engine::MethodResult> invoke(std::string channel, std::string method, boost::json::value arguments = nullptr);
+// Calls a method on a channel and waits for its answer. A window the plug-in shows for the call is a
+// child of `caller` when one is named (see engine::Messenger::invokeMethod); screens call through
+// platform::invokeFor, which names their route.
+QCoro::Task<engine::MethodResult> invoke(std::string channel, std::string method, boost::json::value arguments = nullptr,
+                                         QWidget* caller = nullptr);
 
 } // namespace channels

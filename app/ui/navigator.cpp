@@ -7,6 +7,7 @@
 #include "ui/waitless_menus.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
@@ -86,6 +87,79 @@ bool opensFrom(const QWidget* owner, const QWidget* widget)
     return false;
 }
 
+// The windows of their own that hang from the widget and are shown (dialogs made with a parent in it),
+// not those inside them; menus and drop-downs aside, which close as popups.
+QList<QWidget*> windowsIn(const QWidget* widget)
+{
+    QList<QWidget*> found;
+    for (QObject* child : widget->children()) {
+        auto* inner = qobject_cast<QWidget*>(child);
+        if (!inner)
+            continue;
+        if (!inner->isWindow())
+            found += windowsIn(inner);
+        else if (inner->isVisible() && inner->windowType() != Qt::Popup)
+            found.append(inner);
+    }
+    return found;
+}
+
+void shut(QWidget* window)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+// Closes the windows a window shows (its message boxes), the newest first, each after its own; answers
+// those that were open, whose wait may still be on the stack until it returns.
+QList<QPointer<QWidget>> closeInner(QWidget* window)
+{
+    QList<QPointer<QWidget>> open;
+    const QList<QWidget*> inner = windowsIn(window);
+    for (auto at = inner.rbegin(); at != inner.rend(); ++at) {
+        QPointer<QWidget> box(*at);
+        open += closeInner(box);
+        if (!box)
+            continue;
+        open.append(box);
+        shut(box);
+    }
+    return open;
+}
+
+// Closes the windows that hang from a widget that goes. A window whose own box was open (Qt's file
+// dialog asks "file not found" in a loop of the box's own, which runs inside the dialog's accept) is
+// taken out of the widget and deleted once those boxes are gone: deleting it under their wait would
+// delete the box on the stack with it.
+void closeWindowsIn(QWidget* widget)
+{
+    const QList<QWidget*> windows = windowsIn(widget);
+    for (auto at = windows.rbegin(); at != windows.rend(); ++at) {
+        QPointer<QWidget> window(*at);
+        QList<QPointer<QWidget>> boxes = closeInner(window);
+        boxes.removeAll(nullptr);
+        if (!window)
+            continue;
+        if (boxes.isEmpty()) {
+            shut(window); // deleted on close, else with the widget
+            continue;
+        }
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        shut(window);
+        if (!window)
+            continue;
+        window->setParent(nullptr, window->windowFlags());
+        auto waiting = std::make_shared<qsizetype>(boxes.size());
+        for (const QPointer<QWidget>& box : boxes)
+            QObject::connect(box, &QObject::destroyed, window, [window = window.data(), waiting] {
+                if (--*waiting == 0)
+                    window->deleteLater();
+            });
+    }
+}
+
 void dispose(QWidget* widget)
 {
     if (!widget)
@@ -99,6 +173,7 @@ void dispose(QWidget* widget)
         if (QApplication::activePopupWidget() == open)
             break;
     }
+    closeWindowsIn(widget);
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
@@ -128,6 +203,10 @@ Navigator::~Navigator()
     // The screens go first, so that a waiting caller that resumes later finds them gone.
     auto pages = std::exchange(d->pages, {});
     auto popups = std::exchange(d->popups, {});
+    for (auto* routes : {&popups, &pages})
+        for (auto& route : *routes)
+            if (route.widget)
+                closeWindowsIn(route.widget);
     for (auto& route : popups)
         delete route.widget.data();
     for (auto& route : pages)
@@ -426,6 +505,23 @@ void Navigator::closePopupsOpenedFrom(const QWidget* route)
             return;
         closePopup(opened->widget);
     }
+}
+
+RouteHandle Navigator::routeHolding(const QWidget* widget)
+{
+    RouteHandle handle;
+    handle.named_ = widget != nullptr;
+    const Navigator* navigator = of(widget);
+    const Route* route = navigator ? newestHolding(navigator->d->popups, widget) : nullptr;
+    if (!route && navigator)
+        route = newestHolding(navigator->d->pages, widget);
+    if (!route) {
+        handle.widget_ = const_cast<QWidget*>(widget);
+        return handle;
+    }
+    handle.widget_ = route->widget;
+    handle.ended_ = std::shared_ptr<const bool>(route->completion, &route->completion->done);
+    return handle;
 }
 
 int Navigator::popupCount() const

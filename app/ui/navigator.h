@@ -2,6 +2,7 @@
 // The stack of full-page screens of the interface, with the dialogs and sheets shown above them.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -24,6 +25,22 @@ public:
 
 protected:
     ~BackRequestHandler() = default;
+};
+
+// The route that holds a widget, as a caller keeps it across a wait: see Navigator::routeHolding.
+class RouteHandle {
+public:
+    // The route's widget (a screen, or a dialog or sheet), nullptr once it has gone.
+    QWidget* widget() const { return widget_; }
+    // True once the route has ended, whichever way it went; for a widget that lay in no route, once
+    // that widget has gone.
+    bool ended() const { return ended_ ? *ended_ : named_ && !widget_; }
+
+private:
+    friend class Navigator;
+    QPointer<QWidget> widget_;
+    std::shared_ptr<const bool> ended_;
+    bool named_ = false;
 };
 
 class Navigator final : public QWidget {
@@ -79,6 +96,15 @@ public:
     bool closePopup(const QWidget* popupOrChild, QVariant result = {});
     int popupCount() const;
     QWidget* topPopup() const;
+
+    // Windows of their own (a plug-in's file or save dialog, the phone field's country list) belong to
+    // the route they are children of: when the route ends, whichever way, they close with it (the
+    // message boxes they run first, such as the file dialog's "file not found"), and one whose own box
+    // was waiting is deleted only once that box is gone, never under its wait. A caller that opens such
+    // a window for a widget parents it to the widget of the route that holds it, and keeps the route to
+    // drop an answer that comes after the route went: routeHolding(widget) gives both (the newest popup
+    // holding the widget, else its screen; the widget itself when no navigator holds it).
+    static RouteHandle routeHolding(const QWidget* widget);
 
 signals:
     void routesChanged();

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLibrary>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 
 #ifdef Q_OS_WIN
@@ -68,7 +69,8 @@ bool Messenger::hasHandler(const std::string& channel) const
     return handlers_.count(channel) != 0;
 }
 
-void Messenger::invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments, Reply reply)
+void Messenger::invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments, Reply reply,
+                             QWidget* caller)
 {
     // Replies always arrive on a later turn of the loop, and at most once, whatever the handler does.
     auto once = [reply = std::move(reply), done = std::make_shared<bool>(false)](MethodResult result) {
@@ -86,6 +88,8 @@ void Messenger::invokeMethod(const std::string& channel, const std::string& meth
         return;
     }
     MethodHandler handler = it->second; // the handler may replace itself while it runs
+    // A handler may call another method itself: the outer call's caller is back once it returns.
+    const auto restore = qScopeGuard([this, outer = std::exchange(caller_, caller)] { caller_ = outer; });
     handler(method, arguments, once);
 }
 

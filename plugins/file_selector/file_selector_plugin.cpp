@@ -3,16 +3,21 @@
 // "openFile": lets the user choose one existing file. Arguments (all optional):
 //   {"acceptedTypeGroups": [{"label": "Images", "extensions": ["png", "jpg"]}],
 //    "initialDirectory": "/path", "confirmButtonText": "Open"}
-// Answers the chosen file's path, or null when the dialog is cancelled.
+// Answers the chosen file's path, or null when the dialog is cancelled or closed with its caller.
 //
 // "openFiles": lets the user choose several existing files; the same arguments. Answers the list of the
 // chosen paths, or null when the dialog is cancelled.
+//
+// The dialog is a child of the call's caller (engine::Messenger::caller()), else of the view's window:
+// it belongs to the caller's screen, which closes it when it goes.
 
 #include "plugin_api.h"
 
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -55,9 +60,9 @@ QStringList nameFilters(const boost::json::object& arguments)
     return filters;
 }
 
-void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply reply, bool several)
+void openFile(QWidget* parent, const boost::json::object& arguments, engine::Reply reply, bool several)
 {
-    auto* dialog = new QFileDialog(view ? view->window() : nullptr);
+    auto* dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -86,6 +91,11 @@ void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply
             reply(engine::MethodResult::success(boost::json::string(files.first().toStdString())));
         }
     });
+    // Deleted with its caller without being closed first: nothing was chosen.
+    QObject::connect(dialog, &QObject::destroyed, [reply, answered] {
+        if (!std::exchange(*answered, true))
+            reply(engine::MethodResult::success(nullptr));
+    });
     dialog->open();
 }
 
@@ -94,13 +104,15 @@ void openFile(QWidget* view, const boost::json::object& arguments, engine::Reply
 PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(engine::PluginRegistrar* registrar)
 {
     QPointer<QWidget> view(registrar->view());
-    registrar->messenger().setMethodHandler(plugins::kFileSelectorChannel,
-                                            [view](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
-                                                static const boost::json::object none;
-                                                const auto* object = arguments.if_object();
-                                                if (method == "openFile" || method == "openFiles")
-                                                    openFile(view, object ? *object : none, std::move(reply), method == "openFiles");
-                                                else
-                                                    reply(engine::MethodResult::notImplemented());
-                                            });
+    engine::Messenger* messenger = &registrar->messenger();
+    messenger->setMethodHandler(plugins::kFileSelectorChannel,
+                                [view, messenger](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+                                    static const boost::json::object none;
+                                    const auto* object = arguments.if_object();
+                                    if (method == "openFile" || method == "openFiles")
+                                        openFile(plugins::windowParent(*messenger, view), object ? *object : none, std::move(reply),
+                                                 method == "openFiles");
+                                    else
+                                        reply(engine::MethodResult::notImplemented());
+                                });
 }

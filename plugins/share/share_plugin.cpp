@@ -4,6 +4,10 @@
 // Method "shareFiles", arguments {"paths": [file paths], "text": the accompanying text}. Answers
 // {"status": "success"} once every copy is saved, {"status": "dismissed"} when a dialog is cancelled,
 // and an error when a path is not a readable file or a copy cannot be written.
+//
+// The dialogs are children of the call's caller (engine::Messenger::caller()), else of the view's
+// window: they belong to the caller's screen, which closes them when it goes; once it has gone, the
+// share ends there, dismissed.
 #include "plugin_api.h"
 
 #include <QClipboard>
@@ -49,6 +53,7 @@ class ShareSession : public std::enable_shared_from_this<ShareSession> {
 public:
     ShareSession(QWidget* parent, QStringList paths, QString text, engine::Reply reply)
         : parent_(parent)
+        , hadParent_(parent != nullptr)
         , paths_(std::move(paths))
         , text_(std::move(text))
         , reply_(std::move(reply))
@@ -59,6 +64,10 @@ public:
     {
         if (paths_.isEmpty()) {
             finish(status("success"));
+            return;
+        }
+        if (hadParent_ && !parent_) {
+            finish(status("dismissed"));
             return;
         }
         const QString source = paths_.takeFirst();
@@ -98,6 +107,7 @@ private:
     }
 
     QPointer<QWidget> parent_;
+    bool hadParent_ = false;
     QStringList paths_;
     QString text_;
     engine::Reply reply_;
@@ -109,8 +119,9 @@ private:
 PLUGIN_EXPORT void SharePluginRegisterWithRegistrar(engine::PluginRegistrar* registrar)
 {
     QPointer<QWidget> view = registrar->view();
-    registrar->messenger().setMethodHandler(
-        plugins::kShareChannel, [view](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
+    engine::Messenger* messenger = &registrar->messenger();
+    messenger->setMethodHandler(
+        plugins::kShareChannel, [view, messenger](const std::string& method, const boost::json::value& arguments, engine::Reply reply) {
             if (method != "shareFiles") {
                 reply(engine::MethodResult::notImplemented());
                 return;
@@ -131,6 +142,8 @@ PLUGIN_EXPORT void SharePluginRegisterWithRegistrar(engine::PluginRegistrar* reg
                 paths.append(QFileInfo(path).absoluteFilePath());
             }
             QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
-            std::make_shared<ShareSession>(view, std::move(paths), toQString(map->if_contains("text")), std::move(reply))->next();
+            std::make_shared<ShareSession>(plugins::windowParent(*messenger, view), std::move(paths), toQString(map->if_contains("text")),
+                                           std::move(reply))
+                ->next();
         });
 }

@@ -109,6 +109,25 @@ private slots:
         QTRY_VERIFY(!view.findChild<QFileDialog*>());
     }
 
+    // Called for a widget (a screen's route): the dialog is that widget's child, and once the widget goes
+    // without closing it first, the call answers that nothing was chosen.
+    void dialogBelongsToItsCaller()
+    {
+        auto* caller = new QWidget(&view);
+        answer.reset();
+        messenger.invokeMethod(
+            plugins::kFileSelectorChannel, "openFile", nullptr, [this](engine::MethodResult result) { answer = std::move(result); },
+            caller);
+        QFileDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), caller);
+        QVERIFY(!messenger.caller()); // only while the handler runs
+        delete caller;
+        QTRY_VERIFY(answer);
+        QVERIFY(answer->ok());
+        QVERIFY(answer->value.is_null());
+    }
+
     void unknownMethod()
     {
         call("getDirectoryPath", nullptr);

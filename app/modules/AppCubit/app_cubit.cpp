@@ -1,7 +1,6 @@
 #include "modules/AppCubit/app_cubit.h"
 #include "Api/write_outcome.h"
 
-#include "core/channels.h"
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
@@ -19,6 +18,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/known_folders.h"
 #include "shared/network/remote/dio_helper.h"
+#include "shared/screen_parts/platform_parts.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/root.h"
@@ -446,9 +446,13 @@ QCoro::Task<> AppCubit::pickImage(const QWidget* context)
          boost::json::array{
              boost::json::object{{"label", "Images"}, {"extensions", boost::json::array{"jpg", "jpeg", "png", "gif", "bmp", "webp"}}}}},
     };
-    const engine::MethodResult result = co_await channels::invoke(plugins::kFileSelectorChannel, "openFile", std::move(arguments));
-    if (!self || owner.sessionEnded())
+    // The dialog belongs to the page's route: it closes when the page goes, and a picture chosen as it
+    // went reaches nobody.
+    auto picking = platform::invokeFor(context, plugins::kFileSelectorChannel, "openFile", std::move(arguments));
+    const std::optional<engine::MethodResult> picked = co_await std::move(picking);
+    if (!self || !picked || owner.sessionEnded())
         co_return; // signed out meanwhile: the next user never gets this picture
+    const engine::MethodResult& result = *picked;
     if (!result.ok()) {
         const std::string why = result.errorMessage.empty() ? "the file dialog is not available" : result.errorMessage;
         log(QStringLiteral("❌ Error picking image: ") + QString::fromStdString(why));

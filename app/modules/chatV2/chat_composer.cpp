@@ -371,7 +371,7 @@ QCoro::Task<> ChatScreen::_showFilePickerOptions()
 QCoro::Task<> ChatScreen::_pickImages()
 {
     QPointer<ChatScreen> self(this);
-    auto picking = platform::pickFiles(platform::FileKind::Image);
+    auto picking = platform::pickFiles(this, platform::FileKind::Image);
     const QStringList paths = co_await picking;
     if (self)
         addSelectedImages(paths);
@@ -380,7 +380,7 @@ QCoro::Task<> ChatScreen::_pickImages()
 QCoro::Task<> ChatScreen::_pickFiles()
 {
     QPointer<ChatScreen> self(this);
-    auto picking = platform::pickFiles(platform::FileKind::Any,
+    auto picking = platform::pickFiles(this, platform::FileKind::Any,
                                        {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
                                         QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx")});
     const QStringList paths = co_await picking;

@@ -148,7 +148,7 @@ void FaxAttachments::_showAttachmentDialog()
 QCoro::Task<> FaxAttachments::_pickDocuments()
 {
     QPointer<FaxAttachments> self(this);
-    const QStringList paths = co_await platform::pickFiles(platform::FileKind::Document, documentExtensions);
+    const QStringList paths = co_await platform::pickFiles(this, platform::FileKind::Document, documentExtensions);
     if (!self || paths.isEmpty())
         co_return;
     setDocumentPath(paths.first());

@@ -537,7 +537,7 @@ QCoro::Task<> LeadForm::pickDocuments()
                                                        << "xlsx"
                                                        << "ppt"
                                                        << "pptx";
-    auto picking = platform::pickFiles(platform::FileKind::Any, documents);
+    auto picking = platform::pickFiles(this, platform::FileKind::Any, documents);
     const QStringList paths = co_await picking;
     if (self && !paths.isEmpty())
         addPickedFiles(paths);

@@ -1,7 +1,6 @@
 #include "modules/logs/log_screen.h"
 
 #include "core/detach.h"
-#include "core/channels.h"
 #include "core/logging.h"
 #include "modules/home/home_values.h"
 #include "modules/logs/log_archive.h"
@@ -12,6 +11,7 @@
 #include "shared/local/app_logger.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "shared/screen_parts/platform_parts.h"
 #include "ui/dialogs.h"
 #include "ui/message_bar.h"
 #include "ui/style_roles.h"
@@ -51,18 +51,19 @@ namespace {
 
 constexpr int copiedLines = 100;
 
-// Hands files to the system share with an accompanying text; true once the share has returned
-// without an error.
-QCoro::Task<bool> shareFiles(QStringList paths, QString text)
+// Hands files to the system share with an accompanying text, its dialogs those of the screen's route;
+// true once the share has returned without an error while the screen was there.
+QCoro::Task<bool> shareFiles(const QWidget* screen, QStringList paths, QString text)
 {
     boost::json::array list;
     for (const QString& path : paths)
         list.emplace_back(path.toStdString());
     boost::json::object arguments{{"paths", std::move(list)}, {"text", text.toStdString()}};
-    const engine::MethodResult result = co_await channels::invoke(plugins::kShareChannel, std::string("shareFiles"), std::move(arguments));
-    if (!result.ok())
-        qCWarning(lcShell).noquote() << "Sharing failed:" << QString::fromStdString(result.errorMessage);
-    co_return result.ok();
+    auto sharing = platform::invokeFor(screen, plugins::kShareChannel, "shareFiles", std::move(arguments));
+    const std::optional<engine::MethodResult> result = co_await std::move(sharing);
+    if (result && !result->ok())
+        qCWarning(lcShell).noquote() << "Sharing failed:" << QString::fromStdString(result->errorMessage);
+    co_return result && result->ok();
 }
 
 // The ".txt" files of the folder, sorted by path, descending; none when the folder does not exist.
@@ -242,10 +243,11 @@ void LogScreen::_copyLogs()
 
 QCoro::Task<> LogScreen::_shareLogs()
 {
+    QPointer<LogScreen> self(this);
     const QString file = co_await AppLogger::getLogFile();
-    if (file.isEmpty())
+    if (!self || file.isEmpty())
         co_return;
-    co_await shareFiles(QStringList(file), QStringLiteral("Logs from my app"));
+    co_await shareFiles(this, QStringList(file), QStringLiteral("Logs from my app"));
 }
 
 QCoro::Task<> LogScreen::_clearLogs()
@@ -312,7 +314,7 @@ QCoro::Task<> LogScreen::_downloadAsZip()
     if (!self)
         co_return;
     const QString text = QStringLiteral("Selected Logs ZIP");
-    if (!co_await shareFiles(QStringList(archive), text))
+    if (!co_await shareFiles(this, QStringList(archive), text))
         co_return;
     if (!self)
         co_return;
@@ -336,7 +338,7 @@ QCoro::Task<> LogScreen::viewFile(QString path)
 QCoro::Task<> LogScreen::shareFile(QString path)
 {
     const QString text = QFileInfo(path).fileName();
-    co_await shareFiles(QStringList(path), text);
+    co_await shareFiles(this, QStringList(path), text);
 }
 
 void LogScreen::_showLogDialog(const QString& fileName, const QString& text)

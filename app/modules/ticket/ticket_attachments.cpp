@@ -459,18 +459,18 @@ QCoro::Task<> TicketAttachments::pick(int which)
     QPointer<TicketAttachments> self(this);
     QStringList paths;
     if (which == 0) {
-        auto picking = platform::pickFiles(platform::FileKind::Image);
+        auto picking = platform::pickFiles(this, platform::FileKind::Image);
         paths = co_await picking;
     } else if (which == 1) {
         const QStringList videoExtensions{QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("mov"),
                                           QStringLiteral("webm")};
-        auto picking = form_ == Form::StaffCreate ? platform::pickFiles(platform::FileKind::Video, videoExtensions)
-                                                  : platform::pickFiles(platform::FileKind::Video);
+        auto picking = form_ == Form::StaffCreate ? platform::pickFiles(this, platform::FileKind::Video, videoExtensions)
+                                                  : platform::pickFiles(this, platform::FileKind::Video);
         paths = co_await picking;
     } else {
         const QStringList documents{QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
                                     QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx")};
-        auto picking = platform::pickFiles(platform::FileKind::Document, documents);
+        auto picking = platform::pickFiles(this, platform::FileKind::Document, documents);
         paths = co_await picking;
     }
     // A cancelled picker changes nothing.

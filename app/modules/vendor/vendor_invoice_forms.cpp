@@ -614,7 +614,7 @@ void VendorInvoiceFormScreen::_showAttachmentDialog()
 QCoro::Task<> VendorInvoiceFormScreen::_pickFiles()
 {
     QPointer<VendorInvoiceFormScreen> self(this);
-    auto picking = platform::pickFiles(platform::FileKind::Any);
+    auto picking = platform::pickFiles(this, platform::FileKind::Any);
     const QStringList paths = co_await picking;
     // Files picked once the save is on its way would not go with it.
     if (self && !paths.isEmpty() && takesInput())

@@ -3,6 +3,7 @@
 #include "core/channels.h"
 #include "core/json.h"
 #include "plugin_api.h"
+#include "ui/navigator.h"
 
 #include <QDebug>
 
@@ -47,7 +48,18 @@ QStringList extensionsOf(FileKind kind)
     return {};
 }
 
-QCoro::Task<QStringList> pickFiles(FileKind kind, QStringList extensions)
+QCoro::Task<std::optional<engine::MethodResult>> invokeFor(const QWidget* opener, std::string channel, std::string method,
+                                                           boost::json::value arguments)
+{
+    const ui::RouteHandle route = ui::Navigator::routeHolding(opener);
+    auto answer = channels::invoke(std::move(channel), std::move(method), std::move(arguments), route.widget());
+    engine::MethodResult result = co_await std::move(answer);
+    if (route.ended())
+        co_return std::nullopt;
+    co_return result;
+}
+
+QCoro::Task<QStringList> pickFiles(const QWidget* opener, FileKind kind, QStringList extensions)
 {
     if (extensions.isEmpty())
         extensions = extensionsOf(kind);
@@ -60,9 +72,10 @@ QCoro::Task<QStringList> pickFiles(FileKind kind, QStringList extensions)
         groups.emplace_back(boost::json::object{{"label", "Files"}, {"extensions", std::move(list)}});
         arguments["acceptedTypeGroups"] = std::move(groups);
     }
-    const auto result = co_await channels::invoke(plugins::kFileSelectorChannel, "openFiles", std::move(arguments));
+    auto picking = invokeFor(opener, plugins::kFileSelectorChannel, "openFiles", std::move(arguments));
+    const std::optional<engine::MethodResult> result = co_await std::move(picking);
     QStringList paths;
-    if (const auto* list = result.ok() ? result.value.if_array() : nullptr)
+    if (const auto* list = result && result->ok() ? result->value.if_array() : nullptr)
         for (const auto& path : *list)
             if (path.is_string())
                 paths << json::textOf(path);

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+class QWidget;
+
 namespace engine {
 
 struct ENGINE_EXPORT MethodResult {
@@ -38,11 +40,18 @@ public:
     // Replaces the handler of a channel; an empty handler removes it.
     void setMethodHandler(const std::string& channel, MethodHandler handler);
     bool hasHandler(const std::string& channel) const;
-    // Calls a method; the reply runs on a later turn of the event loop, exactly once.
-    void invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments, Reply reply);
+    // Calls a method; the reply runs on a later turn of the event loop, exactly once. `caller` is the
+    // widget the call is made for: a window the handler shows for the call (a file dialog, a save
+    // dialog) is its child, so that it belongs to the caller and goes with it. None: the plug-in's view.
+    void invokeMethod(const std::string& channel, const std::string& method, boost::json::value arguments, Reply reply,
+                      QWidget* caller = nullptr);
+    // While a handler runs: the widget its call is made for; nullptr when the caller named none, and
+    // outside a handler. A handler that shows a window later on keeps it in a guarded pointer.
+    QWidget* caller() const { return caller_; }
 
 private:
     std::map<std::string, MethodHandler> handlers_;
+    QWidget* caller_ = nullptr;
 };
 
 } // namespace engine
