@@ -473,15 +473,18 @@ private slots:
         form->textField()->setPlainText(QStringLiteral("Called about the renewal"));
 
         CrudApi::writeTimeout = 300ms;
-        for (const devserver::Override& failure : {devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"},
-                                                   devserver::Override{.closeWithoutReply = -1}, devserver::Override{.never = true}}) {
+        const std::pair<devserver::Override, QString> failures[] = {
+            {{.status = 500, .body = R"({"message":"Server Error"})"}, "Failed to add note: Server Error"},
+            {{.closeWithoutReply = -1}, "❌ Failed to add note: The server could not be reached. Please try again."},
+            {{.never = true}, "❌ Failed to add note: The server took too long to answer. Please try again."}};
+        for (const auto& [failure, said] : failures) {
             world.server().setOverride("api/addNote", failure);
             bars.clear();
             QCoro::waitFor(form->addNote());
             QVERIFY(form);
             QVERIFY(!form->isSending());
             QCOMPARE(form->textField()->toPlainText(), QStringLiteral("Called about the renewal"));
-            QTRY_COMPARE(bars, QStringList{"Failed to add note"});
+            QTRY_COMPARE(bars, QStringList{said});
         }
         CrudApi::writeTimeout = 60s;
         world.server().clearOverrides();
