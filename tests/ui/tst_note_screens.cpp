@@ -34,7 +34,9 @@
 namespace {
 
 enum class Record { Lead, Task, Customer, Employee };
-enum class Leave { Stays, Closed, SignOut };
+// The note screen stays open; is closed while the note is on its way; is closed so and the user then
+// signs out and in again before opening it again; or the user signs out while the note is on its way.
+enum class Leave { Stays, Closed, ClosedThenSignOut, SignOut };
 // How the reply ends: it comes (held until the screen was left), no reply comes in time, or the
 // connection closes without one.
 enum class Ends { Reply, TimeOut, Dropped };
@@ -190,6 +192,8 @@ private slots:
             for (const Answer& answer : {answers[0], answers[1]})
                 QTest::addRow("%s, %s, sign-out", nameOf(record), answer.name)
                     << record << Leave::SignOut << answer.answer << answer.ends << answer.words;
+            QTest::addRow("%s, 422 message, closed, then sign-out", nameOf(record))
+                << record << Leave::ClosedThenSignOut << answers[1].answer << answers[1].ends << answers[1].words;
         }
     }
     void noteOutcomes()
@@ -225,7 +229,8 @@ private slots:
         QVERIFY(note.add->isVisible());
         note.add->click();
         QTRY_COMPARE(server.requestsTo("api/addNote").size(), 1);
-        if (leave == Leave::Closed) {
+        const bool closed = leave == Leave::Closed || leave == Leave::ClosedThenSignOut;
+        if (closed) {
             note.close->click();
             QTRY_VERIFY(!note.form);
         } else if (leave == Leave::SignOut) {
@@ -252,10 +257,9 @@ private slots:
                 QVERIFY2(!bar.contains(failedText(record)), qPrintable(bar));
         } else {
             QTRY_VERIFY(!bars.isEmpty());
-            const QString kept = leave == Leave::Closed
-                ? QStringLiteral(" Your note is back in the note field when you add a note to this ") + nameOf(record) +
-                    QStringLiteral(" again.")
-                : QString();
+            const QString kept = closed ? QStringLiteral(" Your note is back in the note field when you add a note to this ") +
+                    nameOf(record) + QStringLiteral(" again.")
+                                        : QString();
             QString bar = bars.last();
             QVERIFY2(bar.endsWith(kept), qPrintable(bar));
             bar.chop(kept.size());
@@ -275,6 +279,10 @@ private slots:
         // session that wrote it.
         server.goOnline();
         server.clearOverride("api/addNote");
+        if (leave == Leave::ClosedThenSignOut) {
+            QCoro::waitFor(AppCubit::get(root)->logout(root));
+            QVERIFY(world.signIn(QStringLiteral("admin")));
+        }
         note = {};
         NoteScreen again = openNote(world, record);
         QVERIFY(again.field);
