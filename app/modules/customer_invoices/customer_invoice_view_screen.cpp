@@ -145,7 +145,8 @@ QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
                                    [](const invoicefiles::Download& file) {
                                        const auto reply = json::parse(file.body);
                                        if (const auto* object = reply ? reply->if_object() : nullptr) {
-                                           const QString error = WriteOutcome::serverWords(json::textAt(*object, "error"));
+                                           const auto said = json::string(*object, "error");
+                                           const QString error = said ? WriteOutcome::serverWords(*said) : QString();
                                            return error.isEmpty() ? WriteOutcome::refusalSentence(file.status, file.body) : error;
                                        }
                                        qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");

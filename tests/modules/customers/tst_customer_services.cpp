@@ -457,6 +457,7 @@ private slots:
         QTest::newRow("500 JSON") << 500 << QByteArray("{}") << "The server ran into a problem (error 500). Please try again later.";
         QTest::newRow("500 error in markup") << 500 << QByteArray(R"({"error":"<b>Whoops</b>"})")
                                              << "The server ran into a problem (error 500). Please try again later.";
+        QTest::newRow("404 error not text") << 404 << QByteArray(R"({"error":{"code":5}})") << "The server could not find it (error 404).";
         QTest::newRow("500 not JSON") << 500 << QByteArray("<html>") << viewing;
         QTest::newRow("503 HTML") << 503 << QByteArray("<html><body>503 Service Unavailable</body></html>") << viewing;
         QTest::newRow("2 MB error") << 404 << "{\"error\":\"" + testsupport::longWords() + "\"}" << QString(QChar(0x2026));
