@@ -17,7 +17,7 @@ programs=(
   tests_customer_ticket_edit tests_customers tests_drawers_logs tests_fax_list tests_faxsms tests_home
   tests_leads_tasks tests_list_pattern tests_shared_parts tests_staff tests_teams tests_ticket_edit
   tests_tickets tests_ui_shell tests_vendor_details tests_vendors tests_walks tests_widgets tst_form_walks
-  tst_unchanged_choices tst_reply_walk tests_popup_ends
+  tst_unchanged_choices tst_reply_walk tests_popup_ends tst_note_screens
   tests_program_start
 )
 # The real program, sanitized, walked by the chaos probe with a screen reader walking its whole tree

@@ -2,8 +2,10 @@
 
 #include "core/json.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 WriteOutcome WriteOutcome::storedWith(int status, QByteArray body, boost::json::object reply)
 {
@@ -32,26 +34,64 @@ WriteOutcome storedIfAnswer(int status, QByteArray body, bool recordOnly)
     return WriteOutcome::notReachedFor(std::move(why), false, status, std::move(body));
 }
 
-// Whether a text the server sent reads as words: not empty, no markup, not a JSON value's text.
-bool readsAsWords(const QString& text)
+// Whether the text holds markup: a tag's opening ("<b", "</p", "<!DOCTYPE") with a ">" after it, or,
+// in a text cut short (`runsOn`), one whose ">" may lie beyond the cut. One pass, whatever the text.
+bool holdsMarkup(QStringView text, bool runsOn)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String("{}") || trimmed == QLatin1String("[]") || trimmed == QLatin1String("null"))
-        return false;
-    static const QRegularExpression markup(QStringLiteral("<\\s*/?\\s*[A-Za-z!][^>]*>"));
-    return !markup.match(trimmed).hasMatch();
+    const qsizetype lastClose = text.lastIndexOf(u'>');
+    const auto space = [&text](qsizetype at) { return at < text.size() && text[at].isSpace(); };
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        qsizetype name = at + 1;
+        while (space(name))
+            ++name;
+        if (name < text.size() && text[name] == u'/')
+            ++name;
+        while (space(name))
+            ++name;
+        if (name >= text.size())
+            break;
+        const char16_t c = text[name].unicode();
+        const bool opens = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'!';
+        if (opens && (runsOn || name < lastClose))
+            return true;
+    }
+    return false;
 }
 
-// The first text among a field's errors ({"field": ["text", …]} or {"field": "text"}).
+// `text` (already one line) cut to fewer than `limit` characters and an ellipsis: at the end of a word
+// when one ends in the last third, else at the end of a character (never inside a surrogate pair or
+// before a combining mark).
+QString cutShort(const QString& text, qsizetype limit)
+{
+    qsizetype end = std::min(text.size(), limit - 1);
+    if (end < text.size()) {
+        if (const qsizetype space = text.lastIndexOf(u' ', end); space >= end * 2 / 3) {
+            end = space;
+        } else {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+            characters.setPosition(end);
+            if (!characters.isAtBoundary())
+                end = std::max<qsizetype>(characters.toPreviousBoundary(), 0);
+        }
+    }
+    QString shown = text.left(end);
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return shown + QChar(0x2026);
+}
+
+// The first text among a field's errors ({"field": ["text", …]} or {"field": "text"}), as words.
 QString firstError(const boost::json::object& errors)
 {
     for (const auto& [field, value] : errors) {
         if (const auto* texts = value.if_array()) {
             for (const auto& text : *texts)
-                if (text.is_string() && readsAsWords(json::textOf(text)))
-                    return json::textOf(text).trimmed();
-        } else if (value.is_string() && readsAsWords(json::textOf(value))) {
-            return json::textOf(value).trimmed();
+                if (text.is_string())
+                    if (QString words = WriteOutcome::serverWords(json::textOf(text)); !words.isEmpty())
+                        return words;
+        } else if (value.is_string()) {
+            if (QString words = WriteOutcome::serverWords(json::textOf(value)); !words.isEmpty())
+                return words;
         }
     }
     return {};
@@ -65,12 +105,12 @@ QString plainReply(const QByteArray& body)
         return {};
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(trimmed);
-    if (utf8.hasError() || !readsAsWords(text))
+    if (utf8.hasError())
         return {};
     for (const QChar c : text)
         if (!c.isPrint())
             return {};
-    return text;
+    return WriteOutcome::serverWords(text);
 }
 
 // A plain sentence for a refusal's status, when the server gave no words of its own.
@@ -120,6 +160,33 @@ QString WriteOutcome::refusalSentence(int status, const QByteArray& body)
     return refusedWith(status, body, std::move(object), status == 429).sentence();
 }
 
+QString WriteOutcome::serverWords(QStringView text)
+{
+    // Only the beginning is read: what is told comes from it, and a reply of any size costs the same.
+    constexpr qsizetype window = sentenceLimit * 4;
+    const bool runsOn = text.size() > window;
+    const QStringView head = text.left(window);
+    QString line;
+    line.reserve(head.size());
+    bool gap = false;
+    for (const QChar c : head) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            gap = !line.isEmpty();
+            continue;
+        }
+        if (gap)
+            line += u' ';
+        gap = false;
+        line += c;
+    }
+    if (line.isEmpty() || line == QLatin1String("{}") || line == QLatin1String("[]") || line == QLatin1String("null") ||
+        holdsMarkup(line, runsOn))
+        return {};
+    if (!runsOn && line.size() <= sentenceLimit)
+        return line;
+    return cutShort(line, sentenceLimit);
+}
+
 QString WriteOutcome::sentence() const
 {
     static const QString unreached = QStringLiteral("The server could not be reached. Please try again.");
@@ -129,11 +196,14 @@ QString WriteOutcome::sentence() const
     case Kind::Refused:
         if (rateLimited)
             return QStringLiteral("Too many attempts. Please wait one minute before trying again.");
-        if (readsAsWords(message))
-            return message.trimmed();
-        if (const QString error = firstError(errors); !error.isEmpty())
+        if (QString words = serverWords(message); !words.isEmpty())
+            return words;
+        if (QString error = firstError(errors); !error.isEmpty())
             return error;
-        if (const QString text = plainReply(body); !text.isEmpty())
+        if (const auto* error = reply.if_contains("error"); error && error->is_string())
+            if (QString words = serverWords(json::textOf(*error)); !words.isEmpty())
+                return words;
+        if (QString text = plainReply(body); !text.isEmpty())
             return text;
         return statusSentence(status);
     case Kind::NotReached:
@@ -142,9 +212,11 @@ QString WriteOutcome::sentence() const
         if (cancelled)
             return QStringLiteral("Cancelled.");
         // No reply, or one that is not the server's own (a proxy's page): the server was not reached.
-        if (noReply || status != 0 || !readsAsWords(message))
+        if (noReply || status != 0)
             return unreached;
-        return message; // why the client could not send it
+        if (QString why = serverWords(message); !why.isEmpty())
+            return why; // why the client could not send it
+        return unreached;
     }
     return unreached;
 }

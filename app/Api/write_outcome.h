@@ -33,13 +33,23 @@ struct WriteOutcome {
     QString bodyText() const { return QString::fromUtf8(body); }
 
     // What a bar says of the outcome, in words and never markup: for a refusal the server's "message",
-    // else its first field error, else a plain sentence for the status (a page, an empty or unreadable
-    // body, "{}" say nothing); for a reply that was not the server's answer, "The server could not be
-    // reached. Please try again."; for a time-out, that it took too long; otherwise why it was not
-    // reached. Empty for a stored write.
+    // else its first field error, else its "error" text, else a short plain reply, else a plain sentence
+    // for the status (a page, an empty or unreadable body, "{}" say nothing); for a reply that was not the
+    // server's answer, "The server could not be reached. Please try again."; for a time-out, that it took
+    // too long; otherwise why it was not reached. The server's words as serverWords() gives them, so a
+    // reply of any size fits a bar. Empty for a stored write.
     QString sentence() const;
-    // The sentence of a refusal with this status and body (a call outside WriteOutcome that shows why).
+    // The sentence of a refusal with this status and body (a call outside WriteOutcome that shows why:
+    // a failed download, a refused request of a screen's own).
     static QString refusalSentence(int status, const QByteArray& body);
+
+    // The most characters of a server's words a bar tells, the ellipsis included (a few lines).
+    static constexpr qsizetype sentenceLimit = 300;
+    // A text of the server as a bar tells it: its line breaks and runs of white space made one space, and
+    // when it is longer than sentenceLimit, cut at the end of a word (else of a character) with "…".
+    // Empty when it says nothing in words: empty, "{}", "[]", "null", or markup. Only its beginning is
+    // read, so that a text of any size costs the same.
+    static QString serverWords(QStringView text);
 
     static WriteOutcome storedWith(int status, QByteArray body, boost::json::object reply);
     // A reply with a status a call judged by its status alone takes as stored: stored when the body is

@@ -10,9 +10,11 @@
 #include "ui/text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,9 +45,71 @@ void hideCurrentSnackBar(const QWidget* context)
         root->messageBar()->hideCurrent();
 }
 
+namespace {
+
+// The most lines a bar shows; fewer when the window is short (a bar takes at most half of it).
+constexpr int mostLines = 6;
+
+// `text` as it fits `lines` lines of `width` pixels in `font`: whole when it fits, else its lines that
+// fit, each ended by a line break (so that a word longer than a line breaks as laid out here), the last
+// cut with "…". Only as much of the text is laid out as those lines can hold, so a text of any size
+// costs the same.
+QString fitted(const QString& text, const QFont& font, int width, int lines)
+{
+    width = std::max(width, 1);
+    // A character is never narrower than 2 pixels (combining marks excepted): more cannot fit.
+    const qsizetype most = qsizetype(lines) * (width / 2 + 1);
+    QString head = text.size() > most ? text.left(most) : text;
+    if (head.size() < text.size() && head.back().isHighSurrogate())
+        head.chop(1);
+    bool cut = head.size() < text.size();
+    QTextLayout layout(head, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<qsizetype> starts;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (starts.size() == lines) { // a line more than fit
+            cut = true;
+            break;
+        }
+        starts.append(line.textStart());
+    }
+    layout.endLayout();
+    if (!cut || starts.isEmpty())
+        return head;
+    const auto lineText = [&head](qsizetype from, qsizetype to) {
+        QString part = head.mid(from, to - from);
+        part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        return part;
+    };
+    QStringList shown;
+    for (qsizetype i = 0; i + 1 < starts.size(); ++i)
+        shown.append(lineText(starts[i], starts[i + 1]));
+    // The last line shown ends in an ellipsis: its words when they leave room for one, else as many as do.
+    const QFontMetrics metrics(font);
+    const QChar ellipsis(0x2026);
+    QString last = metrics.elidedText(lineText(starts.back(), head.size()), Qt::ElideRight,
+                                      std::max(width - metrics.horizontalAdvance(ellipsis), 1));
+    if (!last.endsWith(ellipsis))
+        last += ellipsis;
+    shown.append(last);
+    return shown.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 struct MessageBar::Impl {
     std::deque<SnackBar> waiting;
     std::optional<SnackBar> current;
+    QString shown; // the current bar's text as it fits the bar
     QTimer timer;
     QLabel* icon = nullptr;
     QLabel* text = nullptr;
@@ -118,8 +182,9 @@ void MessageBar::hideCurrent()
 {
     if (!d->current)
         return;
-    const QString text = d->current->text;
+    const QString text = d->shown;
     d->current.reset();
+    d->shown.clear();
     d->timer.stop();
     QWidget::hide();
     emit barHidden(text);
@@ -148,7 +213,7 @@ bool MessageBar::isShowing() const
 
 QString MessageBar::currentText() const
 {
-    return d->current ? d->current->text : QString();
+    return d->current ? d->shown : QString();
 }
 
 int MessageBar::waiting() const
@@ -174,15 +239,13 @@ void MessageBar::showNext()
     d->icon->setVisible(!bar.icon.isNull());
     if (!bar.icon.isNull())
         d->icon->setPixmap(bar.icon.pixmap(QSize(22, 22), devicePixelRatioF()));
-    d->text->setText(bar.text);
-    setAccessibleName(bar.text);
     d->close->setVisible(bar.showCloseIcon);
     d->close->setIcon(materialIcon(MaterialIcon::Close, bar.textColor));
-    place();
+    place(); // the text as it fits
     QWidget::show();
     raise();
     d->timer.start(bar.duration);
-    emit barShown(bar.text);
+    emit barShown(d->shown);
 }
 
 void MessageBar::place()
@@ -193,7 +256,26 @@ void MessageBar::place()
     const bool floating = d->current->floating;
     const int margin = floating ? 15 : 0;
     const int width = floating ? std::min(area->width() - 2 * margin, 700) : area->width();
-    const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    // The bar never takes more than a few lines, nor more than half the window: a longer text is cut.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    int room = width - margins.left() - margins.right() - 4; // a little to spare, so the label wraps no further
+    if (!d->icon->isHidden())
+        room -= d->icon->sizeHint().width() + spacing;
+    if (!d->close->isHidden())
+        room -= d->close->sizeHint().width() + spacing;
+    d->text->ensurePolished();
+    const int lineHeight = QFontMetrics(d->text->font()).lineSpacing();
+    const int most = std::max(48, area->height() / 2);
+    const int lines = std::clamp((most - margins.top() - margins.bottom()) / std::max(lineHeight, 1), 1, mostLines);
+    d->shown = fitted(d->current->text, d->text->font(), room, lines);
+    if (d->text->text() != d->shown) {
+        d->text->setText(d->shown);
+        setAccessibleName(d->shown);
+    }
+    const int natural = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const int tallest = std::max(48, std::min(most, lines * lineHeight + margins.top() + margins.bottom()));
+    const int height = std::clamp(natural, 48, tallest);
     const int x = floating ? (area->width() - width) / 2 : 0;
     const int y = area->height() - height - (floating ? 10 : 0);
     setGeometry(x, y, width, height);

@@ -1,6 +1,7 @@
 #pragma once
 // Message bars (snack-bars) at the bottom of the window. One is shown at a time; the others wait in
-// order of arrival.
+// order of arrival. A bar takes at most a few lines and never more than half the window: a longer text
+// is shown cut at the end of its last line, with "…", whatever its size.
 
 #include "shared/network/styles/colors.h"
 #include "ui/notice_owner.h"
@@ -55,11 +56,11 @@ public:
     // Drops the waiting bars, and hides the shown one, that give way to a notice of `newer`.
     void giveWay(const NoticeOwner& newer, bool newerReplacesOwn = false);
     bool isShowing() const;
-    QString currentText() const; // empty when none is shown
+    QString currentText() const; // as shown (cut to fit the bar); empty when none is shown
     int waiting() const;
 
 signals:
-    void barShown(const QString& text);
+    void barShown(const QString& text); // the text as shown
     void barHidden(const QString& text);
 
 protected:

@@ -32,6 +32,8 @@ void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, con
         showRateLimitMessage(owner);
         return;
     }
+    const QString failed = notice.failedText.isEmpty() ? QStringLiteral("Failed to %1 %2").arg(notice.verb, notice.subject)
+                                                       : notice.failedText;
     SnackBar bar;
     bar.replacesOwn = true; // a screen's latest write outcome is the one that holds (a retry's success)
     bar.background = ColorManager::argb(outcome.stored() ? 0xFF43A047 : 0xFFD32F2F);
@@ -39,7 +41,7 @@ void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, con
     case WriteOutcome::Kind::Stored:
     case WriteOutcome::Kind::Refused: {
         const bool stored = outcome.stored();
-        bar.text = stored ? notice.storedText : QStringLiteral("Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.sentence());
+        bar.text = stored ? notice.storedText : failed + QStringLiteral(": ") + outcome.sentence();
         bar.icon = materialIcon(stored ? MaterialIcon::CheckCircle : MaterialIcon::Error, Qt::white);
         bar.duration = stored ? std::chrono::seconds(3) : std::chrono::seconds(5);
         bar.floating = true;
@@ -47,7 +49,7 @@ void showWriteOutcome(const NoticeOwner& owner, const WriteOutcome& outcome, con
         break;
     }
     case WriteOutcome::Kind::NotReached:
-        bar.text = QStringLiteral("❌ Failed to %1 %2: %3").arg(notice.verb, notice.subject, outcome.sentence());
+        bar.text = QStringLiteral("❌ ") + failed + QStringLiteral(": ") + outcome.sentence();
         break;
     }
     if (!outcome.stored() && !notice.unstoredAfter.isEmpty())

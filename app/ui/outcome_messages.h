@@ -18,6 +18,8 @@ struct WriteNotice {
     QString storedText;
     // Said after a refused or unreached outcome's words (where the text that was not sent is kept).
     QString unstoredAfter;
+    // Said in place of "Failed to <verb> <subject>" before a refused or unreached outcome's words.
+    QString failedText;
 
     // The generic create and edit: "create"/"update" the model, "Created/Updated successfully".
     static WriteNotice created(QString model);
@@ -32,7 +34,8 @@ QString namingUnsent(const QString& typed);
 // - stored: the notice's stored text, green with a check mark, floating, rounded, 3 s;
 // - refused: "Failed to <verb> <subject>: <the server's words>", red with an error sign, floating, rounded,
 //   5 s; a refused burst shows the rate-limit message instead;
-// - not reached: "❌ Failed to <verb> <subject>: <why>", a plain red bar for the default time.
+// - not reached: "❌ Failed to <verb> <subject>: <why>", a plain red bar for the default time
+// (the notice's failedText, when it has one, in place of "Failed to <verb> <subject>").
 // The words after the colon are WriteOutcome::sentence(): never a page's markup nor "{}".
 void showWriteOutcome(const QWidget* context, const WriteOutcome& outcome, const WriteNotice& notice);
 // The same for the owner taken when the write started: nothing once its session has ended.

@@ -220,6 +220,77 @@ private slots:
             !session.server->requestsTo(call == Call::Create ? "api/isModulesUpdated" : "api/checkUpdatesSince").isEmpty();
         QCOMPARE(refreshed, (refreshes || call == Call::Create) && kind == WriteOutcome::Kind::Stored);
     }
+
+    // A refusal of any size is told in a few lines: the server's words from their beginning, line breaks
+    // made spaces, cut at the end of a word with "…"; a page or plain text of 2 MB says the status. The bar
+    // stays a few lines high in a window of 600.
+    void longRefusals_data()
+    {
+        QTest::addColumn<int>("callNumber"); // a Call
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("said"); // the bar, whole; or its beginning when it ends in "…"
+
+        QByteArray words;
+        while (words.size() < 2 * 1024 * 1024)
+            words += "The record could not be saved because another user changed it. ";
+        QByteArray page = "<!DOCTYPE html><html><body>";
+        while (page.size() < 2 * 1024 * 1024)
+            page += "<div><p>Something went <b>wrong</b>.</p></div>";
+        page += "</body></html>";
+        const QString prefix = "Failed to create Note: ";
+        const QString beginning = prefix + "The record could not be saved because another user changed it. The record";
+        const QString problem = prefix + "The server ran into a problem (error 500). Please try again later.";
+        for (const Call call : {Call::Post, Call::Create}) {
+            const char* name = call == Call::Post ? "post" : "create";
+            const auto row = [name](const char* shape) { return &QTest::addRow("%s: %s", name, shape); };
+            *row("422 message of 5,000 characters") << int(call) << 422 << "{\"message\":\"" + words.left(5000) + "\"}" << beginning;
+            *row("422 message of 2 MB") << int(call) << 422 << "{\"message\":\"" + words + "\"}" << beginning;
+            *row("422 field error of 2 MB") << int(call) << 422 << "{\"errors\":{\"notes\":[\"" + words + "\"]}}" << beginning;
+            *row("422 message over lines") << int(call) << 422
+                                           << QByteArray(
+                                                  R"({"message":"The notes are too long.\n\n  Keep them under 1,000 characters.\r\n"})")
+                                           << prefix + "The notes are too long. Keep them under 1,000 characters.";
+            *row("422 message of 2 MB in markup") << int(call) << 422 << "{\"message\":\"" + page + "\"}"
+                                                  << prefix + "The server did not accept the values sent (error 422).";
+            *row("500 JSON of 2 MB without a message") << int(call) << 500 << "{\"trace\":\"" + words + "\"}" << problem;
+        }
+        // A call judged by its status reads any reply; the generic create takes only JSON as the server's.
+        QTest::newRow("post: 500 HTML page of 2 MB") << int(Call::Post) << 500 << page << problem;
+        QTest::newRow("post: 503 plain text of 2 MB")
+            << int(Call::Post) << 503 << words << prefix + "The server is unavailable right now (error 503). Please try again later.";
+    }
+    void longRefusals()
+    {
+        QFETCH(int, callNumber);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, said);
+        ui.root->resize(600, 600);
+        QList<int> heights;
+        QObject::connect(ui.root->messageBar(), &ui::MessageBar::barShown, ui.root.get(),
+                         [this, &heights] { heights << ui.root->messageBar()->height(); });
+        session.server->setOverride(endpointOf(Call(callNumber)),
+                                    answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
+
+        const WriteOutcome outcome = QCoro::waitFor(writeShown(Call(callNumber), ui.screen, session.token));
+        QCOMPARE(outcome.kind, WriteOutcome::Kind::Refused);
+        QVERIFY(outcome.sentence().size() <= WriteOutcome::sentenceLimit);
+        QCOMPARE(ui.bars.size(), 1);
+        const QString bar = ui.bars.first();
+        if (bar.endsWith(QChar(0x2026))) {
+            QVERIFY2(bar.startsWith(said), qPrintable(bar));
+            QVERIFY(!bar.contains(QLatin1Char('\n')));
+            QVERIFY(bar.size() <= said.size() + WriteOutcome::sentenceLimit);
+            // Cut after a whole word.
+            const QStringList words = QStringLiteral("The record could not be saved because another user changed it.").split(u' ');
+            QVERIFY2(words.contains(bar.chopped(1).section(u' ', -1)), qPrintable(bar));
+        } else {
+            QCOMPARE(bar, said);
+        }
+        QCOMPARE(heights.size(), 1);
+        QVERIFY2(heights.first() <= 150, qPrintable(QString::number(heights.first())));
+    }
 };
 
 QUENRIDGE_TEST_MAIN(TestWriteReplies)

@@ -147,6 +147,70 @@ private slots:
         QCOMPARE(geometry.bottom(), 400 - 11);
     }
 
+    // Whatever text a bar is given, it takes a few lines at most and never more than half the window, is
+    // ready at once (the text is laid out only as far as it is shown), and shows the text from its
+    // beginning, cut at the end of its last line with "…"; a text that fits is shown as given.
+    void barKeepsToAFewLines_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QString words;
+        while (words.size() < 2 * 1024 * 1024)
+            words += QStringLiteral("The customer could not be saved because the record was changed. ");
+        const QString lines = QStringLiteral("A line of its own.\n").repeated(1000);
+        const QString arabic = QStringLiteral("تعذّر حفظ العميل. ").repeated(2000);
+        const QString cutShort = QStringLiteral(
+            "Failed to create Note: The server ran into a problem (error 500). Please try again later.");
+        for (const QSize window : {QSize(900, 900), QSize(400, 300)}) {
+            for (const bool floating : {false, true}) {
+                const auto row = [&](const char* name) {
+                    return &QTest::addRow("%dx%d %s: %s", window.width(), window.height(), floating ? "floating" : "full", name);
+                };
+                *row("short") << window << floating << cutShort << false;
+                *row("5,000 characters") << window << floating << words.left(5000) << true;
+                *row("2 MB of words") << window << floating << words << true;
+                *row("2 MB without a space") << window << floating << QString(2 * 1024 * 1024, u'x') << true;
+                *row("1,000 line breaks") << window << floating << lines << true;
+                *row("Arabic") << window << floating << arabic << true;
+            }
+        }
+    }
+    void barKeepsToAFewLines()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, floating);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        auto root = makeRoot(window);
+        auto* bar = root->messageBar();
+        ui::showSnackBar(root.get(), {.text = text, .floating = floating, .showCloseIcon = true});
+        settle();
+        const int lineHeight = bar->findChild<QLabel*>(QStringLiteral("messageBarText"))->fontMetrics().lineSpacing();
+        QVERIFY2(bar->height() <= window.height() / 2, qPrintable(QString::number(bar->height())));
+        QVERIFY2(bar->height() <= 6 * lineHeight + 28, qPrintable(QString::number(bar->height())));
+        QVERIFY(bar->geometry().bottom() < window.height());
+        const QString shown = bar->currentText();
+        QCOMPARE(bar->accessibleName(), shown);
+        if (!cut) {
+            QCOMPARE(shown, text);
+            return;
+        }
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() < 3000);
+        // The lines shown are the text's own beginning, one after the other.
+        QString beginning = shown.chopped(1);
+        beginning.remove(QLatin1Char('\n'));
+        beginning.remove(QChar(0x200D)); // a letter cut short keeps its joining form
+        QString given = text.left(beginning.size() * 2);
+        given.remove(QLatin1Char(' '));
+        given.remove(QLatin1Char('\n'));
+        beginning.remove(QLatin1Char(' '));
+        QVERIFY2(given.startsWith(beginning), qPrintable(shown.left(200)));
+        QVERIFY(beginning.size() > 40); // the lines are filled, not cut to nothing
+    }
+
     // Colours the caller picks are painted, not looked up in the application's sheet.
     void callerColoursArePainted()
     {

@@ -280,7 +280,8 @@ QCoro::Task<> CustomerDetailsScreen::_viewInvoice(QString invoiceId)
     return invoicefiles::view(this, invoicefiles::download(std::move(invoiceId), token),
                               {.refused =
                                    [](const invoicefiles::Download& file) {
-                                       return QStringLiteral("Failed to get file from server: ") + QString::fromUtf8(file.body);
+                                       return QStringLiteral("Failed to get file from server: ") +
+                                           WriteOutcome::refusalSentence(file.status, file.body);
                                    },
                                .failed = customers::invoiceFailure,
                                .show = [this](const QString& text) { _showError(text); }});

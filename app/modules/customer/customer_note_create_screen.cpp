@@ -1,11 +1,13 @@
 #include "modules/customer/customer_note_create_screen.h"
 
+#include "Api/api_types.h"
 #include "Api/request_support.h"
 #include "core/detach.h"
 #include "core/logging.h"
 #include "Api/api_request.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/forms/input_lock.h"
+#include "shared/forms/unsent_text.h"
 #include "shared/components/components.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -108,6 +110,9 @@ CustomerNotesCreateScreen::CustomerNotesCreateScreen(RecordMap customer, Refresh
     loading->setObjectName(QStringLiteral("sending"));
     body_->addWidget(loading);
     column->addWidget(holder, 1);
+    // A note that was not sent when the customer's note form was left last comes back.
+    if (const auto kept = forms::takeUnsent(place()))
+        field_->setPlainText(*kept);
 }
 
 void CustomerNotesCreateScreen::setSaving(bool saving)
@@ -132,7 +137,10 @@ bool CustomerNotesCreateScreen::validate()
 
 QCoro::Task<WriteOutcome> CustomerNotesCreateScreen::write()
 {
-    QPointer<CustomerNotesCreateScreen> self(this);
+    // The details screen's reload runs once the note is stored, however the form was left meanwhile
+    // (not after a sign-out).
+    const Refresh refresh = refresh_;
+    const session::Work work = session::Work::now();
     const QString token = api::storedToken();
     const auto* id = customer_.if_contains("id");
     boost::json::object fields;
@@ -146,24 +154,27 @@ QCoro::Task<WriteOutcome> CustomerNotesCreateScreen::write()
     auto write = childrecords::create(std::move(note), token);
     WriteOutcome outcome = co_await write;
     if (!outcome.stored()) {
-        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to add note: ") +
-                (outcome.message.isEmpty() ? outcome.bodyText() : outcome.message);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Failed to add note: ") + outcome.sentence();
         co_return outcome;
     }
-    if (self && self->refresh_) {
-        auto reload = self->refresh_();
+    if (refresh && !work.ended()) {
+        auto reload = refresh();
         co_await reload;
     }
     co_return outcome;
 }
 
+QString CustomerNotesCreateScreen::place() const
+{
+    const auto* id = customer_.if_contains("id");
+    return QStringLiteral("note:") +
+        ChildDataKey(QStringLiteral("CustomerNote"), QStringLiteral("customer_id"), id ? json::textOf(*id) : QStringLiteral("null"), 1);
+}
+
 forms::OutcomeTeller CustomerNotesCreateScreen::outcomeTeller() const
 {
-    // Stored, the form closes at once; refused, the text stays.
-    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
-        if (outcome.stored())
-            ui::showSnackBar(where, {.text = QStringLiteral("Note is created successfully")});
-        else
-            ui::showSnackBar(where, {.text = QStringLiteral("Failed to add note"), .background = ColorManager::material::red});
-    };
+    // Stored, the form closes at once; refused, the text stays: in the field while the form is open,
+    // else for the customer's next note form.
+    ui::WriteNotice notice{QStringLiteral("add"), QStringLiteral("note"), QStringLiteral("Note is created successfully")};
+    return forms::noteTeller(std::move(notice), place(), noteText_, forms::noteKeptAfter(QStringLiteral("customer")));
 }

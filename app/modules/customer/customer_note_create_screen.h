@@ -2,9 +2,11 @@
 // A new note on a customer: a text of four lines, "Add" only while there is text. Add sends the note as
 // a child record of the customer ("CustomerNote", "customer_id" as the record holds it) and, once it is
 // stored, refreshes the customer's cached notes, runs the details screen's reload, closes and confirms
-// "Note is created successfully". A refused or failed note shows "Failed to add note" and keeps the
-// form open with the text. The close button leaves without sending anything. One save path: the form
-// recipe (FormScreen).
+// "Note is created successfully". A refused or failed note shows "Failed to add note: " and the
+// server's words, and keeps the form open with the text; left while on its way, a stored note still
+// reloads the details, and one not stored comes back in the field of the customer's next note form
+// (within the session that sent it). The close button leaves without sending anything. One save path:
+// the form recipe (FormScreen).
 
 #include "core/json.h"
 #include "shared/forms/form_screen.h"
@@ -47,6 +49,9 @@ protected:
     void setSaving(bool saving) override;
 
 private:
+    // Where a note that was not sent is kept: the customer's first page of notes.
+    QString place() const;
+
     RecordMap customer_;
     Refresh refresh_;
     QString noteText_;

@@ -1,6 +1,7 @@
 #include "modules/customer_invoices/customer_invoice_view_screen.h"
 
 #include "Api/api_types.h"
+#include "Api/write_outcome.h"
 #include "core/detach.h"
 #include "core/json.h"
 #include "core/logging.h"
@@ -138,13 +139,16 @@ void CustomerInvoiceViewScreen::sortNewestFirst(boost::json::array& invoices)
 
 QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString invoiceId)
 {
-    // A refusal shows the reply's "error".
+    // A refusal shows the reply's "error" (else why, as any refusal is told).
     return invoicefiles::view(this, invoicefiles::download(std::move(invoiceId), loader()->token),
                               {.refused =
                                    [](const invoicefiles::Download& file) {
-                                       const auto reply = json::parse(file.body.toStdString());
-                                       if (const auto* object = reply ? reply->if_object() : nullptr)
-                                           return json::textAt(*object, "error");
+                                       const auto reply = json::parse(file.body);
+                                       if (const auto* object = reply ? reply->if_object() : nullptr) {
+                                           const auto said = json::string(*object, "error");
+                                           const QString error = said ? WriteOutcome::serverWords(*said) : QString();
+                                           return error.isEmpty() ? WriteOutcome::refusalSentence(file.status, file.body) : error;
+                                       }
                                        qCDebug(lcCustomers).noquote() << QStringLiteral("Error viewing invoice: the reply is not JSON");
                                        return QStringLiteral("Error viewing file");
                                    },

@@ -16,6 +16,7 @@
 #include "modules/employees/staff_parts.h"
 #include "modules/messages_errors/uploading_message.h"
 #include "shared/components/components.h"
+#include "shared/forms/unsent_text.h"
 #include "shared/list/entity_parts.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
@@ -331,6 +332,9 @@ CreateNoteCreateScreen::CreateNoteCreateScreen(boost::json::object employee, Not
     setSaveControl(add_);
     pages_->addWidget(form);
     pages_->addWidget(new UploadingMessage);
+    // A note that was not sent when the employee's note screen was left last comes back.
+    if (const auto kept = forms::takeUnsent(place()))
+        field_->setPlainText(*kept);
 }
 
 void CreateNoteCreateScreen::setSaving(bool saving)
@@ -361,16 +365,22 @@ QCoro::Task<WriteOutcome> CreateNoteCreateScreen::write()
     return CrudApi::post(token, std::move(request));
 }
 
+QString CreateNoteCreateScreen::place() const
+{
+    return QStringLiteral("note:") +
+        ChildDataKey(QStringLiteral("EmployeeNote"), QStringLiteral("employee_id"), entity::textOr(employee_, "id", QString()), 1);
+}
+
 forms::OutcomeTeller CreateNoteCreateScreen::outcomeTeller() const
 {
-    return [](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
-        if (outcome.stored())
-            return;
-        // The text stays for another try.
-        qCWarning(lcStaff).noquote() << QStringLiteral("Failed to add note");
-        ui::SnackBar bar;
-        bar.text = QStringLiteral("Failed to add note");
-        ui::showSnackBar(where, std::move(bar));
+    // The text stays for another try: in the field while the screen is open, else for the employee's
+    // next note screen.
+    auto tell = forms::noteTeller({QStringLiteral("add"), QStringLiteral("note"), QString()}, place(), field_->toPlainText(),
+                                  forms::noteKeptAfter(QStringLiteral("employee")));
+    return [tell = std::move(tell)](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
+        if (!outcome.stored())
+            qCWarning(lcStaff).noquote() << QStringLiteral("Failed to add note");
+        tell(where, outcome);
     };
 }
 

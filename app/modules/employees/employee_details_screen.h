@@ -69,7 +69,9 @@ private:
 };
 
 // The add-note screen of an employee: one field, "Add" while it holds text; a stored note reloads the
-// details below and closes, a refused or failed one keeps the screen and the text.
+// details below and closes, a refused or failed one says why and keeps the screen and the text; left
+// while on its way and not stored, the note comes back in the employee's next note screen (within the
+// session that sent it).
 class CreateNoteCreateScreen final : public FormScreen {
     Q_OBJECT
 public:
@@ -89,6 +91,9 @@ protected:
     void setSaving(bool saving) override;
 
 private:
+    // Where a note that was not sent is kept: the employee's first page of notes.
+    QString place() const;
+
     boost::json::object employee_;
     NotesAdded notesAdded_;
     QStackedLayout* pages_;

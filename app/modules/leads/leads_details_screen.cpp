@@ -460,6 +460,7 @@ QWidget* LeadsDetailsScreen::openNoteForm()
                                     .emptyText = QStringLiteral("Please enter a description"),
                                     .button = QStringLiteral("Add Note"),
                                     .failedText = QStringLiteral("Note is not created"),
+                                    .recordName = QStringLiteral("lead"),
                                     .record = std::move(record),
                                     .noteKey = "notes",
                                     .cacheKey = notesKey()});

@@ -1,5 +1,7 @@
 #include "modules/leads/quote_view_screen.h"
 
+#include "Api/write_outcome.h"
+
 #include "Api/api_request.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -95,15 +97,16 @@ invoicefiles::Messages listMessages(QWidget* screen)
 
 invoicefiles::Messages detailMessages(QWidget* screen)
 {
-    return {
-        .refused =
-            [](const invoicefiles::Download& file) { return QStringLiteral("Failed to download file: ") + QString::fromUtf8(file.body); },
-        .failed =
-            [](const invoicefiles::Download& file) {
-                qCDebug(lcLeads).noquote() << QStringLiteral("Error viewing file: ") + file.error;
-                return QStringLiteral("Error viewing file: ") + file.error;
-            },
-        .show = [screen](const QString& text) { showRedBar(screen, text); }};
+    return {.refused =
+                [](const invoicefiles::Download& file) {
+                    return QStringLiteral("Failed to download file: ") + WriteOutcome::refusalSentence(file.status, file.body);
+                },
+            .failed =
+                [](const invoicefiles::Download& file) {
+                    qCDebug(lcLeads).noquote() << QStringLiteral("Error viewing file: ") + file.error;
+                    return QStringLiteral("Error viewing file: ") + file.error;
+                },
+            .show = [screen](const QString& text) { showRedBar(screen, text); }};
 }
 
 } // namespace

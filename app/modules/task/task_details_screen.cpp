@@ -410,6 +410,7 @@ QWidget* TaskDetailsScreen::openNoteForm()
                                     .emptyText = QStringLiteral("Please enter a note"),
                                     .button = QStringLiteral("Add"),
                                     .failedText = QStringLiteral("Failed to add note"),
+                                    .recordName = QStringLiteral("task"),
                                     .record = std::move(record),
                                     .noteKey = "description",
                                     .cacheKey = notesKey(1)});

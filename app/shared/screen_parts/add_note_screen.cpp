@@ -6,6 +6,7 @@
 #include "Api/sync_cache.h"
 #include "core/detach.h"
 #include "modules/messages_errors/uploading_message.h"
+#include "shared/forms/unsent_text.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
@@ -70,6 +71,9 @@ AddNoteScreen::AddNoteScreen(Options options, QWidget* parent)
             error_->hide();
     });
     connect(add_, &QPushButton::clicked, this, [this] { detach(submit()); });
+    // A note that was not sent when the record's add-note form was left last comes back.
+    if (const auto kept = forms::takeUnsent(place()))
+        note_->setPlainText(*kept);
 }
 
 boost::json::object AddNoteScreen::body() const
@@ -118,14 +122,18 @@ QCoro::Task<WriteOutcome> AddNoteScreen::write()
     co_return outcome;
 }
 
+QString AddNoteScreen::place() const
+{
+    return QStringLiteral("note:") + options_.cacheKey;
+}
+
 forms::OutcomeTeller AddNoteScreen::outcomeTeller() const
 {
-    // Refused, the text stays.
-    return [storedText = options_.storedText, failedText = options_.failedText](const ui::NoticeOwner& where, const WriteOutcome& outcome) {
-        ui::SnackBar bar;
-        bar.text = outcome.stored() ? storedText : failedText;
-        ui::showSnackBar(where, bar);
-    };
+    // Refused, the text stays: in the field while the form is open, else for the record's next form.
+    ui::WriteNotice notice;
+    notice.failedText = options_.failedText;
+    notice.storedText = options_.storedText;
+    return forms::noteTeller(std::move(notice), place(), note_->toPlainText(), forms::noteKeptAfter(options_.recordName));
 }
 
 void AddNoteScreen::finish(const boost::json::object& record)

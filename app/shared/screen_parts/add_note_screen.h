@@ -3,12 +3,14 @@
 // its button, enabled only while the note is not empty. The note is posted to "addNote" as the record
 // {<the fixed keys>, <noteKey>: the text as typed}. Only a stored note refreshes the record's cached
 // first page of notes, tells the details screen (`created`), shows the stored text and closes the
-// form; a refused or failed one shows the failure text and keeps the form with its text. One save path:
-// the form recipe (FormScreen).
+// form; a refused or failed one shows the failure text with the server's words and keeps the form with
+// its text. Left while the note was on its way and not stored, the note comes back in the field of the
+// next add-note form of the record (within the session that sent it), and the failure says so. One save
+// path: the form recipe (FormScreen).
 //
 //     auto* form = new AddNoteScreen({.title = "New Note", .hint = "Enter note description",
 //                                     .emptyText = "Please enter a description", .button = "Add Note",
-//                                     .failedText = "Note is not created",
+//                                     .failedText = "Note is not created", .recordName = "lead",
 //                                     .record = {{"model", "LeadsNote"}, {"leads_id", id}}, .noteKey = "notes",
 //                                     .cacheKey = ChildDataKey("LeadsNote", "leads_id", id, 1)});
 
@@ -34,11 +36,12 @@ public:
         QString hint;
         QString emptyText; // the field's check on an empty note
         QString button;
-        QString failedText; // the snack-bar of a refused or failed note
+        QString failedText; // the snack-bar of a refused or failed note, before the server's words
         QString storedText = QStringLiteral("Note is created successfully");
-        boost::json::object record; // the fixed keys, in order ("model", the parent's key)
-        std::string noteKey;        // the key of the note's text
-        QString cacheKey;           // the record's first page of notes
+        QString recordName = QStringLiteral("record"); // what the note is on ("lead"), where an unsent note comes back
+        boost::json::object record;                    // the fixed keys, in order ("model", the parent's key)
+        std::string noteKey;                           // the key of the note's text
+        QString cacheKey;                              // the record's first page of notes
         int lines = 4;
     };
 
@@ -66,6 +69,9 @@ protected:
     void setSaving(bool saving) override;
 
 private:
+    // Where a note that was not sent is kept: the record's first page of notes.
+    QString place() const;
+
     Options options_;
     QPlainTextEdit* note_;
     QLabel* error_;

@@ -4,6 +4,7 @@
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "Api/api_request.h"
+#include "Api/write_outcome.h"
 #include "modules/home/home_widgets.h"
 #include "modules/login/cubit/RolesManager.h"
 #include "modules/login/progress_indicator.h"
@@ -318,7 +319,8 @@ QCoro::Task<> ShiftActionsSheet::performAction(QString url, std::optional<boost:
         QString text;
         if (reply && reply->is_object()) {
             const auto* message = reply->get_object().if_contains("message");
-            text = QStringLiteral("Failed: ") + (message && !message->is_null() ? json::textOf(*message) : QStringLiteral("Unknown error"));
+            const QString words = message && !message->is_null() ? WriteOutcome::serverWords(json::textOf(*message)) : QString();
+            text = QStringLiteral("Failed: ") + (words.isEmpty() ? QStringLiteral("Unknown error") : words);
         } else {
             text = QStringLiteral("Error: the reply cannot be read (status %1)").arg(response.status);
         }

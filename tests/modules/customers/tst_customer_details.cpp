@@ -17,6 +17,7 @@
 #include "widgets/drawer/cubit_app_scope.h"
 #include "shared/notes/notes_list.h"
 
+#include "long_replies.h"
 #include "screenshot.h"
 #include "shown_screen.h"
 #include "world.h"
@@ -406,40 +407,48 @@ private slots:
         QVERIFY(!hasText(accounting, QStringLiteral("$0")));
     }
 
+    // A refusal is told as "Failed to get file from server: " and the server's words, in a bar of a few
+    // lines; a reply that is no PDF, or none, in the screen's own words.
     void viewInvoice_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("message");
+        testsupport::refusalRows(QStringLiteral("Failed to get file from server: "));
         QTest::newRow("no file") << 200 << QByteArray(R"({"file_name":"a.pdf"})") << "File not found in response";
-        QTest::newRow("404") << 404 << QByteArray("Not found") << "Failed to get file from server: Not found";
-        QTest::newRow("500 not JSON") << 500 << QByteArray("<html>") << "Failed to get file from server: <html>";
         QTest::newRow("not a PDF") << 200 << QByteArray(R"({"file":"aGVsbG8=","file_name":"a.pdf"})") << "Error viewing file";
+        QTest::newRow("connection closed") << -1 << QByteArray() << "Error viewing file";
         QTest::newRow("saved") << 0 << QByteArray() << "";
     }
     void viewInvoice()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(QString, message);
+        QFETCH(QString, said);
         testsupport::World world;
         QVERIFY(world.ready());
         QTemporaryDir temp;
         invoicefiles::temporaryFolderOverride = [&temp] { return temp.path(); };
-        if (status)
+        if (status > 0)
             world.server().setOverride("api/downloadCustomerInvoice", {.status = status, .body = body});
+        else if (status < 0)
+            world.server().setOverride("api/downloadCustomerInvoice", {.closeWithoutReply = -1});
         auto view = showCustomerDetails(seededCustomer(world, "35"));
         QStringList bars;
-        connect(view.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        QList<int> heights;
+        ui::MessageBar* messages = view.root->messageBar();
+        connect(messages, &ui::MessageBar::barShown, this, [&bars, &heights, messages](const QString& text) {
+            bars << text;
+            heights << messages->height();
+        });
         QTRY_VERIFY(loaded(view.screen) && !view.screen->invoices.empty());
         QCoro::waitFor(view.screen->_viewInvoice(QStringLiteral("1")));
         invoicefiles::temporaryFolderOverride = {};
-        if (message.isEmpty()) {
+        if (said.isEmpty()) {
             auto* viewer = qobject_cast<PdfViewerScreen*>(view.root->navigator()->topScreen());
             QVERIFY(viewer);
             QCOMPARE(viewer->file(), temp.filePath("INV-0042.pdf"));
         } else {
-            QTRY_COMPARE(bars, QStringList{message});
+            QTRY_COMPARE(bars.size(), 1);
+            QVERIFY2(testsupport::saidAs(bars.first(), said), qPrintable(bars.first().left(400)));
+            QVERIFY2(heights.first() <= 150, qPrintable(QString::number(heights.first())));
         }
     }
 
@@ -464,15 +473,18 @@ private slots:
         form->textField()->setPlainText(QStringLiteral("Called about the renewal"));
 
         CrudApi::writeTimeout = 300ms;
-        for (const devserver::Override& failure : {devserver::Override{.status = 500, .body = R"({"message":"Server Error"})"},
-                                                   devserver::Override{.closeWithoutReply = -1}, devserver::Override{.never = true}}) {
+        const std::pair<devserver::Override, QString> failures[] = {
+            {{.status = 500, .body = R"({"message":"Server Error"})"}, "Failed to add note: Server Error"},
+            {{.closeWithoutReply = -1}, "❌ Failed to add note: The server could not be reached. Please try again."},
+            {{.never = true}, "❌ Failed to add note: The server took too long to answer. Please try again."}};
+        for (const auto& [failure, said] : failures) {
             world.server().setOverride("api/addNote", failure);
             bars.clear();
             QCoro::waitFor(form->addNote());
             QVERIFY(form);
             QVERIFY(!form->isSending());
             QCOMPARE(form->textField()->toPlainText(), QStringLiteral("Called about the renewal"));
-            QTRY_COMPARE(bars, QStringList{"Failed to add note"});
+            QTRY_COMPARE(bars, QStringList{said});
         }
         CrudApi::writeTimeout = 60s;
         world.server().clearOverrides();

@@ -24,6 +24,7 @@
 #include "widgets/search/search_field_with_filter.h"
 
 #include "screenshot.h"
+#include "long_replies.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -441,14 +442,27 @@ private slots:
         QTRY_VERIFY(!screen->emptyView()->isVisible());
     }
 
+    // A refusal shows the reply's "error", else why as any refusal is told, in a bar of a few lines; a
+    // reply that is not JSON, or none, "Error viewing file".
     void invoiceDownloads_data()
     {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("status"); // -1: the connection closes without a reply
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
+        const QString viewing = "Error viewing file";
         QTest::newRow("no file") << 200 << QByteArray(R"({"file_name":"a.pdf"})") << "File not found in response";
-        QTest::newRow("404") << 404 << QByteArray(R"({"error":"Invoice not found"})") << "Invoice not found";
-        QTest::newRow("500 not JSON") << 500 << QByteArray("<html>") << "Error viewing file";
+        QTest::newRow("404 error") << 404 << QByteArray(R"({"error":"Invoice not found"})") << "Invoice not found";
+        QTest::newRow("404 plain") << 404 << QByteArray("Not found") << viewing;
+        QTest::newRow("422 message") << 422 << QByteArray(R"({"message":"The invoice is locked."})") << "The invoice is locked.";
+        QTest::newRow("500 JSON") << 500 << QByteArray("{}") << "The server ran into a problem (error 500). Please try again later.";
+        QTest::newRow("500 error in markup") << 500 << QByteArray(R"({"error":"<b>Whoops</b>"})")
+                                             << "The server ran into a problem (error 500). Please try again later.";
+        QTest::newRow("404 error not text") << 404 << QByteArray(R"({"error":{"code":5}})") << "The server could not find it (error 404).";
+        QTest::newRow("500 not JSON") << 500 << QByteArray("<html>") << viewing;
+        QTest::newRow("503 HTML") << 503 << QByteArray("<html><body>503 Service Unavailable</body></html>") << viewing;
+        QTest::newRow("2 MB error") << 404 << "{\"error\":\"" + testsupport::longWords() + "\"}" << QString(QChar(0x2026));
+        QTest::newRow("2 MB HTML") << 500 << testsupport::longPage() << viewing;
+        QTest::newRow("connection closed") << -1 << QByteArray() << viewing;
         QTest::newRow("saved") << 0 << QByteArray() << "";
     }
     void invoiceDownloads()
@@ -461,13 +475,20 @@ private slots:
         QCoro::waitFor(CacheHelper::saveData("customer_id", QStringLiteral("33"), session::Work::now()));
         QTemporaryDir temp;
         invoicefiles::temporaryFolderOverride = [&temp] { return temp.path(); };
-        if (status)
+        if (status > 0)
             world.server().setOverride("api/downloadCustomerInvoice", {.status = status, .body = body});
+        else if (status < 0)
+            world.server().setOverride("api/downloadCustomerInvoice", {.closeWithoutReply = -1});
         auto root = testsupport::makeRoot(QSize(1000, 900));
         auto* screen = new CustomerInvoiceViewScreen;
         root->setHome(screen);
         QStringList bars;
-        connect(root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
+        QList<int> heights;
+        ui::MessageBar* messages = root->messageBar();
+        connect(messages, &ui::MessageBar::barShown, this, [&bars, &heights, messages](const QString& text) {
+            bars << text;
+            heights << messages->height();
+        });
         QTRY_VERIFY(!screen->loader()->isLoading());
         QCoro::waitFor(screen->_viewInvoice("3"));
         invoicefiles::temporaryFolderOverride = {};
@@ -476,7 +497,9 @@ private slots:
             QVERIFY(viewer);
             QCOMPARE(viewer->file(), temp.filePath("INV-0101.pdf"));
         } else {
-            QTRY_COMPARE(bars, QStringList{message});
+            QTRY_COMPARE(bars.size(), 1);
+            QVERIFY2(testsupport::saidAs(bars.first(), message), qPrintable(bars.first().left(400)));
+            QVERIFY2(heights.first() <= 150, qPrintable(QString::number(heights.first())));
         }
     }
 

@@ -20,6 +20,7 @@
 #include "widgets/formFields/custom_text_form_field.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 
+#include "long_replies.h"
 #include "screenshot.h"
 #include "shown_screen.h"
 #include "world.h"
@@ -245,7 +246,7 @@ private slots:
         QTest::newRow("404") << 1 << "404"
                              << ""
                              << "Failed to get file from server"
-                             << "Failed to download file: {\"error\":\"gone\"}";
+                             << "Failed to download file: gone";
         QTest::newRow("time-out") << 1 << "never"
                                   << ""
                                   << "Failed to view file"
@@ -304,6 +305,30 @@ private slots:
         // Nothing was written outside the temporary folder, and nothing that is not a PDF.
         for (const QFileInfo& entry : QDir(folder.path()).entryInfoList(QDir::Files))
             QVERIFY(entry.fileName().endsWith(QLatin1String(".pdf")));
+    }
+
+    // The details' download refused: "Failed to download file: " and the server's words, in a bar of a
+    // few lines, never the page the server sent.
+    void detailsDownloadRefused_data() { testsupport::refusalRows(QStringLiteral("Failed to download file: ")); }
+    void detailsDownloadRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, said);
+        testsupport::World world;
+        QVERIFY(world.ready());
+        world.server().setOverride("api/downloadQuote", {.status = status, .body = body});
+        auto* screen = new QuoteDetailScreen(quote(world, 1));
+        auto shown = show(screen, QSize(700, 700));
+        testsupport::settle(50);
+        QList<int> heights;
+        ui::MessageBar* messages = shown->root->messageBar();
+        connect(messages, &ui::MessageBar::barShown, this, [&heights, messages] { heights << messages->height(); });
+        QCoro::waitFor(screen->_viewQuote(QStringLiteral("1")));
+        QTRY_COMPARE(shown->bars().size(), 1);
+        QVERIFY2(testsupport::saidAs(shown->bars().first(), said), qPrintable(shown->bars().first().left(400)));
+        QCOMPARE(heights.size(), 1);
+        QVERIFY2(heights.first() <= 150, qPrintable(QString::number(heights.first())));
     }
 
     void details()

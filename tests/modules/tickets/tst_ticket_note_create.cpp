@@ -12,6 +12,7 @@
 #include "ui/navigator.h"
 #include "ui/root.h"
 
+#include "long_replies.h"
 #include "screenshot.h"
 #include "world.h"
 
@@ -166,6 +167,10 @@ private slots:
                                        .contentType = "text/html"}
                                   << false
                                   << "Failed to add note: The server is unavailable right now (error 503). Please try again later." + kept;
+        QTest::newRow("2 MB message") << O{.status = 422, .body = "{\"message\":\"" + testsupport::longWords() + "\"}"} << false
+                                      << "Failed to add note: " + QString(QChar(0x2026)) + kept;
+        QTest::newRow("2 MB HTML") << O{.status = 500, .body = testsupport::longPage(), .contentType = "text/html"} << false
+                                   << "Failed to add note: The server ran into a problem (error 500). Please try again later." + kept;
         QTest::newRow("time-out") << O{.never = true} << false
                                   << "❌ Failed to add note: The server took too long to answer. Please try again." + kept;
         QTest::newRow("connection closed") << O{.never = true, .closeWithoutReply = 0} << false << unreached;
@@ -222,7 +227,10 @@ private slots:
             QVERIFY2(bars.isEmpty(), qPrintable(bars.join(" | ")));
         } else {
             QTRY_VERIFY(!bars.isEmpty());
-            QCOMPARE(bars.last(), said);
+            // The words, then where the note is kept.
+            const QString kept = " Your note is back in the note field when you add a note to this ticket again.";
+            QVERIFY(bars.last().endsWith(kept) && said.endsWith(kept));
+            QVERIFY2(testsupport::saidAs(bars.last().chopped(kept.size()), said.chopped(kept.size())), qPrintable(bars.last().left(400)));
             QCOMPARE(*opened.reloads, 0);
         }
         server.goOnline();
