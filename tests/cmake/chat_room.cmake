@@ -4,3 +4,5 @@ quenridge_add_test(tst_chat_room SOURCES modules/chat/tst_chat_room.cpp modules/
 quenridge_add_test(tst_chat_sends SOURCES modules/chat/tst_chat_sends.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
 # When a room asks for older messages: only as the user scrolls to the top, counted on the chat peer.
 quenridge_add_test(tst_chat_paging SOURCES modules/chat/tst_chat_paging.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
+# What a room settles after the user moved on: the seen mark as it closes, a send stored after it was given back.
+quenridge_add_test(tst_chat_settles SOURCES modules/chat/tst_chat_settles.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)

@@ -5,14 +5,22 @@
 
 #include <boost/json/parse.hpp>
 
+#include <cstdio>
+
 namespace testsupport {
+
+QString burstOf(const devserver::AskCounter& asked)
+{
+    if (const auto burst = asked.worst(devserver::AskCounter::shortWindow); burst.count > burstLimit)
+        return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
+    if (const auto run = asked.worst(devserver::AskCounter::longWindow); run.count > steadyLimit)
+        return QStringLiteral("%1 asked %2 times within ten seconds").arg(run.what).arg(run.count);
+    return {};
+}
 
 QString burstOf(const devserver::Server& server)
 {
-    const devserver::AskCounter::Burst burst = server.asked().worst();
-    if (burst.count <= burstLimit)
-        return {};
-    return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
+    return burstOf(server.asked());
 }
 
 namespace {
@@ -23,12 +31,15 @@ void failOnBurst(const devserver::Server& server)
     if (burst.isEmpty())
         return;
     const QByteArray message = QStringLiteral("the devserver was asked faster than a person asks: %1").arg(burst).toUtf8();
-    if (!QTest::currentTestFunction())
+    if (!QTest::currentTestFunction()) {
         qFatal("%s", message.constData()); // a server that outlives the tests still fails them
-    else if (QTest::currentTestFailed())
-        qWarning("%s", message.constData());
-    else
+    } else if (QTest::currentTestFailed()) {
+        // Said on the test's own output: a test that captures the console would swallow a warning.
+        std::fprintf(stderr, "FAIL!  : %s() %s\n", QTest::currentTestFunction(), message.constData());
+        std::fflush(stderr);
+    } else {
         QTest::qFail(message.constData(), __FILE__, __LINE__);
+    }
 }
 
 } // namespace
