@@ -64,6 +64,21 @@ private slots:
     }
     void cleanup() { chat.reset(); }
 
+    // A reader leaves the room open for seven seconds: after its newest page and the mark of its newest
+    // message the room asks nothing of itself (a steady run of requests would also fail the test as its
+    // devserver ends).
+    void roomLeftOpenAsksNothingOfItself()
+    {
+        openRoom(QStringLiteral("1"));
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetLastMessagesInRoom")).size(), 1);
+        testsupport::settle(300);
+        const QStringList before = chat->peer().received();
+        QTest::qWait(7000);
+        const QStringList after = chat->peer().received().mid(before.size());
+        QVERIFY2(after.isEmpty(), qPrintable(QStringLiteral("%1 requests, the first: %2").arg(after.size()).arg(after.value(0))));
+        QCOMPARE(marked().size(), 1);
+    }
+
     // Staff posts three messages while the user reads; the first is marked at once, the newest once the
     // pause between marks ends or, closed before that, as the room closes. An own message sent last moves
     // no mark; a room that closes on a lost connection sends nothing.
