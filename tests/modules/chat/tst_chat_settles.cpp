@@ -133,30 +133,30 @@ private slots:
     }
 
     // Caption, photo and a.pdf time out and come back to the composer; the user changes it; then the
-    // server's late confirmation says they were stored: exactly what came back leaves the composer, what
-    // the user added stays, and the next send stores only that.
+    // server's late confirmation, or the stored copy the room reads after a reconnect, says they were
+    // stored: exactly what came back leaves the composer, what the user added stays, and the next send
+    // stores only that.
     void storedSendLeavesTheComposer_data()
     {
-        QTest::addColumn<QString>("change");    // what the user does before the confirmation
+        QTest::addColumn<QString>("change");    // what the user does before the send is settled
+        QTest::addColumn<bool>("copy");         // settled by its stored copy after a reconnect; else its late confirmation
         QTest::addColumn<QString>("text");      // the composer after it
         QTest::addColumn<int>("images");        // pictures left chosen
         QTest::addColumn<QStringList>("files"); // file names left chosen
-        QTest::newRow("nothing") << "nothing"
-                                 << "" << 0 << QStringList();
-        QTest::newRow("adds b.pdf") << "adds b.pdf"
-                                    << "" << 0 << QStringList({"b.pdf"});
-        QTest::newRow("types a line") << "types a line"
-                                      << "and one more thing" << 0 << QStringList();
-        QTest::newRow("edits the caption") << "edits the caption"
-                                           << "see attached, please" << 0 << QStringList();
-        QTest::newRow("removes the photo, adds a.pdf again") << "removes the photo, adds a.pdf again"
-                                                             << "" << 0 << QStringList({"a.pdf"});
-        QTest::newRow("adds a picture") << "adds a picture"
-                                        << "" << 1 << QStringList();
+        QTest::newRow("nothing") << "nothing" << false << "" << 0 << QStringList();
+        QTest::newRow("adds b.pdf") << "adds b.pdf" << false << "" << 0 << QStringList({"b.pdf"});
+        QTest::newRow("adds b.pdf, its copy after a reconnect") << "adds b.pdf" << true << "" << 0 << QStringList({"b.pdf"});
+        QTest::newRow("types a line") << "types a line" << false << "and one more thing" << 0 << QStringList();
+        QTest::newRow("types a line, its copy after a reconnect") << "types a line" << true << "and one more thing" << 0 << QStringList();
+        QTest::newRow("edits the caption") << "edits the caption" << false << "see attached, please" << 0 << QStringList();
+        QTest::newRow("removes the photo, adds a.pdf again")
+            << "removes the photo, adds a.pdf again" << false << "" << 0 << QStringList({"a.pdf"});
+        QTest::newRow("adds a picture") << "adds a picture" << false << "" << 1 << QStringList();
     }
     void storedSendLeavesTheComposer()
     {
         QFETCH(QString, change);
+        QFETCH(bool, copy);
         QFETCH(QString, text);
         QFETCH(int, images);
         QFETCH(QStringList, files);
@@ -165,7 +165,10 @@ private slots:
         const QString event = QStringLiteral("BroadcastMessage");
         const QString photo = file(QStringLiteral("site.png"));
         const QString a = file(QStringLiteral("a.pdf"));
-        chat->peer().setHeldOn(event);
+        if (copy)
+            chat->peer().setAnswerLostOn(event); // stored, and nothing of it reaches the user
+        else
+            chat->peer().setHeldOn(event);
         room->addSelectedImages({photo});
         room->addSelectedFiles({a});
         room->messageField()->setPlainText(QStringLiteral("see attached"));
@@ -189,8 +192,13 @@ private slots:
             room->addSelectedImages({file(QStringLiteral("site-2.png"))});
         }
 
-        chat->peer().setHeldOn(event, false);
-        chat->peer().releaseHeld();
+        if (copy) {
+            chat->peer().setAnswerLostOn(event, false);
+            chat->peer().dropConnections(); // the room reads its newest page again once registered anew
+        } else {
+            chat->peer().setHeldOn(event, false);
+            chat->peer().releaseHeld();
+        }
         QTRY_VERIFY(std::any_of(room->messages().begin(), room->messages().end(), [](const ChatMessageEntry& e) {
             return e.hasId() && e.message.text() == QLatin1String("see attached") && e.message.photoCount() == 1 &&
                 e.message.documentCount() == 1;
