@@ -9,25 +9,27 @@
 
 namespace testsupport {
 
-QString burstOf(const devserver::AskCounter& asked)
+QString burstOf(const devserver::AskCounter& asked, Asking asking)
 {
+    if (asking == Asking::Hammers)
+        return {};
     if (const auto burst = asked.worst(devserver::AskCounter::shortWindow); burst.count > burstLimit)
         return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
-    if (const auto run = asked.worst(devserver::AskCounter::longWindow); run.count > steadyLimit)
+    if (const auto run = asked.worst(devserver::AskCounter::longWindow); asking == Asking::AsAPerson && run.count > steadyLimit)
         return QStringLiteral("%1 asked %2 times within ten seconds").arg(run.what).arg(run.count);
     return {};
 }
 
-QString burstOf(const devserver::Server& server)
+QString burstOf(const devserver::Server& server, Asking asking)
 {
-    return burstOf(server.asked());
+    return burstOf(server.asked(), asking);
 }
 
 namespace {
 
-void failOnBurst(const devserver::Server& server)
+void failOnBurst(const devserver::Server& server, Asking asking)
 {
-    const QString burst = burstOf(server);
+    const QString burst = burstOf(server, asking);
     if (burst.isEmpty())
         return;
     const QByteArray message = QStringLiteral("the devserver was asked faster than a person asks: %1").arg(burst).toUtf8();
@@ -49,8 +51,8 @@ std::unique_ptr<devserver::Server> startDevServer(Asking asking)
     auto server = std::make_unique<devserver::Server>();
     if (!server->listenLocal(0))
         qFatal("devserver: cannot listen on 127.0.0.1");
-    if (asking == Asking::AsAPerson)
-        server->setOnEnd(&failOnBurst);
+    if (asking != Asking::Hammers)
+        server->setOnEnd([asking](const devserver::Server& ended) { failOnBurst(ended, asking); });
     return server;
 }
 

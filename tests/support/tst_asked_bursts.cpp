@@ -90,7 +90,7 @@ private slots:
 
     // Asks spread over time, on the counter's own clock given by the test: runs of asks at one instant,
     // a gap apart. A steady run that no person or timer keeps up is named as one that breaks the rule
-    // within ten seconds; a burst within one second is named first.
+    // within ten seconds; a burst within one second is named first, and alone for a walk.
     void steadyRuns_data()
     {
         QTest::addColumn<int>("runs");
@@ -119,6 +119,10 @@ private slots:
             asked.countAt(QStringLiteral("chat Ping"), qint64(run) * gapMs * 2); // at half the pace: never the one named
         }
         QCOMPARE(testsupport::burstOf(asked), named);
+        // A walk fails on a burst alone; a test that hammers on nothing.
+        QCOMPARE(testsupport::burstOf(asked, testsupport::Asking::AsAWalk),
+                 named.endsWith(QLatin1String("within one second")) ? named : QString());
+        QCOMPARE(testsupport::burstOf(asked, testsupport::Asking::Hammers), QString());
         QCOMPARE(asked.total(QStringLiteral("chat LastSeenMsg")), runs * perRun);
     }
 
