@@ -314,9 +314,9 @@ private slots:
         key(view, Qt::Key_Home);
         testsupport::settle(50);
         QTRY_VERIFY(!room->isLoadingMore());
-        const QModelIndex top = view->indexAt(QPoint(4, 4));
-        QVERIFY(top.isValid());
-        QVERIFY(view->visualRect(view->model()->index(0, 0)).intersects(view->viewport()->rect()));
+        const ChatMessageEntry* first = view->messageModel()->entryAt(0);
+        QVERIFY(first && first->message.text() == QLatin1String("w1"));
+        QVERIFY(view->rowRect(0).intersects(view->viewport()->rect()));
         QTest::qWait(600);
         const int asked = historyAsked();
         QTest::qWait(600);
