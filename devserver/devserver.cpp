@@ -13,6 +13,8 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
+
 namespace devserver {
 
 namespace {
@@ -408,13 +410,19 @@ void AskCounter::count(const QString& what)
 {
     if (!clock_.isValid())
         clock_.start();
-    const qint64 now = clock_.elapsed();
+    countAt(what, clock_.elapsed());
+}
+
+void AskCounter::countAt(const QString& what, qint64 at)
+{
     Asked& asked = asked_[what];
     ++asked.total;
-    asked.lastSecond.push_back(now);
-    while (asked.lastSecond.front() <= now - 1000)
-        asked.lastSecond.pop_front();
-    asked.worst = std::max(asked.worst, int(asked.lastSecond.size()));
+    asked.recent.push_back(at);
+    while (asked.recent.front() <= at - longWindow.count())
+        asked.recent.pop_front();
+    const auto secondAgo = std::upper_bound(asked.recent.begin(), asked.recent.end(), at - shortWindow.count());
+    asked.worstShort = std::max(asked.worstShort, int(asked.recent.end() - secondAgo));
+    asked.worstLong = std::max(asked.worstLong, int(asked.recent.size()));
 }
 
 int AskCounter::total(const QString& what) const
@@ -422,12 +430,14 @@ int AskCounter::total(const QString& what) const
     return asked_.value(what).total;
 }
 
-AskCounter::Burst AskCounter::worst() const
+AskCounter::Burst AskCounter::worst(std::chrono::milliseconds window) const
 {
     Burst burst;
-    for (auto it = asked_.constBegin(); it != asked_.constEnd(); ++it)
-        if (it->worst > burst.count || (it->worst == burst.count && it.key() < burst.what))
-            burst = {it.key(), it->worst};
+    for (auto it = asked_.constBegin(); it != asked_.constEnd(); ++it) {
+        const int count = window == longWindow ? it->worstLong : it->worstShort;
+        if (count > burst.count || (count == burst.count && it.key() < burst.what))
+            burst = {it.key(), count};
+    }
     return burst;
 }
 

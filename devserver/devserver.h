@@ -95,26 +95,33 @@ struct ChangeEvent {
 };
 
 // How often the server was asked for each thing (an endpoint as "GET api/tickets", a chat event as
-// "chat GetRooms"), and the most times each was asked within any one second: a client that asks again
-// and again of itself shows there as a burst that no person's taps reach.
+// "chat GetRooms"), and the most times each was asked within any one second and within any ten seconds:
+// a client that asks again and again of itself shows there, as a burst that no person's taps reach, or
+// as a steady run that no person and no timer of the client keeps up.
 class AskCounter {
 public:
+    static constexpr std::chrono::milliseconds shortWindow{1'000};
+    static constexpr std::chrono::milliseconds longWindow{10'000};
     struct Burst {
         QString what;
-        int count = 0; // within one second
+        int count = 0; // within the window
     };
 
     void count(const QString& what);
+    // Counts a request made `at` on a clock of the caller's (milliseconds), in place of the counter's own.
+    void countAt(const QString& what, qint64 at);
     int total(const QString& what) const;
-    // The thing asked most often within one second, and how often (none: nothing was asked).
-    Burst worst() const;
+    // The thing asked most often within any one window (shortWindow or longWindow), and how often
+    // (none: nothing was asked).
+    Burst worst(std::chrono::milliseconds window = shortWindow) const;
     void clear() { asked_.clear(); }
 
 private:
     struct Asked {
         int total = 0;
-        int worst = 0;
-        std::deque<qint64> lastSecond; // the times of the requests within the last second
+        int worstShort = 0;
+        int worstLong = 0;
+        std::deque<qint64> recent; // the times of the requests within the long window, oldest first
     };
     QHash<QString, Asked> asked_;
     QElapsedTimer clock_;

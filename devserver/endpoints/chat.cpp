@@ -128,7 +128,7 @@ void loadSeed(const QString& seedDir, QString& accessToken, int& pageSize, array
 
 } // namespace
 
-std::int64_t ChatPeer::generateRoom(const QString& name, const QStringList& users, int count)
+std::int64_t ChatPeer::generateRoom(const QString& name, const QStringList& users, int count, bool oneWord)
 {
     std::int64_t roomId = 1;
     for (const auto& existing : rooms_)
@@ -149,7 +149,9 @@ std::int64_t ChatPeer::generateRoom(const QString& name, const QStringList& user
     const qint64 now = server_.store().stamp().toMSecsSinceEpoch();
     for (int i = 0; i < count; ++i) {
         object body{{"audio", nullptr}, {"photo", nullptr}, {"document", nullptr}, {"text", ""}};
-        if (i % 10 == 3) {
+        if (oneWord) {
+            body["text"] = QStringLiteral("w%1").arg(i + 1).toStdString();
+        } else if (i % 10 == 3) {
             array photos;
             for (int p = 0; p <= i % 5; ++p)
                 photos.emplace_back(images[p]);

@@ -71,8 +71,9 @@ public:
     // A restart: every connection is dropped and every session forgotten.
     void forgetSessions();
     // A new room of `count` generated messages between the users (texts of varying length, images and
-    // documents in turn, one minute apart, the newest now). Answers the room's id.
-    std::int64_t generateRoom(const QString& name, const QStringList& users, int count);
+    // documents in turn, or, with `oneWord`, the words "w1", "w2" …; one minute apart, the newest now).
+    // Answers the room's id.
+    std::int64_t generateRoom(const QString& name, const QStringList& users, int count, bool oneWord = false);
     // Sends the text as it stands to every open connection.
     void push(const QString& raw);
     void push(const boost::json::object& frame);

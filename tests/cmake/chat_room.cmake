@@ -6,3 +6,5 @@ quenridge_add_test(tst_chat_sends SOURCES modules/chat/tst_chat_sends.cpp module
 quenridge_add_test(tst_chat_paging SOURCES modules/chat/tst_chat_paging.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
 # Answers that come after their request timed out: deletions, members and sends, every end of each wait.
 quenridge_add_test(tst_chat_late_answers SOURCES modules/chat/tst_chat_late_answers.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
+# What a room settles after the user moved on: the seen mark as it closes, a send stored after it was given back.
+quenridge_add_test(tst_chat_settles SOURCES modules/chat/tst_chat_settles.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)

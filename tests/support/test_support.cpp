@@ -5,30 +5,43 @@
 
 #include <boost/json/parse.hpp>
 
+#include <cstdio>
+
 namespace testsupport {
 
-QString burstOf(const devserver::Server& server)
+QString burstOf(const devserver::AskCounter& asked, Asking asking)
 {
-    const devserver::AskCounter::Burst burst = server.asked().worst();
-    if (burst.count <= burstLimit)
+    if (asking == Asking::Hammers)
         return {};
-    return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
+    if (const auto burst = asked.worst(devserver::AskCounter::shortWindow); burst.count > burstLimit)
+        return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
+    if (const auto run = asked.worst(devserver::AskCounter::longWindow); asking == Asking::AsAPerson && run.count > steadyLimit)
+        return QStringLiteral("%1 asked %2 times within ten seconds").arg(run.what).arg(run.count);
+    return {};
+}
+
+QString burstOf(const devserver::Server& server, Asking asking)
+{
+    return burstOf(server.asked(), asking);
 }
 
 namespace {
 
-void failOnBurst(const devserver::Server& server)
+void failOnBurst(const devserver::Server& server, Asking asking)
 {
-    const QString burst = burstOf(server);
+    const QString burst = burstOf(server, asking);
     if (burst.isEmpty())
         return;
     const QByteArray message = QStringLiteral("the devserver was asked faster than a person asks: %1").arg(burst).toUtf8();
-    if (!QTest::currentTestFunction())
+    if (!QTest::currentTestFunction()) {
         qFatal("%s", message.constData()); // a server that outlives the tests still fails them
-    else if (QTest::currentTestFailed())
-        qWarning("%s", message.constData());
-    else
+    } else if (QTest::currentTestFailed()) {
+        // Said on the test's own output: a test that captures the console would swallow a warning.
+        std::fprintf(stderr, "FAIL!  : %s() %s\n", QTest::currentTestFunction(), message.constData());
+        std::fflush(stderr);
+    } else {
         QTest::qFail(message.constData(), __FILE__, __LINE__);
+    }
 }
 
 } // namespace
@@ -38,8 +51,8 @@ std::unique_ptr<devserver::Server> startDevServer(Asking asking)
     auto server = std::make_unique<devserver::Server>();
     if (!server->listenLocal(0))
         qFatal("devserver: cannot listen on 127.0.0.1");
-    if (asking == Asking::AsAPerson)
-        server->setOnEnd(&failOnBurst);
+    if (asking != Asking::Hammers)
+        server->setOnEnd([asking](const devserver::Server& ended) { failOnBurst(ended, asking); });
     return server;
 }
 

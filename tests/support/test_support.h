@@ -17,14 +17,19 @@ namespace testsupport {
 
 // Whether a test asks its devserver no faster than a person could: a test fails as its devserver ends
 // when the server or its chat peer was asked for one thing more than `burstLimit` times within one
-// second, which neither a person's taps nor the client's timers explain, only a client asking again
-// and again of itself. Benchmarks and load tests that mean to hammer say so with `Hammers`.
-enum class Asking { AsAPerson, Hammers };
+// second, or more than `steadyLimit` times within ten seconds, which neither a person's taps nor the
+// client's timers explain, only a client asking again and again of itself. A walk that acts for the
+// user through every screen as fast as the machine goes keeps one devserver for its whole run and says
+// so with `AsAWalk`: only a burst within one second fails it. Benchmarks, load tests and tests whose
+// runs stand in for a timer say so with `Hammers`.
+enum class Asking { AsAPerson, AsAWalk, Hammers };
 inline constexpr int burstLimit = 30;
+inline constexpr int steadyLimit = 60;
 
-// The burst that breaks the rule ("chat GetPrevMessagesInRoom asked 412 times within one second"),
-// empty when there is none.
-QString burstOf(const devserver::Server& server);
+// The burst or steady run that breaks the rule ("chat GetPrevMessagesInRoom asked 412 times within one
+// second", "chat LastSeenMsg asked 95 times within ten seconds"), empty when there is none.
+QString burstOf(const devserver::Server& server, Asking asking = Asking::AsAPerson);
+QString burstOf(const devserver::AskCounter& asked, Asking asking = Asking::AsAPerson);
 
 // A devserver on 127.0.0.1 and a free port; fails the test when it cannot listen, and, asked as by a
 // person, when it ends having been asked faster than that.

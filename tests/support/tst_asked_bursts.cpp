@@ -1,5 +1,6 @@
 // The devserver counts what it and its chat peer are asked, per endpoint and per event, and names the
-// thing asked more often within one second than a person asks (a test fails on it as its server ends).
+// thing asked more often within one second, or within ten seconds, than a person or a timer of the
+// client asks (a test fails on it as its server ends, and says so also when it failed already).
 #include "test_main.h"
 #include "test_support.h"
 
@@ -7,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTest>
 #include <QWebSocket>
 
@@ -84,6 +86,70 @@ private slots:
         QCOMPARE(testsupport::burstOf(*server),
                  QStringLiteral("chat Ping asked %1 times within one second").arg(testsupport::burstLimit + 1));
         QCOMPARE(server->asked().total(QStringLiteral("chat connection")), 1);
+    }
+
+    // Asks spread over time, on the counter's own clock given by the test: runs of asks at one instant,
+    // a gap apart. A steady run that no person or timer keeps up is named as one that breaks the rule
+    // within ten seconds; a burst within one second is named first, and alone for a walk.
+    void steadyRuns_data()
+    {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("perRun");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("named");
+        const auto within10 = [](int count) { return QStringLiteral("chat LastSeenMsg asked %1 times within ten seconds").arg(count); };
+        QTest::newRow("10 a second for 30 s") << 300 << 1 << 100 << within10(100);
+        QTest::newRow("7 a second for 20 s") << 140 << 1 << 143 << within10(70);
+        QTest::newRow("6 a second for a minute") << 360 << 1 << 167 << QString();
+        QTest::newRow("one a second for five minutes") << 300 << 1 << 1000 << QString();
+        QTest::newRow("30 at once every 5 s") << 10 << 30 << 5000 << QString();
+        QTest::newRow("25 at once every 4 s") << 10 << 25 << 4000 << within10(75);
+        QTest::newRow("31 at once") << 1 << 31 << 0 << QStringLiteral("chat LastSeenMsg asked 31 times within one second");
+    }
+    void steadyRuns()
+    {
+        QFETCH(int, runs);
+        QFETCH(int, perRun);
+        QFETCH(int, gapMs);
+        QFETCH(QString, named);
+        devserver::AskCounter asked;
+        for (int run = 0; run < runs; ++run) {
+            for (int i = 0; i < perRun; ++i)
+                asked.countAt(QStringLiteral("chat LastSeenMsg"), qint64(run) * gapMs);
+            asked.countAt(QStringLiteral("chat Ping"), qint64(run) * gapMs * 2); // at half the pace: never the one named
+        }
+        QCOMPARE(testsupport::burstOf(asked), named);
+        // A walk fails on a burst alone; a test that hammers on nothing.
+        QCOMPARE(testsupport::burstOf(asked, testsupport::Asking::AsAWalk),
+                 named.endsWith(QLatin1String("within one second")) ? named : QString());
+        QCOMPARE(testsupport::burstOf(asked, testsupport::Asking::Hammers), QString());
+        QCOMPARE(asked.total(QStringLiteral("chat LastSeenMsg")), runs * perRun);
+    }
+
+    // A test that has failed already still says that its devserver was asked too often, on its own output,
+    // although it captures the console (the chat tests do): run as a program of its own.
+    void verdictReachesAFailedTest()
+    {
+        if (qEnvironmentVariableIsSet("QUENRIDGE_ASKED_AFTER_FAILURE")) {
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // the console captured
+            const auto server = testsupport::startDevServer();
+            for (int i = 0; i < testsupport::steadyLimit + 1; ++i)
+                server->asked().countAt(QStringLiteral("chat LastSeenMsg"), i * 150);
+            QFAIL("the test's own failure");
+        }
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUENRIDGE_ASKED_AFTER_FAILURE"), QStringLiteral("1"));
+        run.setProcessEnvironment(environment);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("tst_asked_bursts"), QStringLiteral("verdictReachesAFailedTest")});
+        QVERIFY(run.waitForFinished(30'000));
+        const QString output = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+        QVERIFY2(run.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("the test's own failure")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("the devserver was asked faster than a person asks: chat LastSeenMsg asked 61 times "
+                                                "within ten seconds")),
+                 qPrintable(output));
     }
 };
 

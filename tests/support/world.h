@@ -29,7 +29,7 @@ public:
         QString user = QStringLiteral("admin"); // "admin", "staff", "customer"; empty: nobody signs in
         bool server = true;                     // a devserver, and "link" pointing at it
         bool stores = true;                     // both stores opened in the scratch folder
-        Asking asking = Asking::AsAPerson;      // Hammers: a benchmark or load test asks faster on purpose
+        Asking asking = Asking::AsAPerson;      // AsAWalk: one server for a whole walk; Hammers: a benchmark or load test
     };
 
     World();

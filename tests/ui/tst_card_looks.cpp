@@ -73,7 +73,7 @@ private:
 private slots:
     void initTestCase()
     {
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         root_ = testsupport::makeRoot(); // applies the application style sheet
         fax_ = new FaxViewScreen;

@@ -140,7 +140,7 @@ private slots:
         qInfo("chaos walk: seed %u, %d steps; QUENRIDGE_CHAOS_SEED=%u replays it", seed, steps, seed);
 
         screenwalk::registerModules();
-        testsupport::World world;
+        testsupport::World world({.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world.ready());
         // Change checks every second, notifications every two; requests that are never answered end.
         home::signed_in::HomeScreen::timing = {1s, 2s, 3s, 3s, 3s};

@@ -402,7 +402,7 @@ private slots:
     {
         screenwalk::registerModules();
         QCOMPARE(route::unregistered(), QStringList());
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         QVERIFY(world_->signIn(QStringLiteral("admin")));
     }

@@ -129,7 +129,7 @@ private slots:
     void initTestCase()
     {
         screenwalk::registerModules();
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
     }
     void cleanupTestCase() { world_.reset(); }

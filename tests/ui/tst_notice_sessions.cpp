@@ -85,7 +85,7 @@ private slots:
     void initTestCase()
     {
         screenwalk::registerModules();
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         AppCubit::setLogoutTimeout(5s);
         timing_ = home::signed_in::HomeScreen::timing;

@@ -130,7 +130,7 @@ private slots:
         screenwalk::registerModules();
         QCOMPARE(route::unregistered(), QStringList());
 
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         world_->server().store().markTexts(markup);
         QVERIFY(world_->signIn(QStringLiteral("admin")));

@@ -243,7 +243,7 @@ private slots:
     void initTestCase()
     {
         screenwalk::registerModules();
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         QVERIFY(world_->signIn(QStringLiteral("admin")));
     }

@@ -201,7 +201,7 @@ private slots:
     {
         screenwalk::registerModules();
         QCOMPARE(route::unregistered(), QStringList());
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         AppCubit::setLogoutTimeout(5s);
         // Only the replies drive the screens: no refresh tick of a home screen runs during a step.

@@ -79,7 +79,7 @@ private slots:
         screenwalk::registerModules();
         // As the application does at its start.
         ui::WheelGuard::install();
-        world_ = std::make_unique<testsupport::World>();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
         QVERIFY(world_->ready());
         QVERIFY(world_->signIn(QStringLiteral("admin")));
     }

@@ -21,7 +21,9 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -564,9 +566,28 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
         placeAudioPlayers();
     });
     // Only the user's own scrolling tells the room where the reader is (the wheel, the bar, the keys); the
-    // list moving as rows come, go or change height does not. The bar's action has its new place.
+    // list moving as rows come, go or change height does not. The bar's action has its new place. A scroll
+    // starts with a key, a notch of the wheel or a gesture on it (over the list or the bar), or a press on
+    // the bar.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this] { screen_->onScrollPosition(verticalScrollBar()->sliderPosition()); });
+    verticalScrollBar()->installEventFilter(this);
+    viewport()->installEventFilter(this);
+}
+
+bool ChatMessageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() || watched == viewport()) {
+        if (watched != viewport() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+            screen_->onScrollIntent();
+        } else if (event->type() == QEvent::Wheel) {
+            // A gesture's updates and its momentum belong to the scroll its start began.
+            const Qt::ScrollPhase phase = static_cast<QWheelEvent*>(event)->phase();
+            if (phase == Qt::NoScrollPhase || phase == Qt::ScrollBegin)
+                screen_->onScrollIntent();
+        }
+    }
+    return QListView::eventFilter(watched, event);
 }
 
 ChatMessageView::Anchor ChatMessageView::anchor()
@@ -752,6 +773,9 @@ void ChatMessageView::contextMenuEvent(QContextMenuEvent* event)
 void ChatMessageView::keyPressEvent(QKeyEvent* event)
 {
     QScrollBar* bar = verticalScrollBar();
+    static constexpr int scrollKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+    if (!event->isAutoRepeat() && std::find(std::begin(scrollKeys), std::end(scrollKeys), event->key()) != std::end(scrollKeys))
+        screen_->onScrollIntent(); // a key held down scrolls on as one
     switch (event->key()) {
     case Qt::Key_Up:
         bar->setValue(bar->value() - 40);

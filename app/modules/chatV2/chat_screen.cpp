@@ -71,6 +71,24 @@ bool sameBody(const ChatMessageBody& a, const ChatMessageBody& b)
     return true;
 }
 
+// The text without `lines` where they stand as lines of their own (the whole text, its first lines, its
+// last lines or lines between), once; unchanged when they stand nowhere so.
+QString withoutLines(QString text, const QString& lines)
+{
+    const QChar newline = QLatin1Char('\n');
+    if (lines.isEmpty())
+        return text;
+    if (text == lines)
+        return {};
+    if (text.startsWith(lines + newline))
+        return text.remove(0, lines.size() + 1);
+    if (text.endsWith(newline + lines))
+        return text.left(text.size() - lines.size() - 1);
+    if (const auto at = text.indexOf(newline + lines + newline); at >= 0)
+        return text.remove(at, lines.size() + 1);
+    return text;
+}
+
 QList<ChatMessageEntry> parseMessages(const boost::json::array& list)
 {
     QList<ChatMessageEntry> out;
@@ -124,6 +142,12 @@ ChatScreen::ChatScreen(QString roomIdText_, QString roomTitle_, QString fallback
 
 ChatScreen::~ChatScreen()
 {
+    // The newest message shown and not marked yet is marked as the room closes, whatever is left of the
+    // pause between marks; without a connection it goes nowhere (and starts none).
+    seenPause_.stop();
+    if (!seenToSend_.is_null() && _webSocketManager->isConnected())
+        sendRoomEvent("LastSeenMsg", {{"msg_id", seenToSend_}});
+    seenToSend_ = nullptr;
     _clearChatData();
     if (listenerOwners().value(listenerKey_) == this) {
         listenerOwners().remove(listenerKey_);
@@ -179,6 +203,8 @@ void ChatScreen::_clearChatData()
     _isLoading = true;
     _isSending = false;
     _isLoadingMore = false;
+    ++pagingGeneration_;
+    pagingHeldAt_.reset();
     _isConnected = true;
     catchingUp_ = false;
     // Answers still to come find nothing of the list they were sent from.
@@ -405,15 +431,20 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
 
 void ChatScreen::withdrawReturnedText(const Send& send)
 {
-    // Its text and files went back to the composer when it was shown as not sent; untouched since, they go.
-    if (!send.returnedText || _messageController->toPlainText() != send.text || _selectedImages != send.images ||
-        _selectedFiles != send.files || _voiceFilePath != send.voice)
+    // What it gave back to the composer goes, as it was given: its caption where it still stands as its
+    // own lines, one of each of its pictures and files, its voice note; what the user added or changed stays.
+    if (!send.returned)
         return;
-    _messageController->clear();
-    _typedText.clear();
-    _selectedImages.clear();
-    _selectedFiles.clear();
-    _voiceFilePath.reset();
+    const QString text = withoutLines(_messageController->toPlainText(), send.text);
+    if (text != _messageController->toPlainText())
+        _messageController->setPlainText(text);
+    _typedText = _messageController->toPlainText();
+    for (const QString& image : send.images)
+        _selectedImages.removeOne(image);
+    for (const QString& file : send.files)
+        _selectedFiles.removeOne(file);
+    if (send.returnedVoice && _voiceFilePath == send.voice)
+        _voiceFilePath.reset();
     _buildSelectedFiles();
 }
 
@@ -437,14 +468,15 @@ void ChatScreen::sendNotSent(quint64 number, const QString& notice, bool refused
         // and the pictures and files it was made of before those chosen since; a new send uploads them again.
         removeEntryAt(at);
         const QString typed = _messageController->toPlainText();
-        send->returnedText = typed.isEmpty() && _selectedImages.isEmpty() && _selectedFiles.isEmpty() && !_voiceFilePath;
         if (!send->text.isEmpty())
             _messageController->setPlainText(typed.isEmpty() ? send->text : send->text + QLatin1Char('\n') + typed);
         _typedText = _messageController->toPlainText();
         _selectedImages = send->images + _selectedImages;
         _selectedFiles = send->files + _selectedFiles;
+        send->returnedVoice = !_voiceFilePath && send->voice;
         if (!_voiceFilePath)
             _voiceFilePath = send->voice;
+        send->returned = true;
         _buildSelectedFiles();
     }
     if (refused)
@@ -502,37 +534,54 @@ std::optional<std::int64_t> ChatScreen::oldestId() const
     return std::nullopt;
 }
 
+void ChatScreen::onScrollIntent()
+{
+    ++scrollIntent_;
+}
+
 void ChatScreen::onScrollPosition(int pixelsFromTop)
 {
-    const bool cameUp = !std::exchange(userNearTop_, pixelsFromTop <= 100);
-    if (!userNearTop_)
-        return;
-    if (cameUp)
-        olderPagesEndedAt_.reset(); // the user comes up to the top again: ask once more
-    _loadPreviousMessages();
+    if (pixelsFromTop <= 100)
+        _loadPreviousMessages();
 }
 
 void ChatScreen::_loadPreviousMessages()
 {
     if (_isLoadingMore || _messages.isEmpty())
         return;
-    // Nothing older came the last time, and no message arrived since.
-    if (olderPagesEndedAt_ && *olderPagesEndedAt_ == _messages.constLast().rowKey)
+    // The last request brought nothing older: the next one waits for the user's next scroll.
+    if (pagingHeldAt_ && scrollIntent_ <= *pagingHeldAt_)
         return;
-    olderPagesEndedAt_.reset();
     const auto oldest = oldestId();
     if (!oldest)
         return;
+    pagingHeldAt_.reset();
     _isLoadingMore = true;
     emit messagesChanged();
     const int generation = ++pagingGeneration_;
-    QTimer::singleShot(timings_.loadingTimeout, this, [this, generation] {
-        if (_isLoadingMore && generation == pagingGeneration_) {
-            _isLoadingMore = false;
-            emit messagesChanged();
-        }
-    });
-    sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", *oldest}});
+    QTimer::singleShot(timings_.loadingTimeout, this, [this, generation] { pagingEnded(generation); });
+    // Its page comes back here; lost with its connection or past its time it ends paging at once.
+    QPointer<ChatScreen> self(this);
+    ChatAnswerHandler onAnswer = [self, generation](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self)
+            return;
+        if (end == ChatRequestEnd::Answered && answer)
+            self->_handleWebSocketMessage(*answer);
+        else
+            self->pagingEnded(generation);
+    };
+    if (!sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", *oldest}}, std::move(onAnswer)))
+        pagingEnded(generation);
+}
+
+void ChatScreen::pagingEnded(int generation)
+{
+    if (!_isLoadingMore || generation != pagingGeneration_)
+        return;
+    trace(QStringLiteral("⏰ [ChatScreen] Older messages did not come"));
+    _isLoadingMore = false;
+    pagingHeldAt_ = scrollIntent_;
+    emit messagesChanged();
 }
 
 void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
@@ -543,8 +592,7 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
     const ChatMessageView::Anchor anchor = list_->anchor();
     if (!data || !data->is_array()) {
         catchingUp_ = false;
-        if (!_messages.isEmpty())
-            olderPagesEndedAt_ = _messages.constLast().rowKey; // a reply that adds nothing
+        pagingHeldAt_ = scrollIntent_; // a reply that adds nothing
         emit messagesChanged();
         list_->restore(anchor);
         return;
@@ -563,8 +611,8 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
         for (auto& entry : batch)
             insertEntry(std::move(entry));
     }
-    if (_messages.size() == before && !_messages.isEmpty())
-        olderPagesEndedAt_ = _messages.constLast().rowKey; // the room's first message is in the list
+    if (_messages.size() == before)
+        pagingHeldAt_ = scrollIntent_; // nothing older, or only what the list holds
     emit messagesChanged();
     list_->restore(anchor);
 }

@@ -82,7 +82,10 @@ public:
 
     // ---- operations of the view and the composer ----
     void _getLastMessages();
-    // The user scrolled the list to this place: arriving near its top, the room asks for older messages.
+    // The user starts to scroll the list (a key, a turn of the wheel or a gesture on it, a press on the
+    // scroll bar); then each place the scrolling reaches. Near the top the room asks for older messages:
+    // one request at a time, and after one that brought nothing older only in the user's next scroll.
+    void onScrollIntent();
     void onScrollPosition(int pixelsFromTop);
     void _loadPreviousMessages();
     bool _canDeleteMessage(const ChatMessageEntry& entry) const;
@@ -251,14 +254,15 @@ private:
 
     int loadingGeneration_ = 0; // the newest-page request a time-out belongs to
     int pagingGeneration_ = 0;
-    bool userNearTop_ = false; // the user's own scrolling left the list near its top
-    // An older page added nothing while this entry was the newest: the room asks for none until another
-    // message arrives or the user scrolls up to the top again from below.
-    std::optional<quint64> olderPagesEndedAt_;
-    bool reregistered_ = false;  // the opener's token is no longer used
-    bool catchingUp_ = false;    // a newest page merged by id, not replacing the list
-    bool awaitingUsers_ = false; // the room's members request is out
-    QStringList statusAsked_;    // usernames whose status the room asked for, in order
+    quint64 scrollIntent_ = 0; // the user's scrolls, counted as they start
+    // The scroll during which a request for older messages ended without adding any (an empty reply, a
+    // reply that is no list, its time-out, its connection lost): the next request waits for a later one.
+    std::optional<quint64> pagingHeldAt_;
+    void pagingEnded(int generation); // the request went unanswered
+    bool reregistered_ = false;       // the opener's token is no longer used
+    bool catchingUp_ = false;         // a newest page merged by id, not replacing the list
+    bool awaitingUsers_ = false;      // the room's members request is out
+    QStringList statusAsked_;         // usernames whose status the room asked for, in order
     struct PendingDeletion {
         int index;
         ChatMessageEntry entry;
@@ -282,11 +286,13 @@ private:
         std::optional<QString> voice;
         std::optional<std::int64_t> floorId; // the newest stored message listed when it was made
         qint64 floorStamp = 0;
-        bool lost = false;         // the connection that carried it went
-        bool timedOut = false;     // shown as not sent; a late confirmation or stored copy may still settle it
-        bool returnedText = false; // its text and files went back to an empty composer
+        bool lost = false;          // the connection that carried it went
+        bool timedOut = false;      // shown as not sent; a late confirmation or stored copy may still settle it
+        bool returned = false;      // its text, pictures and files went back to the composer
+        bool returnedVoice = false; // and its voice note, to a composer that held none
     };
-    // A send shown as not sent is confirmed after all: what it gave back to the composer goes.
+    // A send shown as not sent is stored after all: what it gave back to the composer goes from it, and
+    // what the user added there since stays.
     void withdrawReturnedText(const Send& send);
     std::vector<Send> sends_; // sends without their outcome yet, oldest first
     // The send about to be made: its floor among the stored messages listed now.

@@ -467,20 +467,18 @@ private slots:
         QVERIFY(!room->isSending());
     }
 
-    // Every reply (and the time-out) ends the request; a reply that adds nothing also ends paging until
-    // the user comes up to the top again from below or another message arrives, while after a time-out the
-    // user at the top asks again.
+    // Every reply (and the time-out) ends the request; one that adds nothing holds paging for the rest of
+    // the user's scroll: the next scroll at the top asks again, a message arriving asks nothing.
     void pagingEndsOnEveryReply_data()
     {
         QTest::addColumn<QString>("data");
-        QTest::addColumn<QString>("then"); // "stays at the top", "comes up again", "a message arrives"
+        QTest::addColumn<QString>("then"); // "scrolls on", "scrolls again", "a message arrives"
         QTest::addColumn<bool>("asksAgain");
         const QList<std::pair<const char*, QString>> replies{{"empty list", "[]"}, {"not a list", "\"nothing more\""}, {"no reply", {}}};
         for (const auto& [name, data] : replies) {
-            const bool timedOut = data.isEmpty();
-            QTest::addRow("%s, stays at the top", name) << data << "stays at the top" << timedOut;
-            QTest::addRow("%s, comes up again", name) << data << "comes up again" << true;
-            QTest::addRow("%s, a message arrives", name) << data << "a message arrives" << true;
+            QTest::addRow("%s, scrolls on", name) << data << "scrolls on" << false;
+            QTest::addRow("%s, scrolls again", name) << data << "scrolls again" << true;
+            QTest::addRow("%s, a message arrives", name) << data << "a message arrives" << false;
         }
     }
     void pagingEndsOnEveryReply()
@@ -494,6 +492,7 @@ private slots:
         const int before = int(room->messages().size());
         fixture->peer->setSilentOn("GetPrevMessagesInRoom");
         room->addPendingMessage(ChatMessageBody::make(std::nullopt, {}, {}, "pending"));
+        room->onScrollIntent();
         room->onScrollPosition(40);
         QVERIFY(room->isLoadingMore());
         QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 1);
@@ -505,8 +504,8 @@ private slots:
         QTRY_VERIFY(!room->isLoadingMore());
         QCOMPARE(room->messages().size(), before + 1);
 
-        if (then == QLatin1String("comes up again")) {
-            room->onScrollPosition(400);
+        if (then == QLatin1String("scrolls again")) {
+            room->onScrollIntent();
         } else if (then == QLatin1String("a message arrives")) {
             fixture->peer->push(chatMessage(900, "staff", "news"));
             QTRY_COMPARE(room->messages().size(), before + 2);
