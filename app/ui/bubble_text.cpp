@@ -136,17 +136,30 @@ private:
     std::vector<T>& items_;
 };
 
+// What tells a font from another, whatever its size, without holding it: its header (its revision, checksum
+// and dates), a few dozen bytes.
+QByteArray identityOf(const QRawFont& font)
+{
+    return font.isValid() ? font.fontTable("head") : QByteArray();
+}
+
 // Whether a font draws its glyphs from colour bitmaps (as colour emoji fonts do): the painter decodes such a
 // glyph each time it draws it, so they are drawn from images kept instead.
 bool drawsInColour(const QRawFont& font)
 {
     if (!font.isValid())
         return false;
-    static QHash<QRawFont, bool> colour; // by font and size, as few as the fonts a text meets
-    const auto it = colour.constFind(font);
-    if (it != colour.constEnd())
+    // By the font's identity, as few as the fonts a text meets: no font (nor the glyphs it decoded) is held
+    // here.
+    static QHash<QByteArray, bool> colour;
+    const QByteArray identity = identityOf(font);
+    const auto it = colour.constFind(identity);
+    if (it != colour.constEnd() && !identity.isEmpty())
         return *it;
-    return *colour.insert(font, !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty());
+    const bool drawn = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+    if (!identity.isEmpty())
+        colour.insert(identity, drawn);
+    return drawn;
 }
 
 // The device transform a painter has before its own: a scale by the device's pixel ratio and the place of
@@ -173,6 +186,12 @@ void drawFrom(QPainter* painter, const QTransform& device, const QPoint& origin,
     const qreal scaleY = device.m22() ? device.m22() : 1;
     painter->setWorldTransform(QTransform::fromScale(pixelRatio / scaleX, pixelRatio / scaleY) *
                                QTransform::fromTranslate(along(origin.x(), scaleX, device.dx()), along(origin.y(), scaleY, device.dy())));
+}
+
+// What an image kept in a cache costs it: its pixels and what holds them, in bytes.
+qsizetype costOf(const QImage& image)
+{
+    return image.sizeInBytes() + qsizetype(sizeof(QImage)) + 64;
 }
 
 // The part of an image that holds ink (an empty rectangle when none does).
@@ -232,7 +251,7 @@ qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
     // A font of colour bitmaps decodes each emoji again whenever a line of it is laid out: a line of emoji
     // measured keeps its glyphs for its first paint, which then lays nothing out again.
     if (std::any_of(line.begin(), line.end(), mayBeEmoji))
-        measured_.insert({layout.text(), rightToLeft}, new Piece{layout.glyphRuns(), width});
+        measured_.insert({layout.text(), rightToLeft}, new Piece{layout.glyphRuns(), width, width, 0});
     return width;
 }
 
@@ -665,12 +684,13 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
 
 BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const
 {
-    GlyphKey key{run.rawFont(), glyph, fraction, pixelRatio};
+    const QRawFont font = run.rawFont();
+    GlyphKey key{identityOf(font), font.pixelSize(), glyph, fraction, pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
     // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
     // cut to its ink.
-    const int room = int(std::ceil(2 * std::max<qreal>(key.font.pixelSize(), 1) * pixelRatio)) + 4;
+    const int room = int(std::ceil(2 * std::max<qreal>(font.pixelSize(), 1) * pixelRatio)) + 4;
     QImage drawn(2 * room, 2 * room, QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {
@@ -678,7 +698,7 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 gly
         painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
                                   QTransform::fromTranslate(room + fraction.x() / 1024.0, room + fraction.y() / 1024.0));
         QGlyphRun one;
-        one.setRawFont(key.font);
+        one.setRawFont(font);
         one.setGlyphIndexes({glyph});
         one.setPositions({QPointF(0, 0)});
         painter.drawGlyphRun(QPointF(0, 0), one);
@@ -688,7 +708,7 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 gly
         out.image = drawn.copy(ink);
         out.offset = ink.topLeft() - QPoint(room, room);
     }
-    glyphs_.insert(std::move(key), new GlyphImage(out), std::max<qsizetype>(1, out.image.sizeInBytes() / 1024));
+    glyphs_.insert(std::move(key), new GlyphImage(out), costOf(out.image));
     return out;
 }
 
@@ -700,7 +720,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
         for (const QGlyphRun& run : placed.runs) {
             if (!drawsInColour(run.rawFont())) {
                 drawFrom(painter, device, origin, pixelRatio);
-                painter->drawGlyphRun(QPointF(placed.x, 0), run);
+                painter->drawGlyphRun(QPointF(placed.x, placed.y), run);
                 continue;
             }
             // Each colour glyph copied whole device pixels from where the painter would put it.
@@ -709,7 +729,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
                 // The pen position in device pixels, and how far into its pixel (in 1024ths).
-                const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, 0)) * pixelRatio;
+                const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, placed.y)) * pixelRatio;
                 const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
                 const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
                 const GlyphImage glyph = colourGlyph(run, indexes[i], fraction, pixelRatio);
@@ -730,7 +750,7 @@ BubbleText::PaintedLine BubbleText::drawnLine(const std::vector<PlacedRuns>& gly
     for (const PlacedRuns& placed : glyphs)
         for (const QGlyphRun& run : placed.runs)
             if (!drawsInColour(run.rawFont()))
-                reach |= run.boundingRect().translated(placed.x, 0);
+                reach |= run.boundingRect().translated(placed.x, placed.y);
     const int height = lineHeight();
     const QRect drawnOn = QRectF(reach.topLeft() * pixelRatio, reach.bottomRight() * pixelRatio)
                               .toAlignedRect()
@@ -765,7 +785,7 @@ BubbleText::Piece BubbleText::piece(QStringView text) const
         return *kept;
     QTextLayout layout(key);
     const QTextLine line = layOutLine(layout, font_, false);
-    Piece out{layout.glyphRuns(), line.horizontalAdvance()};
+    Piece out{layout.glyphRuns(), line.horizontalAdvance(), line.naturalTextWidth(), line.ascent()};
     pieces_.insert(key, new Piece(out));
     return out;
 }
@@ -787,13 +807,21 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
             return false;
         at = next;
     }
+    // Placed as the whole line places them: one after another by their advances, all on the line's one
+    // baseline (as low as the tallest of the fonts the line uses puts it), the line as wide as its last piece
+    // ends (a last letter reaching past its advance counts, as it counts in a line).
     qreal x = 0;
+    qreal ascent = 0;
+    std::vector<qreal> ascents;
     qsizetype text = 0; // the start of the piece not placed yet
     const auto place = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
         const Piece drawn = piece(line.mid(from, to - from));
         glyphs.push_back({drawn.runs, x});
+        ascents.push_back(drawn.ascent);
+        ascent = std::max(ascent, drawn.ascent);
+        width = x + drawn.width;
         x += drawn.advance;
     };
     // The pieces: each emoji, and the text between them.
@@ -810,7 +838,8 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
         at = next;
     }
     place(text, line.size());
-    width = x;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        glyphs[i].y = ascent - ascents[i];
     return true;
 }
 
@@ -833,9 +862,14 @@ BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLe
         out = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, {});
     }
     // A line too big for the budget is painted from this once and drawn again next time.
-    if (const qsizetype cost = std::max<qsizetype>(1, out.image.sizeInBytes() / 1024); cost <= painted_.maxCost())
+    if (const qsizetype cost = costOf(out.image); cost <= painted_.maxCost())
         painted_.insert(std::move(key), new PaintedLine(out), cost);
     return out;
+}
+
+void BubbleText::dropPaintedWith(const QObject* list) const
+{
+    QObject::connect(list, &QObject::destroyed, [this] { dropPainted(); });
 }
 
 void BubbleText::dropPaintedOn(const QEvent* event) const

@@ -90,6 +90,8 @@ public:
     }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
+    // The same, once `list` is gone: a screen closed gives back the memory its lines and emoji took.
+    void dropPaintedWith(const QObject* list) const;
 
 private:
     // Widths of texts, looked up by their hash and compared in place: no copy of a text already
@@ -149,14 +151,18 @@ private:
     struct PlacedRuns {
         QList<QGlyphRun> runs;
         qreal x = 0;
+        qreal y = 0; // down from where the runs' own line put its baseline
     };
     // A line `width` wide drawn on its own image from its glyphs; with `selection`, drawn by its `layout`.
     PaintedLine drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink, qreal pixelRatio,
                           const QList<QTextLayout::FormatRange>& selection) const;
-    // A piece of a line laid out alone: its glyphs from (0, 0) and its advance, spaces included.
+    // A piece of a line laid out alone: its glyphs from (0, 0), its advance (spaces included), its width as a
+    // line (a last letter that reaches past its advance included) and its ascent (the highest of its fonts').
     struct Piece {
         QList<QGlyphRun> runs;
         qreal advance = 0;
+        qreal width = 0;
+        qreal ascent = 0;
     };
     Piece piece(QStringView text) const;
     // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
@@ -170,15 +176,18 @@ private:
         QImage image;
         QPoint offset;
     };
+    // A glyph by its font's identity (its header) and size: the key holds no font, so a font and the glyphs it
+    // decoded go once nothing draws with it.
     struct GlyphKey {
-        QRawFont font; // a font in one size
+        QByteArray font;
+        qreal pixelSize = 0;
         quint32 glyph = 0;
         QPoint fraction;
         qreal pixelRatio = 1;
         bool operator==(const GlyphKey&) const = default;
         friend size_t qHash(const GlyphKey& key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.font, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
+            return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
     GlyphImage colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
@@ -195,11 +204,11 @@ private:
     // negative until measured).
     mutable std::vector<float> basicAdvances_;
     mutable QHash<char32_t, qreal> otherAdvances_;
-    // The painted lines, their cost in KiB.
-    mutable QCache<PaintedKey, PaintedLine> painted_{32 * 1024};
-    // The colour glyphs drawn, their cost in KiB: a bitmap font's glyph is decoded each time the painter
+    // The painted lines, their cost in bytes.
+    mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
+    // The colour glyphs drawn, their cost in bytes: a bitmap font's glyph is decoded each time the painter
     // draws it.
-    mutable QCache<GlyphKey, GlyphImage> glyphs_{8 * 1024};
+    mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
     // The lines with emoji measured and not painted yet, by their text and direction: their glyphs from (0, 0)
