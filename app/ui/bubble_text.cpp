@@ -246,13 +246,14 @@ qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
 {
     if (line.isEmpty())
         return 0;
+    // A line of emoji measured keeps its glyphs for its first paint, which then lays nothing out again.
+    if (auto laidOut = std::make_unique<Arranged>(); arranged(line, rightToLeft, *laidOut)) {
+        const qreal width = laidOut->width;
+        measured_.insert({line.toString(), rightToLeft}, laidOut.release());
+        return width;
+    }
     QTextLayout layout(line.toString());
-    const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-    // A font of colour bitmaps decodes each emoji again whenever a line of it is laid out: a line of emoji
-    // measured keeps its glyphs for its first paint, which then lays nothing out again.
-    if (std::any_of(line.begin(), line.end(), mayBeEmoji))
-        measured_.insert({layout.text(), rightToLeft}, new Piece{layout.glyphRuns(), width, width, 0});
-    return width;
+    return layOutLine(layout, font_, rightToLeft).naturalTextWidth();
 }
 
 // The lines of one paragraph [from, to) as a text layout breaks them: at word boundaries, and anywhere
@@ -311,7 +312,10 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
             const qsizetype next = breaks.toNextBoundary();
             anywhere = next < 0 || begin + next > end - margin;
         }
-        QTextLayout layout(text.mid(begin, end - begin), font_);
+        // Emoji stand in for themselves: their lines break alike, and no colour bitmap is decoded for it.
+        QList<QTextLayout::FormatRange> spacing;
+        QTextLayout layout(breakingStandIns(QStringView(text).mid(begin, end - begin), spacing), font_);
+        layout.setFormats(spacing);
         QTextOption option;
         option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -843,22 +847,145 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
     return true;
 }
 
+bool BubbleText::byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const
+{
+    if (!std::any_of(line.begin(), line.end(), mayBeEmoji))
+        return false;
+    // The stand-in: a sign of no direction of its own (as an emoji has none), of no script, drawn by the text
+    // font, that joins nothing; spaced out to the emoji's advance.
+    constexpr QChar standIn = u'*';
+    const Piece sign = piece(QStringView(&standIn, 1));
+    QString shaped;
+    shaped.reserve(line.size());
+    QList<QTextLayout::FormatRange> spacing;
+    struct Emoji {
+        qsizetype at = 0; // where it stands in `shaped`
+        Piece drawn;
+    };
+    std::vector<Emoji> emoji;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    bool endsWithEmoji = false;
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype next = letters.toNextBoundary();
+        if (next <= at)
+            next = line.size();
+        const QStringView cluster = line.mid(at, next - at);
+        endsWithEmoji = false;
+        if (isEmoji(cluster)) {
+            Piece drawn = piece(cluster);
+            if (!drawn.runs.isEmpty() &&
+                std::all_of(drawn.runs.cbegin(), drawn.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); })) {
+                QTextLayout::FormatRange range;
+                range.start = int(shaped.size());
+                range.length = 1;
+                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                range.format.setFontLetterSpacing(drawn.advance - sign.advance);
+                spacing << range;
+                emoji.push_back({shaped.size(), std::move(drawn)});
+                shaped += standIn;
+                endsWithEmoji = true;
+                at = next;
+                continue;
+            }
+        }
+        shaped += cluster;
+        at = next;
+    }
+    if (emoji.empty())
+        return false;
+    QTextLayout layout(shaped);
+    layout.setFormats(spacing);
+    const QTextLine laidOut = layOutLine(layout, font_, rightToLeft);
+    // One baseline, as low as the tallest font of the line (the emoji's included) puts it.
+    qreal ascent = laidOut.ascent();
+    for (const Emoji& e : emoji)
+        ascent = std::max(ascent, e.drawn.ascent);
+    const qreal down = ascent - laidOut.ascent();
+    // The text between the stand-ins, as the layout placed it.
+    qsizetype from = 0;
+    const auto text = [&](qsizetype to) {
+        if (to > from)
+            glyphs.push_back({laidOut.glyphRuns(int(from), int(to - from)), 0, down});
+    };
+    for (const Emoji& e : emoji) {
+        text(e.at);
+        from = e.at + 1;
+        // The emoji where its stand-in's glyph stands.
+        qreal x = 0;
+        for (const QGlyphRun& run : laidOut.glyphRuns(int(e.at), 1))
+            if (!run.positions().isEmpty())
+                x = run.positions().constFirst().x();
+        glyphs.push_back({e.drawn.runs, x, ascent - e.drawn.ascent});
+    }
+    text(shaped.size());
+    // As wide as the layout's line, the last letter reaching past its advance as the emoji does, not its stand-in.
+    width = laidOut.naturalTextWidth();
+    if (endsWithEmoji)
+        width += (emoji.back().drawn.width - emoji.back().drawn.advance) - (sign.width - sign.advance);
+    return true;
+}
+
+QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const
+{
+    QString out = paragraph.toString();
+    if (!std::any_of(paragraph.begin(), paragraph.end(), mayBeEmoji))
+        return out;
+    // The stand-in: a sign of the same plane that breaks as an ideograph (as a pictograph does), of no direction
+    // and no script of its own, drawn by no colour font, spaced out to the emoji's advance; an emoji of one
+    // character stands so (those of several keep themselves), so each character keeps its place.
+    static const QString standIn = QStringLiteral("\U0001F000");
+    const Piece sign = piece(standIn);
+    if (sign.width != sign.advance || sign.runs.isEmpty() ||
+        std::any_of(sign.runs.cbegin(), sign.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); }))
+        return out;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
+    for (qsizetype at = 0; at < paragraph.size();) {
+        qsizetype next = letters.toNextBoundary();
+        if (next <= at)
+            next = paragraph.size();
+        const QStringView cluster = paragraph.mid(at, next - at);
+        // Pictographs of the planes of emoji only (an ideograph's breaking), flags (which pair) aside.
+        const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
+            : 0;
+        if (cluster.size() == 2 && first >= 0x1F300 && first <= 0x1FAFF && !(first >= 0x1F3FB && first <= 0x1F3FF)) {
+            const Piece drawn = piece(cluster);
+            if (!drawn.runs.isEmpty() && drawn.width == drawn.advance &&
+                std::all_of(drawn.runs.cbegin(), drawn.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); })) {
+                out[at] = standIn.at(0);
+                out[at + 1] = standIn.at(1);
+                QTextLayout::FormatRange range;
+                range.start = int(at);
+                range.length = 2;
+                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                range.format.setFontLetterSpacing(drawn.advance - sign.advance);
+                spacing << range;
+            }
+        }
+        at = next;
+    }
+    return out;
+}
+
+bool BubbleText::arranged(QStringView line, bool rightToLeft, Arranged& out) const
+{
+    return byPieces(line, rightToLeft, out.glyphs, out.width) || byStandIns(line, rightToLeft, out.glyphs, out.width);
+}
+
 BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const
 {
     PaintedKey key{line.toString(), ink, pixelRatio, rightToLeft};
     if (const PaintedLine* kept = painted_.object(key))
         return *kept;
-    std::vector<PlacedRuns> glyphs;
-    qreal width = 0;
     PaintedLine out;
-    if (byPieces(line, rightToLeft, glyphs, width)) {
-        out = drawnLine(glyphs, nullptr, width, ink, pixelRatio, {});
-    } else if (const std::unique_ptr<Piece> laidOut(measured_.take({key.line, rightToLeft})); laidOut) {
-        width = laidOut->advance;
-        out = drawnLine({{laidOut->runs, 0}}, nullptr, width, ink, pixelRatio, {});
+    Arranged laidOut;
+    if (const std::unique_ptr<Arranged> measured(measured_.take({key.line, rightToLeft})); measured) {
+        out = drawnLine(measured->glyphs, nullptr, measured->width, ink, pixelRatio, {});
+    } else if (arranged(line, rightToLeft, laidOut)) {
+        out = drawnLine(laidOut.glyphs, nullptr, laidOut.width, ink, pixelRatio, {});
     } else {
         QTextLayout layout(key.line);
-        width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
         out = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, {});
     }
     // A line too big for the budget is painted from this once and drawn again next time.

@@ -168,6 +168,20 @@ private:
     // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
     // emoji, and each emoji) laid out once each: false for any other line.
     bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // The glyphs and width of any other line with colour emoji: shaped whole by a text layout, each colour emoji
+    // standing in it as a character of the emoji's advance and of its kind for the order of directions (so the
+    // emoji are not decoded again for each line), then drawn in its place from its own piece: false for a line
+    // without colour emoji.
+    bool byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // A line with emoji laid out (by its pieces or its stand-ins): its glyphs and width.
+    struct Arranged {
+        std::vector<PlacedRuns> glyphs;
+        qreal width = 0;
+    };
+    bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
+    // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
+    // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
+    QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
 
     // A colour glyph (an emoji of a bitmap font) as the painter draws it, in device pixels, and where that
     // lies from the device pixel its pen position falls in; kept for each fraction of a pixel (in 1024ths) the
@@ -211,9 +225,8 @@ private:
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
-    // The lines with emoji measured and not painted yet, by their text and direction: their glyphs from (0, 0)
-    // and their width.
-    mutable QCache<std::pair<QString, bool>, Piece> measured_{2'000};
+    // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
+    mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the
