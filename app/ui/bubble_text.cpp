@@ -381,6 +381,9 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     };
     static std::vector<Piece> pieces;
     const Reused reused(pieces);
+    // As many as half its characters, nearly always (an emoji takes two, a word more, a space one): a paragraph
+    // of millions of characters is not copied from buffer to buffer as it grows.
+    pieces.reserve(std::size_t(paragraph.size() / 2 + 64));
     const auto advance = [&](QStringView piece) {
         return advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
     };
