@@ -246,14 +246,16 @@ qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
 {
     if (line.isEmpty())
         return 0;
-    // A line of emoji measured keeps its glyphs for its first paint, which then lays nothing out again.
-    if (auto laidOut = std::make_unique<Arranged>(); arranged(line, rightToLeft, *laidOut)) {
-        const qreal width = laidOut->width;
-        measured_.insert({line.toString(), rightToLeft}, laidOut.release());
-        return width;
+    // A line measured keeps its glyphs for its first paint, which then lays nothing out again.
+    auto laidOut = std::make_unique<Arranged>();
+    if (!arranged(line, rightToLeft, *laidOut)) {
+        QTextLayout layout(line.toString());
+        laidOut->width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        laidOut->glyphs.push_back({layout.glyphRuns(), 0, 0});
     }
-    QTextLayout layout(line.toString());
-    return layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+    const qreal width = laidOut->width;
+    measured_.insert({line.toString(), rightToLeft}, laidOut.release());
+    return width;
 }
 
 // The lines of one paragraph [from, to) as a text layout breaks them: at word boundaries, and anywhere
@@ -316,7 +318,7 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
         QList<QTextLayout::FormatRange> spacing;
         QTextLayout layout(breakingStandIns(QStringView(text).mid(begin, end - begin), spacing), font_);
         layout.setFormats(spacing);
-        QTextOption option;
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
         option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         layout.setTextOption(option);
@@ -340,8 +342,26 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
             for (qreal lineWidth = width;;) {
                 line.setLineWidth(lineWidth);
                 lineEnd = lineStart + line.textLength();
-                painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft,
-                                            [&](const QString& shown) { return paintedWidth(shown, rightToLeft); });
+                // A paragraph of one line is that line laid out alone: it is measured, and kept for its paint,
+                // from the paragraph's layout (its emoji drawn where they stand).
+                const bool alone = to > from && begin == from && end == to && lineStart == from && lineEnd == to && text.at(to - 1) != u' ';
+                painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft, [&](const QString& shown) {
+                    if (!alone)
+                        return paintedWidth(shown, rightToLeft);
+                    auto laidOut = std::make_unique<Arranged>();
+                    laidOut->width = line.naturalTextWidth(); // its emoji reach no further than their advances
+                    if (spacing.isEmpty()) {
+                        laidOut->glyphs.push_back({line.glyphRuns(), 0, 0});
+                    } else {
+                        std::vector<std::pair<qsizetype, Piece>> emoji;
+                        for (const QTextLayout::FormatRange& range : spacing)
+                            emoji.emplace_back(range.start, piece(QStringView(text).mid(from + range.start, range.length)));
+                        placeStandIns(line, emoji, 2, to - from, laidOut->glyphs);
+                    }
+                    const qreal measured = laidOut->width;
+                    measured_.insert({shown, rightToLeft}, laidOut.release());
+                    return measured;
+                });
                 // At a width of nothing the layout still takes one letter: that line goes as it is.
                 if (painted <= width || lineWidth <= 0)
                     break;
@@ -899,33 +919,42 @@ bool BubbleText::byStandIns(QStringView line, bool rightToLeft, std::vector<Plac
     QTextLayout layout(shaped);
     layout.setFormats(spacing);
     const QTextLine laidOut = layOutLine(layout, font_, rightToLeft);
-    // One baseline, as low as the tallest font of the line (the emoji's included) puts it.
-    qreal ascent = laidOut.ascent();
+    std::vector<std::pair<qsizetype, Piece>> placed;
     for (const Emoji& e : emoji)
-        ascent = std::max(ascent, e.drawn.ascent);
-    const qreal down = ascent - laidOut.ascent();
-    // The text between the stand-ins, as the layout placed it.
-    qsizetype from = 0;
-    const auto text = [&](qsizetype to) {
-        if (to > from)
-            glyphs.push_back({laidOut.glyphRuns(int(from), int(to - from)), 0, down});
-    };
-    for (const Emoji& e : emoji) {
-        text(e.at);
-        from = e.at + 1;
-        // The emoji where its stand-in's glyph stands.
-        qreal x = 0;
-        for (const QGlyphRun& run : laidOut.glyphRuns(int(e.at), 1))
-            if (!run.positions().isEmpty())
-                x = run.positions().constFirst().x();
-        glyphs.push_back({e.drawn.runs, x, ascent - e.drawn.ascent});
-    }
-    text(shaped.size());
+        placed.emplace_back(e.at, e.drawn);
+    placeStandIns(laidOut, placed, 1, shaped.size(), glyphs);
     // As wide as the layout's line, the last letter reaching past its advance as the emoji does, not its stand-in.
     width = laidOut.naturalTextWidth();
     if (endsWithEmoji)
         width += (emoji.back().drawn.width - emoji.back().drawn.advance) - (sign.width - sign.advance);
     return true;
+}
+
+void BubbleText::placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
+                               qsizetype length, std::vector<PlacedRuns>& glyphs) const
+{
+    // One baseline, as low as the tallest font of the line (the emoji's included) puts it.
+    qreal ascent = line.ascent();
+    for (const auto& [at, drawn] : emoji)
+        ascent = std::max(ascent, drawn.ascent);
+    const qreal down = ascent - line.ascent();
+    // The text between the stand-ins, as the layout placed it.
+    qsizetype from = 0;
+    const auto text = [&](qsizetype to) {
+        if (to > from)
+            glyphs.push_back({line.glyphRuns(int(from), int(to - from)), 0, down});
+    };
+    for (const auto& [at, drawn] : emoji) {
+        text(at);
+        from = at + standInLength;
+        // The emoji where its stand-in's glyph stands.
+        qreal x = 0;
+        for (const QGlyphRun& run : line.glyphRuns(int(at), int(standInLength)))
+            if (!run.positions().isEmpty())
+                x = run.positions().constFirst().x();
+        glyphs.push_back({drawn.runs, x, ascent - drawn.ascent});
+    }
+    text(length);
 }
 
 QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const

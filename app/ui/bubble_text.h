@@ -179,6 +179,10 @@ private:
         qreal width = 0;
     };
     bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
+    // The glyphs of a laid out `line` of `length` characters, each emoji (by where its stand-in of `standInLength`
+    // characters stands) drawn from its piece where its stand-in stands, all on the line's one baseline.
+    void placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
+                       qsizetype length, std::vector<PlacedRuns>& glyphs) const;
     // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
     // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
