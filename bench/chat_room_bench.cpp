@@ -455,30 +455,6 @@ int main(int argc, char** argv)
     const int largest = bench::sized(10'000, 200);
     const std::pair<const char*, Script> scripts[] = {
         {"latin", Script::Latin}, {"cjk", Script::Cjk}, {"emoji", Script::Emoji}, {"tibetan", Script::Tibetan}, {"mixed", Script::Mixed}};
-    if (argc == 3 && QByteArray(argv[1]) == "--page") {
-        const Script script = QByteArray(argv[2]) == "mixed" ? Script::Mixed : QByteArray(argv[2]) == "emoji" ? Script::Emoji : Script::Latin;
-        for (int r = 0; r < 3; ++r) {
-            ChatScreen* opened = openRoom(root, manager, largest, now, nullptr, nullptr, script);
-            auto* list = opened->messageView();
-            QScrollBar* scroll = list->verticalScrollBar();
-            scroll->setValue(scroll->maximum());
-            QCoreApplication::processEvents();
-            std::vector<double> taken;
-            QElapsedTimer clock;
-            while (scroll->value() > 0 && !opened->isLoadingMore()) {
-                clock.restart();
-                scroll->setValue(std::max(0, scroll->value() - scroll->pageStep()));
-                list->viewport()->repaint();
-                taken.push_back(msSince(clock));
-                QCoreApplication::processEvents();
-            }
-            root.navigator()->pop();
-            QTest::qWait(50);
-            const Frames f = framesOf(taken);
-            std::printf("page %s %.2f %.2f\n", argv[2], f.median, f.p99);
-        }
-        return 0;
-    }
     if (argc == 3 && QByteArray(argv[1]) == "--open") {
         for (const auto& [name, script] : scripts)
             if (QByteArray(argv[2]) == name) {

@@ -242,17 +242,21 @@ BubbleText::BubbleText(const QFont& font)
 {
 }
 
-qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
+qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft, bool kept) const
 {
     if (line.isEmpty())
         return 0;
-    // A line measured keeps its glyphs for its first paint, which then lays nothing out again.
+    // A line measured to be painted keeps its glyphs for its first paint, which then lays nothing out again.
     auto laidOut = std::make_unique<Arranged>();
     if (!arranged(line, rightToLeft, *laidOut)) {
         QTextLayout layout(line.toString());
         laidOut->width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        if (!kept)
+            return laidOut->width;
         laidOut->glyphs.push_back({layout.glyphRuns(), 0, 0});
     }
+    if (!kept)
+        return laidOut->width;
     const qreal width = laidOut->width;
     measured_.insert({line.toString(), rightToLeft}, laidOut.release());
     return width;
@@ -346,8 +350,8 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
                 // from the paragraph's layout (its emoji drawn where they stand).
                 const bool alone = to > from && begin == from && end == to && lineStart == from && lineEnd == to && text.at(to - 1) != u' ';
                 painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft, [&](const QString& shown) {
-                    if (!alone)
-                        return paintedWidth(shown, rightToLeft);
+                    if (!alone || whole)
+                        return paintedWidth(shown, rightToLeft, !whole);
                     auto laidOut = std::make_unique<Arranged>();
                     laidOut->width = line.naturalTextWidth(); // its emoji reach no further than their advances
                     if (spacing.isEmpty()) {
@@ -634,7 +638,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     // Lines measured as painted are kept too: a list measured again at a width it had meets them again.
     const auto lineWidth = [&](qsizetype start, qsizetype end) {
         return lineWidths_.width(withoutTrailingSpaces(text, start, end), rightToLeft,
-                                 [&](const QString& line) { return paintedWidth(line, rightToLeft); });
+                                 [&](const QString& line) { return paintedWidth(line, rightToLeft, breaking == Breaking::Measured); });
     };
     BubbleTextSize size;
     const auto addLine = [&](qsizetype start, qsizetype end, qreal painted) {

@@ -115,7 +115,8 @@ private:
 
     enum class Breaking { Measured, Estimated, LaidOut };
     BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const;
-    qreal paintedWidth(QStringView line, bool rightToLeft) const;
+    // The width of `line` as paint() paints it; `kept`, its glyphs are kept for its paint.
+    qreal paintedWidth(QStringView line, bool rightToLeft, bool kept) const;
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, bool whole,
                        const AddLine& addLine) const;

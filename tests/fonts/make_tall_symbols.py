@@ -51,6 +51,8 @@ def build():
     fb.setupOS2(sTypoAscender=1400, sTypoDescender=-300, sTypoLineGap=0, usWinAscent=1400, usWinDescent=300,
                 achVendID="TEST", fsType=0)
     fb.setupPost()
+    # Dated once, so that the script makes the same bytes each time it runs.
+    fb.font["head"].created = fb.font["head"].modified = 3786825600
     path = os.path.join(HERE, "tall_symbols.ttf")
     fb.save(path)
     data = open(path, "rb").read()
@@ -59,10 +61,11 @@ def build():
         out.write("// Made by make_tall_symbols.py from tall_symbols.ttf: do not edit.\n")
         out.write("// The test font \"%s\" (SIL Open Font License 1.1): %s.\n" % (FAMILY, ", ".join("U+%04X" % c for c in CODES)))
         out.write("\n#include <QByteArray>\n#include <QFontDatabase>\n#include <QFontInfo>\n#include <QString>\n\nnamespace testfonts {\n\n")
+        out.write("// clang-format off\n")
         out.write("inline constexpr unsigned char tallSymbolsData[] = {\n")
         for start in range(0, len(data), 20):
             out.write("    " + ", ".join("0x%02x" % b for b in data[start:start + 20]) + ",\n")
-        out.write("};\n\n")
+        out.write("};\n// clang-format on\n\n")
         out.write("// The family of the font, added to the application's fonts on first use.\n")
         out.write("inline QString tallSymbols()\n{\n")
         out.write("    static const int id = QFontDatabase::addApplicationFontFromData(\n")
