@@ -19,11 +19,12 @@
 //   width with the room open at its end, a repaint of the room at rest, a 120 px scroll step (per frame, median
 //   and 99th percentile, and the 99th percentile against 16 ms), paging up through a newly opened room to its
 //   top (a page step and its paint, median and 99th percentile) and a 120 px wheel step from the end of a
-//   newly opened room and its paint (median of 40);
+//   newly opened room and its paint (median of 40); the first opening of each script in a process that
+//   opened a Latin room before, and the heap its rooms leave once closed (against the Latin rooms');
 // - one incoming message of 12,000 and 48,000 UTF-16 units of emoji sequences, with and without spaces, of
 //   200,000 and 2,000,000 characters without a space, and of 2,000,000 units of emoji sequences with spaces,
 //   from handing it to the open room to the room painted at its end, against a Latin message of as many
-//   characters with spaces (and the memory the last still holds once its room is closed).
+//   characters with spaces (and the memory, resident and heap, the last still holds once its room is closed).
 // Each figure line names its limit and whether it was met. QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
 // `chat_room_bench --open <script>` opens one room of that script and prints its opening (for the fresh
 // process figures).
@@ -51,6 +52,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <numeric>
 
 namespace {
@@ -156,6 +158,12 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The heap in use, in MB: what a closed room still holds shows here, whatever the allocator gave back.
+double heapMB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 // The processor time of this thread: on a busy machine, the part of the wall time the work itself took.
@@ -521,8 +529,12 @@ int main(int argc, char** argv)
 
     // The room of each script, the Latin one first; then each in a fresh process.
     std::vector<std::pair<const char*, RoomTimes>> scriptTimes;
+    std::vector<double> heldAfterClose; // the heap each script's rooms left once closed
     for (const auto& [name, script] : scripts) {
+        const double heapBefore = heapMB();
         scriptTimes.emplace_back(name, scriptRoom(root, manager, largest, now, script));
+        QTest::qWait(100);
+        heldAfterClose.push_back(heapMB() - heapBefore);
         const RoomTimes& t = scriptTimes.back().second;
         std::printf("room of %d messages, %s: opening (after other rooms) %.1f ms, again %.1f ms, width change %.1f ms, repaint "
                     "%.2f/%.2f ms, scroll step %.2f/%.2f ms, page up %.2f/%.2f ms (median/99th percentile), wheel step %.2f ms\n",
@@ -565,15 +577,18 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     // The longest in emoji with spaces; what it took of memory is given back once the room is closed.
+    double longHeap = 0;
     {
         const int length = bench::sized(2'000'000, 200'000);
         const double latinBody = latinOf(length);
         const long held = residentKiB();
+        const double heapHeld = heapMB();
         longs.push_back({"emoji-spaced", length, longMessage(root, manager, now, sequences(emojiSequences + u' ', length)), latinBody});
         QTest::qWait(100);
         std::printf("one incoming message of %d units, emoji with spaces: %.1f ms (Latin %.1f ms); memory still held once its "
                     "room closed: %.1f MB\n",
                     length, longs.back().value, latinBody, (residentKiB() - held) / 1024.0);
+        longHeap = heapMB() - heapHeld;
         std::fflush(stdout);
     }
 
@@ -604,8 +619,17 @@ int main(int argc, char** argv)
         figure("chat-page-median-" + name, t.paging.median, latin.paging.median, frameLimit(latin.paging.median));
         figure("chat-page-p99-" + name, t.paging.p99, latin.paging.p99, frameLimit(latin.paging.p99));
         figure("chat-wheel-median-" + name, t.wheel, latin.wheel, std::max(2 * latin.wheel, latin.wheel + 4));
+        // The first room of its script in a process that opened a Latin room before.
+        figure("chat-open-first-of-script-10000-" + name, t.open, latin.open, openLimit(latin.open));
     }
+    // What the rooms of each script leave on the heap once closed (their lines and emoji given back): within a
+    // megabyte of what the Latin rooms left.
+    for (std::size_t i = 0; i < scriptTimes.size(); ++i)
+        std::printf("figure: chat-heap-after-close-%s %.2f MB ref %.2f limit %.2f MB %s\n", scriptTimes[i].first, heldAfterClose[i],
+                    heldAfterClose[0], heldAfterClose[0] + 1, heldAfterClose[i] <= heldAfterClose[0] + 1 ? "met" : "missed");
     for (const Long& l : longs)
         figure("chat-long-" + std::string(l.name) + "-" + std::to_string(l.length), l.value, l.latin, messageLimit(l.latin));
+    std::printf("figure: chat-long-emoji-spaced-heap-after-close %.2f MB ref - limit 1.00 MB %s\n", longHeap,
+                longHeap <= 1 ? "met" : "missed");
     return 0;
 }

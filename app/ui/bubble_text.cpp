@@ -136,17 +136,30 @@ private:
     std::vector<T>& items_;
 };
 
+// What tells a font from another, whatever its size, without holding it: its header (its revision, checksum
+// and dates), a few dozen bytes.
+QByteArray identityOf(const QRawFont& font)
+{
+    return font.isValid() ? font.fontTable("head") : QByteArray();
+}
+
 // Whether a font draws its glyphs from colour bitmaps (as colour emoji fonts do): the painter decodes such a
 // glyph each time it draws it, so they are drawn from images kept instead.
 bool drawsInColour(const QRawFont& font)
 {
     if (!font.isValid())
         return false;
-    static QHash<QRawFont, bool> colour; // by font and size, as few as the fonts a text meets
-    const auto it = colour.constFind(font);
-    if (it != colour.constEnd())
+    // By the font's identity, as few as the fonts a text meets: no font (nor the glyphs it decoded) is held
+    // here.
+    static QHash<QByteArray, bool> colour;
+    const QByteArray identity = identityOf(font);
+    const auto it = colour.constFind(identity);
+    if (it != colour.constEnd() && !identity.isEmpty())
         return *it;
-    return *colour.insert(font, !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty());
+    const bool drawn = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+    if (!identity.isEmpty())
+        colour.insert(identity, drawn);
+    return drawn;
 }
 
 // The device transform a painter has before its own: a scale by the device's pixel ratio and the place of
@@ -173,6 +186,12 @@ void drawFrom(QPainter* painter, const QTransform& device, const QPoint& origin,
     const qreal scaleY = device.m22() ? device.m22() : 1;
     painter->setWorldTransform(QTransform::fromScale(pixelRatio / scaleX, pixelRatio / scaleY) *
                                QTransform::fromTranslate(along(origin.x(), scaleX, device.dx()), along(origin.y(), scaleY, device.dy())));
+}
+
+// What an image kept in a cache costs it: its pixels and what holds them, in bytes.
+qsizetype costOf(const QImage& image)
+{
+    return image.sizeInBytes() + qsizetype(sizeof(QImage)) + 64;
 }
 
 // The part of an image that holds ink (an empty rectangle when none does).
@@ -223,16 +242,23 @@ BubbleText::BubbleText(const QFont& font)
 {
 }
 
-qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft) const
+qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft, bool kept) const
 {
     if (line.isEmpty())
         return 0;
-    QTextLayout layout(line.toString());
-    const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-    // A font of colour bitmaps decodes each emoji again whenever a line of it is laid out: a line of emoji
-    // measured keeps its glyphs for its first paint, which then lays nothing out again.
-    if (std::any_of(line.begin(), line.end(), mayBeEmoji))
-        measured_.insert({layout.text(), rightToLeft}, new Piece{layout.glyphRuns(), width});
+    // A line measured to be painted keeps its glyphs for its first paint, which then lays nothing out again.
+    auto laidOut = std::make_unique<Arranged>();
+    if (!arranged(line, rightToLeft, *laidOut)) {
+        QTextLayout layout(line.toString());
+        laidOut->width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        if (!kept)
+            return laidOut->width;
+        laidOut->glyphs.push_back({layout.glyphRuns(), 0, 0});
+    }
+    if (!kept)
+        return laidOut->width;
+    const qreal width = laidOut->width;
+    measured_.insert({line.toString(), rightToLeft}, laidOut.release());
     return width;
 }
 
@@ -292,8 +318,11 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
             const qsizetype next = breaks.toNextBoundary();
             anywhere = next < 0 || begin + next > end - margin;
         }
-        QTextLayout layout(text.mid(begin, end - begin), font_);
-        QTextOption option;
+        // Emoji stand in for themselves: their lines break alike, and no colour bitmap is decoded for it.
+        QList<QTextLayout::FormatRange> spacing;
+        QTextLayout layout(breakingStandIns(QStringView(text).mid(begin, end - begin), spacing), font_);
+        layout.setFormats(spacing);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
         option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         layout.setTextOption(option);
@@ -317,8 +346,26 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
             for (qreal lineWidth = width;;) {
                 line.setLineWidth(lineWidth);
                 lineEnd = lineStart + line.textLength();
-                painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft,
-                                            [&](const QString& shown) { return paintedWidth(shown, rightToLeft); });
+                // A paragraph of one line is that line laid out alone: it is measured, and kept for its paint,
+                // from the paragraph's layout (its emoji drawn where they stand).
+                const bool alone = to > from && begin == from && end == to && lineStart == from && lineEnd == to && text.at(to - 1) != u' ';
+                painted = lineWidths_.width(withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft, [&](const QString& shown) {
+                    if (!alone || whole)
+                        return paintedWidth(shown, rightToLeft, !whole);
+                    auto laidOut = std::make_unique<Arranged>();
+                    laidOut->width = line.naturalTextWidth(); // its emoji reach no further than their advances
+                    if (spacing.isEmpty()) {
+                        laidOut->glyphs.push_back({line.glyphRuns(), 0, 0});
+                    } else {
+                        std::vector<std::pair<qsizetype, Piece>> emoji;
+                        for (const QTextLayout::FormatRange& range : spacing)
+                            emoji.emplace_back(range.start, piece(QStringView(text).mid(from + range.start, range.length)));
+                        placeStandIns(line, emoji, 2, to - from, laidOut->glyphs);
+                    }
+                    const qreal measured = laidOut->width;
+                    measured_.insert({shown, rightToLeft}, laidOut.release());
+                    return measured;
+                });
                 // At a width of nothing the layout still takes one letter: that line goes as it is.
                 if (painted <= width || lineWidth <= 0)
                     break;
@@ -358,6 +405,9 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     };
     static std::vector<Piece> pieces;
     const Reused reused(pieces);
+    // As many as half its characters, nearly always (an emoji takes two, a word more, a space one): a paragraph
+    // of millions of characters is not copied from buffer to buffer as it grows.
+    pieces.reserve(std::size_t(paragraph.size() / 2 + 64));
     const auto advance = [&](QStringView piece) {
         return advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
     };
@@ -588,7 +638,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     // Lines measured as painted are kept too: a list measured again at a width it had meets them again.
     const auto lineWidth = [&](qsizetype start, qsizetype end) {
         return lineWidths_.width(withoutTrailingSpaces(text, start, end), rightToLeft,
-                                 [&](const QString& line) { return paintedWidth(line, rightToLeft); });
+                                 [&](const QString& line) { return paintedWidth(line, rightToLeft, breaking == Breaking::Measured); });
     };
     BubbleTextSize size;
     const auto addLine = [&](qsizetype start, qsizetype end, qreal painted) {
@@ -665,12 +715,13 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
 
 BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const
 {
-    GlyphKey key{run.rawFont(), glyph, fraction, pixelRatio};
+    const QRawFont font = run.rawFont();
+    GlyphKey key{identityOf(font), font.pixelSize(), glyph, fraction, pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
     // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
     // cut to its ink.
-    const int room = int(std::ceil(2 * std::max<qreal>(key.font.pixelSize(), 1) * pixelRatio)) + 4;
+    const int room = int(std::ceil(2 * std::max<qreal>(font.pixelSize(), 1) * pixelRatio)) + 4;
     QImage drawn(2 * room, 2 * room, QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {
@@ -678,7 +729,7 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 gly
         painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
                                   QTransform::fromTranslate(room + fraction.x() / 1024.0, room + fraction.y() / 1024.0));
         QGlyphRun one;
-        one.setRawFont(key.font);
+        one.setRawFont(font);
         one.setGlyphIndexes({glyph});
         one.setPositions({QPointF(0, 0)});
         painter.drawGlyphRun(QPointF(0, 0), one);
@@ -688,7 +739,7 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 gly
         out.image = drawn.copy(ink);
         out.offset = ink.topLeft() - QPoint(room, room);
     }
-    glyphs_.insert(std::move(key), new GlyphImage(out), std::max<qsizetype>(1, out.image.sizeInBytes() / 1024));
+    glyphs_.insert(std::move(key), new GlyphImage(out), costOf(out.image));
     return out;
 }
 
@@ -700,7 +751,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
         for (const QGlyphRun& run : placed.runs) {
             if (!drawsInColour(run.rawFont())) {
                 drawFrom(painter, device, origin, pixelRatio);
-                painter->drawGlyphRun(QPointF(placed.x, 0), run);
+                painter->drawGlyphRun(QPointF(placed.x, placed.y), run);
                 continue;
             }
             // Each colour glyph copied whole device pixels from where the painter would put it.
@@ -709,7 +760,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
                 // The pen position in device pixels, and how far into its pixel (in 1024ths).
-                const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, 0)) * pixelRatio;
+                const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, placed.y)) * pixelRatio;
                 const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
                 const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
                 const GlyphImage glyph = colourGlyph(run, indexes[i], fraction, pixelRatio);
@@ -730,7 +781,7 @@ BubbleText::PaintedLine BubbleText::drawnLine(const std::vector<PlacedRuns>& gly
     for (const PlacedRuns& placed : glyphs)
         for (const QGlyphRun& run : placed.runs)
             if (!drawsInColour(run.rawFont()))
-                reach |= run.boundingRect().translated(placed.x, 0);
+                reach |= run.boundingRect().translated(placed.x, placed.y);
     const int height = lineHeight();
     const QRect drawnOn = QRectF(reach.topLeft() * pixelRatio, reach.bottomRight() * pixelRatio)
                               .toAlignedRect()
@@ -765,7 +816,7 @@ BubbleText::Piece BubbleText::piece(QStringView text) const
         return *kept;
     QTextLayout layout(key);
     const QTextLine line = layOutLine(layout, font_, false);
-    Piece out{layout.glyphRuns(), line.horizontalAdvance()};
+    Piece out{layout.glyphRuns(), line.horizontalAdvance(), line.naturalTextWidth(), line.ascent()};
     pieces_.insert(key, new Piece(out));
     return out;
 }
@@ -787,13 +838,21 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
             return false;
         at = next;
     }
+    // Placed as the whole line places them: one after another by their advances, all on the line's one
+    // baseline (as low as the tallest of the fonts the line uses puts it), the line as wide as its last piece
+    // ends (a last letter reaching past its advance counts, as it counts in a line).
     qreal x = 0;
+    qreal ascent = 0;
+    std::vector<qreal> ascents;
     qsizetype text = 0; // the start of the piece not placed yet
     const auto place = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
         const Piece drawn = piece(line.mid(from, to - from));
         glyphs.push_back({drawn.runs, x});
+        ascents.push_back(drawn.ascent);
+        ascent = std::max(ascent, drawn.ascent);
+        width = x + drawn.width;
         x += drawn.advance;
     };
     // The pieces: each emoji, and the text between them.
@@ -810,8 +869,143 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
         at = next;
     }
     place(text, line.size());
-    width = x;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        glyphs[i].y = ascent - ascents[i];
     return true;
+}
+
+bool BubbleText::byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const
+{
+    if (!std::any_of(line.begin(), line.end(), mayBeEmoji))
+        return false;
+    // The stand-in: a sign of no direction of its own (as an emoji has none), of no script, drawn by the text
+    // font, that joins nothing; spaced out to the emoji's advance.
+    constexpr QChar standIn = u'*';
+    const Piece sign = piece(QStringView(&standIn, 1));
+    QString shaped;
+    shaped.reserve(line.size());
+    QList<QTextLayout::FormatRange> spacing;
+    struct Emoji {
+        qsizetype at = 0; // where it stands in `shaped`
+        Piece drawn;
+    };
+    std::vector<Emoji> emoji;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    bool endsWithEmoji = false;
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype next = letters.toNextBoundary();
+        if (next <= at)
+            next = line.size();
+        const QStringView cluster = line.mid(at, next - at);
+        endsWithEmoji = false;
+        if (isEmoji(cluster)) {
+            Piece drawn = piece(cluster);
+            if (!drawn.runs.isEmpty() &&
+                std::all_of(drawn.runs.cbegin(), drawn.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); })) {
+                QTextLayout::FormatRange range;
+                range.start = int(shaped.size());
+                range.length = 1;
+                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                range.format.setFontLetterSpacing(drawn.advance - sign.advance);
+                spacing << range;
+                emoji.push_back({shaped.size(), std::move(drawn)});
+                shaped += standIn;
+                endsWithEmoji = true;
+                at = next;
+                continue;
+            }
+        }
+        shaped += cluster;
+        at = next;
+    }
+    if (emoji.empty())
+        return false;
+    QTextLayout layout(shaped);
+    layout.setFormats(spacing);
+    const QTextLine laidOut = layOutLine(layout, font_, rightToLeft);
+    std::vector<std::pair<qsizetype, Piece>> placed;
+    for (const Emoji& e : emoji)
+        placed.emplace_back(e.at, e.drawn);
+    placeStandIns(laidOut, placed, 1, shaped.size(), glyphs);
+    // As wide as the layout's line, the last letter reaching past its advance as the emoji does, not its stand-in.
+    width = laidOut.naturalTextWidth();
+    if (endsWithEmoji)
+        width += (emoji.back().drawn.width - emoji.back().drawn.advance) - (sign.width - sign.advance);
+    return true;
+}
+
+void BubbleText::placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
+                               qsizetype length, std::vector<PlacedRuns>& glyphs) const
+{
+    // One baseline, as low as the tallest font of the line (the emoji's included) puts it.
+    qreal ascent = line.ascent();
+    for (const auto& [at, drawn] : emoji)
+        ascent = std::max(ascent, drawn.ascent);
+    const qreal down = ascent - line.ascent();
+    // The text between the stand-ins, as the layout placed it.
+    qsizetype from = 0;
+    const auto text = [&](qsizetype to) {
+        if (to > from)
+            glyphs.push_back({line.glyphRuns(int(from), int(to - from)), 0, down});
+    };
+    for (const auto& [at, drawn] : emoji) {
+        text(at);
+        from = at + standInLength;
+        // The emoji where its stand-in's glyph stands.
+        qreal x = 0;
+        for (const QGlyphRun& run : line.glyphRuns(int(at), int(standInLength)))
+            if (!run.positions().isEmpty())
+                x = run.positions().constFirst().x();
+        glyphs.push_back({drawn.runs, x, ascent - drawn.ascent});
+    }
+    text(length);
+}
+
+QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const
+{
+    QString out = paragraph.toString();
+    if (!std::any_of(paragraph.begin(), paragraph.end(), mayBeEmoji))
+        return out;
+    // The stand-in: a sign of the same plane that breaks as an ideograph (as a pictograph does), of no direction
+    // and no script of its own, drawn by no colour font, spaced out to the emoji's advance; an emoji of one
+    // character stands so (those of several keep themselves), so each character keeps its place.
+    static const QString standIn = QStringLiteral("\U0001F000");
+    const Piece sign = piece(standIn);
+    if (sign.width != sign.advance || sign.runs.isEmpty() ||
+        std::any_of(sign.runs.cbegin(), sign.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); }))
+        return out;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
+    for (qsizetype at = 0; at < paragraph.size();) {
+        qsizetype next = letters.toNextBoundary();
+        if (next <= at)
+            next = paragraph.size();
+        const QStringView cluster = paragraph.mid(at, next - at);
+        // Pictographs of the planes of emoji only (an ideograph's breaking), flags (which pair) aside.
+        const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
+            : 0;
+        if (cluster.size() == 2 && first >= 0x1F300 && first <= 0x1FAFF && !(first >= 0x1F3FB && first <= 0x1F3FF)) {
+            const Piece drawn = piece(cluster);
+            if (!drawn.runs.isEmpty() && drawn.width == drawn.advance &&
+                std::all_of(drawn.runs.cbegin(), drawn.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); })) {
+                out[at] = standIn.at(0);
+                out[at + 1] = standIn.at(1);
+                QTextLayout::FormatRange range;
+                range.start = int(at);
+                range.length = 2;
+                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                range.format.setFontLetterSpacing(drawn.advance - sign.advance);
+                spacing << range;
+            }
+        }
+        at = next;
+    }
+    return out;
+}
+
+bool BubbleText::arranged(QStringView line, bool rightToLeft, Arranged& out) const
+{
+    return byPieces(line, rightToLeft, out.glyphs, out.width) || byStandIns(line, rightToLeft, out.glyphs, out.width);
 }
 
 BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const
@@ -819,23 +1013,26 @@ BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLe
     PaintedKey key{line.toString(), ink, pixelRatio, rightToLeft};
     if (const PaintedLine* kept = painted_.object(key))
         return *kept;
-    std::vector<PlacedRuns> glyphs;
-    qreal width = 0;
     PaintedLine out;
-    if (byPieces(line, rightToLeft, glyphs, width)) {
-        out = drawnLine(glyphs, nullptr, width, ink, pixelRatio, {});
-    } else if (const std::unique_ptr<Piece> laidOut(measured_.take({key.line, rightToLeft})); laidOut) {
-        width = laidOut->advance;
-        out = drawnLine({{laidOut->runs, 0}}, nullptr, width, ink, pixelRatio, {});
+    Arranged laidOut;
+    if (const std::unique_ptr<Arranged> measured(measured_.take({key.line, rightToLeft})); measured) {
+        out = drawnLine(measured->glyphs, nullptr, measured->width, ink, pixelRatio, {});
+    } else if (arranged(line, rightToLeft, laidOut)) {
+        out = drawnLine(laidOut.glyphs, nullptr, laidOut.width, ink, pixelRatio, {});
     } else {
         QTextLayout layout(key.line);
-        width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        const qreal width = layOutLine(layout, font_, rightToLeft).naturalTextWidth();
         out = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, {});
     }
     // A line too big for the budget is painted from this once and drawn again next time.
-    if (const qsizetype cost = std::max<qsizetype>(1, out.image.sizeInBytes() / 1024); cost <= painted_.maxCost())
+    if (const qsizetype cost = costOf(out.image); cost <= painted_.maxCost())
         painted_.insert(std::move(key), new PaintedLine(out), cost);
     return out;
+}
+
+void BubbleText::dropPaintedWith(const QObject* list) const
+{
+    QObject::connect(list, &QObject::destroyed, [this] { dropPainted(); });
 }
 
 void BubbleText::dropPaintedOn(const QEvent* event) const

@@ -90,6 +90,8 @@ public:
     }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
+    // The same, once `list` is gone: a screen closed gives back the memory its lines and emoji took.
+    void dropPaintedWith(const QObject* list) const;
 
 private:
     // Widths of texts, looked up by their hash and compared in place: no copy of a text already
@@ -113,7 +115,8 @@ private:
 
     enum class Breaking { Measured, Estimated, LaidOut };
     BubbleTextSize breakLines(const QString& text, int width, std::vector<BubbleTextLine>* lines, Breaking breaking) const;
-    qreal paintedWidth(QStringView line, bool rightToLeft) const;
+    // The width of `line` as paint() paints it; `kept`, its glyphs are kept for its paint.
+    qreal paintedWidth(QStringView line, bool rightToLeft, bool kept) const;
     template <typename AddLine>
     void breakByLayout(const QString& text, qsizetype from, qsizetype to, int width, bool rightToLeft, bool whole,
                        const AddLine& addLine) const;
@@ -149,19 +152,41 @@ private:
     struct PlacedRuns {
         QList<QGlyphRun> runs;
         qreal x = 0;
+        qreal y = 0; // down from where the runs' own line put its baseline
     };
     // A line `width` wide drawn on its own image from its glyphs; with `selection`, drawn by its `layout`.
     PaintedLine drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink, qreal pixelRatio,
                           const QList<QTextLayout::FormatRange>& selection) const;
-    // A piece of a line laid out alone: its glyphs from (0, 0) and its advance, spaces included.
+    // A piece of a line laid out alone: its glyphs from (0, 0), its advance (spaces included), its width as a
+    // line (a last letter that reaches past its advance included) and its ascent (the highest of its fonts').
     struct Piece {
         QList<QGlyphRun> runs;
         qreal advance = 0;
+        qreal width = 0;
+        qreal ascent = 0;
     };
     Piece piece(QStringView text) const;
     // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
     // emoji, and each emoji) laid out once each: false for any other line.
     bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // The glyphs and width of any other line with colour emoji: shaped whole by a text layout, each colour emoji
+    // standing in it as a character of the emoji's advance and of its kind for the order of directions (so the
+    // emoji are not decoded again for each line), then drawn in its place from its own piece: false for a line
+    // without colour emoji.
+    bool byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // A line with emoji laid out (by its pieces or its stand-ins): its glyphs and width.
+    struct Arranged {
+        std::vector<PlacedRuns> glyphs;
+        qreal width = 0;
+    };
+    bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
+    // The glyphs of a laid out `line` of `length` characters, each emoji (by where its stand-in of `standInLength`
+    // characters stands) drawn from its piece where its stand-in stands, all on the line's one baseline.
+    void placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
+                       qsizetype length, std::vector<PlacedRuns>& glyphs) const;
+    // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
+    // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
+    QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
 
     // A colour glyph (an emoji of a bitmap font) as the painter draws it, in device pixels, and where that
     // lies from the device pixel its pen position falls in; kept for each fraction of a pixel (in 1024ths) the
@@ -170,15 +195,18 @@ private:
         QImage image;
         QPoint offset;
     };
+    // A glyph by its font's identity (its header) and size: the key holds no font, so a font and the glyphs it
+    // decoded go once nothing draws with it.
     struct GlyphKey {
-        QRawFont font; // a font in one size
+        QByteArray font;
+        qreal pixelSize = 0;
         quint32 glyph = 0;
         QPoint fraction;
         qreal pixelRatio = 1;
         bool operator==(const GlyphKey&) const = default;
         friend size_t qHash(const GlyphKey& key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.font, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
+            return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
     GlyphImage colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
@@ -195,16 +223,15 @@ private:
     // negative until measured).
     mutable std::vector<float> basicAdvances_;
     mutable QHash<char32_t, qreal> otherAdvances_;
-    // The painted lines, their cost in KiB.
-    mutable QCache<PaintedKey, PaintedLine> painted_{32 * 1024};
-    // The colour glyphs drawn, their cost in KiB: a bitmap font's glyph is decoded each time the painter
+    // The painted lines, their cost in bytes.
+    mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
+    // The colour glyphs drawn, their cost in bytes: a bitmap font's glyph is decoded each time the painter
     // draws it.
-    mutable QCache<GlyphKey, GlyphImage> glyphs_{8 * 1024};
+    mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
-    // The lines with emoji measured and not painted yet, by their text and direction: their glyphs from (0, 0)
-    // and their width.
-    mutable QCache<std::pair<QString, bool>, Piece> measured_{2'000};
+    // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
+    mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
 };
 
 // A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the

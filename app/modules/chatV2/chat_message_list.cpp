@@ -529,6 +529,7 @@ ChatMessageView::ChatMessageView(ChatScreen* screen, QWidget* parent)
     , delegate_(new ChatBubbleDelegate(screen, model_, this))
 {
     setObjectName(QStringLiteral("chatMessages"));
+    bubbleText().dropPaintedWith(this); // the room closed gives back what its lines took
     setModel(model_);
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);

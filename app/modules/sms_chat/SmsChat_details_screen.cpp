@@ -450,6 +450,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(RecordMap chatgroup, std::function<vo
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setMouseTracking(true);
     list_->setItemDelegate(new BubbleDelegate(list_));
+    BubbleDelegate::bubbleText().dropPaintedWith(list_); // the conversation closed gives back what its lines took
     list_->setModel(model_);
     connect(list_, &QListView::entered, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openBubbleText(index.row()); });

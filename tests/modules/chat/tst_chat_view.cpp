@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "chat_world.h"
 #include "bubble_texts.h"
+#include "../../fonts/tall_symbols.h"
 #include "ui/bubble_text.h"
 
 #include "core/clock.h"
@@ -247,6 +248,10 @@ private:
     }
 
 private slots:
+    // The test's own fallback font, taller than the bubble's, added before any text is laid out: every font
+    // resolved in the suite finds it among its fallbacks from the first.
+    void initTestCase() { QVERIFY(!testfonts::tallSymbols().isEmpty()); }
+
     void init()
     {
         chat = std::make_unique<ChatWorld>();
@@ -1214,9 +1219,10 @@ private slots:
     }
 
     // A painted line is kept and copied on the next paint: over random texts of every script (and a room's
-    // emoji sequences, a page of distinct emoji, letters carrying marks far above and below their line), in
-    // each ink, at two widths, mirrored and not, on screens of 1, 1.25, 1.5, 1.75 and 2 device pixels to the
-    // pixel, a bubble painted from the lines kept (after other bubbles and inks filled the store), and one
+    // emoji sequences, a page of distinct emoji, letters carrying marks far above and below their line, and
+    // symbols drawn by a fallback font taller than the text's, beside words and emoji of either direction),
+    // in each ink, at two widths, mirrored and not, on screens of 1, 1.25, 1.5, 1.75 and 2 device pixels to
+    // the pixel, a bubble painted from the lines kept (after other bubbles and inks filled the store), and one
     // painted for the first time (its emoji drawn from the glyphs kept), is pixel for pixel the bubble Qt
     // draws itself, each line laid out alone from the whole device pixel nearest its leading edge. Selecting
     // a line's last letter moves nothing else of the line.
@@ -1225,6 +1231,14 @@ private slots:
         QFont font = styles::dmSansFont(15);
         font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
         const ui::BubbleText bubble(font);
+        // The same with a fallback of the test's own, taller than the text font, for the symbols it draws: on
+        // any machine a line of them stands on a lower baseline than its words alone would.
+        QVERIFY(!testfonts::tallSymbols().isEmpty());
+        QFont tallFont = font;
+        tallFont.setFamilies(
+            {styles::dmSans(), testfonts::tallSymbols(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const ui::BubbleText tallBubble(tallFont);
+        QVERIFY(QFontMetricsF(tallFont).ascent() == QFontMetricsF(font).ascent());
         QList<std::pair<QString, QString>> texts = bubbletest::randomTexts(20261222, 24);
         texts.append(
             {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
@@ -1243,6 +1257,20 @@ private slots:
         for (char32_t c = 0x1F600; c < 0x1F680; ++c)
             page += QString::fromUcs4(&c, 1) + (c % 7 == 0 ? QStringLiteral(" ok ") : QString());
         texts.append({"a page of emoji", page});
+        // The last letter of a line reaching past its advance: the line is as wide as Qt makes it.
+        texts.append({"a last letter past its advance", QStringLiteral("Łódź ősz şeker 😀 ğüç 👍 Ǻ")});
+        texts.append({"a last letter past its advance, after emoji", QStringLiteral("ok 😀 fj 👍 f")});
+        // The rows of the taller fallback (their names say so).
+        const QString taller = QStringLiteral("taller fallback: ");
+        texts.append({"symbols of a fallback font among words and emoji", QStringLiteral("ok 🙼🙽🙾🙿 ok 😀 done ").repeated(6)});
+        texts.append({taller + "symbols among words and emoji", QStringLiteral("ok 🞀🞁🞂🞃 ok 😀 done ").repeated(6)});
+        texts.append({taller + "arrows beside emoji", QStringLiteral("⮜ back ⮞ 👍 next ⮝⮟🎉 ok ").repeated(5)});
+        texts.append({taller + "a symbol ending a line", QStringLiteral("Łódź 😀 ok 🞃")});
+        texts.append({taller + "symbols among right to left words",
+                      QStringLiteral("شكرا 🞀 فاتورة 😀 ⮜⮝ مرحبا 👍 ").repeated(5)});
+        texts.append({taller + "symbols in a left to right line with Arabic",
+                      QStringLiteral("invoice 🞁 فاتورة 🎉 paid ⮞ ").repeated(4)});
+        const auto bubbleOf = [&](const QString& name) -> const ui::BubbleText& { return name.startsWith(taller) ? tallBubble : bubble; };
         const QString above = QString(QChar(0x0301)).repeated(14);
         const QString below = QString(QChar(0x0316)).repeated(14);
         texts.append(
@@ -1251,10 +1279,10 @@ private slots:
                  .repeated(4)});
         // A fresh paint by Qt, on the device's pixels: each line laid out alone, in the text's direction, from
         // the whole device pixel nearest the leading edge.
-        const auto fresh = [&](QPainter& painter, qreal ratio, const QString& text, const std::vector<ui::BubbleTextLine>& lines,
-                               const QRect& box, Qt::LayoutDirection direction) {
+        const auto fresh = [&](QPainter& painter, qreal ratio, const ui::BubbleText& bubble, const QString& text,
+                               const std::vector<ui::BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection direction) {
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                QTextLayout layout(text.mid(lines[i].start, lines[i].length), font);
+                QTextLayout layout(text.mid(lines[i].start, lines[i].length), bubble.font());
                 QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
                 option.setWrapMode(QTextOption::NoWrap);
                 option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -1295,6 +1323,7 @@ private slots:
                             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                                 if (width != 330 && ratio != std::round(ratio))
                                     continue;
+                                const ui::BubbleText& bubble = bubbleOf(name);
                                 std::vector<ui::BubbleTextLine> lines;
                                 bubble.breakText(text, width, &lines);
                                 const QRect box(17, 9 + room, width, int(lines.size()) * bubble.lineHeight());
@@ -1308,7 +1337,7 @@ private slots:
                                     return image;
                                 };
                                 const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); }, ratio);
-                                const QImage drawn = picture([&](QPainter& p) { fresh(p, ratio, text, lines, box, direction); }, 1);
+                                const QImage drawn = picture([&](QPainter& p) { fresh(p, ratio, bubble, text, lines, box, direction); }, 1);
                                 QVERIFY2(alike(kept, drawn),
                                          qPrintable(QStringLiteral("%1, %2 px, ratio %3, round %4, %5, %6")
                                                         .arg(name)
@@ -1323,8 +1352,13 @@ private slots:
         QPalette colours;
         colours.setColor(QPalette::Highlight, Qt::blue);
         colours.setColor(QPalette::HighlightedText, Qt::white);
+        const QList<std::pair<const ui::BubbleText*, QString>> selectable{
+            {&bubble, page},
+            {&bubble, QStringLiteral("Your table for four is ready at 7:30, see you soon ").repeated(4)},
+            {&tallBubble, QStringLiteral("ok 🞀🞁🞂🞃 ok 😀 done ").repeated(6)}};
         for (const qreal ratio : {1.0, 1.25, 1.5, 1.75})
-            for (const QString& text : {page, QStringLiteral("Your table for four is ready at 7:30, see you soon ").repeated(4)}) {
+            for (const auto& [owner, text] : selectable) {
+                const ui::BubbleText& bubble = *owner;
                 std::vector<ui::BubbleTextLine> lines;
                 bubble.breakText(text, 330, &lines);
                 const QRect box(17, 9, 330, int(lines.size()) * bubble.lineHeight());
@@ -1345,7 +1379,7 @@ private slots:
                     const int last = line.start + int(letters.toPreviousBoundary());
                     const QImage selected = picture(last, line.start + line.length);
                     // Where the selected letter lies on the line.
-                    QTextLayout layout(text.mid(line.start, line.length), font);
+                    QTextLayout layout(text.mid(line.start, line.length), bubble.font());
                     layout.beginLayout();
                     const QTextLine laidOut = layout.createLine();
                     layout.endLayout();
@@ -1363,17 +1397,18 @@ private slots:
                 }
             }
         // Dropped, the lines are drawn again alike.
-        bubble.dropPainted();
+        const ui::BubbleText& last = bubbleOf(texts.last().first);
+        last.dropPainted();
         std::vector<ui::BubbleTextLine> lines;
         const QString& text = texts.last().second;
-        bubble.breakText(text, 330, &lines);
-        QImage once(400, int(lines.size()) * bubble.lineHeight(), QImage::Format_ARGB32_Premultiplied);
+        last.breakText(text, 330, &lines);
+        QImage once(400, int(lines.size()) * last.lineHeight(), QImage::Format_ARGB32_Premultiplied);
         once.fill(Qt::white);
         QImage again = once;
         for (QImage* image : {&once, &again}) {
             QPainter painter(image);
             painter.setPen(Qt::black);
-            bubble.paint(&painter, text, lines, QRect(0, 0, 330, image->height()), Qt::LeftToRight);
+            last.paint(&painter, text, lines, QRect(0, 0, 330, image->height()), Qt::LeftToRight);
         }
         QVERIFY(alike(once, again));
     }
