@@ -319,9 +319,11 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 //              again: a split sets it to 2, a run whose set is refused and not looked into takes one
 //              off, so one run in every three that meet a refused set looks into it.
 //   aloneWait  runs left before one owed page is asked alone in place of the owed set (two pages or
-//              more): a turn, or pages becoming owed, sets it to 2, a run whose owed set is refused
-//              together takes one off. It is apart from splitWait, so that a server that now and then
-//              refuses everything (and has the other pages split) never takes the owed pages' turn.
+//              more): a turn, or pages becoming owed, sets it to 2; a run whose owed set is refused
+//              together, or that the server answered nothing of, takes one off. It is apart from
+//              splitWait, so that a server that now and then refuses everything (and has the other pages
+//              split) never takes the owed pages' turn: a turn due on such a run is the next answered
+//              run's.
 //   lastAlone  the owed page last asked alone; the next is the one after it by name (the first after
 //              the last), so that each of k pages is asked alone once in k turns.
 // splitWait, aloneWait and lastAlone only spread requests: they live in memory and start again with a
@@ -331,8 +333,8 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 // its pages): the pages answered alone are stored, and those refused become owed when a page of the run
 // was answered (when none was, the server refuses everything: the cursor stays and nothing is owed). So
 // a run whose other pages are answered costs 3 requests whatever the number k of pages owed, and a page
-// owed that the server answers again is stored within 3k runs in which the server answers the other
-// pages (a run in which it answers none ends before it asks for the owed pages); when the server
+// owed that the server answers again is stored within 3k + 2 runs that meet refusals, and one more for
+// each run in a row in which the server answered nothing when its turn came due; when the server
 // answers every owed page again, the owed set is, and they all leave on the run that asks for it.
 struct Refusals {
     session::Work work = session::Work::now();
@@ -500,10 +502,16 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
         AskedSet asked = co_await askSet(std::move(rest), lastUpdated, work, changedIds, true);
         if (asked.failed)
             co_return false;
-        if (Refusals& known = refusalsOf(work); asked.deferred && known.splitWait > 0)
+        Refusals& known = refusalsOf(work);
+        if (asked.deferred && known.splitWait > 0)
             --known.splitWait;
-        if (asked.stored.isEmpty())
-            co_return false; // no page answered: the next run sees these changes again
+        if (asked.stored.isEmpty()) {
+            // No page answered: the next run sees these changes again. The owed pages' turn comes
+            // round all the same, and waits for the next run the server answers.
+            if (bad.size() >= 2 && known.aloneWait > 0)
+                --known.aloneWait;
+            co_return false;
+        }
         // Pages just refused alone are not asked alone again before their turn comes round.
         if (!asked.refused.isEmpty())
             refusalsOf(work).aloneWait = refusedRunsBeforeSplit;
