@@ -708,12 +708,12 @@ private slots:
                                          response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
                              }});
         QVERIFY(!sync(keys)); // both owed
-        refused = QStringList{"TaskF0P1"};
+        refused = QStringList{"LeadsF0P1"}; // the task, answered again, has its turn alone last
         const QString customer = idsOf(serverRows("CustomerF0P1")).first();
         int followedFrom = -1;
         for (int tick = 1; tick <= 15; ++tick) {
             everything = tick % 3 == 0;
-            QVERIFY(server().store().edit("Leads", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
+            QVERIFY(server().store().edit("Task", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
             QVERIFY(server().store().edit("Customer", customer, {{"name", QString("Tick %1").arg(tick).toStdString()}}));
             server().clearRequests();
@@ -721,7 +721,7 @@ private slots:
             const auto requests = server().requests().size();
             QVERIFY2(requests <= 3 || (everything && requests <= 2 + keys.size() - 1), qPrintable(QString("tick %1: %2 requests").arg(tick).arg(requests)));
             everything = false;
-            const bool follows = cachedRows("LeadsF0P1") == serverRows("LeadsF0P1");
+            const bool follows = cachedRows("TaskF0P1") == serverRows("TaskF0P1");
             if (follows && followedFrom < 0)
                 followedFrom = tick;
         }
