@@ -317,7 +317,9 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 //              under the session's work: a restart asks for them again, sign-out clears them with it.
 //   splitWait  refused runs left before a refused set of pages not owed is looked into page by page
 //              again: a split sets it to 2, a run whose set is refused and not looked into takes one
-//              off, so one run in every three that meet a refused set looks into it.
+//              off, so one run in every three that meet a refused set looks into it. A split that found
+//              every page refused sets it to 2 and 1 in turn (shortWait), so that a server refusing
+//              everything on every second or third run cannot have every split fall on those runs.
 //   aloneWait  runs left before one owed page is asked alone in place of the owed set (two pages or
 //              more): a turn, or pages becoming owed, sets it to 2; a run whose owed set is refused
 //              together, or that the server answered nothing of, takes one off. It is apart from
@@ -339,6 +341,7 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
 struct Refusals {
     session::Work work = session::Work::now();
     int splitWait = 0;
+    bool shortWait = false; // the next look that finds every page refused waits one run less
     int aloneWait = 0;
     QString lastAlone;
 };
@@ -453,6 +456,12 @@ QCoro::Task<AskedSet> askSet(boost::json::array set, boost::json::value lastUpda
         }
         (page == Alone::Stored ? out.stored : out.refused).append(key);
     }
+    // A look that found every page refused (the server refuses everything now) is due again after two
+    // runs and one run in turn, so that a server refusing everything on every second or third run is
+    // still looked into on a run it answers.
+    Refusals& after = refusalsOf(work);
+    after.splitWait = out.stored.isEmpty() && after.shortWait ? refusedRunsBeforeSplit - 1 : refusedRunsBeforeSplit;
+    after.shortWait = out.stored.isEmpty() && !after.shortWait;
     co_return out;
 }
 

@@ -619,7 +619,7 @@ private slots:
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Edit %1").arg(run).toStdString()}}));
             QVERIFY(server().store().remove("Task", QString::number(run + 1)));
             server().clearRequests();
-            QTest::qWait(5);                        // the run's own time is later than the cursor it starts from
+            QTest::qWait(5);                                // the run's own time is later than the cursor it starts from
             QCOMPARE(bool(sync({"TaskF0P1"})), unreadable); // the caller logs the run's error
             QCOMPARE(server().requests().size(), 2);
             QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
@@ -707,7 +707,7 @@ private slots:
                                      if (everything || response.body.contains(key.toUtf8()))
                                          response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
                              }});
-        QVERIFY(!sync(keys)); // both owed
+        QVERIFY(!sync(keys));               // both owed
         refused = QStringList{"LeadsF0P1"}; // the task, answered again, has its turn alone last
         const QString customer = idsOf(serverRows("CustomerF0P1")).first();
         int followedFrom = -1;
@@ -719,7 +719,8 @@ private slots:
             server().clearRequests();
             QVERIFY(!sync(registryKeys()));
             const auto requests = server().requests().size();
-            QVERIFY2(requests <= 3 || (everything && requests <= 2 + keys.size() - 1), qPrintable(QString("tick %1: %2 requests").arg(tick).arg(requests)));
+            QVERIFY2(requests <= 3 || (everything && requests <= 2 + keys.size() - 1),
+                     qPrintable(QString("tick %1: %2 requests").arg(tick).arg(requests)));
             everything = false;
             const bool follows = cachedRows("TaskF0P1") == serverRows("TaskF0P1");
             if (follows && followedFrom < 0)
