@@ -764,6 +764,24 @@ private slots:
         }
     }
 
+    // Forty cached pages of one list, a row of its first page deleted: the run costs two requests (the
+    // check and one refetch of the pages the deletion shifted), and every page follows the server.
+    void fortyPagesWithADeletionCostTwo()
+    {
+        QStringList keys;
+        for (int page = 1; page <= 40; ++page)
+            keys << QString("TicketF0P%1").arg(page);
+        write(listModules, modules(keys));
+        startCursorNow();
+        QVERIFY(!sync(keys)); // no changes: every page cached
+        QVERIFY(server().store().remove("Ticket", idsOf(cachedRows("TicketF0P1")).at(3)));
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(server().requests().size(), 2);
+        for (const QString& key : keys)
+            QCOMPARE(cachedRows(key), serverRows(key));
+    }
+
     // Read a page, change tickets on the server, synchronise: the cached page is what a fresh fetch
     // gives.
     void cachedPageFollowsTheServer()

@@ -458,14 +458,13 @@ private slots:
         QCOMPARE(paged.model()->rowCount(), 20);
     }
 
-    // A seeded walk over sequences of answer kinds: each sequence (one kind for one to six ticks, a mixed
-    // refusal for nine to fifteen) is drawn, and before each tick the server changes (in a sequence of
-    // refusals, a customer and a ticket are edited before every tick, so that every run meets the
-    // refused pages); the pages a refusal refuses are drawn among the registered ones. Each tick runs
-    // the synchroniser as the client does: over the registry (the home screen's timer), over one open
-    // list's page (a child list after a note) or over a few. Between sequences the user may sign out and
-    // in again, or the client restart; the computer's clock may be hours off the server's. What is
-    // checked, from the walk's own count:
+    // A seeded walk over sequences of answer kinds: each sequence (one kind for one to six ticks, pages
+    // refused alone for up to nine, a mixed refusal for nine to fifteen) is drawn, and before each tick the server changes (in a sequence
+    // of refusals, a customer and a ticket are edited before every tick, so that every run meets the refused pages); the pages a refusal
+    // refuses are drawn among the registered ones. Each tick runs the synchroniser as the client does: over the registry (the home screen's
+    // timer), over one open list's page (a child list after a note) or over a few. Between sequences the user may sign out and in again, or
+    // the client restart (more often while pages may be owed); the computer's clock may be hours off the server's. What is checked, from
+    // the walk's own count:
     //  - requests: a busy check 1; an outage 2; an answered tick 2, or 3 while pages refused may still be
     //    owed; a refusal 3, or 3 + the pages when a refused set holding a page not owed is asked for page
     //    by page, which happens at most once in any three ticks of refusals (two, after a split that may
@@ -524,8 +523,9 @@ private slots:
         walk << QStringLiteral("clock %1 h").arg(skew);
         QMap<QString, int> tally; // what the walk met, told at its end
         for (int step = 0; step < 300;) {
-            // Between sequences the user may sign out and in again, or the client restart.
-            if (const int between = dice.bounded(25); between < 2) {
+            // Between sequences the user may sign out and in again, or the client restart: more often
+            // while pages may be owed.
+            if (const int between = dice.bounded(mayBeKnown.isEmpty() ? 25 : 6); between < 2) {
                 lists.reset();
                 if (between == 0) {
                     walk << QStringLiteral("sign-out and sign-in");
@@ -546,9 +546,10 @@ private slots:
                 QCOMPARE(registeredKeys(), pageKeys);
             }
             const Answer kind = dice.bounded(5) < 2 ? Answer::Ok : Answer(dice.bounded(answerKinds));
-            const int length = kind == Answer::Ok ? dice.bounded(1, 4)
-                : kind == Answer::RefusedMixed    ? dice.bounded(9, 16)
-                                                  : dice.bounded(1, 7);
+            const int length = kind == Answer::Ok                            ? dice.bounded(1, 4)
+                : kind == Answer::RefusedMixed                               ? dice.bounded(9, 16)
+                : kind == Answer::RefusedAlone || kind == Answer::RefusedTwo ? dice.bounded(1, 10)
+                                                                             : dice.bounded(1, 7);
             const QStringList refusedInSequence = drawRefused(kind, dice);
             for (int inSequence = 0; inSequence < length; ++inSequence, ++step) {
                 // A mixed sequence refuses everything on every third tick.
